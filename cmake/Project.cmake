@@ -1,0 +1,111 @@
+# Shared build rules for the deliverables.
+#
+# Layout of the build tree mirrors the installed program folder:
+#   bin/            executables and the linked libraries (libplatform, libinterfaces, libKeskar)
+#   bin/Lib/        run-time modules, named exactly as module strings name them ("Common.bpl")
+#   bin/tests/      test programs
+
+set(PR_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(PR_MODULE_DIR ${PR_BIN_DIR}/Lib)
+set(PR_TEST_DIR ${PR_BIN_DIR}/tests)
+set(CMAKE_AUTOMOC ON)
+
+set(PR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+function(_pr_common target)
+  target_compile_options(${target} PRIVATE ${PR_WARNINGS})
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+endfunction()
+
+# Sources of a folder, found again whenever files are added.
+function(pr_glob_sources out dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+    ${dir}/*.cpp ${dir}/*.h ${dir}/*.c)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# pr_add_library(<target> OUTPUT <name> SOURCES ... LIBS ... [DEFINE <macro>] [PCH])
+# A shared library placed in bin/.
+function(pr_add_library target)
+  cmake_parse_arguments(A "PCH" "OUTPUT;DEFINE" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} SHARED ${A_SOURCES})
+  _pr_common(${target})
+  if(A_OUTPUT)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${A_OUTPUT})
+  endif()
+  if(A_DEFINE)
+    target_compile_definitions(${target} PRIVATE ${A_DEFINE})
+  endif()
+  set_target_properties(${target} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${PR_BIN_DIR}
+    BUILD_RPATH "$ORIGIN"
+    INSTALL_RPATH "$ORIGIN")
+  target_link_libraries(${target} PUBLIC ${A_LIBS})
+  if(A_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  endif()
+endfunction()
+
+# pr_add_module(<target> FILE <Name.bpl> SOURCES ... LIBS ...)
+# A run-time module: an ELF shared object whose file name is exactly <Name.bpl>, in bin/Lib/.
+function(pr_add_module target)
+  cmake_parse_arguments(A "" "FILE" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${A_SOURCES})
+  _pr_common(${target})
+  string(REGEX REPLACE "\\.[^.]*$" "" base ${A_FILE})
+  string(REGEX MATCH "\\.[^.]*$" ext ${A_FILE})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME ${base} SUFFIX ${ext}
+    LIBRARY_OUTPUT_DIRECTORY ${PR_MODULE_DIR}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/.."
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+endfunction()
+
+# pr_add_executable(<target> SOURCES ... LIBS ...)
+function(pr_add_executable target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  _pr_common(${target})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PR_BIN_DIR}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/Lib"
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/Lib")
+  target_link_libraries(${target} PRIVATE ${A_LIBS})
+endfunction()
+
+# pr_add_gtest(<target> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
+# One test program = one CTest entry, so a program can share one server among its cases.
+function(pr_add_gtest target)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  _pr_common(${target})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PR_TEST_DIR}
+    BUILD_RPATH "$ORIGIN/..;$ORIGIN/../Lib")
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    PR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PR_BIN_DIR="${PR_BIN_DIR}")
+  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${target} PROPERTIES TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+endfunction()
+
+# pr_add_bench(<target> SOURCES ... LIBS ...)
+function(pr_add_bench target)
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${target} ${A_SOURCES})
+  _pr_common(${target})
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${PR_BIN_DIR}/bench
+    BUILD_RPATH "$ORIGIN/..;$ORIGIN/../Lib")
+  target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()
