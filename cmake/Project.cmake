@@ -79,6 +79,9 @@ endfunction()
 # One test program = one CTest entry, so a program can share one server among its cases.
 function(pr_add_gtest target)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    return()
+  endif()
   add_executable(${target} ${A_SOURCES})
   _pr_common(${target})
   set_target_properties(${target} PROPERTIES
