@@ -1,0 +1,169 @@
+// SqlEngine: runs the T-SQL the client sends on one SQLite connection.
+//
+// One engine per connection (temporary #tables live per connection). A batch
+// is translated (tokenizer -> statement splitter -> rewriter -> generator, see
+// SqlTranslator.h) and executed statement by statement; `if` guards, `exec`
+// of registered procedures and the catalogue/DDL statements are handled by the
+// executor itself. Every batch is all-or-nothing: a failing statement leaves
+// the database as it was before the batch (inside an explicit transaction the
+// batch is undone to a savepoint and the transaction stays open for the
+// caller to roll back).
+//
+// Meaning kept from the original database:
+//  - text columns compare ignoring ASCII letter case and trailing blanks
+//    (collation TCI), except the password columns (binary);
+//  - date-time columns store one canonical text form "yyyy-MM-dd HH:mm:ss.zzz"
+//    and compare as instants whatever literal form they are compared with
+//    (collation TDT);
+//  - numeric(p,s)/money columns have REAL affinity (no integer division) and
+//    are rounded to their scale, half away from zero, on every write;
+//  - bit columns come back as booleans;
+//  - every result column carries a field type, also for computed columns and
+//    for empty results.
+#pragma once
+
+#include "platform/core/Variant.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+
+namespace zentor {
+
+// Field types in the terms of the client's data packet (same values as the
+// packet's field types, so a cast maps them).
+enum class ColumnType : std::uint8_t {
+    Text = 1,     // size = declared width (0: unbounded)
+    Integer = 2,  // size = byte width 1, 2, 4 or 8
+    Float = 3,
+    Decimal = 4,  // precision, scale
+    Boolean = 5,
+    DateTime = 8,
+    Binary = 9,
+    Memo = 10,    // text / ntext
+};
+
+struct ColumnDef
+{
+    QString name;
+    ColumnType type = ColumnType::Text;
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+    bool required = false;      // declared not null
+    bool key = false;           // part of the primary key
+    bool autoIncrement = false; // identity column
+    QString table;              // base table when the column comes straight from one
+    QString tsqlType;           // declared type as written, e.g. "numeric(12,2)"
+};
+
+// A table as declared (columns in order, key columns flagged).
+struct TableDef
+{
+    QString name;
+    QList<ColumnDef> columns;
+    int columnIndex(const QString &name) const; // ignoring case; -1 when absent
+    QStringList keyColumns() const;
+};
+
+struct ResultSet
+{
+    bool hasResult = false;     // false when no statement of the batch returned rows
+    QList<ColumnDef> columns;
+    QList<plat::VariantList> rows;
+    qint64 rowsChanged = 0;     // rows inserted, updated and deleted by the whole batch
+};
+
+// A database error or a statement we cannot run; message() is the text the
+// client shows (the database's own text where there is one).
+class SqlError : public std::runtime_error
+{
+public:
+    explicit SqlError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class SqlEngine;
+
+// A stored procedure: literal arguments as given in `exec name a, b, ...`
+// (texts, integers, doubles, null). It runs inside the caller's batch
+// transaction and may call engine.execute() with T-SQL of its own; what it
+// returns (hasResult) becomes the batch's result set when it is the last one.
+using Procedure = std::function<ResultSet(SqlEngine &engine, const plat::VariantList &args)>;
+
+struct Translation; // SqlTranslator.h
+
+class SqlEngine
+{
+public:
+    // The engine does not own the connection. It registers its functions and
+    // collations on it and makes sure the metadata table and the catalogue
+    // views exist.
+    explicit SqlEngine(sqlite3 *db);
+    ~SqlEngine();
+    SqlEngine(const SqlEngine &) = delete;
+    SqlEngine &operator=(const SqlEngine &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+
+    // Runs a whole T-SQL batch; returns the last result set and the rows
+    // changed by the batch. Raises SqlError; the batch is then undone.
+    ResultSet execute(const QString &tsql);
+
+    // Explicit transaction around several batches (RunSQLInTran, UpdateDataEx,
+    // ExecMySQL with InTran). rollback() is safe to call when none is open.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Creates tables (and runs whatever else the text holds) from T-SQL DDL;
+    // `GO` lines are accepted. Same as execute() but returns nothing.
+    void applySchema(const QString &tsqlText);
+
+    // The SQLite text for a T-SQL search condition or expression (what a
+    // procedure can splice after its own `where`); raises SqlError.
+    QString translateCondition(const QString &tsqlCondition);
+    // The SQLite statements of a batch, for diagnostics and tests.
+    QStringList translate(const QString &tsql);
+
+    // Declared tables (from the metadata table); nullptr when unknown.
+    // Temporary #tables of this connection are included.
+    const TableDef *table(const QString &name);
+
+    // Process-wide procedure registry (names ignore case).
+    static void registerProcedure(const QString &name, Procedure proc);
+    static bool hasProcedure(const QString &name);
+
+    // Text columns compared exactly (not ignoring case), as "table.column"
+    // ignoring case; default {"Operator.Passwd"}. Takes effect for tables
+    // created afterwards.
+    static void setExactTextColumns(const QStringList &tableDotColumn);
+    static QStringList exactTextColumns();
+
+    // Used by the translator and executor.
+    struct Impl;
+
+private:
+    sqlite3 *m_db;
+    std::unique_ptr<Impl> d;
+};
+
+// Canonical date-time text "yyyy-MM-dd HH:mm:ss.zzz" of a literal in any of
+// the forms the client sends ("2024-3-5", "2024/3/01 8:05", "20240305", ISO
+// with 'T'); an empty string when the text is no date.
+QString canonicalDateTime(const QString &text);
+
+} // namespace zentor
