@@ -1,0 +1,716 @@
+#include "DataPacket.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <zlib.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr char kMagic[4] = {'Z', 'D', 'P', '1'};
+constexpr std::uint8_t kVersion = 1;
+
+enum : std::uint8_t { FlagRequired = 1, FlagReadOnly = 2, FlagKey = 4, FlagAutoInc = 8 };
+enum : std::uint8_t { CellNull = 0, CellValue = 1 };
+
+struct TypeName { FieldType type; const char *name; };
+constexpr TypeName kTypeNames[] = {
+    {FieldType::Text, "text"},       {FieldType::Integer, "integer"}, {FieldType::Float, "float"},
+    {FieldType::Decimal, "decimal"}, {FieldType::Boolean, "boolean"}, {FieldType::Date, "date"},
+    {FieldType::Time, "time"},       {FieldType::DateTime, "datetime"}, {FieldType::Binary, "binary"},
+    {FieldType::Memo, "memo"},
+};
+
+const char *stateName(RowState s)
+{
+    switch (s) {
+    case RowState::Unchanged: return "";
+    case RowState::Inserted: return "inserted";
+    case RowState::Modified: return "modified";
+    case RowState::Deleted: return "deleted";
+    case RowState::Original: return "original";
+    }
+    return "";
+}
+
+bool stateFromName(QStringView n, RowState &out)
+{
+    for (RowState s : {RowState::Unchanged, RowState::Inserted, RowState::Modified, RowState::Deleted,
+                       RowState::Original}) {
+        if (n == QLatin1String(stateName(s))) {
+            out = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- binary writer / reader ---------------------------------------------
+
+class Writer
+{
+public:
+    explicit Writer(QByteArray &out) : m_out(out) {}
+    void u8(std::uint8_t v) { m_out.append(char(v)); }
+    void varint(std::uint64_t v)
+    {
+        char buf[10];
+        int n = 0;
+        while (v >= 0x80) {
+            buf[n++] = char((v & 0x7f) | 0x80);
+            v >>= 7;
+        }
+        buf[n++] = char(v);
+        m_out.append(buf, n);
+    }
+    void zigzag(std::int64_t v) { varint((std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63)); }
+    void f64(double d)
+    {
+        char buf[8];
+        std::memcpy(buf, &d, 8);
+        m_out.append(buf, 8);
+    }
+    void bytes(const char *p, qsizetype n)
+    {
+        varint(std::uint64_t(n));
+        m_out.append(p, n);
+    }
+    void text(const QString &s) { const QByteArray u = s.toUtf8(); bytes(u.constData(), u.size()); }
+
+private:
+    QByteArray &m_out;
+};
+
+class Reader
+{
+public:
+    Reader(const char *p, const char *end) : m_p(p), m_end(end) {}
+    [[noreturn]] static void damaged() { throw PacketError(QStringLiteral("数据包已损坏或不完整")); }
+    std::uint8_t u8()
+    {
+        if (m_p >= m_end)
+            damaged();
+        return std::uint8_t(*m_p++);
+    }
+    std::uint64_t varint()
+    {
+        std::uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            const std::uint8_t b = u8();
+            v |= std::uint64_t(b & 0x7f) << shift;
+            if (!(b & 0x80))
+                return v;
+        }
+        damaged();
+    }
+    std::int64_t zigzag()
+    {
+        const std::uint64_t v = varint();
+        return std::int64_t(v >> 1) ^ -std::int64_t(v & 1);
+    }
+    double f64()
+    {
+        if (m_end - m_p < 8)
+            damaged();
+        double d;
+        std::memcpy(&d, m_p, 8);
+        m_p += 8;
+        return d;
+    }
+    const char *span(qsizetype &n)
+    {
+        const std::uint64_t len = varint();
+        if (len > std::uint64_t(m_end - m_p))
+            damaged();
+        n = qsizetype(len);
+        const char *p = m_p;
+        m_p += n;
+        return p;
+    }
+    QString text()
+    {
+        qsizetype n;
+        const char *p = span(n);
+        return QString::fromUtf8(p, n);
+    }
+    bool atEnd() const { return m_p == m_end; }
+    qsizetype left() const { return m_end - m_p; }
+
+private:
+    const char *m_p;
+    const char *m_end;
+};
+
+Variant::Type intWidth(int size)
+{
+    switch (size) {
+    case 1: return Variant::Type::Int8;
+    case 2: return Variant::Type::Int16;
+    case 8: return Variant::Type::Int64;
+    default: return Variant::Type::Int32;
+    }
+}
+
+// ---- text forms of values (XML) ------------------------------------------
+
+QString dateTimeText(double days, FieldType t)
+{
+    const QDateTime dt = fromDayCount(days);
+    switch (t) {
+    case FieldType::Date: return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldType::Time: return dt.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+    default: return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    }
+}
+
+QString doubleText(double d)
+{
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+
+QString valueText(const Variant &v, const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Integer: return QString::number(v.toInt64());
+    case FieldType::Float:
+    case FieldType::Decimal: return doubleText(v.toDouble());
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return dateTimeText(v.toDateTimeValue(), f.type);
+    case FieldType::Binary: return QString::fromLatin1(v.toBytes().toBase64());
+    case FieldType::Text:
+    case FieldType::Memo: return v.toString();
+    }
+    return v.toString();
+}
+
+// Parses the date and time texts users, SQL and files write:
+// "2024-03-05", "2024-3-5", "2024/3/5", with " HH:mm[:ss[.zzz]]" or "T...".
+bool parseDateTimeText(const QString &in, double &days, FieldType t)
+{
+    const QString s = in.trimmed();
+    if (s.isEmpty())
+        return false;
+    QDate date(1899, 12, 30);
+    QTime time(0, 0);
+    QString timePart;
+    const qsizetype sep = s.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    QString datePart = sep < 0 ? s : s.left(sep);
+    if (sep >= 0)
+        timePart = s.mid(sep + 1).trimmed();
+    if (datePart.contains(QLatin1Char(':')) && timePart.isEmpty()) {
+        timePart = datePart;
+        datePart.clear();
+    }
+    if (!datePart.isEmpty()) {
+        const QStringList parts = datePart.split(QRegularExpression(QStringLiteral("[-/.]")));
+        if (parts.size() != 3)
+            return false;
+        bool ok1, ok2, ok3;
+        date = QDate(parts[0].toInt(&ok1), parts[1].toInt(&ok2), parts[2].toInt(&ok3));
+        if (!ok1 || !ok2 || !ok3 || !date.isValid())
+            return false;
+    }
+    if (!timePart.isEmpty()) {
+        const QStringList parts = timePart.split(QLatin1Char(':'));
+        if (parts.size() < 2 || parts.size() > 3)
+            return false;
+        bool ok1, ok2, ok3 = true;
+        const int h = parts[0].toInt(&ok1);
+        const int m = parts[1].toInt(&ok2);
+        double sec = parts.size() == 3 ? parts[2].toDouble(&ok3) : 0;
+        if (!ok1 || !ok2 || !ok3)
+            return false;
+        time = QTime(h, m, int(sec), int(std::lround((sec - std::floor(sec)) * 1000)) % 1000);
+        if (!time.isValid())
+            return false;
+    }
+    days = toDayCount(QDateTime(date, time, Qt::UTC));
+    if (t == FieldType::Date)
+        days = std::floor(days);
+    return true;
+}
+
+Variant valueFromText(const QString &s, const FieldDef &f)
+{
+    switch (f.type) {
+    case FieldType::Binary: return Variant(QByteArray::fromBase64(s.toLatin1()));
+    case FieldType::Text:
+    case FieldType::Memo: return Variant(s);
+    default: return DataPacket::coerce(Variant(s), f);
+    }
+}
+
+} // namespace
+
+// ---- field types ------------------------------------------------------------
+
+const char *fieldTypeName(FieldType t)
+{
+    for (const auto &e : kTypeNames)
+        if (e.type == t)
+            return e.name;
+    return "text";
+}
+
+bool fieldTypeFromName(const QString &name, FieldType &out)
+{
+    for (const auto &e : kTypeNames) {
+        if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0) {
+            out = e.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isTextType(FieldType t) { return t == FieldType::Text || t == FieldType::Memo; }
+bool isNumericType(FieldType t)
+{
+    return t == FieldType::Integer || t == FieldType::Float || t == FieldType::Decimal;
+}
+bool isDateTimeType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::Time || t == FieldType::DateTime;
+}
+
+PacketError::PacketError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+// ---- packet -------------------------------------------------------------------
+
+int DataPacket::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void DataPacket::appendRow(const QList<Variant> &values, RowState state)
+{
+    if (values.size() != fields.size())
+        throw PacketError(QStringLiteral("行的值个数与字段个数不符"));
+    if (state != RowState::Unchanged || !states.isEmpty()) {
+        states.resize(rowCount(), RowState::Unchanged);
+        states.append(state);
+    }
+    cells.append(values);
+}
+
+Variant DataPacket::coerce(const Variant &v, const FieldDef &f)
+{
+    if (v.isEmptyOrNull())
+        return Variant::null();
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        if (v.type() == Variant::Type::DateTime) {
+            const double d = v.toDateTimeValue();
+            return Variant(dateTimeText(d, d == std::floor(d) ? FieldType::Date : FieldType::DateTime)
+                               .replace(QLatin1Char('T'), QLatin1Char(' ')));
+        }
+        return v.isText() ? v : Variant(v.toString());
+    case FieldType::Integer: {
+        if (v.isInteger())
+            return Variant::fromInt(v.toInt64(), intWidth(f.size));
+        const double d = v.toDouble();
+        return Variant::fromInt(qint64(std::llround(d)), intWidth(f.size));
+    }
+    case FieldType::Float:
+    case FieldType::Decimal:
+        return v.type() == Variant::Type::Double ? v : Variant(v.toDouble());
+    case FieldType::Boolean:
+        return v.type() == Variant::Type::Bool ? v : Variant(v.toBool());
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: {
+        double days = 0;
+        if (v.isText()) {
+            if (!parseDateTimeText(v.toString(), days, f.type))
+                throw VariantError(QStringLiteral("'%1' 不是有效的日期时间").arg(v.toString()));
+        } else {
+            days = v.toDateTimeValue();
+        }
+        if (f.type == FieldType::Date)
+            days = std::floor(days);
+        else if (f.type == FieldType::Time)
+            days = days - std::floor(days);
+        return Variant::fromDateTime(days);
+    }
+    case FieldType::Binary:
+        return v.type() == Variant::Type::Bytes ? v : Variant(v.toBytes());
+    }
+    return v;
+}
+
+bool DataPacket::operator==(const DataPacket &o) const
+{
+    if (fields != o.fields || rowCount() != o.rowCount())
+        return false;
+    for (int r = 0; r < rowCount(); ++r)
+        if (state(r) != o.state(r))
+            return false;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const Variant &a = cells[i];
+        const Variant &b = o.cells[i];
+        if (a.isEmptyOrNull() || b.isEmptyOrNull()) {
+            if (a.isEmptyOrNull() != b.isEmptyOrNull())
+                return false;
+        } else if (!(a == b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray DataPacket::toBinary() const
+{
+    QByteArray out;
+    out.reserve(64 + cells.size() * 6);
+    Writer w(out);
+    out.append(kMagic, 4);
+    w.u8(kVersion);
+    w.u8(states.isEmpty() ? 0 : 1);
+    w.varint(std::uint64_t(fields.size()));
+    for (const FieldDef &f : fields) {
+        w.text(f.name);
+        w.u8(std::uint8_t(f.type));
+        w.varint(std::uint64_t(std::max(0, f.size)));
+        w.varint(std::uint64_t(std::max(0, f.precision)));
+        w.varint(std::uint64_t(std::max(0, f.scale)));
+        w.u8((f.required ? FlagRequired : 0) | (f.readOnly ? FlagReadOnly : 0) | (f.key ? FlagKey : 0)
+             | (f.autoIncrement ? FlagAutoInc : 0));
+    }
+    const int rows = rowCount();
+    const int nf = fieldCount();
+    w.varint(std::uint64_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        if (!states.isEmpty())
+            w.u8(std::uint8_t(states[r]));
+        for (int c = 0; c < nf; ++c) {
+            const Variant &v = cells[qsizetype(r) * nf + c];
+            if (v.isEmptyOrNull()) {
+                w.u8(CellNull);
+                continue;
+            }
+            const FieldDef &f = fields[c];
+            w.u8(CellValue);
+            switch (f.type) {
+            case FieldType::Text:
+            case FieldType::Memo:
+                w.text(v.toString());
+                break;
+            case FieldType::Integer:
+                w.zigzag(v.isInteger() ? v.toInt64() : coerce(v, f).toInt64());
+                break;
+            case FieldType::Float:
+            case FieldType::Decimal:
+                w.f64(v.toDouble());
+                break;
+            case FieldType::Boolean:
+                w.u8(v.toBool() ? 1 : 0);
+                break;
+            case FieldType::Date:
+            case FieldType::Time:
+            case FieldType::DateTime:
+                w.f64(v.type() == Variant::Type::DateTime ? v.toDateTimeValue()
+                                                          : coerce(v, f).toDateTimeValue());
+                break;
+            case FieldType::Binary: {
+                const QByteArray b = v.toBytes();
+                w.bytes(b.constData(), b.size());
+                break;
+            }
+            }
+        }
+    }
+    return out;
+}
+
+bool DataPacket::looksBinary(const QByteArray &bytes)
+{
+    return bytes.size() >= 4 && std::memcmp(bytes.constData(), kMagic, 4) == 0;
+}
+
+DataPacket DataPacket::fromBinary(const QByteArray &bytes)
+{
+    if (!looksBinary(bytes))
+        throw PacketError(QStringLiteral("不是数据包"));
+    Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
+    if (rd.u8() != kVersion)
+        throw PacketError(QStringLiteral("数据包版本不受支持"));
+    const bool hasStates = rd.u8() & 1;
+    DataPacket p;
+    const std::uint64_t nf = rd.varint();
+    if (nf > std::uint64_t(rd.left()))
+        Reader::damaged();
+    p.fields.reserve(qsizetype(nf));
+    for (std::uint64_t i = 0; i < nf; ++i) {
+        FieldDef f;
+        f.name = rd.text();
+        const std::uint8_t t = rd.u8();
+        if (t < 1 || t > 10)
+            Reader::damaged();
+        f.type = FieldType(t);
+        f.size = int(rd.varint());
+        f.precision = int(rd.varint());
+        f.scale = int(rd.varint());
+        const std::uint8_t fl = rd.u8();
+        f.required = fl & FlagRequired;
+        f.readOnly = fl & FlagReadOnly;
+        f.key = fl & FlagKey;
+        f.autoIncrement = fl & FlagAutoInc;
+        p.fields.append(std::move(f));
+    }
+    const std::uint64_t rows = rd.varint();
+    // Every cell takes at least one byte: a count beyond that is damage, not a
+    // reason to reserve gigabytes.
+    if (nf > 0 && rows > std::uint64_t(rd.left()) / nf)
+        Reader::damaged();
+    if (nf == 0 && rows != 0)
+        Reader::damaged();
+    p.cells.reserve(qsizetype(rows * nf));
+    if (hasStates)
+        p.states.reserve(qsizetype(rows));
+    QList<Variant::Type> widths;
+    for (const FieldDef &f : std::as_const(p.fields))
+        widths.append(intWidth(f.size));
+    for (std::uint64_t r = 0; r < rows; ++r) {
+        if (hasStates) {
+            const std::uint8_t s = rd.u8();
+            if (s > 4)
+                Reader::damaged();
+            p.states.append(RowState(s));
+        }
+        for (std::uint64_t c = 0; c < nf; ++c) {
+            const std::uint8_t tag = rd.u8();
+            if (tag == CellNull) {
+                p.cells.emplaceBack(Variant::null());
+                continue;
+            }
+            if (tag != CellValue)
+                Reader::damaged();
+            switch (p.fields[qsizetype(c)].type) {
+            case FieldType::Text:
+            case FieldType::Memo:
+                p.cells.emplaceBack(rd.text());
+                break;
+            case FieldType::Integer:
+                p.cells.emplaceBack(Variant::fromInt(rd.zigzag(), widths[qsizetype(c)]));
+                break;
+            case FieldType::Float:
+            case FieldType::Decimal:
+                p.cells.emplaceBack(rd.f64());
+                break;
+            case FieldType::Boolean:
+                p.cells.emplaceBack(rd.u8() != 0);
+                break;
+            case FieldType::Date:
+            case FieldType::Time:
+            case FieldType::DateTime:
+                p.cells.emplaceBack(Variant::fromDateTime(rd.f64()));
+                break;
+            case FieldType::Binary: {
+                qsizetype n;
+                const char *s = rd.span(n);
+                p.cells.emplaceBack(QByteArray(s, n));
+                break;
+            }
+            }
+        }
+    }
+    if (!rd.atEnd())
+        Reader::damaged();
+    return p;
+}
+
+QByteArray DataPacket::toXml() const
+{
+    QByteArray out;
+    QXmlStreamWriter x(&out);
+    x.setAutoFormatting(false);
+    x.writeStartDocument();
+    x.writeStartElement(QStringLiteral("DATAPACKET"));
+    x.writeAttribute(QStringLiteral("Version"), QStringLiteral("1"));
+    x.writeStartElement(QStringLiteral("METADATA"));
+    x.writeStartElement(QStringLiteral("FIELDS"));
+    for (const FieldDef &f : fields) {
+        x.writeEmptyElement(QStringLiteral("FIELD"));
+        x.writeAttribute(QStringLiteral("name"), f.name);
+        x.writeAttribute(QStringLiteral("type"), QLatin1String(fieldTypeName(f.type)));
+        if (f.size)
+            x.writeAttribute(QStringLiteral("size"), QString::number(f.size));
+        if (f.precision)
+            x.writeAttribute(QStringLiteral("precision"), QString::number(f.precision));
+        if (f.scale)
+            x.writeAttribute(QStringLiteral("scale"), QString::number(f.scale));
+        if (f.required)
+            x.writeAttribute(QStringLiteral("required"), QStringLiteral("true"));
+        if (f.readOnly)
+            x.writeAttribute(QStringLiteral("readonly"), QStringLiteral("true"));
+        if (f.key)
+            x.writeAttribute(QStringLiteral("key"), QStringLiteral("true"));
+        if (f.autoIncrement)
+            x.writeAttribute(QStringLiteral("autoinc"), QStringLiteral("true"));
+    }
+    x.writeEndElement(); // FIELDS
+    x.writeEndElement(); // METADATA
+    x.writeStartElement(QStringLiteral("ROWDATA"));
+    const int nf = fieldCount();
+    for (int r = 0; r < rowCount(); ++r) {
+        x.writeEmptyElement(QStringLiteral("ROW"));
+        if (state(r) != RowState::Unchanged)
+            x.writeAttribute(QStringLiteral("state"), QLatin1String(stateName(state(r))));
+        // Attributes by position (c0, c1, ...): field names need not be XML
+        // names. An absent attribute is a null.
+        for (int c = 0; c < nf; ++c) {
+            const Variant &v = cells[qsizetype(r) * nf + c];
+            if (!v.isEmptyOrNull())
+                x.writeAttribute(QLatin1Char('c') + QString::number(c), valueText(v, fields[c]));
+        }
+    }
+    x.writeEndElement(); // ROWDATA
+    x.writeEndElement(); // DATAPACKET
+    x.writeEndDocument();
+    return out;
+}
+
+DataPacket DataPacket::fromXml(const QByteArray &xml)
+{
+    DataPacket p;
+    QXmlStreamReader x(xml);
+    bool sawRoot = false;
+    auto boolAttr = [](const QXmlStreamAttributes &a, const char *n) {
+        return a.value(QLatin1String(n)) == QLatin1String("true");
+    };
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto name = x.name();
+        const QXmlStreamAttributes a = x.attributes();
+        if (name == QLatin1String("DATAPACKET")) {
+            sawRoot = true;
+        } else if (name == QLatin1String("FIELD")) {
+            FieldDef f;
+            f.name = a.value(QLatin1String("name")).toString();
+            if (!fieldTypeFromName(a.value(QLatin1String("type")).toString(), f.type))
+                throw PacketError(QStringLiteral("未知的字段类型: %1").arg(a.value(QLatin1String("type"))));
+            f.size = a.value(QLatin1String("size")).toInt();
+            f.precision = a.value(QLatin1String("precision")).toInt();
+            f.scale = a.value(QLatin1String("scale")).toInt();
+            f.required = boolAttr(a, "required");
+            f.readOnly = boolAttr(a, "readonly");
+            f.key = boolAttr(a, "key");
+            f.autoIncrement = boolAttr(a, "autoinc");
+            p.fields.append(f);
+        } else if (name == QLatin1String("ROW")) {
+            QList<Variant> row(p.fields.size(), Variant::null());
+            RowState st = RowState::Unchanged;
+            for (const QXmlStreamAttribute &att : a) {
+                const auto an = att.name();
+                if (an == QLatin1String("state")) {
+                    if (!stateFromName(att.value(), st))
+                        throw PacketError(QStringLiteral("未知的行状态"));
+                    continue;
+                }
+                bool ok = false;
+                const int c = an.mid(1).toInt(&ok);
+                if (!an.startsWith(QLatin1Char('c')) || !ok || c < 0 || c >= p.fields.size())
+                    continue;
+                try {
+                    row[c] = valueFromText(att.value().toString(), p.fields[c]);
+                } catch (const VariantError &e) {
+                    throw PacketError(e.message());
+                }
+            }
+            p.appendRow(row, st);
+        }
+    }
+    if (x.hasError() || !sawRoot)
+        throw PacketError(QStringLiteral("XML 数据包格式错误: %1").arg(x.errorString()));
+    return p;
+}
+
+DataPacket DataPacket::fromBytes(const QByteArray &bytes)
+{
+    return looksBinary(bytes) ? fromBinary(bytes) : fromXml(bytes);
+}
+
+void DataPacket::saveToFile(const QString &path, bool xml) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw PacketError(QStringLiteral("无法写入文件 %1: %2").arg(path, f.errorString()));
+    f.write(xml ? toXml() : toBinary());
+    if (!f.commit())
+        throw PacketError(QStringLiteral("无法写入文件 %1: %2").arg(path, f.errorString()));
+}
+
+DataPacket DataPacket::loadFromFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw PacketError(QStringLiteral("无法打开文件 %1: %2").arg(path, f.errorString()));
+    return fromBytes(f.readAll());
+}
+
+// ---- zlib -----------------------------------------------------------------------
+
+QByteArray zlibCompress(const QByteArray &data, int level)
+{
+    if (data.isEmpty())
+        return {};
+    uLongf len = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(len), Qt::Uninitialized);
+    compress2(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(data.constData()),
+              uLong(data.size()), level);
+    out.resize(qsizetype(len));
+    return out;
+}
+
+QByteArray zlibInflate(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return {};
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw PacketError(QStringLiteral("解压缩初始化失败"));
+    QByteArray out(std::max<qsizetype>(data.size() * 4, 4096), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    zs.avail_in = uInt(data.size());
+    qsizetype produced = 0;
+    int rc = Z_OK;
+    while (true) {
+        if (produced == out.size())
+            out.resize(out.size() * 2);
+        zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
+        zs.avail_out = uInt(std::min<qsizetype>(out.size() - produced, 1 << 30));
+        const uInt before = zs.avail_out;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += before - zs.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            inflateEnd(&zs);
+            throw PacketError(QStringLiteral("数据包解压缩失败: 不是有效的 zlib 数据流"));
+        }
+        if (zs.avail_in == 0 && zs.avail_out != 0) {
+            inflateEnd(&zs);
+            throw PacketError(QStringLiteral("数据包解压缩失败: 数据流不完整"));
+        }
+    }
+    inflateEnd(&zs);
+    out.resize(produced);
+    return out;
+}
+
+} // namespace plat

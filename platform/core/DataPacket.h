@@ -1,0 +1,125 @@
+// DataPacket: the one logical shape in which rows travel between the server,
+// the client data sets and the local cache files: field descriptions plus rows
+// of values. A packet of pending changes has the same shape; its rows carry a
+// row state (inserted, modified with the original values, deleted).
+//
+// Two encodings:
+//  - binary: what travels on the wire (inside a zlib stream) and what binary
+//    cache files hold. Laid out for a decode that costs one pass over the bytes
+//    and no allocation per cell beyond the value itself (a text's string);
+//  - XML: <DATAPACKET><METADATA><FIELDS><FIELD .../></FIELDS></METADATA>
+//    <ROWDATA><ROW .../></ROWDATA></DATAPACKET> for the XML cache files.
+#pragma once
+
+#include "PlatformExport.h"
+#include "Variant.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace plat {
+
+enum class FieldType : std::uint8_t {
+    Text = 1,     // size = maximum characters (0: unbounded)
+    Integer = 2,  // size = byte width 1, 2, 4 or 8 (0 counts as 4)
+    Float = 3,
+    Decimal = 4,  // precision and scale; values travel as doubles
+    Boolean = 5,
+    Date = 6,     // values: Variant DateTime with a whole day count
+    Time = 7,     // values: Variant DateTime with only the day fraction
+    DateTime = 8,
+    Binary = 9,
+    Memo = 10,    // long text
+};
+
+PLATFORM_EXPORT const char *fieldTypeName(FieldType t);        // "text", "integer", ...
+PLATFORM_EXPORT bool fieldTypeFromName(const QString &name, FieldType &out);
+PLATFORM_EXPORT bool isTextType(FieldType t);                   // Text or Memo
+PLATFORM_EXPORT bool isNumericType(FieldType t);                // Integer, Float, Decimal
+PLATFORM_EXPORT bool isDateTimeType(FieldType t);               // Date, Time, DateTime
+
+struct PLATFORM_EXPORT FieldDef
+{
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;
+    int precision = 0;
+    int scale = 0;
+    bool required = false;
+    bool readOnly = false;
+    bool key = false;
+    bool autoIncrement = false;
+
+    bool operator==(const FieldDef &o) const = default;
+};
+
+// State of a row in a packet of pending changes. Plain data packets have every
+// row Unchanged. A modification is two consecutive rows: Original (the values
+// as loaded) followed by Modified (the values now).
+enum class RowState : std::uint8_t {
+    Unchanged = 0,
+    Inserted = 1,
+    Modified = 2,
+    Deleted = 3,   // carries the values as loaded
+    Original = 4,  // the original values of the Modified row that follows
+};
+
+class PLATFORM_EXPORT PacketError : public std::runtime_error
+{
+public:
+    explicit PacketError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class PLATFORM_EXPORT DataPacket
+{
+public:
+    QList<FieldDef> fields;
+    QList<Variant> cells;     // row-major: row r, field c at r * fields.size() + c
+    QList<RowState> states;   // empty, or one entry per row
+
+    int fieldCount() const { return int(fields.size()); }
+    int rowCount() const { return fields.isEmpty() ? 0 : int(cells.size() / fields.size()); }
+    bool isEmpty() const { return fields.isEmpty(); }
+    const Variant &cell(int row, int col) const { return cells[qsizetype(row) * fields.size() + col]; }
+    RowState state(int row) const { return states.isEmpty() ? RowState::Unchanged : states[row]; }
+
+    // Field by name, ignoring letter case; -1 when absent.
+    int fieldIndex(const QString &name) const;
+    // Appends one row (values.size() must equal fieldCount()).
+    void appendRow(const QList<Variant> &values, RowState state = RowState::Unchanged);
+
+    // Binary form. fromBinary raises PacketError on damaged or truncated input.
+    QByteArray toBinary() const;
+    static DataPacket fromBinary(const QByteArray &bytes);
+    static bool looksBinary(const QByteArray &bytes);
+
+    // XML form (UTF-8). fromXml raises PacketError on malformed input.
+    QByteArray toXml() const;
+    static DataPacket fromXml(const QByteArray &xml);
+
+    // Either form, told apart by the first bytes.
+    static DataPacket fromBytes(const QByteArray &bytes);
+
+    // Files: binary or XML by the flag; load tells the form by the content.
+    void saveToFile(const QString &path, bool xml) const; // raises PacketError
+    static DataPacket loadFromFile(const QString &path);  // raises PacketError
+
+    // Value conversion to the field's type (used when values come from text,
+    // from the XML form, or from user edits). Null and empty stay null.
+    static Variant coerce(const Variant &v, const FieldDef &f);
+
+    bool operator==(const DataPacket &o) const;
+};
+
+// zlib streams (RFC 1950). compress never fails; inflate raises PacketError
+// when the bytes are not one complete zlib stream. Empty input gives empty
+// output both ways.
+PLATFORM_EXPORT QByteArray zlibCompress(const QByteArray &data, int level = 1);
+PLATFORM_EXPORT QByteArray zlibInflate(const QByteArray &data);
+
+} // namespace plat

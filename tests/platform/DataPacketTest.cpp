@@ -1,0 +1,223 @@
+// Data packet encodings and the wire codec: round trips of every field type,
+// nulls, Chinese text and quotes; damaged input is refused, never misread.
+#include "DataPacket.h"
+#include "Wire.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+DataPacket samplePacket()
+{
+    DataPacket p;
+    p.fields = {
+        {QStringLiteral("Goodsid"), FieldType::Text, 20, 0, 0, true, false, true, false},
+        {QStringLiteral("ID"), FieldType::Integer, 4, 0, 0, false, true, false, true},
+        {QStringLiteral("Big"), FieldType::Integer, 8},
+        {QStringLiteral("Rate"), FieldType::Float},
+        {QStringLiteral("Amt"), FieldType::Decimal, 0, 18, 2},
+        {QStringLiteral("bOk"), FieldType::Boolean},
+        {QStringLiteral("Fdate"), FieldType::Date},
+        {QStringLiteral("Ftime"), FieldType::Time},
+        {QStringLiteral("Stamp"), FieldType::DateTime},
+        {QStringLiteral("Img"), FieldType::Binary},
+        {QStringLiteral("备注"), FieldType::Memo},
+    };
+    p.appendRow({Variant("001"), Variant(1), Variant::fromInt(Q_INT64_C(9000000000), Variant::Type::Int64),
+                 Variant(0.1), Variant(1234.56), Variant(true),
+                 Variant::fromDate(QDate(2024, 3, 5)), Variant::fromDateTime(0.5),
+                 Variant::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10, 250))),
+                 Variant(QByteArray("\x00\x01\xff<&>\"", 7)), Variant("混凝土泵车 O'Brien \"quoted\" <&>")});
+    QList<Variant> nulls(p.fieldCount(), Variant::null());
+    p.appendRow(nulls);
+    p.appendRow({Variant(""), Variant(-7), Variant::fromInt(-1, Variant::Type::Int64), Variant(-1e300),
+                 Variant(-0.01), Variant(false), Variant::fromDate(QDate(1899, 12, 30)),
+                 Variant::fromDateTime(0.0), Variant::fromDateTime(-1.0), Variant(QByteArray()),
+                 Variant("line1\r\nline2\ttab")});
+    return p;
+}
+
+} // namespace
+
+TEST(DataPacket, BinaryAndXmlRoundTripEveryFieldType)
+{
+    const DataPacket p = samplePacket();
+    const DataPacket fromBin = DataPacket::fromBinary(p.toBinary());
+    const DataPacket fromXml = DataPacket::fromXml(p.toXml());
+    for (const DataPacket *q : {&fromBin, &fromXml}) {
+        ASSERT_EQ(q->fields, p.fields);
+        ASSERT_EQ(q->rowCount(), 3);
+        EXPECT_TRUE(*q == p);
+        EXPECT_EQ(q->cell(0, 10).toString(), QStringLiteral("混凝土泵车 O'Brien \"quoted\" <&>"));
+        EXPECT_EQ(q->cell(0, 1).type(), Variant::Type::Int32);
+        EXPECT_EQ(q->cell(0, 2).type(), Variant::Type::Int64);
+        EXPECT_EQ(q->cell(0, 2).toInt64(), Q_INT64_C(9000000000));
+        EXPECT_EQ(q->cell(0, 8).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(13, 45, 10, 250)));
+        for (int c = 0; c < q->fieldCount(); ++c)
+            EXPECT_TRUE(q->cell(1, c).isNull()) << c;
+        // An empty text is a value, not a null.
+        EXPECT_TRUE(q->cell(2, 0).isText());
+        EXPECT_EQ(q->cell(2, 10).toString(), QStringLiteral("line1\r\nline2\ttab"));
+    }
+}
+
+TEST(DataPacket, PendingChangeRowsKeepTheirStates)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("k"), FieldType::Integer, 4, 0, 0, false, false, true}, {QStringLiteral("v"), FieldType::Text}};
+    p.appendRow({Variant(1), Variant("old")}, RowState::Original);
+    p.appendRow({Variant(1), Variant("new")}, RowState::Modified);
+    p.appendRow({Variant(2), Variant("ins")}, RowState::Inserted);
+    p.appendRow({Variant(3), Variant::null()}, RowState::Deleted);
+    for (const DataPacket &q : {DataPacket::fromBinary(p.toBinary()), DataPacket::fromXml(p.toXml())}) {
+        ASSERT_EQ(q.rowCount(), 4);
+        EXPECT_EQ(q.state(0), RowState::Original);
+        EXPECT_EQ(q.state(1), RowState::Modified);
+        EXPECT_EQ(q.state(2), RowState::Inserted);
+        EXPECT_EQ(q.state(3), RowState::Deleted);
+        EXPECT_TRUE(q == p);
+    }
+}
+
+TEST(DataPacket, EmptyResultStillCarriesFieldTypes)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("total"), FieldType::Decimal, 0, 18, 2}, {QStringLiteral("name"), FieldType::Text, 40}};
+    for (const DataPacket &q : {DataPacket::fromBinary(p.toBinary()), DataPacket::fromXml(p.toXml())}) {
+        EXPECT_EQ(q.rowCount(), 0);
+        EXPECT_EQ(q.fields, p.fields);
+    }
+}
+
+TEST(DataPacket, DamagedInputIsRefused)
+{
+    const QByteArray good = samplePacket().toBinary();
+    // Every truncation is an error, never a shorter packet.
+    for (qsizetype n = 0; n < good.size(); n += 7)
+        EXPECT_THROW(DataPacket::fromBinary(good.left(n)), PacketError) << n;
+    QByteArray extra = good + "x";
+    EXPECT_THROW(DataPacket::fromBinary(extra), PacketError);
+    // A huge announced row count does not reserve memory for it.
+    DataPacket one;
+    one.fields = {{QStringLiteral("a"), FieldType::Integer}};
+    QByteArray b = one.toBinary();
+    b.chop(1);
+    b.append(QByteArray::fromHex("ffffffff0f"));
+    EXPECT_THROW(DataPacket::fromBinary(b), PacketError);
+    EXPECT_THROW(DataPacket::fromXml("<DATAPACKET><METADATA>"), PacketError);
+    EXPECT_THROW(DataPacket::fromXml("<x/>"), PacketError);
+}
+
+TEST(DataPacket, FilesInEitherFormLoadByContent)
+{
+    QTemporaryDir dir;
+    const DataPacket p = samplePacket();
+    for (bool xml : {false, true}) {
+        const QString path = dir.filePath(xml ? QStringLiteral("a.xml") : QStringLiteral("a.bin"));
+        p.saveToFile(path, xml);
+        EXPECT_TRUE(DataPacket::loadFromFile(path) == p) << xml;
+    }
+    EXPECT_THROW(DataPacket::loadFromFile(dir.filePath(QStringLiteral("missing"))), PacketError);
+}
+
+TEST(DataPacket, CoerceParsesTheDateFormsSqlUses)
+{
+    const FieldDef d{QStringLiteral("d"), FieldType::DateTime};
+    struct Case { const char *text; QDateTime want; };
+    const Case cases[] = {
+        {"2024-03-05", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"2024-3-5", QDateTime(QDate(2024, 3, 5), QTime(0, 0))},
+        {"2024/3/01", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
+        {"2024-03-05 08:30", QDateTime(QDate(2024, 3, 5), QTime(8, 30))},
+        {"2024-03-05T08:30:15.500", QDateTime(QDate(2024, 3, 5), QTime(8, 30, 15, 500))},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DataPacket::coerce(Variant(c.text), d).toDateTime(), c.want) << c.text;
+    EXPECT_THROW(DataPacket::coerce(Variant("2024-13-01"), d), VariantError);
+    EXPECT_THROW(DataPacket::coerce(Variant("abc"), {QStringLiteral("i"), FieldType::Integer}), VariantError);
+    EXPECT_EQ(DataPacket::coerce(Variant("12"), {QStringLiteral("i"), FieldType::Integer}).toInt(), 12);
+    EXPECT_TRUE(DataPacket::coerce(Variant(), d).isNull());
+}
+
+TEST(Zlib, RoundTripAndBadStreams)
+{
+    QByteArray big;
+    for (int i = 0; i < 100000; ++i)
+        big.append(QByteArray::number(i)).append(',');
+    EXPECT_EQ(zlibInflate(zlibCompress(big)), big);
+    EXPECT_EQ(zlibInflate(zlibCompress("x")), QByteArray("x"));
+    EXPECT_TRUE(zlibInflate(QByteArray()).isEmpty());
+    EXPECT_THROW(zlibInflate("not a zlib stream"), PacketError);
+    EXPECT_THROW(zlibInflate(zlibCompress(big).left(100)), PacketError);
+}
+
+TEST(Wire, CallsAndRepliesRoundTrip)
+{
+    wire::Call c;
+    c.id = 42;
+    c.method = QStringLiteral("UpdateDataEx");
+    c.args = {Variant(QByteArray("\x00delta", 6)), Variant(-1), Variant("表名"), Variant(0), Variant(""),
+              Variant(0), Variant("a;b"), Variant(false), Variant::null(), Variant(),
+              Variant(VariantList{Variant(1.5), Variant::fromDateTime(45000.25), Variant("x")}),
+              Variant::fromInt(-5, Variant::Type::Int8)};
+    const QByteArray payload = wire::encodeCall(c);
+    ASSERT_TRUE(wire::isCall(payload));
+    const wire::Call c2 = wire::decodeCall(payload);
+    EXPECT_EQ(c2.id, 42u);
+    EXPECT_EQ(c2.method, c.method);
+    ASSERT_EQ(c2.args.size(), c.args.size());
+    for (int i = 0; i < c.args.size(); ++i) {
+        EXPECT_EQ(c2.args[i].type(), c.args[i].type()) << i;
+        EXPECT_TRUE(c2.args[i] == c.args[i]) << i;
+    }
+
+    wire::Reply ok;
+    ok.id = 7;
+    ok.result = Variant(QByteArray(100000, 'z'));
+    ok.args = {Variant("SQL"), Variant(12)};
+    const wire::Reply ok2 = wire::decodeReply(wire::encodeReply(ok));
+    EXPECT_TRUE(ok2.ok);
+    EXPECT_EQ(ok2.result.toBytes().size(), 100000);
+    EXPECT_EQ(ok2.args[1].toInt(), 12);
+
+    wire::Reply bad;
+    bad.id = 8;
+    bad.ok = false;
+    bad.error = QStringLiteral("对象名 'x' 无效。");
+    const wire::Reply bad2 = wire::decodeReply(wire::encodeReply(bad));
+    EXPECT_FALSE(bad2.ok);
+    EXPECT_EQ(bad2.error, bad.error);
+
+    // Truncated payloads never decode.
+    const QByteArray full = wire::encodeCall(c);
+    for (qsizetype n = 0; n < full.size(); ++n)
+        EXPECT_THROW(wire::decodeCall(full.left(n)), wire::WireError) << n;
+}
+
+TEST(Wire, FrameReaderSplitsAndLimits)
+{
+    wire::FrameReader rd(1000);
+    const QByteArray stream = wire::frame("abc") + wire::frame("") + wire::frame(QByteArray(999, 'q'));
+    // Bytes arrive one at a time.
+    QList<QByteArray> got;
+    for (char ch : stream) {
+        rd.append(QByteArray(1, ch));
+        QByteArray payload;
+        while (rd.next(payload))
+            got.append(payload);
+    }
+    ASSERT_EQ(got.size(), 3);
+    EXPECT_EQ(got[0], QByteArray("abc"));
+    EXPECT_TRUE(got[1].isEmpty());
+    EXPECT_EQ(got[2].size(), 999);
+
+    wire::FrameReader small(1000);
+    small.append(wire::frame(QByteArray(1001, 'x')).left(4));
+    QByteArray payload;
+    EXPECT_THROW(small.next(payload), wire::WireError);
+}
