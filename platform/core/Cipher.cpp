@@ -114,7 +114,7 @@ CipherSettings CipherSettings::load(const QString& path)
     // any printable character, "," and ";" included.
     QString section;
     bool haveAddend = false, haveModulus = false, haveExcluded = false;
-    bool havePasswordKey = false, haveAccountKey = false;
+    bool haveOperatorKey = false, haveAccountKey = false;
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     while (!in.atEnd()) {
@@ -140,15 +140,17 @@ CipherSettings CipherSettings::load(const QString& path)
             if (!(haveModulus = readByte(value, false, &s.params.modulus))) { bad(); return s; }
         } else if (is("Excluded")) {
             if (!(haveExcluded = readByte(value, true, &s.params.excluded))) { bad(); return s; }
-        } else if (is("PasswordKey")) {
-            s.passwordKey = value;
-            havePasswordKey = true;
+        } else if (is("OperatorKey")) {
+            s.operatorKey = value;
+            haveOperatorKey = true;
+        } else if (is("InitialManagePassword")) {
+            s.initialManagePassword = value;
         } else if (is("AccountKey")) {
             s.accountKey = value;
             haveAccountKey = true;
         }
     }
-    if (!(haveAddend && haveModulus && haveExcluded && havePasswordKey && haveAccountKey)) {
+    if (!(haveAddend && haveModulus && haveExcluded && haveOperatorKey && haveAccountKey)) {
         s.error = QStringLiteral("the cipher settings file %1 lacks a value of section [Cipher]").arg(path);
         return s;
     }

@@ -27,13 +27,16 @@ struct CipherParams
 
 // Everything "Cipher.ini" holds, section [Cipher]:
 //   Addend, Modulus, Excluded   decimal 0..255 (Modulus 1..255)
-//   PasswordKey                 key of operator passwords
-//   AccountKey                  key of account-set values and the management password
+//   OperatorKey                 key of operator passwords (14 printable characters)
+//   AccountKey                  key of account-set values and the management password (11 capitals)
+//   InitialManagePassword       the account-set management password before the first change
+//                               (optional here; the account-set manager needs it)
 struct PLATFORM_EXPORT CipherSettings
 {
     CipherParams params;
-    QString passwordKey;
+    QString operatorKey;
     QString accountKey;
+    QString initialManagePassword;
     bool valid = false;
     QString error;  // why loading failed, when !valid
 

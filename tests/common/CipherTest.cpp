@@ -111,11 +111,12 @@ TEST(CipherSettings, InstalledFileIsComplete)
     const CipherSettings s = CipherSettings::load(QStringLiteral(PR_BIN_DIR "/Cipher.ini"));
     ASSERT_TRUE(s.valid) << s.error.toStdString();
     EXPECT_NE(s.params.modulus, 0);
-    EXPECT_EQ(s.passwordKey.size(), 14);
+    EXPECT_EQ(s.operatorKey.size(), 14);
     EXPECT_EQ(s.accountKey.size(), 11);
+    EXPECT_FALSE(s.initialManagePassword.isEmpty());
     for (QChar c : s.accountKey)
         EXPECT_TRUE(c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
-    EXPECT_EQ(decryptStr(encryptStr(QStringLiteral("口令"), s.passwordKey, s.params), s.passwordKey, s.params),
+    EXPECT_EQ(decryptStr(encryptStr(QStringLiteral("口令"), s.operatorKey, s.params), s.operatorKey, s.params),
               QStringLiteral("口令"));
 }
 
@@ -125,19 +126,19 @@ TEST(CipherSettings, RefusesMissingOrBadFiles)
     EXPECT_FALSE(CipherSettings::load(dir.filePath(QStringLiteral("none.ini"))).valid);
 
     CipherSettings s = CipherSettings::load(writeFile(dir,
-        "[Cipher]\nAddend=1\nModulus=0\nExcluded=2\nPasswordKey=abc\nAccountKey=ABC\n"));
+        "[Cipher]\nAddend=1\nModulus=0\nExcluded=2\nOperatorKey=abc\nAccountKey=ABC\n"));
     EXPECT_FALSE(s.valid);
     EXPECT_TRUE(s.error.contains(QLatin1String("Modulus")));
 
-    s = CipherSettings::load(writeFile(dir, "[Cipher]\nAddend=1\nModulus=9\nExcluded=2\nPasswordKey=abc\n"));
+    s = CipherSettings::load(writeFile(dir, "[Cipher]\nAddend=1\nModulus=9\nExcluded=2\nOperatorKey=abc\n"));
     EXPECT_FALSE(s.valid);  // no account key
 
     // Keys are taken verbatim: ";", "," and "=" are ordinary characters; names ignore case.
     s = CipherSettings::load(writeFile(dir,
         "; comment\n[other]\nAddend=300\n[cipher]\naddend = 7\nMODULUS=9\nExcluded=2\n"
-        "PasswordKey= a;b,c=d \nAccountKey=XYZ\n"));
+        "OperatorKey= a;b,c=d \nAccountKey=XYZ\n"));
     ASSERT_TRUE(s.valid) << s.error.toStdString();
     EXPECT_EQ(s.params.addend, 7);
     EXPECT_EQ(s.params.modulus, 9);
-    EXPECT_EQ(s.passwordKey, QStringLiteral("a;b,c=d"));
+    EXPECT_EQ(s.operatorKey, QStringLiteral("a;b,c=d"));
 }
