@@ -1,0 +1,92 @@
+// Payroll report filter fragments.
+#include "WageFilters.h"
+#include "ModuleLookup.h"
+
+#include <algorithm>
+
+namespace keskar {
+
+QString quotedCommaList(const QString &commaText)
+{
+    QStringList parts;
+    for (const QString &p : commaText.split(QLatin1Char(','))) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty())
+            parts << sqlLiteral(t);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QString quotedJoin(const QStringList &values)
+{
+    QStringList parts;
+    for (const QString &v : values)
+        parts << sqlLiteral(v);
+    return parts.join(QLatin1Char(','));
+}
+
+QString quotedOrEmpty(const QString &text)
+{
+    return text.isEmpty() ? QString() : sqlLiteral(text);
+}
+
+QString wageStr(const QString &prefix, const QStringList &columns)
+{
+    QString s;
+    for (const QString &c : columns)
+        s += QLatin1Char(',') + prefix + c;
+    return s;
+}
+
+QString wageStr1(const QString &prefix, const QString &suffix, const QStringList &columns)
+{
+    QString s;
+    for (const QString &c : columns)
+        s += QLatin1Char(',') + prefix + c + suffix + QStringLiteral(" as ") + c;
+    return s;
+}
+
+QStringList gradeEntries(const QString &columnVals)
+{
+    QStringList out;
+    for (const QString &p : columnVals.split(QLatin1Char(',')))
+        if (!p.isEmpty())
+            out << p;
+    return out;
+}
+
+QStringList payMethodEntries(const QString &columnVals)
+{
+    QStringList out{QString()};
+    out << columnVals.trimmed().split(QLatin1Char(','));
+    return out;
+}
+
+QList<DeptNode> buildDeptTree(const QList<QPair<QString, QString>> &rows)
+{
+    QList<QPair<QString, QString>> sorted = rows;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+        if (a.first.size() != b.first.size())
+            return a.first.size() < b.first.size();
+        return a.first < b.first;
+    });
+    QList<DeptNode> nodes;
+    for (const auto &r : sorted) {
+        DeptNode n;
+        n.code = r.first;
+        n.name = r.second;
+        if (n.code.size() > 3) {
+            const QString parentCode = n.code.left(n.code.size() - 3);
+            for (qsizetype i = 0; i < nodes.size(); ++i)
+                if (nodes.at(i).code == parentCode) {
+                    n.parent = int(i);
+                    n.level = nodes.at(i).level + 1;
+                    break;
+                }
+        }
+        nodes << n;
+    }
+    return nodes;
+}
+
+} // namespace keskar
