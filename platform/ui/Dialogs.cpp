@@ -1,0 +1,273 @@
+#include "Dialogs.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QWidget>
+
+namespace plat {
+
+namespace {
+ModalHandler &handlerSlot()
+{
+    static ModalHandler handler;
+    return handler;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+QList<ButtonSpec> buttonsFor(unsigned style)
+{
+    switch (style & 0xF) {
+    case MbOkCancel: return {{QMessageBox::Ok, IdOk}, {QMessageBox::Cancel, IdCancel}};
+    case MbAbortRetryIgnore:
+        return {{QMessageBox::Abort, IdAbort}, {QMessageBox::Retry, IdRetry}, {QMessageBox::Ignore, IdIgnore}};
+    case MbYesNoCancel: return {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}, {QMessageBox::Cancel, IdCancel}};
+    case MbYesNo: return {{QMessageBox::Yes, IdYes}, {QMessageBox::No, IdNo}};
+    case MbRetryCancel: return {{QMessageBox::Retry, IdRetry}, {QMessageBox::Cancel, IdCancel}};
+    default: return {{QMessageBox::Ok, IdOk}};
+    }
+}
+} // namespace
+
+ModalHandler setModalHandler(ModalHandler handler)
+{
+    ModalHandler previous = std::move(handlerSlot());
+    handlerSlot() = std::move(handler);
+    return previous;
+}
+
+bool hasModalHandler()
+{
+    return bool(handlerSlot());
+}
+
+int messageBox(const QString &text, const QString &caption, unsigned style, QWidget *parent)
+{
+    if (ModalHandler h = handlerSlot()) {
+        ModalRequest req;
+        req.kind = ModalRequest::Message;
+        req.text = text;
+        req.caption = caption;
+        req.style = style;
+        return h(req, nullptr);
+    }
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (style & 0xF0) {
+    case MbIconError: box.setIcon(QMessageBox::Critical); break;
+    case MbIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case MbIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case MbIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    const QList<ButtonSpec> specs = buttonsFor(style);
+    QList<QAbstractButton *> made;
+    for (const auto &s : specs)
+        made.append(box.addButton(s.button));
+    const int def = int((style >> 8) & 0x3);
+    if (def < made.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(made[def]));
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (int i = 0; i < made.size(); ++i)
+        if (made[i] == clicked)
+            return specs[i].id;
+    // Closed by Esc or the title bar: Cancel where offered, else the only/last button.
+    for (const auto &s : specs)
+        if (s.id == IdCancel)
+            return IdCancel;
+    return (style & 0xF) == MbYesNo ? IdNo : specs.last().id;
+}
+
+int runModal(QWidget *dialog, const std::function<int()> &run, const std::function<void(int)> &finish)
+{
+    if (ModalHandler h = handlerSlot()) {
+        ModalRequest req;
+        req.kind = ModalRequest::Dialog;
+        req.dialog = dialog;
+        req.caption = dialog ? dialog->windowTitle() : QString();
+        req.className = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
+        QPointer<QWidget> guard(dialog);
+        if (dialog)
+            dialog->show();
+        const int result = h(req, nullptr);
+        if (guard && finish)
+            finish(result);
+        return result;
+    }
+    return run ? run() : IdCancel;
+}
+
+namespace {
+bool choose(ModalRequest::Kind kind, QVariant *value, const QString &filter, const QString &caption)
+{
+    ModalHandler h = handlerSlot();
+    ModalRequest req;
+    req.kind = kind;
+    req.text = filter;
+    req.caption = caption;
+    req.value = *value;
+    QVariant out;
+    if (h(req, &out) == 0 || !out.isValid())
+        return false;
+    *value = out;
+    return true;
+}
+} // namespace
+
+bool chooseFont(QFont *font, QWidget *parent, const QString &caption)
+{
+    if (hasModalHandler()) {
+        QVariant v = *font;
+        if (!choose(ModalRequest::Font, &v, QString(), caption))
+            return false;
+        *font = v.value<QFont>();
+        return true;
+    }
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, *font, parent, caption);
+    if (ok)
+        *font = f;
+    return ok;
+}
+
+bool chooseColor(QColor *color, QWidget *parent, const QString &caption)
+{
+    if (hasModalHandler()) {
+        QVariant v = *color;
+        if (!choose(ModalRequest::Color, &v, QString(), caption))
+            return false;
+        *color = v.value<QColor>();
+        return true;
+    }
+    const QColor c = QColorDialog::getColor(*color, parent, caption);
+    if (!c.isValid())
+        return false;
+    *color = c;
+    return true;
+}
+
+bool chooseOpenFile(QString *fileName, const QString &filter, QWidget *parent, const QString &caption)
+{
+    if (hasModalHandler()) {
+        QVariant v = *fileName;
+        if (!choose(ModalRequest::OpenFile, &v, filter, caption))
+            return false;
+        *fileName = v.toString();
+        return true;
+    }
+    const QString f = QFileDialog::getOpenFileName(parent, caption, *fileName, filter);
+    if (f.isEmpty())
+        return false;
+    *fileName = f;
+    return true;
+}
+
+bool chooseSaveFile(QString *fileName, const QString &filter, QWidget *parent, const QString &caption)
+{
+    if (hasModalHandler()) {
+        QVariant v = *fileName;
+        if (!choose(ModalRequest::SaveFile, &v, filter, caption))
+            return false;
+        *fileName = v.toString();
+        return true;
+    }
+    const QString f = QFileDialog::getSaveFileName(parent, caption, *fileName, filter);
+    if (f.isEmpty())
+        return false;
+    *fileName = f;
+    return true;
+}
+
+// ---- ScriptedDialogs ----
+
+ScriptedDialogs::ScriptedDialogs(Failure onFailure) : m_onFailure(std::move(onFailure))
+{
+    m_previous = setModalHandler([this](const ModalRequest &r, QVariant *out) { return handle(r, out); });
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    setModalHandler(std::move(m_previous));
+}
+
+void ScriptedDialogs::expectMessage(const QString &textPart, int answer)
+{
+    m_queue.append(Expect{ModalRequest::Message, textPart, answer, {}, {}});
+}
+
+void ScriptedDialogs::expectDialog(const QString &className, DialogScript script)
+{
+    m_queue.append(Expect{ModalRequest::Dialog, className, 0, std::move(script), {}});
+}
+
+void ScriptedDialogs::expectChoice(ModalRequest::Kind kind, const QVariant &answer)
+{
+    m_queue.append(Expect{kind, QString(), 0, {}, answer});
+}
+
+static QString kindName(ModalRequest::Kind k)
+{
+    switch (k) {
+    case ModalRequest::Message: return QStringLiteral("message");
+    case ModalRequest::Dialog: return QStringLiteral("dialog");
+    case ModalRequest::Font: return QStringLiteral("font");
+    case ModalRequest::Color: return QStringLiteral("color");
+    case ModalRequest::OpenFile: return QStringLiteral("open-file");
+    case ModalRequest::SaveFile: return QStringLiteral("save-file");
+    }
+    return QString();
+}
+
+int ScriptedDialogs::handle(const ModalRequest &req, QVariant *out)
+{
+    const QString what = req.kind == ModalRequest::Dialog ? req.className : req.text;
+    m_seen.append(kindName(req.kind) + QStringLiteral(": ") + req.caption + QStringLiteral(": ") + what);
+    if (req.kind == ModalRequest::Message)
+        m_messages.append(req.text);
+    const int cancel = req.kind == ModalRequest::Message || req.kind == ModalRequest::Dialog ? IdCancel : 0;
+    if (m_queue.isEmpty()) {
+        if (m_onFailure)
+            m_onFailure(QStringLiteral("Unexpected %1 \"%2\" (caption \"%3\")").arg(kindName(req.kind), what, req.caption));
+        return cancel;
+    }
+    Expect e = m_queue.takeFirst();
+    if (e.kind != req.kind) {
+        if (m_onFailure)
+            m_onFailure(QStringLiteral("Expected a %1 but got %2 \"%3\"").arg(kindName(e.kind), kindName(req.kind), what));
+        return cancel;
+    }
+    switch (req.kind) {
+    case ModalRequest::Message:
+        if (!e.match.isEmpty() && !req.text.contains(e.match)) {
+            if (m_onFailure)
+                m_onFailure(QStringLiteral("Expected a message containing \"%1\" but got \"%2\"").arg(e.match, req.text));
+            return cancel;
+        }
+        return e.answer;
+    case ModalRequest::Dialog:
+        if (!e.match.isEmpty() && e.match != req.className) {
+            if (m_onFailure)
+                m_onFailure(QStringLiteral("Expected dialog %1 but got %2").arg(e.match, req.className));
+            return cancel;
+        }
+        return e.script ? e.script(req.dialog) : IdCancel;
+    default:
+        if (!e.value.isValid())
+            return 0;
+        if (out)
+            *out = e.value;
+        return 1;
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,365 @@
+#include "Form.h"
+#include "Dialogs.h"
+
+#include "Abort.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace plat {
+
+namespace {
+
+enum : int {
+    EvModuleId = QEvent::User + 100,
+    EvTheme = QEvent::User + 101,
+    EvMainResized = QEvent::User + 104,
+};
+
+struct ModuleIdEvent : QEvent {
+    explicit ModuleIdEvent(int id) : QEvent(QEvent::Type(EvModuleId)), moduleId(id) {}
+    int moduleId;
+};
+
+struct ResizedEvent : QEvent {
+    explicit ResizedEvent(QSize s) : QEvent(QEvent::Type(EvMainResized)), size(s) {}
+    QSize size;
+};
+
+Form *owningForm(QWidget *w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto *f = qobject_cast<Form *>(w))
+            return f;
+    return nullptr;
+}
+
+// Sees every key press before the focused control (the form's key preview).
+class KeyPreviewFilter : public QObject
+{
+public:
+    bool eventFilter(QObject *obj, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(obj);
+        // A key propagates from the focused control to its parents; act once,
+        // on the control the key was sent to.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus ? w != focus : false)
+            return false;
+        Form *form = owningForm(w);
+        if (!form)
+            return false;
+        return form->previewKey(static_cast<QKeyEvent *>(e));
+    }
+};
+
+void installKeyPreview()
+{
+    static KeyPreviewFilter *filter = nullptr;
+    if (!filter && qApp) {
+        filter = new KeyPreviewFilter;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+bool inGrid(QWidget *w, Form *form)
+{
+    for (; w && w != form; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(w))
+            return true;
+    return false;
+}
+
+// The next (or previous) control of the form in tab order, wrapping around
+// inside the form.
+void moveFocus(Form *form, QWidget *from, bool next)
+{
+    QWidget *start = from ? from : form;
+    QWidget *w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return;
+        if (w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool isMemo(QWidget *w)
+{
+    return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
+}
+
+} // namespace
+
+FormHub *FormHub::instance()
+{
+    static FormHub *hub = [] {
+        auto *h = new FormHub;
+        if (qApp)
+            h->setParent(qApp);
+        return h;
+    }();
+    return hub;
+}
+
+Form::Form(QWidget *parent) : QWidget(parent)
+{
+    installKeyPreview();
+    setFocusPolicy(Qt::NoFocus);
+}
+
+Form::~Form()
+{
+    endModalLoop();
+    const quintptr h = handle();
+    FormHub *hub = FormHub::instance();
+    QMetaObject::invokeMethod(hub, [hub, h] { Q_EMIT hub->formDestroyed(h); }, Qt::QueuedConnection);
+    if (m_frame && !m_frame->testAttribute(Qt::WA_DeleteOnClose))
+        m_frame->deleteLater();
+}
+
+void Form::initialize()
+{
+    if (m_created)
+        return;
+    m_created = true;
+    guarded([this] { onCreate(); });
+}
+
+int Form::showModal()
+{
+    initialize();
+    if (!isWindow())
+        setWindowFlags(windowFlags() | Qt::Dialog);
+    setWindowModality(Qt::ApplicationModal);
+    m_modalResult = mrNone;
+    m_running = true;
+    QPointer<Form> self(this);
+    runModal(
+        this,
+        [this, self]() {
+            show();
+            if (self && m_running) {
+                QEventLoop loop;
+                m_loop = &loop;
+                loop.exec(QEventLoop::DialogExec);
+                if (self)
+                    m_loop = nullptr;
+            }
+            return self ? m_modalResult : int(mrCancel);
+        },
+        [this, self](int result) {
+            if (!self || !m_running)
+                return;
+            setModalResult(result ? result : int(mrCancel));
+            if (self && m_running) {
+                // The close was refused; a scripted run must still end.
+                m_running = false;
+                hide();
+            }
+        });
+    if (!self)
+        return mrCancel;
+    m_running = false;
+    setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+void Form::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_running)
+        close();
+}
+
+void Form::endModalLoop()
+{
+    if (m_loop) {
+        m_loop->exit(0);
+        m_loop = nullptr;
+    }
+}
+
+void Form::postModuleId(int moduleId)
+{
+    QCoreApplication::postEvent(this, new ModuleIdEvent(moduleId));
+}
+
+void Form::postThemeChanged()
+{
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Type(EvTheme)));
+}
+
+void Form::postMainResized(const QSize &mainClientSize)
+{
+    QCoreApplication::postEvent(this, new ResizedEvent(mainClientSize));
+}
+
+QRect Form::mainClientGeometry(const QSize &s)
+{
+    return QRect(0, 0, s.width() - 4, s.height() - 91);
+}
+
+void Form::onMainResized(const QSize &mainClientSize)
+{
+    const QRect r = mainClientGeometry(mainClientSize);
+    QWidget *target = m_frame ? m_frame.data() : this;
+    target->setGeometry(r);
+}
+
+void Form::notifyActivated()
+{
+    guarded([this] { onActivate(); });
+    const quintptr h = handle();
+    FormHub *hub = FormHub::instance();
+    QMetaObject::invokeMethod(hub, [hub, h] { Q_EMIT hub->formActivated(h); }, Qt::QueuedConnection);
+}
+
+void Form::attachToFrame()
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    if (frame) {
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates oldState, Qt::WindowStates newState) {
+                    if ((newState & Qt::WindowActive) && !(oldState & Qt::WindowActive))
+                        notifyActivated();
+                });
+    }
+}
+
+bool Form::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::ParentChange:
+        attachToFrame();
+        break;
+    case QEvent::WindowActivate:
+        if (isWindow())
+            notifyActivated();
+        break;
+    case QEvent::DeferredDelete:
+        if (!m_destroyRun) {
+            m_destroyRun = true;
+            guarded([this] { onDestroy(); });
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void Form::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous())
+        return;
+    initialize();
+    guarded([this] { onShow(); });
+}
+
+void Form::closeEvent(QCloseEvent *e)
+{
+    bool canClose = false;
+    if (!guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
+        e->ignore();
+        if (m_running)
+            m_modalResult = mrNone;
+        return;
+    }
+    CloseAction action = CloseAction::Free;
+    if (!guarded([&] { onClose(action); }) || action == CloseAction::None) {
+        e->ignore();
+        if (m_running)
+            m_modalResult = mrNone;
+        return;
+    }
+    if (m_running) {
+        if (m_modalResult == mrNone)
+            m_modalResult = mrCancel;
+        m_running = false;
+        endModalLoop();
+    }
+    if (action == CloseAction::Minimize) {
+        e->ignore();
+        (m_frame ? m_frame.data() : static_cast<QWidget *>(this))->showMinimized();
+        return;
+    }
+    e->accept();
+    if (action == CloseAction::Free) {
+        if (m_frame) {
+            // The frame goes with the form; the form's own deletion runs its destroy hook.
+            m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
+            m_frame->hide();
+        }
+        deleteLater();
+    }
+}
+
+void Form::customEvent(QEvent *e)
+{
+    switch (int(e->type())) {
+    case EvModuleId: {
+        const int id = static_cast<ModuleIdEvent *>(e)->moduleId;
+        guarded([&] { onModuleId(id); });
+        break;
+    }
+    case EvTheme:
+        guarded([this] { onThemeChanged(); });
+        break;
+    case EvMainResized: {
+        const QSize s = static_cast<ResizedEvent *>(e)->size;
+        guarded([&] { onMainResized(s); });
+        break;
+    }
+    default:
+        QWidget::customEvent(e);
+    }
+}
+
+bool Form::previewKey(QKeyEvent *ev)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        focus = nullptr;
+    bool consumed = false;
+    const int key = ev->key();
+    const auto mods = ev->modifiers();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!(focus && (inGrid(focus, this) || isMemo(focus)))) {
+            if (mods & Qt::ShiftModifier)
+                moveFocus(this, focus, false);
+            else if (!(mods & Qt::ControlModifier))
+                moveFocus(this, focus, true);
+        }
+    } else if (key == Qt::Key_Escape) {
+        if (m_dialogMode)
+            setModalResult(mrCancel);
+    } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (!(focus && inGrid(focus, this))) {
+            moveFocus(this, focus, key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            consumed = true; // moved once here; Qt must not move it again
+        }
+    }
+    bool own = false;
+    guarded([&] { own = onKeyDown(ev); });
+    return consumed || own;
+}
+
+} // namespace plat

@@ -1,0 +1,227 @@
+// The base widget: lifecycle order, modal runs through the dialog seam, the
+// queued shell notifications, free on close and the key rules.
+#include "Form.h"
+#include "Dialogs.h"
+#include "ScriptedDialogs.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+struct Trace {
+    QStringList steps;
+};
+
+class TracedForm : public Form
+{
+public:
+    explicit TracedForm(Trace *t, QWidget *parent = nullptr) : Form(parent), trace(t) {}
+    Trace *trace;
+    bool allowClose = true;
+    int moduleId = 0;
+    int themes = 0;
+
+protected:
+    void onCreate() override { trace->steps << "create"; }
+    void onShow() override { trace->steps << "show"; }
+    void onActivate() override { trace->steps << "activate"; }
+    bool onCloseQuery() override
+    {
+        trace->steps << "closequery";
+        return allowClose;
+    }
+    void onClose(CloseAction &a) override
+    {
+        trace->steps << "close";
+        Q_UNUSED(a);
+    }
+    void onDestroy() override { trace->steps << "destroy"; }
+    void onModuleId(int id) override
+    {
+        moduleId = id;
+        trace->steps << QStringLiteral("module %1").arg(id);
+    }
+    void onThemeChanged() override { ++themes; }
+};
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+TEST(Form, ModalRunFollowsLifecycleOrderAndFreesItself)
+{
+    Trace trace;
+    QPointer<TracedForm> form = new TracedForm(&trace);
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *w) {
+        EXPECT_EQ(w, form.data());
+        form->notifyActivated();
+        form->setModalResult(mrOk);
+        return int(mrOk);
+    });
+    EXPECT_EQ(form->showModal(), mrOk);
+    ASSERT_TRUE(form); // still readable right after the modal run
+    flushDeletes();
+    EXPECT_FALSE(form);
+    EXPECT_EQ(trace.steps, (QStringList{"create", "show", "activate", "closequery", "close", "destroy"}));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST(Form, RefusedCloseKeepsModalFormOpenUntilAllowed)
+{
+    Trace trace;
+    QPointer<TracedForm> form = new TracedForm(&trace);
+    form->allowClose = false;
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *) {
+        form->setModalResult(mrOk);
+        EXPECT_TRUE(form->isShownModally());   // refused: still running
+        EXPECT_EQ(form->modalResult(), mrNone); // and the result is reset
+        form->allowClose = true;
+        form->setModalResult(mrYes);
+        return int(mrYes);
+    });
+    EXPECT_EQ(form->showModal(), mrYes);
+    flushDeletes();
+    EXPECT_FALSE(form);
+}
+
+TEST(Form, ShellNotificationsAreQueued)
+{
+    Trace trace;
+    auto *form = new TracedForm(&trace);
+    form->postModuleId(77);
+    form->postThemeChanged();
+    EXPECT_EQ(form->moduleId, 0); // nothing happens inside the call
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->moduleId, 77);
+    EXPECT_EQ(form->themes, 1);
+
+    QSignalSpy destroyed(FormHub::instance(), &FormHub::formDestroyed);
+    QSignalSpy activated(FormHub::instance(), &FormHub::formActivated);
+    const quintptr h = form->handle();
+    form->notifyActivated();
+    EXPECT_EQ(activated.count(), 0);
+    delete form;
+    EXPECT_EQ(destroyed.count(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated.at(0).at(0).value<quintptr>(), h);
+    ASSERT_EQ(destroyed.count(), 1);
+    EXPECT_EQ(destroyed.at(0).at(0).value<quintptr>(), h);
+}
+
+TEST(Form, MdiChildTakesMainClientGeometryAndLeavesWithItsFrame)
+{
+    QMdiArea area;
+    area.resize(1000, 800);
+    Trace trace;
+    auto *form = new TracedForm(&trace);
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(form);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    frame->show();
+    form->postMainResized(QSize(800, 600));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->geometry(), QRect(0, 0, 796, 509));
+    QPointer<TracedForm> f(form);
+    frame->close();
+    flushDeletes();
+    EXPECT_FALSE(f);
+    EXPECT_FALSE(frame);
+    EXPECT_TRUE(trace.steps.contains("destroy"));
+}
+
+namespace {
+struct KeyFixture {
+    Form form;
+    QLineEdit *a = new QLineEdit(&form);
+    QLineEdit *b = new QLineEdit(&form);
+    QPlainTextEdit *memo = new QPlainTextEdit(&form);
+    QTableView *grid = new QTableView(&form);
+    QPushButton *ok = new QPushButton(QStringLiteral("OK"), &form);
+    QLineEdit *c = new QLineEdit(&form);
+    QStandardItemModel model{3, 2};
+    int clicks = 0;
+    KeyFixture()
+    {
+        grid->setModel(&model);
+        QObject::connect(ok, &QPushButton::clicked, [this] { ++clicks; });
+        ok->setDefault(true);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        a->setFocus();
+    }
+};
+} // namespace
+
+TEST(Form, EnterAndTabMoveBetweenControls)
+{
+    KeyFixture k;
+    ASSERT_EQ(QApplication::focusWidget(), k.a);
+    QTest::keyClick(k.a, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), k.b);
+    QTest::keyClick(k.b, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), k.a);
+    QTest::keyClick(k.a, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), k.a);
+    QTest::keyClick(k.a, Qt::Key_Tab); // exactly one step
+    EXPECT_EQ(QApplication::focusWidget(), k.b);
+
+    // A memo keeps Enter (inserts a line), a grid keeps Enter and Tab.
+    k.memo->setFocus();
+    QTest::keyClick(k.memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), k.memo);
+    EXPECT_EQ(k.memo->toPlainText(), QStringLiteral("\n"));
+    k.grid->setFocus();
+    k.grid->setCurrentIndex(k.model.index(0, 0));
+    QTest::keyClick(k.grid, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), k.grid);
+    QTest::keyClick(k.grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), k.grid);
+    EXPECT_EQ(k.grid->currentIndex(), k.model.index(0, 1));
+
+    // The default button does not take Enter: the focus moves on, nothing is clicked.
+    k.ok->setFocus();
+    QTest::keyClick(k.ok, Qt::Key_Return);
+    EXPECT_EQ(k.clicks, 0);
+    EXPECT_EQ(QApplication::focusWidget(), k.c);
+}
+
+TEST(Form, EscClosesOnlyInDialogMode)
+{
+    Trace trace;
+    QPointer<TracedForm> form = new TracedForm(&trace);
+    auto *edit = new QLineEdit(form);
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *) {
+        QApplication::setActiveWindow(form);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_TRUE(form->isShownModally()); // not a dialog: Esc does nothing
+        form->setDialogMode(true);
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_FALSE(form && form->isShownModally());
+        return int(mrOk); // ignored: the form already ended
+    });
+    EXPECT_EQ(form->showModal(), mrCancel);
+    flushDeletes();
+    EXPECT_FALSE(form);
+}
