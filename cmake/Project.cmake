@@ -52,6 +52,9 @@ function(pr_add_module target)
   cmake_parse_arguments(A "" "FILE" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${A_SOURCES})
   _pr_common(${target})
+  # Without this, inline statics become unique symbols and dlclose never unloads the module,
+  # so its class registrar would never remove its window classes.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   string(REGEX REPLACE "\\.[^.]*$" "" base ${A_FILE})
   string(REGEX MATCH "\\.[^.]*$" ext ${A_FILE})
   set_target_properties(${target} PROPERTIES
