@@ -1,0 +1,1325 @@
+#include "ClientDataSet.h"
+
+#include "DataSetFilter.h"
+#include "Rounding.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plat {
+
+// One row of the store. Deleted rows stay in the store (hidden from every
+// cursor) until the change log is merged, so that they can be sent and undone.
+struct DataRecord
+{
+    QList<Variant> values;
+    QList<Variant> original;  // the values as loaded, once modified or deleted
+    RowState status = RowState::Unchanged; // Unchanged, Inserted, Modified or Deleted
+    quint64 seq = 0;          // order in the change log
+    bool pendingInsert = false; // inserted by a cursor and not posted yet
+};
+
+struct DataStore
+{
+    QList<FieldDef> fields;
+    std::vector<std::unique_ptr<DataRecord>> rows;
+    quint64 nextSeq = 1;
+    std::vector<ClientDataSet *> cursors;
+
+    qsizetype position(const DataRecord *r) const
+    {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].get() == r)
+                return qsizetype(i);
+        return -1;
+    }
+    void erase(const DataRecord *r)
+    {
+        const qsizetype i = position(r);
+        if (i >= 0)
+            rows.erase(rows.begin() + i);
+    }
+    void changed(ClientDataSet *origin)
+    {
+        for (ClientDataSet *c : cursors)
+            if (c != origin)
+                c->storeChanged(origin);
+    }
+};
+
+namespace {
+
+const Variant &nullValue()
+{
+    static const Variant v = Variant::null();
+    return v;
+}
+
+QStringList splitNames(const QString &names)
+{
+    QStringList out;
+    for (const QString &n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = n.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+// Classic display formats use "mm" for months and "nn" for minutes; Qt wants
+// "MM" and "mm". "mm" right after an hour counts as minutes.
+QString qtDateFormat(const QString &fmt)
+{
+    QString out;
+    bool afterHour = false;
+    for (qsizetype i = 0; i < fmt.size();) {
+        const QChar c = fmt[i].toLower();
+        qsizetype n = 1;
+        while (i + n < fmt.size() && fmt[i + n].toLower() == c)
+            ++n;
+        const QString run = fmt.mid(i, n);
+        if (c == QLatin1Char('m')) {
+            out += afterHour ? QString(n, QLatin1Char('m')) : QString(n, QLatin1Char('M'));
+            afterHour = false;
+        } else if (c == QLatin1Char('n')) {
+            out += QString(n, QLatin1Char('m'));
+        } else if (c == QLatin1Char('h')) {
+            out += QString(n, QLatin1Char('H'));
+            afterHour = true;
+        } else if (c == QLatin1Char('y') || c == QLatin1Char('d') || c == QLatin1Char('s') || c == QLatin1Char('z')) {
+            out += run.toLower();
+            if (c != QLatin1Char('s'))
+                afterHour = afterHour && c == QLatin1Char('z');
+        } else {
+            out += run;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString plainNumber(double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    QString s = QString::number(d, 'f', 10);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s;
+}
+
+// Numeric display formats such as "#,##0.00", "0.###", "0".
+QString formatNumber(double d, const QString &fmt)
+{
+    const qsizetype dot = fmt.indexOf(QLatin1Char('.'));
+    int minDec = 0, maxDec = 0;
+    if (dot >= 0) {
+        for (qsizetype i = dot + 1; i < fmt.size(); ++i) {
+            if (fmt[i] == QLatin1Char('0')) {
+                ++minDec;
+                ++maxDec;
+            } else if (fmt[i] == QLatin1Char('#')) {
+                ++maxDec;
+            } else {
+                break;
+            }
+        }
+    }
+    const bool group = fmt.left(dot < 0 ? fmt.size() : dot).contains(QLatin1Char(','));
+    // Half away from zero on the decimal value the user sees (1.005 -> 1.01).
+    const double rounded = std::fabs(roundHalfAway(d, maxDec));
+    QString s = QString::number(rounded, 'f', maxDec);
+    if (maxDec > minDec) {
+        qsizetype keep = s.indexOf(QLatin1Char('.')) + 1 + minDec;
+        while (s.size() > keep && s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    if (group) {
+        qsizetype intEnd = s.indexOf(QLatin1Char('.'));
+        if (intEnd < 0)
+            intEnd = s.size();
+        for (qsizetype i = intEnd - 3; i > 0; i -= 3)
+            s.insert(i, QLatin1Char(','));
+    }
+    if (d < 0 && rounded != 0)
+        s.prepend(QLatin1Char('-'));
+    return s;
+}
+
+} // namespace
+
+DataSetError::DataSetError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+// ---- Field --------------------------------------------------------------------
+
+Variant Field::value() const { return m_ds->fieldValue(m_index); }
+void Field::setValue(const Variant &v) { m_ds->setFieldValue(m_index, v); }
+
+Variant Field::oldValue() const
+{
+    const DataRecord *r = m_ds->currentRecord();
+    if (!r)
+        return Variant::null();
+    if (!r->original.isEmpty())
+        return r->original[m_index];
+    if (r->status == RowState::Inserted)
+        return Variant::null();
+    return r->values[m_index];
+}
+
+QString Field::asString() const
+{
+    const Variant v = value();
+    if (v.isEmptyOrNull())
+        return QString();
+    if (v.type() == Variant::Type::DateTime || v.type() == Variant::Type::Double)
+        return formatValue(v);
+    return v.toString();
+}
+
+qint64 Field::asInteger() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? 0 : v.toInt64();
+}
+
+double Field::asFloat() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? 0.0 : v.toDouble();
+}
+
+bool Field::asBoolean() const
+{
+    const Variant v = value();
+    return v.isEmptyOrNull() ? false : v.toBool();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const Variant v = value();
+    if (v.isEmptyOrNull())
+        return QDateTime();
+    return DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime();
+}
+
+QString Field::displayText() const { return formatValue(value()); }
+
+QString Field::formatValue(const Variant &v) const
+{
+    if (v.isEmptyOrNull())
+        return QString();
+    switch (m_def.type) {
+    case FieldType::Integer:
+    case FieldType::Float:
+    case FieldType::Decimal: {
+        const double d = v.toDouble();
+        if (!m_displayFormat.isEmpty())
+            return formatNumber(d, m_displayFormat);
+        return m_def.type == FieldType::Integer ? QString::number(v.toInt64()) : plainNumber(d);
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: {
+        const QDateTime dt = DataPacket::coerce(v, m_def).toDateTime();
+        if (!m_displayFormat.isEmpty())
+            return dt.toString(qtDateFormat(m_displayFormat));
+        if (m_def.type == FieldType::Date || (m_def.type == FieldType::DateTime && dt.time() == QTime(0, 0)))
+            return dt.toString(QStringLiteral("yyyy-MM-dd"));
+        if (m_def.type == FieldType::Time)
+            return dt.toString(QStringLiteral("HH:mm:ss"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case FieldType::Boolean:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Binary:
+        return QStringLiteral("(BLOB)");
+    case FieldType::Text:
+    case FieldType::Memo:
+        break;
+    }
+    return v.toString();
+}
+
+// ---- ClientDataSet: opening ------------------------------------------------------
+
+ClientDataSet::ClientDataSet(QObject *parent) : QObject(parent) {}
+
+ClientDataSet::~ClientDataSet()
+{
+    detach();
+}
+
+void ClientDataSet::attach(std::shared_ptr<DataStore> store)
+{
+    detach();
+    m_store = std::move(store);
+    m_store->cursors.push_back(this);
+}
+
+void ClientDataSet::detach()
+{
+    if (!m_store)
+        return;
+    if (m_insertRec) {
+        m_store->erase(m_insertRec);
+        m_insertRec = nullptr;
+        m_store->changed(this);
+    }
+    auto &cs = m_store->cursors;
+    cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
+    m_store.reset();
+}
+
+void ClientDataSet::setupFields(const QList<FieldDef> &defs)
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    for (int i = 0; i < defs.size(); ++i) {
+        auto f = std::make_unique<Field>();
+        f->m_ds = this;
+        f->m_index = i;
+        f->m_def = defs[i];
+        m_fieldIndex.insert(defs[i].name.toLower(), i);
+        m_fields.push_back(std::move(f));
+    }
+}
+
+void ClientDataSet::loadPacket(const DataPacket &packet)
+{
+    loadPacket(DataPacket(packet));
+}
+
+void ClientDataSet::loadPacket(DataPacket &&packet)
+{
+    if (isActive())
+        close();
+    auto store = std::make_shared<DataStore>();
+    store->fields = packet.fields;
+    const int nf = packet.fieldCount();
+    const int rows = packet.rowCount();
+    store->rows.reserve(size_t(rows));
+    auto begin = packet.cells.begin();
+    DataRecord *pendingOriginal = nullptr;
+    for (int r = 0; r < rows; ++r) {
+        auto first = begin + qsizetype(r) * nf;
+        const RowState st = packet.state(r);
+        if (st == RowState::Modified && pendingOriginal) {
+            pendingOriginal->original = pendingOriginal->values;
+            pendingOriginal->values = QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf));
+            pendingOriginal->status = RowState::Modified;
+            pendingOriginal = nullptr;
+            continue;
+        }
+        auto rec = std::make_unique<DataRecord>();
+        rec->values = QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf));
+        switch (st) {
+        case RowState::Inserted:
+            rec->status = RowState::Inserted;
+            rec->seq = store->nextSeq++;
+            break;
+        case RowState::Deleted:
+            rec->status = RowState::Deleted;
+            rec->original = rec->values;
+            rec->seq = store->nextSeq++;
+            break;
+        case RowState::Original:
+            rec->seq = store->nextSeq++;
+            pendingOriginal = rec.get();
+            break;
+        case RowState::Modified: // a modification without its original row
+            rec->status = RowState::Inserted;
+            rec->seq = store->nextSeq++;
+            break;
+        case RowState::Unchanged:
+            break;
+        }
+        store->rows.push_back(std::move(rec));
+    }
+    attach(std::move(store));
+    setupFields(packet.fields);
+    m_filterExpr.reset();
+    if (m_filtered && !m_filterText.isEmpty()) {
+        try {
+            m_filterExpr = FilterExpr::parse(m_filterText, m_store->fields);
+        } catch (const DataSetError &) {
+            m_filterExpr.reset(); // a filter for other fields: the rows show unfiltered
+        }
+    }
+    m_sortCols.clear();
+    for (const QString &n : splitNames(m_indexFields)) {
+        const int i = fieldIndex(n);
+        if (i >= 0)
+            m_sortCols.append(i);
+    }
+    setState(DataSetState::Browse);
+    rebuildView(nullptr);
+    m_cur = 0;
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyReset();
+    if (hooks.afterOpen)
+        hooks.afterOpen(*this);
+    if (hooks.afterScroll)
+        hooks.afterScroll(*this);
+}
+
+void ClientDataSet::createDataSet(const QList<FieldDef> &fields)
+{
+    DataPacket p;
+    p.fields = fields;
+    loadPacket(std::move(p));
+}
+
+void ClientDataSet::close()
+{
+    if (!isActive())
+        return;
+    if (hooks.beforeClose)
+        hooks.beforeClose(*this);
+    m_buffer.clear();
+    m_bufferModified = false;
+    detach();
+    m_view.clear();
+    m_cur = 0;
+    m_bof = m_eof = true;
+    setState(DataSetState::Inactive);
+    notifyReset();
+}
+
+void ClientDataSet::emptyDataSet()
+{
+    requireActive();
+    if (m_state != DataSetState::Browse)
+        cancel();
+    m_store->rows.clear();
+    m_view.clear();
+    m_cur = 0;
+    m_bof = m_eof = true;
+    notifyReset();
+    m_store->changed(this);
+}
+
+DataPacket ClientDataSet::data() const
+{
+    DataPacket p;
+    if (!m_store)
+        return p;
+    for (const auto &f : m_fields)
+        p.fields.append(f->m_def);
+    p.cells.reserve(qsizetype(m_store->rows.size()) * p.fields.size());
+    for (const auto &r : m_store->rows) {
+        if (r->status == RowState::Deleted || r->pendingInsert)
+            continue;
+        p.cells.append(r->values);
+    }
+    return p;
+}
+
+DataPacket ClientDataSet::dataWithChanges() const
+{
+    if (changeCount() == 0)
+        return data();
+    DataPacket p;
+    for (const auto &f : m_fields)
+        p.fields.append(f->m_def);
+    for (const auto &r : m_store->rows) {
+        if (r->pendingInsert)
+            continue;
+        switch (r->status) {
+        case RowState::Modified:
+            p.appendRow(r->original, RowState::Original);
+            p.appendRow(r->values, RowState::Modified);
+            break;
+        case RowState::Deleted:
+            p.appendRow(r->original.isEmpty() ? r->values : r->original, RowState::Deleted);
+            break;
+        default:
+            p.appendRow(r->values, r->status);
+        }
+    }
+    return p;
+}
+
+void ClientDataSet::saveToFile(const QString &path, bool xml) const
+{
+    if (!m_store)
+        throw PacketError(QStringLiteral("数据集未打开"));
+    dataWithChanges().saveToFile(path, xml);
+}
+
+void ClientDataSet::loadFromFile(const QString &path)
+{
+    loadPacket(DataPacket::loadFromFile(path));
+}
+
+// ---- fields --------------------------------------------------------------------
+
+Field *ClientDataSet::findField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 ? nullptr : m_fields[size_t(i)].get();
+}
+
+Field &ClientDataSet::fieldByName(const QString &name) const
+{
+    Field *f = findField(name);
+    if (!f)
+        throw DataSetError(QStringLiteral("字段 '%1' 不存在").arg(name));
+    return *f;
+}
+
+int ClientDataSet::fieldIndex(const QString &name) const
+{
+    return m_fieldIndex.value(name.toLower(), -1);
+}
+
+QStringList ClientDataSet::fieldNames() const
+{
+    QStringList out;
+    for (const auto &f : m_fields)
+        out.append(f->name());
+    return out;
+}
+
+DataRecord *ClientDataSet::currentRecord() const
+{
+    if (m_view.empty() || m_cur < 0 || m_cur >= int(m_view.size()))
+        return nullptr;
+    return m_view[size_t(m_cur)];
+}
+
+const Variant &ClientDataSet::fieldValue(int col) const
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return m_buffer[col];
+    const DataRecord *r = currentRecord();
+    return r ? r->values[col] : nullValue();
+}
+
+void ClientDataSet::setFieldValue(int col, const Variant &v)
+{
+    requireEditing("修改字段值");
+    const FieldDef &f = m_fields[size_t(col)]->m_def;
+    Variant typed;
+    try {
+        typed = DataPacket::coerce(v, f);
+    } catch (const VariantError &e) {
+        throw DataSetError(QStringLiteral("字段 '%1' 的值无效: %2").arg(f.name, e.message()));
+    }
+    m_buffer[col] = typed;
+    m_bufferModified = true;
+    notifyRowChanged(m_cur);
+}
+
+void ClientDataSet::requireActive() const
+{
+    if (!isActive())
+        throw DataSetError(QStringLiteral("数据集未打开"));
+}
+
+void ClientDataSet::requireEditing(const char *what) const
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw DataSetError(QStringLiteral("数据集不在编辑或插入状态, 不能%1").arg(QString::fromUtf8(what)));
+}
+
+// ---- view ------------------------------------------------------------------------
+
+bool ClientDataSet::passesFilter(const DataRecord &r) const
+{
+    if (!m_filtered)
+        return true;
+    if (m_filterExpr && !m_filterExpr->matches(r.values, m_filterCaseInsensitive))
+        return false;
+    if (m_filterFn && !m_filterFn(*this, r.values))
+        return false;
+    return true;
+}
+
+void ClientDataSet::sortView()
+{
+    if (m_sortCols.isEmpty())
+        return;
+    const QList<int> cols = m_sortCols;
+    std::stable_sort(m_view.begin(), m_view.end(), [&cols](const DataRecord *a, const DataRecord *b) {
+        for (int c : cols) {
+            const int r = compareValues(a->values[c], b->values[c], true);
+            if (r != 0)
+                return r < 0;
+        }
+        return false;
+    });
+}
+
+void ClientDataSet::rebuildView(const DataRecord *keep)
+{
+    m_view.clear();
+    if (!m_store)
+        return;
+    m_view.reserve(m_store->rows.size());
+    const bool filtering = m_filtered && (m_filterExpr || m_filterFn);
+    for (const auto &r : m_store->rows) {
+        if (r->status == RowState::Deleted)
+            continue;
+        // The row being inserted by this cursor stays visible until posted.
+        if (r->pendingInsert && r.get() != m_insertRec)
+            continue;
+        if (filtering && r.get() != m_insertRec && !passesFilter(*r))
+            continue;
+        m_view.push_back(r.get());
+    }
+    sortView();
+    if (keep) {
+        const int i = indexOf(keep);
+        if (i >= 0) {
+            m_cur = i;
+            return;
+        }
+    }
+    m_cur = std::clamp(m_cur, 0, std::max(0, int(m_view.size()) - 1));
+}
+
+int ClientDataSet::indexOf(const DataRecord *r) const
+{
+    for (size_t i = 0; i < m_view.size(); ++i)
+        if (m_view[i] == r)
+            return int(i);
+    return -1;
+}
+
+const Variant &ClientDataSet::valueAt(int row, int column) const
+{
+    if (row == m_cur && (m_state == DataSetState::Edit || m_state == DataSetState::Insert))
+        return m_buffer[column];
+    return m_view[size_t(row)]->values[column];
+}
+
+UpdateStatus ClientDataSet::updateStatusAt(int row) const
+{
+    const DataRecord *r = m_view[size_t(row)];
+    switch (r->status) {
+    case RowState::Inserted: return UpdateStatus::Inserted;
+    case RowState::Modified: return UpdateStatus::Modified;
+    case RowState::Deleted: return UpdateStatus::Deleted;
+    default: return r->pendingInsert ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
+    }
+}
+
+UpdateStatus ClientDataSet::updateStatus() const
+{
+    return currentRecord() ? updateStatusAt(m_cur) : UpdateStatus::Unmodified;
+}
+
+// ---- navigation ------------------------------------------------------------------
+
+void ClientDataSet::setCurrent(int idx, bool fireScroll)
+{
+    if (fireScroll && hooks.beforeScroll)
+        hooks.beforeScroll(*this);
+    const int old = m_cur;
+    m_cur = idx;
+    if (fireScroll && hooks.afterScroll)
+        hooks.afterScroll(*this);
+    if (old != m_cur)
+        notifyCurrent();
+}
+
+void ClientDataSet::first()
+{
+    requireActive();
+    checkBrowseMode();
+    setCurrent(0, true);
+    m_bof = true;
+    m_eof = m_view.empty();
+}
+
+void ClientDataSet::last()
+{
+    requireActive();
+    checkBrowseMode();
+    setCurrent(std::max(0, int(m_view.size()) - 1), true);
+    m_eof = true;
+    m_bof = m_view.empty();
+}
+
+void ClientDataSet::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_view.empty() || m_cur >= int(m_view.size()) - 1) {
+        m_eof = true;
+        return;
+    }
+    setCurrent(m_cur + 1, true);
+    m_bof = false;
+    m_eof = false;
+}
+
+void ClientDataSet::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_view.empty() || m_cur <= 0) {
+        m_bof = true;
+        return;
+    }
+    setCurrent(m_cur - 1, true);
+    m_bof = false;
+    m_eof = false;
+}
+
+int ClientDataSet::moveBy(int distance)
+{
+    const int start = m_cur;
+    while (distance > 0 && !m_eof) {
+        next();
+        --distance;
+    }
+    while (distance < 0 && !m_bof) {
+        prior();
+        ++distance;
+    }
+    return m_cur - start;
+}
+
+void ClientDataSet::setRecNo(int n)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_view.empty())
+        return;
+    setCurrent(std::clamp(n - 1, 0, int(m_view.size()) - 1), true);
+    m_bof = m_eof = false;
+}
+
+Bookmark ClientDataSet::bookmark() const
+{
+    return Bookmark{currentRecord()};
+}
+
+bool ClientDataSet::bookmarkValid(const Bookmark &b) const
+{
+    return b.row && indexOf(static_cast<const DataRecord *>(b.row)) >= 0;
+}
+
+void ClientDataSet::gotoBookmark(const Bookmark &b)
+{
+    requireActive();
+    checkBrowseMode();
+    const int i = b.row ? indexOf(static_cast<const DataRecord *>(b.row)) : -1;
+    if (i < 0)
+        throw DataSetError(QStringLiteral("记录已不存在"));
+    setCurrent(i, true);
+    m_bof = m_eof = false;
+}
+
+// ---- editing ------------------------------------------------------------------------
+
+void ClientDataSet::setState(DataSetState s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    Q_EMIT stateChanged(s);
+}
+
+void ClientDataSet::beginInsert(bool atEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    if (hooks.beforeInsert)
+        hooks.beforeInsert(*this);
+    auto rec = std::make_unique<DataRecord>();
+    rec->values = QList<Variant>(fieldCount(), Variant::null());
+    rec->status = RowState::Inserted;
+    rec->pendingInsert = true;
+    DataRecord *raw = rec.get();
+    DataRecord *cur = currentRecord();
+    int viewPos;
+    if (atEnd || !cur) {
+        m_store->rows.push_back(std::move(rec));
+        viewPos = int(m_view.size());
+    } else {
+        m_store->rows.insert(m_store->rows.begin() + m_store->position(cur), std::move(rec));
+        viewPos = m_cur;
+    }
+    m_view.insert(m_view.begin() + viewPos, raw);
+    m_insertRec = raw;
+    m_buffer = raw->values;
+    m_bufferModified = false;
+    m_cur = viewPos;
+    m_bof = m_eof = false;
+    setState(DataSetState::Insert);
+    notifyRowInserted(viewPos);
+    notifyCurrent();
+    try {
+        if (hooks.onNewRecord)
+            hooks.onNewRecord(*this);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    m_bufferModified = false;
+    if (hooks.afterInsert)
+        hooks.afterInsert(*this);
+}
+
+void ClientDataSet::insert() { beginInsert(false); }
+void ClientDataSet::append() { beginInsert(true); }
+
+void ClientDataSet::appendRecord(const VariantList &values)
+{
+    append();
+    try {
+        for (int i = 0; i < values.size() && i < fieldCount(); ++i)
+            setFieldValue(i, values[i]);
+        post();
+    } catch (...) {
+        if (m_state == DataSetState::Insert)
+            cancel();
+        throw;
+    }
+}
+
+void ClientDataSet::edit()
+{
+    requireActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_view.empty()) {
+        insert();
+        return;
+    }
+    if (hooks.beforeEdit)
+        hooks.beforeEdit(*this);
+    m_buffer = currentRecord()->values;
+    m_bufferModified = false;
+    setState(DataSetState::Edit);
+    if (hooks.afterEdit)
+        hooks.afterEdit(*this);
+}
+
+void ClientDataSet::post()
+{
+    requireEditing("保存");
+    if (hooks.beforePost)
+        hooks.beforePost(*this);
+    for (const auto &f : m_fields) {
+        if (f->m_def.required && !f->m_def.autoIncrement && !f->m_def.readOnly && m_buffer[f->m_index].isEmptyOrNull())
+            throw DataSetError(QStringLiteral("字段 '%1' 必须有值").arg(f->displayLabel()));
+    }
+    DataRecord *rec = currentRecord();
+    if (m_state == DataSetState::Insert) {
+        rec->values = m_buffer;
+        rec->pendingInsert = false;
+        rec->seq = m_store->nextSeq++;
+        m_insertRec = nullptr;
+    } else if (rec->values != m_buffer) {
+        if (rec->status == RowState::Unchanged) {
+            rec->original = rec->values;
+            rec->status = RowState::Modified;
+            rec->seq = m_store->nextSeq++;
+        }
+        rec->values = m_buffer;
+    }
+    m_buffer.clear();
+    m_bufferModified = false;
+    setState(DataSetState::Browse);
+    if ((m_filtered && (m_filterExpr || m_filterFn)) || !m_sortCols.isEmpty()) {
+        rebuildView(rec);
+        notifyReset();
+    } else {
+        notifyRowChanged(m_cur);
+    }
+    m_store->changed(this);
+    if (hooks.afterPost)
+        hooks.afterPost(*this);
+}
+
+void ClientDataSet::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (hooks.beforeCancel)
+        hooks.beforeCancel(*this);
+    const bool wasInsert = m_state == DataSetState::Insert;
+    m_buffer.clear();
+    m_bufferModified = false;
+    setState(DataSetState::Browse);
+    if (wasInsert && m_insertRec) {
+        const int pos = indexOf(m_insertRec);
+        m_store->erase(m_insertRec);
+        m_insertRec = nullptr;
+        if (pos >= 0) {
+            m_view.erase(m_view.begin() + pos);
+            m_cur = std::clamp(m_cur, 0, std::max(0, int(m_view.size()) - 1));
+            notifyRowRemoved(pos);
+            notifyCurrent();
+        }
+        m_bof = m_view.empty() || m_cur == 0;
+        m_eof = m_view.empty();
+    } else {
+        notifyRowChanged(m_cur);
+    }
+    if (hooks.afterCancel)
+        hooks.afterCancel(*this);
+}
+
+void ClientDataSet::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+}
+
+void ClientDataSet::remove()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == DataSetState::Edit)
+        cancel();
+    if (m_view.empty())
+        throw DataSetError(QStringLiteral("数据集为空, 无法删除"));
+    if (hooks.beforeDelete)
+        hooks.beforeDelete(*this);
+    DataRecord *rec = currentRecord();
+    const int pos = m_cur;
+    m_view.erase(m_view.begin() + pos);
+    if (rec->status == RowState::Inserted) {
+        m_store->erase(rec);
+    } else {
+        if (rec->status == RowState::Unchanged)
+            rec->original = rec->values;
+        rec->status = RowState::Deleted;
+        rec->seq = m_store->nextSeq++;
+    }
+    m_cur = std::clamp(pos, 0, std::max(0, int(m_view.size()) - 1));
+    m_bof = m_cur == 0;
+    m_eof = m_view.empty();
+    notifyRowRemoved(pos);
+    notifyCurrent();
+    m_store->changed(this);
+    if (hooks.afterDelete)
+        hooks.afterDelete(*this);
+    if (hooks.afterScroll)
+        hooks.afterScroll(*this);
+}
+
+// ---- change log ---------------------------------------------------------------------
+
+int ClientDataSet::changeCount() const
+{
+    if (!m_store)
+        return 0;
+    int n = 0;
+    for (const auto &r : m_store->rows)
+        if (r->status != RowState::Unchanged && !r->pendingInsert)
+            ++n;
+    return n;
+}
+
+DataPacket ClientDataSet::delta() const
+{
+    DataPacket p;
+    if (!m_store)
+        return p;
+    for (const auto &f : m_fields) {
+        FieldDef d = f->m_def;
+        // In a delta, read-only means "never written by the server".
+        d.readOnly = !f->m_inUpdate;
+        p.fields.append(d);
+    }
+    std::vector<const DataRecord *> changed;
+    for (const auto &r : m_store->rows)
+        if (r->status != RowState::Unchanged && !r->pendingInsert)
+            changed.push_back(r.get());
+    std::sort(changed.begin(), changed.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
+    for (const DataRecord *r : changed) {
+        switch (r->status) {
+        case RowState::Inserted:
+            p.appendRow(r->values, RowState::Inserted);
+            break;
+        case RowState::Modified:
+            p.appendRow(r->original, RowState::Original);
+            p.appendRow(r->values, RowState::Modified);
+            break;
+        case RowState::Deleted:
+            p.appendRow(r->original.isEmpty() ? r->values : r->original, RowState::Deleted);
+            break;
+        default:
+            break;
+        }
+    }
+    if (p.states.isEmpty())
+        p.states.clear();
+    return p;
+}
+
+void ClientDataSet::mergeChangeLog()
+{
+    if (!m_store)
+        return;
+    auto &rows = m_store->rows;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const std::unique_ptr<DataRecord> &r) { return r->status == RowState::Deleted; }),
+               rows.end());
+    for (const auto &r : rows) {
+        if (r->pendingInsert)
+            continue;
+        r->status = RowState::Unchanged;
+        r->original.clear();
+        r->seq = 0;
+    }
+}
+
+void ClientDataSet::cancelUpdates()
+{
+    if (!m_store)
+        return;
+    cancel();
+    auto &rows = m_store->rows;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [](const std::unique_ptr<DataRecord> &r) {
+                                  return r->status == RowState::Inserted && !r->pendingInsert;
+                              }),
+               rows.end());
+    for (const auto &r : rows) {
+        if (!r->original.isEmpty())
+            r->values = r->original;
+        r->original.clear();
+        r->status = RowState::Unchanged;
+        r->seq = 0;
+    }
+    const DataRecord *keep = currentRecord();
+    // The current row may have been an insert that is now gone.
+    if (keep && m_store->position(keep) < 0)
+        keep = nullptr;
+    rebuildView(keep);
+    m_bof = m_cur == 0;
+    m_eof = m_view.empty();
+    notifyReset();
+    m_store->changed(this);
+}
+
+void ClientDataSet::revertRecord()
+{
+    requireActive();
+    cancel();
+    DataRecord *rec = currentRecord();
+    if (!rec)
+        return;
+    if (rec->status == RowState::Inserted) {
+        const int pos = m_cur;
+        m_view.erase(m_view.begin() + pos);
+        m_store->erase(rec);
+        m_cur = std::clamp(pos, 0, std::max(0, int(m_view.size()) - 1));
+        m_eof = m_view.empty();
+        notifyRowRemoved(pos);
+        notifyCurrent();
+    } else if (rec->status == RowState::Modified) {
+        rec->values = rec->original;
+        rec->original.clear();
+        rec->status = RowState::Unchanged;
+        notifyRowChanged(m_cur);
+    }
+    m_store->changed(this);
+}
+
+// ---- filter, sort, locate -----------------------------------------------------------
+
+void ClientDataSet::setFilter(const QString &text)
+{
+    std::shared_ptr<FilterExpr> e;
+    if (m_store)
+        e = FilterExpr::parse(text, m_store->fields); // raises on bad text before anything changes
+    m_filterText = text;
+    m_filterExpr = text.trimmed().isEmpty() ? nullptr : e;
+    if (m_filtered && isActive()) {
+        checkBrowseMode();
+        rebuildView(nullptr);
+        m_cur = 0;
+        m_bof = true;
+        m_eof = m_view.empty();
+        notifyReset();
+    }
+}
+
+void ClientDataSet::setFiltered(bool on)
+{
+    if (on == m_filtered)
+        return;
+    if (isActive())
+        checkBrowseMode();
+    m_filtered = on;
+    if (on && m_store && !m_filterText.trimmed().isEmpty() && !m_filterExpr)
+        m_filterExpr = FilterExpr::parse(m_filterText, m_store->fields);
+    if (isActive()) {
+        const DataRecord *keep = currentRecord();
+        rebuildView(on ? nullptr : keep);
+        if (on)
+            m_cur = 0;
+        m_bof = true;
+        m_eof = m_view.empty();
+        notifyReset();
+    }
+}
+
+void ClientDataSet::setFilterCaseInsensitive(bool b)
+{
+    m_filterCaseInsensitive = b;
+    if (m_filtered && isActive()) {
+        rebuildView(nullptr);
+        m_cur = 0;
+        notifyReset();
+    }
+}
+
+void ClientDataSet::setFilterFunction(FilterFunction f)
+{
+    m_filterFn = std::move(f);
+    if (m_filtered && isActive()) {
+        checkBrowseMode();
+        rebuildView(nullptr);
+        m_cur = 0;
+        m_bof = true;
+        m_eof = m_view.empty();
+        notifyReset();
+    }
+}
+
+void ClientDataSet::setIndexFieldNames(const QString &names)
+{
+    QList<int> cols;
+    if (isActive()) {
+        for (const QString &n : splitNames(names)) {
+            const int i = fieldIndex(n);
+            if (i < 0)
+                throw DataSetError(QStringLiteral("字段 '%1' 不存在").arg(n));
+            cols.append(i);
+        }
+    }
+    m_indexFields = names;
+    m_sortCols = cols;
+    if (isActive()) {
+        checkBrowseMode();
+        const DataRecord *keep = currentRecord();
+        rebuildView(keep);
+        notifyReset();
+    }
+}
+
+bool ClientDataSet::matches(const DataRecord &r, const QList<int> &cols, const VariantList &values,
+                            LocateOptions opts) const
+{
+    for (int k = 0; k < cols.size(); ++k) {
+        const Variant &have = r.values[cols[k]];
+        const Variant &want = values[k];
+        if (want.isEmptyOrNull() || have.isEmptyOrNull()) {
+            if (want.isEmptyOrNull() != have.isEmptyOrNull())
+                return false;
+            continue;
+        }
+        const FieldDef &f = m_fields[size_t(cols[k])]->m_def;
+        if (isTextType(f.type)) {
+            const Qt::CaseSensitivity cs = opts.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const QString h = have.toString(), w = want.toString();
+            if (opts.partialKey ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                return false;
+            continue;
+        }
+        Variant typed;
+        try {
+            typed = DataPacket::coerce(want, f);
+        } catch (const VariantError &) {
+            return false;
+        }
+        if (compareValues(have, typed, opts.caseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+bool ClientDataSet::locate(const QString &keyFields, const VariantList &values, LocateOptions opts)
+{
+    requireActive();
+    checkBrowseMode();
+    const QStringList names = splitNames(keyFields);
+    if (names.size() != values.size())
+        throw DataSetError(QStringLiteral("定位字段与值的个数不符"));
+    QList<int> cols;
+    for (const QString &n : names)
+        cols.append(fieldByName(n).index());
+    for (size_t i = 0; i < m_view.size(); ++i) {
+        if (matches(*m_view[i], cols, values, opts)) {
+            setCurrent(int(i), true);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+Variant ClientDataSet::lookup(const QString &keyFields, const VariantList &values, const QString &resultFields) const
+{
+    requireActive();
+    const QStringList names = splitNames(keyFields);
+    if (names.size() != values.size())
+        throw DataSetError(QStringLiteral("定位字段与值的个数不符"));
+    QList<int> cols;
+    for (const QString &n : names)
+        cols.append(fieldByName(n).index());
+    QList<int> out;
+    for (const QString &n : splitNames(resultFields))
+        out.append(fieldByName(n).index());
+    for (const DataRecord *r : m_view) {
+        if (!matches(*r, cols, values, {}))
+            continue;
+        if (out.size() == 1)
+            return r->values[out[0]];
+        VariantList list;
+        for (int c : out)
+            list.append(r->values[c]);
+        return Variant(list);
+    }
+    return Variant::null();
+}
+
+// ---- clones --------------------------------------------------------------------------
+
+void ClientDataSet::cloneCursor(ClientDataSet &source)
+{
+    source.requireActive();
+    if (isActive())
+        close();
+    attach(source.m_store);
+    setupFields(source.m_store->fields);
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const Field &s = *source.m_fields[i];
+        Field &d = *m_fields[i];
+        d.m_def = s.m_def;
+        d.m_displayLabel = s.m_displayLabel;
+        d.m_displayFormat = s.m_displayFormat;
+        d.m_visible = s.m_visible;
+        d.m_displayWidth = s.m_displayWidth;
+        d.m_inWhere = s.m_inWhere;
+        d.m_inUpdate = s.m_inUpdate;
+    }
+    m_filtered = false;
+    m_filterExpr.reset();
+    m_filterText.clear();
+    m_filterFn = nullptr;
+    m_sortCols.clear();
+    m_indexFields.clear();
+    setState(DataSetState::Browse);
+    m_cur = 0;
+    rebuildView(nullptr);
+    m_bof = true;
+    m_eof = m_view.empty();
+    notifyReset();
+}
+
+void ClientDataSet::storeChanged(ClientDataSet *)
+{
+    const DataRecord *keep = currentRecord();
+    if (keep && m_store->position(keep) < 0)
+        keep = nullptr;
+    rebuildView(keep);
+    m_eof = m_view.empty() || m_eof;
+    notifyReset();
+}
+
+// ---- views -----------------------------------------------------------------------------
+
+void ClientDataSet::disableControls() { ++m_disableCount; }
+
+void ClientDataSet::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_pendingReset) {
+        m_pendingReset = false;
+        Q_EMIT modelReset();
+        Q_EMIT currentChanged(currentRow());
+    }
+}
+
+void ClientDataSet::notifyReset()
+{
+    if (m_disableCount > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    Q_EMIT modelReset();
+    Q_EMIT currentChanged(currentRow());
+}
+
+void ClientDataSet::notifyRowChanged(int row)
+{
+    if (m_disableCount > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    Q_EMIT rowChanged(row);
+}
+
+void ClientDataSet::notifyRowInserted(int row)
+{
+    if (m_disableCount > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    Q_EMIT rowInserted(row);
+}
+
+void ClientDataSet::notifyRowRemoved(int row)
+{
+    if (m_disableCount > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    Q_EMIT rowRemoved(row);
+}
+
+void ClientDataSet::notifyCurrent()
+{
+    if (m_disableCount > 0) {
+        m_pendingReset = true;
+        return;
+    }
+    Q_EMIT currentChanged(currentRow());
+}
+
+// ---- aggregates -----------------------------------------------------------------------
+
+double ClientDataSet::sum(const QString &fieldName) const
+{
+    const int c = fieldByName(fieldName).index();
+    double s = 0;
+    for (int r = 0; r < recordCount(); ++r) {
+        const Variant &v = valueAt(r, c);
+        if (!v.isEmptyOrNull())
+            s += v.toDouble();
+    }
+    return s;
+}
+
+int ClientDataSet::count(const QString &fieldName) const
+{
+    const int c = fieldByName(fieldName).index();
+    int n = 0;
+    for (int r = 0; r < recordCount(); ++r)
+        if (!valueAt(r, c).isEmptyOrNull())
+            ++n;
+    return n;
+}
+
+} // namespace plat

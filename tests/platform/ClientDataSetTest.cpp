@@ -1,0 +1,471 @@
+// Client data set behaviour: navigation, edit states and hooks, the change log
+// and its delta, filters, sort, locate, clones, view notifications, files.
+#include "Abort.h"
+#include "ClientDataSet.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+
+// Goods: id (key), name, qty, price, date, flag.
+DataPacket goodsPacket()
+{
+    DataPacket p;
+    p.fields = {
+        {QStringLiteral("Goodsid"), FieldType::Text, 20, 0, 0, true, false, true},
+        {QStringLiteral("cName"), FieldType::Text, 40},
+        {QStringLiteral("Qty"), FieldType::Integer, 4},
+        {QStringLiteral("Price"), FieldType::Decimal, 0, 18, 2},
+        {QStringLiteral("Fdate"), FieldType::DateTime},
+        {QStringLiteral("bStop"), FieldType::Boolean},
+    };
+    auto d = [](int y, int m, int day) { return Variant::fromDate(QDate(y, m, day)); };
+    p.appendRow({Variant("001"), Variant("Pump hose"), Variant(5), Variant(12.5), d(2024, 3, 1), Variant(false)});
+    p.appendRow({Variant("002"), Variant("泵管"), Variant(0), Variant(3.0), d(2024, 3, 5), Variant(true)});
+    p.appendRow({Variant("003"), Variant("O'Ring"), Variant(12), Variant::null(), d(2024, 2, 28), Variant(false)});
+    p.appendRow({Variant("010"), Variant("pump SEAL"), Variant(-2), Variant(7.25), Variant::null(), Variant(false)});
+    return p;
+}
+
+QStringList keys(ClientDataSet &ds)
+{
+    QStringList out;
+    const Bookmark b = ds.bookmark();
+    for (int r = 0; r < ds.recordCount(); ++r)
+        out.append(ds.valueAt(r, 0).toString());
+    if (b.isValid() && ds.bookmarkValid(b))
+        ds.gotoBookmark(b);
+    return out;
+}
+
+} // namespace
+
+TEST(ClientDataSet, NavigationBofEofRecNoAndBookmarks)
+{
+    ClientDataSet ds;
+    EXPECT_FALSE(ds.isActive());
+    ds.loadPacket(goodsPacket());
+    ASSERT_EQ(ds.recordCount(), 4);
+    EXPECT_TRUE(ds.bof());
+    EXPECT_FALSE(ds.eof());
+    EXPECT_EQ(ds.recNo(), 1);
+    QStringList seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen.append(ds.fieldByName(QStringLiteral("goodsid")).asString());
+    EXPECT_EQ(seen, QStringList({"001", "002", "003", "010"}));
+    EXPECT_EQ(ds.recNo(), 4);
+    ds.prior();
+    EXPECT_EQ(ds.recNo(), 3);
+    const Bookmark b = ds.bookmark();
+    ds.first();
+    ds.prior();
+    EXPECT_TRUE(ds.bof());
+    ds.gotoBookmark(b);
+    EXPECT_EQ(ds.value(QStringLiteral("GOODSID")).toString(), QStringLiteral("003"));
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("cname")).asString(), QStringLiteral("泵管"));
+    EXPECT_EQ(ds.findField(QStringLiteral("nope")), nullptr);
+    EXPECT_THROW(ds.fieldByName(QStringLiteral("nope")), DataSetError);
+
+    ClientDataSet empty;
+    empty.createDataSet(goodsPacket().fields);
+    EXPECT_TRUE(empty.isEmpty());
+    EXPECT_TRUE(empty.bof());
+    EXPECT_TRUE(empty.eof());
+    EXPECT_EQ(empty.recNo(), 0);
+}
+
+TEST(ClientDataSet, EditInsertDeleteAndTheChangeLog)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    EXPECT_THROW(ds.setValue(QStringLiteral("Qty"), 1), DataSetError); // browse state
+
+    ds.locate(QStringLiteral("Goodsid"), Variant("002"));
+    ds.edit();
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    ds.setValue(QStringLiteral("Qty"), Variant("7")); // text converts to the field type
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).oldValue().toInt(), 0);
+    ds.post();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).value().type(), Variant::Type::Int32);
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::Modified);
+
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), "020");
+    ds.setValue(QStringLiteral("cName"), "新品");
+    ds.post();
+    EXPECT_EQ(ds.recordCount(), 5);
+
+    ds.locate(QStringLiteral("Goodsid"), Variant("003"));
+    ds.remove();
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.changeCount(), 3);
+
+    const DataPacket d = ds.delta();
+    ASSERT_EQ(d.rowCount(), 4);
+    EXPECT_EQ(d.state(0), RowState::Original);
+    EXPECT_EQ(d.cell(0, 2).toInt(), 0);
+    EXPECT_EQ(d.state(1), RowState::Modified);
+    EXPECT_EQ(d.cell(1, 2).toInt(), 7);
+    EXPECT_EQ(d.state(2), RowState::Inserted);
+    EXPECT_EQ(d.cell(2, 1).toString(), QStringLiteral("新品"));
+    EXPECT_EQ(d.state(3), RowState::Deleted);
+    EXPECT_EQ(d.cell(3, 0).toString(), QStringLiteral("003"));
+    EXPECT_TRUE(d.fields[0].key);
+
+    ClientDataSet copy;
+    copy.loadPacket(ds.dataWithChanges());
+    EXPECT_EQ(copy.changeCount(), 3);
+    EXPECT_EQ(copy.delta().rowCount(), 4);
+    EXPECT_TRUE(copy.dataWithChanges() == ds.dataWithChanges());
+
+    ds.mergeChangeLog();
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(ds.delta().rowCount(), 0);
+    EXPECT_EQ(keys(ds), QStringList({"001", "002", "010", "020"}));
+    ds.cancelUpdates(); // nothing pending: nothing changes
+    EXPECT_EQ(keys(ds), QStringList({"001", "002", "010", "020"}));
+}
+
+TEST(ClientDataSet, CancelUpdatesAndRevertRecordRestoreTheLoadedRows)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ds.edit();
+    ds.setValue(QStringLiteral("cName"), "changed");
+    ds.post();
+    ds.edit();
+    ds.setValue(QStringLiteral("cName"), "changed twice");
+    ds.post();
+    ds.next();
+    ds.remove();
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), "099");
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 3);
+    ds.cancelUpdates();
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(keys(ds), QStringList({"001", "002", "003", "010"}));
+    ds.first();
+    EXPECT_EQ(ds.value(QStringLiteral("cName")).toString(), QStringLiteral("Pump hose"));
+
+    // Revert touches the current row only.
+    ds.edit();
+    ds.setValue(QStringLiteral("Qty"), 100);
+    ds.post();
+    ds.last();
+    ds.edit();
+    ds.setValue(QStringLiteral("Qty"), 200);
+    ds.post();
+    ds.revertRecord();
+    EXPECT_EQ(ds.value(QStringLiteral("Qty")).toInt(), -2);
+    EXPECT_EQ(ds.changeCount(), 1);
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), "777");
+    ds.post();
+    ds.revertRecord();
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.changeCount(), 1);
+}
+
+TEST(ClientDataSet, CancelInsertAndDeleteOfAnInsertLeaveNoTrace)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ds.setRecNo(2);
+    ds.insert();
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(ds.recordCount(), 5);
+    EXPECT_TRUE(ds.value(QStringLiteral("Goodsid")).isNull());
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 4);
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), "5");
+    ds.post();
+    ds.remove();
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(ds.delta().rowCount(), 0);
+    // An edit that changes nothing logs nothing.
+    ds.first();
+    ds.edit();
+    ds.setValue(QStringLiteral("Qty"), 5);
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 0);
+    // Editing an empty data set inserts.
+    ClientDataSet empty;
+    empty.createDataSet(goodsPacket().fields);
+    empty.edit();
+    EXPECT_EQ(empty.state(), DataSetState::Insert);
+}
+
+TEST(ClientDataSet, HooksCanRefuseAndLeaveTheDataSetAsItWas)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    QStringList calls;
+    ds.hooks.beforePost = [&](ClientDataSet &d) {
+        calls << "beforePost";
+        if (d.fieldByName(QStringLiteral("Qty")).asInteger() < 0)
+            throw DataSetError(QStringLiteral("数量不能为负"));
+    };
+    ds.hooks.afterPost = [&](ClientDataSet &) { calls << "afterPost"; };
+    ds.hooks.beforeDelete = [&](ClientDataSet &) { calls << "beforeDelete"; abortSilently(); };
+    ds.hooks.onNewRecord = [&](ClientDataSet &d) { d.setValue(QStringLiteral("Qty"), 1); };
+    ds.hooks.beforeEdit = [&](ClientDataSet &d) {
+        if (d.value(QStringLiteral("bStop")).toBool())
+            throw Abort();
+    };
+
+    ds.edit();
+    ds.setValue(QStringLiteral("Qty"), -1);
+    EXPECT_THROW(ds.post(), DataSetError);
+    EXPECT_EQ(ds.state(), DataSetState::Edit); // still editing, nothing logged
+    EXPECT_EQ(ds.changeCount(), 0);
+    ds.setValue(QStringLiteral("Qty"), 3);
+    ds.post();
+    EXPECT_EQ(calls, QStringList({"beforePost", "beforePost", "afterPost"}));
+
+    EXPECT_THROW(ds.remove(), Abort);
+    EXPECT_EQ(ds.recordCount(), 4);
+
+    ds.next(); // 002 is stopped
+    EXPECT_THROW(ds.edit(), Abort);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+
+    ds.append();
+    EXPECT_EQ(ds.value(QStringLiteral("Qty")).toInt(), 1); // default from the hook
+    EXPECT_FALSE(ds.modified());
+    // Goodsid is required.
+    EXPECT_THROW(ds.post(), DataSetError);
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 4);
+}
+
+TEST(ClientDataSet, FilterExpressions)
+{
+    struct Case { const char *filter; QStringList want; };
+    const Case cases[] = {
+        {"Qty=0", {"002"}},
+        {"Qty<>0", {"001", "003", "010"}},
+        {"Qty > 0 and Price < 13", {"001"}},
+        {"Qty>=12 or Qty<=-2", {"003", "010"}},
+        {"cName like '%hose%'", {"001"}},
+        {"cName like 'pump%'", {"010"}},             // case-sensitive by default
+        {"cName = 'O''Ring'", {"003"}},
+        {"cName = '泵管'", {"002"}},
+        {"Fdate >= '2024/3/01'", {"001", "002"}},
+        {"Fdate = '2024-03-05'", {"002"}},
+        {"Fdate < '2024-3-1'", {"003"}},
+        {"Price is null", {"003"}},
+        {"Price is not null and not (Qty < 0)", {"001", "002"}},
+        {"Fdate = null", {"010"}},
+        {"bStop", {"002"}},
+        {"bStop = false and Goodsid <> '001'", {"003", "010"}},
+        {"[Goodsid] = '010'", {"010"}},
+        {"(Qty=5 or Qty=12) and Price>10", {"001"}},
+        {"Qty = -2", {"010"}},
+        {"Price = 7.25", {"010"}},
+        {"", {"001", "002", "003", "010"}},
+    };
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ds.setFiltered(true);
+    for (const Case &c : cases) {
+        ds.setFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(keys(ds), c.want) << c.filter;
+    }
+    ds.setFilterCaseInsensitive(true);
+    ds.setFilter(QStringLiteral("cName like 'pump%'"));
+    EXPECT_EQ(keys(ds), QStringList({"001", "010"}));
+    ds.setFiltered(false);
+    EXPECT_EQ(ds.recordCount(), 4);
+
+    const char *bad[] = {"Qty =", "nosuch = 1", "cName = 'open", "Qty = 1 and", "(Qty = 1", "Qty = 'abc'",
+                         "Fdate = '2024-13-45'", "Qty ~ 1"};
+    for (const char *b : bad)
+        EXPECT_THROW(ds.setFilter(QString::fromUtf8(b)), DataSetError) << b;
+    QString err;
+    EXPECT_FALSE(checkFilterText(QStringLiteral("a = "), {QStringLiteral("a")}, &err));
+    EXPECT_FALSE(err.isEmpty());
+}
+
+TEST(ClientDataSet, FilteredRowsFollowEditsAndFunctionFilters)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ds.setFilter(QStringLiteral("Qty <> 0"));
+    ds.setFiltered(true);
+    EXPECT_EQ(ds.recordCount(), 3);
+    ds.first();
+    ds.edit();
+    ds.setValue(QStringLiteral("Qty"), 0);
+    ds.post(); // the row no longer passes
+    EXPECT_EQ(keys(ds), QStringList({"003", "010"}));
+    ds.setFilterFunction([](const ClientDataSet &d, const QList<Variant> &row) {
+        return row[d.fieldIndex(QStringLiteral("Goodsid"))].toString() != QStringLiteral("010");
+    });
+    EXPECT_EQ(keys(ds), QStringList({"003"}));
+}
+
+TEST(ClientDataSet, SortLocateAndLookup)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ds.setIndexFieldNames(QStringLiteral("Qty"));
+    EXPECT_EQ(keys(ds), QStringList({"010", "002", "001", "003"}));
+    ds.setIndexFieldNames(QStringLiteral("bStop;Price"));
+    EXPECT_EQ(keys(ds), QStringList({"003", "010", "001", "002"})); // nulls first
+    ds.setIndexFieldNames(QStringLiteral("cName")); // ignoring case
+    EXPECT_EQ(keys(ds), QStringList({"003", "001", "010", "002"}));
+    EXPECT_THROW(ds.setIndexFieldNames(QStringLiteral("nosuch")), DataSetError);
+    ds.setIndexFieldNames(QString());
+    EXPECT_EQ(keys(ds), QStringList({"001", "002", "003", "010"}));
+
+    ds.first();
+    EXPECT_FALSE(ds.locate(QStringLiteral("cName"), Variant("PUMP")));
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_TRUE(ds.locate(QStringLiteral("cName"), Variant("PUMP s"), {true, true}));
+    EXPECT_EQ(ds.value(QStringLiteral("Goodsid")).toString(), QStringLiteral("010"));
+    EXPECT_TRUE(ds.locate(QStringLiteral("Qty;Fdate"), {Variant("12"), Variant("2024-02-28")}));
+    EXPECT_EQ(ds.value(QStringLiteral("Goodsid")).toString(), QStringLiteral("003"));
+    EXPECT_TRUE(ds.locate(QStringLiteral("Price"), Variant::null()));
+    EXPECT_EQ(ds.value(QStringLiteral("Goodsid")).toString(), QStringLiteral("003"));
+    EXPECT_FALSE(ds.locate(QStringLiteral("Qty"), Variant("abc")));
+
+    ds.first();
+    EXPECT_EQ(ds.lookup(QStringLiteral("Goodsid"), {Variant("002")}, QStringLiteral("cName")).toString(),
+              QStringLiteral("泵管"));
+    const VariantList two = ds.lookup(QStringLiteral("Goodsid"), {Variant("001")}, QStringLiteral("Qty;Price")).toArray();
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0].toInt(), 5);
+    EXPECT_TRUE(ds.lookup(QStringLiteral("Goodsid"), {Variant("999")}, QStringLiteral("cName")).isNull());
+    EXPECT_EQ(ds.recNo(), 1);
+}
+
+TEST(ClientDataSet, ClonesShareRowsButNotTheirCursor)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    clone.setFilter(QStringLiteral("Qty > 0"));
+    clone.setFiltered(true);
+    EXPECT_EQ(clone.recordCount(), 2);
+    EXPECT_EQ(ds.recordCount(), 4);
+
+    clone.last();
+    clone.edit();
+    clone.setValue(QStringLiteral("cName"), "via clone");
+    clone.post();
+    ASSERT_TRUE(ds.locate(QStringLiteral("Goodsid"), Variant("003")));
+    EXPECT_EQ(ds.value(QStringLiteral("cName")).toString(), QStringLiteral("via clone"));
+    EXPECT_EQ(ds.changeCount(), 1);
+
+    ds.first();
+    ds.remove(); // 001 goes for both
+    EXPECT_EQ(keys(clone), QStringList({"003"}));
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), "050");
+    ds.setValue(QStringLiteral("Qty"), 9);
+    ds.post();
+    EXPECT_EQ(keys(clone), QStringList({"003", "050"}));
+    ds.close(); // the clone keeps the rows
+    EXPECT_EQ(clone.recordCount(), 2);
+}
+
+TEST(ClientDataSet, NotificationsAndDisabledControls)
+{
+    ClientDataSet ds;
+    int resets = 0, changed = 0, inserted = 0, removed = 0;
+    QObject::connect(&ds, &ClientDataSet::modelReset, [&] { ++resets; });
+    QObject::connect(&ds, &ClientDataSet::rowChanged, [&](int) { ++changed; });
+    QObject::connect(&ds, &ClientDataSet::rowInserted, [&](int) { ++inserted; });
+    QObject::connect(&ds, &ClientDataSet::rowRemoved, [&](int) { ++removed; });
+    ds.loadPacket(goodsPacket());
+    EXPECT_EQ(resets, 1);
+    ds.edit();
+    ds.setValue(QStringLiteral("Qty"), 8);
+    EXPECT_EQ(ds.valueAt(0, 2).toInt(), 8); // views see the edit buffer
+    ds.post();
+    EXPECT_GE(changed, 2);
+    ds.append();
+    EXPECT_EQ(inserted, 1);
+    ds.cancel();
+    EXPECT_EQ(removed, 1);
+
+    ds.disableControls();
+    ds.disableControls();
+    const int before = changed + inserted + removed + resets;
+    for (ds.first(); !ds.eof(); ds.next()) {
+        ds.edit();
+        ds.setValue(QStringLiteral("Qty"), 1);
+        ds.post();
+    }
+    EXPECT_EQ(changed + inserted + removed + resets, before);
+    ds.enableControls();
+    EXPECT_EQ(resets, 1);
+    ds.enableControls();
+    EXPECT_EQ(resets, 2); // one reset once fully enabled
+    EXPECT_FALSE(ds.controlsDisabled());
+}
+
+TEST(ClientDataSet, AggregatesAndDisplayFormats)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    EXPECT_DOUBLE_EQ(ds.sum(QStringLiteral("Price")), 22.75);
+    EXPECT_EQ(ds.count(QStringLiteral("Price")), 3);
+    EXPECT_EQ(ds.count(QStringLiteral("Goodsid")), 4);
+    ds.setFilter(QStringLiteral("Qty > 0"));
+    ds.setFiltered(true);
+    EXPECT_DOUBLE_EQ(ds.sum(QStringLiteral("Qty")), 17);
+
+    Field &price = ds.fieldByName(QStringLiteral("Price"));
+    struct Case { const char *fmt; double v; const char *want; };
+    const Case cases[] = {{"#,##0.00", 1234567.5, "1,234,567.50"}, {"0.00", 1.005, "1.01"},
+                          {"0.##", 2.5, "2.5"}, {"0", -2.5, "-3"}, {"", 0.1, "0.1"}, {"", 3.0, "3"}};
+    for (const Case &c : cases) {
+        price.setDisplayFormat(QString::fromUtf8(c.fmt));
+        EXPECT_EQ(price.formatValue(Variant(c.v)), QString::fromUtf8(c.want)) << c.fmt;
+    }
+    Field &date = ds.fieldByName(QStringLiteral("Fdate"));
+    const Variant dt = Variant::fromDateTime(QDateTime(QDate(2024, 3, 5), QTime(8, 7, 0)));
+    EXPECT_EQ(date.formatValue(dt), QStringLiteral("2024-03-05 08:07:00"));
+    EXPECT_EQ(date.formatValue(Variant::fromDate(QDate(2024, 3, 5))), QStringLiteral("2024-03-05"));
+    date.setDisplayFormat(QStringLiteral("yyyy-mm-dd hh:mm"));
+    EXPECT_EQ(date.formatValue(dt), QStringLiteral("2024-03-05 08:07"));
+    date.setDisplayLabel(QStringLiteral("日期"));
+    EXPECT_EQ(date.displayLabel(), QStringLiteral("日期"));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).displayLabel(), QStringLiteral("Qty"));
+}
+
+TEST(ClientDataSet, FilesKeepRowsAndPendingChangesInBothForms)
+{
+    QTemporaryDir dir;
+    for (bool xml : {false, true}) {
+        ClientDataSet ds;
+        ds.loadPacket(goodsPacket());
+        ds.edit();
+        ds.setValue(QStringLiteral("cName"), "改过的 'x'");
+        ds.post();
+        ds.last();
+        ds.remove();
+        const QString path = dir.filePath(xml ? QStringLiteral("g.xml") : QStringLiteral("g.bin"));
+        ds.saveToFile(path, xml);
+
+        ClientDataSet back;
+        back.loadFromFile(path);
+        EXPECT_EQ(back.recordCount(), 3) << xml;
+        EXPECT_EQ(back.changeCount(), 2) << xml;
+        EXPECT_EQ(back.value(QStringLiteral("cName")).toString(), QStringLiteral("改过的 'x'"));
+        EXPECT_EQ(back.fieldByName(QStringLiteral("cName")).oldValue().toString(), QStringLiteral("Pump hose"));
+        EXPECT_TRUE(back.delta() == ds.delta()) << xml;
+        back.cancelUpdates();
+        EXPECT_EQ(back.recordCount(), 4);
+    }
+}
