@@ -1,0 +1,668 @@
+// Formula evaluation: the value of a parsed tree and the built-in functions.
+#include "ExprParser.h"
+
+#include "platform/core/Gbk.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/VariantOps.h"
+
+#include <QDate>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+using plat::Variant;
+namespace ops = plat::ops;
+
+namespace {
+
+constexpr int kMaxChildren = 801; // children of one node that the evaluator looks at
+constexpr int kMaxPairChildren = 201;
+constexpr int kMaxDepth = 2000; // nesting that still fits the stack with room to spare
+
+const Variant kTrue = Variant::fromInt(1, Variant::Type::Int8);
+const Variant kFalse = Variant::fromInt(0, Variant::Type::Int8);
+
+inline const Variant &truth(bool b) { return b ? kTrue : kFalse; }
+
+struct DepthGuard
+{
+    int &depth;
+    explicit DepthGuard(int &d) : depth(d)
+    {
+        if (++depth > kMaxDepth) {
+            --depth;
+            throw plat::VariantError(QStringLiteral("公式嵌套层次过深,无法计算"));
+        }
+    }
+    ~DepthGuard() { --depth; }
+};
+
+// Decimal digits, or hexadecimal digits after "$"; an optional sign in front.
+bool parseInteger(QByteArrayView s, qint64 &out)
+{
+    s = s.trimmed();
+    bool negative = false;
+    if (!s.isEmpty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s = s.sliced(1);
+    }
+    int base = 10;
+    if (!s.isEmpty() && s[0] == '$') {
+        base = 16;
+        s = s.sliced(1);
+    }
+    if (s.isEmpty())
+        return false;
+    quint64 v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return false;
+        if (v > (std::numeric_limits<quint64>::max() - quint64(d)) / quint64(base))
+            return false;
+        v = v * quint64(base) + quint64(d);
+    }
+    if (negative) {
+        if (v > quint64(std::numeric_limits<qint64>::max()) + 1)
+            return false;
+        out = qint64(0 - v);
+    } else {
+        if (v > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        out = qint64(v);
+    }
+    return true;
+}
+
+bool parseFloat(QByteArrayView s, double &out)
+{
+    if (s.isEmpty())
+        return false;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+QByteArray bytesOf(const Variant &v)
+{
+    return plat::toGb18030(v.toString());
+}
+
+Variant textOf(QByteArrayView bytes)
+{
+    return Variant(plat::fromGb18030(bytes));
+}
+
+// A value's text read as a 32-bit integer, as the functions that take counts and places need.
+qint32 textToInt32(const Variant &v)
+{
+    qint64 n = 0;
+    const QString t = v.toString();
+    if (!parseInteger(plat::toGb18030(t), n) || n < std::numeric_limits<qint32>::min()
+        || n > std::numeric_limits<qint32>::max())
+        throw plat::VariantError(QStringLiteral("'%1' 不是有效的整数").arg(t));
+    return qint32(n);
+}
+
+QDateTime parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const char *const formats[] = {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-M-d H:mm:ss", "yyyy-MM-dd HH:mm", "yyyy/M/d H:mm:ss",
+                                          "yyyy-MM-dd HH:mm:ss.zzz"};
+    for (const char *f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    throw plat::VariantError(QStringLiteral("'%1' 不是有效的日期").arg(text));
+}
+
+QString dateText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+Variant checkedDouble(double r)
+{
+    if (std::isnan(r))
+        throw plat::ArithmeticError(plat::ArithmeticError::Kind::InvalidOperation, QStringLiteral("无效的浮点运算"));
+    if (std::isinf(r))
+        throw plat::ArithmeticError(plat::ArithmeticError::Kind::Overflow, QStringLiteral("浮点运算溢出"));
+    return Variant(r);
+}
+
+} // namespace
+
+void TExprParser::SetClock(std::function<QDateTime()> Now, std::function<quint32()> Tick)
+{
+    m_now = std::move(Now);
+    m_tick = std::move(Tick);
+}
+
+QDateTime TExprParser::now() const
+{
+    return m_now ? m_now() : QDateTime::currentDateTime();
+}
+
+QByteArrayView TExprParser::sourceOf(const TExprNode &Node) const
+{
+    const int size = int(m_expr.size());
+    const int start = qBound(0, Node.Pos - 1, size);
+    const int len = qBound(0, Node.Len, size - start);
+    return QByteArrayView(m_expr).sliced(start, len);
+}
+
+Variant TExprParser::CalcExpr()
+{
+    if (m_nodes.size() < 2)
+        return Variant();
+    const TExprNode &root = m_nodes[0];
+    return DoCalcNode(m_nodes, root.NodeType == ntOper ? 0 : root.Left);
+}
+
+Variant TExprParser::DoCalcNode(TExprNodes &Nodes, int Index)
+{
+    if (Index < 0 || std::size_t(Index) >= Nodes.size())
+        return Variant();
+    DepthGuard guard(m_depth);
+    const TExprNode &node = Nodes[std::size_t(Index)];
+    if (node.Flags & nfConst)
+        return node.Value;
+    if (node.NodeType == ntData)
+        return calcData(node);
+    if (node.NodeType == ntOper)
+        return calcOperator(Nodes, node, 0);
+    return Variant();
+}
+
+Variant TExprParser::calcNode(TExprNodes &Nodes, int Index, int)
+{
+    return DoCalcNode(Nodes, Index);
+}
+
+Variant TExprParser::calcData(const TExprNode &Node)
+{
+    const QByteArrayView s = sourceOf(Node);
+    switch (Node.DataType) {
+    case dtVar:
+        return GetVarBytes(s);
+    case dtFun:
+        return DoFunc(m_nodes, s, TCalcParams(), 0);
+    case dtInt: {
+        qint64 v = 0;
+        if (!parseInteger(s, v))
+            return Variant();
+        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+            return Variant(int(v));
+        return Variant(v);
+    }
+    case dtInt64: {
+        qint64 v = 0;
+        if (!parseInteger(s, v))
+            v = 0;
+        return Variant(v);
+    }
+    case dtFloat: {
+        double d = 0;
+        if (!parseFloat(s, d))
+            d = 0;
+        return Variant(d);
+    }
+    case dtStr:
+        return textOf(Node.Text);
+    case dtDateTime:
+    case dtDate:
+    case dtTime:
+        return Variant::fromDateTime(Node.Value.toDateTimeValue());
+    default:
+        return Variant();
+    }
+}
+
+Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node, int)
+{
+    const std::size_t size = Nodes.size();
+    auto valid = [size](int i) { return i > 0 && std::size_t(i) < size; };
+    const int first = Node.Left;
+    const int second = valid(first) ? Nodes[std::size_t(first)].Right : -1;
+
+    switch (Node.OperType) {
+    case otAdd:
+    case otSub:
+    case otMul:
+    case otStrAdd:
+    case otAnd:
+    case otOr:
+    case otLeft: {
+        if (!valid(first))
+            return Variant();
+        const TExprOperType op = Node.OperType;
+        Variant result = DoCalcNode(Nodes, first);
+        int count = 1;
+        for (int c = Nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
+             c = Nodes[std::size_t(c)].Right, ++count) {
+            const Variant v = DoCalcNode(Nodes, c);
+            switch (op) {
+            case otAdd: result = ops::add(result, v); break;
+            case otSub: result = ops::subtract(result, v); break;
+            case otMul: result = ops::multiply(result, v); break;
+            case otStrAdd: result = Variant(result.toString() + v.toString()); break;
+            case otAnd:
+                result = ops::multiply(result, v);
+                if (ops::isTrue(result))
+                    result = kTrue;
+                break;
+            case otOr:
+                result = ops::bitOr(result, v);
+                if (ops::isTrue(result))
+                    result = kTrue;
+                break;
+            default: result = v; break; // brackets and the root: the last value
+            }
+        }
+        return result;
+    }
+    case otDiv:
+    case otMod:
+    case otFloatDiv:
+    case otGreat:
+    case otLess:
+    case otEqual:
+    case otGE:
+    case otLE:
+    case otNE:
+    case otFix:
+    case otXor: {
+        if (!valid(first) || !valid(second))
+            return Variant();
+        const Variant l = DoCalcNode(Nodes, first);
+        const Variant r = DoCalcNode(Nodes, second);
+        return DoCalcTwo(Node.OperType, l, r);
+    }
+    case otPlus:
+    case otMinus:
+    case otNot:
+    case otIsNull:
+        if (!valid(first))
+            return Variant();
+        return DoCalcOne(Node.OperType, DoCalcNode(Nodes, first));
+    case otIfThen: {
+        if (!valid(first) || !valid(second))
+            return Variant();
+        const Variant cv = DoCalcNode(Nodes, first);
+        // The condition as a whole number: 0.4 is false here (unlike "iif"). Null and empty
+        // count as 0.
+        const qint64 c = cv.isEmptyOrNull() ? 0 : cv.toInt64();
+        const TExprNode &branchNode = Nodes[std::size_t(second)];
+        TCalcParams branches;
+        if (branchNode.NodeType == ntOper && branchNode.OperType == otFix && !(branchNode.Flags & nfConst)) {
+            int n = 0;
+            GetSubNodes(Nodes, second, n, branches);
+        } else {
+            branches.append(second);
+        }
+        if (c != 0)
+            return branches.isEmpty() ? Variant() : DoCalcNode(Nodes, branches[0]);
+        if (branches.size() >= 2)
+            return DoCalcNode(Nodes, branches[1]);
+        return Variant();
+    }
+    case otAssign: {
+        if (!valid(first) || !valid(second))
+            return Variant();
+        const TExprNode &target = Nodes[std::size_t(first)];
+        QByteArray name;
+        if (target.NodeType == ntData && target.DataType == dtVar)
+            name = sourceOf(target).toByteArray();
+        else if (!target.Text.isEmpty())
+            name = target.Text;
+        else
+            name = bytesOf(DoCalcNode(Nodes, first));
+        const Variant result = DoCalcNode(Nodes, second);
+        SetVarBytes(name, result);
+        return result;
+    }
+    case otFunLeft: {
+        TCalcParams args;
+        for (int c = first; valid(c) && args.size() < kMaxChildren; c = Nodes[std::size_t(c)].Right)
+            args.append(c);
+        return DoFunc(Nodes, sourceOf(Node), args, int(args.size()));
+    }
+    case otVarLeft: {
+        if (!valid(first))
+            return Variant();
+        const TExprNode &child = Nodes[std::size_t(first)];
+        if (child.DataType == dtVar)
+            return GetVarBytes(sourceOf(child));
+        return GetVarBytes(bytesOf(DoCalcNode(Nodes, first)));
+    }
+    case otGetArray: {
+        Variant v = GetVarBytes(sourceOf(Node));
+        if (v.isText()) {
+            if (!valid(first))
+                return v.type() == Variant::Type::Text ? Variant() : Variant();
+            const qint32 i = DoCalcNode(Nodes, first).toInt();
+            const QByteArray bytes = bytesOf(v);
+            if (i >= 1 && i <= bytes.size())
+                return textOf(QByteArrayView(bytes).sliced(i - 1, 1));
+            return Variant();
+        }
+        if (v.type() == Variant::Type::Array) {
+            for (int c = first; valid(c) && v.type() == Variant::Type::Array; c = Nodes[std::size_t(c)].Right) {
+                const qint64 i = DoCalcNode(Nodes, c).toInt64();
+                const plat::VariantList items = v.toArray();
+                if (i < 0 || i >= items.size())
+                    return Variant();
+                v = items[qsizetype(i)];
+            }
+            return v;
+        }
+        return Variant();
+    }
+    default:
+        return Variant();
+    }
+}
+
+Variant TExprParser::DoCalcOne(TExprOperType Op, const Variant &Value)
+{
+    switch (Op) {
+    case otMinus: return ops::negate(Value);
+    case otPlus: return ops::unaryPlus(Value); // a sign "+" changes nothing, for any value
+    case otNot: return ops::logicalNot(Value);
+    case otIsNull: return truth(Value.isEmptyOrNull());
+    default: return Variant();
+    }
+}
+
+Variant TExprParser::DoCalcTwo(TExprOperType Op, const Variant &Left, const Variant &Right)
+{
+    using plat::CompareOp;
+    switch (Op) {
+    case otAdd: return ops::add(Left, Right);
+    case otSub: return ops::subtract(Left, Right);
+    case otMul: return ops::multiply(Left, Right);
+    case otDiv: return ops::intDivide(Left, Right);
+    case otMod: return ops::modulo(Left, Right);
+    case otFloatDiv: return ops::divide(Left, Right);
+    case otGreat: return truth(ops::compare(Left, CompareOp::Greater, Right));
+    case otLess: return truth(ops::compare(Left, CompareOp::Less, Right));
+    case otEqual: return truth(ops::compare(Left, CompareOp::Equal, Right));
+    case otGE: return truth(ops::compare(Left, CompareOp::GreaterEqual, Right));
+    case otLE: return truth(ops::compare(Left, CompareOp::LessEqual, Right));
+    case otNE: return truth(ops::compare(Left, CompareOp::NotEqual, Right));
+    // "Xor" is the exclusive or of two conditions, giving 1 or 0 like "And" and "Or".
+    case otXor: return truth(ops::isTrue(Left) != ops::isTrue(Right));
+    default: return Variant(); // ":" outside a conditional or a case pair
+    }
+}
+
+int TExprParser::GetSubNodes(const TExprNodes &Nodes, int Index, int &Count, TCalcParams &List)
+{
+    List.clear();
+    if (Index >= 0 && std::size_t(Index) < Nodes.size()) {
+        for (int c = Nodes[std::size_t(Index)].Left; c > 0 && std::size_t(c) < Nodes.size()
+             && List.size() < kMaxPairChildren;
+             c = Nodes[std::size_t(c)].Right)
+            List.append(c);
+    }
+    Count = int(List.size());
+    return Count;
+}
+
+Variant TExprParser::GetVar(const QString &Name)
+{
+    return GetVarBytes(plat::toGb18030(Name));
+}
+
+void TExprParser::SetVar(const QString &Name, const Variant &Value)
+{
+    SetVarBytes(plat::toGb18030(Name), Value);
+}
+
+Variant TExprParser::GetVarBytes(QByteArrayView Name)
+{
+    const QByteArray key = TIdenHash::NormalKey(Name);
+    if (!key.isEmpty()) {
+        if (const Variant *v = m_vars.Find(key))
+            return *v;
+    }
+    return DoFunc(m_nodes, Name, TCalcParams(), 0);
+}
+
+void TExprParser::SetVarBytes(QByteArrayView Name, const Variant &Value)
+{
+    const QByteArray key = TIdenHash::NormalKey(Name);
+    if (!key.isEmpty())
+        m_vars.SetItem(key, Value);
+}
+
+Variant TExprParser::DoFunc(TExprNodes &Nodes, QByteArrayView Name, const TCalcParams &Args, int Count)
+{
+    const QByteArray key = TIdenHash::NormalKey(Name);
+    if (key.isEmpty())
+        return Variant();
+    if (const qint32 *item = m_idens.Find(key)) {
+        if ((*item >> 24) == itFun)
+            return DoFunction(Nodes, *item & 0xFFFFFF, Args, Count);
+    }
+    if (LibMgrInstance) {
+        for (qsizetype i = LibMgrInstance->Libs.size() - 1; i >= 0; --i) {
+            TFunLib *lib = LibMgrInstance->Libs[i];
+            qint32 v = 0;
+            if (lib && lib->Idens.Exists(key, v))
+                return lib->DoFunction(*this, Nodes, v & 0xFFFFFF, Args, Count);
+        }
+    }
+    return Variant();
+}
+
+Variant TExprParser::DoFunction(TExprNodes &Nodes, int Id, const TCalcParams &Args, int Count)
+{
+    Count = qMin(Count, int(Args.size()));
+    auto arg = [&](int k) { return DoCalcNode(Nodes, Args[k]); };
+
+    switch (Id) {
+    case 1: // now
+        return Variant::fromDateTime(now());
+    case 2: { // tick
+        if (m_tick)
+            return Variant(qint64(m_tick()));
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch());
+        return Variant(qint64(quint32(ms.count())));
+    }
+    case 3: { // case / switch: the first pair whose guard holds, else the last plain value
+        Variant result;
+        for (int k = 0; k < Count; ++k) {
+            const int a = Args[k];
+            const TExprNode &node = Nodes[std::size_t(a)];
+            if (node.NodeType == ntOper && node.OperType == otFix && !(node.Flags & nfConst)) {
+                TCalcParams pair;
+                int n = 0;
+                GetSubNodes(Nodes, a, n, pair);
+                if (n >= 2) {
+                    if (ops::isTrue(DoCalcNode(Nodes, pair[0])))
+                        return DoCalcNode(Nodes, pair[1]);
+                } else {
+                    result = Variant();
+                }
+            } else {
+                result = DoCalcNode(Nodes, a);
+            }
+        }
+        return result;
+    }
+    case 4: { // if / ifthen / iif: the condition compared with 0 as it is
+        if (Count < 1)
+            return Variant();
+        if (ops::isTrue(arg(0)))
+            return Count >= 2 ? arg(1) : Variant();
+        return Count >= 3 ? arg(2) : Variant();
+    }
+    case 5: // int
+        if (Count < 1)
+            return Variant();
+        return Variant(std::trunc(arg(0).toDouble()));
+    case 6: { // frac
+        if (Count < 1)
+            return Variant();
+        const double x = arg(0).toDouble();
+        return Variant(x - std::trunc(x));
+    }
+    case 7: { // str
+        if (Count < 1)
+            return Variant();
+        const Variant v = arg(0);
+        if (v.isNull())
+            return Variant(Count >= 2 ? arg(1).toString() : QString());
+        return Variant(v.toString());
+    }
+    case 8: // pi
+        return Variant(M_PI);
+    case 9: { // copy(text, start, count), in bytes
+        if (Count < 3)
+            return Variant();
+        const QByteArray s = bytesOf(arg(0));
+        if (s.isEmpty())
+            return Variant();
+        qint64 start = textToInt32(arg(1));
+        const qint64 count = textToInt32(arg(2));
+        if (start < 1)
+            start = 1;
+        if (count <= 0 || start > s.size())
+            return Variant(QString());
+        const qint64 n = qMin<qint64>(count, s.size() - start + 1);
+        return textOf(QByteArrayView(s).sliced(qsizetype(start - 1), qsizetype(n)));
+    }
+    case 10: // abs
+        if (Count < 1)
+            return Variant();
+        return Variant(std::fabs(arg(0).toDouble()));
+    case 11:
+    case 12:
+    case 13: { // year, month, day
+        if (Count < 1)
+            return Variant();
+        const QString t = arg(0).toString();
+        if (t.isEmpty())
+            return Variant(QString());
+        const QDate d = parseDate(t).date();
+        return Variant(Id == 11 ? d.year() : Id == 12 ? d.month() : d.day());
+    }
+    case 14: { // round(x, places): the places are read first
+        if (Count < 2)
+            return Variant();
+        const qint32 digits = textToInt32(arg(1));
+        return Variant(RoundEx(arg(0).toDouble(), digits));
+    }
+    case 15: // tax(x, rate)
+        if (Count < 2)
+            return Variant();
+        return ops::multiply(Variant(arg(0).toDouble()), arg(1));
+    case 16: // wageDays: registered, computes nothing
+        return Variant();
+    case 17: // date
+        return Variant(dateText(now().date()));
+    case 18: { // pos(sub, text), 1-based byte position
+        if (Count < 2)
+            return Variant();
+        const QByteArray sub = bytesOf(arg(0));
+        const QByteArray s = bytesOf(arg(1));
+        if (sub.isEmpty())
+            return Variant(0);
+        return Variant(int(s.indexOf(sub) + 1));
+    }
+    case 19: // length in bytes
+        if (Count < 1)
+            return Variant();
+        return Variant(int(bytesOf(arg(0)).size()));
+    case 20: // upcase
+        if (Count < 1)
+            return Variant();
+        return textOf(plat::asciiUpper(bytesOf(arg(0))));
+    case 21: // lowcase
+        if (Count < 1)
+            return Variant();
+        return textOf(plat::asciiLower(bytesOf(arg(0))));
+    case 22: { // trim bytes at or below the blank
+        if (Count < 1)
+            return Variant();
+        const QByteArray s = bytesOf(arg(0));
+        qsizetype b = 0, e = s.size();
+        while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+            ++b;
+        while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+            --e;
+        return textOf(QByteArrayView(s).sliced(b, e - b));
+    }
+    case 23: { // sum
+        if (Count < 1)
+            return Variant();
+        double s = 0.0;
+        for (int k = 0; k < Count; ++k)
+            s = ops::add(Variant(s), arg(k)).toDouble();
+        return Variant(s);
+    }
+    case 24: { // power
+        if (Count < 2)
+            return Variant();
+        const double a = arg(0).toDouble();
+        const double b = arg(1).toDouble();
+        return checkedDouble(std::pow(a, b));
+    }
+    case 25: // strtodate
+        if (Count < 1)
+            return Variant();
+        return Variant::fromDateTime(parseDate(arg(0).toString()));
+    case 26: // CurZQ
+        return Variant(m_curPeriod);
+    case 27: // strToint
+        if (Count < 1)
+            return Variant();
+        return Variant(int(textToInt32(arg(0))));
+    case 28: { // EndofMonth("YYYYMM"): the last day of that month; today when it is no month
+        if (Count < 1)
+            return Variant();
+        const QByteArray t = bytesOf(arg(0));
+        const QDate today = now().date();
+        if (t.isEmpty())
+            return Variant(dateText(today));
+        qint64 year = 0, month = 0;
+        if (t.size() < 6 || !parseInteger(QByteArrayView(t).sliced(0, 4), year)
+            || !parseInteger(QByteArrayView(t).sliced(4, 2), month) || month < 1 || month > 12)
+            return Variant(dateText(today));
+        const QDate first(int(year), int(month), 1);
+        if (!first.isValid())
+            return Variant(dateText(today));
+        return Variant(dateText(QDate(int(year), int(month), first.daysInMonth())));
+    }
+    default:
+        return Variant();
+    }
+}
+
+double TExprParser::RoundEx(double X, int Digits)
+{
+    int n = qMin(Digits, 6);
+    if (n < 1)
+        n = 0;
+    return plat::roundHalfAway(X, n);
+}
+
+qint64 TExprParser::RoundEx(double X)
+{
+    const double r = plat::roundHalfAway(X, 0);
+    if (!std::isfinite(r) || std::fabs(r) >= 9.2e18)
+        throw plat::ArithmeticError(plat::ArithmeticError::Kind::Overflow,
+                                    QStringLiteral("数值 %1 超出整数范围").arg(X));
+    return qint64(r);
+}

@@ -1,0 +1,417 @@
+// Formula parser: tokens to a first-child / next-sibling tree with an operand stack and an
+// operator stack. Ill-formed text is repaired by fixed rules, never rejected; those rules
+// (two operators in a row keep the later one, the end of the text closes only the innermost
+// open bracket, a stray ")" closes nothing, ...) are the formula language as users know it.
+#include "ExprParser.h"
+
+#include "platform/core/Gbk.h"
+
+namespace {
+
+bool isPrefix(TExprOperType op)
+{
+    switch (op) {
+    case otPlus: case otMinus: case otNot: case otLeft: case otFunLeft: case otIsNull: case otVarLeft:
+    case otGetArray:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOperandStarter(TExprOperType op)
+{
+    return op == otAdd || op == otSub || isPrefix(op);
+}
+
+bool isSignBlocker(TExprOperType op)
+{
+    return op == otRight || op == otVarRight || op == otPrefix || op == otEnd;
+}
+
+bool isLeftOperandOp(TExprOperType op)
+{
+    switch (op) {
+    case otAdd: case otSub: case otMul: case otDiv: case otMod: case otFloatDiv: case otRight: case otStrAdd:
+    case otAssign: case otNext: case otGreat: case otLess: case otEqual: case otGE: case otLE: case otNE:
+    case otVarRight: case otFix: case otAnd: case otOr: case otXor: case otEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOpening(TExprOperType op) // LftQuts
+{
+    return op == otLeft || op == otFunLeft || op == otVarLeft || op == otGetArray;
+}
+
+bool isClosing(TExprOperType op) // IgnrOps
+{
+    return op == otRight || op == otVarRight || op == otEnd;
+}
+
+bool isBracketLike(TExprOperType op)
+{
+    return isOpening(op) || isClosing(op);
+}
+
+bool isChain(TExprOperType op)
+{
+    return op == otAdd || op == otSub || op == otMul || op == otStrAdd || op == otAnd || op == otOr;
+}
+
+int ChkPriority(TExprOperType a, TExprOperType b)
+{
+    int r = OperLevel(a) - OperLevel(b);
+    if (b == otNext)
+        r = 1;
+    if (a == otNext)
+        r = -1;
+    if (isOpening(a))
+        r = -1;
+    if (isClosing(b))
+        r = 1;
+    if (isPrefix(b))
+        r = -1;
+    return r;
+}
+
+// What the parser needs to know of the node before the current token.
+struct Prev
+{
+    TExprNodeType NodeType;
+    TExprOperType OperType;
+};
+
+struct Parser
+{
+    TExprNodes &n;
+    std::vector<int> operands;
+    std::vector<int> operators;
+
+    TExprOperType op(int i) const { return n[std::size_t(i)].OperType; }
+
+    void linkTopOperator(int child)
+    {
+        if (!operators.empty())
+            n[std::size_t(operators.back())].Left = child;
+    }
+
+    void push(int c, bool discardTest, bool &discarded)
+    {
+        operators.push_back(c);
+        if (operators.size() > 1)
+            n[std::size_t(operators[operators.size() - 2])].Left = c;
+        if (!operands.empty())
+            n[std::size_t(c)].Left = operands.back();
+        if (discardTest && operands.empty() && !isOperandStarter(op(c))) {
+            operators.pop_back(); // an operator with nothing to work on ("* 3")
+            discarded = true;
+        }
+    }
+
+    // Reduces while the operator on top binds at least as tightly as C.
+    void reduce(int c, const Prev &prev)
+    {
+        const TExprOperType cOp = op(c);
+        int firstComma = -1;
+        TExprOperType lastReduced = otNop;
+        int lastFix = -1;
+        while (!operators.empty() && ChkPriority(op(operators.back()), cOp) >= 0) {
+            const int o = operators.back();
+            operators.pop_back();
+            int r = -1;
+            if (!operands.empty()) {
+                r = operands.back();
+                operands.pop_back();
+            }
+            const TExprOperType oOp = op(o);
+            TExprNode &on = n[std::size_t(o)];
+
+            const bool closes = ((cOp == otRight || cOp == otEnd) && (oOp == otLeft || oOp == otFunLeft))
+                || (cOp == otVarRight && (oOp == otVarLeft || oOp == otGetArray));
+            if (closes) {
+                if (prev.NodeType == ntOper && isOpening(prev.OperType)) {
+                    // Empty brackets: "f()".
+                    if (r >= 0)
+                        operands.push_back(r);
+                    on.Left = -1;
+                    operands.push_back(o);
+                } else if (r >= 0) {
+                    on.Left = r;
+                    operands.push_back(o);
+                } else {
+                    on.Left = -1;
+                }
+                if (firstComma >= 0)
+                    n[std::size_t(firstComma)].Right = -1;
+                return;
+            }
+
+            if (oOp == otIfThen && lastReduced == otFix) {
+                if (!operands.empty()) {
+                    const int l = operands.back();
+                    on.Left = l;
+                    n[std::size_t(l)].Right = lastFix;
+                    operands.back() = o;
+                }
+                linkTopOperator(o);
+            } else if (isPrefix(oOp)) {
+                if (r >= 0) {
+                    on.Left = r;
+                    on.Right = -1;
+                    operands.push_back(o);
+                }
+                linkTopOperator(o);
+            } else if (oOp == otNext) {
+                if (r >= 0 && !operands.empty())
+                    n[std::size_t(operands.back())].Right = r;
+                on.Left = r;
+                if (firstComma < 0)
+                    firstComma = o;
+            } else if (!operands.empty() && r >= 0) {
+                const int l = operands.back();
+                TExprNode &ln = n[std::size_t(l)];
+                if (ln.NodeType == ntOper && ln.OperType == oOp && isChain(oOp)) {
+                    // a+b+c: one node with all the operands.
+                    on.Left = ln.Left;
+                    int last = ln.Left;
+                    int guard = 0;
+                    while (last > 0 && n[std::size_t(last)].Right > 0 && ++guard < 100000)
+                        last = n[std::size_t(last)].Right;
+                    if (last > 0)
+                        n[std::size_t(last)].Right = r;
+                    else
+                        on.Left = r;
+                } else {
+                    on.Left = l;
+                    ln.Right = r;
+                }
+                operands.back() = o;
+                linkTopOperator(o);
+            } else {
+                // A binary operator without a left operand is dropped with R.
+                linkTopOperator(o);
+            }
+            lastReduced = oOp;
+            if (oOp == otFix)
+                lastFix = o;
+        }
+        if (firstComma >= 0)
+            n[std::size_t(firstComma)].Right = -1;
+        if (!isClosing(cOp)) {
+            bool discarded = false;
+            push(c, false, discarded);
+        }
+    }
+};
+
+} // namespace
+
+void TExprParser::ParseExpr()
+{
+    TExprNodes &n = m_nodes;
+    n.clear();
+    n.resize(1);
+    if (m_expr.isEmpty())
+        return;
+    n.reserve(std::size_t(m_expr.size()) + 2);
+
+    Parser p{n, {}, {}};
+    int g = 1;
+    int pos = 1;
+    const int len = m_expr.size();
+    bool end = false;
+    TNodes pair;
+
+    while (!end) {
+        int count = 0;
+        if (pos <= len)
+            count = PickNode(m_expr, pos, pair);
+        bool synthetic = false;
+        if (count == 0) {
+            // Past the end of the text: an end token closes what is open.
+            end = true;
+            synthetic = true;
+            InitNode(pair[0]);
+            pair[0].NodeType = ntOper;
+            pair[0].OperType = otEnd;
+            pair[0].Pos = len + 1;
+        }
+        // Unknown runs (pair[1]) carry no meaning for the tree.
+        TExprNode &t = pair[0];
+        if (t.Pos == 0 || t.NodeType == ntComment)
+            continue;
+
+        const Prev prev{n[std::size_t(g - 1)].NodeType, n[std::size_t(g - 1)].OperType};
+        if (std::size_t(g) >= n.size())
+            n.resize(std::size_t(g) + 1);
+        n[std::size_t(g)] = std::move(t);
+        n[std::size_t(g)].Id = g;
+        TExprNode &tn = n[std::size_t(g)];
+
+        if (tn.NodeType == ntData) {
+            p.operands.push_back(g);
+            ++g;
+            continue;
+        }
+        if (tn.NodeType == ntIden) {
+            TExprNode &before = n[std::size_t(g - 1)];
+            if (before.OperType == otPrefix) {
+                // a::b: the qualified name grows over the new part.
+                before.Len = tn.Pos + tn.Len - before.Pos;
+                continue;
+            }
+            ++g;
+            continue;
+        }
+        if (tn.NodeType != ntOper)
+            continue;
+
+        // An operator.
+        int c = g;
+        if (prev.NodeType == ntIden) {
+            TExprNode &name = n[std::size_t(g - 1)];
+            if (tn.OperType == otLeft || tn.OperType == otVarLeft) {
+                name.NodeType = ntOper;
+                name.OperType = tn.OperType == otLeft ? otFunLeft : otGetArray;
+                --g;
+                c = g;
+            } else if (tn.OperType == otPrefix) {
+                name.OperType = otPrefix;
+                continue;
+            } else {
+                name.NodeType = ntData;
+                name.DataType = dtVar;
+                p.operands.push_back(g - 1);
+            }
+        } else if (prev.NodeType == ntOper || p.operands.empty()) {
+            if ((tn.OperType == otSub || tn.OperType == otAdd) && !isSignBlocker(prev.OperType))
+                tn.OperType = tn.OperType == otSub ? otMinus : otPlus;
+        }
+
+        if (n[std::size_t(c)].OperType == otNext && !p.operators.empty() && p.op(p.operators.back()) == otIfThen)
+            n[std::size_t(c)].OperType = otFix;
+
+        // Two operators in a row: the later one replaces the earlier ("3 + * 4" is "3 * 4").
+        while (g - 1 >= 1 && n[std::size_t(g - 1)].NodeType == ntOper && isLeftOperandOp(n[std::size_t(c)].OperType)
+               && !isBracketLike(n[std::size_t(g - 1)].OperType)) {
+            n[std::size_t(g - 1)].OperType = n[std::size_t(c)].OperType;
+            --g;
+            c = g;
+            if (!p.operators.empty() && p.operators.back() == g)
+                p.operators.pop_back();
+        }
+
+        const TExprOperType cOp = n[std::size_t(c)].OperType;
+        bool discarded = false;
+        if (p.operators.empty()) {
+            if (!isClosing(cOp))
+                p.push(c, true, discarded);
+        } else if (ChkPriority(p.op(p.operators.back()), cOp) < 0) {
+            p.push(c, true, discarded);
+        } else {
+            p.reduce(c, prev);
+        }
+
+        if (discarded)
+            continue;
+        if (!synthetic)
+            g = c + 1;
+        else
+            g = c;
+        if (cOp == otEnd)
+            end = true;
+    }
+
+    TExprNode &root = n[0];
+    root.NodeType = ntOper;
+    root.OperType = otLeft;
+    root.Left = p.operands.empty() ? 0 : p.operands.front();
+    n.resize(std::size_t(g));
+}
+
+int TExprParser::MergeConst()
+{
+    // Only literals are folded: they are the nodes whose value can never change between
+    // evaluations, and folding them raises nothing.
+    TExprNodes &n = m_nodes;
+    if (n.size() < 2)
+        return 0;
+    int folded = 0;
+    std::vector<char> seen(n.size(), 0);
+    std::function<void(int, int)> walk = [&](int i, int depth) {
+        while (i > 0 && std::size_t(i) < n.size() && !seen[std::size_t(i)] && depth < 4000) {
+            seen[std::size_t(i)] = 1;
+            TExprNode &node = n[std::size_t(i)];
+            if (node.Left > 0)
+                walk(node.Left, depth + 1);
+            if (!(node.Flags & nfConst) && node.NodeType == ntData
+                && (node.DataType == dtInt || node.DataType == dtInt64 || node.DataType == dtFloat
+                    || node.DataType == dtStr)) {
+                node.Value = DoCalcNode(n, i);
+                node.Flags |= nfConst;
+                ++folded;
+            }
+            i = node.Right;
+        }
+    };
+    walk(n[0].NodeType == ntOper ? n[0].Left : n[0].Left, 0);
+    return folded;
+}
+
+int TExprParser::CheckTree(const TExprNodes &Nodes)
+{
+    TExprNodes copy = Nodes;
+    if (copy.empty())
+        return 0;
+    int again = 0;
+    std::vector<int> stack{0};
+    copy[0].Flags |= nfVisited;
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        for (int ch = copy[std::size_t(i)].Left; ch > 0 && std::size_t(ch) < copy.size();
+             ch = copy[std::size_t(ch)].Right) {
+            if (copy[std::size_t(ch)].Flags & nfVisited) {
+                ++again;
+                break; // the chain from here on was walked already
+            }
+            copy[std::size_t(ch)].Flags |= nfVisited;
+            stack.push_back(ch);
+        }
+    }
+    return again;
+}
+
+void TExprParser::SetNds(const TExprNodes &Nodes)
+{
+    if (CheckTree(Nodes) != 0)
+        throw ENodesDataError();
+    m_nodes = Nodes;
+}
+
+QString TExprParser::NodeToStr(const QByteArray &Text, const TExprNode &Node, bool WithLinks)
+{
+    const QString id = QStringLiteral("[%1] ").arg(Node.Id);
+    const QString source = plat::fromGb18030(QByteArrayView(Text).sliced(
+        qBound(0, Node.Pos - 1, int(Text.size())),
+        qBound(0, Node.Len, int(Text.size()) - qBound(0, Node.Pos - 1, int(Text.size())))));
+    QString s;
+    if (Node.NodeType == ntData && Node.DataType == dtStr)
+        s = id + QStringLiteral("Data: ") + plat::fromGb18030(Node.Text);
+    else if (Node.NodeType == ntData && Node.DataType == dtVar && Node.OperType != otNop)
+        s = QStringLiteral("Data: ") + id + QLatin1String(OperTypeName(Node.OperType));
+    else if (Node.NodeType == ntOper) {
+        s = QStringLiteral("Oper: ") + id + QLatin1String(OperTypeName(Node.OperType));
+        if (Node.OperType == otFunLeft)
+            s += QLatin1Char(',') + source;
+    } else if (Node.NodeType == ntUnknow)
+        s = QStringLiteral("Root: ") + id;
+    else
+        s = QStringLiteral("Data: ") + id + (Node.DataType == dtVar ? QStringLiteral("Var: ") : QString()) + source;
+    if (WithLinks)
+        s += QStringLiteral(",Left: %1, Right: %2").arg(Node.Left).arg(Node.Right);
+    return s;
+}
