@@ -198,11 +198,12 @@ TEST(Form, EnterAndTabMoveBetweenControls)
     EXPECT_EQ(QApplication::focusWidget(), k.grid);
     EXPECT_EQ(k.grid->currentIndex(), k.model.index(0, 1));
 
-    // The default button does not take Enter: the focus moves on, nothing is clicked.
-    k.ok->setFocus();
-    QTest::keyClick(k.ok, Qt::Key_Return);
+    // The default button does not take the Enter of an edit box: the focus
+    // moves on and nothing is clicked.
+    k.c->setFocus();
+    QTest::keyClick(k.c, Qt::Key_Return);
     EXPECT_EQ(k.clicks, 0);
-    EXPECT_EQ(QApplication::focusWidget(), k.c);
+    EXPECT_EQ(QApplication::focusWidget(), k.a); // wrapped around inside the form
 }
 
 TEST(Form, EscClosesOnlyInDialogMode)

@@ -1,0 +1,200 @@
+// plat::DataGrid: a table view over a client data set.
+//
+// The grid's columns come from the data set's fields (titles from the field
+// captions; a "|" or a line break in a title gives a title of several lines),
+// and may be reordered, hidden and resized. The grid follows the data set's
+// current row and order; clicking a title sorts the data set by that column
+// (a second click reverses the order when the data set supports it). A footer
+// row shows per column a sum, a count or a fixed text and follows data changes.
+// Row colours alternate (theme colours) and a rule may colour single rows.
+// Cells can be edited in place; an edit puts the data set into edit state, sets
+// the field, and the row is posted when the grid leaves it (or on commitEdit).
+//
+// The model reads the data set lazily (values are fetched when a cell is
+// painted), so a grid over 100,000 rows costs no per-row work when loaded.
+#pragma once
+
+#include "PlatformUiExport.h"
+
+#include "ClientDataSet.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <optional>
+
+namespace plat {
+
+class IniFile;
+class FooterBar;
+
+// The grid library's footer value types (the values keep their classic numbers).
+enum class FooterKind : int { None = 0, Sum = 1, Average = 2, Count = 3, FieldValue = 4, StaticText = 5 };
+
+struct GridColumn {
+    QString fieldName;
+    QString title;          // shown title ("|" or "\n" separate lines)
+    int width = 64;
+    bool visible = true;
+    Qt::Alignment alignment = {}; // empty: numbers right, others left
+    FooterKind footer = FooterKind::None;
+    QString footerText;     // static text of a StaticText footer
+    QStringList pickList;   // in-place editing offers these texts in a combo box
+    bool readOnly = false;
+};
+
+// Colours for one row given by a rule; an invalid colour keeps the default.
+struct RowStyle {
+    QColor background;
+    QColor foreground;
+};
+
+class PLATFORMUI_EXPORT DataSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DataSetModel(QObject *parent = nullptr);
+
+    void setDataSet(ClientDataSet *ds);
+    ClientDataSet *dataSet() const { return m_ds; }
+
+    // Columns in grid order; fieldIndex -1 for a column whose field is missing.
+    void setColumns(const QList<GridColumn> &columns);
+    const QList<GridColumn> &columns() const { return m_columns; }
+    QList<GridColumn> &columnsRef() { return m_columns; }
+    int fieldIndexOf(int column) const { return m_fieldIdx.value(column, -1); }
+    void columnsChanged(); // re-resolve field indexes after columnsRef() edits
+
+    void setRowColors(const QColor &even, const QColor &odd);
+    void setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int row)> rule);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The value of a cell as a data-set variant (the edit buffer for the row being edited).
+    Variant cellValue(int row, int column) const;
+    QString cellText(int row, int column) const;
+
+    bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool on) { m_readOnly = on; }
+
+Q_SIGNALS:
+    void dataSetChanged(); // any change of rows or values (footers recompute on it)
+
+private:
+    void resolveFields();
+    void onReset();
+    QList<GridColumn> m_columns;
+    QList<int> m_fieldIdx;
+    QPointer<ClientDataSet> m_ds;
+    QList<QMetaObject::Connection> m_conns;
+    QColor m_even, m_odd;
+    std::function<RowStyle(const ClientDataSet &, int)> m_rule;
+    bool m_readOnly = false;
+};
+
+class PLATFORMUI_EXPORT DataGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    // Binds the grid; without columns set beforehand, one column per field.
+    void setDataSet(ClientDataSet *ds);
+    ClientDataSet *dataSet() const { return m_model->dataSet(); }
+    DataSetModel *dataModel() const { return m_model; }
+
+    // ---- columns (grid order) -------------------------------------------
+    void setColumns(const QList<GridColumn> &columns);
+    // One column per field of the data set, titles from display labels.
+    void buildColumnsFromFields();
+    int columnCount() const { return int(m_model->columns().size()); }
+    const GridColumn &column(int i) const { return m_model->columns()[i]; }
+    int columnOfField(const QString &fieldName) const; // -1 when absent; case ignored
+    QList<int> visibleColumns() const;                  // indexes in grid order
+    void moveColumn(int from, int to);
+    void setColumnVisible(int column, bool visible);
+    bool isColumnVisible(int c) const { return column(c).visible; }
+    void setColumnTitle(int column, const QString &title);
+    void setColumnPickList(int column, const QStringList &items);
+    void setColumnReadOnly(int column, bool readOnly);
+    // QTableView::setColumnWidth / columnWidth keep the column record in step.
+    void setColumnWidth(int column, int width);
+    int columnWidth(int column) const { return QTableView::columnWidth(column); }
+    void setAllColumnWidths(int width);
+
+    // ---- look -------------------------------------------------------------
+    void setRowColors(const QColor &even, const QColor &odd);
+    void setTitleColor(const QColor &c);
+    void setGridLines(bool show, const QColor &color);
+    void setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int row)> rule);
+
+    // ---- footers ----------------------------------------------------------
+    void setFooter(int column, FooterKind kind, const QString &text = QString());
+    void setFooterVisible(bool on);
+    bool footerVisible() const { return m_footerVisible; }
+    void setFooterColor(const QColor &c);
+    // The footer text a column shows now (recomputed when the data changed).
+    QString footerText(int column) const;
+    // The footer's numeric value (sum or count); 0 for text footers.
+    double footerValue(int column) const;
+
+    // ---- sorting -----------------------------------------------------------
+    void setSortOnTitleClick(bool on) { m_sortOnClick = on; }
+    void sortByColumn(int column, Qt::SortOrder order);
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // ---- layouts (one section per grid; keys per field) -------------------------
+    // Keys "<field>.Index", "<field>.Width", "<field>.Visible", "<field>.Sort"
+    // (0 none, 1 ascending, 2 descending); other keys of the section stay.
+    void saveColumnLayout(IniFile &ini, const QString &section) const;
+    // Restores order, widths, visibility and the sort marker; fields the
+    // section does not name keep their place after the named ones.
+    void restoreColumnLayout(const IniFile &ini, const QString &section);
+
+    // ---- editing ------------------------------------------------------------
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_model->readOnly(); }
+    // Commits an open in-place editor and posts the data set's pending edit.
+    bool commitEdit();
+
+Q_SIGNALS:
+    void titleClicked(int column);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void updateGeometries() override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    friend class FooterBar;
+    void syncView();        // hidden flags and widths from the column records
+    void followDataSet();   // select the data set's current row
+    void onTitleClicked(int section);
+    void placeFooter();
+    void recalcFooters() const;
+
+    DataSetModel *m_model;
+    FooterBar *m_footer;
+    bool m_footerVisible = false;
+    bool m_sortOnClick = true;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    bool m_syncing = false;
+    mutable bool m_footersDirty = true;
+    mutable QList<QString> m_footerTexts;
+    mutable QList<double> m_footerValues;
+    QList<QMetaObject::Connection> m_dsConns;
+};
+
+} // namespace plat
