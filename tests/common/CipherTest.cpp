@@ -1,6 +1,8 @@
 // The string cipher and its hexadecimal text.
 #include "Cipher.h"
 
+#include "TestPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>

@@ -2,6 +2,8 @@
 #include "GB2312ToBIG5.h"
 #include "Pinyin.h"
 
+#include "TestPrint.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringEncoder>

@@ -1,0 +1,74 @@
+// Bill numbers: the next key of a numbering kind from its setting (table BillSetting) and the
+// last number issued (table MaxBillNo). The rules live here; the server calls are behind
+// BillNoBackend so the rules can be driven with any clock and any store.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// One row of BillSetting.
+struct BillSettingRow
+{
+    QString preFix;     // "$$": the caller's prefix
+    QString tableName;  // table and column holding numbers of this kind (uniqueness test)
+    QString fieldName;
+    int billStyle = 3;  // 0 YYYYMMDD, 1 YYMMDD, 2 YMD without leading zeros, other: no date part
+    int seqNoLen = 4;   // digits of the running number, 1..9
+};
+
+// Where the numbers live.
+class BillNoBackend
+{
+public:
+    virtual ~BillNoBackend() = default;
+    virtual std::optional<BillSettingRow> readSetting(const QString& billKey) = 0;
+    // The stored maximum of the key that begins with head and has totalLen characters; empty if none.
+    virtual QString readMax(const QString& billKey, const QString& head, int totalLen) = 0;
+    // Records a number for the key (replacing the key's stored row of the same length), atomically.
+    virtual void writeMax(const QString& billKey, const QString& number) = 0;
+    virtual bool exists(const QString& tableName, const QString& fieldName, const QString& number) = 0;
+    // Shows an error to the user (the service's error box).
+    virtual void reportError(const QString& text) = 0;
+};
+
+// The clock of the clock numbers. pause() waits a little for the clock to move on.
+class BillClock
+{
+public:
+    virtual ~BillClock() = default;
+    virtual QDateTime now() = 0;
+    virtual void pause() = 0;
+};
+
+// The real clock: local time, pauses of 50 ms.
+class SystemBillClock final : public BillClock
+{
+public:
+    QDateTime now() override;
+    void pause() override;
+};
+
+// The message when no unique number could be found.
+extern const char* const kBillNoFailedText;
+
+// The date part of a number by BillSetting.BillStyle.
+QString BillDatePart(int billStyle, const QDate& date);
+// The clock number: YYMMDD followed by hour, minute and second without leading zeros.
+QString MakeRandNo(const QDateTime& t);
+// n characters "0".
+QString ZeroString(int n);
+
+// The next number for a key (see GetBillNo of the common functions).
+// Unlike the plain rule, a stored maximum whose running number is not a whole number is
+// reported and replaced by prefix + clock number, and the search for a free clock number
+// stops after maxSearchMs of clock time.
+QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBackend& backend,
+                   BillClock& clock, int maxSearchMs = 5000);
+
+// The statements the server-backed backend sends (values quoted, inner quotes doubled).
+QString BillSettingSql(const QString& billKey);
+QString ReadMaxBillNoSql(const QString& billKey, const QString& head, int totalLen);
+QString WriteMaxBillNoSql(const QString& billKey, const QString& number);
+QString BillNoExistsSql(const QString& tableName, const QString& fieldName, const QString& number);

@@ -1,0 +1,58 @@
+// Text helpers of the common functions: SQL literals and statement splicing, list splitting,
+// rights lists, weekday names, the stock-period text and the grid-layout order.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+// 'text' with inner quotes doubled.
+QString QuotedStr(const QString& s);
+
+// " Select * from T where 1=1  And K1='v1' And K2='v2'" (values quoted).
+QString GetValSql(const QString& tableName, const QStringList& keyFields, const QStringList& keyValues);
+
+// The statement of the query dialog when the window gives its base statement: a condition
+// "where ..." joins a base statement that has a where clause with "And ". The texts stay as the
+// user typed them; "where" is found without regard to letter case.
+QString JoinQueryCondition(const QString& baseSql, const QString& condition);
+
+// A data set's command text with a condition "where ..." spliced in: appended when the command
+// has no where/group by/order by; otherwise its conditions go right after the where (joined
+// with "and", both sides in parentheses), or in front of group by / order by.
+QString GetCommandText(const QString& commandText, const QString& condition);
+
+// Splits text at any of the separator characters (empty set: "," and ";"). Every separator
+// ends one item (possibly empty); the text after the last separator is an item only when not
+// empty. Returns the number of items added to list (cleared first when clear is set).
+int SplitByChars(const QString& text, const QString& separators, QStringList* list, bool trim, bool clear);
+
+// True when name equals one ";"-separated item of list, ignoring letter case; items whole.
+bool CheckckPrivList(const QString& name, const QString& list);
+// True when popedom holds every bit of right.
+inline bool PopedomGrants(qint64 popedom, qint64 right) { return (popedom & right) == right; }
+
+// Weekday name; lang 0 English, 1 Chinese, anything else both joined by "/".
+QString WeekName(const QDate& d, int lang);
+
+// "库存帐期:(YYYY年MM月)": the month after the last closed month yearMth ("YYYYMM"), or the month
+// of startDate when no month is closed (yearMth absent). Throws std::invalid_argument when
+// yearMth is not six digits.
+QString StockPeriodText(const std::optional<QString>& yearMth, const QDate& startDate);
+
+// Grid layout from "LayoutCfg.ini": columns are shown exactly when named in showFields; the
+// k-th shown column (in showFields order) moves to index k with width k of widths (64 when
+// missing or empty). Throws std::invalid_argument for a width that is not a whole number,
+// after the columns treated before it have been placed.
+struct LayoutColumn
+{
+    QString fieldName;
+    int width = 64;
+    bool visible = true;
+    int origin = -1;  // free for the caller (the column's original index, say)
+};
+void ApplyLayout(std::vector<LayoutColumn>& columns, const QStringList& showFields, const QStringList& widths);

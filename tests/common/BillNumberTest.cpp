@@ -1,0 +1,272 @@
+// Bill-number rules over an in-memory store and a hand-driven clock.
+#include "BillNumber.h"
+
+#include "TestPrint.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+class MemoryBackend : public BillNoBackend
+{
+public:
+    std::map<QString, BillSettingRow> settings;
+    std::vector<std::pair<QString, QString>> maxRows;  // BillType, MaxVal
+    QSet<QString> taken;                                // numbers present in the kind's table
+    QStringList errors;
+    int existsQueries = 0;
+
+    std::optional<BillSettingRow> readSetting(const QString& key) override
+    {
+        auto it = settings.find(key);
+        if (it == settings.end())
+            return std::nullopt;
+        return it->second;
+    }
+    QString readMax(const QString& key, const QString& head, int totalLen) override
+    {
+        for (auto& [k, v] : maxRows)
+            if (k == key && v.startsWith(head) && v.size() == totalLen)
+                return v;
+        return {};
+    }
+    void writeMax(const QString& key, const QString& number) override
+    {
+        std::erase_if(maxRows, [&](auto& r) { return r.first == key && r.second.size() == number.size(); });
+        maxRows.emplace_back(key, number);
+    }
+    bool exists(const QString& table, const QString& field, const QString& number) override
+    {
+        ++existsQueries;
+        return taken.contains(number);
+    }
+    void reportError(const QString& text) override { errors << text; }
+
+    QStringList stored(const QString& key) const
+    {
+        QStringList out;
+        for (auto& [k, v] : maxRows)
+            if (k == key)
+                out << v;
+        return out;
+    }
+};
+
+// A clock that moves only when told to; every pause moves it on by stepMs.
+class HandClock : public BillClock
+{
+public:
+    QDateTime t;
+    int stepMs = 250;
+    int pauses = 0;
+    explicit HandClock(QDateTime start) : t(std::move(start)) {}
+    QDateTime now() override { return t; }
+    void pause() override
+    {
+        ++pauses;
+        t = t.addMSecs(stepMs);
+    }
+};
+
+const QDateTime kMarch9(QDate(2009, 3, 9), QTime(14, 7, 9));
+
+BillSettingRow row(const QString& prefix, int style, int seqLen, const QString& table = QStringLiteral("T"))
+{
+    return BillSettingRow{prefix, table, table.isEmpty() ? QString() : QStringLiteral("F"), style, seqLen};
+}
+
+}  // namespace
+
+TEST(BillNumber, DatePartsAndClockNumbers)
+{
+    struct Case {
+        int style;
+        QDate d;
+        const char* part;
+    } cases[] = {
+        {0, QDate(2009, 3, 9), "20090309"}, {1, QDate(2009, 3, 9), "090309"},
+        {2, QDate(2009, 3, 9), "0939"},     {2, QDate(2009, 12, 25), "091225"},
+        {3, QDate(2009, 3, 9), ""},         {7, QDate(2009, 3, 9), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BillDatePart(c.style, c.d), QLatin1String(c.part)) << c.style;
+    EXPECT_EQ(MakeRandNo(QDateTime(QDate(2009, 3, 9), QTime(8, 5, 3))), "090309853");
+    EXPECT_EQ(MakeRandNo(kMarch9), "0903091479");
+    EXPECT_EQ(ZeroString(3), "000");
+    EXPECT_EQ(ZeroString(0), "");
+}
+
+TEST(BillNumber, Sequences)
+{
+    struct Case {
+        const char* name;
+        BillSettingRow setting;
+        QString callerPrefix;
+        QStringList storedBefore;  // MaxBillNo rows of the key
+        QString expected;
+    } cases[] = {
+        {"first number, style 0", row("SI", 0, 4), "", {}, "SI200903090001"},
+        {"next number", row("SI", 0, 4), "", {"SI200903090041"}, "SI200903090042"},
+        {"style 1", row("SI", 1, 3), "", {"SI090309007"}, "SI090309008"},
+        {"style 2 first", row("P", 2, 3), "", {}, "P0939001"},
+        {"style 2 next", row("P", 2, 3), "", {"P0939001"}, "P0939002"},
+        {"style 3 never restarts", row("C", 3, 4), "", {"C0099"}, "C0100"},
+        {"yesterday's row starts a new day", row("SI", 0, 4), "", {"SI200903080041"}, "SI200903090001"},
+        {"$$ takes the caller's prefix", row("$$", 3, 3), "001", {"001004"}, "001005"},
+        {"$$ with an empty caller prefix", row("$$", 3, 3), "", {}, "001"},
+        {"overflow past 999 keeps all digits", row("A", 3, 3), "", {"A999"}, "A1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryBackend b;
+        b.settings[QStringLiteral("K")] = c.setting;
+        for (const auto& s : c.storedBefore)
+            b.maxRows.emplace_back(QStringLiteral("K"), s);
+        HandClock clock(kMarch9);
+        EXPECT_EQ(MakeBillNo(QStringLiteral("K"), c.callerPrefix, b, clock), c.expected);
+        EXPECT_TRUE(b.stored(QStringLiteral("K")).contains(c.expected));
+        EXPECT_TRUE(b.errors.isEmpty());
+    }
+}
+
+TEST(BillNumber, OverflowRowLivesBesideTheShorterOne)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("A", 3, 3);
+    b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("A999"));
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "A1000");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), (QStringList{"A999", "A1000"}));
+    // The next call still reads the three-digit row and builds the same longer number; once it
+    // is saved in the table, the number falls back to prefix + clock number.
+    b.taken.insert(QStringLiteral("A1000"));
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "A0903091479");
+}
+
+TEST(BillNumber, NoSettingRowGivesBareClockNumber)
+{
+    MemoryBackend b;
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("Nothing"), QStringLiteral("X"), b, clock), "0903091479");
+    EXPECT_TRUE(b.maxRows.empty());
+    EXPECT_EQ(b.existsQueries, 0);
+    EXPECT_TRUE(b.errors.isEmpty());
+}
+
+TEST(BillNumber, TakenNumbers)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("SI", 0, 4);
+    HandClock clock(kMarch9);
+
+    // First number taken: prefix + clock number, no further test, MaxBillNo keeps the regular one.
+    b.taken.insert(QStringLiteral("SI200903090001"));
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI200903090001"});
+
+    // Next number taken: the search takes the first free clock number.
+    b.taken.insert(QStringLiteral("SI200903090002"));
+    b.existsQueries = 0;
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
+    EXPECT_EQ(b.existsQueries, 2);
+
+    // That clock number taken too: the search waits for the clock instead of asking again.
+    b.taken.insert(QStringLiteral("SI0903091479"));
+    b.taken.insert(QStringLiteral("SI200903090003"));
+    b.existsQueries = 0;
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI09030914710");
+    EXPECT_EQ(b.existsQueries, 3);  // the regular number, the taken clock number, the free one
+    EXPECT_EQ(clock.pauses, 4);     // 250 ms steps to the next second, no query in between
+    EXPECT_TRUE(b.errors.isEmpty());
+}
+
+TEST(BillNumber, EveryAttemptTakenEndsWithMessage)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("Q", 3, 1);  // 9 attempts at most
+    b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("Q5"));
+    HandClock clock(kMarch9);
+    clock.stepMs = 1000;
+    b.taken.insert(QStringLiteral("Q6"));
+    for (int s = 0; s < 60; ++s)
+        b.taken.insert(QStringLiteral("Q09030914") + QString::number(7) + QString::number(s));
+    const QString no = MakeBillNo(QStringLiteral("K"), QString(), b, clock, 60000);
+    EXPECT_EQ(b.existsQueries, 1 + 9);
+    ASSERT_EQ(b.errors.size(), 1);
+    EXPECT_EQ(b.errors[0], QString::fromUtf8(kBillNoFailedText));
+    EXPECT_FALSE(no.startsWith(QLatin1Char('Q')));  // the clock number without prefix
+    EXPECT_EQ(no, MakeRandNo(clock.now()));
+}
+
+TEST(BillNumber, SearchIsBoundedInTime)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("Q", 3, 9);  // a billion attempts allowed
+    b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("Q000000005"));
+    b.taken.insert(QStringLiteral("Q000000006"));
+    HandClock clock(kMarch9);
+    // Every clock number is taken: stop after five seconds of clock time.
+    struct AllTaken : MemoryBackend {
+        bool exists(const QString&, const QString&, const QString&) override { ++existsQueries; return true; }
+    } all;
+    all.settings = b.settings;
+    all.maxRows = b.maxRows;
+    const QString no = MakeBillNo(QStringLiteral("K"), QString(), all, clock, 5000);
+    EXPECT_LE(all.existsQueries, 1 + 6);  // one query per clock second at most
+    EXPECT_GE(clock.now().toMSecsSinceEpoch() - kMarch9.toMSecsSinceEpoch(), 5000);
+    EXPECT_EQ(all.errors.size(), 1);
+    EXPECT_FALSE(no.isEmpty());
+}
+
+TEST(BillNumber, StoredMaximumThatIsNoNumber)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("SI", 3, 4);
+    b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("SI00x1"));
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
+    ASSERT_EQ(b.errors.size(), 1);
+    EXPECT_TRUE(b.errors[0].contains(QLatin1String("SI00x1")));
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI00x1"});  // nothing recorded
+}
+
+TEST(BillNumber, EmptyTableNameMeansNoUniquenessTest)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("SI", 3, 4, QString());
+    b.taken.insert(QStringLiteral("SI0001"));
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0001");
+    EXPECT_EQ(b.existsQueries, 0);
+}
+
+TEST(BillNumber, TwoCallerPrefixesShareOneRowPerLength)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("Depart")] = row("$$", 3, 3);
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("Depart"), QStringLiteral("001"), b, clock), "001001");
+    EXPECT_EQ(MakeBillNo(QStringLiteral("Depart"), QStringLiteral("002"), b, clock), "002001");
+    // Recording 002001 replaced 001001 (same length): the first parent starts again at 001,
+    // and once that child exists it receives prefix + clock number.
+    b.taken.insert(QStringLiteral("001001"));
+    EXPECT_EQ(MakeBillNo(QStringLiteral("Depart"), QStringLiteral("001"), b, clock), "0010903091479");
+}
+
+TEST(BillNumber, Statements)
+{
+    EXPECT_EQ(BillSettingSql(QStringLiteral("A'B")), "select * from BillSetting where BillNo like 'A''B'");
+    EXPECT_EQ(ReadMaxBillNoSql(QStringLiteral("ABill"), QStringLiteral("SI20090309"), 14),
+              " select MaxVal from MaxBillNo where substring(MaxVal,1,10)='SI20090309' and Len(MaxVal)=14"
+              " and BillType like 'ABill'");
+    EXPECT_EQ(WriteMaxBillNoSql(QStringLiteral("ABill"), QStringLiteral("O'1")),
+              " delete  from MaxBillNo where BillType='ABill' and len(MaxVal)=3 "
+              " insert MaxBillNo(BillType,MaxVal) Values('ABill','O''1') ");
+    EXPECT_EQ(BillNoExistsSql(QStringLiteral("abill"), QStringLiteral("BillNo"), QStringLiteral("x'")),
+              "select count(BillNo) from abill where BillNo='x'''");
+}
