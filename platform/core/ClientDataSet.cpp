@@ -1,7 +1,6 @@
 #include "ClientDataSet.h"
 
 #include "DataSetFilter.h"
-#include "Rounding.h"
 
 #include <QLocale>
 
@@ -112,6 +111,27 @@ QString plainNumber(double d)
     return s;
 }
 
+double roundDecimalText(double v, int decimals)
+{
+    QString t = QString::number(v, 'e', QLocale::FloatingPointShortest); // d.ddddde+XX
+    const qsizetype e = t.indexOf(QLatin1Char('e'));
+    const int exp = t.mid(e + 1).toInt();
+    QString digits = t.left(e).remove(QLatin1Char('.'));
+    // digits[k] has weight 10^(exp - k); keep those with weight >= 10^-decimals.
+    const int keep = exp + decimals + 1;
+    if (keep >= digits.size())
+        return v;
+    if (keep < 0)
+        return 0.0;
+    const bool up = digits[keep] >= QLatin1Char('5');
+    QString kept = digits.left(keep);
+    double r = kept.isEmpty() ? 0.0 : kept.toDouble();
+    if (up)
+        r += 1;
+    const int p = keep - exp - 1;
+    return p >= 0 ? r / std::pow(10.0, p) : r * std::pow(10.0, -p);
+}
+
 // Numeric display formats such as "#,##0.00", "0.###", "0".
 QString formatNumber(double d, const QString &fmt)
 {
@@ -130,8 +150,9 @@ QString formatNumber(double d, const QString &fmt)
         }
     }
     const bool group = fmt.left(dot < 0 ? fmt.size() : dot).contains(QLatin1Char(','));
-    // Half away from zero on the decimal value the user sees (1.005 -> 1.01).
-    const double rounded = std::fabs(roundHalfAway(d, maxDec));
+    // Half away from zero on the decimal value the user sees (1.005 -> 1.01):
+    // round the shortest decimal text of the double, not its binary value.
+    const double rounded = roundDecimalText(std::fabs(d), maxDec);
     QString s = QString::number(rounded, 'f', maxDec);
     if (maxDec > minDec) {
         qsizetype keep = s.indexOf(QLatin1Char('.')) + 1 + minDec;
