@@ -1,0 +1,159 @@
+#include "DataFolder.h"
+
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSettings>
+
+#include <stdexcept>
+
+namespace zentor {
+
+static QString settingsPath(const QString &dir)
+{
+    return QDir(dir).filePath(QStringLiteral("zentor.ini"));
+}
+
+ServerConfig ServerConfig::load(const QString &dataDir)
+{
+    if (!QFileInfo(dataDir).isDir())
+        throw std::runtime_error("data folder does not exist: " + dataDir.toStdString());
+    ServerConfig c;
+    c.dataDir = QFileInfo(dataDir).absoluteFilePath();
+    QSettings ini(settingsPath(c.dataDir), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Server"));
+    c.host = ini.value(QStringLiteral("Host"), c.host).toString();
+    bool ok = false;
+    const int port = ini.value(QStringLiteral("Port"), c.port).toString().toInt(&ok);
+    if (ok && port >= 0 && port <= 65535)
+        c.port = quint16(port);
+    const qint64 maxFrame = ini.value(QStringLiteral("MaxFrameBytes"), c.maxFrameBytes).toString().toLongLong(&ok);
+    if (ok && maxFrame > 1024 && maxFrame <= 1024LL * 1024 * 1024)
+        c.maxFrameBytes = quint32(maxFrame);
+    const QString acc = ini.value(QStringLiteral("DefaultAccount"), c.defaultAccount).toString();
+    if (!acc.isEmpty())
+        c.defaultAccount = acc;
+    c.backupDir = ini.value(QStringLiteral("BackupDir")).toString();
+    c.cipherFile = ini.value(QStringLiteral("CipherFile")).toString();
+    return c;
+}
+
+void ServerConfig::save() const
+{
+    QSettings ini(settingsPath(dataDir), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Server"));
+    ini.setValue(QStringLiteral("Host"), host);
+    ini.setValue(QStringLiteral("Port"), port);
+    ini.setValue(QStringLiteral("MaxFrameBytes"), maxFrameBytes);
+    ini.setValue(QStringLiteral("DefaultAccount"), defaultAccount);
+    if (!backupDir.isEmpty())
+        ini.setValue(QStringLiteral("BackupDir"), backupDir);
+    if (!cipherFile.isEmpty())
+        ini.setValue(QStringLiteral("CipherFile"), cipherFile);
+    ini.sync();
+}
+
+CipherSettings ServerConfig::cipher() const
+{
+    const QString path = cipherFile.isEmpty() ? CipherSettings::locate(dataDir) : cipherFile;
+    return CipherSettings::load(path);
+}
+
+QString DataFolder::checkName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[\\p{L}\\p{N}_][\\p{L}\\p{N}_-]{0,63}$"));
+    const QString n = name.trimmed();
+    if (!plain.match(n).hasMatch())
+        throw std::runtime_error(QStringLiteral("帐套名称[%1]不合法:只能使用字母、数字、下划线和减号").arg(name).toStdString());
+    return n;
+}
+
+QString DataFolder::pathOf(const QString &name) const
+{
+    return QDir(m_config.dataDir).filePath(checkName(name) + QStringLiteral(".db"));
+}
+
+QStringList DataFolder::accountSets() const
+{
+    QStringList names;
+    const QStringList files = QDir(m_config.dataDir).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
+    for (const QString &f : files)
+        names << f.left(f.size() - 3);
+    return names;
+}
+
+bool DataFolder::exists(const QString &name) const
+{
+    return QFileInfo::exists(pathOf(name));
+}
+
+QString DataFolder::backupPath(bool demo) const
+{
+    const QString file = demo ? QStringLiteral("TazuDemo.bak") : QStringLiteral("Tazu.bak");
+    QStringList dirs;
+    if (!m_config.backupDir.isEmpty())
+        dirs << m_config.backupDir;
+    if (QCoreApplication::instance())
+        dirs << QCoreApplication::applicationDirPath();
+    for (const QString &d : dirs) {
+        const QString p = QDir(d).filePath(file);
+        if (QFileInfo::exists(p))
+            return p;
+    }
+    return {};
+}
+
+void DataFolder::create(const QString &name, bool demo) const
+{
+    const QString path = pathOf(name);
+    if (QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("数据库已经存在，请更换其它数据库名!").toStdString());
+    const QString backup = backupPath(demo);
+    if (!backup.isEmpty()) {
+        const QString tmp = path + QStringLiteral(".restoring");
+        QFile::remove(tmp);
+        if (!QFile::copy(backup, tmp) || !QFile::rename(tmp, path)) {
+            QFile::remove(tmp);
+            throw std::runtime_error(QStringLiteral("安装数据库失败:无法复制 %1").arg(QFileInfo(backup).fileName()).toStdString());
+        }
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        return;
+    }
+    Schema::buildFile(path, m_config.cipher(), demo);
+}
+
+void DataFolder::drop(const QString &name) const
+{
+    const QString n = checkName(name);
+    if (n.compare(m_config.defaultAccount, Qt::CaseInsensitive) == 0)
+        throw std::runtime_error(QStringLiteral("默认帐套[%1]不能删除").arg(n).toStdString());
+    const QString path = pathOf(n);
+    if (!QFileInfo::exists(path))
+        throw std::runtime_error(QStringLiteral("帐套[%1]不存在").arg(n).toStdString());
+    if (!QFile::remove(path))
+        throw std::runtime_error(QStringLiteral("删除帐套[%1]失败").arg(n).toStdString());
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+void DataFolder::init(const QString &dataDir, const QString &cipherFile)
+{
+    if (!QDir().mkpath(dataDir))
+        throw std::runtime_error("cannot create data folder " + dataDir.toStdString());
+    ServerConfig c = ServerConfig::load(dataDir);
+    if (!cipherFile.isEmpty())
+        c.cipherFile = QFileInfo(cipherFile).absoluteFilePath();
+    if (!QFileInfo::exists(settingsPath(c.dataDir)) || !cipherFile.isEmpty())
+        c.save();
+    DataFolder folder(c);
+    const QString path = folder.pathOf(c.defaultAccount);
+    if (QFileInfo::exists(path))
+        throw std::runtime_error("data folder is initialised already: " + path.toStdString());
+    Schema::buildFile(path, c.cipher(), true);
+}
+
+} // namespace zentor

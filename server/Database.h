@@ -1,0 +1,38 @@
+// Database: one SQLite connection to an account set with its T-SQL engine. Every client
+// connection of the server owns one (temporary #tables live per connection).
+#pragma once
+
+#include "sql/SqlEngine.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace zentor {
+
+class Database
+{
+public:
+    // Opens (or, with create, makes) the database file. WAL journal and a busy timeout so
+    // that many connections can read while one writes. Raises SqlError.
+    explicit Database(const QString &path, bool create = false);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    sqlite3 *handle() const { return m_db; }
+    SqlEngine &engine() { return *m_engine; }
+    const QString &path() const { return m_path; }
+
+    // Runs plain SQLite text (no translation); raises SqlError.
+    void exec(const char *sqliteText);
+
+private:
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<SqlEngine> m_engine;
+};
+
+} // namespace zentor

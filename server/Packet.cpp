@@ -1,0 +1,122 @@
+#include "Packet.h"
+
+#include <QDateTime>
+
+namespace zentor {
+
+plat::DataPacket toPacket(const ResultSet &rs)
+{
+    plat::DataPacket p;
+    p.fields.reserve(rs.columns.size());
+    for (const ColumnDef &c : rs.columns) {
+        plat::FieldDef f;
+        f.name = c.name;
+        f.type = plat::FieldType(static_cast<std::uint8_t>(c.type));
+        f.size = c.size;
+        f.precision = c.precision;
+        f.scale = c.scale;
+        f.required = c.required;
+        f.key = c.key;
+        f.autoIncrement = c.autoIncrement;
+        f.readOnly = c.autoIncrement;
+        p.fields.append(f);
+    }
+    const int n = int(p.fields.size());
+    p.cells.reserve(qsizetype(rs.rows.size()) * n);
+    for (const plat::VariantList &row : rs.rows) {
+        for (int i = 0; i < n; ++i) {
+            const plat::Variant &v = i < row.size() ? row[i] : plat::Variant();
+            const plat::FieldType t = p.fields[i].type;
+            // Cells already of the field's kind go through untouched (the common case);
+            // anything else is converted the packet's way.
+            bool fits = v.isEmptyOrNull();
+            if (!fits) {
+                switch (t) {
+                case plat::FieldType::Text:
+                case plat::FieldType::Memo: fits = v.isText(); break;
+                case plat::FieldType::Integer: fits = v.isInteger(); break;
+                case plat::FieldType::Float:
+                case plat::FieldType::Decimal: fits = v.type() == plat::Variant::Type::Double || v.isInteger(); break;
+                case plat::FieldType::Boolean: fits = v.type() == plat::Variant::Type::Bool; break;
+                case plat::FieldType::Date:
+                case plat::FieldType::Time:
+                case plat::FieldType::DateTime: fits = v.type() == plat::Variant::Type::DateTime; break;
+                case plat::FieldType::Binary: fits = v.type() == plat::Variant::Type::Bytes; break;
+                }
+            }
+            p.cells.append(fits ? (v.isEmpty() ? plat::Variant::null() : v) : plat::DataPacket::coerce(v, p.fields[i]));
+        }
+    }
+    return p;
+}
+
+static QString quote(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1String("N'") + out + QLatin1Char('\'');
+}
+
+QString sqlLiteral(const plat::Variant &v, ColumnType columnType)
+{
+    using T = plat::Variant::Type;
+    if (v.isEmptyOrNull())
+        return QStringLiteral("null");
+    switch (v.type()) {
+    case T::Bool:
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case T::Int8:
+    case T::Int16:
+    case T::Int32:
+    case T::Int64:
+        return QString::number(v.toInt64());
+    case T::Double: {
+        const double d = v.toDouble();
+        if (columnType == ColumnType::DateTime)
+            return QLatin1Char('\'') + plat::fromDayCount(d).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\'');
+        return QString::number(d, 'g', 17);
+    }
+    case T::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        return QLatin1Char('\'') + dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\'');
+    }
+    case T::Bytes:
+        return QStringLiteral("0x") + QString::fromLatin1(v.toBytes().toHex());
+    case T::Text:
+        if (columnType == ColumnType::Binary)
+            return QStringLiteral("0x") + QString::fromLatin1(v.toString().toUtf8().toHex());
+        return quote(v.toString());
+    case T::Array:
+    case T::Empty:
+    case T::Null:
+        break;
+    }
+    return quote(v.toString());
+}
+
+QString maskLiterals(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    bool inside = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!inside) {
+            out.append(c);
+            if (c == QLatin1Char('\'')) {
+                inside = true;
+                out.append(QStringLiteral("***"));
+            }
+        } else if (c == QLatin1Char('\'')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\'')) {
+                ++i; // doubled quote inside the literal
+            } else {
+                inside = false;
+                out.append(c);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace zentor

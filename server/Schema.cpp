@@ -1,0 +1,113 @@
+#include "Schema.h"
+
+#include "Cipher.h"
+#include "Database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+// The resources live in this library; make sure they are registered before the first use
+// even when the linker would drop the initialiser of a static build.
+static void initSchemaResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(zentor_schema);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace zentor {
+
+QStringList Schema::schemaFiles()
+{
+    initSchemaResources();
+    QStringList files = QDir(QStringLiteral(":/zentor/schema")).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (QString &f : files)
+        f.prepend(QStringLiteral(":/zentor/schema/"));
+    return files;
+}
+
+QString Schema::text(const QString &resourceName)
+{
+    initSchemaResources();
+    QFile f(resourceName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("embedded schema file missing: " + resourceName.toStdString());
+    return QString::fromUtf8(f.readAll());
+}
+
+static QString quoted(const QString &s)
+{
+    QString out = s;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1String("N'") + out + QLatin1Char('\'');
+}
+
+void Schema::build(Database &db, const CipherSettings &cipherSettings, bool demo)
+{
+    SqlEngine &e = db.engine();
+    for (const QString &file : schemaFiles()) {
+        try {
+            e.applySchema(text(file));
+        } catch (const SqlError &err) {
+            throw SqlError(QFileInfo(file).fileName() + QStringLiteral(": ") + err.message());
+        }
+    }
+    auto run = [&](const QString &name) {
+        try {
+            e.execute(text(name));
+        } catch (const SqlError &err) {
+            throw SqlError(QFileInfo(name).fileName() + QStringLiteral(": ") + err.message());
+        }
+    };
+    e.begin();
+    try {
+        run(QStringLiteral(":/zentor/seed/system.sql"));
+        const Cipher cipher(cipherSettings);
+        const QString enc = cipher.encrypt(DemoLogon::password(), cipherSettings.operatorKey);
+        e.execute(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values (%1,%2,%3,1,N'')")
+                      .arg(quoted(DemoLogon::userId()), quoted(enc), quoted(DemoLogon::userName())));
+        e.execute(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,%1,%2 from ModuleList")
+                      .arg(quoted(DemoLogon::userId()))
+                      .arg(AllRights));
+        e.commit();
+    } catch (...) {
+        e.rollback();
+        throw;
+    }
+    if (demo) {
+        // The demo adds wage columns (data definition), so it runs outside the seed's
+        // transaction.
+        run(QStringLiteral(":/zentor/seed/demo.sql"));
+    }
+}
+
+void Schema::buildFile(const QString &path, const CipherSettings &cipher, bool demo)
+{
+    if (QFileInfo::exists(path))
+        throw std::runtime_error("file exists already: " + path.toStdString());
+    const QString tmp = path + QStringLiteral(".building");
+    QFile::remove(tmp);
+    try {
+        {
+            Database db(tmp, true);
+            build(db, cipher, demo);
+            // A self-contained file: no write-ahead log beside it.
+            db.exec("PRAGMA journal_mode=DELETE");
+            db.exec("VACUUM");
+        }
+        if (!QFile::rename(tmp, path))
+            throw std::runtime_error("cannot write " + path.toStdString());
+    } catch (...) {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-wal"));
+        QFile::remove(tmp + QStringLiteral("-shm"));
+        throw;
+    }
+}
+
+} // namespace zentor

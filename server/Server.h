@@ -1,0 +1,65 @@
+// Server: the TCP listener. Every accepted connection gets its own thread with its own
+// session (and so its own SQLite connection); a malformed or oversized frame closes that
+// connection only.
+#pragma once
+
+#include "DataFolder.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+#include <QThread>
+
+namespace zentor {
+
+class Server : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit Server(ServerConfig config, QObject *parent = nullptr);
+    ~Server() override;
+
+    // Listens on the configured host and port (port 0: any free port). False and a
+    // message when it cannot.
+    bool start(QString *error = nullptr);
+    // Stops listening and ends every connection (waits for calls in progress).
+    void stop();
+
+    const ServerConfig &config() const { return m_config; }
+    int connectionCount() const;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    ServerConfig m_config;
+    QList<QPointer<QThread>> m_threads;
+};
+
+// One client connection, living in its own thread.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    Connection(qintptr socketDescriptor, ServerConfig config);
+    ~Connection() override;
+
+public Q_SLOTS:
+    void start();
+    void shutdown();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void onReadyRead();
+    void fail(const QString &message);
+    void log(const QString &line) const;
+
+    qintptr m_fd;
+    ServerConfig m_config;
+    struct State;
+    State *d = nullptr;
+};
+
+} // namespace zentor

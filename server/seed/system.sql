@@ -1,0 +1,193 @@
+-- Rows every new account set starts with: company settings, the module list that builds the
+-- menus, bill-number settings, movement kinds, the reserved walk-in customer and income/expense
+-- category, payroll account set 0, the formula function list and the tax brackets.
+-- The administrator operator and its rights are added by the server (its password is stored
+-- enciphered with the installed cipher settings).
+
+insert into sysSetting(CodeNo,cCmpName,AreaName,Address,PostCode,Tel,Fax,Web,LinkMan,EMail,Tel2,AccNam,AccNo,SysDate,pointlen,FlRat,bStart,PriceMode,StartDate,YearMth,chkoutDate,ChkOutDay)
+  values (N'0001',N'泵车租赁有限公司',N'',N'',N'',N'',N'',N'',N'',N'',N'',N'',N'','2024-01-01',2,0.01,0,0,'2024-01-01',null,null,0);
+
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (1,0,N'系统管理',N'System',N'系统管理',N'',N'',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (101,1,N'重新登录',N'$RELOGON',N'重新登录',N'',N'$RELOGON',N'$',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (102,1,N'更改密码',N'$CHANGEPASSWD',N'更改密码',N'',N'$CHANGEPASSWD',N'$',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (103,1,N'锁定系统',N'$LOCKSYSTEM',N'锁定系统',N'',N'$LOCKSYSTEM',N'$',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (104,1,N'帐套管理',N'$ACCOUNTMGR',N'帐套管理',N'',N'$ACCOUNTMGR',N'$',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (105,1,N'系统日志',N'TFmQueryLog',N'系统日志',N'Sennoc.bpl',N'TFmQueryLog',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (106,1,N'-',N'-',N'-',N'',N'',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (107,1,N'关于..',N'$SHOWABOUT',N'关于..',N'',N'$SHOWABOUT',N'$',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (108,1,N'退出系统',N'$EXITSYSTEM',N'退出系统',N'',N'$EXITSYSTEM',N'$',0,1,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (2,0,N'租赁业务',N'Rental',N'租赁业务',N'',N'',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (201,2,N'客户管理',N'TFmCustomer',N'客户管理',N'Arnolt.bpl',N'TFmCustomer',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (202,2,N'租赁合同',N'TFmContract',N'租赁合同',N'Arnolt.bpl',N'TFmContract',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (203,2,N'出车预约',N'TFmAbill',N'出车预约',N'Arnolt.bpl',N'TFmAbill',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (204,2,N'泵送确认',N'TFmAbillEx',N'泵送确认',N'Arnolt.bpl',N'TFmAbillEx',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (205,2,N'合同收款',N'TFmIncm',N'合同收款',N'Arnolt.bpl',N'TFmIncm',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (206,2,N'应收帐款',N'TFmQAbillIncm',N'应收帐款',N'Arnolt.bpl',N'TFmQAbillIncm',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (207,2,N'收支管理',N'TFmIncmExp',N'收支管理',N'Arnolt.bpl',N'TFmIncmExp',N'',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (208,2,N'收支类别',N'TFmiandeType',N'收支类别',N'Arnolt.bpl',N'TFmiandeType',N'',0,1,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (209,2,N'砼泵管件',N'TFmTbgjinfo',N'砼泵管件',N'Arnolt.bpl',N'TFmTbgjinfo',N'',0,1,9);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (210,2,N'工作提醒',N'TFmReminder',N'工作提醒',N'Arnolt.bpl',N'TFmReminder',N'',0,1,10);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (291,2,N'客户资料查询',N'TFmCustomerQ',N'客户资料查询',N'Arnolt.bpl',N'TFmCustomerQ',N'',0,0,11);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (292,2,N'收支查询',N'TFmIncmExpQ',N'收支查询',N'Arnolt.bpl',N'TFmIncmExpQ',N'',0,0,12);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (3,0,N'车辆管理',N'Fleet',N'车辆管理',N'',N'',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (301,3,N'车辆档案',N'TFmCar',N'车辆档案',N'Arnolt.bpl',N'TFmCar',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (302,3,N'泵车类型',N'TFmCarType',N'泵车类型',N'Arnolt.bpl',N'TFmCarType',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (303,3,N'车辆维修',N'TFmCarRepair',N'车辆维修',N'Arnolt.bpl',N'TFmCarRepair',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (304,3,N'违章事故',N'TFmCarPec',N'违章事故',N'Arnolt.bpl',N'TFmCarPec',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (305,3,N'安全检查',N'TFmCarCheck',N'安全检查',N'Arnolt.bpl',N'TFmCarCheck',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (306,3,N'车辆保养',N'TFmCarmt',N'车辆保养',N'Arnolt.bpl',N'TFmCarmt',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (307,3,N'配件安装',N'TFmPjaz',N'配件安装',N'Arnolt.bpl',N'TFmPjaz',N'',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (391,3,N'配件安装查询',N'TFmPjazQ',N'配件安装查询',N'Arnolt.bpl',N'TFmPjazQ',N'',0,0,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (4,0,N'人事管理',N'Staff',N'人事管理',N'',N'',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (401,4,N'人事资料管理',N'TFmEmployee',N'人事资料管理',N'Arnolt.bpl',N'TFmEmployee',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (402,4,N'请假管理',N'TFmLeavelst',N'请假管理',N'Arnolt.bpl',N'TFmLeavelst',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (491,4,N'查询修改',N'TQryEmp',N'查询修改',N'Arnolt.bpl',N'TQryEmp',N'',0,0,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (492,4,N'员工销假',N'TFmEmpHoliday',N'员工销假',N'Arnolt.bpl',N'TFmEmpHoliday',N'',0,0,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (5,0,N'基础资料',N'Master data',N'基础资料',N'',N'',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (501,5,N'部门设置',N'TFmDepart',N'部门设置',N'Arnolt.bpl',N'TFmDepart',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (502,5,N'物品分类',N'TFmMainKinds',N'物品分类',N'Arnolt.bpl',N'TFmMainKinds',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (503,5,N'物品管理',N'TFmGoods',N'物品管理',N'Arnolt.bpl',N'TFmGoods',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (504,5,N'供应商资料管理',N'TFmProvider',N'供应商资料管理',N'Arnolt.bpl',N'TFmProvider',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (591,5,N'物品资料查询',N'TFmQueryGoodsInfo',N'物品资料查询',N'Arnolt.bpl',N'TFmQueryGoodsInfo',N'',0,0,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (592,5,N'供应商资料查询',N'TFmQueryProvider',N'供应商资料查询',N'Arnolt.bpl',N'TFmQueryProvider',N'',0,0,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (6,0,N'库存管理',N'Stock',N'库存管理',N'',N'',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (601,6,N'物品采购单',N'TFmPurchase',N'物品采购单',N'Pellure.bpl',N'TFmPurchase',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (602,6,N'物品入库单',N'TFmStockIn',N'物品入库单',N'Pellure.bpl',N'TFmStockIn',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (603,6,N'物品出库',N'TFmStockOut',N'物品出库',N'Pellure.bpl',N'TFmStockOut',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (604,6,N'物品退货',N'TFmStockRtn',N'物品退货',N'Pellure.bpl',N'TFmStockRtn',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (605,6,N'领用退回',N'TFmStockBack',N'领用退回',N'Pellure.bpl',N'TFmStockBack',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (606,6,N'物品盘点',N'TFmStockCheck',N'物品盘点',N'Pellure.bpl',N'TFmStockCheck',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (607,6,N'商品库存表',N'TFmGoodsStock',N'商品库存表',N'Pellure.bpl',N'TFmGoodsStock',N'',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (608,6,N'月结',N'TFmMonthFoot',N'月结',N'Pellure.bpl',N'TFmMonthFoot',N'',0,1,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (691,6,N'采购单查询',N'TFmQryPurchase',N'采购单查询',N'Pellure.bpl',N'TFmQryPurchase',N'',0,0,9);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (692,6,N'入库单查询',N'TFmQryStockIn',N'入库单查询',N'Pellure.bpl',N'TFmQryStockIn',N'',0,0,10);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (693,6,N'出库单查询',N'TFmQryStockOut',N'出库单查询',N'Pellure.bpl',N'TFmQryStockOut',N'',0,0,11);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (694,6,N'退货单查询',N'TfmQryStockReturn',N'退货单查询',N'Pellure.bpl',N'TfmQryStockReturn',N'',0,0,12);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (695,6,N'领用退回单查询',N'TfmQryStockBack',N'领用退回单查询',N'Pellure.bpl',N'TfmQryStockBack',N'',0,0,13);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (696,6,N'盘点单查询',N'TFmQryStockCheck',N'盘点单查询',N'Pellure.bpl',N'TFmQryStockCheck',N'',0,0,14);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (7,0,N'工资管理',N'Payroll',N'工资管理',N'',N'',N'',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (701,7,N'工资管理',N'TFmBaseWage',N'工资管理',N'wage.bpl',N'TFmBaseWage',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (702,7,N'月底封帐',N'TFmBaseCloseWage',N'月底封帐',N'wage.bpl',N'TFmBaseCloseWage',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (703,7,N'工资项目',N'TFmExpreStuctEmp',N'工资项目',N'wage.bpl',N'TFmExpreStuctEmp',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (704,7,N'税率设置',N'TFmTaxRate',N'税率设置',N'wage.bpl',N'TFmTaxRate',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (705,7,N'员工提成计算',N'TFmWageTc',N'员工提成计算',N'wage.bpl',N'TFmWageTc',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (706,7,N'代发格式设置',N'TFmBankSet',N'代发格式设置',N'wage.bpl',N'TFmBankSet',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (707,7,N'银行代发',N'TFmBankBaseWage',N'银行代发',N'wage.bpl',N'TFmBankBaseWage',N'',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (8,0,N'统计报表',N'Statistics',N'统计报表',N'',N'',N'',0,1,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (801,8,N'物品进销存帐(明细)',N'TFmStatGoodsinoutDtl',N'物品进销存帐(明细)',N'Dravik.bpl',N'TFmStatGoodsinoutDtl',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (802,8,N'物品进销存帐(汇总)',N'TFmStatGdsInoutSum',N'物品进销存帐(汇总)',N'Dravik.bpl',N'TFmStatGdsInoutSum',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (803,8,N'供应商供货统计',N'TFmStatProvAnalyse',N'供应商供货统计',N'Dravik.bpl',N'TFmStatProvAnalyse',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (804,8,N'部门领物报表',N'TFmDeptDrawAly',N'部门领物报表',N'Dravik.bpl',N'TFmDeptDrawAly',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (805,8,N'物品入库分组统计',N'TFmStockinGroupAly',N'物品入库分组统计',N'Dravik.bpl',N'TFmStockinGroupAly',N'',0,1,5);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (806,8,N'物品出库分组统计',N'TFmStockoutGroupAly',N'物品出库分组统计',N'Dravik.bpl',N'TFmStockoutGroupAly',N'',0,1,6);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (807,8,N'供应商供货金额汇总表',N'TfmGoodsoutbyProv',N'供应商供货金额汇总表',N'Dravik.bpl',N'TfmGoodsoutbyProv',N'',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (808,8,N'物品超量查询',N'TFmStatGoodsOverLoad',N'物品超量查询',N'Dravik.bpl',N'TFmStatGoodsOverLoad',N'',0,1,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (809,8,N'-',N'-',N'-',N'',N'',N'',0,1,9);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (810,8,N'出车统计表',N'TFmStatAbillAly',N'出车统计表',N'Dravik.bpl',N'TFmStatAbillAly',N'',0,1,10);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (811,8,N'经营统计表',N'TFmStatSaleAnalyse',N'经营统计表',N'Dravik.bpl',N'TFmStatSaleAnalyse',N'',0,1,11);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (812,8,N'车辆维修保养统计表',N'TFmCarAnalyse',N'车辆维修保养统计表',N'Dravik.bpl',N'TFmCarAnalyse',N'',0,1,12);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (813,8,N'车辆配件保养统计表',N'TFmStatCarBYAnalyse',N'车辆配件保养统计表',N'Dravik.bpl',N'TFmStatCarBYAnalyse',N'',0,1,13);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (814,8,N'检测修复库存数量',N'TFmRepairDb',N'检测修复库存数量',N'Dravik.bpl',N'TFmRepairDb',N'',0,1,14);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (9,0,N'工资报表',N'Payroll reports',N'工资报表',N'',N'',N'',0,1,9);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (901,9,N'工资明细表',N'TFmWageRepDtl',N'工资明细表',N'Fennick.bpl',N'TFmWageRepDtl',N'',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (902,9,N'工资汇总(按部门)',N'TFmWageRepbyDept',N'工资汇总(按部门)',N'Fennick.bpl',N'TFmWageRepbyDept',N'',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (903,9,N'工资汇总(按职员类别)',N'TFmWageRepbyEmp',N'工资汇总(按职员类别)',N'Fennick.bpl',N'TFmWageRepbyEmp',N'',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (904,9,N'部门工资年报A',N'TFmWageRepbyD',N'部门工资年报A',N'Fennick.bpl',N'TFmWageRepbyD',N'',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (905,9,N'工资查询',N'TFmWageQuery',N'工资查询',N'Fennick.bpl',N'TFmWageQuery',N'',0,1,5);
+
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'CustNo',N'',N'customer',N'custno',3,4);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'Contract',N'HT',N'Contract',N'billno',1,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'ABill',N'BS',N'abill',N'abno',1,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'ABincm',N'SK',N'ABincm',N'recno',1,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'tbPjaz',N'PJ',N'tbPjaz',N'tbno',1,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'Employee',N'',N'employees',N'EmpId',3,4);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'Depart',N'$$',N'Depart',N'DepartId',3,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'bMainKinds',N'$$',N'Mainkinds',N'KindId',3,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'BGOODS',N'',N'Goods',N'Goodsid',3,6);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'Purchase',N'CG',N'Purchase',N'BillNo',0,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'StockIn',N'RK',N'StockIn',N'BillNo',0,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'StockOut',N'CK',N'StockOut',N'BillNo',0,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'StockReturn',N'TH',N'StockReturn',N'BillNo',0,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'StockBack',N'TB',N'StockBack',N'BillNo',0,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'StockCheck',N'PD',N'StockCheck',N'BillNo',0,3);
+insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) values (N'BankSet',N'',N'BankRep',N'BankNo',3,3);
+
+insert into Inoutkinds(Inoutid,Remark,iDir) values (2,N'盘盈入库',1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (4,N'采购入库',1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (5,N'调拨入库',1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (6,N'退库入库',1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (7,N'其它入库',1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (8,N'领用退回',1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (21,N'盘亏出库',-1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (23,N'其它出库',-1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (25,N'调拨出库',-1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (29,N'领用出库',-1);
+insert into Inoutkinds(Inoutid,Remark,iDir) values (32,N'退货出库',-1);
+
+insert into customer(custno,custName,Addr,payway,payDay,Remark,payAmt,conAmt,createdate,creater,cType)
+  values (N'9999',N'临时客户',N'',0,0,N'系统保留,不能删除',0,0,'2024-01-01',N'admin',1);
+
+insert into iandeType(ItemNo,TypeName,iType,Remark) values (N'101',N'泵送收入',0,N'');
+insert into iandeType(ItemNo,TypeName,iType,Remark) values (N'102',N'其它收入',0,N'');
+insert into iandeType(ItemNo,TypeName,iType,Remark) values (N'201',N'员工借支',1,N'系统项目,工资扣回');
+insert into iandeType(ItemNo,TypeName,iType,Remark) values (N'202',N'油料费用',1,N'');
+insert into iandeType(ItemNo,TypeName,iType,Remark) values (N'203',N'维修费用',1,N'');
+
+insert into GzAcclst(GzAccid,GzAccName,cFlag) values (0,N'默认工资帐套',N'A');
+
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (1,N'now',N'now()',N'当前日期时间',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (2,N'date',N'date()',N'当前日期',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (3,N'year',N'year(日期)',N'日期的年份',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (4,N'month',N'month(日期)',N'日期的月份',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (5,N'day',N'day(日期)',N'日期的日',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (6,N'EndofMonth',N'EndofMonth(日期)',N'当月最后一天',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (7,N'strtodate',N'strtodate(文本)',N'文本转换为日期',N'日期',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (8,N'CurZQ',N'CurZQ()',N'当前工资期间(年月)',N'工资',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (9,N'wageDays',N'wageDays()',N'当月工作天数',N'工资',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (10,N'duty',N'duty(计税工资,起征点)',N'个人所得税',N'工资',N'按税率表计算个人所得税');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (11,N'tax',N'tax(数值,税率)',N'数值乘税率',N'工资',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (12,N'if',N'if(条件,值1,值2)',N'条件成立取值1,否则取值2',N'逻辑',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (13,N'iif',N'iif(条件,值1,值2)',N'条件成立取值1,否则取值2',N'逻辑',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (14,N'case',N'case(值,条件1,结果1,...)',N'多条件取值',N'逻辑',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (15,N'int',N'int(数值)',N'取整数部分',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (16,N'frac',N'frac(数值)',N'取小数部分',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (17,N'abs',N'abs(数值)',N'绝对值',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (18,N'round',N'round(数值,小数位)',N'四舍五入',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (19,N'power',N'power(底数,指数)',N'乘方',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (20,N'sum',N'sum(值1,值2,...)',N'求和',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (21,N'pi',N'pi()',N'圆周率',N'数学',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (22,N'str',N'str(数值)',N'数值转换为文本',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (23,N'strToint',N'strToint(文本)',N'文本转换为整数',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (24,N'copy',N'copy(文本,起始,长度)',N'取子串',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (25,N'pos',N'pos(子串,文本)',N'子串位置',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (26,N'length',N'length(文本)',N'文本长度',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (27,N'upcase',N'upcase(文本)',N'转换为大写',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (28,N'lowcase',N'lowcase(文本)',N'转换为小写',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (29,N'trim',N'trim(文本)',N'去掉首尾空格',N'文本',N'');
+insert into sfunction(id,funName,funExp,funCaption,funKind,funDesc) values (30,N'tick',N'tick()',N'系统毫秒计数',N'其它',N'');
+
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (1,0,3000,0.03,0);
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (2,3000,12000,0.10,210);
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (3,12000,25000,0.20,1410);
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (4,25000,35000,0.25,2660);
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (5,35000,55000,0.30,4410);
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (6,55000,80000,0.35,7160);
+insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (7,80000,99999999,0.45,15160);
+
+-- Personnel items: the pick lists of the employee editor and the values formulas may use.
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'ZJ',N'职级',N'C',10,0,N'初级,中级,高级',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'zwZW',N'职务',N'C',15,0,N'经理,调度,操作手,司机,仓管,会计,出纳',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'MZ',N'民族',N'C',15,0,N'汉族,回族,壮族,满族,其他',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'HYZK',N'婚姻状况',N'C',8,0,N'未婚,已婚,离异',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'JG',N'籍贯',N'C',15,0,N'广东,湖南,湖北,四川,江西,广西',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'WHCD',N'文化程度',N'C',30,0,N'初中,高中,中专,大专,本科,研究生',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'ZZMM',N'政治面貌',N'C',15,0,N'群众,团员,党员',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'YGXZ',N'用工性质',N'C',15,0,N'正式工,合同工,临时工',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'lzpzr',N'离职批准人',N'C',20,0,N'总经理,副总经理',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'YHMC',N'银行名称',N'C',20,0,N'工商银行,建设银行,农业银行,中国银行',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'GZFS',N'工资方式',N'C',20,0,N'银行代发,现金',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'GWGZ',N'基本工资',N'N',10,2,N'',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'Employees',N'人事',N'RYGL',N'工龄',N'N',10,2,N'',N'R',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'AttendMonth',N'考勤',N'cqts',N'出勤天数',N'N',12,2,N'',N'K',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'AttendMonth',N'考勤',N'qjts',N'请假天数',N'N',12,2,N'',N'K',N'0',1,0);
+insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,ItemType,InputType,BSys,gzAccid) values (N'AttendMonth',N'考勤',N'jbxs',N'加班小时',N'N',12,2,N'',N'K',N'0',1,0);

@@ -1,0 +1,111 @@
+#include "TestServer.h"
+
+#include "Cipher.h"
+#include "DataFolder.h"
+#include "Schema.h"
+#include "Server.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#ifndef ZENTOR_BIN_DIR
+#define ZENTOR_BIN_DIR ""
+#endif
+
+namespace zentor {
+
+struct TestServer::Impl
+{
+    QTemporaryDir dir;
+    ServerConfig config;
+    QThread thread;
+    Server *server = nullptr;
+    quint16 port = 0;
+    QString cipherFile;
+};
+
+static QString findCipherFile()
+{
+    QStringList candidates;
+    if (QCoreApplication::instance()) {
+        const QDir app(QCoreApplication::applicationDirPath());
+        candidates << app.filePath(QStringLiteral("Cipher.ini")) << app.filePath(QStringLiteral("../Cipher.ini"));
+    }
+    candidates << QDir(QStringLiteral(ZENTOR_BIN_DIR)).filePath(QStringLiteral("Cipher.ini"));
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(c))
+            return QFileInfo(c).absoluteFilePath();
+    throw std::runtime_error("TestServer: Cipher.ini not found beside the test program or in the build's bin/");
+}
+
+TestServer &TestServer::instance()
+{
+    static int argc = 1;
+    static char name[] = "zentor-test";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // lives to the end of the program
+    static TestServer server;
+    return server;
+}
+
+TestServer::TestServer() : d(std::make_unique<Impl>())
+{
+    if (!d->dir.isValid())
+        throw std::runtime_error("TestServer: no temporary folder");
+    d->cipherFile = findCipherFile();
+    DataFolder::init(d->dir.path(), d->cipherFile);
+    d->config = ServerConfig::load(d->dir.path());
+    d->config.port = 0;
+    d->config.host = QStringLiteral("127.0.0.1");
+    d->config.quiet = true;
+
+    QSemaphore ready;
+    QString error;
+    d->server = new Server(d->config);
+    d->server->moveToThread(&d->thread);
+    QObject::connect(&d->thread, &QThread::started, d->server, [this, &ready, &error] {
+        if (d->server->start(&error))
+            d->port = d->server->serverPort();
+        ready.release();
+    });
+    d->thread.start();
+    ready.acquire();
+    if (d->port == 0)
+        throw std::runtime_error("TestServer: cannot listen: " + error.toStdString());
+}
+
+TestServer::~TestServer()
+{
+    if (d->server) {
+        QMetaObject::invokeMethod(d->server, [this] {
+            d->server->stop();
+            delete d->server;
+            d->server = nullptr;
+        }, Qt::BlockingQueuedConnection);
+    }
+    d->thread.quit();
+    d->thread.wait();
+}
+
+quint16 TestServer::port() const { return d->port; }
+QString TestServer::dataDir() const { return d->dir.path(); }
+QString TestServer::accountPath() const { return DataFolder(d->config).pathOf(d->config.defaultAccount); }
+QString TestServer::cipherFile() const { return d->cipherFile; }
+QString TestServer::demoUser() { return DemoLogon::userId(); }
+QString TestServer::demoPassword() { return DemoLogon::password(); }
+
+QString TestServer::demoPasswordEnciphered() const
+{
+    const CipherSettings s = CipherSettings::load(d->cipherFile);
+    return Cipher(s).encrypt(DemoLogon::password(), s.operatorKey);
+}
+
+} // namespace zentor

@@ -1,0 +1,38 @@
+// TestServer: an in-process zentor for tests. One per test program, shared by its cases:
+// a temporary data folder initialised with the schema and the demo data, and a server on an
+// ephemeral loopback port running in its own thread (so test code may block on sockets).
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace zentor {
+
+class TestServer
+{
+public:
+    // The program's shared instance, started on first use (creates a QCoreApplication when
+    // the program has none). Stopped and its folder removed at program exit.
+    static TestServer &instance();
+
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 port() const;
+    QString dataDir() const;
+    QString accountPath() const;        // the demo account set's database file
+    QString cipherFile() const;         // the cipher settings the server used
+
+    static QString demoUser();
+    static QString demoPassword();      // clear text (what a user types)
+    QString demoPasswordEnciphered() const; // what the client sends to Logon
+
+
+    ~TestServer();
+    struct Impl;
+
+private:
+    TestServer();
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace zentor
