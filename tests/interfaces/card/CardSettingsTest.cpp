@@ -1,0 +1,61 @@
+// The member-card settings file: defaults, overrides, malformed values, the installed
+// copy, and the card-clearing password check.
+#include "card/CardSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+TEST(CardSettings, MissingFileGivesDefaults)
+{
+    const CardSettings s = CardSettings::load(QStringLiteral("/nonexistent/MemberCard.ini"));
+    EXPECT_EQ(s.clearPassword, QStringLiteral("5031642870"));
+    EXPECT_EQ(s.contactCode1.size(), 3);
+    EXPECT_EQ(s.contactCode3.size(), 3);
+    EXPECT_EQ(s.rfSystemKey.size(), 12);
+    EXPECT_EQ(s.rfFactoryKey, QByteArray("FFFFFFFFFFFF"));
+}
+
+TEST(CardSettings, InstalledFileHoldsTheDefaults)
+{
+    const CardSettings installed = CardSettings::load(QStringLiteral(PR_BIN_DIR "/MemberCard.ini"));
+    const CardSettings d = CardSettings::defaults();
+    ASSERT_TRUE(QFile::exists(QStringLiteral(PR_BIN_DIR "/MemberCard.ini")));
+    EXPECT_EQ(installed.contactCode1, d.contactCode1);
+    EXPECT_EQ(installed.contactCode2, d.contactCode2);
+    EXPECT_EQ(installed.contactCode3, d.contactCode3);
+    EXPECT_EQ(installed.rfSystemKey, d.rfSystemKey);
+    EXPECT_EQ(installed.rfFactoryKey, d.rfFactoryKey);
+    EXPECT_EQ(installed.clearPassword, d.clearPassword);
+}
+
+TEST(CardSettings, FileOverridesAndMalformedValuesKeepDefaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MemberCard.ini"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ContactCard]\nCode1=0a0b0c\nCode2=12345\nCode3=ZZZZZZ\n"
+            "[RFCard]\nSystemKey=00112233aabb\nFactoryKey=123\n"
+            "[CardClear]\nPassword=s3cret\n");
+    f.close();
+    const CardSettings s = CardSettings::load(path);
+    const CardSettings d = CardSettings::defaults();
+    EXPECT_EQ(s.contactCode1, QByteArray::fromHex("0A0B0C"));
+    EXPECT_EQ(s.contactCode2, d.contactCode2); // five digits: not a code
+    EXPECT_EQ(s.contactCode3, d.contactCode3); // not hexadecimal
+    EXPECT_EQ(s.rfSystemKey, QByteArray("00112233AABB"));
+    EXPECT_EQ(s.rfFactoryKey, d.rfFactoryKey);
+    EXPECT_EQ(s.clearPassword, QStringLiteral("s3cret"));
+}
+
+TEST(CardSettings, ClearPasswordMatchesOnlyInFull)
+{
+    CardSettings s = CardSettings::defaults();
+    EXPECT_TRUE(s.matchesClearPassword(QStringLiteral("5031642870")));
+    for (const char *typed : {"", "503164287", "50316428700", "5031642871", " 5031642870"})
+        EXPECT_FALSE(s.matchesClearPassword(QString::fromLatin1(typed))) << typed;
+    s.clearPassword.clear(); // an empty setting opens nothing
+    EXPECT_FALSE(s.matchesClearPassword(QString()));
+}
