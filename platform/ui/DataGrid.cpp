@@ -641,8 +641,7 @@ void DataGrid::recalcFooters() const
                 });
                 m_footerValues[c] = v;
                 const Field &field = ds->field(f);
-                m_footerTexts[c] = field.displayFormat().isEmpty() ? QString::number(v, 'f', field.type() == FieldType::Integer ? 0 : 2)
-                                                                   : field.formatValue(Variant(v));
+                m_footerTexts[c] = field.formatValue(Variant(v));
             }
             break;
         case FooterKind::FieldValue:

@@ -1,0 +1,173 @@
+// The data grid over a client data set: columns and titles from the fields,
+// footers that follow the data, sorting by title click, layouts saved and
+// restored, in-place edits posted into the data set, and row colours.
+#include "DataGrid.h"
+#include "GridFixture.h"
+#include "IniFile.h"
+#include "ScriptedDialogs.h"
+#include "Abort.h"
+
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+namespace {
+struct GridFixture : ::testing::Test {
+    ClientDataSet ds;
+    DataGrid grid;
+    void SetUp() override
+    {
+        gridtest::fill(ds);
+        grid.setDataSet(&ds);
+        grid.resize(600, 300);
+    }
+    QString cell(int row, const char *field) { return grid.dataModel()->cellText(row, grid.columnOfField(field)); }
+};
+} // namespace
+
+TEST_F(GridFixture, ColumnsAndTitlesComeFromFields)
+{
+    ASSERT_EQ(grid.columnCount(), 6);
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("工号"));
+    EXPECT_EQ(grid.model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("金额\n(元)"));
+    EXPECT_EQ(grid.model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("day"));
+    EXPECT_EQ(cell(0, "code"), QStringLiteral("007"));
+    EXPECT_EQ(cell(0, "day"), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(cell(2, "amount"), QString()); // null shows blank
+    EXPECT_EQ(grid.model()->index(0, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(GridFixture, FootersFollowDataChanges)
+{
+    grid.setFooter(grid.columnOfField("code"), FooterKind::StaticText, QStringLiteral("合计:"));
+    grid.setFooter(grid.columnOfField("qty"), FooterKind::Sum);
+    grid.setFooter(grid.columnOfField("name"), FooterKind::Count);
+    grid.setFooter(grid.columnOfField("amount"), FooterKind::Sum);
+    EXPECT_EQ(grid.footerText(0), QStringLiteral("合计:"));
+    EXPECT_EQ(grid.footerValue(grid.columnOfField("qty")), 9);
+    EXPECT_EQ(grid.footerText(grid.columnOfField("name")), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(grid.footerValue(grid.columnOfField("amount")), 12.75);
+
+    ds.last();
+    ds.edit();
+    ds.setValue(QStringLiteral("qty"), Variant(10));
+    ds.post();
+    ds.appendRecord({Variant(QStringLiteral("011")), Variant(QStringLiteral("赵六")), Variant(1), Variant(1.0),
+                     Variant::null(), Variant(false)});
+    EXPECT_EQ(grid.footerValue(grid.columnOfField("qty")), 15);
+    EXPECT_EQ(grid.footerText(grid.columnOfField("name")), QStringLiteral("4"));
+    ds.first();
+    ds.remove();
+    EXPECT_EQ(grid.footerValue(grid.columnOfField("qty")), 12);
+    EXPECT_EQ(grid.footerText(grid.columnOfField("name")), QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(grid.footerValue(grid.columnOfField("amount")), 3.25);
+}
+
+TEST_F(GridFixture, TitleClickSortsTheDataSetAndTheGridFollows)
+{
+    const int qty = grid.columnOfField("qty");
+    grid.show();
+    const QPoint title(grid.horizontalHeader()->sectionViewportPosition(qty) + 5, 5);
+    QTest::mouseClick(grid.horizontalHeader()->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_EQ(ds.indexFieldNames(), QStringLiteral("qty"));
+    EXPECT_EQ(cell(0, "code"), QStringLiteral("002"));
+    EXPECT_EQ(cell(2, "code"), QStringLiteral("010"));
+    EXPECT_EQ(grid.sortColumn(), qty);
+    // The grid's current row is the data set's.
+    grid.setCurrentIndex(grid.model()->index(2, 0));
+    EXPECT_EQ(ds.fieldByName("code").asString(), QStringLiteral("010"));
+    ds.first();
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST_F(GridFixture, LayoutRoundTripKeepsOrderWidthVisibilityAndSort)
+{
+    grid.moveColumn(grid.columnOfField("qty"), 0);
+    grid.setColumnVisible(grid.columnOfField("day"), false);
+    grid.setColumnWidth(grid.columnOfField("name"), 123);
+    grid.sortByColumn(grid.columnOfField("code"), Qt::AscendingOrder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BillPrinter.ini");
+    {
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("工资表"), QStringLiteral("Other"), QStringLiteral("kept"));
+        grid.saveColumnLayout(ini, QStringLiteral("工资表"));
+    }
+
+    ClientDataSet ds2;
+    gridtest::fill(ds2);
+    DataGrid grid2;
+    grid2.setDataSet(&ds2);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("工资表"), QStringLiteral("other")), QStringLiteral("kept"));
+    grid2.restoreColumnLayout(ini, QStringLiteral("工资表"));
+    QStringList order;
+    for (int c = 0; c < grid2.columnCount(); ++c)
+        order << grid2.column(c).fieldName;
+    EXPECT_EQ(order, (QStringList{"qty", "code", "name", "amount", "day", "paid"}));
+    EXPECT_FALSE(grid2.isColumnVisible(grid2.columnOfField("day")));
+    EXPECT_TRUE(grid2.isColumnHidden(grid2.columnOfField("day")));
+    EXPECT_EQ(grid2.columnWidth(grid2.columnOfField("name")), 123);
+    EXPECT_EQ(grid2.sortColumn(), grid2.columnOfField("code"));
+    EXPECT_EQ(ds2.indexFieldNames(), QStringLiteral("code"));
+    EXPECT_EQ(grid2.visibleColumns().size(), 5);
+}
+
+TEST_F(GridFixture, InPlaceEditPostsWhenTheRowIsLeft)
+{
+    QAbstractItemModel *m = grid.model();
+    ASSERT_TRUE(m->setData(m->index(1, grid.columnOfField("qty")), QStringLiteral("42"), Qt::EditRole));
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(cell(1, "qty"), QStringLiteral("42")); // the edit buffer shows
+    grid.setCurrentIndex(m->index(1, 0));
+    grid.setCurrentIndex(m->index(0, 0)); // leaving the row posts it
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(ds.changeCount(), 1);
+    ds.setRecNo(2);
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 42);
+
+    // A bad number is refused through the error handler; the value stays.
+    QStringList errors;
+    auto old = setErrorHandler([&](std::exception_ptr e) { errors << exceptionText(e); });
+    EXPECT_FALSE(m->setData(m->index(1, grid.columnOfField("qty")), QStringLiteral("4x"), Qt::EditRole));
+    setErrorHandler(old);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 42);
+
+    // A refusing before-edit hook leaves the data set unchanged, silently.
+    ds.cancel();
+    ds.hooks.beforeEdit = [](ClientDataSet &) { abortSilently(); };
+    EXPECT_FALSE(m->setData(m->index(0, grid.columnOfField("name")), QStringLiteral("x"), Qt::EditRole));
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(cell(0, "name"), QStringLiteral("张三"));
+
+    // Check boxes edit boolean fields.
+    ds.hooks.beforeEdit = nullptr;
+    ASSERT_TRUE(m->setData(m->index(2, grid.columnOfField("paid")), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(grid.commitEdit());
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_TRUE(ds.fieldByName("paid").asBoolean());
+}
+
+TEST_F(GridFixture, RowColoursAlternateAndFollowARule)
+{
+    grid.setRowColors(QColor("#ffffff"), QColor("#eeeeee"));
+    QAbstractItemModel *m = grid.model();
+    EXPECT_EQ(m->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#ffffff"));
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#eeeeee"));
+    grid.setRowStyleRule([](const ClientDataSet &d, int row) {
+        RowStyle s;
+        if (d.valueAt(row, d.fieldIndex("paid")).toBool())
+            s.foreground = Qt::red;
+        return s;
+    });
+    EXPECT_EQ(m->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_FALSE(m->index(1, 1).data(Qt::ForegroundRole).isValid());
+    EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#eeeeee"));
+}
