@@ -1,58 +1,17 @@
 // Rounding, cutting, dates and the SQL texts of the root window's helpers.
 #include "DataHelpers.h"
 
-#include <charconv>
+#include "Rounding.h"
+
 #include <cmath>
 #include <cstdlib>
-#include <string>
 
 namespace keskar {
 
 double roundEx(double x, int digits)
 {
-    if (!std::isfinite(x) || x == 0.0)
-        return x;
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-    std::string sci(buf, res.ptr);
-    const auto ePos = sci.find('e');
-    const int exp10 = std::atoi(sci.c_str() + ePos + 1);
-    std::string mant;
-    for (size_t i = 0; i < ePos; ++i)
-        if (sci[i] != '.')
-            mant.push_back(sci[i]);
-    // mant = d1 d2 d3 ... meaning d1.d2d3... x 10^exp10
-    const long keep = long(exp10) + 1 + digits; // digits kept from the left
-    if (keep >= long(mant.size()))
-        return x;
-    double mag;
-    if (keep < 0) {
-        mag = 0.0;
-    } else {
-        const bool up = mant[size_t(keep)] >= '5';
-        std::string kept = mant.substr(0, size_t(keep));
-        if (kept.empty())
-            kept = "0";
-        // value of kept digits is kept x 10^(exp10 + 1 - keep) = kept x 10^-digits
-        std::string num = kept;
-        if (up) {
-            int i = int(num.size()) - 1;
-            while (i >= 0) {
-                if (num[size_t(i)] == '9') {
-                    num[size_t(i)] = '0';
-                    --i;
-                } else {
-                    ++num[size_t(i)];
-                    break;
-                }
-            }
-            if (i < 0)
-                num.insert(num.begin(), '1');
-        }
-        num += "e" + std::to_string(-digits);
-        mag = std::strtod(num.c_str(), nullptr);
-    }
-    return x < 0 ? -mag : mag;
+    // One rounding rule for the whole program (formulas, prices, amounts).
+    return plat::roundHalfAway(x, digits);
 }
 
 double roundEx2(double x)

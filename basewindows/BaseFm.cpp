@@ -1,0 +1,563 @@
+// The root window: shell binding, rights, theme, standard actions and helpers.
+#include "BaseFm.h"
+#include "ModuleLookup.h"
+#include "WindowRules.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataPacket.h"
+#include "IniFile.h"
+#include "interfaces/Application.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+
+TBaseFm::TBaseFm(QWidget *parent)
+    : plat::Form(parent)
+{
+    resize(698, 466);
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(12);
+    setFont(f);
+    createActions();
+}
+
+TBaseFm::~TBaseFm() = default;
+
+plat::Variant TBaseFm::DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &)
+{
+    return plat::Variant();
+}
+
+QString TBaseFm::GetClassNameEx()
+{
+    return QString::fromLatin1(metaObject()->className());
+}
+
+bool TBaseFm::QueryInterface(const IID &iid, void **out)
+{
+    return QueryInterfaces<>(this, iid, out);
+}
+
+void TBaseFm::createActions()
+{
+    auto tx = [this](const QString &text, int mask, const QString &desc, void (TBaseFm::*fn)()) {
+        auto *a = new TxAction(text, mask, desc, this);
+        a->setObjectName(QString());
+        a->setHandler([this, fn] { (this->*fn)(); });
+        addAction(a);
+        return a;
+    };
+    auto plain = [this](const QString &text, void (TBaseFm::*fn)()) {
+        auto *a = new plat::Action(text, this);
+        a->setHandler([this, fn] { (this->*fn)(); });
+        addAction(a);
+        return a;
+    };
+    ActPrintDgrid = tx(QStringLiteral("打印表格"), 32, QStringLiteral("打印"), &TBaseFm::ActPrintDgridExecute);
+    ActPrintDataSet = tx(QStringLiteral("打印数据集"), 32, QStringLiteral("打印"), &TBaseFm::ActPrintDataSetExecute);
+    ActReportDesign = tx(QStringLiteral("&D报表设计"), 64, QStringLiteral("报表设计"), &TBaseFm::ActReportDesignExecute);
+    ActPrintFromFile = tx(QStringLiteral("&P打印"), 32, QStringLiteral("打印"), &TBaseFm::ActPrintFromFileExecute);
+    ActExit = plain(QStringLiteral("&X退出"), &TBaseFm::ActExitExecute);
+    ActNew = tx(QStringLiteral("&N新增"), 2, QStringLiteral("新增"), &TBaseFm::ActNewExecute);
+    ActEdit = tx(QStringLiteral("&E修改"), 4, QStringLiteral("修改"), &TBaseFm::ActEditExecute);
+    ActDelete = tx(QStringLiteral("&D删除"), 8, QStringLiteral("删除"), &TBaseFm::ActDeleteExecute);
+    ActExportData = tx(QStringLiteral("&T数据导出"), 128, QStringLiteral("数据导出"), &TBaseFm::ActExportDataExecute);
+    ActRefresh = plain(QStringLiteral("&R刷新"), &TBaseFm::ActRefreshExecute);
+    ActOther = plain(QStringLiteral("&O扩展"), &TBaseFm::ActOtherExecute);
+    ActLayout = tx(QStringLiteral("&L字段排列"), 256, QStringLiteral("字段布局"), &TBaseFm::ActLayoutExecute);
+    ActSearch = tx(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), &TBaseFm::ActSearchExecute);
+    ActViewDetail = tx(QStringLiteral("&D详细资料"), 1, QStringLiteral("运行"), &TBaseFm::ActViewDetailExecute);
+    actActHelp = plain(QStringLiteral("&H帮助"), &TBaseFm::actActHelpExecute);
+    actActHelp->setToolTip(QStringLiteral("帮助"));
+    actActHelp->setVisible(false);
+    ActClearIcCardid = tx(QStringLiteral("洗卡"), 4096, QStringLiteral("特权"), &TBaseFm::ActClearIcCardidExecute);
+    // Actions live in the window's own action list; shortcuts work only while it is active.
+    for (QAction *a : actions())
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+}
+
+ICommonFunction *TBaseFm::CommonFunction() const
+{
+    return FMainForm ? FMainForm->GetCommonFunction() : nullptr;
+}
+
+LogonInfo *TBaseFm::Logon() const
+{
+    return FMainForm ? FMainForm->GetLogonInfo() : nullptr;
+}
+
+int TBaseFm::MsginfoBox(const QString &Text)
+{
+    ICommonFunction *cf = CommonFunction();
+    return cf ? cf->MsginfoBox(Text) : 0;
+}
+
+int TBaseFm::MsgErrBox(const QString &Text)
+{
+    ICommonFunction *cf = CommonFunction();
+    return cf ? cf->MsgErrBox(Text) : 0;
+}
+
+int TBaseFm::MsgYesnoBox(const QString &Text)
+{
+    ICommonFunction *cf = CommonFunction();
+    return cf ? cf->MsgYesnoBox(Text) : 7;
+}
+
+void TBaseFm::WriteLog(const QString &Text, int Code)
+{
+    if (FMainForm)
+        FMainForm->WriteLog(Text, GetClassNameEx(), Code);
+}
+
+// ---- lifecycle -------------------------------------------------------------------
+
+void TBaseFm::onCreate()
+{
+    FMainForm = ApplicationMainFormIntf();
+    FAdsTemp1 = new plat::ClientDataSet(this);
+    FAdsTemp2 = new plat::ClientDataSet(this);
+    FAdsTemp3 = new plat::ClientDataSet(this);
+    FVarList.clear();
+    AddMyVarList();
+    if (FMainForm)
+        FMainForm->SetEditMode(EmBrowse);
+    setDialogMode(false);
+    FPickMode = false;
+}
+
+void TBaseFm::onShow()
+{
+    if (FMainForm) {
+        FMainForm->SaveControlCaptions(this);
+        FMainForm->LoadControlCaptions(this);
+    }
+    doChangeTheme();
+}
+
+void TBaseFm::onActivate()
+{
+    onNoitifyEx();
+}
+
+void TBaseFm::onModuleId(int moduleId)
+{
+    FModuleId = moduleId;
+    SetxActionState();
+    onNoitify();
+    onNoitifyEx();
+}
+
+void TBaseFm::onThemeChanged()
+{
+    doChangeTheme();
+}
+
+void TBaseFm::onDestroy()
+{
+    FMainForm = nullptr;
+}
+
+QColor TBaseFm::toQColor(TColor c)
+{
+    // Low three bytes are red, green, blue (in that order from the lowest byte).
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+void TBaseFm::doChangeTheme()
+{
+    if (!FMainForm)
+        return;
+    FMainForm->LoadTheme(this);
+    const Theme *t = FMainForm->GetTheme();
+    // A zeroed record means no theme was chosen: keep the platform's window colour
+    // rather than painting every window black.
+    if (t && t->FormColor != 0 && (t->FormColor & 0xFF000000) == 0) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, toQColor(t->FormColor));
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+}
+
+// ---- rights -------------------------------------------------------------------------
+
+void TBaseFm::SetxActionState()
+{
+    ICommonFunction *cf = CommonFunction();
+    for (TxAction *a : findChildren<TxAction *>()) {
+        if (!a->isVisible())
+            continue;
+        a->setEnabled(cf && FModuleId > 0 ? cf->CheckUserPriv(FModuleId, a->FPopedom) : false);
+    }
+}
+
+plat::ClientDataSet *TBaseFm::moduleCache(const QString &fileName)
+{
+    if (!QFileInfo::exists(fileName))
+        return nullptr;
+    auto *ds = new plat::ClientDataSet(this);
+    try {
+        ds->loadFromFile(fileName);
+    } catch (...) {
+        delete ds;
+        return nullptr;
+    }
+    return ds;
+}
+
+static QString cachePath(ICommonFunction *cf)
+{
+    return cf ? QDir(cf->GetAppPath()).filePath(QStringLiteral("xml/modulelist")) : QString();
+}
+
+bool TBaseFm::CheckUserPriv(const QString &ModuleName)
+{
+    const QString name = ModuleName.isEmpty() ? GetClassNameEx() : ModuleName;
+    LogonInfo *li = Logon();
+    const QString user = li ? li->UserId : QString();
+    if (!ModuleName.isEmpty()) {
+        if (plat::ClientDataSet *ds = moduleCache(cachePath(CommonFunction()))) {
+            std::unique_ptr<plat::ClientDataSet> owner(ds);
+            for (ds->first(); !ds->eof(); ds->next()) {
+                const QString rowName = ds->fieldByName(QStringLiteral("ModuleName")).asString();
+                const QString rowUser = ds->fieldByName(QStringLiteral("Userid")).asString();
+                if (rowName.compare(name, Qt::CaseInsensitive) == 0 && rowUser == user)
+                    return keskar::holdsAllBits(int(ds->fieldByName(QStringLiteral("Popedom")).asInteger()), 4096 | 1);
+            }
+        }
+    }
+    return CheckUserPriv(4096, name);
+}
+
+bool TBaseFm::CheckUserPriv(int Right, const QString &ModuleName)
+{
+    if (!FMainForm)
+        return false;
+    const QString name = ModuleName.isEmpty() ? GetClassNameEx() : ModuleName;
+    LogonInfo *li = Logon();
+    plat::ClientDataSet *q = FMainForm->GetAdsQry();
+    if (!q)
+        return false;
+    if (!FetchData(q, keskar::userPrivSql(li ? li->UserId : QString(), name, Right)))
+        return false;
+    return q->recordCount() > 0;
+}
+
+void TBaseFm::RunBpl(const QString &ModuleString, bool Silent)
+{
+    QString package, className;
+    if (!keskar::splitModuleString(ModuleString, &package, &className) || !FMainForm)
+        return;
+    LogonInfo *li = Logon();
+    const QString user = li ? li->UserId : QString();
+    int id = 0;
+    if (plat::ClientDataSet *ds = moduleCache(cachePath(CommonFunction()))) {
+        std::unique_ptr<plat::ClientDataSet> owner(ds);
+        QList<keskar::ModuleRow> rows;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            keskar::ModuleRow r;
+            r.moduleId = int(ds->fieldByName(QStringLiteral("Moduleid")).asInteger());
+            r.moduleBpl = ds->fieldByName(QStringLiteral("ModuleBpl")).asString();
+            r.moduleName = ds->fieldByName(QStringLiteral("ModuleName")).asString();
+            r.userId = ds->fieldByName(QStringLiteral("Userid")).asString();
+            rows << r;
+        }
+        id = keskar::moduleIdFromRows(rows, package, className, user);
+    }
+    if (id < 1) {
+        plat::ClientDataSet *q = FMainForm->GetAdsQry();
+        if (q && FetchData(q, keskar::moduleIdSql(package, className)) && !q->isEmpty())
+            id = int(q->field(0).asInteger());
+    }
+    if (id < 1) {
+        if (!Silent)
+            MsginfoBox(QStringLiteral("模块列表[ModuleList]里不存在") + className + QStringLiteral("包的") + package
+                       + QStringLiteral("文件!,请联系开发商"));
+        plat::abortSilently();
+    }
+    ICommonFunction *cf = CommonFunction();
+    if (!cf || !cf->CheckUserPriv(id, 1)) {
+        if (!Silent)
+            MsgErrBox(QStringLiteral("[") + user + QStringLiteral("]没有被授权运行功能,请联系系统管理员!"));
+        plat::abortSilently();
+    }
+    FMainForm->OpenModule(package, className, id, false);
+}
+
+// ---- report variables --------------------------------------------------------------------
+
+void TBaseFm::AddMyVarList()
+{
+    keskar::LogonFields f;
+    if (LogonInfo *l = Logon()) {
+        f.userId = l->UserId;
+        f.userName = l->UserName;
+        f.cmpName = l->cCmpName;
+        f.deptId = l->DeptId;
+        f.deptName = l->DeptName;
+        f.codeNo = l->CodeNo;
+        f.areaName = l->AreaName;
+        f.address = l->Address;
+        f.postCode = l->PostCode;
+        f.tel = l->Tel;
+        f.fax = l->Fax;
+        f.web = l->Web;
+        f.linkMan = l->LinkMan;
+        f.email = l->EMail;
+    }
+    FVarList.addStandard(f, QDateTime::currentDateTime());
+}
+
+void TBaseFm::AddVarList(const QString &Name, const QString &Value)
+{
+    FVarList.add(Name, Value);
+}
+
+// ---- data helpers ----------------------------------------------------------------------------
+
+bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
+{
+    if (!ds || !FMainForm)
+        return false;
+    ds->setIndexFieldNames(QString());
+    ds->setCommandText(sql);
+    const plat::Variant v = FMainForm->GetData(sql);
+    if (v.isEmptyOrNull())
+        return false;
+    ds->loadPacket(plat::DataPacket::fromBinary(plat::zlibInflate(v.toBytes())));
+    return true;
+}
+
+bool TBaseFm::ExecMySql(const QString &Sql, QString &Err, bool InTran)
+{
+    return FMainForm && FMainForm->ExecMySQL(Sql, Err, InTran);
+}
+
+bool TBaseFm::DeleteTable(const QString &TableName, const QString &KeyField, const QString &KeyValue)
+{
+    QString err;
+    try {
+        return ExecMySql(keskar::deleteTableSql(TableName, KeyField, KeyValue), err, false);
+    } catch (const std::exception &e) {
+        MsginfoBox(QStringLiteral("函数名:[DeleteTable(sTableName,sPrimaryKey,sPrimaryVal :string]\r删除记录失败!,"
+                                  "表名[%1],主键[%2],键值[%3]\r原始信息:\r%4")
+                       .arg(TableName, KeyField, KeyValue, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+bool TBaseFm::GetapzqStatus(const QString &Period)
+{
+    if (!FetchData(FAdsTemp1, keskar::periodClosedSql(Period)) || FAdsTemp1->isEmpty())
+        return false;
+    return FAdsTemp1->field(0).asBoolean();
+}
+
+double TBaseFm::GetGoodsPrice(const QString &GoodsId, int Kind, const QString &Party)
+{
+    if (!FetchData(FAdsTemp2, keskar::goodsPriceSql(GoodsId, Kind, Party)) || FAdsTemp2->isEmpty())
+        return 0;
+    LogonInfo *li = Logon();
+    return RoundEx(FAdsTemp2->field(0).asFloat(), li ? li->pointlen : 2);
+}
+
+double TBaseFm::GetInGoodsPrice(const QString &GoodsId)
+{
+    if (!FetchData(FAdsTemp1, keskar::inGoodsPriceSql(GoodsId)) || FAdsTemp1->isEmpty())
+        return 0;
+    return FAdsTemp1->field(0).asFloat();
+}
+
+bool TBaseFm::QueryGoods(const QString &Text, QString &GoodsId)
+{
+    if (FetchData(FAdsTemp3, keskar::queryGoodsSql(Text))) {
+        if (FAdsTemp3->recordCount() == 1) {
+            GoodsId = FAdsTemp3->fieldByName(QStringLiteral("Goodsid")).asString();
+        } else if (FAdsTemp3->recordCount() > 1) {
+            if (ICommonFunction *cf = CommonFunction())
+                cf->SelectGoodsinfo(GoodsId, FAdsTemp3);
+        }
+    }
+    return !GoodsId.isEmpty();
+}
+
+GoodsStockLayer TBaseFm::GetGoodsStock(const QString &GoodsId, const QString &DeptId)
+{
+    GoodsStockLayer r;
+    LogonInfo *li = Logon();
+    const QString sql = keskar::goodsStockSql(GoodsId, DeptId, li ? li->PriceMode : 0);
+    if (sql.isEmpty() || !FetchData(FAdsTemp1, sql) || FAdsTemp1->isEmpty())
+        return r;
+    r.Qty = FAdsTemp1->fieldByName(QStringLiteral("Qty")).asFloat();
+    r.Price = FAdsTemp1->fieldByName(QStringLiteral("Price")).asFloat();
+    return r;
+}
+
+bool TBaseFm::CheckDetail(TBillType BillType, const QString &BillNo, const QString &DeptId,
+                          plat::ClientDataSet *Detail, int &Declined, int &Updated)
+{
+    Declined = 0;
+    Updated = 0;
+    if (!Detail || !Detail->isActive() || Detail->isEmpty())
+        return false;
+    if (BillType != tbStockout && BillType != tbStockMove)
+        return false;
+    const QString dtl = BillType == tbStockout ? QStringLiteral("stockoutDtl") : QStringLiteral("stockMoveDtl");
+    const QString mst = BillType == tbStockout ? QStringLiteral("stockout") : QStringLiteral("StockMove");
+    const int kind = BillType == tbStockout ? 2 : 1;
+    ControlsDisabled guard(Detail);
+    for (Detail->first(); !Detail->eof(); Detail->next()) {
+        const QString goods = Detail->fieldByName(QStringLiteral("Goodsid")).asString();
+        const int item = int(Detail->fieldByName(QStringLiteral("itemNo")).asInteger());
+        const double price = Detail->fieldByName(QStringLiteral("price")).asFloat();
+        const double stock = GetGoodsPrice(goods, kind, DeptId);
+        if (stock == price)
+            continue;
+        const QString q = QStringLiteral("项次[%1] 在[%2]号仓库里,物品[%3]的库存单价为%4,与当前单价%5不符,是否更新?\r\n\r\n"
+                                         "如果不更新,有可能造成出库成本与现实成本不符\r\n=====>是否更新单价?")
+                              .arg(QString::number(item), DeptId, goods, QString::number(stock, 'f', 2),
+                                   QString::number(price, 'f', 2));
+        if (MsgYesnoBox(q) != 6) {
+            ++Declined;
+            continue;
+        }
+        QString err;
+        const QString p = QString::number(stock, 'f', 2);
+        const QString sql = QStringLiteral("update %1 set price=%2,Amount=%2*Qty where BillNo=%3 and goodsid=%4 and itemNo=%5 ")
+                                .arg(dtl, p, keskar::sqlLiteral(BillNo), keskar::sqlLiteral(goods), QString::number(item));
+        if (ExecMySql(sql, err, true))
+            ++Updated;
+        else
+            MsgErrBox(err);
+    }
+    if (Updated > 0) {
+        QString err;
+        const QString b = keskar::sqlLiteral(BillNo);
+        const QString sql = QStringLiteral("update %1 set Amount=Qty*Price where BillNo=%3 update %2 set "
+                                           "GoodsAmt=(select sum(Amount) from %1 where billNo=s.billNo),  "
+                                           "goodsQty=(select sum(Qty) from %1 where billNo=s.billNo) from %2 s where s.billNo=%3")
+                                .arg(dtl, mst, b);
+        if (!ExecMySql(sql, err, true))
+            MsgErrBox(err);
+    }
+    return true;
+}
+
+// ---- virtual steps and actions ---------------------------------------------------------------
+
+bool TBaseFm::Query(plat::ClientDataSet *)
+{
+    return false;
+}
+
+void TBaseFm::ActExitExecute()
+{
+    close();
+}
+
+void TBaseFm::ActNewExecute()
+{
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]新增单据"), 2);
+}
+
+void TBaseFm::ActEditExecute()
+{
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]编辑单据"), 3);
+}
+
+void TBaseFm::ActExportDataExecute()
+{
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]导出数据"), 8);
+}
+
+void TBaseFm::ActReportDesignExecute()
+{
+    WriteLog(QStringLiteral("模块名: [") + windowTitle() + QStringLiteral(" ]设计报表"), 6);
+}
+
+void TBaseFm::ActLayoutExecute()
+{
+    WriteLog(QStringLiteral("模块名: [") + windowTitle() + QStringLiteral(" ]查询"), 7);
+}
+
+void TBaseFm::ActPrintFromFileExecute()
+{
+    if (ICommonFunction *cf = CommonFunction())
+        QDir::setCurrent(cf->GetAppPath());
+}
+
+void TBaseFm::ActSearchExecute()
+{
+    if (!ActSearch->FModuleFile.isEmpty())
+        RunBpl(ActSearch->FModuleFile, false);
+}
+
+QString TBaseFm::cardSettingsFile()
+{
+    return QStringLiteral("McCard.ini");
+}
+
+// The card-clearing password is a setting. Only its SHA-256 digest is kept (in
+// the settings file, key ClearPasswordHash of section [McCard]); the default is
+// the digest of the installation's initial password, so no password stands in
+// the clear in the program or on disk.
+static void clearMemberCard(TCardMgr *mgr)
+{
+    (void)mgr; // PENDING-h7: mgr->ClearIc() once the card manager header lands
+}
+
+static QByteArray clearPasswordDigest(ICommonFunction *cf)
+{
+    static const QByteArray def = QByteArrayLiteral("cbe15ae6207c11da1124144ce530b3b99876868255a24b522a6c10d99e5e9c74");
+    if (!cf)
+        return def;
+    plat::IniFile ini(QDir(cf->GetAppPath()).filePath(TBaseFm::cardSettingsFile()));
+    const QString v = ini.readString(QStringLiteral("McCard"), QStringLiteral("ClearPasswordHash"));
+    return v.isEmpty() ? def : v.toLatin1().toLower();
+}
+
+void TBaseFm::ActClearIcCardidExecute()
+{
+    ICommonFunction *cf = CommonFunction();
+    TCardMgr *mgr = cf ? cf->GetMcCard() : nullptr;
+    if (!mgr) {
+        MsgErrBox(QStringLiteral("初始化读卡类失败!"));
+        return;
+    }
+    if (MsgYesnoBox(QStringLiteral("洗卡功能是清除会员卡的信息及会员卡金额的一功能，是否继续？")) != 6)
+        return;
+    QString typed;
+    cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("请输入密码:"), typed, true);
+    const QByteArray digest = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256).toHex();
+    if (digest != clearPasswordDigest(cf))
+        return;
+    clearMemberCard(mgr);
+}
+
+// ---- small helpers ----------------------------------------------------------------------------
+
+ControlsDisabled::ControlsDisabled(plat::ClientDataSet *ds)
+    : m_ds(ds)
+{
+    if (m_ds)
+        m_ds->disableControls();
+}
+
+ControlsDisabled::~ControlsDisabled()
+{
+    if (m_ds)
+        m_ds->enableControls();
+}
+
+bool focusInGrid()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(w))
+            return true;
+    return false;
+}

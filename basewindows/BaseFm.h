@@ -1,0 +1,197 @@
+// TBaseFm: the root of every window a module shows.
+//
+// It binds the window to the shell (IMainForm, taken when the window is
+// created), applies the user's rights to its permission-carrying actions when
+// the module id arrives, applies the colour theme, writes the standard
+// operation-log entries, and offers the helpers every module window uses:
+// report variables, opening another module by module string, rights checks by
+// class name, server statements, rounding, goods look-ups.
+//
+// Descendants override the hooks of plat::Form (onCreate, onShow, ...) and the
+// virtual action handlers below; an override calls the base first (the close
+// hook calls it last).
+#pragma once
+
+#include "DataHelpers.h"
+#include "KeskarExport.h"
+#include "ReportVars.h"
+
+#include "Form.h"
+#include "TxAction.h"
+#include "interfaces/MainIntf.h"
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+
+namespace plat {
+class ClientDataSet;
+}
+
+// One stock layer picked by GetGoodsStock: quantity and unit price.
+struct GoodsStockLayer
+{
+    double Qty = 0;
+    double Price = 0;
+};
+
+class KESKAR_EXPORT TBaseFm : public plat::Form, public virtual ICommon
+{
+    Q_OBJECT
+public:
+    explicit TBaseFm(QWidget *parent = nullptr);
+    ~TBaseFm() override;
+
+    // ICommon
+    plat::Variant DoAnything(const plat::Variant &A, const plat::Variant &B, const plat::Variant &C) override;
+    QString GetClassNameEx() override;
+    int GetFlag() override { return Tag; }
+    bool QueryInterface(const IID &iid, void **out) override;
+
+    // ---- fields that module windows set or read --------------------------------
+    int Tag = 0;
+    int FModuleId = 0;
+    bool FCheckDept = false;
+    QString FDeptField;
+    IMainForm *FMainForm = nullptr;
+    bool FPickMode = false;
+    QString FKeyField;
+    QString FTableName;
+    QString FBaseSql;
+    plat::ClientDataSet *FAdsTemp1 = nullptr;
+    plat::ClientDataSet *FAdsTemp2 = nullptr;
+    plat::ClientDataSet *FAdsTemp3 = nullptr;
+    // The window is shown modally: Esc cancels it (plat::Form's dialog mode).
+    bool dialogModeFlag() const { return dialogMode(); }
+
+    // ---- the standard actions ---------------------------------------------------
+    TxAction *ActPrintDgrid = nullptr;
+    TxAction *ActPrintDataSet = nullptr;
+    TxAction *ActReportDesign = nullptr;
+    TxAction *ActPrintFromFile = nullptr;
+    plat::Action *ActExit = nullptr;
+    TxAction *ActNew = nullptr;
+    TxAction *ActEdit = nullptr;
+    TxAction *ActDelete = nullptr;
+    TxAction *ActExportData = nullptr;
+    plat::Action *ActRefresh = nullptr;
+    plat::Action *ActOther = nullptr;
+    TxAction *ActLayout = nullptr;
+    TxAction *ActSearch = nullptr;
+    TxAction *ActViewDetail = nullptr;
+    plat::Action *actActHelp = nullptr;
+    TxAction *ActClearIcCardid = nullptr;
+
+    // ---- shell and common functions ----------------------------------------------
+    ICommonFunction *CommonFunction() const;
+    LogonInfo *Logon() const;
+
+    // ---- rights -----------------------------------------------------------------------
+    // Enables every visible TxAction of the window exactly when the user holds all
+    // bits of its mask on FModuleId; plain and invisible actions are left alone.
+    void SetxActionState();
+    // The privileged right (4096) on the module of that class (own class when empty).
+    bool CheckUserPriv(const QString &ModuleName = QString());
+    // Every bit of Right plus the run right, asked of the server.
+    bool CheckUserPriv(int Right, const QString &ModuleName);
+
+    // ---- opening another window ----------------------------------------------------
+    // Opens "Package;ClassName". The module id is looked up (cache, then server,
+    // exact class name); without an id or without the run right nothing opens.
+    // Silent only suppresses the two messages.
+    void RunBpl(const QString &ModuleString, bool Silent);
+
+    // ---- report variables ---------------------------------------------------------------
+    void AddMyVarList();
+    void AddVarList(const QString &Name, const QString &Value);
+    QStringList ReturnVarList() const { return FVarList.lines(); }
+    keskar::ReportVars &VarList() { return FVarList; }
+
+    // ---- data helpers ---------------------------------------------------------------------
+    // Fetches sql into ds (index cleared, command text set); false when the server
+    // gave no data.
+    bool FetchData(plat::ClientDataSet *ds, const QString &sql);
+    bool ExecMySql(const QString &Sql, QString &Err, bool InTran);
+    bool DeleteTable(const QString &TableName, const QString &KeyField, const QString &KeyValue);
+    static QString CutStr(const QString &S) { return keskar::cutStr(S); }
+    static double RoundEx(double X) { return keskar::roundEx2(X); }
+    static double RoundEx(double X, int Digits) { return keskar::roundEx(X, Digits); }
+    static double GetMyVal(double X, int Digits) { return keskar::getMyVal(X, Digits); }
+    static int GetEndDayofMonth(int Year, int Month) { return keskar::getEndDayOfMonth(Year, Month); }
+    static int GetDateTimeLong(const QDateTime &A, const QDateTime &B) { return keskar::getDateTimeLong(A, B); }
+    bool GetapzqStatus(const QString &Period);
+    double GetGoodsPrice(const QString &GoodsId, int Kind, const QString &Party);
+    double GetInGoodsPrice(const QString &GoodsId);
+    bool QueryGoods(const QString &Text, QString &GoodsId);
+    GoodsStockLayer GetGoodsStock(const QString &GoodsId, const QString &DeptId);
+    bool CheckDetail(TBillType BillType, const QString &BillNo, const QString &DeptId,
+                     plat::ClientDataSet *Detail, int &Declined, int &Updated);
+
+    // ---- theme ------------------------------------------------------------------------------
+    void doChangeTheme();
+    static QColor toQColor(TColor c);
+
+    // ---- virtual steps ------------------------------------------------------------------------
+    virtual void onNoitify() {}
+    virtual void onNoitifyEx() {}
+    virtual void ViewBill() {}
+    virtual bool Query(plat::ClientDataSet *DataSet);
+
+    // ---- action handlers (descendants call the base first) ------------------------------------
+    virtual void ActExitExecute();
+    virtual void ActNewExecute();
+    virtual void ActEditExecute();
+    virtual void ActDeleteExecute() {}
+    virtual void ActExportDataExecute();
+    virtual void ActReportDesignExecute();
+    virtual void ActLayoutExecute();
+    virtual void ActPrintFromFileExecute();
+    virtual void ActRefreshExecute() {}
+    virtual void ActSearchExecute();
+    virtual void ActPrintDataSetExecute() {}
+    virtual void ActPrintDgridExecute() {}
+    virtual void actActHelpExecute() {}
+    virtual void ActOtherExecute() {}
+    virtual void ActViewDetailExecute() {}
+    virtual void ActClearIcCardidExecute();
+
+    // Operation-log entry with the window's class name.
+    void WriteLog(const QString &Text, int Code);
+
+    // The card-clearing password setting (file and key), for installers and tests.
+    static QString cardSettingsFile();
+
+protected:
+    void onCreate() override;
+    void onShow() override;
+    void onActivate() override;
+    void onModuleId(int moduleId) override;
+    void onThemeChanged() override;
+    void onDestroy() override;
+
+    // Message boxes of the common functions (no box when there is none).
+    int MsginfoBox(const QString &Text);
+    int MsgErrBox(const QString &Text);
+    int MsgYesnoBox(const QString &Text);
+
+    keskar::ReportVars FVarList;
+
+private:
+    void createActions();
+    plat::ClientDataSet *moduleCache(const QString &fileName);
+};
+
+// RAII guard for a data set's disable/enableControls.
+class KESKAR_EXPORT ControlsDisabled
+{
+public:
+    explicit ControlsDisabled(plat::ClientDataSet *ds);
+    ~ControlsDisabled();
+
+private:
+    plat::ClientDataSet *m_ds;
+};
+
+// True when the widget with the focus is a grid (an item view or its editor).
+KESKAR_EXPORT bool focusInGrid();

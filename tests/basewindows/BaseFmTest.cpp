@@ -1,0 +1,166 @@
+// The root window against a fake shell: rights on the module id, log entries,
+// report variables, opening other modules by module string.
+#include "BaseFm.h"
+#include "Fixture.h"
+
+#include "Abort.h"
+
+#include <QDir>
+
+class TFmProbe : public TBaseFm
+{
+    Q_OBJECT
+public:
+    using TBaseFm::TBaseFm;
+    int notified = 0, notifiedEx = 0;
+    void onNoitify() override { ++notified; }
+    void onNoitifyEx() override { ++notifiedEx; }
+};
+
+using BaseFmTest = ShellTest;
+
+TEST_F(BaseFmTest, RightsArriveWithTheModuleId)
+{
+    shell->cf.rights[12] = 3; // run + new
+    auto *w = new TFmProbe;
+    w->initialize();
+    EXPECT_EQ(shell->mode, EmBrowse); // creation resets the shared mode
+    w->ActLayout->setVisible(false);
+    w->ActLayout->setEnabled(true);
+    w->ActExit->setEnabled(true);
+    w->postModuleId(12);
+    pump();
+    EXPECT_EQ(w->FModuleId, 12);
+    EXPECT_TRUE(w->ActNew->isEnabled());
+    EXPECT_FALSE(w->ActEdit->isEnabled());
+    EXPECT_FALSE(w->ActDelete->isEnabled());
+    EXPECT_FALSE(w->ActClearIcCardid->isEnabled());
+    EXPECT_TRUE(w->ActExit->isEnabled());
+    w->ActLayout->setVisible(true);
+    EXPECT_TRUE(w->ActLayout->isEnabled()); // was invisible: its own state untouched
+    EXPECT_EQ(w->notified, 1);
+    EXPECT_EQ(w->notifiedEx, 1);
+
+    // a user with no right on the module: every visible mask action off, plain ones on
+    w->postModuleId(99);
+    pump();
+    EXPECT_FALSE(w->ActNew->isEnabled());
+    EXPECT_FALSE(w->ActSearch->isEnabled());
+    EXPECT_TRUE(w->ActRefresh->isEnabled());
+    delete w;
+}
+
+TEST_F(BaseFmTest, StandardActionsWriteTheirLogEntries)
+{
+    auto *w = new TFmProbe;
+    w->initialize();
+    w->setWindowTitle(QStringLiteral("客户资料"));
+    w->ActNewExecute();
+    w->ActEditExecute();
+    w->ActReportDesignExecute();
+    w->ActLayoutExecute();
+    w->ActExportDataExecute();
+    ASSERT_EQ(shell->logs.size(), 5);
+    EXPECT_EQ(shell->logs[0].text, QStringLiteral("模块名：[客户资料]新增单据"));
+    EXPECT_EQ(shell->logs[0].code, 2);
+    EXPECT_EQ(shell->logs[0].cls, QStringLiteral("TFmProbe"));
+    EXPECT_EQ(shell->logs[1].text, QStringLiteral("模块名：[客户资料]编辑单据"));
+    EXPECT_EQ(shell->logs[2].text, QStringLiteral("模块名: [客户资料 ]设计报表"));
+    EXPECT_EQ(shell->logs[2].code, 6);
+    EXPECT_EQ(shell->logs[3].text, QStringLiteral("模块名: [客户资料 ]查询"));
+    EXPECT_EQ(shell->logs[3].code, 7);
+    EXPECT_EQ(shell->logs[4].code, 8);
+    delete w;
+}
+
+TEST_F(BaseFmTest, ReportVariablesOfANewWindow)
+{
+    shell->logon.UserName = QStringLiteral("张三");
+    auto *w = new TFmProbe;
+    w->initialize();
+    EXPECT_EQ(w->VarList().value(QStringLiteral("DEPTID")), QStringLiteral("- -"));
+    EXPECT_EQ(w->VarList().value(QStringLiteral("单位名称")), QStringLiteral("--"));
+    EXPECT_EQ(w->VarList().value(QStringLiteral("操作员")), QStringLiteral("张三"));
+    w->AddVarList(QStringLiteral("帐期"), QString());
+    EXPECT_TRUE(w->ReturnVarList().contains(QStringLiteral("帐期=--")));
+    delete w;
+}
+
+// The module cache as the shell writes it.
+static void writeModuleCache(const QString &appPath, const QList<keskar::ModuleRow> &rows)
+{
+    plat::DataPacket p;
+    auto add = [&](const char *n, plat::FieldType t) {
+        plat::FieldDef d;
+        d.name = QString::fromLatin1(n);
+        d.type = t;
+        d.size = t == plat::FieldType::Integer ? 4 : 50;
+        p.fields << d;
+    };
+    add("Moduleid", plat::FieldType::Integer);
+    add("ModuleBpl", plat::FieldType::Text);
+    add("ModuleName", plat::FieldType::Text);
+    add("Userid", plat::FieldType::Text);
+    add("Popedom", plat::FieldType::Integer);
+    for (const auto &r : rows)
+        p.appendRow({plat::Variant(r.moduleId), plat::Variant(r.moduleBpl), plat::Variant(r.moduleName),
+                     plat::Variant(r.userId), plat::Variant(r.popedom)});
+    QDir(appPath).mkpath(QStringLiteral("xml"));
+    p.saveToFile(appPath + QStringLiteral("xml/modulelist"), true);
+}
+
+TEST_F(BaseFmTest, RunBplLooksUpTheExactClassAndNeedsTheRunRight)
+{
+    writeModuleCache(shell->cf.appPath,
+                     {{31, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomerQ"), QStringLiteral("admin"), 1},
+                      {30, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomer"), QStringLiteral("admin"), 1}});
+    shell->cf.rights[30] = 1;
+    shell->cf.rights[31] = 1;
+    shell->cf.rights[40] = 1;
+    shell->getData = [](const QString &sql) {
+        if (sql.contains(QStringLiteral("ModuleName='TFmStockIn'")))
+            return FakeMainForm::packetVariant(textPacket({QStringLiteral("ModuleId")}, {{QStringLiteral("40")}}));
+        return FakeMainForm::packetVariant(textPacket({QStringLiteral("ModuleId")}, {}));
+    };
+    auto *w = new TFmProbe;
+    w->initialize();
+
+    // cache hit: the exact class, not the longer one listed first
+    EXPECT_TRUE(plat::guarded([&] { w->RunBpl(QStringLiteral("arnolt.bpl;tfmcustomer"), false); }));
+    ASSERT_EQ(shell->opened.size(), 1);
+    EXPECT_EQ(shell->opened[0].id, 30);
+    EXPECT_EQ(shell->opened[0].className, QStringLiteral("tfmcustomer"));
+
+    // server fallback
+    EXPECT_TRUE(plat::guarded([&] { w->RunBpl(QStringLiteral("Pellure.bpl;TFmStockIn"), false); }));
+    ASSERT_EQ(shell->opened.size(), 2);
+    EXPECT_EQ(shell->opened[1].id, 40);
+    EXPECT_EQ(shell->sqls.last(),
+              QStringLiteral("select ModuleId from ModuleList where ModuleBpl='Pellure.bpl' and ModuleName='TFmStockIn'"));
+
+    // unknown module: message, abort, nothing opened; silent: no message, still nothing
+    EXPECT_FALSE(plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCust"), false); }));
+    EXPECT_EQ(shell->cf.messages.last(),
+              QStringLiteral("info:模块列表[ModuleList]里不存在TFmCust包的Arnolt.bpl文件!,请联系开发商"));
+    const qsizetype nMsg = shell->cf.messages.size();
+    plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCust"), true); });
+    EXPECT_EQ(shell->cf.messages.size(), nMsg);
+    EXPECT_EQ(shell->opened.size(), 2);
+
+    // no run right: message; silent opens nothing either
+    shell->cf.rights[30] = 2;
+    EXPECT_FALSE(plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCustomer"), false); }));
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:[admin]没有被授权运行功能,请联系系统管理员!"));
+    plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCustomer"), true); });
+    EXPECT_EQ(shell->opened.size(), 2);
+
+    // the search action opens its module string
+    w->ActSearch->FModuleFile = QStringLiteral("Arnolt.bpl;TFmCustomerQ");
+    w->ActSearch->setEnabled(true);
+    w->ActSearch->execute();
+    ASSERT_EQ(shell->opened.size(), 3);
+    EXPECT_EQ(shell->opened[2].id, 31);
+    delete w;
+}
+
+#include "BaseFmTest.moc"
