@@ -1,0 +1,62 @@
+// Export of a grid (or a data set) to a spreadsheet file (.xlsx).
+//
+// Row 1 holds the titles of the visible columns, rows 2 on the rows of the data
+// set, every cell written as text (so codes such as "007" keep their zeros),
+// and two rows below the last data row the footer texts of the columns that
+// have a footer (a fixed text such as "合计:"; sums and counts carry no text).
+// Hidden columns are left out and the sheet's columns are numbered without gaps.
+#pragma once
+
+#include "PlatformUiExport.h"
+
+#include "DataGrid.h"
+
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+namespace plat {
+
+class PLATFORMUI_EXPORT ExportError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ExportColumn {
+    QString fieldName;
+    QString title;
+    FooterKind footer = FooterKind::None;
+    QString footerText;
+};
+
+// Called before each data row (1-based row, row count); returning false stops
+// the export (the file is then not written).
+using ExportProgress = std::function<bool(int row, int count)>;
+
+// Writes the workbook; throws ExportError when it cannot be written or was
+// stopped. The data set's current row is left where it was.
+PLATFORMUI_EXPORT void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<ExportColumn> &columns,
+                                     const ExportProgress &progress = {});
+
+// The visible columns of a grid, in grid order, with titles and footers.
+PLATFORMUI_EXPORT QList<ExportColumn> exportColumns(const DataGrid &grid);
+
+// The text a cell of the export holds for a value of a field.
+PLATFORMUI_EXPORT QString exportText(const Field &field, const Variant &value);
+
+// Exports a grid to a new file in the export folder (named after `title` and
+// the time) and opens it with the desktop's default program when opening is on
+// and one exists. Returns the file path.
+PLATFORMUI_EXPORT QString exportGridToSpreadsheet(const DataGrid &grid, const QString &title,
+                                                  const ExportProgress &progress = {});
+
+// Folder of exported files (default: a "Export" folder under the user's
+// temporary folder) and whether they are opened after writing (tests turn it off).
+PLATFORMUI_EXPORT QString exportFolder();
+PLATFORMUI_EXPORT void setExportFolder(const QString &folder);
+PLATFORMUI_EXPORT void setOpenExportedFiles(bool open);
+PLATFORMUI_EXPORT bool openExportedFiles();
+
+} // namespace plat
