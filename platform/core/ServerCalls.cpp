@@ -1,0 +1,225 @@
+#include "ServerCalls.h"
+
+#include "DataPacket.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+
+namespace plat {
+
+ServerCalls::ServerCalls(ServerConnection &connection, ErrorSink *sink) : m_conn(connection), m_sink(sink) {}
+
+QString ServerCalls::failureText(const QString &tag, const QString &sql)
+{
+    return QLatin1Char('[') + tag + QStringLiteral("]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + sql;
+}
+
+void ServerCalls::showError(const QString &text)
+{
+    if (m_sink)
+        m_sink->showErrorText(mask(text));
+}
+
+void ServerCalls::reconnect()
+{
+    if (m_sink)
+        m_sink->showStatus(QStringLiteral("正在次尝试连接数据库服务器,请稍候..."));
+    try {
+        m_conn.close();
+        m_conn.open();
+    } catch (...) {
+        if (m_sink)
+            m_sink->showStatus(QString());
+        throw;
+    }
+    if (m_sink)
+        m_sink->showStatus(QString());
+}
+
+void ServerCalls::decompressDataPacket(const Variant &v, Variant &result)
+{
+    if (v.isNull())
+        return;
+    result = Variant(zlibInflate(v.toBytes()));
+}
+
+Variant ServerCalls::getData(const QString &sql)
+{
+    try {
+        const CallResult r = m_conn.call(QStringLiteral("GetData"), {Variant(sql)});
+        Variant out;
+        decompressDataPacket(r.value, out);
+        return out;
+    } catch (const std::exception &) {
+        reconnect();
+        showError(failureText(QStringLiteral("GetData"), sql));
+        return Variant();
+    }
+}
+
+bool ServerCalls::getData(const QString &sql, ClientDataSet &ds)
+{
+    const Variant v = getData(sql);
+    if (v.type() != Variant::Type::Bytes)
+        return false;
+    DataPacket p;
+    try {
+        p = DataPacket::fromBinary(v.toBytes());
+    } catch (const PacketError &) {
+        reconnect();
+        showError(failureText(QStringLiteral("GetData"), sql));
+        return false;
+    }
+    ds.setCommandText(sql);
+    ds.loadPacket(std::move(p));
+    return true;
+}
+
+int ServerCalls::runSQL(const QString &sql)
+{
+    const CallResult r = m_conn.call(QStringLiteral("RunSql"), {Variant(sql)});
+    const int n = r.value.isEmptyOrNull() ? 0 : r.value.toInt();
+    if (n == 99) {
+        reconnect();
+        showError(failureText(QStringLiteral("RunSQL"), sql));
+    }
+    return n;
+}
+
+int ServerCalls::runSQLEx(const QString &sql, int &n)
+{
+    try {
+        const CallResult r = m_conn.call(QStringLiteral("RunSqlEx"), {Variant(sql), Variant(n)});
+        if (r.args.size() > 1 && !r.args[1].isEmptyOrNull())
+            n = r.args[1].toInt();
+        return r.value.isEmptyOrNull() ? 0 : r.value.toInt();
+    } catch (const std::exception &) {
+        reconnect();
+        showError(failureText(QStringLiteral("RunSQLEx"), sql));
+        return 0;
+    }
+}
+
+int ServerCalls::runSQLInTran(const QString &sql, int n)
+{
+    const CallResult r = m_conn.call(QStringLiteral("RunSQLInTran"), {Variant(sql), Variant(n)});
+    return r.value.isEmptyOrNull() ? 0 : r.value.toInt();
+}
+
+void ServerCalls::updateData(ClientDataSet &ds, const QString &tableName)
+{
+    ds.checkBrowseMode();
+    if (ds.changeCount() == 0)
+        return;
+    const CallResult r = m_conn.call(QStringLiteral("UpdateData"),
+                                     {Variant(ds.delta().toBinary()), Variant(-1), Variant(tableName), Variant(0)});
+    const int errCount = r.args.size() > 3 && !r.args[3].isEmptyOrNull() ? r.args[3].toInt() : 1;
+    if (errCount <= 0) {
+        ds.mergeChangeLog();
+        return;
+    }
+    reconnect();
+    showError(QStringLiteral("[UpdateData]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n数据表:") + tableName);
+}
+
+void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QString &errMsg, bool &ok,
+                               const QString &keyFields, bool isDelete)
+{
+    errMsg.clear();
+    ds.checkBrowseMode();
+    if (ds.changeCount() == 0) {
+        ok = true;
+        return;
+    }
+    const CallResult r = m_conn.call(QStringLiteral("UpdateDataEx"),
+                                     {Variant(ds.delta().toBinary()), Variant(-1), Variant(tableName), Variant(0),
+                                      Variant(QString()), Variant(0), Variant(keyFields), Variant(isDelete)});
+    auto intArg = [&r](int i, int dflt) {
+        return r.args.size() > i && !r.args[i].isEmptyOrNull() ? r.args[i].toInt() : dflt;
+    };
+    const int errCount = intArg(3, 1);
+    errMsg = r.args.size() > 4 ? r.args[4].toString() : QString();
+    const int result = intArg(5, 0);
+    ok = result == 1;
+    // Merged only when the server saved them: an error count of 0 with a
+    // result other than 1 is not a save.
+    if (errCount <= 0 && ok) {
+        ds.mergeChangeLog();
+    } else if (errCount > 0) {
+        showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tableName);
+        reconnect();
+    }
+    if (!ok && !errMsg.trimmed().isEmpty() && m_sink) {
+        m_sink->showErrorBox(mask((isDelete ? QStringLiteral("删除数据失败,原因:\r\n") : QStringLiteral("保存数据失败,原因:\r\n"))
+                                  + errMsg));
+    }
+}
+
+bool ServerCalls::execMySQL(const QString &sql, QString &msg, bool inTran)
+{
+    try {
+        const CallResult r = m_conn.call(QStringLiteral("ExecMySQL"), {Variant(sql), Variant(msg), Variant(inTran)});
+        if (r.args.size() > 1)
+            msg = r.args[1].toString();
+        return !r.value.isEmptyOrNull() && r.value.toBool();
+    } catch (const std::exception &) {
+        showError(failureText(QStringLiteral("ExecMySQL"), sql));
+        reconnect();
+        return false;
+    }
+}
+
+QString ServerCalls::publicAddressFromPage(const QString &page)
+{
+    const qsizetype open = page.indexOf(QLatin1Char('['));
+    const qsizetype close = page.indexOf(QLatin1Char(']'));
+    if (open < 0 || close < 0 || close < open)
+        return QString();
+    return page.mid(open + 1, close - open - 1).trimmed();
+}
+
+void ServerCalls::localAddress(QString &address, QString &hostName)
+{
+    address = QStringLiteral("127.0.0.1");
+    const QString name = QHostInfo::localHostName();
+    if (name.isEmpty())
+        return;
+    const QHostInfo info = QHostInfo::fromName(name);
+    const QList<QHostAddress> list = info.addresses();
+    for (qsizetype i = list.size() - 1; i >= 0; --i) {
+        if (list[i].protocol() == QAbstractSocket::IPv4Protocol) {
+            address = list[i].toString();
+            break;
+        }
+    }
+    hostName = name;
+}
+
+int ServerCalls::regUserInfo(const QString &userId, const QString &userName, int kind, QString &clientIP,
+                             QString &hostName)
+{
+    QString publicAddress;
+    try {
+        if (m_fetchPublicPage)
+            publicAddress = publicAddressFromPage(m_fetchPublicPage());
+    } catch (...) {
+        publicAddress.clear();
+    }
+    try {
+        QString address = clientIP;
+        QString host = hostName;
+        if (clientIP.isEmpty()) {
+            localAddress(address, host);
+            clientIP = address;
+            hostName = host;
+        }
+        const QString addressText = address + QLatin1Char('(') + publicAddress + QLatin1Char(')');
+        const CallResult r = m_conn.call(QStringLiteral("RegUserInfo"), {Variant(userId), Variant(userName),
+                                                                         Variant(addressText), Variant(host), Variant(kind)});
+        return r.value.isEmptyOrNull() ? 0 : r.value.toInt();
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace plat
