@@ -1,13 +1,59 @@
 // SqlEngine: batch executor over one SQLite connection (see SqlEngine.h).
+//
+// Declared T-SQL types live in the metadata table zt_columns (one row per
+// column of every table created through the engine); the catalogue views
+// sysobjects/syscolumns read it. Write-side canonicalisation (date-times,
+// decimals, bits, identity values) is done by per-table triggers generated
+// from the declared types (zt_ins_<table>, zt_upd_<table>).
 #include "SqlEngine.h"
+
+#include "SqlFunctions.h"
+#include "SqlTranslator.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QReadWriteLock>
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace zentor {
 
-struct SqlEngine::Impl
+using namespace sql;
+
+// ------------------------------------------------------------------ registries
+
+namespace {
+
+struct Registry
 {
+    QReadWriteLock lock;
+    QHash<QString, Procedure> procs;
+    QStringList exact = {QStringLiteral("Operator.Passwd")};
 };
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+QString quoteName(const QString &name)
+{
+    QString s = name;
+    s.replace(u'"', QLatin1String("\"\""));
+    return u'"' + s + u'"';
+}
+
+QString quoteText(const QString &text)
+{
+    QString s = text;
+    s.replace(u'\'', QLatin1String("''"));
+    return u'\'' + s + u'\'';
+}
+
+} // namespace
 
 int TableDef::columnIndex(const QString &name) const
 {
@@ -26,22 +72,1149 @@ QStringList TableDef::keyColumns() const
     return keys;
 }
 
-SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>()) {}
+QString canonicalDateTime(const QString &text)
+{
+    const QByteArray u = text.toUtf8();
+    DateParts p;
+    if (text.trimmed().isEmpty() || !parseDateTime(u.constData(), int(u.size()), p))
+        return {};
+    return QString::fromLatin1(formatDateTime(p));
+}
+
+// ------------------------------------------------------------------ Impl
+
+struct SqlEngine::Impl
+{
+    sqlite3 *db = nullptr;
+    QHash<QString, TableDef> tables;   // main tables by lower-case name
+    QHash<QString, TableDef> temps;    // this connection's #tables
+    int schemaVersion = -1;
+    int tempVersion = 0;
+    int planVersion = -2;
+    QHash<QString, std::shared_ptr<const Plan>> plans;
+    QHash<QString, sqlite3_stmt *> stmts;
+    sqlite3_stmt *versionStmt = nullptr;
+
+    ~Impl()
+    {
+        for (sqlite3_stmt *s : std::as_const(stmts))
+            sqlite3_finalize(s);
+        if (versionStmt)
+            sqlite3_finalize(versionStmt);
+    }
+
+    [[noreturn]] void fail() const { throw SqlError(QString::fromUtf8(sqlite3_errmsg(db))); }
+
+    void exec(const QString &sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+            sqlite3_free(err);
+            throw SqlError(msg);
+        }
+    }
+
+    // A prepared statement kept for reuse; reset before it is handed out.
+    sqlite3_stmt *prepare(const QString &sql)
+    {
+        auto it = stmts.find(sql);
+        if (it != stmts.end()) {
+            sqlite3_reset(*it);
+            sqlite3_clear_bindings(*it);
+            return *it;
+        }
+        const QByteArray u = sql.toUtf8();
+        sqlite3_stmt *st = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(db, u.constData(), int(u.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) != SQLITE_OK)
+            fail();
+        if (!st)
+            return nullptr; // only blanks
+        if (stmts.size() > 200) {
+            for (sqlite3_stmt *s : std::as_const(stmts))
+                sqlite3_finalize(s);
+            stmts.clear();
+        }
+        stmts.insert(sql, st);
+        return st;
+    }
+
+    void dropCachedStatements()
+    {
+        for (sqlite3_stmt *s : std::as_const(stmts))
+            sqlite3_finalize(s);
+        stmts.clear();
+    }
+
+    int currentSchemaVersion()
+    {
+        if (!versionStmt && sqlite3_prepare_v2(db, "pragma schema_version", -1, &versionStmt, nullptr) != SQLITE_OK)
+            fail();
+        int v = -1;
+        if (sqlite3_step(versionStmt) == SQLITE_ROW)
+            v = sqlite3_column_int(versionStmt, 0);
+        sqlite3_reset(versionStmt);
+        return v;
+    }
+
+    void refresh()
+    {
+        const int v = currentSchemaVersion();
+        if (v == schemaVersion)
+            return;
+        schemaVersion = v;
+        loadMetadata();
+    }
+
+    void loadMetadata()
+    {
+        tables.clear();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "select tbl, col, tsqltype, required, ident, pk from zt_columns order by tbl, ord",
+                               -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const QString tbl = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            TableDef &td = tables[tbl.toLower()];
+            if (td.name.isEmpty())
+                td.name = tbl;
+            ColumnDef c;
+            c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+            c.tsqlType = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+            try {
+                const TypeSpec ts = parseType(c.tsqlType);
+                c.type = ts.type;
+                c.size = ts.size;
+                c.precision = ts.precision;
+                c.scale = ts.scale;
+            } catch (const SqlError &) {
+            }
+            c.required = sqlite3_column_int(st, 3) != 0;
+            c.autoIncrement = sqlite3_column_int(st, 4) != 0;
+            c.key = sqlite3_column_int(st, 5) != 0;
+            c.table = td.name;
+            td.columns.append(c);
+        }
+        sqlite3_finalize(st);
+    }
+
+    const TableDef *lookup(const QString &name)
+    {
+        const QString key = name.toLower();
+        if (key.startsWith(u'#')) {
+            auto it = temps.constFind(key);
+            return it == temps.constEnd() ? nullptr : &*it;
+        }
+        auto it = tables.constFind(key);
+        if (it != tables.constEnd())
+            return &*it;
+        auto t = temps.constFind(key);
+        return t == temps.constEnd() ? nullptr : &*t;
+    }
+
+    std::shared_ptr<const Plan> plan(const QString &tsql)
+    {
+        refresh();
+        const int version = schemaVersion * 1000 + tempVersion;
+        if (version != planVersion) {
+            plans.clear();
+            planVersion = version;
+        }
+        auto it = plans.constFind(tsql);
+        if (it != plans.constEnd())
+            return *it;
+        auto p = std::make_shared<const Plan>(buildPlan(tsql, [this](const QString &n) { return lookup(n); }));
+        if (plans.size() > 2000)
+            plans.clear();
+        plans.insert(tsql, p);
+        return p;
+    }
+
+    // ---------------------------------------------------------- DDL
+
+    static bool exactColumn(const QString &table, const QString &column)
+    {
+        QReadLocker l(&registry().lock);
+        const QString key = table + u'.' + column;
+        for (const QString &e : std::as_const(registry().exact))
+            if (e.compare(key, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    static QString collationFor(const QString &table, const ColumnDecl &c)
+    {
+        if (c.type.isDate)
+            return QStringLiteral("TDT");
+        if (!c.type.isText)
+            return {};
+        if (!c.collate.isEmpty()) {
+            const QString k = c.collate.toLower();
+            if (k == "binary" || k.contains("_cs") || k.endsWith("_bin") || k.endsWith("_bin2"))
+                return QStringLiteral("BINARY");
+            return QStringLiteral("TCI");
+        }
+        return exactColumn(table, c.name) ? QStringLiteral("BINARY") : QStringLiteral("TCI");
+    }
+
+    // Single integer identity key: SQLite's own row id does the numbering.
+    static bool rowidKey(const TableDecl &td, const ColumnDecl &c)
+    {
+        const bool onlyKey = (c.primaryKey && td.primaryKey.isEmpty())
+            || (td.primaryKey.size() == 1 && td.primaryKey[0].compare(c.name, Qt::CaseInsensitive) == 0);
+        return onlyKey && c.identity && c.type.type == ColumnType::Integer;
+    }
+
+    static QString columnSql(const TableDecl &td, const ColumnDecl &c, bool forAdd)
+    {
+        if (rowidKey(td, c) && !forAdd)
+            return quoteName(c.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
+        QString s = quoteName(c.name) + u' ' + c.type.sqliteDecl;
+        const QString coll = collationFor(td.name, c);
+        if (!coll.isEmpty())
+            s += QStringLiteral(" COLLATE ") + coll;
+        // Identity values are filled in after the insert, so the column may be null for a moment.
+        if (c.notNull && !c.identity && (!forAdd || !c.defaultSql.isEmpty()))
+            s += QStringLiteral(" NOT NULL");
+        if (!c.defaultSql.isEmpty())
+            s += QStringLiteral(" DEFAULT ") + c.defaultSql;
+        return s;
+    }
+
+    static QString createSql(const TableDecl &td, const QString &sqliteName)
+    {
+        QStringList parts;
+        QStringList pk = td.primaryKey;
+        bool rowid = false;
+        for (const ColumnDecl &c : td.columns) {
+            parts << columnSql(td, c, false);
+            if (rowidKey(td, c))
+                rowid = true;
+            else if (c.primaryKey && td.primaryKey.isEmpty())
+                pk << c.name;
+        }
+        if (!rowid && !pk.isEmpty()) {
+            QStringList q;
+            for (const QString &k : std::as_const(pk))
+                q << quoteName(k);
+            parts << QStringLiteral("PRIMARY KEY (") + q.join(u',') + u')';
+        }
+        parts << td.uniques;
+        return QStringLiteral("CREATE ") + (td.temp ? QStringLiteral("TEMP ") : QString()) + QStringLiteral("TABLE ")
+            + quoteName(sqliteName) + QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + u')';
+    }
+
+    void dropTriggers(const QString &table, bool temp)
+    {
+        const QString schema = temp ? QStringLiteral("temp.") : QString();
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + quoteName(QStringLiteral("zt_ins_") + table));
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + quoteName(QStringLiteral("zt_upd_") + table));
+    }
+
+    // Triggers that canonicalise what is written: date-times, decimals, bits, identities.
+    void createTriggers(const TableDecl &td)
+    {
+        QStringList sets, whens, cols;
+        for (const ColumnDecl &c : td.columns) {
+            const QString q = quoteName(c.name);
+            QString canon;
+            if (c.type.isDate)
+                canon = QStringLiteral("zt_dt(%1)").arg(q);
+            else if (c.type.isDecimal)
+                canon = QStringLiteral("zt_round(%1,%2)").arg(q).arg(c.type.scale);
+            else if (c.type.isBit)
+                canon = QStringLiteral("zt_bit(%1)").arg(q);
+            if (!canon.isEmpty()) {
+                sets << q + u'=' + canon;
+                QString n = canon;
+                n.replace(q, QStringLiteral("NEW.") + q);
+                whens << QStringLiteral("NEW.%1 COLLATE BINARY IS NOT %2").arg(q, n);
+                cols << q;
+            }
+        }
+        QStringList insSets = sets, insWhens = whens;
+        for (const ColumnDecl &c : td.columns) {
+            if (c.identity && !rowidKey(td, c)) {
+                const QString q = quoteName(c.name);
+                insSets << QStringLiteral("%1=ifnull(%1,(select ifnull(max(%1),0)+1 from %2))").arg(q, quoteName(td.name));
+                insWhens << QStringLiteral("NEW.%1 IS NULL").arg(q);
+                exec(QStringLiteral("CREATE INDEX IF NOT EXISTS %1%2 ON %3(%4)")
+                         .arg(td.temp ? QStringLiteral("temp.") : QString(),
+                              quoteName(QStringLiteral("zt_ix_") + td.name + u'_' + c.name), quoteName(td.name), q));
+            }
+        }
+        const QString t = quoteName(td.name);
+        if (!insSets.isEmpty())
+            exec(QStringLiteral("CREATE %1TRIGGER %2 AFTER INSERT ON %3 WHEN %4 BEGIN UPDATE %3 SET %5 WHERE rowid=NEW.rowid; END")
+                     .arg(td.temp ? QStringLiteral("TEMP ") : QString(), quoteName(QStringLiteral("zt_ins_") + td.name), t,
+                          insWhens.join(QStringLiteral(" OR ")), insSets.join(u',')));
+        if (!sets.isEmpty())
+            exec(QStringLiteral("CREATE %1TRIGGER %2 AFTER UPDATE OF %3 ON %4 WHEN %5 BEGIN UPDATE %4 SET %6 WHERE rowid=NEW.rowid; END")
+                     .arg(td.temp ? QStringLiteral("TEMP ") : QString(), quoteName(QStringLiteral("zt_upd_") + td.name),
+                          cols.join(u','), t, whens.join(QStringLiteral(" OR ")), sets.join(u',')));
+    }
+
+    static TableDef tableDefOf(const TableDecl &td)
+    {
+        TableDef def;
+        def.name = td.name;
+        for (const ColumnDecl &c : td.columns) {
+            ColumnDef d;
+            d.name = c.name;
+            d.type = c.type.type;
+            d.size = c.type.size;
+            d.precision = c.type.precision;
+            d.scale = c.type.scale;
+            d.required = c.notNull || c.primaryKey;
+            d.autoIncrement = c.identity;
+            d.key = c.primaryKey || td.primaryKey.contains(c.name, Qt::CaseInsensitive);
+            d.table = td.name;
+            d.tsqlType = c.type.tsql;
+            def.columns.append(d);
+        }
+        return def;
+    }
+
+    void writeMetadata(const TableDecl &td)
+    {
+        exec(QStringLiteral("DELETE FROM zt_columns WHERE tbl=") + quoteText(td.name));
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "insert into zt_columns(tbl,col,ord,tsqltype,required,ident,pk,dflt,coll) values(?,?,?,?,?,?,?,?,?)",
+                               -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        int ord = 0;
+        for (const ColumnDecl &c : td.columns) {
+            const QByteArray tbl = td.name.toUtf8(), col = c.name.toUtf8(), ty = c.type.tsql.toUtf8(),
+                             df = c.defaultTsql.toUtf8(), co = c.collate.toUtf8();
+            sqlite3_bind_text(st, 1, tbl.constData(), int(tbl.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, col.constData(), int(col.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 3, ++ord);
+            sqlite3_bind_text(st, 4, ty.constData(), int(ty.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int(st, 5, c.notNull || c.primaryKey ? 1 : 0);
+            sqlite3_bind_int(st, 6, c.identity ? 1 : 0);
+            sqlite3_bind_int(st, 7, c.primaryKey || td.primaryKey.contains(c.name, Qt::CaseInsensitive) ? 1 : 0);
+            if (c.defaultTsql.isEmpty())
+                sqlite3_bind_null(st, 8);
+            else
+                sqlite3_bind_text(st, 8, df.constData(), int(df.size()), SQLITE_TRANSIENT);
+            if (c.collate.isEmpty())
+                sqlite3_bind_null(st, 9);
+            else
+                sqlite3_bind_text(st, 9, co.constData(), int(co.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) != SQLITE_DONE) {
+                sqlite3_finalize(st);
+                fail();
+            }
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+
+    // The declaration of an existing table, rebuilt from the metadata.
+    TableDecl declOf(const QString &name)
+    {
+        refresh();
+        TableDecl td;
+        const bool temp = name.startsWith(u'#') || (!tables.contains(name.toLower()) && tempDecls.contains(name.toLower()));
+        if (temp) {
+            if (!tempDecls.contains(name.toLower()))
+                throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(name));
+            return tempDecls.value(name.toLower());
+        }
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "select tbl,col,tsqltype,required,ident,pk,dflt,coll from zt_columns where tbl=?1 collate nocase order by ord",
+                               -1, &st, nullptr) != SQLITE_OK)
+            fail();
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        QStringList pk;
+        auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            td.name = text(0);
+            ColumnDecl c;
+            c.name = text(1);
+            c.type = parseType(text(2));
+            c.notNull = sqlite3_column_int(st, 3) != 0;
+            c.identity = sqlite3_column_int(st, 4) != 0;
+            if (sqlite3_column_int(st, 5))
+                pk << c.name;
+            c.defaultTsql = text(6);
+            c.collate = text(7);
+            td.columns.append(c);
+        }
+        sqlite3_finalize(st);
+        if (td.columns.isEmpty())
+            throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(name));
+        td.primaryKey = pk;
+        // defaults back to SQLite form
+        for (ColumnDecl &c : td.columns)
+            if (!c.defaultTsql.isEmpty())
+                c.defaultSql = defaultSqlOf(c.defaultTsql);
+        return td;
+    }
+
+    QString defaultSqlOf(const QString &tsql)
+    {
+        QString compact = tsql.toLower();
+        compact.remove(u' ');
+        compact.remove(u'(');
+        compact.remove(u')');
+        if (compact == "getdate")
+            return QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+        return u'(' + translateExpression(tsql, [this](const QString &x) { return lookup(x); }) + u')';
+    }
+
+    QHash<QString, TableDecl> tempDecls;
+
+    void createTable(TableDecl td)
+    {
+        if (td.temp && !td.name.startsWith(u'#'))
+            td.name.prepend(u'#');
+        exec(createSql(td, td.name));
+        createTriggers(td);
+        if (td.temp) {
+            temps.insert(td.name.toLower(), tableDefOf(td));
+            tempDecls.insert(td.name.toLower(), td);
+            ++tempVersion;
+        } else {
+            writeMetadata(td);
+        }
+    }
+
+    void dropTable(const QString &name, bool ifExists)
+    {
+        const bool temp = name.startsWith(u'#');
+        exec(QStringLiteral("DROP TABLE ") + (ifExists ? QStringLiteral("IF EXISTS ") : QString())
+             + (temp ? QStringLiteral("temp.") : QString()) + quoteName(name));
+        if (temp) {
+            temps.remove(name.toLower());
+            tempDecls.remove(name.toLower());
+            ++tempVersion;
+        } else {
+            exec(QStringLiteral("DELETE FROM zt_columns WHERE tbl=") + quoteText(name) + QStringLiteral(" collate nocase"));
+        }
+    }
+
+    // Rebuilds a table to a new declaration, copying the columns both share.
+    void rebuild(const TableDecl &from, TableDecl to)
+    {
+        to.name = from.name;
+        to.temp = from.temp;
+        const QString schema = from.temp ? QStringLiteral("temp") : QStringLiteral("main");
+        // user indexes to re-create
+        QStringList indexSql;
+        {
+            sqlite3_stmt *st = nullptr;
+            const QString q = QStringLiteral("select sql from %1.sqlite_master where type='index' and sql is not null and tbl_name=?1 collate nocase and name not like 'zt\\_%' escape '\\'").arg(schema);
+            if (sqlite3_prepare_v2(db, q.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+                fail();
+            const QByteArray n = from.name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                indexSql << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        dropTriggers(from.name, from.temp);
+        const QString tmp = QStringLiteral("zt_rebuild_") + from.name;
+        TableDecl tmpDecl = to;
+        exec(createSql(tmpDecl, tmp));
+        QStringList dst, src;
+        for (const ColumnDecl &c : to.columns) {
+            bool found = false;
+            for (const ColumnDecl &o : from.columns)
+                if (o.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                    found = true;
+            if (!found)
+                continue;
+            const QString q = quoteName(c.name);
+            dst << q;
+            if (c.type.isDate)
+                src << QStringLiteral("zt_dt(%1)").arg(q);
+            else if (c.type.isDecimal)
+                src << QStringLiteral("zt_round(%1,%2)").arg(q).arg(c.type.scale);
+            else if (c.type.isBit)
+                src << QStringLiteral("zt_bit(%1)").arg(q);
+            else
+                src << q;
+        }
+        exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4.%5")
+                 .arg(quoteName(tmp), dst.join(u','), src.join(u','), schema, quoteName(from.name)));
+        exec(QStringLiteral("DROP TABLE %1.%2").arg(schema, quoteName(from.name)));
+        exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+        try {
+            exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, quoteName(tmp), quoteName(from.name)));
+        } catch (...) {
+            exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+            throw;
+        }
+        exec(QStringLiteral("PRAGMA legacy_alter_table=OFF"));
+        for (const QString &s : std::as_const(indexSql)) {
+            try {
+                exec(s);
+            } catch (const SqlError &) {
+                // an index on a dropped column goes with it
+            }
+        }
+        createTriggers(to);
+        if (to.temp) {
+            temps.insert(to.name.toLower(), tableDefOf(to));
+            tempDecls.insert(to.name.toLower(), to);
+            ++tempVersion;
+        } else {
+            writeMetadata(to);
+        }
+        dropCachedStatements();
+    }
+
+    void alterAdd(const QString &table, const ColumnDecl &c)
+    {
+        TableDecl td = declOf(table);
+        if (td.columns.size() && [&] {
+                for (const ColumnDecl &o : td.columns)
+                    if (o.name.compare(c.name, Qt::CaseInsensitive) == 0)
+                        return true;
+                return false;
+            }())
+            throw SqlError(QStringLiteral("Column names in each table must be unique. Column name '%1' in table '%2' is specified more than once.").arg(c.name, table));
+        td.columns.append(c);
+        exec(QStringLiteral("ALTER TABLE %1%2 ADD COLUMN %3")
+                 .arg(td.temp ? QStringLiteral("temp.") : QString(), quoteName(td.name), columnSql(td, c, true)));
+        dropTriggers(td.name, td.temp);
+        createTriggers(td);
+        if (c.type.isDate || c.type.isDecimal || c.type.isBit)
+            if (!c.defaultSql.isEmpty())
+                exec(QStringLiteral("UPDATE %1 SET %2=%2").arg(quoteName(td.name), quoteName(c.name)));
+        if (td.temp) {
+            temps.insert(td.name.toLower(), tableDefOf(td));
+            tempDecls.insert(td.name.toLower(), td);
+            ++tempVersion;
+        } else {
+            writeMetadata(td);
+        }
+        dropCachedStatements();
+    }
+
+    void alterColumn(const QString &table, const ColumnDecl &c)
+    {
+        const TableDecl from = declOf(table);
+        TableDecl to = from;
+        bool found = false;
+        for (ColumnDecl &o : to.columns) {
+            if (o.name.compare(c.name, Qt::CaseInsensitive) == 0) {
+                const QString keepDefault = o.defaultTsql, keepSql = o.defaultSql;
+                const bool keepIdentity = o.identity;
+                o = c;
+                o.defaultTsql = keepDefault;
+                o.defaultSql = keepSql;
+                o.identity = keepIdentity;
+                if (to.primaryKey.contains(o.name, Qt::CaseInsensitive))
+                    o.notNull = true;
+                found = true;
+            }
+        }
+        if (!found)
+            throw SqlError(QStringLiteral("Invalid column name '%1'.").arg(c.name));
+        rebuild(from, to);
+    }
+
+    void alterDrop(const QString &table, const QStringList &names)
+    {
+        const TableDecl from = declOf(table);
+        TableDecl to = from;
+        for (const QString &n : names) {
+            bool found = false;
+            for (int i = 0; i < to.columns.size(); ++i)
+                if (to.columns[i].name.compare(n, Qt::CaseInsensitive) == 0) {
+                    to.columns.removeAt(i);
+                    found = true;
+                    break;
+                }
+            if (!found)
+                throw SqlError(QStringLiteral("ALTER TABLE DROP COLUMN failed because column '%1' does not exist in table '%2'.").arg(n, table));
+        }
+        rebuild(from, to);
+    }
+
+    void renameColumn(const QString &table, const QString &from, const QString &to)
+    {
+        TableDecl td = declOf(table);
+        bool found = false;
+        for (ColumnDecl &c : td.columns)
+            if (c.name.compare(from, Qt::CaseInsensitive) == 0) {
+                c.name = to;
+                found = true;
+            }
+        if (!found)
+            throw SqlError(QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype (COLUMN) is wrong."));
+        for (QString &k : td.primaryKey)
+            if (k.compare(from, Qt::CaseInsensitive) == 0)
+                k = to;
+        dropTriggers(td.name, td.temp);
+        exec(QStringLiteral("ALTER TABLE %1%2 RENAME COLUMN %3 TO %4")
+                 .arg(td.temp ? QStringLiteral("temp.") : QString(), quoteName(td.name), quoteName(from), quoteName(to)));
+        createTriggers(td);
+        if (td.temp) {
+            temps.insert(td.name.toLower(), tableDefOf(td));
+            tempDecls.insert(td.name.toLower(), td);
+            ++tempVersion;
+        } else {
+            writeMetadata(td);
+        }
+        dropCachedStatements();
+    }
+
+    // ---------------------------------------------------------- running
+
+    plat::Variant value(sqlite3_stmt *st, int i, const ColumnDef &c, bool computed)
+    {
+        const int vt = sqlite3_column_type(st, i);
+        if (vt == SQLITE_NULL)
+            return plat::Variant::null();
+        auto text = [&] {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        };
+        switch (c.type) {
+        case ColumnType::Text:
+        case ColumnType::Memo:
+            if (vt == SQLITE_BLOB)
+                return plat::Variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+            return plat::Variant(text());
+        case ColumnType::Integer: {
+            if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
+                const qint64 v = vt == SQLITE_INTEGER ? sqlite3_column_int64(st, i) : qint64(sqlite3_column_double(st, i));
+                const plat::Variant::Type w = c.size == 1 ? plat::Variant::Type::Int8
+                    : c.size == 2                         ? plat::Variant::Type::Int16
+                    : c.size == 8 || v > INT32_MAX || v < INT32_MIN ? plat::Variant::Type::Int64
+                                                                    : plat::Variant::Type::Int32;
+                return plat::Variant::fromInt(v, w);
+            }
+            return plat::Variant(text());
+        }
+        case ColumnType::Float:
+        case ColumnType::Decimal: {
+            if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
+                double d = sqlite3_column_double(st, i);
+                if (computed && c.type == ColumnType::Decimal && c.scale >= 0)
+                    d = roundHalfAway(d, c.scale);
+                return plat::Variant(d);
+            }
+            return plat::Variant(text());
+        }
+        case ColumnType::Boolean:
+            if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT)
+                return plat::Variant(sqlite3_column_double(st, i) != 0);
+            {
+                const QString s = text().trimmed().toLower();
+                if (s == "true" || s == "1")
+                    return plat::Variant(true);
+                if (s == "false" || s == "0")
+                    return plat::Variant(false);
+                return plat::Variant(text());
+            }
+        case ColumnType::DateTime: {
+            if (vt == SQLITE_TEXT) {
+                DateParts p;
+                const char *s = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                if (parseDateTime(s, sqlite3_column_bytes(st, i), p))
+                    return plat::Variant::fromDateTime(dayCount(p));
+                return plat::Variant(text());
+            }
+            if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT)
+                return plat::Variant::fromDateTime(sqlite3_column_double(st, i));
+            return plat::Variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+        }
+        case ColumnType::Binary:
+            if (vt == SQLITE_BLOB)
+                return plat::Variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+            return plat::Variant(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
+        }
+        return plat::Variant(text());
+    }
+
+    static ColumnDef defOfGuess(const TypeGuess &g, bool &known)
+    {
+        ColumnDef c;
+        known = true;
+        switch (g.type) {
+        case ExprType::Text: c.type = ColumnType::Text; c.size = g.size; break;
+        case ExprType::Integer: c.type = ColumnType::Integer; c.size = g.size ? g.size : 4; break;
+        case ExprType::Float: c.type = ColumnType::Float; break;
+        case ExprType::Decimal:
+            if (g.scale < 0) {
+                c.type = ColumnType::Float;
+            } else {
+                c.type = ColumnType::Decimal;
+                c.precision = g.precision ? g.precision : 18;
+                c.scale = g.scale;
+            }
+            break;
+        case ExprType::Boolean: c.type = ColumnType::Integer; c.size = 4; break;
+        case ExprType::DateTime: c.type = ColumnType::DateTime; break;
+        case ExprType::Binary: c.type = ColumnType::Binary; break;
+        case ExprType::Null: c.type = ColumnType::Text; break;
+        case ExprType::Unknown: known = false; break;
+        }
+        return c;
+    }
+
+    // Runs one plain statement; a query replaces `last`.
+    void runSql(const Node &n, ResultSet &last, qint64 &changes)
+    {
+        sqlite3_stmt *st = prepare(n.sql);
+        if (!st)
+            return;
+        const int ncols = sqlite3_column_count(st);
+        if (ncols == 0) {
+            const int rc = sqlite3_step(st);
+            if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+                sqlite3_reset(st);
+                fail();
+            }
+            sqlite3_reset(st);
+            const QString head = n.sql.left(7).toLower();
+            if (head.startsWith("insert") || head.startsWith("update") || head.startsWith("delete"))
+                changes += sqlite3_changes64(db);
+            return;
+        }
+        ResultSet rs;
+        rs.hasResult = true;
+        QList<bool> known(ncols, true), computed(ncols, false);
+        // static types of the select list, lined up with the result columns
+        QList<TypeGuess> guesses(ncols);
+        {
+            int stars = 0;
+            for (const SelectItem &it : n.items)
+                stars += it.star ? 1 : 0;
+            const int fixed = int(n.items.size()) - stars;
+            if (stars <= 1 && ncols >= fixed) {
+                int col = 0;
+                for (const SelectItem &it : n.items) {
+                    if (it.star) {
+                        col += ncols - fixed;
+                        continue;
+                    }
+                    if (col < ncols)
+                        guesses[col] = it.type;
+                    ++col;
+                }
+            }
+        }
+        for (int i = 0; i < ncols; ++i) {
+            ColumnDef c;
+            const char *tbl = sqlite3_column_table_name(st, i);
+            const char *orig = sqlite3_column_origin_name(st, i);
+            const TableDef *td = tbl ? lookup(QString::fromUtf8(tbl)) : nullptr;
+            const int ci = td && orig ? td->columnIndex(QString::fromUtf8(orig)) : -1;
+            if (ci >= 0) {
+                c = td->columns[ci];
+            } else {
+                bool k = false;
+                c = defOfGuess(guesses[i], k);
+                known[i] = k;
+                computed[i] = true;
+            }
+            c.name = QString::fromUtf8(sqlite3_column_name(st, i));
+            rs.columns.append(c);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            if (rs.rows.isEmpty()) {
+                for (int i = 0; i < ncols; ++i) {
+                    if (known[i])
+                        continue;
+                    switch (sqlite3_column_type(st, i)) {
+                    case SQLITE_INTEGER: rs.columns[i].type = ColumnType::Integer; rs.columns[i].size = 4; break;
+                    case SQLITE_FLOAT: rs.columns[i].type = ColumnType::Float; break;
+                    case SQLITE_BLOB: rs.columns[i].type = ColumnType::Binary; break;
+                    case SQLITE_NULL: continue; // decided by a later row
+                    default: rs.columns[i].type = ColumnType::Text; break;
+                    }
+                    known[i] = true;
+                }
+            }
+            plat::VariantList row;
+            row.reserve(ncols);
+            for (int i = 0; i < ncols; ++i) {
+                if (!known[i] && sqlite3_column_type(st, i) != SQLITE_NULL) {
+                    const int t = sqlite3_column_type(st, i);
+                    rs.columns[i].type = t == SQLITE_INTEGER ? ColumnType::Integer
+                        : t == SQLITE_FLOAT                  ? ColumnType::Float
+                        : t == SQLITE_BLOB                   ? ColumnType::Binary
+                                                             : ColumnType::Text;
+                    if (t == SQLITE_INTEGER)
+                        rs.columns[i].size = 4;
+                    known[i] = true;
+                    // earlier rows of this column were null: nothing to convert
+                }
+                row.append(value(st, i, rs.columns[i], computed[i]));
+            }
+            rs.rows.append(std::move(row));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            fail();
+        for (int i = 0; i < ncols; ++i)
+            if (!known[i])
+                rs.columns[i].type = ColumnType::Text;
+        rs.rowsChanged = last.rowsChanged;
+        last = std::move(rs);
+    }
+
+    plat::VariantList evalArgs(const QStringList &args)
+    {
+        plat::VariantList out;
+        if (args.isEmpty())
+            return out;
+        sqlite3_stmt *st = prepare(QStringLiteral("select ") + args.join(QStringLiteral(", ")));
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_reset(st);
+            fail();
+        }
+        for (int i = 0; i < args.size(); ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_INTEGER: out.append(plat::Variant(qint64(sqlite3_column_int64(st, i)))); break;
+            case SQLITE_FLOAT: out.append(plat::Variant(sqlite3_column_double(st, i))); break;
+            case SQLITE_NULL: out.append(plat::Variant::null()); break;
+            case SQLITE_BLOB:
+                out.append(plat::Variant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i))));
+                break;
+            default:
+                out.append(plat::Variant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                                           sqlite3_column_bytes(st, i))));
+            }
+        }
+        sqlite3_reset(st);
+        return out;
+    }
+
+    bool evalCondition(const QString &sql)
+    {
+        sqlite3_stmt *st = prepare(sql);
+        if (sqlite3_step(st) != SQLITE_ROW) {
+            sqlite3_reset(st);
+            fail();
+        }
+        const bool v = sqlite3_column_int(st, 0) != 0;
+        sqlite3_reset(st);
+        return v;
+    }
+
+    void selectInto(const Node &n, qint64 &changes)
+    {
+        // Column types of the new table from the select's result description.
+        sqlite3_stmt *st = prepare(n.sql);
+        const int ncols = sqlite3_column_count(st);
+        ResultSet probe;
+        Node typed = n;
+        typed.kind = Node::Sql;
+        // the declared types: run the select once with no rows to learn them
+        TableDecl td;
+        td.name = n.target;
+        td.temp = n.target.startsWith(u'#');
+        ResultSet shape;
+        {
+            qint64 dummy = 0;
+            Node q = n;
+            q.sql = QStringLiteral("select * from (") + n.sql + QStringLiteral(") where 0");
+            runSql(q, shape, dummy);
+            // no rows: fall back to the static types of the items
+            QList<TypeGuess> guesses;
+            for (const SelectItem &it : n.items)
+                guesses.append(it.type);
+            for (int i = 0; i < shape.columns.size() && i < ncols; ++i) {
+                ColumnDef &c = shape.columns[i];
+                if (i < guesses.size() && c.table.isEmpty() && guesses[i].type != ExprType::Unknown) {
+                    bool k;
+                    const ColumnDef g = defOfGuess(guesses[i], k);
+                    c.type = g.type;
+                    c.size = g.size;
+                    c.precision = g.precision;
+                    c.scale = g.scale;
+                }
+            }
+        }
+        for (const ColumnDef &c : std::as_const(shape.columns)) {
+            ColumnDecl d;
+            d.name = QString::fromUtf8(sqlite3_column_name(st, int(td.columns.size())));
+            QString tt;
+            switch (c.type) {
+            case ColumnType::Text: tt = c.size > 0 ? QStringLiteral("varchar(%1)").arg(c.size) : QStringLiteral("varchar(8000)"); break;
+            case ColumnType::Memo: tt = QStringLiteral("text"); break;
+            case ColumnType::Integer: tt = c.size == 8 ? QStringLiteral("bigint") : QStringLiteral("int"); break;
+            case ColumnType::Float: tt = QStringLiteral("float"); break;
+            case ColumnType::Decimal: tt = QStringLiteral("numeric(%1,%2)").arg(c.precision).arg(c.scale); break;
+            case ColumnType::Boolean: tt = QStringLiteral("bit"); break;
+            case ColumnType::DateTime: tt = QStringLiteral("datetime"); break;
+            case ColumnType::Binary: tt = QStringLiteral("image"); break;
+            }
+            d.type = parseType(tt);
+            td.columns.append(d);
+        }
+        createTable(td);
+        QString name = td.name;
+        if (td.temp && !name.startsWith(u'#'))
+            name.prepend(u'#');
+        exec(QStringLiteral("INSERT INTO ") + quoteName(name) + u' ' + n.sql);
+        changes += sqlite3_changes64(db);
+    }
+
+    void run(SqlEngine &engine, const Node &n, ResultSet &last, qint64 &changes)
+    {
+        switch (n.kind) {
+        case Node::Noop:
+            return;
+        case Node::Sql:
+            runSql(n, last, changes);
+            return;
+        case Node::If:
+            if (evalCondition(n.sql))
+                run(engine, n.children[0], last, changes);
+            else if (n.children.size() > 1)
+                run(engine, n.children[1], last, changes);
+            return;
+        case Node::Block:
+            for (const Node &c : n.children)
+                run(engine, c, last, changes);
+            return;
+        case Node::Exec: {
+            const plat::VariantList args = evalArgs(n.args);
+            if (n.proc.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0) {
+                spRename(args);
+                return;
+            }
+            Procedure proc;
+            {
+                QReadLocker l(&registry().lock);
+                proc = registry().procs.value(n.proc.toLower());
+            }
+            if (!proc)
+                throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(n.proc));
+            ResultSet r = proc(engine, args);
+            changes += r.rowsChanged;
+            if (r.hasResult) {
+                r.rowsChanged = 0;
+                last = std::move(r);
+            }
+            return;
+        }
+        case Node::CreateTable:
+            createTable(n.table);
+            return;
+        case Node::AlterAdd:
+            alterAdd(n.target, n.column);
+            return;
+        case Node::AlterColumn:
+            alterColumn(n.target, n.column);
+            return;
+        case Node::AlterDrop:
+            alterDrop(n.target, n.names);
+            return;
+        case Node::DropTable:
+            for (const QString &name : n.names)
+                dropTable(name, !n.target.isEmpty());
+            return;
+        case Node::SelectInto:
+            selectInto(n, changes);
+            return;
+        }
+    }
+
+    void spRename(const plat::VariantList &args)
+    {
+        if (args.size() < 2)
+            throw SqlError(QStringLiteral("sp_rename expects an object name and a new name"));
+        const QStringList parts = args[0].toString().split(u'.');
+        const QString newName = args[1].toString();
+        const QString kind = args.size() > 2 ? args[2].toString().toLower() : QString();
+        if (kind == "column") {
+            if (parts.size() < 2)
+                throw SqlError(QStringLiteral("Either the parameter @objname is ambiguous or the claimed @objtype (COLUMN) is wrong."));
+            renameColumn(parts[parts.size() - 2], parts.last(), newName);
+            return;
+        }
+        TableDecl td = declOf(parts.last());
+        dropTriggers(td.name, td.temp);
+        exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteName(td.name), quoteName(newName)));
+        exec(QStringLiteral("DELETE FROM zt_columns WHERE tbl=") + quoteText(td.name));
+        td.name = newName;
+        createTriggers(td);
+        writeMetadata(td);
+        dropCachedStatements();
+    }
+};
+
+// ------------------------------------------------------------------ engine
+
+SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>())
+{
+    d->db = db;
+    if (!registerSqlFunctions(db))
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_busy_timeout(db, 10000);
+    d->exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS zt_columns (tbl TEXT NOT NULL COLLATE NOCASE, col TEXT NOT NULL COLLATE NOCASE,"
+        " ord INTEGER, tsqltype TEXT, required INTEGER, ident INTEGER, pk INTEGER, dflt TEXT, coll TEXT,"
+        " PRIMARY KEY (tbl, col));"
+        "CREATE VIEW IF NOT EXISTS sysobjects AS SELECT m.rowid AS id, m.name AS name,"
+        " CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END AS type"
+        " FROM sqlite_master m WHERE m.type IN ('table','view') AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"
+        " AND m.name NOT LIKE 'zt\\_%' ESCAPE '\\' AND m.name NOT IN ('sysobjects','syscolumns');"
+        "CREATE VIEW IF NOT EXISTS syscolumns AS SELECT m.rowid AS id, c.col AS name, c.ord AS colid,"
+        " c.tsqltype AS typename, 1 - c.required AS isnullable"
+        " FROM zt_columns c JOIN sqlite_master m ON m.type = 'table' AND m.name = c.tbl COLLATE NOCASE;"));
+}
+
 SqlEngine::~SqlEngine() = default;
 
-ResultSet SqlEngine::execute(const QString &) { throw SqlError(QStringLiteral("not ready")); }
-void SqlEngine::begin() {}
-void SqlEngine::commit() {}
-void SqlEngine::rollback() {}
-bool SqlEngine::inTransaction() const { return !sqlite3_get_autocommit(m_db); }
-void SqlEngine::applySchema(const QString &) {}
-QString SqlEngine::translateCondition(const QString &t) { return t; }
-QStringList SqlEngine::translate(const QString &t) { return {t}; }
-const TableDef *SqlEngine::table(const QString &) { return nullptr; }
-void SqlEngine::registerProcedure(const QString &, Procedure) {}
-bool SqlEngine::hasProcedure(const QString &) { return false; }
-void SqlEngine::setExactTextColumns(const QStringList &) {}
-QStringList SqlEngine::exactTextColumns() { return {}; }
-QString canonicalDateTime(const QString &) { return {}; }
+ResultSet SqlEngine::execute(const QString &tsql)
+{
+    const std::shared_ptr<const Plan> plan = d->plan(tsql);
+    ResultSet last;
+    qint64 changes = 0;
+    enum { None, Txn, Savepoint } mode = None;
+    if (plan->writes) {
+        if (sqlite3_get_autocommit(m_db)) {
+            d->exec(QStringLiteral("BEGIN IMMEDIATE"));
+            mode = Txn;
+        } else {
+            d->exec(QStringLiteral("SAVEPOINT zt_batch"));
+            mode = Savepoint;
+        }
+    }
+    try {
+        for (const Node &n : plan->nodes)
+            d->run(*this, n, last, changes);
+        if (mode == Txn)
+            d->exec(QStringLiteral("COMMIT"));
+        else if (mode == Savepoint)
+            d->exec(QStringLiteral("RELEASE zt_batch"));
+    } catch (...) {
+        if (mode == Txn) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else if (mode == Savepoint) {
+            sqlite3_exec(m_db, "ROLLBACK TO zt_batch", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE zt_batch", nullptr, nullptr, nullptr);
+        }
+        // Temporary tables made or dropped by the undone batch: re-read what exists.
+        d->tempVersion++;
+        d->dropCachedStatements();
+        if (mode != None) {
+            for (auto it = d->temps.begin(); it != d->temps.end();) {
+                sqlite3_stmt *st = nullptr;
+                sqlite3_prepare_v2(m_db, "select 1 from sqlite_temp_master where type='table' and name=?1", -1, &st, nullptr);
+                const QByteArray n = it->name.toUtf8();
+                sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+                const bool exists = sqlite3_step(st) == SQLITE_ROW;
+                sqlite3_finalize(st);
+                if (!exists) {
+                    d->tempDecls.remove(it.key());
+                    it = d->temps.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+        throw;
+    }
+    last.rowsChanged = changes;
+    return last;
+}
+
+void SqlEngine::begin()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        throw SqlError(QStringLiteral("A transaction is already open on this connection"));
+    d->exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void SqlEngine::commit()
+{
+    if (sqlite3_get_autocommit(m_db))
+        throw SqlError(QStringLiteral("No transaction is open on this connection"));
+    d->exec(QStringLiteral("COMMIT"));
+}
+
+void SqlEngine::rollback()
+{
+    if (!sqlite3_get_autocommit(m_db)) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        d->tempVersion++;
+    }
+}
+
+bool SqlEngine::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+void SqlEngine::applySchema(const QString &tsqlText)
+{
+    execute(tsqlText);
+}
+
+QString SqlEngine::translateCondition(const QString &tsqlCondition)
+{
+    d->refresh();
+    return translateExpression(tsqlCondition, [this](const QString &n) { return d->lookup(n); });
+}
+
+QStringList SqlEngine::translate(const QString &tsql)
+{
+    const std::shared_ptr<const Plan> plan = d->plan(tsql);
+    QStringList out;
+    std::function<void(const Node &)> walk = [&](const Node &n) {
+        switch (n.kind) {
+        case Node::Sql:
+        case Node::SelectInto:
+            out << n.sql;
+            break;
+        case Node::If:
+            out << QStringLiteral("if: ") + n.sql;
+            break;
+        case Node::Exec:
+            out << QStringLiteral("exec ") + n.proc + u' ' + n.args.join(QStringLiteral(", "));
+            break;
+        default:
+            break;
+        }
+        for (const Node &c : n.children)
+            walk(c);
+    };
+    for (const Node &n : plan->nodes)
+        walk(n);
+    return out;
+}
+
+const TableDef *SqlEngine::table(const QString &name)
+{
+    d->refresh();
+    return d->lookup(name);
+}
+
+void SqlEngine::registerProcedure(const QString &name, Procedure proc)
+{
+    QWriteLocker l(&registry().lock);
+    registry().procs.insert(name.toLower(), std::move(proc));
+}
+
+bool SqlEngine::hasProcedure(const QString &name)
+{
+    QReadLocker l(&registry().lock);
+    return registry().procs.contains(name.toLower());
+}
+
+void SqlEngine::setExactTextColumns(const QStringList &tableDotColumn)
+{
+    QWriteLocker l(&registry().lock);
+    registry().exact = tableDotColumn;
+}
+
+QStringList SqlEngine::exactTextColumns()
+{
+    QReadLocker l(&registry().lock);
+    return registry().exact;
+}
 
 } // namespace zentor

@@ -1,0 +1,903 @@
+// SqlFunctions: collations and functions registered on each connection.
+#include "SqlFunctions.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace zentor {
+
+// ---------------------------------------------------------------- date-times
+
+static int digits(const char *p, int len, int &i, int maxDigits, int &value)
+{
+    int n = 0;
+    value = 0;
+    while (i < len && n < maxDigits && p[i] >= '0' && p[i] <= '9') {
+        value = value * 10 + (p[i] - '0');
+        ++i;
+        ++n;
+    }
+    return n;
+}
+
+static bool validDate(int y, int m, int d)
+{
+    return y >= 1 && y <= 9999 && QDate::isValid(y, m, d);
+}
+
+static bool parseTime(const char *p, int len, int &i, DateParts &out)
+{
+    int v = 0;
+    if (digits(p, len, i, 2, v) == 0)
+        return false;
+    out.h = v;
+    if (i >= len || p[i] != ':')
+        return false;
+    ++i;
+    if (digits(p, len, i, 2, v) == 0)
+        return false;
+    out.mi = v;
+    if (i < len && p[i] == ':') {
+        ++i;
+        if (digits(p, len, i, 2, v) == 0)
+            return false;
+        out.s = v;
+        if (i < len && (p[i] == '.' || p[i] == ':')) {
+            ++i;
+            int n = 0, frac = 0;
+            while (i < len && p[i] >= '0' && p[i] <= '9') {
+                if (n < 3) {
+                    frac = frac * 10 + (p[i] - '0');
+                    ++n;
+                }
+                ++i;
+            }
+            while (n < 3) {
+                frac *= 10;
+                ++n;
+            }
+            out.ms = frac;
+        }
+    }
+    while (i < len && p[i] == ' ')
+        ++i;
+    if (i + 1 < len && (p[i] == 'A' || p[i] == 'a' || p[i] == 'P' || p[i] == 'p') && (p[i + 1] == 'M' || p[i + 1] == 'm')) {
+        const bool pm = p[i] == 'P' || p[i] == 'p';
+        if (out.h < 1 || out.h > 12)
+            return false;
+        if (pm && out.h < 12)
+            out.h += 12;
+        else if (!pm && out.h == 12)
+            out.h = 0;
+        i += 2;
+    }
+    return out.h < 24 && out.mi < 60 && out.s < 60;
+}
+
+bool parseDateTime(const char *p, int len, DateParts &out)
+{
+    out = DateParts();
+    int i = 0;
+    while (i < len && p[i] == ' ')
+        ++i;
+    while (len > i && (p[len - 1] == ' ' || p[len - 1] == 'Z'))
+        --len;
+    if (i >= len)
+        return true; // blank: 1900-01-01
+    int v = 0;
+    const int start = i;
+    const int n = digits(p, len, i, 8, v);
+    if (n == 8) {
+        out.y = v / 10000;
+        out.mo = v / 100 % 100;
+        out.d = v % 100;
+    } else if (n == 4 && i < len && (p[i] == '-' || p[i] == '/' || p[i] == '.')) {
+        const char sep = p[i++];
+        out.y = v;
+        if (digits(p, len, i, 2, v) == 0)
+            return false;
+        out.mo = v;
+        if (i >= len || p[i] != sep)
+            return false;
+        ++i;
+        if (digits(p, len, i, 2, v) == 0)
+            return false;
+        out.d = v;
+    } else if (n >= 1 && n <= 2 && i < len && p[i] == ':') {
+        i = start; // time only: on 1900-01-01
+        if (!parseTime(p, len, i, out))
+            return false;
+        return i == len;
+    } else {
+        return false;
+    }
+    if (!validDate(out.y, out.mo, out.d))
+        return false;
+    if (i == len)
+        return true;
+    if (p[i] != ' ' && p[i] != 'T')
+        return false;
+    while (i < len && (p[i] == ' ' || p[i] == 'T'))
+        ++i;
+    if (i == len)
+        return true;
+    if (!parseTime(p, len, i, out))
+        return false;
+    return i == len;
+}
+
+QByteArray formatDateTime(const DateParts &p)
+{
+    char buf[32];
+    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.y, p.mo, p.d, p.h, p.mi, p.s, p.ms);
+    return QByteArray(buf, 23);
+}
+
+static const qint64 kJulian18991230 = QDate(1899, 12, 30).toJulianDay();
+
+double dayCount(const DateParts &p)
+{
+    const qint64 days = QDate(p.y, p.mo, p.d).toJulianDay() - kJulian18991230;
+    const double frac = (p.h * 3600000.0 + p.mi * 60000.0 + p.s * 1000.0 + p.ms) / 86400000.0;
+    return days >= 0 ? days + frac : days - frac;
+}
+
+DateParts fromDayCount(double days)
+{
+    DateParts p;
+    double whole = std::floor(days);
+    double frac = days - whole;
+    if (days < 0) { // negative day counts keep the time as a positive fraction of the day before zero
+        whole = std::ceil(days);
+        frac = whole - days;
+    }
+    qint64 ms = qint64(std::llround(frac * 86400000.0));
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        whole += 1;
+    }
+    const QDate d = QDate::fromJulianDay(kJulian18991230 + qint64(whole));
+    p.y = d.year();
+    p.mo = d.month();
+    p.d = d.day();
+    p.h = int(ms / 3600000);
+    p.mi = int(ms / 60000 % 60);
+    p.s = int(ms / 1000 % 60);
+    p.ms = int(ms % 1000);
+    return p;
+}
+
+static DateParts nowParts()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    DateParts p;
+    p.y = now.date().year();
+    p.mo = now.date().month();
+    p.d = now.date().day();
+    p.h = now.time().hour();
+    p.mi = now.time().minute();
+    p.s = now.time().second();
+    p.ms = now.time().msec();
+    return p;
+}
+
+// ---------------------------------------------------------------- rounding
+
+double roundHalfAway(double v, int scale)
+{
+    if (!std::isfinite(v))
+        return v;
+    if (scale < 0)
+        scale = 0;
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf - 2, v, std::chars_format::fixed);
+    if (r.ec != std::errc())
+        return v;
+    *r.ptr = 0;
+    char *dot = strchr(buf, '.');
+    if (!dot)
+        return v;
+    const int fracLen = int(r.ptr - dot - 1);
+    if (fracLen <= scale)
+        return v;
+    const bool up = dot[1 + scale] >= '5';
+    dot[1 + scale] = 0;
+    double base = strtod(buf, nullptr);
+    if (up) {
+        const double step = std::pow(10.0, -scale);
+        base = v < 0 ? base - step : base + step;
+        // Re-round through text so the result is the nearest double of the decimal.
+        char out[400];
+        snprintf(out, sizeof out, "%.*f", scale, base);
+        base = strtod(out, nullptr);
+    }
+    return base;
+}
+
+// ---------------------------------------------------------------- collations
+
+static int collateTci(void *, int la, const void *a, int lb, const void *b)
+{
+    const unsigned char *pa = static_cast<const unsigned char *>(a);
+    const unsigned char *pb = static_cast<const unsigned char *>(b);
+    while (la > 0 && pa[la - 1] == ' ')
+        --la;
+    while (lb > 0 && pb[lb - 1] == ' ')
+        --lb;
+    const int n = la < lb ? la : lb;
+    for (int i = 0; i < n; ++i) {
+        unsigned char ca = pa[i], cb = pb[i];
+        if (ca >= 'A' && ca <= 'Z')
+            ca += 32;
+        if (cb >= 'A' && cb <= 'Z')
+            cb += 32;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+static int collateTdt(void *, int la, const void *a, int lb, const void *b)
+{
+    const char *pa = static_cast<const char *>(a);
+    const char *pb = static_cast<const char *>(b);
+    if (la == 23 && lb == 23 && pa[4] == '-' && pb[4] == '-' && pa[10] == ' ' && pb[10] == ' ') {
+        const int c = memcmp(pa, pb, 23);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    DateParts da, db;
+    const bool va = parseDateTime(pa, la, da);
+    const bool vb = parseDateTime(pb, lb, db);
+    if (va && vb) {
+        const int ka[7] = {da.y, da.mo, da.d, da.h, da.mi, da.s, da.ms};
+        const int kb[7] = {db.y, db.mo, db.d, db.h, db.mi, db.s, db.ms};
+        for (int i = 0; i < 7; ++i)
+            if (ka[i] != kb[i])
+                return ka[i] < kb[i] ? -1 : 1;
+        return 0;
+    }
+    if (va != vb)
+        return va ? -1 : 1;
+    const int n = la < lb ? la : lb;
+    const int c = memcmp(pa, pb, size_t(n));
+    if (c)
+        return c < 0 ? -1 : 1;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+// ---------------------------------------------------------------- helpers
+
+static QByteArray textArg(sqlite3_value *v)
+{
+    const unsigned char *t = sqlite3_value_text(v);
+    return QByteArray(reinterpret_cast<const char *>(t), sqlite3_value_bytes(v));
+}
+
+static bool dateArg(sqlite3_value *v, DateParts &p)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 i = sqlite3_value_int64(v);
+        if (i >= 10000101 && i <= 99991231) {
+            p = DateParts();
+            p.y = int(i / 10000);
+            p.mo = int(i / 100 % 100);
+            p.d = int(i % 100);
+            return validDate(p.y, p.mo, p.d);
+        }
+        p = fromDayCount(double(i)); // a day count as the client keeps date-times
+        return true;
+    }
+    case SQLITE_FLOAT:
+        p = fromDayCount(sqlite3_value_double(v));
+        return true;
+    case SQLITE_TEXT: {
+        const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return parseDateTime(t, sqlite3_value_bytes(v), p);
+    }
+    default:
+        return false;
+    }
+}
+
+static void resultDate(sqlite3_context *ctx, const DateParts &p)
+{
+    const QByteArray s = formatDateTime(p);
+    sqlite3_result_text(ctx, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+static void dateError(sqlite3_context *ctx, sqlite3_value *v)
+{
+    const QByteArray msg = "Conversion failed when converting date and/or time from character string: '" + textArg(v) + "'";
+    sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+}
+
+static bool numberArg(sqlite3_value *v, double &out, bool &isInt, sqlite3_int64 &iout)
+{
+    isInt = false;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        isInt = true;
+        iout = sqlite3_value_int64(v);
+        out = double(iout);
+        return true;
+    case SQLITE_FLOAT:
+        out = sqlite3_value_double(v);
+        return true;
+    case SQLITE_TEXT: {
+        QByteArray t = textArg(v).trimmed();
+        if (t.isEmpty()) {
+            isInt = true;
+            iout = 0;
+            out = 0;
+            return true;
+        }
+        bool ok = false;
+        iout = t.toLongLong(&ok);
+        if (ok) {
+            isInt = true;
+            out = double(iout);
+            return true;
+        }
+        out = t.toDouble(&ok);
+        return ok;
+    }
+    default:
+        return false;
+    }
+}
+
+static void numberError(sqlite3_context *ctx, sqlite3_value *v, const char *to)
+{
+    const QByteArray msg = QByteArray("Error converting data type varchar to ") + to + ": '" + textArg(v) + "'";
+    sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+}
+
+static int utf8Chars(const unsigned char *s, int n)
+{
+    int c = 0;
+    for (int i = 0; i < n; ++i)
+        if ((s[i] & 0xC0) != 0x80)
+            ++c;
+    return c;
+}
+
+// ---------------------------------------------------------------- functions
+
+static void fnGetdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultDate(ctx, nowParts());
+}
+
+static void fnLen(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const unsigned char *t = sqlite3_value_text(a[0]);
+    int n = sqlite3_value_bytes(a[0]);
+    while (n > 0 && t[n - 1] == ' ')
+        --n;
+    sqlite3_result_int(ctx, utf8Chars(t, n));
+}
+
+static void fnDatalength(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
+}
+
+static void fnCharindex(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString needle = QString::fromUtf8(textArg(a[0]));
+    const QString hay = QString::fromUtf8(textArg(a[1]));
+    int from = argc > 2 ? sqlite3_value_int(a[2]) - 1 : 0;
+    if (from < 0)
+        from = 0;
+    sqlite3_result_int(ctx, int(hay.indexOf(needle, from, Qt::CaseInsensitive)) + 1);
+}
+
+static void resultQString(sqlite3_context *ctx, const QString &s)
+{
+    const QByteArray u = s.toUtf8();
+    sqlite3_result_text(ctx, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+}
+
+static void fnLeft(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultQString(ctx, QString::fromUtf8(textArg(a[0])).left(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+static void fnRight(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultQString(ctx, QString::fromUtf8(textArg(a[0])).right(qMax(0, sqlite3_value_int(a[1]))));
+}
+
+static void fnSpace(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultQString(ctx, QString(qBound(0, sqlite3_value_int(a[0]), 8000), u' '));
+}
+
+static void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    resultQString(ctx, QString::fromUtf8(textArg(a[0])).repeated(qBound(0, sqlite3_value_int(a[1]), 8000)));
+}
+
+static void fnCeilFloor(sqlite3_context *ctx, sqlite3_value *v, bool ceil)
+{
+    double d;
+    bool isInt;
+    sqlite3_int64 i;
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (!numberArg(v, d, isInt, i))
+        return numberError(ctx, v, "numeric");
+    if (isInt)
+        return sqlite3_result_int64(ctx, i);
+    sqlite3_result_double(ctx, ceil ? std::ceil(d) : std::floor(d));
+}
+
+static void fnCeiling(sqlite3_context *ctx, int, sqlite3_value **a) { fnCeilFloor(ctx, a[0], true); }
+static void fnFloor(sqlite3_context *ctx, int, sqlite3_value **a) { fnCeilFloor(ctx, a[0], false); }
+
+static void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    double d;
+    bool isInt;
+    sqlite3_int64 i;
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (!numberArg(a[0], d, isInt, i))
+        return numberError(ctx, a[0], "numeric");
+    const int scale = argc > 1 ? sqlite3_value_int(a[1]) : 0;
+    const bool truncate = argc > 2 && sqlite3_value_int(a[2]) != 0;
+    if (isInt && scale >= 0)
+        return sqlite3_result_int64(ctx, i);
+    if (scale < 0) {
+        const double f = std::pow(10.0, -scale);
+        double r = truncate ? std::trunc(d / f) : roundHalfAway(d / f, 0);
+        r *= f;
+        return isInt ? sqlite3_result_int64(ctx, sqlite3_int64(r)) : sqlite3_result_double(ctx, r);
+    }
+    if (truncate) {
+        const double f = std::pow(10.0, scale);
+        return sqlite3_result_double(ctx, std::trunc(d * f) / f);
+    }
+    sqlite3_result_double(ctx, roundHalfAway(d, scale));
+}
+
+static void fnIsnumeric(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    double d;
+    bool isInt;
+    sqlite3_int64 i;
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 0);
+    if (t == SQLITE_TEXT && textArg(a[0]).trimmed().isEmpty())
+        return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int(ctx, numberArg(a[0], d, isInt, i) ? 1 : 0);
+}
+
+static int datePart(const QByteArray &partIn, const DateParts &p, bool &ok)
+{
+    const QByteArray part = partIn.toLower();
+    ok = true;
+    if (part == "year" || part == "yy" || part == "yyyy")
+        return p.y;
+    if (part == "quarter" || part == "qq" || part == "q")
+        return (p.mo - 1) / 3 + 1;
+    if (part == "month" || part == "mm" || part == "m")
+        return p.mo;
+    if (part == "dayofyear" || part == "dy" || part == "y")
+        return QDate(p.y, p.mo, p.d).dayOfYear();
+    if (part == "day" || part == "dd" || part == "d")
+        return p.d;
+    if (part == "week" || part == "wk" || part == "ww") {
+        const QDate d(p.y, p.mo, p.d);
+        const int jan1dow = QDate(p.y, 1, 1).dayOfWeek() % 7; // Sunday 0
+        return (d.dayOfYear() + jan1dow - 1) / 7 + 1;
+    }
+    if (part == "weekday" || part == "dw")
+        return QDate(p.y, p.mo, p.d).dayOfWeek() % 7 + 1; // Sunday 1
+    if (part == "hour" || part == "hh")
+        return p.h;
+    if (part == "minute" || part == "mi" || part == "n")
+        return p.mi;
+    if (part == "second" || part == "ss" || part == "s")
+        return p.s;
+    if (part == "millisecond" || part == "ms")
+        return p.ms;
+    ok = false;
+    return 0;
+}
+
+static void fnDatepart(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!dateArg(a[1], p))
+        return dateError(ctx, a[1]);
+    bool ok;
+    const int v = datePart(textArg(a[0]), p, ok);
+    if (!ok)
+        return sqlite3_result_error(ctx, "Invalid date part", -1);
+    sqlite3_result_int(ctx, v);
+}
+
+static void fnYMD(sqlite3_context *ctx, sqlite3_value *v, const char *part)
+{
+    if (sqlite3_value_type(v) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!dateArg(v, p))
+        return dateError(ctx, v);
+    bool ok;
+    sqlite3_result_int(ctx, datePart(part, p, ok));
+}
+
+static void fnYear(sqlite3_context *ctx, int, sqlite3_value **a) { fnYMD(ctx, a[0], "year"); }
+static void fnMonth(sqlite3_context *ctx, int, sqlite3_value **a) { fnYMD(ctx, a[0], "month"); }
+static void fnDay(sqlite3_context *ctx, int, sqlite3_value **a) { fnYMD(ctx, a[0], "day"); }
+
+static double partLengthDays(const QByteArray &part, bool &ok)
+{
+    ok = true;
+    if (part == "day" || part == "dd" || part == "d" || part == "dayofyear" || part == "dy" || part == "y" || part == "weekday" || part == "dw")
+        return 1;
+    if (part == "week" || part == "wk" || part == "ww")
+        return 7;
+    if (part == "hour" || part == "hh")
+        return 1.0 / 24;
+    if (part == "minute" || part == "mi" || part == "n")
+        return 1.0 / 1440;
+    if (part == "second" || part == "ss" || part == "s")
+        return 1.0 / 86400;
+    if (part == "millisecond" || part == "ms")
+        return 1.0 / 86400000;
+    ok = false;
+    return 0;
+}
+
+static void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_type(a[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!dateArg(a[2], p))
+        return dateError(ctx, a[2]);
+    const QByteArray part = textArg(a[0]).toLower();
+    const sqlite3_int64 n = sqlite3_value_int64(a[1]);
+    int months = -1;
+    if (part == "year" || part == "yy" || part == "yyyy")
+        months = int(n * 12);
+    else if (part == "quarter" || part == "qq" || part == "q")
+        months = int(n * 3);
+    else if (part == "month" || part == "mm" || part == "m")
+        months = int(n);
+    if (months != -1 || part == "month" || part == "mm" || part == "m") {
+        QDate d = QDate(p.y, p.mo, 1).addMonths(months);
+        const int day = qMin(p.d, d.daysInMonth());
+        p.y = d.year();
+        p.mo = d.month();
+        p.d = day;
+        return resultDate(ctx, p);
+    }
+    bool ok;
+    const double len = partLengthDays(part, ok);
+    if (!ok)
+        return sqlite3_result_error(ctx, "Invalid date part", -1);
+    // Work in whole milliseconds so that adding seconds does not drift.
+    const double days = dayCount(p);
+    const double shifted = days + double(n) * len;
+    resultDate(ctx, fromDayCount(std::round(shifted * 86400000.0) / 86400000.0));
+}
+
+static void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_type(a[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    DateParts p1, p2;
+    if (!dateArg(a[1], p1))
+        return dateError(ctx, a[1]);
+    if (!dateArg(a[2], p2))
+        return dateError(ctx, a[2]);
+    const QByteArray part = textArg(a[0]).toLower();
+    if (part == "year" || part == "yy" || part == "yyyy")
+        return sqlite3_result_int64(ctx, p2.y - p1.y);
+    if (part == "quarter" || part == "qq" || part == "q")
+        return sqlite3_result_int64(ctx, (p2.y * 4 + (p2.mo - 1) / 3) - (p1.y * 4 + (p1.mo - 1) / 3));
+    if (part == "month" || part == "mm" || part == "m")
+        return sqlite3_result_int64(ctx, (p2.y * 12 + p2.mo) - (p1.y * 12 + p1.mo));
+    // Boundaries crossed: compare the values truncated to the part.
+    const qint64 d1 = QDate(p1.y, p1.mo, p1.d).toJulianDay();
+    const qint64 d2 = QDate(p2.y, p2.mo, p2.d).toJulianDay();
+    if (part == "day" || part == "dd" || part == "d" || part == "dayofyear" || part == "dy" || part == "y" || part == "weekday" || part == "dw")
+        return sqlite3_result_int64(ctx, d2 - d1);
+    if (part == "week" || part == "wk" || part == "ww") // weeks start on Sunday
+        return sqlite3_result_int64(ctx, ((d2 + 1) / 7) - ((d1 + 1) / 7));
+    const qint64 ms1 = d1 * 86400000LL + p1.h * 3600000LL + p1.mi * 60000LL + p1.s * 1000LL + p1.ms;
+    const qint64 ms2 = d2 * 86400000LL + p2.h * 3600000LL + p2.mi * 60000LL + p2.s * 1000LL + p2.ms;
+    auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    if (part == "hour" || part == "hh")
+        return sqlite3_result_int64(ctx, floorDiv(ms2, 3600000) - floorDiv(ms1, 3600000));
+    if (part == "minute" || part == "mi" || part == "n")
+        return sqlite3_result_int64(ctx, floorDiv(ms2, 60000) - floorDiv(ms1, 60000));
+    if (part == "second" || part == "ss" || part == "s")
+        return sqlite3_result_int64(ctx, floorDiv(ms2, 1000) - floorDiv(ms1, 1000));
+    if (part == "millisecond" || part == "ms")
+        return sqlite3_result_int64(ctx, ms2 - ms1);
+    sqlite3_result_error(ctx, "Invalid date part", -1);
+}
+
+// zt_dt(x): canonical date-time text of x (the write-side canonicaliser).
+static void fnZtDt(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (t == SQLITE_BLOB)
+        return sqlite3_result_value(ctx, a[0]);
+    DateParts p;
+    if (!dateArg(a[0], p))
+        return dateError(ctx, a[0]);
+    resultDate(ctx, p);
+}
+
+// zt_round(x, scale): decimal column value.
+static void fnZtRound(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    double d;
+    bool isInt;
+    sqlite3_int64 i;
+    if (!numberArg(a[0], d, isInt, i))
+        return numberError(ctx, a[0], "numeric");
+    if (isInt && std::llabs(i) < (1LL << 53))
+        return sqlite3_result_double(ctx, double(i));
+    sqlite3_result_double(ctx, roundHalfAway(d, sqlite3_value_int(a[1])));
+}
+
+// zt_bit(x): 0 or 1.
+static void fnZtBit(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (t == SQLITE_TEXT) {
+        const QByteArray s = textArg(a[0]).trimmed().toLower();
+        if (s == "true")
+            return sqlite3_result_int(ctx, 1);
+        if (s == "false" || s.isEmpty())
+            return sqlite3_result_int(ctx, 0);
+    }
+    double d;
+    bool isInt;
+    sqlite3_int64 i;
+    if (!numberArg(a[0], d, isInt, i))
+        return numberError(ctx, a[0], "bit");
+    sqlite3_result_int(ctx, d != 0 ? 1 : 0);
+}
+
+static QString numberText(double d, int scale)
+{
+    if (scale >= 0)
+        return QString::number(roundHalfAway(d, scale), 'f', scale);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+// zt_convert(type, x [, style]): convert(type, x [, style]) and cast(x as type).
+// The type is the T-SQL type text, e.g. "varchar(20)", "numeric(12,2)", "int".
+// A fourth argument gives the scale of x when x is a decimal column (so that
+// its text keeps the declared decimals).
+static void fnZtConvert(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    QByteArray type = textArg(a[0]).toLower();
+    type.replace(' ', "");
+    sqlite3_value *v = a[1];
+    const int vt = sqlite3_value_type(v);
+    if (vt == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const int style = argc > 2 && sqlite3_value_type(a[2]) != SQLITE_NULL ? sqlite3_value_int(a[2]) : -1;
+    const int srcScale = argc > 3 && sqlite3_value_type(a[3]) != SQLITE_NULL ? sqlite3_value_int(a[3]) : -1;
+    int len = -1, prec = 18, scale = 0;
+    QByteArray base = type;
+    const int paren = type.indexOf('(');
+    if (paren >= 0) {
+        base = type.left(paren);
+        const QByteArray args = type.mid(paren + 1, type.size() - paren - 2);
+        const QList<QByteArray> parts = args.split(',');
+        if (parts.value(0) == "max")
+            len = -1;
+        else
+            len = prec = parts.value(0).toInt();
+        scale = parts.size() > 1 ? parts[1].toInt() : 0;
+    }
+    if (base.contains("char") || base == "text" || base == "ntext" || base == "sysname") {
+        QString s;
+        if (vt == SQLITE_TEXT && style >= 0) {
+            DateParts p;
+            const QByteArray raw = textArg(v);
+            if (parseDateTime(raw.constData(), int(raw.size()), p) && !raw.trimmed().isEmpty()) {
+                char buf[40];
+                switch (style) {
+                case 23: case 120: case 20:
+                    if (style == 23)
+                        snprintf(buf, sizeof buf, "%04d-%02d-%02d", p.y, p.mo, p.d);
+                    else
+                        snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.y, p.mo, p.d, p.h, p.mi, p.s);
+                    break;
+                case 112: snprintf(buf, sizeof buf, "%04d%02d%02d", p.y, p.mo, p.d); break;
+                case 111: snprintf(buf, sizeof buf, "%04d/%02d/%02d", p.y, p.mo, p.d); break;
+                case 102: snprintf(buf, sizeof buf, "%04d.%02d.%02d", p.y, p.mo, p.d); break;
+                case 108: case 8: snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.h, p.mi, p.s); break;
+                default: snprintf(buf, sizeof buf, "%s", formatDateTime(p).constData()); break;
+                }
+                s = QString::fromLatin1(buf);
+            } else {
+                s = QString::fromUtf8(raw);
+            }
+        } else if (vt == SQLITE_FLOAT) {
+            s = numberText(sqlite3_value_double(v), srcScale);
+        } else if (vt == SQLITE_INTEGER && srcScale > 0) {
+            s = numberText(double(sqlite3_value_int64(v)), srcScale);
+        } else {
+            s = QString::fromUtf8(textArg(v));
+        }
+        if (len < 0 && paren < 0)
+            len = 30; // the original's default length for convert(varchar, x)
+        if (len > 0 && s.size() > len)
+            s.truncate(len);
+        return resultQString(ctx, s);
+    }
+    if (base == "datetime" || base == "smalldatetime" || base == "date" || base == "datetime2") {
+        DateParts p;
+        if (!dateArg(v, p))
+            return dateError(ctx, v);
+        if (base == "date")
+            p.h = p.mi = p.s = p.ms = 0;
+        return resultDate(ctx, p);
+    }
+    double d;
+    bool isInt;
+    sqlite3_int64 i;
+    if (base == "int" || base == "bigint" || base == "smallint" || base == "tinyint") {
+        if (vt == SQLITE_TEXT) {
+            DateParts p;
+            const QByteArray raw = textArg(v);
+            if (!numberArg(v, d, isInt, i)) {
+                if (parseDateTime(raw.constData(), int(raw.size()), p)) {
+                    // Days since 1900-01-01, rounded to the nearer day as the original does.
+                    return sqlite3_result_int64(ctx, sqlite3_int64(std::floor(dayCount(p) - 2.0 + 0.5)));
+                }
+                return numberError(ctx, v, "int");
+            }
+            if (isInt)
+                return sqlite3_result_int64(ctx, i);
+            return sqlite3_result_int64(ctx, sqlite3_int64(std::trunc(d)));
+        }
+        if (!numberArg(v, d, isInt, i))
+            return numberError(ctx, v, "int");
+        return isInt ? sqlite3_result_int64(ctx, i) : sqlite3_result_int64(ctx, sqlite3_int64(std::trunc(d)));
+    }
+    if (base == "bit")
+        return fnZtBit(ctx, 1, &a[1]);
+    if (!numberArg(v, d, isInt, i))
+        return numberError(ctx, v, base.constData());
+    if (base == "numeric" || base == "decimal")
+        return sqlite3_result_double(ctx, roundHalfAway(d, scale));
+    if (base == "money" || base == "smallmoney")
+        return sqlite3_result_double(ctx, roundHalfAway(d, 4));
+    sqlite3_result_double(ctx, d);
+}
+
+// object_id(name): an id when the table or view exists, else null.
+// "tempdb..#x" and "#x" look among this connection's temporary tables.
+static void fnObjectId(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    QByteArray name = textArg(a[0]).trimmed();
+    bool temp = false;
+    if (name.toLower().startsWith("tempdb.")) {
+        name = name.mid(name.lastIndexOf('.') + 1);
+        temp = true;
+    } else {
+        const int dot = name.lastIndexOf('.');
+        if (dot >= 0)
+            name = name.mid(dot + 1);
+    }
+    if (name.startsWith('[') && name.endsWith(']'))
+        name = name.mid(1, name.size() - 2);
+    if (name.startsWith('#'))
+        temp = true;
+    sqlite3 *db = sqlite3_context_db_handle(ctx);
+    const char *sql = temp
+        ? "select rowid from sqlite_temp_master where type in ('table','view') and name = ?1 collate nocase"
+        : "select rowid from sqlite_master where type in ('table','view') and name = ?1 collate nocase";
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return sqlite3_result_error(ctx, sqlite3_errmsg(db), -1);
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        sqlite3_result_int64(ctx, sqlite3_column_int64(st, 0) + (temp ? 1000000000LL : 0));
+    else
+        sqlite3_result_null(ctx);
+    sqlite3_finalize(st);
+}
+
+static void fnNewid(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultQString(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+bool registerSqlFunctions(sqlite3 *db)
+{
+    const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    const int nondet = SQLITE_UTF8 | SQLITE_INNOCUOUS;
+    struct Fn { const char *name; int argc; int flags; void (*fn)(sqlite3_context *, int, sqlite3_value **); };
+    const Fn fns[] = {
+        {"getdate", 0, nondet, fnGetdate},
+        {"len", 1, det, fnLen},
+        {"datalength", 1, det, fnDatalength},
+        {"charindex", 2, det, fnCharindex},
+        {"charindex", 3, det, fnCharindex},
+        {"zt_left", 2, det, fnLeft},
+        {"zt_right", 2, det, fnRight},
+        {"space", 1, det, fnSpace},
+        {"replicate", 2, det, fnReplicate},
+        {"ceiling", 1, det, fnCeiling},
+        {"floor", 1, det, fnFloor},
+        {"round", 1, det, fnRound},
+        {"round", 2, det, fnRound},
+        {"round", 3, det, fnRound},
+        {"isnumeric", 1, det, fnIsnumeric},
+        {"year", 1, det, fnYear},
+        {"month", 1, det, fnMonth},
+        {"day", 1, det, fnDay},
+        {"zt_datepart", 2, det, fnDatepart},
+        {"zt_dateadd", 3, det, fnDateadd},
+        {"zt_datediff", 3, det, fnDatediff},
+        {"zt_convert", 2, det, fnZtConvert},
+        {"zt_convert", 3, det, fnZtConvert},
+        {"zt_convert", 4, det, fnZtConvert},
+        {"zt_dt", 1, det, fnZtDt},
+        {"zt_round", 2, det, fnZtRound},
+        {"zt_bit", 1, det, fnZtBit},
+        {"object_id", 1, SQLITE_UTF8, fnObjectId},
+        {"object_id", 2, SQLITE_UTF8, fnObjectId},
+        {"newid", 0, nondet, fnNewid},
+    };
+    for (const Fn &f : fns)
+        if (sqlite3_create_function_v2(db, f.name, f.argc, f.flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    if (sqlite3_create_collation_v2(db, "TCI", SQLITE_UTF8, nullptr, collateTci, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_create_collation_v2(db, "TDT", SQLITE_UTF8, nullptr, collateTdt, nullptr) != SQLITE_OK)
+        return false;
+    return true;
+}
+
+} // namespace zentor
