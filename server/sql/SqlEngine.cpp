@@ -171,7 +171,7 @@ struct SqlEngine::Impl
     {
         tables.clear();
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "select tbl, col, tsqltype, required, ident, pk from zt_columns order by tbl, ord",
+        if (sqlite3_prepare_v2(db, "select tbl, col, tsqltype, required, ident, pk, expr is not null from zt_columns order by tbl, ord",
                                -1, &st, nullptr) != SQLITE_OK)
             fail();
         while (sqlite3_step(st) == SQLITE_ROW) {
@@ -193,6 +193,7 @@ struct SqlEngine::Impl
             c.required = sqlite3_column_int(st, 3) != 0;
             c.autoIncrement = sqlite3_column_int(st, 4) != 0;
             c.key = sqlite3_column_int(st, 5) != 0;
+            c.readOnly = sqlite3_column_int(st, 6) != 0;
             c.table = td.name;
             td.columns.append(c);
         }
@@ -271,6 +272,8 @@ struct SqlEngine::Impl
         if (rowidKey(td, c) && !forAdd)
             return quoteName(c.name) + QStringLiteral(" INTEGER PRIMARY KEY AUTOINCREMENT");
         QString s = quoteName(c.name) + u' ' + c.type.sqliteDecl;
+        if (!c.computedSql.isEmpty())
+            return s + QStringLiteral(" GENERATED ALWAYS AS ") + c.computedSql + QStringLiteral(" VIRTUAL");
         const QString coll = collationFor(td.name, c);
         if (!coll.isEmpty())
             s += QStringLiteral(" COLLATE ") + coll;
@@ -319,6 +322,8 @@ struct SqlEngine::Impl
         for (const ColumnDecl &c : td.columns) {
             const QString q = quoteName(c.name);
             QString canon;
+            if (!c.computedSql.isEmpty())
+                continue;
             if (c.type.isDate)
                 canon = QStringLiteral("zt_dt(%1)").arg(q);
             else if (c.type.isDecimal)
@@ -368,6 +373,7 @@ struct SqlEngine::Impl
             d.scale = c.type.scale;
             d.required = c.notNull || c.primaryKey;
             d.autoIncrement = c.identity;
+            d.readOnly = !c.computedSql.isEmpty();
             d.key = c.primaryKey || td.primaryKey.contains(c.name, Qt::CaseInsensitive);
             d.table = td.name;
             d.tsqlType = c.type.tsql;
@@ -381,7 +387,7 @@ struct SqlEngine::Impl
         exec(QStringLiteral("DELETE FROM zt_columns WHERE tbl=") + quoteText(td.name));
         sqlite3_stmt *st = nullptr;
         if (sqlite3_prepare_v2(db,
-                               "insert into zt_columns(tbl,col,ord,tsqltype,required,ident,pk,dflt,coll) values(?,?,?,?,?,?,?,?,?)",
+                               "insert into zt_columns(tbl,col,ord,tsqltype,required,ident,pk,dflt,coll,expr) values(?,?,?,?,?,?,?,?,?,?)",
                                -1, &st, nullptr) != SQLITE_OK)
             fail();
         int ord = 0;
@@ -403,6 +409,11 @@ struct SqlEngine::Impl
                 sqlite3_bind_null(st, 9);
             else
                 sqlite3_bind_text(st, 9, co.constData(), int(co.size()), SQLITE_TRANSIENT);
+            const QByteArray ex = c.computedTsql.toUtf8();
+            if (c.computedTsql.isEmpty())
+                sqlite3_bind_null(st, 10);
+            else
+                sqlite3_bind_text(st, 10, ex.constData(), int(ex.size()), SQLITE_TRANSIENT);
             if (sqlite3_step(st) != SQLITE_DONE) {
                 sqlite3_finalize(st);
                 fail();
@@ -424,7 +435,7 @@ struct SqlEngine::Impl
             return tempDecls.value(name.toLower());
         }
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "select tbl,col,tsqltype,required,ident,pk,dflt,coll from zt_columns where tbl=?1 collate nocase order by ord",
+        if (sqlite3_prepare_v2(db, "select tbl,col,tsqltype,required,ident,pk,dflt,coll,expr from zt_columns where tbl=?1 collate nocase order by ord",
                                -1, &st, nullptr) != SQLITE_OK)
             fail();
         const QByteArray n = name.toUtf8();
@@ -442,6 +453,7 @@ struct SqlEngine::Impl
                 pk << c.name;
             c.defaultTsql = text(6);
             c.collate = text(7);
+            c.computedTsql = text(8);
             td.columns.append(c);
         }
         sqlite3_finalize(st);
@@ -449,9 +461,12 @@ struct SqlEngine::Impl
             throw SqlError(QStringLiteral("Invalid object name '%1'.").arg(name));
         td.primaryKey = pk;
         // defaults back to SQLite form
-        for (ColumnDecl &c : td.columns)
+        for (ColumnDecl &c : td.columns) {
             if (!c.defaultTsql.isEmpty())
                 c.defaultSql = defaultSqlOf(c.defaultTsql);
+            if (!c.computedTsql.isEmpty())
+                c.computedSql = translateExpression(c.computedTsql, [this](const QString &x) { return lookup(x); });
+        }
         return td;
     }
 
@@ -523,6 +538,8 @@ struct SqlEngine::Impl
         QStringList dst, src;
         for (const ColumnDecl &c : to.columns) {
             bool found = false;
+            if (!c.computedSql.isEmpty())
+                continue;
             for (const ColumnDecl &o : from.columns)
                 if (o.name.compare(c.name, Qt::CaseInsensitive) == 0)
                     found = true;
@@ -696,7 +713,7 @@ struct SqlEngine::Impl
         case ColumnType::Decimal: {
             if (vt == SQLITE_INTEGER || vt == SQLITE_FLOAT) {
                 double d = sqlite3_column_double(st, i);
-                if (computed && c.type == ColumnType::Decimal && c.scale >= 0)
+                if ((computed || c.readOnly) && c.type == ColumnType::Decimal && c.scale >= 0)
                     d = roundHalfAway(d, c.scale);
                 return plat::Variant(d);
             }
@@ -1055,7 +1072,7 @@ SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>())
     sqlite3_busy_timeout(db, 10000);
     d->exec(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS zt_columns (tbl TEXT NOT NULL COLLATE NOCASE, col TEXT NOT NULL COLLATE NOCASE,"
-        " ord INTEGER, tsqltype TEXT, required INTEGER, ident INTEGER, pk INTEGER, dflt TEXT, coll TEXT,"
+        " ord INTEGER, tsqltype TEXT, required INTEGER, ident INTEGER, pk INTEGER, dflt TEXT, coll TEXT, expr TEXT,"
         " PRIMARY KEY (tbl, col));"
         "CREATE VIEW IF NOT EXISTS sysobjects AS SELECT m.rowid AS id, m.name AS name,"
         " CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END AS xtype, CASE m.type WHEN 'table' THEN 'U' ELSE 'V' END AS type"

@@ -61,6 +61,7 @@ struct ColumnDef
     bool required = false;      // declared not null
     bool key = false;           // part of the primary key
     bool autoIncrement = false; // identity column
+    bool readOnly = false;      // computed column ("c as (expr)"): never written
     QString table;              // base table when the column comes straight from one
     QString tsqlType;           // declared type as written, e.g. "numeric(12,2)"
 };

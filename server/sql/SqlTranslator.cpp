@@ -1148,6 +1148,7 @@ public:
             }
             if (x < pe && (t[x].is("check") || t[x].is("foreign") || t[x].is("index")))
                 continue;
+            building = td;
             td.columns.append(columnDecl(x, pe));
         }
         return td;
@@ -1179,6 +1180,50 @@ public:
         c.name = t[x++].text;
         if (x >= pe)
             throw SqlError(QStringLiteral("Column '%1' has no data type").arg(c.name));
+        if (t[x].is("as")) {
+            // computed column: typed by its expression over the columns declared so far
+            int es = x + 1, ee = pe;
+            c.computedTsql = generate(t, es, ee);
+            Overlay o(int(t.size()));
+            TableDef self;
+            self.name = building.name;
+            for (const ColumnDecl &d : std::as_const(building.columns)) {
+                ColumnDef cd;
+                cd.name = d.name;
+                cd.type = d.type.type;
+                cd.size = d.type.size;
+                cd.precision = d.type.precision;
+                cd.scale = d.type.scale;
+                self.columns.append(cd);
+            }
+            const TableLookup selfLookup = [&](const QString &n) -> const TableDef * {
+                if (n.compare(self.name, Qt::CaseInsensitive) == 0)
+                    return &self;
+                return lookup(n);
+            };
+            Rewriter r(t, o, selfLookup);
+            r.stmtEnd = ee;
+            r.tables << self.name;
+            TypeGuess g;
+            const int n = r.chain(es, ee, g);
+            if (n < ee)
+                r.scan(n, ee);
+            c.computedSql = emit(t, o, es, ee);
+            QString tt;
+            switch (g.type) {
+            case ExprType::Text: tt = QStringLiteral("varchar(%1)").arg(g.size > 0 ? g.size : 8000); break;
+            case ExprType::Integer: tt = g.size == 8 ? QStringLiteral("bigint") : QStringLiteral("int"); break;
+            case ExprType::Decimal:
+                tt = g.scale >= 0 ? QStringLiteral("numeric(%1,%2)").arg(qMax(g.precision, 18)).arg(g.scale) : QStringLiteral("float");
+                break;
+            case ExprType::Boolean: tt = QStringLiteral("bit"); break;
+            case ExprType::DateTime: tt = QStringLiteral("datetime"); break;
+            case ExprType::Binary: tt = QStringLiteral("image"); break;
+            default: tt = QStringLiteral("float"); break;
+            }
+            c.type = parseType(tt);
+            return c;
+        }
         int ts = x++;
         if (x < pe && t[x].isOp("(")) {
             const int cp = matchParen(t, x, pe);
@@ -1442,6 +1487,7 @@ public:
 
     const Tokens &t;
     const TableLookup &lookup;
+    TableDecl building; // the table being declared (for computed columns)
 };
 
 bool nodeWrites(const Node &n)

@@ -56,6 +56,8 @@ struct ColumnDecl
     QString defaultSql;   // SQLite expression text, empty when none
     QString defaultTsql;  // as written
     QString collate;      // explicit collation, empty when none
+    QString computedTsql; // "c as (expr)": the expression as written
+    QString computedSql;  // ... and in SQLite form
 };
 
 struct TableDecl
