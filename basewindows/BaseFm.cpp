@@ -8,10 +8,11 @@
 #include "DataPacket.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
+#include "interfaces/card/CardMgr.h"
+#include "interfaces/card/CardSettings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -499,26 +500,7 @@ void TBaseFm::ActSearchExecute()
 
 QString TBaseFm::cardSettingsFile()
 {
-    return QStringLiteral("McCard.ini");
-}
-
-// The card-clearing password is a setting. Only its SHA-256 digest is kept (in
-// the settings file, key ClearPasswordHash of section [McCard]); the default is
-// the digest of the installation's initial password, so no password stands in
-// the clear in the program or on disk.
-static void clearMemberCard(TCardMgr *mgr)
-{
-    (void)mgr; // PENDING-h7: mgr->ClearIc() once the card manager header lands
-}
-
-static QByteArray clearPasswordDigest(ICommonFunction *cf)
-{
-    static const QByteArray def = QByteArrayLiteral("cbe15ae6207c11da1124144ce530b3b99876868255a24b522a6c10d99e5e9c74");
-    if (!cf)
-        return def;
-    plat::IniFile ini(QDir(cf->GetAppPath()).filePath(TBaseFm::cardSettingsFile()));
-    const QString v = ini.readString(QStringLiteral("McCard"), QStringLiteral("ClearPasswordHash"));
-    return v.isEmpty() ? def : v.toLatin1().toLower();
+    return QStringLiteral("MemberCard.ini");
 }
 
 void TBaseFm::ActClearIcCardidExecute()
@@ -533,10 +515,11 @@ void TBaseFm::ActClearIcCardidExecute()
         return;
     QString typed;
     cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("请输入密码:"), typed, true);
-    const QByteArray digest = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256).toHex();
-    if (digest != clearPasswordDigest(cf))
+    // The password is a setting kept only as a digest; a wrong entry does nothing.
+    const CardSettings settings = CardSettings::load(QDir(cf->GetAppPath()).filePath(cardSettingsFile()));
+    if (!settings.matchesClearPassword(typed))
         return;
-    clearMemberCard(mgr);
+    mgr->ClearIc();
 }
 
 // ---- small helpers ----------------------------------------------------------------------------

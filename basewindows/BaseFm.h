@@ -27,6 +27,7 @@
 
 namespace plat {
 class ClientDataSet;
+class DataGrid;
 }
 
 // One stock layer picked by GetGoodsStock: quantity and unit price.
@@ -127,6 +128,24 @@ public:
     GoodsStockLayer GetGoodsStock(const QString &GoodsId, const QString &DeptId);
     bool CheckDetail(TBillType BillType, const QString &BillNo, const QString &DeptId,
                      plat::ClientDataSet *Detail, int &Declined, int &Updated);
+
+    // ---- grid services ----------------------------------------------------------------------
+    QList<plat::DataGrid *> FGrids;
+    QStringList FGridTitles;
+    plat::DataGrid *FActGrid = nullptr;
+    // Theme look for the grids (font 10, alternating row colours, title colour, lines,
+    // sorting by title click) and registration of grids and titles.
+    virtual void setDbgrid(const QList<plat::DataGrid *> &Grids, const QStringList &Titles);
+    void SetDbgridTitleColor(plat::DataGrid *Grid);
+    static QString GetDbgrdName(const QList<plat::DataGrid *> &Grids);
+    void LoadFieldLayout(const QString &Suffix);
+    void setLayout(const QString &Suffix);
+    // One footer row: kinds 5 "合计:", 1 sum, 3 count; other kinds leave the footer as it was.
+    void CalcTotalAmt(plat::DataGrid *Grid, const QStringList &Fields, const QList<TFooterValueType> &Kinds);
+    // Spreadsheet export of the grid's visible columns (file written and opened).
+    // Returns the file written, empty when nothing was exported.
+    QString ExportGrid(plat::DataGrid *Grid);
+    void setActGrid(plat::DataGrid *Grid) { FActGrid = Grid; }
 
     // ---- theme ------------------------------------------------------------------------------
     void doChangeTheme();

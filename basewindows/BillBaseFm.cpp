@@ -1,0 +1,649 @@
+// List window, record edit window and the edit-mode protocol.
+#include "BillBaseFm.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using keskar::DataOp;
+using keskar::Mode;
+
+static_assert(int(Mode::Modify) == EmModify && int(Mode::Insert) == EmInsert && int(Mode::Post) == EmPost
+              && int(Mode::Browse) == EmBrowse);
+
+TfmBillBasefm::TfmBillBasefm(QWidget *parent)
+    : TBaseFm(parent)
+{
+    ActOther->setToolTip(QStringLiteral("扩展功能"));
+}
+
+// ---- list window ----------------------------------------------------------------------
+
+TFmBillBaseFmEx::TFmBillBaseFmEx(QWidget *parent)
+    : TfmBillBasefm(parent)
+{
+    resize(697, 480);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    ToolBar1 = new QToolBar(QStringLiteral("工具条"), this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->addAction(ActOther);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ActNew);
+    ToolBar1->addAction(ActEdit);
+    ToolBar1->addAction(ActDelete);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ActSearch);
+    MenuPrint = new QMenu(this);
+    MenuPrint->addAction(ActPrintFromFile);
+    MenuPrint->addAction(ActReportDesign);
+    ActPrintFromFile->setMenu(MenuPrint);
+    ToolBar1->addAction(ActPrintFromFile);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(ActExit);
+    ToolBar1->addSeparator();
+    ToolBar1->addAction(actActHelp);
+    lay->addWidget(ToolBar1);
+    LabDisp = new QLabel(this);
+    LabDisp->setObjectName(QStringLiteral("LabDisp"));
+    LabDisp->setFixedHeight(30);
+    {
+        QFont f(QStringLiteral("宋体"));
+        f.setPixelSize(14);
+        LabDisp->setFont(f);
+        QPalette p = LabDisp->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 128, 128));
+        LabDisp->setPalette(p);
+    }
+    lay->addWidget(LabDisp);
+    BodyLayout = new QVBoxLayout;
+    lay->addLayout(BodyLayout, 1);
+    MenuOther = new QMenu(this);
+    MenuOther->addAction(ActRefresh);
+    MenuOther->addAction(ActExportData);
+    MenuOther->addAction(ActLayout);
+
+    ActReportDesign->setToolTip(QStringLiteral("报表设计"));
+    ActPrintFromFile->setToolTip(QStringLiteral("P.打印报表\rD.设计报表"));
+    ActExit->setToolTip(QStringLiteral("退出"));
+    ActNew->setToolTip(QStringLiteral("新增"));
+    ActEdit->setToolTip(QStringLiteral("修改"));
+    ActDelete->setToolTip(QStringLiteral("删除"));
+    ActExportData->setToolTip(QStringLiteral("数据导出"));
+    ActRefresh->setToolTip(QStringLiteral("刷新"));
+    ActRefresh->setVisible(false);
+    ActLayout->setToolTip(QStringLiteral("字段排列"));
+    ActSearch->setToolTip(QStringLiteral("查询数据"));
+    ActViewDetail->setToolTip(QStringLiteral("显示详细资料"));
+
+    AdsMain = new plat::ClientDataSet(this);
+    AdsMain->setObjectName(QStringLiteral("AdsMain"));
+    AdsMain->hooks.beforeInsert = [this](plat::ClientDataSet &) { AdsMainBeforeInsert(); };
+    AdsMain->hooks.beforeEdit = [this](plat::ClientDataSet &) { AdsMainBeforeEdit(); };
+    AdsMain->hooks.beforePost = [this](plat::ClientDataSet &) { AdsMainBeforePost(); };
+    AdsMain->hooks.beforeDelete = [this](plat::ClientDataSet &) { AdsMainBeforeDelete(); };
+    AdsMain->hooks.onNewRecord = [this](plat::ClientDataSet &) { AdsMainNewRecord(); };
+}
+
+bool TFmBillBaseFmEx::QueryInterface(const IID &iid, void **out)
+{
+    return QueryInterfaces<IViewDetailBill>(this, iid, out);
+}
+
+Mode TFmBillBaseFmEx::editMode() const
+{
+    return FMainForm ? Mode(FMainForm->GetEditMode()) : Mode::Browse;
+}
+
+void TFmBillBaseFmEx::setEditMode(Mode m)
+{
+    if (FMainForm)
+        FMainForm->SetEditMode(TEditModes(int(m)));
+}
+
+void TFmBillBaseFmEx::AdsMainBeforeInsert()
+{
+    if (!keskar::listAllows(DataOp::Insert, editMode(), focusInGrid(), ActEdit->isEnabled()))
+        plat::abortSilently();
+}
+
+void TFmBillBaseFmEx::AdsMainBeforeEdit()
+{
+    if (!keskar::listAllows(DataOp::Edit, editMode(), focusInGrid(), ActEdit->isEnabled()))
+        plat::abortSilently();
+}
+
+void TFmBillBaseFmEx::AdsMainBeforePost()
+{
+    if (!keskar::listAllows(DataOp::Post, editMode(), focusInGrid(), ActEdit->isEnabled()))
+        plat::abortSilently();
+}
+
+void TFmBillBaseFmEx::AdsMainBeforeDelete()
+{
+    if (!keskar::listAllows(DataOp::Delete, editMode(), focusInGrid(), ActEdit->isEnabled()))
+        plat::abortSilently();
+}
+
+void TFmBillBaseFmEx::AdsMainNewRecord()
+{
+    if (plat::Field *f = AdsMain->findField(QStringLiteral("Creater")))
+        f->setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
+    if (plat::Field *f = AdsMain->findField(QStringLiteral("CreateTime")))
+        f->setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    if (plat::Field *f = AdsMain->findField(QStringLiteral("bUse")))
+        f->setValue(plat::Variant(true));
+}
+
+void TFmBillBaseFmEx::onShow()
+{
+    TfmBillBasefm::onShow();
+    FConfirmDelete = true;
+    LabDisp->setText(windowTitle());
+    LoadFieldLayout(QString());
+    if (FPickMode)
+        setActionVisable();
+}
+
+void TFmBillBaseFmEx::setActionVisable()
+{
+    ActExit->setText(QStringLiteral("&G选择"));
+    for (QAction *a : {static_cast<QAction *>(ActNew), static_cast<QAction *>(ActEdit),
+                       static_cast<QAction *>(ActDelete), static_cast<QAction *>(ActPrintFromFile),
+                       static_cast<QAction *>(ActSearch)})
+        a->setVisible(false);
+    ActSearch->setEnabled(true);
+    ActExportData->setEnabled(true);
+    ActLayout->setEnabled(true);
+}
+
+void TFmBillBaseFmEx::ReSetUniqueTable()
+{
+    if (!FUniqueTable.isEmpty())
+        SetsUniqueTable(FUniqueTable);
+}
+
+bool TFmBillBaseFmEx::Query(plat::ClientDataSet *DataSet)
+{
+    ICommonFunction *cf = CommonFunction();
+    return cf && cf->QueryData(DataSet, windowTitle() + QStringLiteral("[查询]"), FBaseSql);
+}
+
+void TFmBillBaseFmEx::onNoitifyEx()
+{
+    if (!FMainForm)
+        return;
+    FMainForm->SetAllowedModes({});
+    TArrayModes modes;
+    for (Mode m : keskar::allowedModes(ActEdit->isEnabled(), ActNew->isEnabled()))
+        modes << TEditModes(int(m));
+    FMainForm->SetAllowedModes(modes);
+}
+
+void TFmBillBaseFmEx::ViewDetailData(const QString &, const QString &KeyFields, const QString &KeyValue,
+                                     const QString &)
+{
+    if (KeyFields.isEmpty())
+        return;
+    FetchData(AdsMain, AdsMain->commandText());
+    if (AdsMain->isActive())
+        AdsMain->locate(KeyFields, plat::Variant(KeyValue));
+}
+
+void TFmBillBaseFmEx::ActNewExecute()
+{
+    TfmBillBasefm::ActNewExecute();
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在启动编辑界面..."));
+    struct Clear
+    {
+        IMainForm *m;
+        ~Clear()
+        {
+            if (m)
+                m->ClearStatus();
+        }
+    } clear{FMainForm};
+    setEditMode(Mode::Insert);
+    if (AdsMain->isActive())
+        AdsMain->insert();
+}
+
+void TFmBillBaseFmEx::ActEditExecute()
+{
+    TfmBillBasefm::ActEditExecute();
+    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
+        MsginfoBox(QStringLiteral("没有资料可编辑!"));
+        plat::abortSilently();
+    }
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在启动编辑界面..."));
+    struct Clear
+    {
+        IMainForm *m;
+        ~Clear()
+        {
+            if (m)
+                m->ClearStatus();
+        }
+    } clear{FMainForm};
+    setEditMode(Mode::Modify);
+    AdsMain->edit();
+}
+
+void TFmBillBaseFmEx::ActDeleteExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
+        MsginfoBox(QStringLiteral("没有资料!!"));
+        plat::abortSilently();
+    }
+    const Mode before = editMode();
+    try {
+        if (FConfirmDelete && MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6) {
+            setEditMode(Mode::Browse);
+            setEditMode(before);
+            return;
+        }
+        const QString logText = QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据");
+        setEditMode(Mode::Modify);
+        const plat::Bookmark where = AdsMain->bookmark();
+        AdsMain->remove();
+        QString err;
+        bool ok = false;
+        try {
+            FMainForm->UpdateDataEx(AdsMain, FUniqueTable, err, ok, FKeyField, true);
+        } catch (...) {
+            ok = false;
+            // A refused delete must not stay pending: the row comes back and is never sent again.
+            AdsMain->cancelUpdates();
+            if (AdsMain->bookmarkValid(where))
+                AdsMain->gotoBookmark(where);
+            throw;
+        }
+        if (ok) {
+            try {
+                WriteLog(logText, 4);
+            } catch (...) {
+            }
+        } else {
+            AdsMain->cancelUpdates();
+            if (AdsMain->bookmarkValid(where))
+                AdsMain->gotoBookmark(where);
+        }
+    } catch (const plat::Abort &) {
+        setEditMode(Mode::Browse);
+        setEditMode(before);
+        throw;
+    } catch (const std::exception &e) {
+        MsgErrBox(QStringLiteral("删除记录出错\r") + QString::fromUtf8(e.what()));
+    }
+    setEditMode(Mode::Browse);
+    setEditMode(before);
+}
+
+void TFmBillBaseFmEx::ActRefreshExecute()
+{
+    if (!AdsMain->isActive())
+        return;
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在刷新数据..."));
+    const plat::Bookmark b = AdsMain->bookmark();
+    if (b.isValid()) {
+        ReSetUniqueTable();
+        setDbgrid(FGrids, FGridTitles);
+        LoadFieldLayout(QString());
+        if (AdsMain->bookmarkValid(b) && !AdsMain->isEmpty())
+            AdsMain->gotoBookmark(b);
+    }
+    if (FMainForm)
+        FMainForm->ClearStatus();
+}
+
+void TFmBillBaseFmEx::ActSearchExecute()
+{
+    if (!ActSearch->FModuleFile.isEmpty())
+        TfmBillBasefm::ActSearchExecute();
+    else
+        WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]查询数据"), 10);
+}
+
+void TFmBillBaseFmEx::ActExportDataExecute()
+{
+    TfmBillBasefm::ActExportDataExecute();
+    ActExportExecute();
+}
+
+void TFmBillBaseFmEx::ActExportExecute()
+{
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ExportData({AdsMain}, {windowTitle()});
+}
+
+void TFmBillBaseFmEx::ActPrintFromFileExecute()
+{
+    TfmBillBasefm::ActPrintFromFileExecute();
+    ControlsDisabled off(AdsMain);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportPrint({AdsMain}, windowTitle(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TFmBillBaseFmEx::ActReportDesignExecute()
+{
+    TfmBillBasefm::ActReportDesignExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportDesign({AdsMain}, objectName(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TFmBillBaseFmEx::ActExitExecute()
+{
+    if (dialogMode())
+        setModalResult(plat::mrOk);
+    else
+        close();
+}
+
+void TFmBillBaseFmEx::ActOtherExecute()
+{
+    MenuOther->popup(ToolBar1->mapToGlobal(QPoint(0, ToolBar1->height() + 1)));
+}
+
+// ---- record edit window --------------------------------------------------------------------
+
+TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
+    : TfmBillBasefm(parent)
+{
+    resize(504, 396);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    RzToolbar1 = new QToolBar(this);
+    RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    auto mk = [this](const QString &text, const QString &hint, void (TFmBillBaseEd::*fn)()) {
+        auto *a = new plat::Action(text, this);
+        a->setToolTip(hint);
+        a->setHandler([this, fn] { (this->*fn)(); });
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    ActPre = mk(QStringLiteral("&U上条"), QString(), &TFmBillBaseEd::ActPreExecute);
+    ActNext = mk(QStringLiteral("&N下条"), QString(), &TFmBillBaseEd::ActNextExecute);
+    ActOk = mk(QStringLiteral("&O确定"), QStringLiteral("保存记录并退出"), &TFmBillBaseEd::ActOkExecute);
+    ActCancel = mk(QStringLiteral("&C取消"), QString(), &TFmBillBaseEd::ActCancelExecute);
+    ActSaveAndInsert = mk(QStringLiteral("&S新增"), QStringLiteral("保存记录并新增一条记录"),
+                          &TFmBillBaseEd::ActSaveAndInsertExecute);
+    for (QAction *a : {static_cast<QAction *>(ActOk), static_cast<QAction *>(ActPre), static_cast<QAction *>(ActNext),
+                       static_cast<QAction *>(ActCancel), static_cast<QAction *>(ActExit),
+                       static_cast<QAction *>(ActSaveAndInsert)})
+        RzToolbar1->addAction(a);
+    lay->addWidget(RzToolbar1);
+    BodyLayout = new QVBoxLayout;
+    lay->addLayout(BodyLayout, 1);
+    RzStatusEd = new QStatusBar(this);
+    RzStatusPanel = new QLabel(RzStatusEd);
+    RzStatusPanel->setMinimumWidth(138);
+    RzStatusPane1 = new QLabel(QStringLiteral("提示：按Shift+Enter回跳,按Enter跳下一编辑框"), RzStatusEd);
+    RzStatusPane1->setMinimumWidth(292);
+    RzStatusPane1->hide();
+    RzStatusEd->addWidget(RzStatusPanel);
+    RzStatusEd->addWidget(RzStatusPane1);
+    lay->addWidget(RzStatusEd);
+}
+
+void TFmBillBaseEd::setDataSet(plat::ClientDataSet *ds)
+{
+    if (m_stateConn)
+        disconnect(m_stateConn);
+    m_ds = ds;
+    if (ds)
+        m_stateConn = connect(ds, &plat::ClientDataSet::stateChanged, this, [this] { DisplayState(); });
+}
+
+bool TFmBillBaseEd::CanEdit() const
+{
+    return FMainForm && FMainForm->GetAllowedModes().contains(EmModify);
+}
+
+bool TFmBillBaseEd::CanInsert() const
+{
+    return FMainForm && FMainForm->GetAllowedModes().contains(EmInsert);
+}
+
+static keskar::DsState dsState(const plat::ClientDataSet *ds)
+{
+    if (!ds || !ds->isActive())
+        return keskar::DsState::Inactive;
+    switch (ds->state()) {
+    case plat::DataSetState::Edit: return keskar::DsState::Edit;
+    case plat::DataSetState::Insert: return keskar::DsState::Insert;
+    case plat::DataSetState::Inactive: return keskar::DsState::Inactive;
+    default: return keskar::DsState::Browse;
+    }
+}
+
+static bool changing(const plat::ClientDataSet *ds)
+{
+    return ds && ds->isActive()
+           && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert);
+}
+
+void TFmBillBaseEd::DisplayState()
+{
+    keskar::EditorInput in;
+    in.state = dsState(m_ds);
+    if (in.state == keskar::DsState::Inactive)
+        return;
+    in.bof = m_ds->bof();
+    in.eof = m_ds->eof();
+    in.recNo = m_ds->recNo();
+    in.recordCount = m_ds->recordCount();
+    in.canEdit = CanEdit();
+    in.canInsert = CanInsert();
+    in.saveInsertTag = saveAndInsertTag;
+    const keskar::EditorView v = keskar::editorView(in);
+    FEdState = v.edState;
+    QPalette p = RzStatusPanel->palette();
+    p.setColor(QPalette::WindowText, v.stateRed ? Qt::red : Qt::black);
+    RzStatusPanel->setPalette(p);
+    RzStatusPanel->setText(v.panelText);
+    ActCancel->setEnabled(v.cancelEnabled);
+    ActOk->setText(v.okCaption);
+    ActOk->setToolTip(v.okHint);
+    ActSaveAndInsert->setText(v.saveInsertCaption);
+    ActSaveAndInsert->setToolTip(v.saveInsertHint);
+    saveAndInsertTag = v.saveInsertTag;
+    ActSaveAndInsert->setVisible(v.saveInsertEnabled);
+    ActSaveAndInsert->setEnabled(v.saveInsertEnabled);
+    ActPre->setEnabled(v.preEnabled);
+    ActNext->setEnabled(v.nextEnabled);
+    ActCancel->setToolTip(v.cancelHint);
+    ActExit->setToolTip(v.exitHint);
+}
+
+void TFmBillBaseEd::onShow()
+{
+    TfmBillBasefm::onShow();
+    DisplayInfo();
+    DisplayState();
+}
+
+bool TFmBillBaseEd::IsUniqueViolated(QString &)
+{
+    return false;
+}
+
+bool TFmBillBaseEd::DoSave(QString &Err)
+{
+    bool ok = false;
+    FMainForm->UpdateDataEx(m_ds, FTableName, Err, ok, FKeyField, false);
+    return ok;
+}
+
+bool TFmBillBaseEd::UpdateAndSave(QString &Err)
+{
+    if (!changing(m_ds))
+        return true;
+    // Let the control being typed in hand its text to the field.
+    if (QWidget *f = QApplication::focusWidget()) {
+        f->clearFocus();
+        f->setFocus();
+    }
+    const TEditModes before = FMainForm->GetEditMode();
+    if (ICommonFunction *cf = CommonFunction()) {
+        QString msg;
+        if (cf->CheckField(m_ds, msg)) {
+            Err = msg;
+            return false;
+        }
+    }
+    if (IsUniqueViolated(Err))
+        return false;
+    FMainForm->SetEditMode(EmPost);
+    bool ok = false;
+    try {
+        ok = DoSave(Err);
+    } catch (...) {
+        FMainForm->SetEditMode(before);
+        throw;
+    }
+    FMainForm->SetEditMode(ok ? EmBrowse : before);
+    return ok;
+}
+
+void TFmBillBaseEd::ActOkExecute()
+{
+    const bool editing = m_ds && m_ds->isActive() && m_ds->state() == plat::DataSetState::Edit;
+    const plat::Bookmark b = editing ? m_ds->bookmark() : plat::Bookmark();
+    QString err;
+    if (UpdateAndSave(err)) {
+        setModalResult(plat::mrOk);
+        if (b.isValid() && m_ds && m_ds->bookmarkValid(b))
+            m_ds->gotoBookmark(b);
+    } else if (!err.isEmpty()) {
+        MsginfoBox(err);
+    }
+}
+
+void TFmBillBaseEd::ActSaveAndInsertExecute()
+{
+    if (saveAndInsertTag == 100) {
+        QString err;
+        if (!UpdateAndSave(err)) {
+            MsginfoBox(err);
+            plat::abortSilently();
+        }
+        DisplayState();
+    } else if (saveAndInsertTag == 200 && ActSaveAndInsert->text().contains(QStringLiteral("新增"))) {
+        SetEditFocus();
+        FMainForm->SetEditMode(EmInsert);
+        m_ds->insert();
+    }
+}
+
+void TFmBillBaseEd::ActPreExecute()
+{
+    if (m_ds && m_ds->isActive() && !m_ds->bof()) {
+        m_ds->prior();
+        DisplayState();
+    }
+    DisplayInfo();
+}
+
+void TFmBillBaseEd::ActNextExecute()
+{
+    if (m_ds && m_ds->isActive() && !m_ds->eof()) {
+        m_ds->next();
+        DisplayState();
+    }
+    DisplayInfo();
+}
+
+void TFmBillBaseEd::dropPendingRecord()
+{
+    if (!m_ds || !m_ds->isActive())
+        return;
+    if (changing(m_ds))
+        m_ds->cancel();
+    // A save the server refused leaves the posted record pending; it must not be
+    // sent with a later save of another record.
+    if (!m_ds->isEmpty() && m_ds->updateStatus() != plat::UpdateStatus::Unmodified)
+        m_ds->revertRecord();
+}
+
+void TFmBillBaseEd::ActCancelExecute()
+{
+    dropPendingRecord();
+    DisplayState();
+}
+
+bool TFmBillBaseEd::onCloseQuery()
+{
+    if (!m_ds || !m_ds->isActive())
+        return true;
+    if (m_ds->state() == plat::DataSetState::Edit)
+        return MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == 6;
+    if (m_ds->state() == plat::DataSetState::Insert)
+        return MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == 6;
+    return true;
+}
+
+void TFmBillBaseEd::onClose(plat::CloseAction &action)
+{
+    ActCancel->setToolTip(QStringLiteral("退出"));
+    dropPendingRecord();
+    TfmBillBasefm::onClose(action);
+}
+
+void TFmBillBaseEd::ActExitExecute()
+{
+    struct Reset
+    {
+        IMainForm *m;
+        ~Reset()
+        {
+            if (m) {
+                m->SetEditMode(EmBrowse);
+                m->SetAllowedModes({});
+            }
+        }
+    } reset{FMainForm};
+    close();
+}
+
+bool TFmBillBaseEd::onKeyDown(QKeyEvent *event)
+{
+    QWidget *f = QApplication::focusWidget();
+    const bool editor = f && f != this && !qobject_cast<QAbstractItemView *>(f) && f->focusPolicy() != Qt::NoFocus;
+    RzStatusPane1->setText(editor ? QStringLiteral("提示：按Shift+Enter回跳,按Enter跳下一编辑框 ")
+                                  : QStringLiteral("Quorvel软件有限公司"));
+    return TfmBillBasefm::onKeyDown(event);
+}
+
+void TFmBillBaseEd::SetEditFocus()
+{
+    if (QWidget *f = focusWidget()) {
+        f->setFocus();
+        return;
+    }
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->focusPolicy() & Qt::TabFocus && w->isVisible() && w->isEnabled()) {
+            w->setFocus();
+            return;
+        }
+    }
+}
+
+void TFmBillBaseEd::DoEdit()
+{
+    if (m_ds && m_ds->isActive() && m_ds->state() == plat::DataSetState::Browse)
+        m_ds->edit();
+}

@@ -1,0 +1,145 @@
+// The list window and the record edit window of the master-data and payroll
+// modules, and the edit-mode protocol that ties them together.
+//
+// TFmBillBaseFmEx shows the rows of one table in AdsMain. Its data-set guards
+// refuse insert, edit, post and delete unless the shell's shared edit mode says
+// so; the actions set the mode just before they act, so rows change only
+// through the actions the user's rights enable.
+//
+// TFmBillBaseEd edits the current row of the list's AdsMain in place, modally,
+// and saves it through the shell. A record whose save the server refused never
+// stays pending: Cancel and closing revert it.
+#pragma once
+
+#include "BaseFm.h"
+#include "WindowRules.h"
+
+#include "ClientDataSet.h"
+
+#include <QPointer>
+
+class QLabel;
+class QMenu;
+class QToolBar;
+class QStatusBar;
+class QVBoxLayout;
+
+// The intermediate class of the list, edit, bill and picker windows.
+class KESKAR_EXPORT TfmBillBasefm : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TfmBillBasefm(QWidget *parent = nullptr);
+};
+
+class KESKAR_EXPORT TFmBillBaseFmEx : public TfmBillBasefm, public virtual IViewDetailBill
+{
+    Q_OBJECT
+public:
+    explicit TFmBillBaseFmEx(QWidget *parent = nullptr);
+
+    bool QueryInterface(const IID &iid, void **out) override;
+
+    plat::ClientDataSet *AdsMain = nullptr;
+    QString FUniqueTable;
+    bool FConfirmDelete = false;
+
+    QLabel *LabDisp = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QMenu *MenuOther = nullptr;
+    QMenu *MenuPrint = nullptr;
+    // Where descendants put their grids and controls, below the tool bar.
+    QVBoxLayout *BodyLayout = nullptr;
+
+    void SetsUniqueTable(const QString &Table) { FUniqueTable = Table; }
+    void ReSetUniqueTable();
+    void setActionVisable();
+    bool Query(plat::ClientDataSet *DataSet) override;
+    void onNoitifyEx() override;
+
+    // IViewDetailBill
+    void ViewDetailData(const QString &ModuleFile, const QString &KeyFields, const QString &KeyValue,
+                        const QString &Extra) override;
+
+    void ActNewExecute() override;
+    void ActEditExecute() override;
+    void ActDeleteExecute() override;
+    void ActRefreshExecute() override;
+    void ActSearchExecute() override;
+    void ActExportDataExecute() override;
+    void ActExportExecute();
+    void ActPrintFromFileExecute() override;
+    void ActReportDesignExecute() override;
+    void ActExitExecute() override;
+    void ActOtherExecute() override;
+
+protected:
+    void onShow() override;
+    // Data-set hooks; descendants may replace one by assigning AdsMain->hooks.
+    virtual void AdsMainBeforeInsert();
+    virtual void AdsMainBeforeEdit();
+    virtual void AdsMainBeforePost();
+    virtual void AdsMainBeforeDelete();
+    virtual void AdsMainNewRecord();
+
+    keskar::Mode editMode() const;
+    void setEditMode(keskar::Mode m);
+};
+
+class KESKAR_EXPORT TFmBillBaseEd : public TfmBillBasefm
+{
+    Q_OBJECT
+public:
+    explicit TFmBillBaseEd(QWidget *parent = nullptr);
+
+    plat::Action *ActPre = nullptr;
+    plat::Action *ActNext = nullptr;
+    plat::Action *ActOk = nullptr;
+    plat::Action *ActCancel = nullptr;
+    plat::Action *ActSaveAndInsert = nullptr;
+    int saveAndInsertTag = 200; // 100 save, 200 new
+    QToolBar *RzToolbar1 = nullptr;
+    QStatusBar *RzStatusEd = nullptr;
+    QLabel *RzStatusPanel = nullptr;
+    QLabel *RzStatusPane1 = nullptr;
+    QVBoxLayout *BodyLayout = nullptr;
+    keskar::Mode FEdState = keskar::Mode::Browse;
+
+    // The data set being edited (the list window's AdsMain).
+    void setDataSet(plat::ClientDataSet *ds);
+    plat::ClientDataSet *dataSet() const { return m_ds; }
+
+    virtual void DisplayInfo() {}
+    // Saves the record; descendants do their own checks first, then call this.
+    virtual bool DoSave(QString &Err);
+    // True when the record breaks a uniqueness rule, which stops the save (reason in Err).
+    virtual bool IsUniqueViolated(QString &Err);
+
+    bool UpdateAndSave(QString &Err);
+    void DisplayState();
+    void SetEditFocus();
+    bool CanEdit() const;
+    bool CanInsert() const;
+    void DoEdit();
+
+    virtual void ActOkExecute();
+    virtual void ActSaveAndInsertExecute();
+    virtual void ActPreExecute();
+    virtual void ActNextExecute();
+    virtual void ActCancelExecute();
+    void ActExitExecute() override;
+
+protected:
+    void onShow() override;
+    bool onCloseQuery() override;
+    void onClose(plat::CloseAction &action) override;
+    bool onKeyDown(QKeyEvent *event) override;
+
+private:
+    // Drops what the current record holds unsaved: the open edit, and a change
+    // that a refused save left pending.
+    void dropPendingRecord();
+
+    QPointer<plat::ClientDataSet> m_ds;
+    QMetaObject::Connection m_stateConn;
+};
