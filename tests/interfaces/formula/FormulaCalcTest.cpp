@@ -1,0 +1,430 @@
+// Values of formulas: operators, functions, variables, errors, and a randomised check of
+// arithmetic against a small reference evaluator.
+#include "FormulaTestUtil.h"
+
+#include "platform/core/VariantOps.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+#include <random>
+
+using namespace formulatest;
+using plat::Variant;
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 14), QTime(9, 30, 0));
+
+std::unique_ptr<TExprParser> makeParser()
+{
+    auto p = std::make_unique<TExprParser>();
+    p->SetClock([] { return kNow; }, [] { return quint32(4000000000u); });
+    return p;
+}
+
+Variant calc(TExprParser &p, const QString &text)
+{
+    p.SetExpr(text);
+    p.ParseExpr();
+    return p.CalcExpr();
+}
+
+Variant i8(int v) { return Variant::fromInt(v, Variant::Type::Int8); }
+Variant text(const char *utf8) { return Variant(QString::fromUtf8(utf8)); }
+
+struct ValueCase
+{
+    const char *formula;
+    Variant expected;
+};
+
+} // namespace
+
+TEST(FormulaCalc, Values)
+{
+    const QString today = QStringLiteral("2026-12-14");
+    const ValueCase cases[] = {
+        {"", Variant()},
+        {"   ", Variant()},
+        {"1, 2", Variant(2)},
+        {"1 2", Variant(1)},
+        {"7 \\ 2", Variant(3)},
+        {"7 % 2", Variant(1)},
+        {"-7 % 2", Variant(-1)},
+        {"7 / 2", Variant(3.5)},
+        {"3 > 2", i8(1)},
+        {"3 > 2 > 1", i8(0)},
+        {"2 >= 2 and 1 <= 1 and 1 <> 2 and 1 = 1 and 2 == 2 and 1 != 2 and 1 < 2", i8(1)},
+        {"2 大于 1", i8(1)},
+        {"!0", i8(1)},
+        {"!5", i8(0)},
+        {"IsNull unknown", i8(1)},
+        {"IsNull 0", i8(0)},
+        {"2 and 3", i8(1)},
+        {"2 and 0", Variant(0)},
+        {"1 or 0", i8(1)},
+        {"0 or 0", Variant(0)},
+        {"1 xor 0", i8(1)},
+        {"1 xor 1", i8(0)},
+        {"'a' || 1", text("a1")},
+        {"'3' + 4", Variant(7)},
+        {"'3' + '4'", text("34")},
+        {"case(0:1, 2, 0:3)", Variant(2)},
+        {"case(1>1:10, 1>0:5, 0)", Variant(5)},
+        {"iif(0.4, 'y', 'n')", text("y")},
+        {"ifthen(0, 'y', 'n')", text("n")},
+        {"if(0, 'y')", Variant()},
+        {"0.4 ? 'y' : 'n'", text("n")},
+        {"1 ? 'y'", text("y")},
+        {"round(2.345, 2)", Variant(2.35)},
+        {"round(1.005, 2)", Variant(1.01)},
+        {"round(0.285, 2)", Variant(0.29)},
+        {"round(1.015, 2)", Variant(1.02)},
+        {"round(0.125, 2)", Variant(0.13)},
+        {"round(2.5, 0)", Variant(3.0)},
+        {"round(-2.5, 0)", Variant(-3.0)},
+        {"round(-1.26, 1)", Variant(-1.3)},
+        {"round(-1.25, 1)", Variant(-1.3)},
+        {"round(1.23456789, 9)", Variant(1.234568)},
+        {"round(2.7, -1)", Variant(3.0)},
+        {"round(1)", Variant()},
+        {"tax(1000, 0.03)", Variant(30.0)},
+        {"power(2, 10)", Variant(1024.0)},
+        {"sum(1, 2, 3.5)", Variant(6.5)},
+        {"sum(1, '2')", Variant(3.0)},
+        {"int(-2.75)", Variant(-2.0)},
+        {"frac(2.75)", Variant(0.75)},
+        {"frac", Variant()},
+        {"str", Variant()},
+        {"str(12)", text("12")},
+        {"abs(-3)", Variant(3.0)},
+        {"copy('abcdef', 2, 3)", text("bcd")},
+        {"copy('abcdef', 0, 2)", text("ab")},
+        {"copy('abc', 2)", Variant()},
+        {"copy('', 1, 2)", Variant()},
+        {"copy('中文字', 3, 2)", text("文")},
+        {"pos('c', 'abc')", Variant(3)},
+        {"pos('文', '中文')", Variant(3)},
+        {"pos('x', 'abc')", Variant(0)},
+        {"length('中文')", Variant(4)},
+        {"length(12.5)", Variant(4)},
+        {"upcase('abc中')", text("ABC中")},
+        {"lowcase('ABC中')", text("abc中")},
+        {"trim('  a b  ')", text("a b")},
+        {"strToint(' 42 ')", Variant(42)},
+        {"strToint('$1F')", Variant(31)},
+        {"$10", Variant(16)},
+        {"1.2.3", Variant(0.0)},
+        {"12345678901", Variant(qint64(12345678901))},
+        {"1e-5", Variant(1e-5)},
+        {".5", Variant(0.5)},
+        {"2*+-5", Variant(-10)},
+        {"+5", Variant(5)},
+        {"-(-3)", Variant(3)},
+        {"'it''s'", text("it's")},
+        {"'a' #13#10 'b'", text("a")},
+        {"#$41", text("A")},
+        {"1 + (2", Variant(1)},
+        {"1 + 2) * 3", Variant(9)},
+        {"3 + * 4", Variant(12)},
+        {"* 3", Variant(3)},
+        {"1 +", Variant(1)},
+        {"2^3", Variant(2)},
+        {"2147483647 + 1", Variant(qint64(2147483648LL))},
+        {"foo(1)", Variant()},
+        {"unknown", Variant()},
+        {"pi > 3.14 and pi < 3.15", i8(1)},
+        {"EndofMonth('201202')", text("2012-02-29")},
+        {"EndofMonth('201213')", Variant(today)},
+        {"EndofMonth('')", Variant(today)},
+        {"EndofMonth('2012-03-31')", Variant(today)},
+        {"date", Variant(today)},
+        {"year(date)", Variant(2026)},
+        {"month('2012-03-31')", Variant(3)},
+        {"day('2012/3/31')", Variant(31)},
+        {"year('')", text("")},
+        {"strtodate('2012-03-31')", Variant::fromDate(QDate(2012, 3, 31))},
+        {"now", Variant::fromDateTime(kNow)},
+        {"tick", Variant(qint64(4000000000u))},
+        {"CurZQ", text("")},
+        {"wageDays(1)", Variant()},
+    };
+    auto p = makeParser();
+    for (const ValueCase &c : cases) {
+        try {
+            const Variant v = calc(*p, QString::fromUtf8(c.formula));
+            EXPECT_EQ(v, c.expected) << c.formula << " gave " << v.debugString().toStdString() << ", expected "
+                                     << c.expected.debugString().toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << c.formula << " raised " << e.what();
+        }
+    }
+}
+
+TEST(FormulaCalc, ErrorsByKind)
+{
+    using K = plat::ArithmeticError::Kind;
+    struct ErrorCase
+    {
+        const char *formula;
+        bool arithmetic;
+        K kind;
+    };
+    const ErrorCase cases[] = {
+        {"1 / 0", true, K::DivisionByZero},
+        {"1 \\ 0", true, K::DivisionByZero},
+        {"1 % 0", true, K::DivisionByZero},
+        {"1.5 / (2 - 2)", true, K::DivisionByZero},
+        {"power(-8, 0.5)", true, K::InvalidOperation},
+        {"power(10, 400)", true, K::Overflow},
+        {"round(1.5, 'x')", false, {}},
+        {"round(1.5, 2.5)", false, {}},
+        {"copy('abc', 'a', 1)", false, {}},
+        {"year('abc')", false, {}},
+        {"strtodate('2012-13-01')", false, {}},
+        {"strToint('1.5')", false, {}},
+        {"'abc' + 1", false, {}},
+        {"'abc' ? 1 : 2", false, {}},
+        {"iif('abc', 1, 2)", false, {}},
+    };
+    auto p = makeParser();
+    for (const ErrorCase &c : cases) {
+        try {
+            const Variant v = calc(*p, QString::fromUtf8(c.formula));
+            ADD_FAILURE() << c.formula << " gave " << v.debugString().toStdString();
+        } catch (const plat::ArithmeticError &e) {
+            EXPECT_TRUE(c.arithmetic) << c.formula << ": " << e.what();
+            EXPECT_EQ(int(e.kind()), int(c.kind)) << c.formula;
+        } catch (const plat::VariantError &e) {
+            EXPECT_FALSE(c.arithmetic) << c.formula << ": " << e.what();
+            EXPECT_FALSE(e.message().isEmpty());
+        }
+    }
+}
+
+TEST(FormulaCalc, ConversionErrorsNameTheText)
+{
+    auto p = makeParser();
+    try {
+        calc(*p, QStringLiteral("'工资' * 2"));
+        ADD_FAILURE();
+    } catch (const plat::VariantError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("工资"))) << e.what();
+    }
+}
+
+TEST(FormulaCalc, VariablesPersistAndShadowFunctions)
+{
+    auto p = makeParser();
+    EXPECT_EQ(calc(*p, QStringLiteral("x := 5")), Variant(5));
+    EXPECT_EQ(calc(*p, QStringLiteral("x + 1")), Variant(6));
+    EXPECT_EQ(calc(*p, QStringLiteral("X + 1")), Variant(6)) << "names ignore letter case";
+    EXPECT_EQ(p->GetVar(QStringLiteral(" x ")), Variant(5));
+
+    EXPECT_EQ(calc(*p, QStringLiteral("now := 1")), Variant(1));
+    EXPECT_EQ(calc(*p, QStringLiteral("now")), Variant(1)) << "a variable hides the function";
+
+    EXPECT_EQ(calc(*p, QStringLiteral("'abc' := 7")), Variant(7));
+    EXPECT_EQ(p->GetVar(QStringLiteral("ABC")), Variant(7));
+
+    p->SetVar(QStringLiteral("ptr"), QStringLiteral("abc"));
+    // Reading "[name]" reads the variable itself; "[expression]" reads the variable named by
+    // the value; assigning to "[name]" assigns the variable named by its value.
+    EXPECT_EQ(calc(*p, QStringLiteral("[ptr]")), text("abc"));
+    EXPECT_EQ(calc(*p, QStringLiteral("['ab' || 'c']")), Variant(7));
+    EXPECT_EQ(calc(*p, QStringLiteral("[ptr] := 8")), Variant(8));
+    EXPECT_EQ(p->GetVar(QStringLiteral("abc")), Variant(8));
+
+    EXPECT_EQ(calc(*p, QStringLiteral("s := 'abc'")), text("abc"));
+    EXPECT_EQ(calc(*p, QStringLiteral("s[2]")), text("b"));
+    EXPECT_EQ(calc(*p, QStringLiteral("s[4]")), Variant());
+    p->SetVar(QStringLiteral("s"), 5);
+    EXPECT_EQ(calc(*p, QStringLiteral("s[2]")), Variant());
+    p->SetVar(QStringLiteral("arr"), Variant(plat::VariantList{10, plat::VariantList{20, 30}}));
+    EXPECT_EQ(calc(*p, QStringLiteral("arr[1, 1]")), Variant(30));
+    EXPECT_EQ(calc(*p, QStringLiteral("arr[2]")), Variant());
+
+    p->SetVar(QStringLiteral("工资"), 3000);
+    EXPECT_EQ(calc(*p, QStringLiteral("工资 * 2")), Variant(6000));
+
+    // "x := c ? 1 : 2" assigns c to x and then chooses.
+    p->SetVar(QStringLiteral("c"), 0);
+    EXPECT_EQ(calc(*p, QStringLiteral("x := c ? 1 : 2")), Variant(2));
+    EXPECT_EQ(p->GetVar(QStringLiteral("x")), Variant(0));
+    p->SetVar(QStringLiteral("c"), 0.4);
+    EXPECT_EQ(calc(*p, QStringLiteral("c ? 'y' : 'n'")), text("n"));
+    EXPECT_EQ(calc(*p, QStringLiteral("iif(c, 'y', 'n')")), text("y"));
+}
+
+TEST(FormulaCalc, AssignmentsBeforeAnErrorKeepTheirValues)
+{
+    auto p = makeParser();
+    EXPECT_THROW(calc(*p, QStringLiteral("a := 5, b := 1 / 0, c := 2")), plat::ArithmeticError);
+    EXPECT_EQ(p->GetVar(QStringLiteral("a")), Variant(5));
+    EXPECT_EQ(p->GetVar(QStringLiteral("b")), Variant());
+    EXPECT_EQ(p->GetVar(QStringLiteral("c")), Variant());
+}
+
+TEST(FormulaCalc, CurrentPeriodAndIdentifiers)
+{
+    auto p = makeParser();
+    p->SetCurrentPeriod(QStringLiteral("202603"));
+    EXPECT_EQ(calc(*p, QStringLiteral("CurZQ")), text("202603"));
+    EXPECT_EQ(calc(*p, QStringLiteral("EndofMonth(curzq())")), text("2026-03-31"));
+    p->SetExpr(QStringLiteral("1"));
+    EXPECT_EQ(p->CurrentPeriod(), QStringLiteral("202603")) << "kept across formulas";
+
+    int id = -1;
+    EXPECT_EQ(p->IdenType(QStringLiteral(" ifThen "), id), itFun);
+    EXPECT_EQ(id, 4);
+    EXPECT_EQ(p->IdenType(QStringLiteral("and"), id), itOper);
+    EXPECT_EQ(id, int(otAnd));
+    EXPECT_EQ(p->IdenType(QStringLiteral(""), id), itNone);
+    EXPECT_EQ(id, 0);
+    EXPECT_THROW(p->UnRegisterIden(QStringLiteral("nothing")), EHashFindError);
+
+    p->RegisterIden(QStringLiteral("plus2"), itOper, otAdd);
+    EXPECT_EQ(calc(*p, QStringLiteral("1 plus2 2")), Variant(3));
+    p->UnRegisterIden(QStringLiteral("PLUS2"));
+    p->ClearIdens();
+    EXPECT_EQ(calc(*p, QStringLiteral("abs(-1)")), Variant()) << "no function names after ClearIdens";
+    EXPECT_EQ(parse(*p, QStringLiteral("a and b")), QStringLiteral("b")) << "and no operator words";
+}
+
+TEST(FormulaCalc, FunctionLibrariesAreAskedLastRegisteredFirst)
+{
+    struct Lib : TFunLib
+    {
+        int factor;
+        explicit Lib(int f) : factor(f) { Idens.SetItem("TWICE", itFun << 24 | 1); }
+        plat::Variant DoFunction(TExprParser &Parser, TExprNodes &Nodes, int, const TCalcParams &Args,
+                                 int Count) override
+        {
+            return Count > 0 ? plat::ops::multiply(Parser.DoCalcNode(Nodes, Args[0]), factor) : plat::Variant();
+        }
+    };
+    auto p = makeParser();
+    EXPECT_EQ(calc(*p, QStringLiteral("twice(4)")), Variant());
+    {
+        TLibMgr mgr;
+        ASSERT_EQ(LibMgrInstance, &mgr);
+        Lib two(2), three(3);
+        mgr.RegisterFunctionLib(&two);
+        EXPECT_EQ(calc(*p, QStringLiteral("twice(4)")), Variant(8));
+        mgr.RegisterFunctionLib(&three);
+        EXPECT_EQ(calc(*p, QStringLiteral("twice(4)")), Variant(12));
+        mgr.UnRegisterFunctionLib(&three);
+        EXPECT_EQ(calc(*p, QStringLiteral("Twice(4)")), Variant(8));
+    }
+    EXPECT_EQ(LibMgrInstance, nullptr);
+}
+
+TEST(FormulaCalc, LiteralFoldingKeepsTheValue)
+{
+    auto p = makeParser();
+    p->SetExpr(QStringLiteral("1 + 2.5 * x || 'a'"));
+    p->ParseExpr();
+    p->SetVar(QStringLiteral("x"), 2);
+    const Variant before = p->CalcExpr();
+    EXPECT_EQ(p->MergeConst(), 3);
+    EXPECT_EQ(p->MergeConst(), 0) << "folded nodes are not folded again";
+    EXPECT_EQ(p->CalcExpr(), before);
+    EXPECT_EQ(before, text("6a"));
+}
+
+TEST(FormulaCalc, DeepNestingFailsCleanly)
+{
+    auto p = makeParser();
+    QString f(5000, QLatin1Char('('));
+    f += QLatin1Char('1');
+    f += QString(5000, QLatin1Char(')'));
+    EXPECT_THROW(calc(*p, f), plat::VariantError);
+    QString ok(200, QLatin1Char('('));
+    ok += QStringLiteral("1");
+    ok += QString(200, QLatin1Char(')'));
+    EXPECT_EQ(calc(*p, ok), Variant(1));
+}
+
+namespace {
+
+// Reference arithmetic: + - * with the usual precedence, left-associative, unary minus.
+struct RefEval
+{
+    const QString &s;
+    int i = 0;
+    void skip()
+    {
+        while (i < s.size() && s[i] == QLatin1Char(' '))
+            ++i;
+    }
+    qint64 primary()
+    {
+        skip();
+        if (s[i] == QLatin1Char('-')) {
+            ++i;
+            return -primary();
+        }
+        if (s[i] == QLatin1Char('(')) {
+            ++i;
+            const qint64 v = sum();
+            skip();
+            ++i; // ')'
+            return v;
+        }
+        qint64 v = 0;
+        while (i < s.size() && s[i].isDigit())
+            v = v * 10 + (s[i++].unicode() - '0');
+        return v;
+    }
+    qint64 product()
+    {
+        qint64 v = primary();
+        for (skip(); i < s.size() && s[i] == QLatin1Char('*'); skip()) {
+            ++i;
+            v *= primary();
+        }
+        return v;
+    }
+    qint64 sum()
+    {
+        qint64 v = product();
+        for (skip(); i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')); skip()) {
+            const bool plus = s[i++] == QLatin1Char('+');
+            const qint64 r = product();
+            v = plus ? v + r : v - r;
+        }
+        return v;
+    }
+};
+
+QString generate(std::mt19937 &rng, int depth)
+{
+    const int pick = int(rng() % 10);
+    if (depth <= 0 || pick < 3)
+        return QString::number(int(rng() % 100));
+    if (pick == 3)
+        return QStringLiteral("-") + generate(rng, depth - 1);
+    if (pick == 4)
+        return QStringLiteral("(") + generate(rng, depth - 1) + QStringLiteral(")");
+    static const char ops[] = {'+', '-', '*'};
+    return generate(rng, depth - 1) + QLatin1Char(' ') + QLatin1Char(ops[rng() % 3]) + QLatin1Char(' ')
+        + generate(rng, depth - 1);
+}
+
+} // namespace
+
+TEST(FormulaCalc, RandomArithmeticMatchesAReferenceEvaluator)
+{
+    std::mt19937 rng(1214);
+    auto p = makeParser();
+    for (int n = 0; n < 2000; ++n) {
+        const QString f = generate(rng, 5);
+        RefEval ref{f};
+        const qint64 expected = ref.sum();
+        const Variant v = calc(*p, f);
+        ASSERT_TRUE(v.isInteger()) << f.toStdString() << " gave " << v.debugString().toStdString();
+        ASSERT_EQ(v.toInt64(), expected) << f.toStdString() << "\n" << dumpTree(*p).toStdString();
+    }
+}
