@@ -1,0 +1,216 @@
+// The client side of the data road against the real stand-in server: logon,
+// reading a table into a data set, saving inserts, edits and deletes through
+// UpdateDataEx, a stale edit refused with nothing applied, typed empty results.
+#include "TestServer.h"
+
+#include "ClientDataSet.h"
+#include "DataPacket.h"
+#include "ServerCalls.h"
+#include "ServerConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace plat;
+
+namespace {
+
+struct RecordingSink : ErrorSink
+{
+    QStringList errors, boxes;
+    void showErrorText(const QString &t) override { errors << t; }
+    void showErrorBox(const QString &t) override { boxes << t; }
+};
+
+// One logged-on client: connection, server calls and an error sink.
+struct Client
+{
+    ServerConnection conn;
+    RecordingSink sink;
+    ServerCalls calls{conn, &sink};
+    Client()
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
+        conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
+        conn.setCallTimeout(20000);
+    }
+    void exec(const QString &sql)
+    {
+        QString msg;
+        ASSERT_TRUE(calls.execMySQL(sql, msg, true)) << msg.toStdString();
+    }
+    void open(ClientDataSet &ds, const QString &sql)
+    {
+        ASSERT_TRUE(calls.getData(sql, ds)) << sink.errors.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+class Zentor : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        zentor::TestServer::instance();
+        client = new Client;
+        client->exec(QStringLiteral(
+            "create table h3Goods (Goodsid varchar(20) not null primary key, cName varchar(40), "
+            "Qty int, Price numeric(12,2), Fdate datetime, bStop bit)"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete client;
+        client = nullptr;
+    }
+    void SetUp() override { client->exec(QStringLiteral("delete from h3Goods")); }
+    static Client *client;
+};
+
+Client *Zentor::client = nullptr;
+
+void fill(ClientDataSet &ds, const QString &id, const QString &name, int qty, double price, const QString &date, bool stop)
+{
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), id);
+    ds.setValue(QStringLiteral("cName"), name);
+    ds.setValue(QStringLiteral("Qty"), qty);
+    ds.setValue(QStringLiteral("Price"), price);
+    ds.setValue(QStringLiteral("Fdate"), date);
+    ds.setValue(QStringLiteral("bStop"), stop);
+    ds.post();
+}
+
+} // namespace
+
+TEST_F(Zentor, EveryMethodButLogonNeedsALogon)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    ServerConnection anonymous;
+    anonymous.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
+    EXPECT_THROW(anonymous.call(QStringLiteral("GetData"), {Variant("select 1")}), ServerError);
+
+    ServerConnection wrong;
+    wrong.setHost(anonymous.host() + QLatin1Char(':') + QString::number(s.port()));
+    wrong.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered() + QLatin1Char('x'));
+    EXPECT_THROW(wrong.open(), ServerError);
+
+    // The logon dialog's way: a connection without credentials calls Logon itself.
+    const CallResult r = anonymous.call(QStringLiteral("Logon"),
+                                        {Variant(zentor::TestServer::demoUser()), Variant(s.demoPasswordEnciphered())});
+    EXPECT_GT(r.value.toInt(), 0);
+    EXPECT_NO_THROW(anonymous.call(QStringLiteral("GetData"), {Variant("select 1 as one")}));
+}
+
+TEST_F(Zentor, SavedRowsComeBackTypedWithChineseAndQuotes)
+{
+    ClientDataSet ds;
+    client->open(ds, QStringLiteral("select * from h3Goods"));
+    EXPECT_EQ(ds.recordCount(), 0);
+    fill(ds, QStringLiteral("001"), QStringLiteral("泵管 O'Brien"), 5, 12.345, QStringLiteral("2024-3-5"), false);
+    fill(ds, QStringLiteral("002"), QStringLiteral("seal"), -2, 7.25, QStringLiteral("2024/03/01 08:30"), true);
+    QString err;
+    bool ok = false;
+    client->calls.updateDataEx(ds, QStringLiteral("h3Goods"), err, ok, QStringLiteral("Goodsid"), false);
+    ASSERT_TRUE(ok) << err.toStdString();
+    EXPECT_EQ(ds.changeCount(), 0);
+
+    ClientDataSet back;
+    client->open(back, QStringLiteral("select * from h3Goods order by Goodsid"));
+    ASSERT_EQ(back.recordCount(), 2);
+    EXPECT_EQ(back.fieldByName(QStringLiteral("cName")).type(), FieldType::Text);
+    EXPECT_EQ(back.fieldByName(QStringLiteral("Qty")).type(), FieldType::Integer);
+    EXPECT_EQ(back.fieldByName(QStringLiteral("Price")).type(), FieldType::Decimal);
+    EXPECT_EQ(back.fieldByName(QStringLiteral("Fdate")).type(), FieldType::DateTime);
+    EXPECT_EQ(back.fieldByName(QStringLiteral("bStop")).type(), FieldType::Boolean);
+    EXPECT_TRUE(back.fieldByName(QStringLiteral("Goodsid")).inKey());
+    EXPECT_EQ(back.value(QStringLiteral("cName")).toString(), QStringLiteral("泵管 O'Brien"));
+    EXPECT_DOUBLE_EQ(back.fieldByName(QStringLiteral("Price")).asFloat(), 12.35); // the column's scale
+    EXPECT_EQ(back.fieldByName(QStringLiteral("Fdate")).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    back.next();
+    EXPECT_EQ(back.fieldByName(QStringLiteral("Fdate")).asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
+    EXPECT_TRUE(back.fieldByName(QStringLiteral("bStop")).asBoolean());
+    EXPECT_EQ(back.fieldByName(QStringLiteral("Qty")).asInteger(), -2);
+
+    // Typed also when empty.
+    ClientDataSet none;
+    client->open(none, QStringLiteral("select Goodsid, Qty, Price * 2 as Twice, cName + '-' as Tagged from h3Goods where 1=0"));
+    EXPECT_EQ(none.recordCount(), 0);
+    EXPECT_EQ(none.fieldByName(QStringLiteral("Qty")).type(), FieldType::Integer);
+    EXPECT_TRUE(isNumericType(none.fieldByName(QStringLiteral("Twice")).type()));
+    EXPECT_TRUE(isTextType(none.fieldByName(QStringLiteral("Tagged")).type()));
+}
+
+TEST_F(Zentor, EditsAndDeletesApplyAndAStaleEditIsRefusedWithNothingApplied)
+{
+    client->exec(QStringLiteral("insert h3Goods(Goodsid, cName, Qty) values('001', 'a', 1) "
+                                "insert h3Goods(Goodsid, cName, Qty) values('002', 'b', 2) "
+                                "insert h3Goods(Goodsid, cName, Qty) values('003', 'c', 3)"));
+    Client other;
+    ClientDataSet mine, theirs;
+    client->open(mine, QStringLiteral("select * from h3Goods order by Goodsid"));
+    other.open(theirs, QStringLiteral("select * from h3Goods order by Goodsid"));
+
+    // Theirs: change 001's name and delete 003; saved.
+    theirs.edit();
+    theirs.setValue(QStringLiteral("cName"), "changed by other");
+    theirs.post();
+    theirs.last();
+    theirs.remove();
+    QString err;
+    bool ok = false;
+    other.calls.updateDataEx(theirs, QStringLiteral("h3Goods"), err, ok, QStringLiteral("Goodsid"), false);
+    ASSERT_TRUE(ok) << err.toStdString();
+
+    // Mine: a new row and an edit of 001 from the old values: the whole save is refused.
+    mine.append();
+    mine.setValue(QStringLiteral("Goodsid"), "004");
+    mine.post();
+    mine.first();
+    mine.edit();
+    mine.setValue(QStringLiteral("cName"), "changed by me");
+    mine.post();
+    client->sink.boxes.clear();
+    client->calls.updateDataEx(mine, QStringLiteral("h3Goods"), err, ok, QStringLiteral("Goodsid"), false);
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(err.trimmed().isEmpty());
+    EXPECT_EQ(mine.changeCount(), 2); // still pending
+    ASSERT_EQ(client->sink.boxes.size(), 1);
+    EXPECT_TRUE(client->sink.boxes[0].startsWith(QStringLiteral("保存数据失败,原因:\r\n")));
+
+    ClientDataSet now;
+    client->open(now, QStringLiteral("select Goodsid, cName from h3Goods order by Goodsid"));
+    ASSERT_EQ(now.recordCount(), 2); // 004 not inserted, 003 gone
+    EXPECT_EQ(now.value(QStringLiteral("cName")).toString(), QStringLiteral("changed by other"));
+
+    // Reload, edit again, delete one: both apply.
+    client->open(mine, QStringLiteral("select * from h3Goods order by Goodsid"));
+    mine.edit();
+    mine.setValue(QStringLiteral("Qty"), 10);
+    mine.post();
+    mine.last();
+    mine.remove();
+    client->calls.updateDataEx(mine, QStringLiteral("h3Goods"), err, ok, QStringLiteral("Goodsid"), true);
+    ASSERT_TRUE(ok) << err.toStdString();
+    client->open(now, QStringLiteral("select Goodsid, Qty from h3Goods order by Goodsid"));
+    ASSERT_EQ(now.recordCount(), 1);
+    EXPECT_EQ(now.value(QStringLiteral("Qty")).toInt(), 10);
+}
+
+TEST_F(Zentor, ServerCallFailuresReachTheErrorWindowMasked)
+{
+    client->sink.errors.clear();
+    ClientDataSet ds;
+    const QString enc = zentor::TestServer::instance().demoPasswordEnciphered();
+    client->calls.setSecrets({enc});
+    EXPECT_FALSE(client->calls.getData(QStringLiteral("select * from NoSuchTable where Passwd='%1'").arg(enc), ds));
+    ASSERT_EQ(client->sink.errors.size(), 1);
+    EXPECT_FALSE(client->sink.errors[0].contains(enc));
+    EXPECT_TRUE(client->sink.errors[0].startsWith(QStringLiteral("[GetData]")));
+    // The connection was reopened and logged on again: the next call works.
+    client->open(ds, QStringLiteral("select count(*) as n from h3Goods"));
+    EXPECT_EQ(ds.recordCount(), 1);
+    int n = 0;
+    EXPECT_EQ(client->calls.runSQLEx(QStringLiteral("insert h3Goods(Goodsid) values('x1')"), n), 1);
+    EXPECT_EQ(n, 1);
+}
