@@ -2,10 +2,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QPasswordDigestor>
+#include <QStringList>
 #include <QSettings>
 
 #include <cctype>
+#include <optional>
 
 namespace {
 
@@ -31,7 +35,8 @@ CardSettings CardSettings::defaults()
     s.contactCode3 = QByteArray::fromHex("5A3C96");
     s.rfSystemKey = "3C5A9F1E7B2D";
     s.rfFactoryKey = "FFFFFFFFFFFF";
-    s.clearPassword = QStringLiteral("5031642870");
+    s.clearPasswordHash = QStringLiteral("pbkdf2-sha256$20000$7F01E0B6EEA87B7C94D1C79E7F04B581$"
+                                         "C7F94085F6D080AF904A7DF7ECF269A3DC68762B2DC747C1258F1BDBE71B6497");
     return s;
 }
 
@@ -60,8 +65,8 @@ CardSettings CardSettings::load(const QString &path)
     s.endGroup();
 
     s.beginGroup(QStringLiteral("CardClear"));
-    if (s.contains(QStringLiteral("Password")))
-        out.clearPassword = s.value(QStringLiteral("Password")).toString();
+    if (s.contains(QStringLiteral("PasswordHash")))
+        out.clearPasswordHash = s.value(QStringLiteral("PasswordHash")).toString().trimmed();
     s.endGroup();
     return out;
 }
@@ -71,12 +76,53 @@ QString CardSettings::defaultPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MemberCard.ini"));
 }
 
+namespace {
+struct Digest
+{
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray hash;
+};
+
+std::optional<Digest> parseDigest(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return std::nullopt;
+    Digest d;
+    bool ok = false;
+    d.iterations = parts[1].toInt(&ok);
+    d.salt = QByteArray::fromHex(parts[2].toLatin1());
+    d.hash = QByteArray::fromHex(parts[3].toLatin1());
+    if (!ok || d.iterations < 1 || d.iterations > 10'000'000 || d.salt.isEmpty() || d.hash.size() != 32)
+        return std::nullopt;
+    return d;
+}
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+}
+} // namespace
+
+QString CardSettings::makeClearPasswordHash(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toHex().toUpper()),
+             QString::fromLatin1(derive(password, salt, iterations).toHex().toUpper()));
+}
+
 bool CardSettings::matchesClearPassword(const QString &typed) const
 {
-    const QByteArray a = typed.toUtf8();
-    const QByteArray b = clearPassword.toUtf8();
-    unsigned diff = unsigned(a.size() ^ b.size());
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= unsigned(static_cast<unsigned char>(a[i]) ^ static_cast<unsigned char>(b.isEmpty() ? 0 : b[i % b.size()]));
-    return diff == 0 && !b.isEmpty();
+    const auto digest = parseDigest(clearPasswordHash);
+    if (!digest)
+        return false;
+    const QByteArray candidate = derive(typed, digest->salt, digest->iterations);
+    if (candidate.size() != digest->hash.size())
+        return false;
+    unsigned diff = 0;
+    for (qsizetype i = 0; i < candidate.size(); ++i)
+        diff |= unsigned(static_cast<unsigned char>(candidate[i]) ^ static_cast<unsigned char>(digest->hash[i]));
+    return diff == 0;
 }

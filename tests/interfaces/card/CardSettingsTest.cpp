@@ -10,7 +10,7 @@
 TEST(CardSettings, MissingFileGivesDefaults)
 {
     const CardSettings s = CardSettings::load(QStringLiteral("/nonexistent/MemberCard.ini"));
-    EXPECT_EQ(s.clearPassword, QStringLiteral("5031642870"));
+    EXPECT_TRUE(s.matchesClearPassword(QStringLiteral("5031642870")));
     EXPECT_EQ(s.contactCode1.size(), 3);
     EXPECT_EQ(s.contactCode3.size(), 3);
     EXPECT_EQ(s.rfSystemKey.size(), 12);
@@ -27,7 +27,8 @@ TEST(CardSettings, InstalledFileHoldsTheDefaults)
     EXPECT_EQ(installed.contactCode3, d.contactCode3);
     EXPECT_EQ(installed.rfSystemKey, d.rfSystemKey);
     EXPECT_EQ(installed.rfFactoryKey, d.rfFactoryKey);
-    EXPECT_EQ(installed.clearPassword, d.clearPassword);
+    EXPECT_EQ(installed.clearPasswordHash, d.clearPasswordHash);
+    EXPECT_TRUE(installed.matchesClearPassword(QStringLiteral("5031642870")));
 }
 
 TEST(CardSettings, FileOverridesAndMalformedValuesKeepDefaults)
@@ -38,7 +39,8 @@ TEST(CardSettings, FileOverridesAndMalformedValuesKeepDefaults)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[ContactCard]\nCode1=0a0b0c\nCode2=12345\nCode3=ZZZZZZ\n"
             "[RFCard]\nSystemKey=00112233aabb\nFactoryKey=123\n"
-            "[CardClear]\nPassword=s3cret\n");
+            "[CardClear]\nPasswordHash="
+            + CardSettings::makeClearPasswordHash(QStringLiteral("s3cret"), "salt-1", 1000).toLatin1() + "\n");
     f.close();
     const CardSettings s = CardSettings::load(path);
     const CardSettings d = CardSettings::defaults();
@@ -47,7 +49,8 @@ TEST(CardSettings, FileOverridesAndMalformedValuesKeepDefaults)
     EXPECT_EQ(s.contactCode3, d.contactCode3); // not hexadecimal
     EXPECT_EQ(s.rfSystemKey, QByteArray("00112233AABB"));
     EXPECT_EQ(s.rfFactoryKey, d.rfFactoryKey);
-    EXPECT_EQ(s.clearPassword, QStringLiteral("s3cret"));
+    EXPECT_TRUE(s.matchesClearPassword(QStringLiteral("s3cret")));
+    EXPECT_FALSE(s.matchesClearPassword(QStringLiteral("5031642870")));
 }
 
 TEST(CardSettings, ClearPasswordMatchesOnlyInFull)
@@ -56,6 +59,14 @@ TEST(CardSettings, ClearPasswordMatchesOnlyInFull)
     EXPECT_TRUE(s.matchesClearPassword(QStringLiteral("5031642870")));
     for (const char *typed : {"", "503164287", "50316428700", "5031642871", " 5031642870"})
         EXPECT_FALSE(s.matchesClearPassword(QString::fromLatin1(typed))) << typed;
-    s.clearPassword.clear(); // an empty setting opens nothing
-    EXPECT_FALSE(s.matchesClearPassword(QString()));
+    // A missing or damaged digest opens nothing, not even an empty entry.
+    for (const char *hash : {"", "5031642870", "pbkdf2-sha256$0$00$00", "md5$1$00$00"}) {
+        s.clearPasswordHash = QString::fromLatin1(hash);
+        EXPECT_FALSE(s.matchesClearPassword(QString())) << hash;
+        EXPECT_FALSE(s.matchesClearPassword(QStringLiteral("5031642870"))) << hash;
+    }
+    // A digest made here matches its own password only.
+    s.clearPasswordHash = CardSettings::makeClearPasswordHash(QStringLiteral("新密码1"), "abc", 100);
+    EXPECT_TRUE(s.matchesClearPassword(QStringLiteral("新密码1")));
+    EXPECT_FALSE(s.matchesClearPassword(QStringLiteral("新密码2")));
 }
