@@ -176,6 +176,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 {
     QString v = value;
     v.replace(QLatin1String("\r"), QString()).replace(QLatin1String("\n"), QString());
+    // Blanks at either end, or quotes around the whole value, would be lost by
+    // the read rules: such a value is written inside quotes so it reads back as is.
+    if (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace() || cleanValue(v) != v))
+        v = QLatin1Char('"') + v + QLatin1Char('"');
     Section *s = findSection(section);
     if (!s) {
         m_sections.append(Section{section.trimmed(), {}});

@@ -7,6 +7,8 @@
 //   end in CR LF when written; UTF-8 files with a byte-order mark are read too.
 // - A value is the rest of its line after the first "=": blanks around it are
 //   dropped, and so are quotation marks (" or ') that enclose the whole value.
+//   A value written with blanks at an end (or enclosed in quotes) is written
+//   inside quotes, so that it reads back unchanged.
 // - The first of two sections (or keys) with one name is the one that counts.
 // - Typed reads return the default when the key is absent or its text does not
 //   convert; booleans are written "1"/"0" and read as "integer other than 0".

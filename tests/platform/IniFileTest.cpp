@@ -87,6 +87,14 @@ TEST(IniFile, WritesKeepOrderCaseAndCodePage)
         ini.writeBool(QStringLiteral("C"), QStringLiteral("on"), true);
         ini.writeString(QStringLiteral("C"), QStringLiteral("text"), QStringLiteral("line1\r\nline2"));
     }
+    {
+        IniFile blanks(path + "2");
+        blanks.writeString("s", "tail", QStringLiteral("复核: "));
+        blanks.writeString("s", "quoted", QStringLiteral("\"q\""));
+        IniFile back(path + "2");
+        EXPECT_EQ(back.readString("s", "tail"), QStringLiteral("复核: "));
+        EXPECT_EQ(back.readString("s", "quoted"), QStringLiteral("\"q\""));
+    }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
