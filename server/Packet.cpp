@@ -18,7 +18,7 @@ plat::DataPacket toPacket(const ResultSet &rs)
         f.required = c.required;
         f.key = c.key;
         f.autoIncrement = c.autoIncrement;
-        f.readOnly = c.autoIncrement;
+        f.readOnly = c.readOnly || c.autoIncrement;
         p.fields.append(f);
     }
     const int n = int(p.fields.size());

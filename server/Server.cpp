@@ -5,6 +5,7 @@
 
 #include "Wire.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
@@ -63,6 +64,32 @@ int Server::connectionCount() const
     return n;
 }
 
+int Server::closedConnections() const
+{
+    QMutexLocker lock(&m_closedMutex);
+    return m_closed;
+}
+
+bool Server::waitForClosedConnections(int atLeast, int timeoutMs)
+{
+    QMutexLocker lock(&m_closedMutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_closed < atLeast)
+        if (!m_closedCond.wait(&m_closedMutex, deadline))
+            return m_closed >= atLeast;
+    return true;
+}
+
+bool Server::waitForPeerClosed(quint16 peerPort, int timeoutMs)
+{
+    QMutexLocker lock(&m_closedMutex);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!m_closedPeers.contains(peerPort))
+        if (!m_closedCond.wait(&m_closedMutex, deadline))
+            return m_closedPeers.contains(peerPort);
+    return true;
+}
+
 void Server::incomingConnection(qintptr socketDescriptor)
 {
     // Drop the threads of connections that have ended.
@@ -78,6 +105,12 @@ void Server::incomingConnection(qintptr socketDescriptor)
     conn->moveToThread(thread);
     connect(thread, &QThread::started, conn, &Connection::start);
     connect(conn, &Connection::finished, thread, &QThread::quit);
+    connect(conn, &Connection::closed, this, [this](quint16 peerPort) {
+        QMutexLocker lock(&m_closedMutex);
+        ++m_closed;
+        m_closedPeers.append(peerPort);
+        m_closedCond.wakeAll();
+    }, Qt::DirectConnection);
     connect(thread, &QThread::finished, conn, &QObject::deleteLater);
     m_threads.append(thread);
     thread->start();
@@ -90,6 +123,7 @@ struct Connection::State
     Session session;
     bool closing = false;
     QString peer;
+    quint16 peerPort = 0;
     State(quint32 maxFrame, DataFolder folder) : reader(maxFrame), session(std::move(folder)) {}
 };
 
@@ -116,7 +150,8 @@ void Connection::start()
         Q_EMIT finished();
         return;
     }
-    d->peer = d->socket->peerAddress().toString() + QLatin1Char(':') + QString::number(d->socket->peerPort());
+    d->peerPort = d->socket->peerPort();
+    d->peer = d->socket->peerAddress().toString() + QLatin1Char(':') + QString::number(d->peerPort);
     log(QStringLiteral("connection from %1").arg(d->peer));
     connect(d->socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     connect(d->socket, &QTcpSocket::disconnected, this, &Connection::shutdown);
@@ -130,8 +165,10 @@ void Connection::shutdown()
         return;
     d->closing = true;
     log(QStringLiteral("connection from %1 closed").arg(d->peer));
+    const quint16 peerPort = d->peerPort;
     if (d->socket->state() != QAbstractSocket::UnconnectedState)
         d->socket->abort();
+    Q_EMIT closed(peerPort);
     Q_EMIT finished();
 }
 

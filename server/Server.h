@@ -6,6 +6,8 @@
 #include "DataFolder.h"
 
 #include <QList>
+#include <QMutex>
+#include <QWaitCondition>
 #include <QPointer>
 #include <QTcpServer>
 #include <QThread>
@@ -27,6 +29,12 @@ public:
 
     const ServerConfig &config() const { return m_config; }
     int connectionCount() const;
+    // Connections that have ended since the start, and a wait for that number to reach a
+    // value (a connection ends after the call it was running).
+    int closedConnections() const;
+    bool waitForClosedConnections(int atLeast, int timeoutMs);
+    // Waits until the connection from the given client port has ended.
+    bool waitForPeerClosed(quint16 peerPort, int timeoutMs);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -34,6 +42,10 @@ protected:
 private:
     ServerConfig m_config;
     QList<QPointer<QThread>> m_threads;
+    mutable QMutex m_closedMutex;
+    QWaitCondition m_closedCond;
+    int m_closed = 0;
+    QList<quint16> m_closedPeers;
 };
 
 // One client connection, living in its own thread.
@@ -50,6 +62,7 @@ public Q_SLOTS:
 
 Q_SIGNALS:
     void finished();
+    void closed(quint16 peerPort);
 
 private:
     void onReadyRead();

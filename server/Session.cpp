@@ -356,7 +356,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 for (int f = 0; f < nf; ++f) {
                     const int c = colOf[f];
                     const plat::Variant &v = delta.cell(r, f);
-                    if (c < 0 || table.columns[c].autoIncrement || v.isEmptyOrNull())
+                    if (c < 0 || table.columns[c].autoIncrement || table.columns[c].readOnly || v.isEmptyOrNull())
                         continue;
                     cols << table.columns[c].name;
                     vals << sqlLiteral(v, table.columns[c].type);
@@ -371,7 +371,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 QStringList sets, guards;
                 for (int f = 0; f < nf; ++f) {
                     const int c = colOf[f];
-                    if (c < 0 || table.columns[c].autoIncrement)
+                    if (c < 0 || table.columns[c].autoIncrement || table.columns[c].readOnly)
                         continue;
                     const plat::Variant &oldV = delta.cell(r, f);
                     const plat::Variant &newV = delta.cell(r + 1, f);

@@ -95,6 +95,11 @@ TestServer::~TestServer()
     d->thread.wait();
 }
 
+int TestServer::closedConnections() const { return d->server->closedConnections(); }
+bool TestServer::waitForClosedConnections(int n, int timeoutMs) const { return d->server->waitForClosedConnections(n, timeoutMs); }
+
+bool TestServer::waitForPeerClosed(quint16 clientPort, int timeoutMs) const { return d->server->waitForPeerClosed(clientPort, timeoutMs); }
+
 quint16 TestServer::port() const { return d->port; }
 QString TestServer::dataDir() const { return d->dir.path(); }
 QString TestServer::accountPath() const { return DataFolder(d->config).pathOf(d->config.defaultAccount); }

@@ -22,6 +22,12 @@ public:
     QString accountPath() const;        // the demo account set's database file
     QString cipherFile() const;         // the cipher settings the server used
 
+    // Connections that have ended, and a wait until at least n have (false on timeout).
+    int closedConnections() const;
+    bool waitForClosedConnections(int n, int timeoutMs = 30000) const;
+    // Waits until the server has ended the connection of the client at this local port.
+    bool waitForPeerClosed(quint16 clientPort, int timeoutMs = 30000) const;
+
     static QString demoUser();
     static QString demoPassword();      // clear text (what a user types)
     QString demoPasswordEnciphered() const; // what the client sends to Logon

@@ -1,0 +1,226 @@
+// The account-set schema and seed rows, the account-set files, and the program's commands
+// (init, sql, backup) run as a user runs them.
+#include "TestServer.h"
+
+#include "Cipher.h"
+#include "DataFolder.h"
+#include "Database.h"
+#include "Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace zentor;
+
+namespace {
+
+int count(Database &db, const QString &sql)
+{
+    const ResultSet rs = db.engine().execute(sql);
+    return rs.rows.isEmpty() ? -1 : rs.rows.first().first().toInt();
+}
+
+QString zentorProgram()
+{
+    return QDir(QStringLiteral(PR_BIN_DIR)).filePath(QStringLiteral("zentor"));
+}
+
+struct CmdRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CmdRun runZentor(const QStringList &args)
+{
+    QProcess p;
+    p.start(zentorProgram(), args);
+    CmdRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace
+
+TEST(Schema, EveryTableTheWindowsUseExistsWithItsKey)
+{
+    TestServer &s = TestServer::instance();
+    Database db(s.accountPath());
+    // table -> its key columns as the windows save by them
+    const QList<QPair<const char *, const char *>> tables = {
+        {"ModuleList", "ModuleID"}, {"UserPriv", "Moduleid;Userid"}, {"Operator", "userid"}, {"sysSetting", ""},
+        {"LogFile", "Logid"}, {"TablesProperty", "tableName;FieldName"}, {"BillSetting", "BillNo"}, {"MaxBillNo", ""},
+        {"sfunction", "id"}, {"customer", "custno"}, {"Contract", "billno"}, {"ContractDtl", "billno;itemno"},
+        {"abill", "abno"}, {"ABillDtl", "abno;itemno"}, {"AbillInfo", "abno"}, {"ABincm", "recno"},
+        {"iandeType", "ItemNo"}, {"Tbgjinfo", "tbno"}, {"car", "carid"}, {"carType", "ctno"}, {"bxlst", "blno"},
+        {"carRepair", "recno"}, {"carpec", "recno"}, {"carcheck", "recno"}, {"carmt", "recno"}, {"tbPjaz", "tbno"},
+        {"Depart", "DepartId"}, {"departdtl", ""}, {"Mainkinds", "KindId"}, {"Goods", "Goodsid"}, {"provider", "ProvNo"},
+        {"Area", "AreaNo"}, {"employees", "EmpId"}, {"Leavelst", "leno"}, {"Inoutkinds", "Inoutid"},
+        {"Purchase", "BillNo"}, {"PurchaseDtl", "BillNO;ItemNo"}, {"StockIn", "BillNo"}, {"StockInDtl", "BillNo;ItemNo"},
+        {"StockOut", "BillNo"}, {"StockOutDtl", "BillNo;ItemNo"}, {"StockReturn", "BillNo"}, {"StockReturnDtl", "BillNo;ItemNo"},
+        {"StockBack", "BillNo"}, {"StockBackDtl", "BillNo;ItemNo"}, {"StockCheck", "BillNo"}, {"StockCheckDtl", "BillNo;ItemNo"},
+        {"StockRtnDtl", ""}, {"StockQumDtl", ""}, {"StockMoveDtl", ""}, {"FMenuDtl", ""},
+        {"GoodsStock", "stkno"}, {"GoodsInout", ""}, {"MonthGoods", "MthNo"}, {"GoodsInoutSum", ""},
+        {"CarAnalyse", ""}, {"carAnalyse2", ""}, {"wage", "wageNo"}, {"TaxRate", "rid"}, {"wagetc", "wageno"},
+        {"AttendMonth", ""}, {"attendperiod", ""}, {"wageemp", ""}, {"sysFields", "FieldId"}, {"GzAcclst", "GzAccid"},
+        {"BankRep", "BankNo"}, {"BankRepDtl", "BankNo;ItemNo"},
+    };
+    for (const auto &[name, keys] : tables) {
+        const TableDef *t = db.engine().table(QString::fromLatin1(name));
+        ASSERT_NE(t, nullptr) << name;
+        const QString k = QString::fromLatin1(keys);
+        if (!k.isEmpty())
+            EXPECT_EQ(t->keyColumns().join(QLatin1Char(';')).toLower(), k.toLower()) << name;
+    }
+    // The balance is the database's: project amount less paid amount.
+    db.engine().execute(QStringLiteral("insert into customer(custno,custName,conAmt,payAmt) values ('bal1','x',100.5,30.25)"));
+    EXPECT_DOUBLE_EQ(db.engine().execute(QStringLiteral("select tolAmt from customer where custno='bal1'")).rows.first().first().toDouble(), 70.25);
+    db.engine().execute(QStringLiteral("delete from customer where custno='bal1'"));
+}
+
+TEST(Schema, SeedRowsAndTheDemoAdministrator)
+{
+    TestServer &s = TestServer::instance();
+    Database db(s.accountPath());
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from customer where custno='9999' and cType=1")), 1);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from iandeType where ItemNo='201' and iType=1")), 1);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from GzAcclst where GzAccid=0")), 1);
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from sysSetting")), 1);
+    for (int kind : {2, 4, 5, 6, 7, 8})
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from Inoutkinds where Inoutid=%1 and iDir=1").arg(kind)), 1) << kind;
+    for (int kind : {21, 23, 25, 29, 32})
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from Inoutkinds where Inoutid=%1 and iDir=-1").arg(kind)), 1) << kind;
+    for (const char *key : {"CustNo", "Contract", "ABill", "ABincm", "tbPjaz", "Employee", "Depart", "bMainKinds", "BGOODS",
+                            "Purchase", "StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck", "BankSet"})
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from BillSetting where BillNo='%1'").arg(QLatin1String(key))), 1) << key;
+
+    // Every window the quick bar and the module strings open has a module row, and the
+    // administrator holds every right on every row.
+    for (const char *ms : {"Arnolt.bpl;TFmReminder", "Arnolt.bpl;TFmCustomer", "Arnolt.bpl;TFmContract", "Arnolt.bpl;TFmAbill",
+                           "Arnolt.bpl;TFmAbillEx", "Pellure.bpl;TFmStockIn", "Pellure.bpl;TFmStockOut", "Pellure.bpl;TFmGoodsStock",
+                           "Arnolt.bpl;TFmCar", "Wage.bpl;TFmBaseWage", "Arnolt.bpl;TFmQAbillIncm", "Arnolt.bpl;TFmIncm",
+                           "Dravik.bpl;TFmRepairDb", "Pellure.bpl;TfmQryStockReturn", "Arnolt.bpl;TQryEmp", "Sennoc.bpl;TFmQueryLog"}) {
+        const QStringList parts = QString::fromLatin1(ms).split(QLatin1Char(';'));
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from ModuleList m join UserPriv u on m.ModuleID=u.Moduleid "
+                                           "where m.ModuleBpl='%1' and m.ModuleName='%2' and u.Userid='admin' and u.Popedom=%3")
+                                .arg(parts[0], parts[1])
+                                .arg(AllRights)),
+                  1)
+            << ms;
+    }
+    EXPECT_EQ(count(db, QStringLiteral("select count(*) from ModuleList m left join UserPriv u on m.ModuleID=u.Moduleid and u.Userid='admin' where u.Userid is null")), 0);
+
+    // The stored password is the enciphered form, never the clear text.
+    const ResultSet rs = db.engine().execute(QStringLiteral("select passwd from Operator where userid='admin'"));
+    ASSERT_EQ(rs.rows.size(), 1);
+    const QString stored = rs.rows.first().first().toString();
+    EXPECT_NE(stored, TestServer::demoPassword());
+    EXPECT_EQ(stored, s.demoPasswordEnciphered());
+    const CipherSettings cs = CipherSettings::load(s.cipherFile());
+    EXPECT_EQ(Cipher(cs).decrypt(stored, cs.operatorKey), TestServer::demoPassword());
+}
+
+TEST(Cipher, KeyStreamRoundTripsAndRemixesPerKeyLength)
+{
+    CipherSettings cs;
+    cs.addend = 7;
+    cs.modulus = 251;
+    cs.excluded = 34;
+    const Cipher c(cs);
+    EXPECT_EQ(c.encrypt(QStringLiteral("abc"), QString()), QStringLiteral("616263"));
+    EXPECT_EQ(c.encrypt(QString(), QStringLiteral("KEY")), QString());
+    for (const QString &text : {QStringLiteral("admin"), QStringLiteral("密码 O'Neil 123"), QString(40, QLatin1Char('a'))}) {
+        const QString enc = c.encrypt(text, QStringLiteral("Rv7#kQ2m!Zp9Lx"));
+        EXPECT_EQ(enc, enc.toUpper());
+        EXPECT_EQ(c.decrypt(enc, QStringLiteral("Rv7#kQ2m!Zp9Lx")), text);
+    }
+    // The same byte L positions apart enciphers differently once the key was re-mixed.
+    const QString enc = c.encrypt(QStringLiteral("aaaa"), QStringLiteral("KY"));
+    EXPECT_NE(enc.mid(0, 2), enc.mid(4, 2));
+    // Bytes of the first pass are plain exclusive-or with the key.
+    EXPECT_EQ(enc.mid(0, 4), QStringLiteral("%1%2").arg(int('a' ^ 'K'), 2, 16, QLatin1Char('0')).arg(int('a' ^ 'Y'), 2, 16, QLatin1Char('0')).toUpper());
+}
+
+TEST(AccountSets, NamesStayInsideTheDataFolder)
+{
+    for (const char *bad : {"../x", "a/b", "", " ", ".hidden", "a b", "x;drop"})
+        EXPECT_THROW(DataFolder::checkName(QString::fromLatin1(bad)), std::runtime_error) << bad;
+    EXPECT_EQ(DataFolder::checkName(QStringLiteral("Tazu_2024")), QStringLiteral("Tazu_2024"));
+    EXPECT_EQ(DataFolder::checkName(QStringLiteral("帐套一")), QStringLiteral("帐套一"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ServerConfig cfg = ServerConfig::load(dir.path());
+    cfg.cipherFile = TestServer::instance().cipherFile();
+    cfg.backupDir = QStringLiteral(PR_BIN_DIR);
+    const DataFolder folder(cfg);
+    folder.create(QStringLiteral("Empty1"), false);
+    EXPECT_TRUE(folder.exists(QStringLiteral("Empty1")));
+    EXPECT_THROW(folder.create(QStringLiteral("Empty1"), true), std::runtime_error);
+    {
+        Database db(folder.pathOf(QStringLiteral("Empty1")));
+        // The empty set has the system rows but no demo business data.
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from customer")), 1);
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from Operator")), 1);
+    }
+    EXPECT_EQ(folder.accountSets(), QStringList{QStringLiteral("Empty1")});
+    folder.drop(QStringLiteral("Empty1"));
+    EXPECT_FALSE(folder.exists(QStringLiteral("Empty1")));
+    EXPECT_THROW(folder.drop(QStringLiteral("Empty1")), std::runtime_error);
+}
+
+TEST(Commands, InitSqlAndBackupBehaveAsDocumented)
+{
+    if (!QFileInfo::exists(zentorProgram()))
+        GTEST_SKIP() << "zentor program not built";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.filePath(QStringLiteral("data"));
+    const QString cipher = TestServer::instance().cipherFile();
+
+    CmdRun r = runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("zentor.ini"))));
+    // A second init refuses to overwrite.
+    r = runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_FALSE(r.err.isEmpty());
+
+    r = runZentor({QStringLiteral("sql"), dir, QStringLiteral("select custno,custName from customer where custno='9999'")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toLower(), QStringLiteral("custno\tcustname"));
+    EXPECT_EQ(lines[1], QStringLiteral("9999\t临时客户"));
+
+    r = runZentor({QStringLiteral("sql"), dir, QStringLiteral("update customer set Remark='x' where custno='9999'")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("1 ")));
+
+    r = runZentor({QStringLiteral("sql"), dir, QStringLiteral("select * from nosuchtable")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("nosuchtable"), Qt::CaseInsensitive)) << r.err.toStdString();
+
+    r = runZentor({QStringLiteral("sql"), tmp.filePath(QStringLiteral("none")), QStringLiteral("select 1")});
+    EXPECT_NE(r.exitCode, 0);
+
+    // The build's backups: the empty one without demo data, the demo one with it.
+    for (const auto &[file, demo] : {std::pair{"Tazu.bak", false}, std::pair{"TazuDemo.bak", true}}) {
+        const QString path = QDir(QStringLiteral(PR_BIN_DIR)).filePath(QString::fromLatin1(file));
+        ASSERT_TRUE(QFileInfo::exists(path)) << file;
+        const QString copy = tmp.filePath(QString::fromLatin1(file));
+        ASSERT_TRUE(QFile::copy(path, copy));
+        Database db(copy);
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from customer")) > 1, demo) << file;
+        EXPECT_EQ(count(db, QStringLiteral("select count(*) from Operator where userid='admin'")), 1) << file;
+    }
+}

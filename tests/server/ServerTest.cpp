@@ -1,0 +1,370 @@
+// The stand-in server over a real loopback socket: logon gate, the remote methods' results,
+// change logs applied all or nothing, broken peers, many clients at once.
+#include "WireClient.h"
+
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace zentortest;
+using plat::DataPacket;
+using plat::FieldDef;
+using plat::FieldType;
+using plat::RowState;
+using plat::Variant;
+using plat::VariantList;
+using plat::wire::Reply;
+
+namespace {
+
+zentor::TestServer &server()
+{
+    return zentor::TestServer::instance();
+}
+
+WireClient loggedOn()
+{
+    WireClient c(server().host(), server().port());
+    EXPECT_TRUE(c.connected());
+    EXPECT_TRUE(c.logonDemo());
+    return c;
+}
+
+FieldDef textField(const QString &name, int size, bool key = false)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = FieldType::Text;
+    f.size = size;
+    f.key = key;
+    return f;
+}
+
+// A change log on table customer with the fields custno (key), custName, Remark.
+DataPacket customerDelta()
+{
+    DataPacket d;
+    d.fields = {textField(QStringLiteral("custno"), 10, true), textField(QStringLiteral("custName"), 100),
+                textField(QStringLiteral("Remark"), 200)};
+    return d;
+}
+
+// UpdateDataEx as the client sends it; returns {ErrCount, ErrMsg, Result}.
+struct SaveResult
+{
+    bool callOk = false;
+    int errCount = -1;
+    QString errMsg;
+    int result = -1;
+};
+
+SaveResult updateDataEx(WireClient &c, const DataPacket &delta, const QString &table, const QString &keys, bool isDelete = false)
+{
+    const Reply r = c.call(QStringLiteral("UpdateDataEx"),
+                           {Variant(delta.toBinary()), Variant(-1), Variant(table), Variant(0), Variant(QString()),
+                            Variant(0), Variant(keys), Variant(isDelete)});
+    SaveResult s;
+    s.callOk = r.ok;
+    if (r.ok && r.args.size() >= 8) {
+        s.errCount = r.args[3].toInt();
+        s.errMsg = r.args[4].toString();
+        s.result = r.args[5].toInt();
+    }
+    return s;
+}
+
+int countOf(WireClient &c, const QString &sql)
+{
+    const DataPacket p = c.getData(sql);
+    return p.rowCount() > 0 ? p.cell(0, 0).toInt() : -1;
+}
+
+} // namespace
+
+TEST(ServerLogon, EveryMethodButLogonIsRefusedUntilTheOperatorIsAccepted)
+{
+    WireClient c(server().host(), server().port());
+    ASSERT_TRUE(c.connected());
+    const QString sql = QStringLiteral("select custno from customer");
+    for (const char *method : {"GetData", "RunSql", "RunSqlEx", "ExecMySQL", "UpdateDataEx", "AccountList"}) {
+        const Reply r = c.call(QString::fromLatin1(method), {Variant(sql), Variant(0), Variant(false)});
+        EXPECT_FALSE(r.ok) << method;
+    }
+    // Wrong password, wrong letter case of the user id or of the enciphered password: refused.
+    const QString enc = server().demoPasswordEnciphered();
+    EXPECT_FALSE(c.logon(server().demoUser(), enc + QStringLiteral("00")));
+    EXPECT_FALSE(c.logon(server().demoUser().toUpper(), enc));
+    EXPECT_FALSE(c.call(QStringLiteral("GetData"), {Variant(sql)}).ok);
+
+    const Reply ok = c.call(QStringLiteral("Logon"), {Variant(server().demoUser()), Variant(enc)});
+    ASSERT_TRUE(ok.ok) << ok.error.toStdString();
+    EXPECT_EQ(ok.result.toInt64(), 1);
+    const DataPacket p = c.getData(QStringLiteral("select custno,custName from customer where custno='9999'"));
+    ASSERT_EQ(p.rowCount(), 1);
+    EXPECT_EQ(cell(p, 0, QStringLiteral("custName")).toString(), QStringLiteral("临时客户"));
+
+    // The enciphered password is compared exactly, letter case included.
+    EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc) values ('tcase','A1B2C3','x',1)")), 1);
+    EXPECT_FALSE(c.logon(QStringLiteral("tcase"), QStringLiteral("a1b2c3")));
+    EXPECT_FALSE(c.logon(QStringLiteral("tcase"), QStringLiteral("A1B2C3 ")));
+    EXPECT_TRUE(c.logon(QStringLiteral("tcase"), QStringLiteral("A1B2C3")));
+
+    // A later failed logon on the same connection closes the gate again.
+    EXPECT_FALSE(c.logon(server().demoUser(), QStringLiteral("00")));
+    EXPECT_FALSE(c.call(QStringLiteral("GetData"), {Variant(sql)}).ok);
+}
+
+TEST(ServerMethods, ResultsTheClientReliesOn)
+{
+    WireClient c = loggedOn();
+    // GetData: a statement without rows gives null; a batch gives its last result set; an
+    // error is an error of the call with the database's text.
+    Reply r = c.call(QStringLiteral("GetData"), {Variant(QStringLiteral("update customer set Remark=Remark where 1=0"))});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.result.isNull());
+    DataPacket p = c.getData(QStringLiteral("select 1 as a  select custno from customer where custno='9999'"));
+    ASSERT_EQ(p.fieldCount(), 1);
+    EXPECT_EQ(p.fields[0].name.toLower(), QStringLiteral("custno"));
+    r = c.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select nosuchcolumn from customer"))});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+
+    // RunSql: 99 on failure, something else on success.
+    r = c.call(QStringLiteral("RunSql"), {Variant(QStringLiteral("update nosuchtable set a=1"))});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.result.toInt(), 99);
+    r = c.call(QStringLiteral("RunSql"), {Variant(QStringLiteral("update customer set Remark=N'走读' where custno='9999'"))});
+    ASSERT_TRUE(r.ok);
+    EXPECT_NE(r.result.toInt(), 99);
+
+    // RunSqlEx: N is the number of rows changed.
+    EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into iandeType(ItemNo,TypeName,iType) values ('m1','甲',0)")), 1);
+    EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into iandeType(ItemNo,TypeName,iType) values ('m2','乙',0)")), 1);
+    EXPECT_EQ(c.runSqlEx(QStringLiteral("update iandeType set Remark='x' where ItemNo like 'm%'")), 2);
+    EXPECT_EQ(c.runSqlEx(QStringLiteral("update iandeType set Remark='x' where ItemNo='none'")), 0);
+
+    // ExecMySQL: all or nothing in a transaction; false and the reason otherwise.
+    r = c.call(QStringLiteral("ExecMySQL"),
+               {Variant(QStringLiteral("delete from iandeType where ItemNo='m1'  insert into nosuchtable values (1)")),
+                Variant(QString()), Variant(true)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.result.toBool());
+    EXPECT_FALSE(r.args[1].toString().isEmpty());
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from iandeType where ItemNo='m1'")), 1);
+    r = c.call(QStringLiteral("ExecMySQL"),
+               {Variant(QStringLiteral(" delete  from MaxBillNo where BillType='T1' and len(MaxVal)=3  insert MaxBillNo(BillType,MaxVal) Values('T1','001') ")),
+                Variant(QString()), Variant(true)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.result.toBool()) << r.args[1].toString().toStdString();
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from MaxBillNo where BillType='T1'")), 1);
+
+    // RunSQLInTran: one transaction.
+    r = c.call(QStringLiteral("RunSQLInTran"),
+               {Variant(QStringLiteral("delete from iandeType where ItemNo='m2'  insert into nosuchtable values (1)")), Variant(0)});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from iandeType where ItemNo='m2'")), 1);
+
+    // The goods price procedure: the layer price of the warehouse, else the purchase price.
+    p = c.getData(QStringLiteral("exec Proc_GetGoodsPrice '000001',2,'002001', 0"));
+    ASSERT_EQ(p.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(p.cell(0, 0).toDouble(), 150.0);
+    p = c.getData(QStringLiteral("exec Proc_GetGoodsPrice '000003',0,'', 0"));
+    ASSERT_EQ(p.rowCount(), 1);
+    EXPECT_DOUBLE_EQ(p.cell(0, 0).toDouble(), 860.0);
+
+    EXPECT_FALSE(c.call(QStringLiteral("NoSuchMethod")).ok);
+}
+
+TEST(ServerUpdateDataEx, AppliesInsertsEditsAndDeletesInOneGo)
+{
+    WireClient c = loggedOn();
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into customer(custno,custName,Remark) values ('u1','旧名','r1')")), 1);
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into customer(custno,custName,Remark) values ('u2','删我','r2')")), 1);
+
+    DataPacket d = customerDelta();
+    d.appendRow({Variant("u3"), Variant("新客户 O'Neil"), Variant::null()}, RowState::Inserted);
+    d.appendRow({Variant("u1"), Variant("旧名"), Variant("r1")}, RowState::Original);
+    d.appendRow({Variant("u1"), Variant("新名"), Variant("r1")}, RowState::Modified);
+    d.appendRow({Variant("u2"), Variant("删我"), Variant("r2")}, RowState::Deleted);
+    const SaveResult s = updateDataEx(c, d, QStringLiteral("customer"), QStringLiteral("custno"));
+    ASSERT_TRUE(s.callOk);
+    EXPECT_EQ(s.errCount, 0) << s.errMsg.toStdString();
+    EXPECT_EQ(s.result, 1);
+
+    const DataPacket p = c.getData(QStringLiteral("select custno,custName,Remark from customer where custno in ('u1','u2','u3') order by custno"));
+    ASSERT_EQ(p.rowCount(), 2);
+    EXPECT_EQ(cell(p, 0, QStringLiteral("custName")).toString(), QStringLiteral("新名"));
+    EXPECT_EQ(cell(p, 0, QStringLiteral("Remark")).toString(), QStringLiteral("r1"));
+    EXPECT_EQ(cell(p, 1, QStringLiteral("custno")).toString(), QStringLiteral("u3"));
+    EXPECT_EQ(cell(p, 1, QStringLiteral("custName")).toString(), QStringLiteral("新客户 O'Neil"));
+    // A field left empty on insert takes the column's default.
+    EXPECT_DOUBLE_EQ(c.getData(QStringLiteral("select payAmt from customer where custno='u3'")).cell(0, 0).toDouble(), 0.0);
+}
+
+TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
+{
+    WireClient a = loggedOn();
+    WireClient b = loggedOn();
+    ASSERT_EQ(a.runSqlEx(QStringLiteral("insert into customer(custno,custName,Remark) values ('s1','甲','')")), 1);
+
+    // A and B loaded the row; B saves first; A's edit of the same field is stale.
+    ASSERT_EQ(b.runSqlEx(QStringLiteral("update customer set custName=N'乙' where custno='s1'")), 1);
+    DataPacket d = customerDelta();
+    d.appendRow({Variant("s2"), Variant("同批新增"), Variant::null()}, RowState::Inserted);
+    d.appendRow({Variant("s1"), Variant("甲"), Variant("")}, RowState::Original);
+    d.appendRow({Variant("s1"), Variant("丙"), Variant("")}, RowState::Modified);
+    SaveResult s = updateDataEx(a, d, QStringLiteral("customer"), QStringLiteral("custno"));
+    ASSERT_TRUE(s.callOk);
+    EXPECT_EQ(s.errCount, 1);
+    EXPECT_EQ(s.result, 0);
+    EXPECT_FALSE(s.errMsg.trimmed().isEmpty());
+    EXPECT_EQ(a.getData(QStringLiteral("select custName from customer where custno='s1'")).cell(0, 0).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s2'")), 0);
+
+    // Each refusal in one table of cases: nothing applied, a reason, Result 0.
+    struct Case
+    {
+        const char *what;
+        QString table;
+        QString keys;
+        DataPacket delta;
+    };
+    DataPacket missing = customerDelta();
+    missing.appendRow({Variant("nobody"), Variant("x"), Variant("")}, RowState::Deleted);
+    DataPacket missingEdit = customerDelta();
+    missingEdit.appendRow({Variant("nobody"), Variant("x"), Variant("")}, RowState::Original);
+    missingEdit.appendRow({Variant("nobody"), Variant("y"), Variant("")}, RowState::Modified);
+    DataPacket dupInsert = customerDelta();
+    dupInsert.appendRow({Variant("s3"), Variant("x"), Variant("")}, RowState::Inserted);
+    dupInsert.appendRow({Variant("s1"), Variant("dup"), Variant("")}, RowState::Inserted);
+    DataPacket plain = customerDelta();
+    plain.appendRow({Variant("s3"), Variant("x"), Variant("")}, RowState::Inserted);
+    const std::vector<Case> cases = {
+        {"delete of a missing row", QStringLiteral("customer"), QStringLiteral("custno"), missing},
+        {"edit of a missing row", QStringLiteral("customer"), QStringLiteral("custno"), missingEdit},
+        {"duplicate key", QStringLiteral("customer"), QStringLiteral("custno"), dupInsert},
+        {"unknown table", QStringLiteral("nosuchtable"), QStringLiteral("custno"), plain},
+        {"table name carrying SQL", QStringLiteral("customer; delete from customer"), QStringLiteral("custno"), plain},
+        {"key field not in the table", QStringLiteral("customer"), QStringLiteral("custno;x' or '1'='1"), plain},
+    };
+    for (const Case &cs : cases) {
+        s = updateDataEx(a, cs.delta, cs.table, cs.keys);
+        ASSERT_TRUE(s.callOk) << cs.what;
+        EXPECT_GE(s.errCount, 1) << cs.what;
+        EXPECT_EQ(s.result, 0) << cs.what;
+        EXPECT_FALSE(s.errMsg.isEmpty()) << cs.what;
+        EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s3'")), 0) << cs.what;
+    }
+    EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s1'")), 1);
+}
+
+TEST(ServerUpdateDataEx, DeletingABillHeaderDeletesItsItems)
+{
+    WireClient c = loggedOn();
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,inoutkind) values ('CK-T1','2024-05-02','002001',29)")), 1);
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Qty) values ('CK-T1',1,'000001',2)")), 1);
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Qty) values ('CK-T1',2,'000002',3)")), 1);
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Qty) values ('CK-T2',1,'000002',3)")), 1);
+    DataPacket d;
+    d.fields = {textField(QStringLiteral("BillNo"), 20, true), textField(QStringLiteral("Deptid"), 10)};
+    d.appendRow({Variant("CK-T1"), Variant("002001")}, RowState::Deleted);
+    const SaveResult s = updateDataEx(c, d, QStringLiteral("StockOut"), QStringLiteral("BillNo"), true);
+    ASSERT_TRUE(s.callOk);
+    EXPECT_EQ(s.errCount, 0) << s.errMsg.toStdString();
+    EXPECT_EQ(s.result, 1);
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from StockOutDtl where BillNo='CK-T1'")), 0);
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from StockOutDtl where BillNo='CK-T2'")), 1);
+}
+
+TEST(ServerPeers, AGarbageOrOversizedFrameClosesThatConnectionOnly)
+{
+    WireClient good = loggedOn();
+
+    WireClient garbage(server().host(), server().port());
+    ASSERT_TRUE(garbage.connected());
+    QByteArray junk(64, '\0');
+    for (char &ch : junk)
+        ch = char(QRandomGenerator::global()->bounded(256));
+    junk[0] = 'Z'; // neither a call nor a reply
+    ASSERT_TRUE(garbage.sendRaw(plat::wire::frame(junk)));
+    Reply r;
+    ASSERT_TRUE(garbage.readReply(r));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(garbage.waitClosed());
+
+    WireClient huge(server().host(), server().port());
+    ASSERT_TRUE(huge.connected());
+    ASSERT_TRUE(huge.sendRaw(QByteArray::fromHex("7fffffff") + QByteArray(16, 'x')));
+    EXPECT_TRUE(huge.waitClosed());
+
+    // The logged-on neighbour goes on working.
+    EXPECT_EQ(countOf(good, QStringLiteral("select count(*) from customer where custno='9999'")), 1);
+}
+
+TEST(ServerPeers, AConnectionKilledDuringACallLeavesTheServerServing)
+{
+    quint16 victimPort = 0;
+    {
+        WireClient victim = loggedOn();
+        victimPort = victim.localPort();
+        // A long batch in a transaction, and the client vanishes before the answer.
+        QString batch = QStringLiteral("delete from Tbgjinfo where tbname like 'kill%' ");
+        for (int i = 0; i < 400; ++i)
+            batch += QStringLiteral(" insert into Tbgjinfo(tbname,price,Qty) values ('kill%1',1,1)").arg(i);
+        plat::wire::Call call;
+        call.id = 77;
+        call.method = QStringLiteral("RunSQLInTran");
+        call.args = {Variant(batch), Variant(0)};
+        ASSERT_TRUE(victim.sendRaw(plat::wire::frame(plat::wire::encodeCall(call))));
+        victim.abort();
+    }
+    // The server finishes the call, notices the peer is gone and ends that connection.
+    ASSERT_TRUE(server().waitForPeerClosed(victimPort));
+    WireClient c = loggedOn();
+    const int n = countOf(c, QStringLiteral("select count(*) from Tbgjinfo where tbname like 'kill%'"));
+    // The batch ran as one transaction: all of it or none of it.
+    EXPECT_TRUE(n == 0 || n == 400) << n;
+    EXPECT_EQ(c.runSqlEx(QStringLiteral("update Tbgjinfo set Qty=2 where tbname like 'kill%'")), n);
+}
+
+TEST(ServerPeers, TwentyClientsReadingAndWritingAtOnceLoseNothing)
+{
+    constexpr int Clients = 20;
+    constexpr int Rows = 15;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Clients; ++t) {
+        threads.emplace_back([t, &failures] {
+            WireClient c(server().host(), server().port());
+            if (!c.connected() || !c.logonDemo()) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < Rows; ++i) {
+                const QString key = QStringLiteral("c%1x%2").arg(t, 2, 10, QLatin1Char('0')).arg(i);
+                DataPacket d = customerDelta();
+                d.appendRow({Variant(key), Variant(QStringLiteral("并发")), Variant(QString::number(i))}, RowState::Inserted);
+                const SaveResult s = updateDataEx(c, d, QStringLiteral("customer"), QStringLiteral("custno"));
+                if (!s.callOk || s.errCount != 0 || s.result != 1)
+                    ++failures;
+                const Reply r = c.call(QStringLiteral("GetData"),
+                                       {Variant(QStringLiteral("select count(*) from customer where custno like 'c%1x%'").arg(t, 2, 10, QLatin1Char('0')))});
+                if (!r.ok)
+                    ++failures;
+                else if (plat::DataPacket::fromBinary(plat::zlibInflate(r.result.toBytes())).cell(0, 0).toInt() != i + 1)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread &th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+    WireClient c = loggedOn();
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from customer where custName=N'并发'")), Clients * Rows);
+}
