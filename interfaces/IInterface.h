@@ -18,6 +18,8 @@
 
 #include <QObject>
 
+#include <type_traits>
+
 class INTERFACES_EXPORT IInterface
 {
 public:
@@ -41,8 +43,24 @@ inline IInterface *AsInterface(QObject *object)
     return object ? dynamic_cast<IInterface *>(object) : nullptr;
 }
 
-// Asks an object for the interface `iid`. On failure *out becomes nullptr.
-inline bool Supports(IInterface *object, const IID &iid, void **out)
+namespace intf_detail {
+template <class>
+inline constexpr bool always_false = false;
+
+// Any object pointer to its IInterface: directly when its class implements interfaces,
+// else through its QObject (a window known only as a widget).
+template <class Obj>
+IInterface *asInterface(Obj *object)
+{
+    if constexpr (std::is_convertible_v<Obj *, IInterface *>)
+        return object;
+    else if constexpr (std::is_convertible_v<Obj *, QObject *>)
+        return AsInterface(static_cast<QObject *>(object));
+    else
+        static_assert(always_false<Obj>, "Supports() needs an interface or a QObject");
+}
+
+inline bool query(IInterface *object, const IID &iid, void **out)
 {
     void *found = nullptr;
     const bool ok = object && object->QueryInterface(iid, &found) && found;
@@ -51,14 +69,21 @@ inline bool Supports(IInterface *object, const IID &iid, void **out)
     return ok;
 }
 
-inline bool Supports(QObject *object, const IID &iid, void **out)
+template <class T>
+concept Interface = requires { T::Guid; };
+} // namespace intf_detail
+
+// Asks an object (an interface, or a QObject such as a window) for the interface `iid`.
+// On failure *out becomes nullptr. The pointer written is adjusted to that interface.
+template <class Obj>
+bool Supports(Obj *object, const IID &iid, void **out)
 {
-    return Supports(AsInterface(object), iid, out);
+    return intf_detail::query(intf_detail::asInterface(object), iid, out);
 }
 
 // Typed forms: `IMainForm *mf; if (Supports(obj, IMainForm::Guid, mf)) ...` or
-// `Supports(obj, mf)`. T must be the interface whose GUID is asked for.
-template <class T, class Obj>
+// `Supports(obj, mf)`. A GUID that is not T's is refused.
+template <intf_detail::Interface T, class Obj>
 bool Supports(Obj *object, const IID &iid, T *&out)
 {
     void *found = nullptr;
@@ -67,7 +92,7 @@ bool Supports(Obj *object, const IID &iid, T *&out)
     return ok;
 }
 
-template <class T, class Obj>
+template <intf_detail::Interface T, class Obj>
 bool Supports(Obj *object, T *&out)
 {
     return Supports(object, T::Guid, out);
@@ -77,6 +102,5 @@ bool Supports(Obj *object, T *&out)
 template <class Obj>
 bool Supports(Obj *object, const IID &iid)
 {
-    void *found = nullptr;
-    return Supports(object, iid, &found);
+    return Supports(object, iid, static_cast<void **>(nullptr));
 }

@@ -1,5 +1,6 @@
 // Asking objects for interfaces by GUID: parents, several interfaces on one object,
 // refusals, and objects that answer nothing.
+#include "Application.h"
 #include "Interfaces.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,13 @@ TEST(Supports, FindsEachInterfaceAndParentsOfOneObject)
     ASSERT_TRUE(Supports(asObject, common));
     EXPECT_EQ(common->GetClassNameEx(), QStringLiteral("TwoDialogs"));
     EXPECT_EQ(common->GetFlag(), 7);
+
+    // Straight from the implementing class, and from a widget pointer.
+    ISelectDate *direct = nullptr;
+    ASSERT_TRUE(Supports(&w, direct));
+    EXPECT_EQ(direct, date);
+    QWidget *asWidget = &w;
+    EXPECT_TRUE(Supports(asWidget, ILockForm::Guid));
 
     // From one interface to another of the same object.
     ISelectDate *again = nullptr;
@@ -134,4 +142,16 @@ TEST(CommonDlgRegistry, RowsAndRefusals)
     }
     // A value that only fits the byte type names no row either.
     EXPECT_FALSE(CommonDlgRowOf(static_cast<TCommonDlgType>(28)).has_value());
+}
+
+TEST(ApplicationMainForm, ForgottenWhenTheWindowGoesAway)
+{
+    {
+        TwoDialogs mainWindow;
+        SetApplicationMainForm(&mainWindow);
+        EXPECT_EQ(ApplicationMainForm(), &mainWindow);
+        EXPECT_EQ(ApplicationMainFormIntf(), nullptr); // answers no IMainForm
+    }
+    EXPECT_EQ(ApplicationMainForm(), nullptr);
+    EXPECT_EQ(ApplicationMainFormIntf(), nullptr);
 }
