@@ -1,0 +1,87 @@
+// Editors bound to fields: they follow the current row, put the data set into
+// edit state on a user change, hand their values over, and a refused edit
+// leaves the data set unchanged.
+#include "DbEditors.h"
+#include "GridFixture.h"
+#include "Form.h"
+#include "Abort.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace plat;
+
+TEST(DbEditors, FollowRowsAndPostUserChanges)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds);
+    Form form;
+    auto *code = new DbEdit(&form);
+    auto *qty = new DbNumberEdit(&form);
+    auto *day = new DbDateEdit(&form);
+    auto *paid = new DbCheckBox(QStringLiteral("已付"), &form);
+    auto *name = new DbComboBox(&form);
+    auto *memo = new DbMemo(&form);
+    name->setEditable(true);
+    name->addItems({QStringLiteral("张三"), QStringLiteral("王五")});
+    code->setDataField(&ds, "code");
+    qty->setDataField(&ds, "QTY"); // field names ignore letter case
+    day->setDataField(&ds, "day");
+    paid->setDataField(&ds, "paid");
+    name->setDataField(&ds, "name");
+    memo->setDataField(&ds, "name");
+    form.show();
+
+    EXPECT_EQ(code->text(), QStringLiteral("007"));
+    EXPECT_EQ(qty->text(), QStringLiteral("3"));
+    EXPECT_EQ(day->date(), QDate(2024, 3, 5));
+    EXPECT_TRUE(paid->isChecked());
+    EXPECT_EQ(name->currentText(), QStringLiteral("张三"));
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("张三"));
+    ds.next();
+    EXPECT_EQ(code->text(), QStringLiteral("002"));
+    EXPECT_EQ(day->date(), day->minimumDate()); // null date shows blank
+    EXPECT_FALSE(paid->isChecked());
+
+    // Typing puts the data set into edit; leaving the editor sets the field.
+    QApplication::setActiveWindow(&form);
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "12");
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_TRUE(commitEditors(&form));
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 12);
+    paid->click();
+    EXPECT_TRUE(ds.fieldByName("paid").asBoolean());
+    day->setDate(QDate(2024, 5, 1)); // a date change is handed over at once
+    EXPECT_EQ(ds.fieldByName("day").asDateTime().date(), QDate(2024, 5, 1));
+    ds.post();
+    EXPECT_EQ(ds.changeCount(), 1);
+
+    // Cancel shows the field again.
+    ds.edit();
+    code->setFocus();
+    QTest::keyClicks(code, "9");
+    ds.cancel();
+    EXPECT_EQ(code->text(), QStringLiteral("002"));
+
+    // A refused edit: the editor shows the field again and nothing changes.
+    ds.hooks.beforeEdit = [](ClientDataSet &) { abortSilently(); };
+    code->setFocus();
+    QTest::keyClicks(code, "X");
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(code->text(), QStringLiteral("002"));
+
+    // A bad number is refused when handed over; the field keeps its value.
+    ds.hooks.beforeEdit = nullptr;
+    QStringList errors;
+    auto old = setErrorHandler([&](std::exception_ptr e) { errors << exceptionText(e); });
+    qty->setFocus();
+    qty->selectAll();
+    QTest::keyClicks(qty, "1.5.");
+    EXPECT_FALSE(commitEditors(&form));
+    setErrorHandler(old);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 12);
+}
