@@ -15,7 +15,7 @@ public:
     virtual bool askYesNo(const QString &text) = 0;
 };
 
-// Message boxes of the desktop (needs a QApplication).
+// Message boxes of the desktop, through the program's one dialog seam (needs a QApplication).
 class INTERFACES_EXPORT MessageBoxCardPrompt : public CardPrompt
 {
 public:

@@ -1,8 +1,9 @@
 #include "CardReaders.h"
 #include "CardPrompt.h"
 
+#include "Dialogs.h"
+
 #include <QApplication>
-#include <QMessageBox>
 
 ContactReaderLib::~ContactReaderLib() = default;
 RfReaderLib::~RfReaderLib() = default;
@@ -20,12 +21,13 @@ QString NoRfReaderLib::errorText() const
 
 void MessageBoxCardPrompt::showMessage(const QString &text)
 {
-    QMessageBox::information(QApplication::activeWindow(), QApplication::applicationName(), text);
+    plat::messageBox(text, QApplication::applicationName(), plat::MbOk | plat::MbIconInformation,
+                     QApplication::activeWindow());
 }
 
 bool MessageBoxCardPrompt::askYesNo(const QString &text)
 {
-    return QMessageBox::warning(QApplication::activeWindow(), QApplication::applicationName(), text,
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return plat::messageBox(text, QApplication::applicationName(), plat::MbYesNo | plat::MbIconWarning,
+                            QApplication::activeWindow())
+           == plat::IdYes;
 }

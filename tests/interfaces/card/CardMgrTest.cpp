@@ -4,6 +4,8 @@
 
 #include "card/CardMgr.h"
 
+#include "ScriptedDialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -524,4 +526,21 @@ TEST(CardMgrKinds, KindSelectsTheManager)
         QObject::connect(owned, &QObject::destroyed, [&destroyed] { destroyed = true; });
     }
     EXPECT_TRUE(destroyed);
+}
+
+// The installation's managers speak through the program's dialog seam.
+TEST(CardMgrKinds, ProductionPromptUsesTheDialogSeam)
+{
+    plat::ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectMessage(QStringLiteral("初始化读卡器失败"), plat::IdOk);
+    dialogs.expectMessage(QStringLiteral("是否洗卡!"), plat::IdNo);
+    dialogs.expectMessage(QStringLiteral("是否洗卡!"), plat::IdYes);
+
+    std::unique_ptr<TCardMgr> contact(CreateCardMgr(1, nullptr));
+    contact->ReSet(); // no reader library: reopening fails and says so
+
+    MessageBoxCardPrompt prompt;
+    EXPECT_FALSE(prompt.askYesNo(QStringLiteral("卡号:1 ,储值额:0.00,赠送额:0.00,是否洗卡!")));
+    EXPECT_TRUE(prompt.askYesNo(QStringLiteral("卡号:1 ,储值额:0.00,赠送额:0.00,是否洗卡!")));
+    EXPECT_TRUE(dialogs.done());
 }
