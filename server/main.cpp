@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     try {
         if (cmd == QLatin1String("init")) {
             DataFolder::init(args[2], option(args, QStringLiteral("--cipher")));
-            out(QStringLiteral("data folder %1 ready; demo operator: %2 (its password is in the README)")
+            out(QStringLiteral("data folder %1 ready; demo operator: %2 (password: see docs/server.md)")
                     .arg(QFileInfo(args[2]).absoluteFilePath(), DemoLogon::userId()));
             return 0;
         }

@@ -368,3 +368,39 @@ TEST(ServerPeers, TwentyClientsReadingAndWritingAtOnceLoseNothing)
     WireClient c = loggedOn();
     EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from customer where custName=N'并发'")), Clients * Rows);
 }
+
+TEST(ServerAccountSets, CreateChooseAndDropAccountSetsInTheDataFolder)
+{
+    WireClient admin = loggedOn();
+    Reply r = admin.call(QStringLiteral("AccountCreate"), {Variant(QStringLiteral("Empty_A")), Variant(false)});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    r = admin.call(QStringLiteral("AccountCreate"), {Variant(QStringLiteral("Empty_A")), Variant(true)});
+    EXPECT_FALSE(r.ok); // exists already
+    for (const char *bad : {"../Empty_A", "/tmp/x", "a b"}) {
+        EXPECT_FALSE(admin.call(QStringLiteral("AccountCreate"), {Variant(QString::fromLatin1(bad)), Variant(false)}).ok) << bad;
+        EXPECT_FALSE(admin.call(QStringLiteral("OpenAccount"), {Variant(QString::fromLatin1(bad))}).ok) << bad;
+    }
+    r = admin.call(QStringLiteral("AccountList"));
+    ASSERT_TRUE(r.ok);
+    QStringList names;
+    for (const Variant &v : r.result.toArray())
+        names << v.toString();
+    EXPECT_TRUE(names.contains(QStringLiteral("Empty_A")));
+    EXPECT_TRUE(names.contains(QStringLiteral("TazuDemo")));
+
+    // Choosing a set starts the logon again; the set has the system rows, not the demo data.
+    WireClient other(server().host(), server().port());
+    ASSERT_TRUE(other.call(QStringLiteral("OpenAccount"), {Variant(QStringLiteral("Empty_A"))}).ok);
+    EXPECT_FALSE(other.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select 1"))}).ok);
+    ASSERT_TRUE(other.logonDemo());
+    EXPECT_EQ(countOf(other, QStringLiteral("select count(*) from customer")), 1);
+    EXPECT_EQ(countOf(other, QStringLiteral("select count(*) from ModuleList")) > 50, true);
+    // Not droppable while in use by this connection, nor the default set.
+    EXPECT_FALSE(other.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("Empty_A"))}).ok);
+    EXPECT_FALSE(admin.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("TazuDemo"))}).ok);
+    r = admin.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("Empty_A"))});
+    EXPECT_TRUE(r.ok) << r.error.toStdString();
+    r = admin.call(QStringLiteral("AccountExists"), {Variant(QStringLiteral("Empty_A"))});
+    ASSERT_TRUE(r.ok);
+    EXPECT_FALSE(r.result.toBool());
+}
