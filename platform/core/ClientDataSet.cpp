@@ -2,6 +2,7 @@
 
 #include "DataSetFilter.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <algorithm>
@@ -317,6 +318,51 @@ void ClientDataSet::loadPacket(const DataPacket &packet)
     loadPacket(DataPacket(packet));
 }
 
+namespace {
+
+// Turns packet rows (with their states) into store records: an Original row
+// and the Modified row after it become one modified record.
+struct RecordBuilder
+{
+    DataStore &store;
+    DataRecord *pendingOriginal = nullptr;
+
+    void add(QList<Variant> &&values, RowState st)
+    {
+        if (st == RowState::Modified && pendingOriginal) {
+            pendingOriginal->original = std::move(pendingOriginal->values);
+            pendingOriginal->values = std::move(values);
+            pendingOriginal->status = RowState::Modified;
+            pendingOriginal = nullptr;
+            return;
+        }
+        pendingOriginal = nullptr;
+        auto rec = std::make_unique<DataRecord>();
+        rec->values = std::move(values);
+        switch (st) {
+        case RowState::Inserted:
+        case RowState::Modified: // a modification without its original row
+            rec->status = RowState::Inserted;
+            rec->seq = store.nextSeq++;
+            break;
+        case RowState::Deleted:
+            rec->status = RowState::Deleted;
+            rec->original = rec->values;
+            rec->seq = store.nextSeq++;
+            break;
+        case RowState::Original:
+            rec->seq = store.nextSeq++;
+            pendingOriginal = rec.get();
+            break;
+        case RowState::Unchanged:
+            break;
+        }
+        store.rows.push_back(std::move(rec));
+    }
+};
+
+} // namespace
+
 void ClientDataSet::loadPacket(DataPacket &&packet)
 {
     if (isActive())
@@ -326,45 +372,36 @@ void ClientDataSet::loadPacket(DataPacket &&packet)
     const int nf = packet.fieldCount();
     const int rows = packet.rowCount();
     store->rows.reserve(size_t(rows));
+    RecordBuilder builder{*store};
     auto begin = packet.cells.begin();
-    DataRecord *pendingOriginal = nullptr;
     for (int r = 0; r < rows; ++r) {
         auto first = begin + qsizetype(r) * nf;
-        const RowState st = packet.state(r);
-        if (st == RowState::Modified && pendingOriginal) {
-            pendingOriginal->original = pendingOriginal->values;
-            pendingOriginal->values = QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf));
-            pendingOriginal->status = RowState::Modified;
-            pendingOriginal = nullptr;
-            continue;
-        }
-        auto rec = std::make_unique<DataRecord>();
-        rec->values = QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf));
-        switch (st) {
-        case RowState::Inserted:
-            rec->status = RowState::Inserted;
-            rec->seq = store->nextSeq++;
-            break;
-        case RowState::Deleted:
-            rec->status = RowState::Deleted;
-            rec->original = rec->values;
-            rec->seq = store->nextSeq++;
-            break;
-        case RowState::Original:
-            rec->seq = store->nextSeq++;
-            pendingOriginal = rec.get();
-            break;
-        case RowState::Modified: // a modification without its original row
-            rec->status = RowState::Inserted;
-            rec->seq = store->nextSeq++;
-            break;
-        case RowState::Unchanged:
-            break;
-        }
-        store->rows.push_back(std::move(rec));
+        builder.add(QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf)), packet.state(r));
     }
+    finishLoad(std::move(store));
+}
+
+void ClientDataSet::loadBinary(const QByteArray &bytes)
+{
+    auto store = std::make_shared<DataStore>();
+    RecordBuilder builder{*store};
+    DataPacket::readBinary(
+        bytes,
+        [&store](QList<FieldDef> &&fields, qsizetype rows) {
+            store->fields = std::move(fields);
+            store->rows.reserve(size_t(rows));
+        },
+        [&builder](QList<Variant> &&values, RowState st) { builder.add(std::move(values), st); });
+    if (isActive())
+        close();
+    finishLoad(std::move(store));
+}
+
+void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
+{
+    const QList<FieldDef> fields = store->fields;
     attach(std::move(store));
-    setupFields(packet.fields);
+    setupFields(fields);
     m_filterExpr.reset();
     if (m_filtered && !m_filterText.isEmpty()) {
         try {
@@ -477,7 +514,14 @@ void ClientDataSet::saveToFile(const QString &path, bool xml) const
 
 void ClientDataSet::loadFromFile(const QString &path)
 {
-    loadPacket(DataPacket::loadFromFile(path));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw PacketError(QStringLiteral("无法打开文件 %1: %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (DataPacket::looksBinary(bytes))
+        loadBinary(bytes);
+    else
+        loadPacket(DataPacket::fromXml(bytes));
 }
 
 // ---- fields --------------------------------------------------------------------

@@ -148,6 +148,10 @@ public:
     // restores its pending changes); the data set becomes active on the first row.
     void loadPacket(const DataPacket &packet);
     void loadPacket(DataPacket &&packet);
+    // The same from the binary form, decoded straight into the rows (the
+    // fast road for large results). Raises PacketError on damaged bytes and
+    // then leaves the data set as it was.
+    void loadBinary(const QByteArray &bytes);
     // Fields only, no rows (a fresh local data set).
     void createDataSet(const QList<FieldDef> &fields);
     void close();
@@ -270,6 +274,7 @@ private:
     void attach(std::shared_ptr<DataStore> store);
     void detach();
     void setupFields(const QList<FieldDef> &defs);
+    void finishLoad(std::shared_ptr<DataStore> store);
     void rebuildView(const DataRecord *keep);
     bool passesFilter(const DataRecord &r) const;
     void sortView();

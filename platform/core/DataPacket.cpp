@@ -250,6 +250,62 @@ Variant valueFromText(const QString &s, const FieldDef &f)
     }
 }
 
+// ---- binary cells -------------------------------------------------------------
+
+void writeHeader(QByteArray &out, const QList<FieldDef> &fields, bool withStates, qint64 rows)
+{
+    Writer w(out);
+    out.append(kMagic, 4);
+    w.u8(kVersion);
+    w.u8(withStates ? 1 : 0);
+    w.varint(std::uint64_t(fields.size()));
+    for (const FieldDef &f : fields) {
+        w.text(f.name);
+        w.u8(std::uint8_t(f.type));
+        w.varint(std::uint64_t(std::max(0, f.size)));
+        w.varint(std::uint64_t(std::max(0, f.precision)));
+        w.varint(std::uint64_t(std::max(0, f.scale)));
+        w.u8((f.required ? FlagRequired : 0) | (f.readOnly ? FlagReadOnly : 0) | (f.key ? FlagKey : 0)
+             | (f.autoIncrement ? FlagAutoInc : 0));
+    }
+    w.varint(std::uint64_t(rows));
+}
+
+void writeCell(Writer &w, const Variant &v, const FieldDef &f)
+{
+    if (v.isEmptyOrNull()) {
+        w.u8(CellNull);
+        return;
+    }
+    w.u8(CellValue);
+    switch (f.type) {
+    case FieldType::Text:
+    case FieldType::Memo:
+        w.text(v.toString());
+        break;
+    case FieldType::Integer:
+        w.zigzag(v.isInteger() ? v.toInt64() : DataPacket::coerce(v, f).toInt64());
+        break;
+    case FieldType::Float:
+    case FieldType::Decimal:
+        w.f64(v.toDouble());
+        break;
+    case FieldType::Boolean:
+        w.u8(v.toBool() ? 1 : 0);
+        break;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        w.f64(v.type() == Variant::Type::DateTime ? v.toDateTimeValue() : DataPacket::coerce(v, f).toDateTimeValue());
+        break;
+    case FieldType::Binary: {
+        const QByteArray b = v.toBytes();
+        w.bytes(b.constData(), b.size());
+        break;
+    }
+    }
+}
+
 } // namespace
 
 // ---- field types ------------------------------------------------------------
@@ -376,62 +432,15 @@ QByteArray DataPacket::toBinary() const
 {
     QByteArray out;
     out.reserve(64 + cells.size() * 6);
-    Writer w(out);
-    out.append(kMagic, 4);
-    w.u8(kVersion);
-    w.u8(states.isEmpty() ? 0 : 1);
-    w.varint(std::uint64_t(fields.size()));
-    for (const FieldDef &f : fields) {
-        w.text(f.name);
-        w.u8(std::uint8_t(f.type));
-        w.varint(std::uint64_t(std::max(0, f.size)));
-        w.varint(std::uint64_t(std::max(0, f.precision)));
-        w.varint(std::uint64_t(std::max(0, f.scale)));
-        w.u8((f.required ? FlagRequired : 0) | (f.readOnly ? FlagReadOnly : 0) | (f.key ? FlagKey : 0)
-             | (f.autoIncrement ? FlagAutoInc : 0));
-    }
     const int rows = rowCount();
     const int nf = fieldCount();
-    w.varint(std::uint64_t(rows));
+    writeHeader(out, fields, !states.isEmpty(), rows);
+    Writer w(out);
     for (int r = 0; r < rows; ++r) {
         if (!states.isEmpty())
             w.u8(std::uint8_t(states[r]));
-        for (int c = 0; c < nf; ++c) {
-            const Variant &v = cells[qsizetype(r) * nf + c];
-            if (v.isEmptyOrNull()) {
-                w.u8(CellNull);
-                continue;
-            }
-            const FieldDef &f = fields[c];
-            w.u8(CellValue);
-            switch (f.type) {
-            case FieldType::Text:
-            case FieldType::Memo:
-                w.text(v.toString());
-                break;
-            case FieldType::Integer:
-                w.zigzag(v.isInteger() ? v.toInt64() : coerce(v, f).toInt64());
-                break;
-            case FieldType::Float:
-            case FieldType::Decimal:
-                w.f64(v.toDouble());
-                break;
-            case FieldType::Boolean:
-                w.u8(v.toBool() ? 1 : 0);
-                break;
-            case FieldType::Date:
-            case FieldType::Time:
-            case FieldType::DateTime:
-                w.f64(v.type() == Variant::Type::DateTime ? v.toDateTimeValue()
-                                                          : coerce(v, f).toDateTimeValue());
-                break;
-            case FieldType::Binary: {
-                const QByteArray b = v.toBytes();
-                w.bytes(b.constData(), b.size());
-                break;
-            }
-            }
-        }
+        for (int c = 0; c < nf; ++c)
+            writeCell(w, cells[qsizetype(r) * nf + c], fields[c]);
     }
     return out;
 }
@@ -441,19 +450,24 @@ bool DataPacket::looksBinary(const QByteArray &bytes)
     return bytes.size() >= 4 && std::memcmp(bytes.constData(), kMagic, 4) == 0;
 }
 
-DataPacket DataPacket::fromBinary(const QByteArray &bytes)
+namespace {
+
+// Reads the header, then hands each cell to cell(column, value) and each row's
+// start to rowStart(state). One pass, no allocation beyond the values.
+template <class Begin, class RowStart, class Cell>
+void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowStart, Cell &&cell)
 {
-    if (!looksBinary(bytes))
+    if (!DataPacket::looksBinary(bytes))
         throw PacketError(QStringLiteral("不是数据包"));
     Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
     if (rd.u8() != kVersion)
         throw PacketError(QStringLiteral("数据包版本不受支持"));
     const bool hasStates = rd.u8() & 1;
-    DataPacket p;
+    QList<FieldDef> fields;
     const std::uint64_t nf = rd.varint();
     if (nf > std::uint64_t(rd.left()))
         Reader::damaged();
-    p.fields.reserve(qsizetype(nf));
+    fields.reserve(qsizetype(nf));
     for (std::uint64_t i = 0; i < nf; ++i) {
         FieldDef f;
         f.name = rd.text();
@@ -469,7 +483,7 @@ DataPacket DataPacket::fromBinary(const QByteArray &bytes)
         f.readOnly = fl & FlagReadOnly;
         f.key = fl & FlagKey;
         f.autoIncrement = fl & FlagAutoInc;
-        p.fields.append(std::move(f));
+        fields.append(std::move(f));
     }
     const std::uint64_t rows = rd.varint();
     // Every cell takes at least one byte: a count beyond that is damage, not a
@@ -478,51 +492,55 @@ DataPacket DataPacket::fromBinary(const QByteArray &bytes)
         Reader::damaged();
     if (nf == 0 && rows != 0)
         Reader::damaged();
-    p.cells.reserve(qsizetype(rows * nf));
-    if (hasStates)
-        p.states.reserve(qsizetype(rows));
+    QList<FieldType> types;
     QList<Variant::Type> widths;
-    for (const FieldDef &f : std::as_const(p.fields))
+    for (const FieldDef &f : std::as_const(fields)) {
+        types.append(f.type);
         widths.append(intWidth(f.size));
+    }
+    begin(std::move(fields), qsizetype(rows), hasStates);
+    const int ncol = int(nf);
     for (std::uint64_t r = 0; r < rows; ++r) {
+        RowState state = RowState::Unchanged;
         if (hasStates) {
             const std::uint8_t s = rd.u8();
             if (s > 4)
                 Reader::damaged();
-            p.states.append(RowState(s));
+            state = RowState(s);
         }
-        for (std::uint64_t c = 0; c < nf; ++c) {
+        rowStart(state);
+        for (int c = 0; c < ncol; ++c) {
             const std::uint8_t tag = rd.u8();
             if (tag == CellNull) {
-                p.cells.emplaceBack(Variant::null());
+                cell(c, Variant::null());
                 continue;
             }
             if (tag != CellValue)
                 Reader::damaged();
-            switch (p.fields[qsizetype(c)].type) {
+            switch (types[c]) {
             case FieldType::Text:
             case FieldType::Memo:
-                p.cells.emplaceBack(rd.text());
+                cell(c, Variant(rd.text()));
                 break;
             case FieldType::Integer:
-                p.cells.emplaceBack(Variant::fromInt(rd.zigzag(), widths[qsizetype(c)]));
+                cell(c, Variant::fromInt(rd.zigzag(), widths[c]));
                 break;
             case FieldType::Float:
             case FieldType::Decimal:
-                p.cells.emplaceBack(rd.f64());
+                cell(c, Variant(rd.f64()));
                 break;
             case FieldType::Boolean:
-                p.cells.emplaceBack(rd.u8() != 0);
+                cell(c, Variant(rd.u8() != 0));
                 break;
             case FieldType::Date:
             case FieldType::Time:
             case FieldType::DateTime:
-                p.cells.emplaceBack(Variant::fromDateTime(rd.f64()));
+                cell(c, Variant::fromDateTime(rd.f64()));
                 break;
             case FieldType::Binary: {
                 qsizetype n;
                 const char *s = rd.span(n);
-                p.cells.emplaceBack(QByteArray(s, n));
+                cell(c, Variant(QByteArray(s, n)));
                 break;
             }
             }
@@ -530,7 +548,100 @@ DataPacket DataPacket::fromBinary(const QByteArray &bytes)
     }
     if (!rd.atEnd())
         Reader::damaged();
+}
+
+} // namespace
+
+DataPacket DataPacket::fromBinary(const QByteArray &bytes)
+{
+    DataPacket p;
+    decodeBinary(
+        bytes,
+        [&p](QList<FieldDef> &&fields, qsizetype rows, bool hasStates) {
+            p.cells.reserve(rows * fields.size());
+            if (hasStates)
+                p.states.reserve(rows);
+            p.fields = std::move(fields);
+        },
+        [&p, has = false](RowState s) mutable {
+            if (s != RowState::Unchanged || has) {
+                has = true;
+                p.states.resize(p.rowCount(), RowState::Unchanged);
+                p.states.append(s);
+            }
+        },
+        [&p](int, Variant &&v) { p.cells.append(std::move(v)); });
     return p;
+}
+
+void DataPacket::readBinary(const QByteArray &bytes, const std::function<void(QList<FieldDef> &&, qsizetype)> &begin,
+                            const std::function<void(QList<Variant> &&, RowState)> &row)
+{
+    QList<Variant> values;
+    RowState state = RowState::Unchanged;
+    int ncol = 0;
+    bool started = false;
+    decodeBinary(
+        bytes,
+        [&](QList<FieldDef> &&fields, qsizetype rows, bool) {
+            ncol = int(fields.size());
+            begin(std::move(fields), rows);
+        },
+        [&](RowState s) {
+            if (started)
+                row(std::move(values), state);
+            started = true;
+            state = s;
+            values = QList<Variant>();
+            values.reserve(ncol);
+        },
+        [&](int, Variant &&v) { values.append(std::move(v)); });
+    if (started)
+        row(std::move(values), state);
+}
+
+// ---- streaming writer ------------------------------------------------------------
+
+struct PacketWriter::Impl
+{
+    QList<FieldDef> fields;
+    bool withStates = false;
+    qint64 rows = 0;
+    QByteArray body;
+};
+
+PacketWriter::PacketWriter(const QList<FieldDef> &fields, bool withStates) : d(std::make_unique<Impl>())
+{
+    d->fields = fields;
+    d->withStates = withStates;
+}
+
+PacketWriter::~PacketWriter() = default;
+
+qint64 PacketWriter::rowCount() const { return d->rows; }
+
+void PacketWriter::addRow(const Variant *values, RowState state)
+{
+    Writer w(d->body);
+    if (d->withStates)
+        w.u8(std::uint8_t(state));
+    const int nf = int(d->fields.size());
+    for (int c = 0; c < nf; ++c)
+        writeCell(w, values[c], d->fields[c]);
+    ++d->rows;
+}
+
+QByteArray PacketWriter::finish()
+{
+    DataPacket header;
+    header.fields = d->fields;
+    QByteArray out;
+    out.reserve(d->body.size() + 256);
+    writeHeader(out, header.fields, d->withStates, d->rows);
+    out.append(d->body);
+    d->body.clear();
+    d->rows = 0;
+    return out;
 }
 
 QByteArray DataPacket::toXml() const

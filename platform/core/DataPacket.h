@@ -19,6 +19,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace plat {
@@ -97,6 +99,12 @@ public:
     QByteArray toBinary() const;
     static DataPacket fromBinary(const QByteArray &bytes);
     static bool looksBinary(const QByteArray &bytes);
+    // Streaming decode of the binary form: begin(fields, rowCount) once, then
+    // row(values, state) per row, without building the packet's cell array
+    // (large results stay out of one huge allocation).
+    static void readBinary(const QByteArray &bytes,
+                           const std::function<void(QList<FieldDef> &&fields, qsizetype rows)> &begin,
+                           const std::function<void(QList<Variant> &&values, RowState state)> &row);
 
     // XML form (UTF-8). fromXml raises PacketError on malformed input.
     QByteArray toXml() const;
@@ -114,6 +122,25 @@ public:
     static Variant coerce(const Variant &v, const FieldDef &f);
 
     bool operator==(const DataPacket &o) const;
+};
+
+// Streaming encode of the binary form: rows go straight to bytes without a
+// DataPacket's cell array in between (for large results).
+class PLATFORM_EXPORT PacketWriter
+{
+public:
+    explicit PacketWriter(const QList<FieldDef> &fields, bool withStates = false);
+    ~PacketWriter();
+    // values points at fieldCount() values in field order.
+    void addRow(const Variant *values, RowState state = RowState::Unchanged);
+    void addRow(const QList<Variant> &values, RowState state = RowState::Unchanged) { addRow(values.constData(), state); }
+    qint64 rowCount() const;
+    // The packet in binary form; the writer starts empty again.
+    QByteArray finish();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 // zlib streams (RFC 1950). compress never fails; inflate raises PacketError

@@ -62,16 +62,14 @@ bool ServerCalls::getData(const QString &sql, ClientDataSet &ds)
     const Variant v = getData(sql);
     if (v.type() != Variant::Type::Bytes)
         return false;
-    DataPacket p;
     try {
-        p = DataPacket::fromBinary(v.toBytes());
+        ds.loadBinary(v.toBytes());
     } catch (const PacketError &) {
         reconnect();
         showError(failureText(QStringLiteral("GetData"), sql));
         return false;
     }
     ds.setCommandText(sql);
-    ds.loadPacket(std::move(p));
     return true;
 }
 

@@ -444,6 +444,22 @@ TEST(ClientDataSet, AggregatesAndDisplayFormats)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).displayLabel(), QStringLiteral("Qty"));
 }
 
+TEST(ClientDataSet, LoadBinaryEqualsLoadPacketAndRefusesDamage)
+{
+    ClientDataSet a, b;
+    a.loadPacket(goodsPacket());
+    a.edit();
+    a.setValue(QStringLiteral("Qty"), 99);
+    a.post();
+    const QByteArray bytes = a.dataWithChanges().toBinary();
+    b.loadBinary(bytes);
+    EXPECT_TRUE(b.dataWithChanges() == a.dataWithChanges());
+    EXPECT_EQ(b.changeCount(), 1);
+    EXPECT_THROW(b.loadBinary(bytes.left(bytes.size() - 2)), PacketError);
+    EXPECT_EQ(b.recordCount(), 4); // untouched by the failed load
+    EXPECT_EQ(b.changeCount(), 1);
+}
+
 TEST(ClientDataSet, FilesKeepRowsAndPendingChangesInBothForms)
 {
     QTemporaryDir dir;

@@ -84,6 +84,34 @@ TEST(DataPacket, PendingChangeRowsKeepTheirStates)
     }
 }
 
+TEST(DataPacket, StreamingWriterAndReaderMatchThePacketForms)
+{
+    DataPacket p = samplePacket();
+    PacketWriter w(p.fields);
+    for (int r = 0; r < p.rowCount(); ++r)
+        w.addRow(&p.cells[qsizetype(r) * p.fieldCount()]);
+    EXPECT_EQ(w.rowCount(), 3);
+    const QByteArray bytes = w.finish();
+    EXPECT_EQ(bytes, p.toBinary());
+    EXPECT_EQ(w.rowCount(), 0);
+
+    DataPacket changes;
+    changes.fields = {{QStringLiteral("k"), FieldType::Integer}};
+    changes.appendRow({Variant(1)}, RowState::Original);
+    changes.appendRow({Variant(2)}, RowState::Modified);
+    changes.appendRow({Variant::null()}, RowState::Deleted);
+    for (const DataPacket *src : {&p, &changes}) {
+        DataPacket back;
+        DataPacket::readBinary(
+            src->toBinary(), [&](QList<FieldDef> &&f, qsizetype) { back.fields = f; },
+            [&](QList<Variant> &&values, RowState st) { back.appendRow(values, st); });
+        EXPECT_TRUE(back == *src);
+    }
+    EXPECT_THROW(DataPacket::readBinary(p.toBinary().chopped(3), [](QList<FieldDef> &&, qsizetype) {},
+                                        [](QList<Variant> &&, RowState) {}),
+                 PacketError);
+}
+
 TEST(DataPacket, EmptyResultStillCarriesFieldTypes)
 {
     DataPacket p;
