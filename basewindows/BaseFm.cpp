@@ -330,7 +330,11 @@ bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
     const plat::Variant v = FMainForm->GetData(sql);
     if (v.isEmptyOrNull())
         return false;
-    ds->loadPacket(plat::DataPacket::fromBinary(plat::zlibInflate(v.toBytes())));
+    // The shell hands either the zlib stream of the packet or the packet itself.
+    QByteArray bytes = v.toBytes();
+    if (!plat::DataPacket::looksBinary(bytes) && !bytes.startsWith('<'))
+        bytes = plat::zlibInflate(bytes);
+    ds->loadPacket(plat::DataPacket::fromBytes(bytes));
     return true;
 }
 

@@ -455,7 +455,9 @@ void TFmBillBaseEd::DisplayState()
     p.setColor(QPalette::WindowText, v.stateRed ? Qt::red : Qt::black);
     RzStatusPanel->setPalette(p);
     RzStatusPanel->setText(v.panelText);
-    ActCancel->setEnabled(v.cancelEnabled);
+    // A record whose save was refused stays pending after the post: Cancel drops it.
+    const bool refusedPending = !m_ds->isEmpty() && m_ds->updateStatus() != plat::UpdateStatus::Unmodified;
+    ActCancel->setEnabled(v.cancelEnabled || refusedPending);
     ActOk->setText(v.okCaption);
     ActOk->setToolTip(v.okHint);
     ActSaveAndInsert->setText(v.saveInsertCaption);

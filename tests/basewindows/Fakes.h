@@ -91,7 +91,7 @@ public:
     void LoadLayout(const QString &, const QString &, const TGridList &, const QString &) override {}
     QString GetBillNo(const QString &, const QString &) override { return {}; }
     void loadFieldProperty(const QStringList &, const TDataSetList &, quint32) override {}
-    bool CheckField(plat::ClientDataSet *ds, QString &Msg) override { return checkField ? checkField(ds, Msg) : true; }
+    bool CheckField(plat::ClientDataSet *ds, QString &Msg) override { return checkField ? checkField(ds, Msg) : false; /* true: required fields empty */ }
     void CheckFieldUnique(plat::ClientDataSet *, QString &) override {}
     int Msgbox(const QString &Text, quint32, const QString &, int) override { return answer(QStringLiteral("box:") + Text); }
     int MsgErrBox(const QString &Text, quint32 = 2052) override

@@ -51,3 +51,56 @@ inline plat::DataPacket textPacket(const QStringList &fields, const QList<QStrin
     }
     return p;
 }
+
+#include "ServerCalls.h"
+#include "ServerConnection.h"
+#include "TestServer.h"
+
+// The fake shell's server calls go to the shared in-process server over loopback.
+class ServerShellTest : public ShellTest
+{
+protected:
+    struct Sink : plat::ErrorSink
+    {
+        QStringList texts;
+        void showErrorText(const QString &t) override { texts << t; }
+        void showErrorBox(const QString &t) override { texts << t; }
+    };
+    static plat::ServerConnection &conn()
+    {
+        static plat::ServerConnection *c = [] {
+            auto &srv = zentor::TestServer::instance();
+            auto *cn = new plat::ServerConnection;
+            cn->setHost(srv.host());
+            cn->setPort(srv.port());
+            cn->setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
+            cn->open();
+            return cn;
+        }();
+        return *c;
+    }
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        calls = std::make_unique<plat::ServerCalls>(conn(), &sink);
+        shell->getData = [this](const QString &sql) { return calls->getData(sql); };
+        shell->execMySql = [this](const QString &sql, QString &msg, bool tran) { return calls->execMySQL(sql, msg, tran); };
+        shell->updateDataEx = [this](plat::ClientDataSet *ds, const QString &t, QString &e, bool &ok, const QString &k,
+                                     bool del) { calls->updateDataEx(*ds, t, e, ok, k, del); };
+    }
+    // Runs statements directly (behind the windows' backs).
+    void exec(const QString &sql)
+    {
+        QString msg;
+        ASSERT_TRUE(calls->execMySQL(sql, msg, false)) << msg.toStdString();
+    }
+    QString scalar(const QString &sql)
+    {
+        plat::ClientDataSet ds;
+        if (!calls->getData(sql, ds) || ds.isEmpty())
+            return QStringLiteral("<none>");
+        return ds.field(0).asString();
+    }
+    Sink sink;
+    std::unique_ptr<plat::ServerCalls> calls;
+};

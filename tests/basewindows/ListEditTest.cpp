@@ -1,0 +1,243 @@
+// The list window and the record edit window: guards, the edit-mode protocol,
+// the editor's state display, and the save and delete flows against a real
+// server that refuses.
+#include "BillBaseFm.h"
+#include "Fixture.h"
+
+#include "Abort.h"
+
+#include <QLabel>
+
+class TFmIandeList : public TFmBillBaseFmEx
+{
+    Q_OBJECT
+public:
+    using TFmBillBaseFmEx::TFmBillBaseFmEx;
+};
+
+class TFmIandeEd : public TFmBillBaseEd
+{
+    Q_OBJECT
+public:
+    using TFmBillBaseEd::TFmBillBaseEd;
+};
+
+static QList<QStringList> rowsOf(int n)
+{
+    QList<QStringList> r;
+    for (int i = 1; i <= n; ++i)
+        r << QStringList{QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("类型%1").arg(i)};
+    return r;
+}
+
+using ListWindowTest = ShellTest;
+
+TEST_F(ListWindowTest, GuardsRefuseSilentlyAndLeaveTheDataSetAlone)
+{
+    shell->cf.rights[5] = 1 | 2; // run + new, no edit
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(3)));
+    w->postModuleId(5);
+    pump();
+    EXPECT_EQ(shell->allowed, (TArrayModes{EmInsert}));
+    EXPECT_EQ(shell->mode, EmBrowse);
+
+    // not through the actions: every operation is refused, nothing changes
+    EXPECT_FALSE(plat::guarded([&] { w->AdsMain->insert(); }));
+    EXPECT_FALSE(plat::guarded([&] { w->AdsMain->edit(); })); // Edit action disabled
+    EXPECT_FALSE(plat::guarded([&] { w->AdsMain->remove(); }));
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+    EXPECT_EQ(w->AdsMain->recordCount(), 3);
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+
+    // New sets EmInsert and inserts with defaults; posting still needs EmPost
+    EXPECT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(shell->mode, EmInsert);
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Insert);
+    EXPECT_FALSE(plat::guarded([&] { w->AdsMain->post(); }));
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Insert);
+    EXPECT_EQ(shell->statuses, (QStringList{QStringLiteral("正在启动编辑界面..."), QString()}));
+    w->AdsMain->cancel();
+
+    // Edit and Delete on an empty list say so
+    w->AdsMain->emptyDataSet();
+    w->ActEdit->setEnabled(true);
+    EXPECT_FALSE(w->ActEdit->execute());
+    w->ActDelete->setEnabled(true);
+    EXPECT_FALSE(w->ActDelete->execute());
+    EXPECT_EQ(shell->cf.messages, (QStringList{QStringLiteral("info:没有资料可编辑!"), QStringLiteral("info:没有资料!!")}));
+    delete w;
+}
+
+TEST_F(ListWindowTest, EditorShowsStateAndRecordNumber)
+{
+    shell->cf.rights[5] = 1 | 2 | 4;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(12)));
+    w->postModuleId(5);
+    pump();
+    w->AdsMain->setRecNo(3);
+    ASSERT_TRUE(w->ActEdit->execute());
+    auto *ed = new TFmIandeEd;
+    ed->setDataSet(w->AdsMain);
+    ed->initialize();
+    ed->show();
+    pump();
+    EXPECT_EQ(ed->RzStatusPanel->text(), QStringLiteral("状态:修改 [3/12]"));
+    EXPECT_EQ(ed->ActOk->text(), QStringLiteral("&O保存退出"));
+    EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
+    // Cancel drops the edit; the display follows the data set's state
+    ASSERT_TRUE(ed->ActCancel->execute());
+    EXPECT_EQ(ed->RzStatusPanel->text(), QStringLiteral("状态:浏览 [3/12]"));
+    EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S新增"));
+    // OK while browsing closes with OK and saves nothing
+    ed->ActOk->execute();
+    EXPECT_EQ(ed->modalResult(), plat::mrOk);
+    EXPECT_EQ(shell->mode, EmBrowse); // reset when the editor was created; OK saved nothing
+    delete ed;
+    delete w;
+}
+
+TEST_F(ListWindowTest, RequiredFieldMessageKeepsTheEditorOpenAndTheMode)
+{
+    shell->cf.rights[5] = 1 | 2 | 4;
+    shell->cf.checkField = [](plat::ClientDataSet *, QString &m) {
+        m = QStringLiteral("[类型名称]不能为空!");
+        return true;
+    };
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
+    w->postModuleId(5);
+    pump();
+    ASSERT_TRUE(w->ActEdit->execute());
+    auto *ed = new TFmIandeEd;
+    ed->setDataSet(w->AdsMain);
+    ed->initialize();
+    shell->mode = EmModify;
+    ed->ActOk->execute();
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:[类型名称]不能为空!"));
+    EXPECT_EQ(ed->modalResult(), plat::mrNone);
+    EXPECT_EQ(shell->mode, EmModify);
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
+    delete ed;
+    delete w;
+}
+
+// ---- against the real server --------------------------------------------------------------
+
+using ListSaveTest = ServerShellTest;
+
+TEST_F(ListSaveTest, RefusedDeleteComesBackAndIsNeverSentAgain)
+{
+    exec(QStringLiteral("delete from iandeType where ItemNo like 'D%' "
+                        "insert into iandeType(ItemNo,TypeName,iType) values('D1','租金',0) "
+                        "insert into iandeType(ItemNo,TypeName,iType) values('D2','油费',1)"));
+    shell->cf.rights[5] = 1 | 2 | 4 | 8;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->setWindowTitle(QStringLiteral("收支类型"));
+    w->SetsUniqueTable(QStringLiteral("iandeType"));
+    w->FKeyField = QStringLiteral("ItemNo");
+    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'D%' order by ItemNo")));
+    w->show();
+    w->postModuleId(5);
+    pump();
+    ASSERT_EQ(w->AdsMain->recordCount(), 2);
+
+    // someone else removed D1 meanwhile: the delete touches no row and is refused
+    exec(QStringLiteral("delete from iandeType where ItemNo='D1'"));
+    shell->cf.yesNoAnswers = {6};
+    w->ActDelete->execute();
+    EXPECT_EQ(w->AdsMain->recordCount(), 2);
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("ItemNo")).asString(), QStringLiteral("D1"));
+    EXPECT_EQ(shell->mode, EmBrowse);
+    for (const LogEntry &l : shell->logs)
+        EXPECT_NE(l.code, 4) << "a refused delete is not logged";
+
+    // put D1 back on the server; a later save of D2 sends only D2's change
+    exec(QStringLiteral("insert into iandeType(ItemNo,TypeName,iType) values('D1','租金',0)"));
+    w->AdsMain->last();
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("油费2")));
+    auto *ed = new TFmIandeEd;
+    ed->FTableName = QStringLiteral("iandeType");
+    ed->FKeyField = QStringLiteral("ItemNo");
+    ed->setDataSet(w->AdsMain);
+    ed->initialize();
+    ed->ActOk->execute();
+    EXPECT_EQ(ed->modalResult(), plat::mrOk);
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='D2'")), QStringLiteral("油费2"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from iandeType where ItemNo='D1'")), QStringLiteral("1"));
+
+    // and a delete the server accepts is logged once
+    w->AdsMain->first();
+    shell->cf.yesNoAnswers = {6};
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from iandeType where ItemNo='D1'")), QStringLiteral("0"));
+    ASSERT_FALSE(shell->logs.isEmpty());
+    EXPECT_EQ(shell->logs.last().text, QStringLiteral("模块名：[收支类型]删除单据"));
+    EXPECT_EQ(shell->logs.last().code, 4);
+    delete ed;
+    delete w;
+}
+
+TEST_F(ListSaveTest, RefusedSaveLeavesNothingPendingAfterCancelOrClose)
+{
+    exec(QStringLiteral("delete from iandeType where ItemNo like 'S%' "
+                        "insert into iandeType(ItemNo,TypeName,iType) values('S1','租金',0)"));
+    shell->cf.rights[5] = 1 | 2 | 4 | 8;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->SetsUniqueTable(QStringLiteral("iandeType"));
+    w->FKeyField = QStringLiteral("ItemNo");
+    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'S%'")));
+    w->show();
+    w->postModuleId(5);
+    pump();
+
+    for (int viaClose = 0; viaClose < 2; ++viaClose) {
+        // a new record with a key that already exists: the server refuses it
+        ASSERT_TRUE(w->ActNew->execute());
+        w->AdsMain->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(QStringLiteral("S1")));
+        w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("重复")));
+        auto *ed = new TFmIandeEd;
+        ed->FTableName = QStringLiteral("iandeType");
+        ed->FKeyField = QStringLiteral("ItemNo");
+        ed->setDataSet(w->AdsMain);
+        ed->initialize();
+        shell->mode = EmInsert;
+        ed->ActOk->execute();
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        EXPECT_EQ(shell->mode, EmInsert); // the mode before the save
+        EXPECT_FALSE(shell->cf.messages.isEmpty());
+        if (viaClose) {
+            ed->close(); // frees the window
+            pump();
+        } else {
+            ASSERT_TRUE(ed->ActCancel->execute());
+            delete ed;
+        }
+        EXPECT_EQ(w->AdsMain->changeCount(), 0) << "via close: " << viaClose;
+        EXPECT_EQ(w->AdsMain->recordCount(), 1);
+    }
+    // a later accepted save sends nothing of the refused record
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("租金2")));
+    auto *ed = new TFmIandeEd;
+    ed->FTableName = QStringLiteral("iandeType");
+    ed->FKeyField = QStringLiteral("ItemNo");
+    ed->setDataSet(w->AdsMain);
+    ed->initialize();
+    ed->ActOk->execute();
+    EXPECT_EQ(ed->modalResult(), plat::mrOk);
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='S1'")), QStringLiteral("租金2"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from iandeType where ItemNo like 'S%'")), QStringLiteral("1"));
+    delete ed;
+    delete w;
+}
+
+#include "ListEditTest.moc"
