@@ -57,10 +57,34 @@ void ServerConfig::save() const
     ini.sync();
 }
 
-CipherSettings ServerConfig::cipher() const
+plat::CipherSettings ServerConfig::cipher() const
 {
-    const QString path = cipherFile.isEmpty() ? CipherSettings::locate(dataDir) : cipherFile;
-    return CipherSettings::load(path);
+    return loadCipher(cipherFile.isEmpty() ? locateCipherFile(dataDir) : cipherFile);
+}
+
+QString locateCipherFile(const QString &dataDir)
+{
+    QStringList candidates;
+    if (!dataDir.isEmpty())
+        candidates << QDir(dataDir).filePath(QStringLiteral("Cipher.ini"));
+    if (QCoreApplication::instance()) {
+        const QDir app(QCoreApplication::applicationDirPath());
+        candidates << app.filePath(QStringLiteral("Cipher.ini")) << app.filePath(QStringLiteral("../Cipher.ini"));
+    }
+    for (const QString &c : candidates)
+        if (QFileInfo::exists(c))
+            return QFileInfo(c).absoluteFilePath();
+    return {};
+}
+
+plat::CipherSettings loadCipher(const QString &path)
+{
+    if (path.isEmpty())
+        throw std::runtime_error("cipher settings file Cipher.ini not found (data folder, program folder)");
+    plat::CipherSettings s = plat::CipherSettings::load(path);
+    if (!s.valid)
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(path, s.error).toStdString());
+    return s;
 }
 
 QString DataFolder::checkName(const QString &name)

@@ -3,7 +3,7 @@
 // folder: a name is a plain word (letters, digits, '_' and '-'), never a path.
 #pragma once
 
-#include "Cipher.h"
+#include "Cipher.h" // plat::CipherSettings (libplatform)
 
 #include <QString>
 #include <QStringList>
@@ -26,8 +26,14 @@ struct ServerConfig
     static ServerConfig load(const QString &dataDir);
     // Writes the settings file (used by init).
     void save() const;
-    CipherSettings cipher() const; // raises std::runtime_error
+    plat::CipherSettings cipher() const; // raises std::runtime_error
 };
+
+// The cipher settings file "Cipher.ini": the first found in the data folder, the program
+// folder and its parent; empty when none.
+QString locateCipherFile(const QString &dataDir);
+// Loads it; raises std::runtime_error with the reason when it is missing or invalid.
+plat::CipherSettings loadCipher(const QString &path);
 
 class DataFolder
 {

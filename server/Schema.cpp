@@ -1,6 +1,5 @@
 #include "Schema.h"
 
-#include "Cipher.h"
 #include "Database.h"
 
 #include <QDir>
@@ -47,7 +46,7 @@ static QString quoted(const QString &s)
     return QLatin1String("N'") + out + QLatin1Char('\'');
 }
 
-void Schema::build(Database &db, const CipherSettings &cipherSettings, bool demo)
+void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, bool demo)
 {
     SqlEngine &e = db.engine();
     for (const QString &file : schemaFiles()) {
@@ -67,8 +66,7 @@ void Schema::build(Database &db, const CipherSettings &cipherSettings, bool demo
     e.begin();
     try {
         run(QStringLiteral(":/zentor/seed/system.sql"));
-        const Cipher cipher(cipherSettings);
-        const QString enc = cipher.encrypt(DemoLogon::password(), cipherSettings.operatorKey);
+        const QString enc = plat::encryptStr(DemoLogon::password(), cipherSettings.operatorKey, cipherSettings.params);
         e.execute(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values (%1,%2,%3,1,N'')")
                       .arg(quoted(DemoLogon::userId()), quoted(enc), quoted(DemoLogon::userName())));
         e.execute(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,%1,%2 from ModuleList")
@@ -86,7 +84,7 @@ void Schema::build(Database &db, const CipherSettings &cipherSettings, bool demo
     }
 }
 
-void Schema::buildFile(const QString &path, const CipherSettings &cipher, bool demo)
+void Schema::buildFile(const QString &path, const plat::CipherSettings &cipher, bool demo)
 {
     if (QFileInfo::exists(path))
         throw std::runtime_error("file exists already: " + path.toStdString());

@@ -2,14 +2,14 @@
 // that an installed server needs no source tree, and the building of new account-set files.
 #pragma once
 
+#include "Cipher.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace zentor {
 
 class Database;
-class Cipher;
-struct CipherSettings;
 
 // The demo operator: every right on every module. Its password is kept here only in the
 // enciphered form computed at build time of the account set; the clear text is documented
@@ -34,10 +34,10 @@ public:
 
     // Creates every table, then the system rows (module list, settings, kinds, ...) and the
     // administrator with its rights; with demo also the demo data set.
-    static void build(Database &db, const CipherSettings &cipher, bool demo);
+    static void build(Database &db, const plat::CipherSettings &cipher, bool demo);
 
     // Writes a fresh account-set file at path (replacing nothing: fails when it exists).
-    static void buildFile(const QString &path, const CipherSettings &cipher, bool demo);
+    static void buildFile(const QString &path, const plat::CipherSettings &cipher, bool demo);
 };
 
 } // namespace zentor

@@ -112,9 +112,9 @@ int main(int argc, char **argv)
         }
         if (cmd == QLatin1String("backup")) {
             const QString cipher = option(args, QStringLiteral("--cipher"));
-            const QString cipherPath = cipher.isEmpty() ? CipherSettings::locate(QString()) : cipher;
+            const QString cipherPath = cipher.isEmpty() ? locateCipherFile(QString()) : cipher;
             QFile::remove(args[2]);
-            Schema::buildFile(args[2], CipherSettings::load(cipherPath), args.contains(QStringLiteral("--demo")));
+            Schema::buildFile(args[2], loadCipher(cipherPath), args.contains(QStringLiteral("--demo")));
             return 0;
         }
         if (cmd == QLatin1String("sql")) {

@@ -1,6 +1,5 @@
 #include "TestServer.h"
 
-#include "Cipher.h"
 #include "DataFolder.h"
 #include "Schema.h"
 #include "Server.h"
@@ -109,8 +108,8 @@ QString TestServer::demoPassword() { return DemoLogon::password(); }
 
 QString TestServer::demoPasswordEnciphered() const
 {
-    const CipherSettings s = CipherSettings::load(d->cipherFile);
-    return Cipher(s).encrypt(DemoLogon::password(), s.operatorKey);
+    const plat::CipherSettings s = loadCipher(d->cipherFile);
+    return plat::encryptStr(DemoLogon::password(), s.operatorKey, s.params);
 }
 
 } // namespace zentor

@@ -125,29 +125,8 @@ TEST(Schema, SeedRowsAndTheDemoAdministrator)
     const QString stored = rs.rows.first().first().toString();
     EXPECT_NE(stored, TestServer::demoPassword());
     EXPECT_EQ(stored, s.demoPasswordEnciphered());
-    const CipherSettings cs = CipherSettings::load(s.cipherFile());
-    EXPECT_EQ(Cipher(cs).decrypt(stored, cs.operatorKey), TestServer::demoPassword());
-}
-
-TEST(Cipher, KeyStreamRoundTripsAndRemixesPerKeyLength)
-{
-    CipherSettings cs;
-    cs.addend = 7;
-    cs.modulus = 251;
-    cs.excluded = 34;
-    const Cipher c(cs);
-    EXPECT_EQ(c.encrypt(QStringLiteral("abc"), QString()), QStringLiteral("616263"));
-    EXPECT_EQ(c.encrypt(QString(), QStringLiteral("KEY")), QString());
-    for (const QString &text : {QStringLiteral("admin"), QStringLiteral("密码 O'Neil 123"), QString(40, QLatin1Char('a'))}) {
-        const QString enc = c.encrypt(text, QStringLiteral("Rv7#kQ2m!Zp9Lx"));
-        EXPECT_EQ(enc, enc.toUpper());
-        EXPECT_EQ(c.decrypt(enc, QStringLiteral("Rv7#kQ2m!Zp9Lx")), text);
-    }
-    // The same byte L positions apart enciphers differently once the key was re-mixed.
-    const QString enc = c.encrypt(QStringLiteral("aaaa"), QStringLiteral("KY"));
-    EXPECT_NE(enc.mid(0, 2), enc.mid(4, 2));
-    // Bytes of the first pass are plain exclusive-or with the key.
-    EXPECT_EQ(enc.mid(0, 4), QStringLiteral("%1%2").arg(int('a' ^ 'K'), 2, 16, QLatin1Char('0')).arg(int('a' ^ 'Y'), 2, 16, QLatin1Char('0')).toUpper());
+    const plat::CipherSettings cs = loadCipher(s.cipherFile());
+    EXPECT_EQ(plat::decryptStr(stored, cs.operatorKey, cs.params), TestServer::demoPassword());
 }
 
 TEST(AccountSets, NamesStayInsideTheDataFolder)
