@@ -7,13 +7,16 @@
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "Memory.h"
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 using namespace plat;
 
@@ -173,4 +176,20 @@ BENCHMARK(BM_GetDataEndToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 BENCHMARK(BM_ClientInflateDecodeLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDecodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// --retain-memory: run with the memory policy the client and server programs
+// use (plat::retainFreedMemory); without it, the C library's defaults.
+int main(int argc, char **argv)
+{
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--retain-memory") == 0)
+            plat::retainFreedMemory();
+        else
+            args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
