@@ -200,8 +200,12 @@ QString Field::asString() const
     const Variant v = value();
     if (v.isEmptyOrNull())
         return QString();
-    if (v.type() == Variant::Type::DateTime || v.type() == Variant::Type::Double)
-        return formatValue(v);
+    // The plain text of the value: display formats apply to displayText only.
+    if (v.type() == Variant::Type::DateTime || v.type() == Variant::Type::Double) {
+        Field plain;
+        plain.m_def = m_def;
+        return plain.formatValue(v);
+    }
     return v.toString();
 }
 

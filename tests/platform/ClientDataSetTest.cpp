@@ -439,6 +439,10 @@ TEST(ClientDataSet, AggregatesAndDisplayFormats)
     EXPECT_EQ(date.formatValue(Variant::fromDate(QDate(2024, 3, 5))), QStringLiteral("2024-03-05"));
     date.setDisplayFormat(QStringLiteral("yyyy-mm-dd hh:mm"));
     EXPECT_EQ(date.formatValue(dt), QStringLiteral("2024-03-05 08:07"));
+    price.setDisplayFormat(QStringLiteral("#,##0.00"));
+    ds.first();
+    EXPECT_EQ(price.asString(), QStringLiteral("12.5")); // display formats are for display only
+    EXPECT_EQ(price.displayText(), QStringLiteral("12.50"));
     date.setDisplayLabel(QStringLiteral("日期"));
     EXPECT_EQ(date.displayLabel(), QStringLiteral("日期"));
     EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).displayLabel(), QStringLiteral("Qty"));
