@@ -148,6 +148,15 @@ TEST(Report, PagingSplitsRowsAndPdfHasThatManyPages)
     ASSERT_TRUE(size.hasMatch());
     EXPECT_NEAR(size.captured(1).toDouble(), 841.9, 1.0); // landscape A4 in points
     EXPECT_NEAR(size.captured(2).toDouble(), 595.3, 1.0);
+
+    // The text is really in the file (Chinese included): titles, a cell, the footer.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString page2 = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page2.contains(QStringLiteral("姓名"))) << page2.toStdString();
+    EXPECT_TRUE(page2.contains(QStringLiteral("员工59")));
+    EXPECT_TRUE(page2.contains(QStringLiteral("第2页")));
 }
 
 TEST(Report, LayoutRoundTripThroughProfileFile)
