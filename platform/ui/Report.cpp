@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "IniFile.h"
 #include "Abort.h"
+#include "DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -225,6 +226,14 @@ QStringList printerNames()
 QString defaultPrinterName()
 {
     return QPrinterInfo::defaultPrinterName();
+}
+
+QList<ReportColumn> reportColumns(const DataGrid &grid)
+{
+    QList<ReportColumn> out;
+    for (int c : grid.visibleColumns())
+        out.append({grid.column(c).fieldName, QString(), grid.columnWidth(c)});
+    return out;
 }
 
 const ReportBand *ReportTemplate::band(ReportBand::Kind k) const

@@ -30,6 +30,7 @@ class QWidget;
 namespace plat {
 
 class IniFile;
+class DataGrid;
 
 // A font as the layout file keeps it.
 struct ReportFont {
@@ -121,6 +122,10 @@ struct ReportColumn {
     QString title; // the field's label; its name when empty
     int width = 64;
 };
+
+// The visible columns of a grid in grid order, with their widths; the titles are
+// left empty so that the report takes the fields' labels.
+PLATFORMUI_EXPORT QList<ReportColumn> reportColumns(const DataGrid &grid);
 
 struct ReportTemplate {
     QString title;

@@ -4,6 +4,7 @@
 #include "Report.h"
 #include "GridFixture.h"
 #include "IniFile.h"
+#include "DataGrid.h"
 #include "ScriptedDialogs.h"
 #include "Form.h"
 
@@ -80,6 +81,26 @@ TEST(Report, ColumnsTotalsAndRules)
     layout.hLine = false;
     const ReportObject &bare = obj(buildGridReport(layout, cols, ds), ReportBand::Data, 1);
     EXPECT_FALSE(bare.frameTop || bare.frameBottom || bare.frameLeft || bare.frameRight);
+}
+
+TEST(Report, ColumnsFromAGridSkipHiddenOnes)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumnWidth(grid.columnOfField("name"), 80);
+    grid.setColumnVisible(grid.columnOfField("qty"), false);
+    grid.setColumnWidth(grid.columnOfField("amount"), 120);
+    grid.setColumnWidth(grid.columnOfField("day"), 100);
+    grid.setColumnVisible(grid.columnOfField("code"), false);
+    grid.setColumnVisible(grid.columnOfField("paid"), false);
+    const QList<ReportColumn> cols = reportColumns(grid);
+    ASSERT_EQ(cols.size(), 3);
+    const ReportTemplate t = buildGridReport(PageLayout(), cols, ds);
+    EXPECT_EQ(t.T, 300);
+    EXPECT_EQ(obj(t, ReportBand::Data, 1).rect.x(), 116);
+    EXPECT_EQ(obj(t, ReportBand::ColumnTitles, 1).text, QStringLiteral("金额|(元)"));
 }
 
 TEST(Report, VariablesAndPageNumbers)
