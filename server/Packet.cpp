@@ -4,10 +4,12 @@
 
 namespace zentor {
 
-plat::DataPacket toPacket(const ResultSet &rs)
+namespace {
+
+QList<plat::FieldDef> fieldsOf(const ResultSet &rs)
 {
-    plat::DataPacket p;
-    p.fields.reserve(rs.columns.size());
+    QList<plat::FieldDef> fields;
+    fields.reserve(rs.columns.size());
     for (const ColumnDef &c : rs.columns) {
         plat::FieldDef f;
         f.name = c.name;
@@ -19,35 +21,77 @@ plat::DataPacket toPacket(const ResultSet &rs)
         f.key = c.key;
         f.autoIncrement = c.autoIncrement;
         f.readOnly = c.readOnly || c.autoIncrement;
-        p.fields.append(f);
+        fields.append(f);
     }
-    const int n = int(p.fields.size());
-    p.cells.reserve(qsizetype(rs.rows.size()) * n);
+    return fields;
+}
+
+// Cells already of the field's kind go through untouched (the common case); anything else
+// is converted the packet's way.
+bool fits(const plat::Variant &v, plat::FieldType t)
+{
+    if (v.isNull())
+        return true;
+    switch (t) {
+    case plat::FieldType::Text:
+    case plat::FieldType::Memo: return v.isText();
+    case plat::FieldType::Integer: return v.isInteger();
+    case plat::FieldType::Float:
+    case plat::FieldType::Decimal: return v.type() == plat::Variant::Type::Double || v.isInteger();
+    case plat::FieldType::Boolean: return v.type() == plat::Variant::Type::Bool;
+    case plat::FieldType::Date:
+    case plat::FieldType::Time:
+    case plat::FieldType::DateTime: return v.type() == plat::Variant::Type::DateTime;
+    case plat::FieldType::Binary: return v.type() == plat::Variant::Type::Bytes;
+    }
+    return false;
+}
+
+template <typename Sink>
+void eachRow(const ResultSet &rs, const QList<plat::FieldDef> &fields, Sink sink)
+{
+    const int n = int(fields.size());
+    QList<plat::Variant> buffer(n);
     for (const plat::VariantList &row : rs.rows) {
-        for (int i = 0; i < n; ++i) {
-            const plat::Variant &v = i < row.size() ? row[i] : plat::Variant();
-            const plat::FieldType t = p.fields[i].type;
-            // Cells already of the field's kind go through untouched (the common case);
-            // anything else is converted the packet's way.
-            bool fits = v.isEmptyOrNull();
-            if (!fits) {
-                switch (t) {
-                case plat::FieldType::Text:
-                case plat::FieldType::Memo: fits = v.isText(); break;
-                case plat::FieldType::Integer: fits = v.isInteger(); break;
-                case plat::FieldType::Float:
-                case plat::FieldType::Decimal: fits = v.type() == plat::Variant::Type::Double || v.isInteger(); break;
-                case plat::FieldType::Boolean: fits = v.type() == plat::Variant::Type::Bool; break;
-                case plat::FieldType::Date:
-                case plat::FieldType::Time:
-                case plat::FieldType::DateTime: fits = v.type() == plat::Variant::Type::DateTime; break;
-                case plat::FieldType::Binary: fits = v.type() == plat::Variant::Type::Bytes; break;
-                }
-            }
-            p.cells.append(fits ? (v.isEmpty() ? plat::Variant::null() : v) : plat::DataPacket::coerce(v, p.fields[i]));
+        const bool whole = row.size() == n;
+        bool plain = whole;
+        for (int i = 0; plain && i < n; ++i)
+            plain = fits(row[i], fields[i].type);
+        if (plain) {
+            sink(row.constData());
+            continue;
         }
+        for (int i = 0; i < n; ++i) {
+            const plat::Variant v = i < row.size() ? row[i] : plat::Variant();
+            buffer[i] = v.isEmptyOrNull() ? plat::Variant::null()
+                        : fits(v, fields[i].type) ? v
+                                                  : plat::DataPacket::coerce(v, fields[i]);
+        }
+        sink(buffer.constData());
     }
+}
+
+} // namespace
+
+plat::DataPacket toPacket(const ResultSet &rs)
+{
+    plat::DataPacket p;
+    p.fields = fieldsOf(rs);
+    p.cells.reserve(qsizetype(rs.rows.size()) * p.fields.size());
+    const int n = int(p.fields.size());
+    eachRow(rs, p.fields, [&](const plat::Variant *values) {
+        for (int i = 0; i < n; ++i)
+            p.cells.append(values[i]);
+    });
     return p;
+}
+
+QByteArray toBinaryPacket(const ResultSet &rs)
+{
+    const QList<plat::FieldDef> fields = fieldsOf(rs);
+    plat::PacketWriter writer(fields);
+    eachRow(rs, fields, [&](const plat::Variant *values) { writer.addRow(values); });
+    return writer.finish();
 }
 
 static QString quote(const QString &s)

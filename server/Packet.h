@@ -8,6 +8,8 @@
 namespace zentor {
 
 plat::DataPacket toPacket(const ResultSet &rs);
+// The same packet straight in its binary form (no cell array in between).
+QByteArray toBinaryPacket(const ResultSet &rs);
 
 // A value as a T-SQL literal for a column of the given type: null, numbers as numbers,
 // booleans 1/0, date-times as quoted canonical text, binary as 0x..., text quoted with

@@ -163,7 +163,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         const ResultSet rs = database().engine().execute(textArg(args, 0, "GetData"));
         if (!rs.hasResult)
             return plat::Variant::null();
-        return plat::Variant(plat::zlibCompress(toPacket(rs).toBinary()));
+        return plat::Variant(plat::zlibCompress(toBinaryPacket(rs)));
     }
     if (is("RunSql")) {
         try {

@@ -9,6 +9,8 @@
 #include "Schema.h"
 #include "Server.h"
 
+#include "Memory.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -97,6 +99,8 @@ int runSql(const QString &dir, const QString &text, const QString &account)
 
 int main(int argc, char **argv)
 {
+    // Large results are built again and again: keep freed heap for reuse.
+    plat::retainFreedMemory();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3)
