@@ -11,6 +11,8 @@
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 
+#include <QElapsedTimer>
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -23,6 +25,11 @@ using namespace plat;
 namespace {
 
 constexpr int kRows = 100000;
+
+QString query(int rows)
+{
+    return QStringLiteral("select * from BenchRows where id <= %1").arg(rows);
+}
 
 struct NullSink : ErrorSink
 {
@@ -37,6 +44,7 @@ struct Fixture
     NullSink sink;
     ServerCalls calls{conn, &sink};
     sqlite3 *db = nullptr;
+    qint64 coldMs = 0;
 
     Fixture()
     {
@@ -72,6 +80,15 @@ struct Fixture
                                 "Price, Amt, Rate, Cost, Tax, Fdate, Edate, Cdate, Opr, Dept from BenchRows")
                      .arg(n));
         exec(QStringLiteral("delete from BenchRows where id > %1").arg(kRows));
+        // One untimed full read first: the figures are for a program that has
+        // run before (its memory and the database pages warm), as the bare
+        // query's are. The first read of a fresh process is reported apart.
+        QElapsedTimer cold;
+        cold.start();
+        ClientDataSet warm;
+        if (!calls.getData(query(kRows), warm))
+            throw std::runtime_error("warm-up read failed");
+        coldMs = cold.elapsed();
         if (sqlite3_open_v2(s.accountPath().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot open the account database");
     }
@@ -90,10 +107,6 @@ struct Fixture
     }
 };
 
-QString query(int rows)
-{
-    return QStringLiteral("select * from BenchRows where id <= %1").arg(rows);
-}
 
 // The bare query: prepare, step every row, read every column as its type.
 void BM_BareSqlite(benchmark::State &state)
@@ -138,6 +151,7 @@ void BM_GetDataEndToEnd(benchmark::State &state)
         benchmark::DoNotOptimize(ds.recordCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["first_read_100k_ms"] = double(f.coldMs);
 }
 
 // Client stages on their own: inflate, decode, load.
@@ -172,7 +186,8 @@ void BM_ClientDecodeOnly(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BareSqlite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetDataEndToEnd)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataEndToEnd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataEndToEnd)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientInflateDecodeLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDecodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 
