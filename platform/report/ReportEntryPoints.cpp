@@ -1,4 +1,5 @@
-// The printing library (bin/Report.so). The program loads it by name for each
+// The printing library (bin/Report.dll, an ELF shared object under the name the
+// program looks for, like the run-time modules). The program loads it by name for each
 // print call (plat::report::callEntry) and calls one of these entry points.
 //
 // What each entry prints:
@@ -20,6 +21,7 @@
 #include "Report.h"
 
 #include <QFileInfo>
+#include <QWidget>
 #include <QHeaderView>
 
 #include <stdexcept>
@@ -70,11 +72,12 @@ PageLayout layoutFromFile(const QString &file, const QString &section)
 
 extern "C" {
 
-Q_DECL_EXPORT void ssInitAppHandle(quintptr) {}
+Q_DECL_EXPORT void ssInitAppHandle(QWidget *) {}
 Q_DECL_EXPORT void ssFreeAppHandle() {}
 
-Q_DECL_EXPORT void ssPrintGrid(const QString &title, DataGrid *grid)
+Q_DECL_EXPORT void ssPrintGrid(const QString *titleArg, DataGrid *grid)
 {
+    const QString title = titleArg ? *titleArg : QString();
     if (!grid || !grid->dataSet())
         return;
     QList<ReportColumn> cols;
@@ -88,8 +91,9 @@ Q_DECL_EXPORT void ssPrintGrid(const QString &title, DataGrid *grid)
     previewDocument(doc);
 }
 
-Q_DECL_EXPORT void ssPrintDataSet(const QString &title, ClientDataSet *ds)
+Q_DECL_EXPORT void ssPrintDataSet(const QString *titleArg, ClientDataSet *ds)
 {
+    const QString title = titleArg ? *titleArg : QString();
     if (!ds)
         return;
     PageLayout layout;
@@ -97,22 +101,31 @@ Q_DECL_EXPORT void ssPrintDataSet(const QString &title, ClientDataSet *ds)
     previewDataSets(layout, {ds}, {}, title);
 }
 
-Q_DECL_EXPORT void ssDataSetReportPrint(const QString &text1, const QString &text2, const QString &,
-                                        const QList<ClientDataSet *> &dataSets, const QStringList &vars)
+Q_DECL_EXPORT void ssDataSetReportPrint(const QString *t1, const QString *t2, const QString *,
+                                        const QList<ClientDataSet *> *sets, const QStringList *varList)
 {
+    const QString text1 = t1 ? *t1 : QString(), text2 = t2 ? *t2 : QString();
+    const QList<ClientDataSet *> dataSets = sets ? *sets : QList<ClientDataSet *>();
+    const QStringList vars = varList ? *varList : QStringList();
     previewDataSets(layoutFromFile(programFolder() + QStringLiteral("WageRep.ini"), text2), dataSets, vars, text1);
 }
 
-Q_DECL_EXPORT void ssDataSetReportDesign(const QString &, const QString &text2, const QString &,
-                                         const QList<ClientDataSet *> &dataSets, const QStringList &vars)
+Q_DECL_EXPORT void ssDataSetReportDesign(const QString *, const QString *t2, const QString *,
+                                         const QList<ClientDataSet *> *sets, const QStringList *varList)
 {
+    const QString text2 = t2 ? *t2 : QString();
+    const QList<ClientDataSet *> dataSets = sets ? *sets : QList<ClientDataSet *>();
+    const QStringList vars = varList ? *varList : QStringList();
     previewDataSets(layoutFromFile(programFolder() + QStringLiteral("WageRep.ini"), text2), dataSets, vars,
                     QStringLiteral("报表设计 - ") + text2);
 }
 
-Q_DECL_EXPORT void ssDataSetReportPrintFromFile(const QString &text1, const QString &text2,
-                                                const QList<ClientDataSet *> &dataSets, const QStringList &vars)
+Q_DECL_EXPORT void ssDataSetReportPrintFromFile(const QString *t1, const QString *t2,
+                                                const QList<ClientDataSet *> *sets, const QStringList *varList)
 {
+    const QString text1 = t1 ? *t1 : QString(), text2 = t2 ? *t2 : QString();
+    const QList<ClientDataSet *> dataSets = sets ? *sets : QList<ClientDataSet *>();
+    const QStringList vars = varList ? *varList : QStringList();
     QString file = text1;
     if (QFileInfo(file).isRelative())
         file = programFolder() + file;

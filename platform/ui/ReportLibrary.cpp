@@ -3,6 +3,7 @@
 #include "Environment.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QWidget>
@@ -11,7 +12,7 @@ namespace plat::report {
 
 QString libraryFileName()
 {
-    return QStringLiteral("Report.so");
+    return QStringLiteral("Report.dll");
 }
 
 QStringList searchFolders()
@@ -36,8 +37,13 @@ CallResult callEntry(const char *entry, const std::function<void(void *)> &call,
     bool loaded = false;
     QString error;
     for (const QString &dir : searchFolders()) {
-        const QString path = dir + libraryFileName();
-        if (!QFileInfo::exists(path))
+        QString path;
+        for (const QString &name : QDir(dir).entryList(QDir::Files))
+            if (name.compare(libraryFileName(), Qt::CaseInsensitive) == 0) {
+                path = dir + name;
+                break;
+            }
+        if (path.isEmpty())
             continue;
         lib.setFileName(path);
         if (lib.load()) {
@@ -52,9 +58,8 @@ CallResult callEntry(const char *entry, const std::function<void(void *)> &call,
         return CallResult::NotLoaded;
     }
     if (auto init = reinterpret_cast<InitAppHandleFn>(lib.resolve("ssInitAppHandle"))) {
-        QWidget *w = QApplication::activeWindow();
         try {
-            init(w ? quintptr(w->winId()) : 0);
+            init(QApplication::activeWindow());
         } catch (...) {
             // an error of the initialisation is ignored
         }
@@ -84,33 +89,33 @@ CallResult callEntry(const char *entry, const std::function<void(void *)> &call,
 
 CallResult printGrid(const QString &title, DataGrid *grid)
 {
-    return callEntry("ssPrintGrid", [&](void *f) { reinterpret_cast<PrintGridFn>(f)(title, grid); });
+    return callEntry("ssPrintGrid", [&](void *f) { reinterpret_cast<PrintGridFn>(f)(&title, grid); });
 }
 
 CallResult printDataSet(const QString &title, ClientDataSet *ds)
 {
-    return callEntry("ssPrintDataSet", [&](void *f) { reinterpret_cast<PrintDataSetFn>(f)(title, ds); });
+    return callEntry("ssPrintDataSet", [&](void *f) { reinterpret_cast<PrintDataSetFn>(f)(&title, ds); });
 }
 
 CallResult dataSetReportPrint(const QString &t1, const QString &t2, const QString &t3,
                               const QList<ClientDataSet *> &dataSets, const QStringList &vars)
 {
     return callEntry("ssDataSetReportPrint",
-                     [&](void *f) { reinterpret_cast<DataSetReportFn>(f)(t1, t2, t3, dataSets, vars); });
+                     [&](void *f) { reinterpret_cast<DataSetReportFn>(f)(&t1, &t2, &t3, &dataSets, &vars); });
 }
 
 CallResult dataSetReportDesign(const QString &t1, const QString &t2, const QString &t3,
                                const QList<ClientDataSet *> &dataSets, const QStringList &vars)
 {
     return callEntry("ssDataSetReportDesign",
-                     [&](void *f) { reinterpret_cast<DataSetReportFn>(f)(t1, t2, t3, dataSets, vars); });
+                     [&](void *f) { reinterpret_cast<DataSetReportFn>(f)(&t1, &t2, &t3, &dataSets, &vars); });
 }
 
 CallResult dataSetReportPrintFromFile(const QString &t1, const QString &t2, const QList<ClientDataSet *> &dataSets,
                                       const QStringList &vars)
 {
     return callEntry("ssDataSetReportPrintFromFile",
-                     [&](void *f) { reinterpret_cast<DataSetReportFromFileFn>(f)(t1, t2, dataSets, vars); });
+                     [&](void *f) { reinterpret_cast<DataSetReportFromFileFn>(f)(&t1, &t2, &dataSets, &vars); });
 }
 
 } // namespace plat::report

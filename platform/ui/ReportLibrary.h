@@ -1,15 +1,16 @@
-// The printing library "Report.so": loaded by name for every print call,
-// one entry point called, unloaded again.
+// The printing library "Report.dll" (an ELF shared object under the name the
+// program has always looked for, like the run-time modules): loaded by name for
+// every print call, one entry point called, unloaded again.
 //
-// The library (built from platform/report/, installed as bin/Report.so) exports
-// these C entry points; the argument types are our own platform classes:
-//   ssInitAppHandle(quintptr appHandle)                         optional
+// The library (built from platform/report/, installed as bin/Report.dll) exports
+// these C entry points, taking pointers to our own platform types:
+//   ssInitAppHandle(QWidget *mainWindow)                        optional
 //   ssFreeAppHandle()                                           optional
-//   ssPrintGrid(const QString &title, plat::DataGrid *grid)
-//   ssPrintDataSet(const QString &title, plat::ClientDataSet *ds)
-//   ssDataSetReportPrint(text1, text2, text3, const QList<plat::ClientDataSet*> &, const QStringList &vars)
-//   ssDataSetReportDesign(text1, text2, text3, const QList<plat::ClientDataSet*> &, const QStringList &vars)
-//   ssDataSetReportPrintFromFile(text1, text2, const QList<plat::ClientDataSet*> &, const QStringList &vars)
+//   ssPrintGrid(const QString *title, plat::DataGrid *grid)
+//   ssPrintDataSet(const QString *title, plat::ClientDataSet *ds)
+//   ssDataSetReportPrint(const QString *t1, *t2, *t3, const QList<plat::ClientDataSet*> *, const QStringList *vars)
+//   ssDataSetReportDesign(same arguments as ssDataSetReportPrint)
+//   ssDataSetReportPrintFromFile(const QString *t1, *t2, const QList<plat::ClientDataSet*> *, const QStringList *vars)
 //
 // A missing library makes each call return NotLoaded; the caller shows the
 // "System Info" box. A missing entry does nothing. An error raised by
@@ -25,6 +26,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace plat {
 
 class ClientDataSet;
@@ -32,19 +35,19 @@ class DataGrid;
 
 namespace report {
 
-using InitAppHandleFn = void (*)(quintptr);
+using InitAppHandleFn = void (*)(QWidget *);
 using FreeAppHandleFn = void (*)();
-using PrintGridFn = void (*)(const QString &, DataGrid *);
-using PrintDataSetFn = void (*)(const QString &, ClientDataSet *);
-using DataSetReportFn = void (*)(const QString &, const QString &, const QString &, const QList<ClientDataSet *> &,
-                                 const QStringList &);
-using DataSetReportFromFileFn = void (*)(const QString &, const QString &, const QList<ClientDataSet *> &,
-                                         const QStringList &);
+using PrintGridFn = void (*)(const QString *, DataGrid *);
+using PrintDataSetFn = void (*)(const QString *, ClientDataSet *);
+using DataSetReportFn = void (*)(const QString *, const QString *, const QString *, const QList<ClientDataSet *> *,
+                                 const QStringList *);
+using DataSetReportFromFileFn = void (*)(const QString *, const QString *, const QList<ClientDataSet *> *,
+                                         const QStringList *);
 
 enum class CallResult { Done, NotLoaded, NoEntry };
 
-// File name of the library and the folders searched, in order: the program
-// folder, its "Lib" and "bin" subfolders.
+// File name of the library ("Report.dll", letter case ignored when found) and
+// the folders searched, in order: the program folder, its "Lib" and "bin" subfolders.
 PLATFORMUI_EXPORT QString libraryFileName();
 PLATFORMUI_EXPORT QStringList searchFolders();
 

@@ -37,7 +37,7 @@ TEST(ReportLibrary, MissingLibraryAndMissingEntry)
 
     // A library (in Lib/) that exports none of the entries: nothing happens.
     QDir(dir.path()).mkdir("Lib");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/libplatform.so"), dir.filePath("Lib/Report.so")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/libplatform.so"), dir.filePath("Lib/report.DLL")));
     EXPECT_EQ(report::printDataSet(QStringLiteral("t"), &ds), report::CallResult::NoEntry);
 }
 
