@@ -300,7 +300,17 @@ static bool dateArg(sqlite3_value *v, DateParts &p)
         return true;
     case SQLITE_TEXT: {
         const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        return parseDateTime(t, sqlite3_value_bytes(v), p);
+        const int n = sqlite3_value_bytes(v);
+        if (parseDateTime(t, n, p))
+            return true;
+        // a day count that reached a date-time column as text
+        bool ok = false;
+        const double days = QByteArray(t, n).trimmed().toDouble(&ok);
+        if (ok && days > -657435 && days < 2958466) {
+            p = fromDayCount(days);
+            return true;
+        }
+        return false;
     }
     default:
         return false;

@@ -96,7 +96,7 @@ TypeSpec parseType(const QString &text)
         t.sqliteDecl = QStringLiteral("FLOAT");
     } else if (base == "datetime" || base == "smalldatetime" || base == "date" || base == "datetime2" || base == "time") {
         t.type = ColumnType::DateTime;
-        t.sqliteDecl = QStringLiteral("DATETIME");
+        t.sqliteDecl = QStringLiteral("DATETEXT");
         t.isDate = true;
     } else if (base == "image" || base == "varbinary" || base == "binary" || base == "timestamp") {
         t.type = ColumnType::Binary;
@@ -216,7 +216,7 @@ QList<QPair<int, int>> splitStatements(const Tokens &t)
             --caseDepth;
             continue;
         }
-        if (i > start && isStarter(t, i, cur, start, selectSeen)) {
+        if (i > start && caseDepth == 0 && isStarter(t, i, cur, start, selectSeen)) {
             close(i);
         }
         if (i == start) {
@@ -474,7 +474,7 @@ public:
                     else if (!t[x].isOp("."))
                         plainColumn = false;
                 }
-                if (items && !aliased && (!plainColumn || parens)) {
+                if (items && items == nameItems && !aliased && (!plainColumn || parens)) {
                     // "(col)" keeps the column's name, as on the original
                     Token name;
                     name.kind = Tok::QuotedName;
@@ -928,6 +928,7 @@ public:
     QStringList tables;
     QHash<QString, QString> aliases;
     int stmtEnd = 0;
+    QList<SelectItem> *nameItems = nullptr; // the statement's own select list
 };
 
 // Index of the first token of [b, e) at paren depth 0 that is the keyword.
@@ -1006,6 +1007,7 @@ public:
                     o.drop(x);
                 n.isQuery = false;
             }
+            r.nameItems = &n.items;
             r.scan(b, e, &n.items);
         } else {
             r.scan(b, e);
