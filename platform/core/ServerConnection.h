@@ -98,7 +98,7 @@ private:
     QString m_host = QStringLiteral("127.0.0.1");
     quint16 m_port = DefaultPort;
     int m_connectTimeoutMs = 5000;
-    int m_callTimeoutMs = 120000;
+    int m_callTimeoutMs = 600000; // stored procedures may run for minutes
     quint32 m_nextId = 1;
     QString m_user;
     QString m_password;

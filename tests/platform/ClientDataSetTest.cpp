@@ -489,3 +489,86 @@ TEST(ClientDataSet, FilesKeepRowsAndPendingChangesInBothForms)
         EXPECT_EQ(back.recordCount(), 4);
     }
 }
+
+// Random edits against the rule that defines the change log: applying the
+// delta to the rows as last saved gives the rows as they are now, and
+// cancelling all changes gives the rows as last saved.
+TEST(ClientDataSet, RandomEditsKeepTheDeltaConsistent)
+{
+    using Rows = QMap<qint64, QString>; // key -> name
+    auto rowsOf = [](const DataPacket &p) {
+        Rows out;
+        for (int r = 0; r < p.rowCount(); ++r)
+            out.insert(p.cell(r, 0).toInt64(), p.cell(r, 1).toString());
+        return out;
+    };
+    auto applyDelta = [](Rows rows, const DataPacket &d) {
+        for (int r = 0; r < d.rowCount(); ++r) {
+            const qint64 k = d.cell(r, 0).toInt64();
+            switch (d.state(r)) {
+            case RowState::Inserted:
+                EXPECT_FALSE(rows.contains(k));
+                rows.insert(k, d.cell(r, 1).toString());
+                break;
+            case RowState::Original:
+                EXPECT_EQ(rows.value(k), d.cell(r, 1).toString()); // the original is what was saved
+                break;
+            case RowState::Modified:
+                EXPECT_TRUE(rows.contains(k));
+                rows.insert(k, d.cell(r, 1).toString());
+                break;
+            case RowState::Deleted:
+                EXPECT_EQ(rows.value(k), d.cell(r, 1).toString());
+                rows.remove(k);
+                break;
+            default:
+                ADD_FAILURE() << "unexpected row state in a delta";
+            }
+        }
+        return rows;
+    };
+
+    DataPacket start;
+    start.fields = {{QStringLiteral("k"), FieldType::Integer, 8, 0, 0, true, false, true},
+                    {QStringLiteral("name"), FieldType::Text, 20}};
+    for (int i = 1; i <= 20; ++i)
+        start.appendRow({Variant::fromInt(i, Variant::Type::Int64), Variant(QStringLiteral("n%1").arg(i))});
+    ClientDataSet ds;
+    ds.loadPacket(start);
+    Rows saved = rowsOf(start);
+    qint64 nextKey = 100;
+    std::uint32_t seed = 12345;
+    auto rnd = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % std::uint32_t(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int op = rnd(100);
+        if (!ds.isEmpty())
+            ds.setRecNo(1 + rnd(ds.recordCount()));
+        if (op < 25) {
+            rnd(2) ? ds.append() : ds.insert();
+            ds.setValue(QStringLiteral("k"), Variant::fromInt(nextKey++, Variant::Type::Int64));
+            ds.setValue(QStringLiteral("name"), QStringLiteral("i%1").arg(step));
+            rnd(5) ? ds.post() : ds.cancel();
+        } else if (op < 55 && !ds.isEmpty()) {
+            ds.edit();
+            ds.setValue(QStringLiteral("name"), QStringLiteral("e%1").arg(step));
+            rnd(5) ? ds.post() : ds.cancel();
+        } else if (op < 75 && !ds.isEmpty()) {
+            ds.remove();
+        } else if (op < 80 && !ds.isEmpty()) {
+            ds.revertRecord();
+        } else if (op < 83) {
+            ds.cancelUpdates();
+            EXPECT_EQ(rowsOf(ds.data()), saved) << step;
+        } else if (op < 88) {
+            EXPECT_EQ(applyDelta(saved, ds.delta()), rowsOf(ds.data())) << step;
+            ds.mergeChangeLog();
+            saved = rowsOf(ds.data());
+            EXPECT_EQ(ds.changeCount(), 0);
+        }
+        ASSERT_EQ(applyDelta(saved, ds.delta()), rowsOf(ds.data())) << "step " << step << " op " << op;
+        ASSERT_EQ(ds.recordCount(), rowsOf(ds.data()).size());
+    }
+}
