@@ -1,6 +1,7 @@
 // The account-set schema and seed rows, the account-set files, and the program's commands
 // (init, sql, backup) run as a user runs them.
 #include "TestServer.h"
+#include "WireClient.h"
 
 #include "Cipher.h"
 #include "DataFolder.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace zentor;
@@ -202,4 +204,58 @@ TEST(Commands, InitSqlAndBackupBehaveAsDocumented)
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from customer")) > 1, demo) << file;
         EXPECT_EQ(count(db, QStringLiteral("select count(*) from Operator where userid='admin'")), 1) << file;
     }
+}
+
+TEST(Commands, ServeListensAndNeverLogsAPassword)
+{
+    if (!QFileInfo::exists(zentorProgram()))
+        GTEST_SKIP() << "zentor program not built";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.filePath(QStringLiteral("data"));
+    const QString cipher = TestServer::instance().cipherFile();
+
+    // Not initialised: refused with a hint.
+    CmdRun r = runZentor({QStringLiteral("serve"), dir, QStringLiteral("--port"), QStringLiteral("0")});
+    EXPECT_NE(r.exitCode, 0);
+    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher}).exitCode, 0);
+
+    QProcess serve;
+    serve.setReadChannel(QProcess::StandardError);
+    serve.start(zentorProgram(), {QStringLiteral("serve"), dir, QStringLiteral("--port"), QStringLiteral("0")});
+    ASSERT_TRUE(serve.waitForStarted());
+    QString err;
+    quint16 port = 0;
+    static const QRegularExpression listening(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
+    while (port == 0 && serve.waitForReadyRead(30000)) {
+        err += QString::fromUtf8(serve.readAllStandardError());
+        const QRegularExpressionMatch m = listening.match(err);
+        if (m.hasMatch())
+            port = quint16(m.captured(1).toUInt());
+    }
+    ASSERT_NE(port, 0) << err.toStdString();
+
+    const QString secret = QStringLiteral("9F8E7D6C5B4A");
+    {
+        zentortest::WireClient c(QStringLiteral("127.0.0.1"), port);
+        ASSERT_TRUE(c.connected());
+        EXPECT_FALSE(c.logon(QStringLiteral("admin"), secret));
+        const plat::CipherSettings cs = loadCipher(cipher);
+        ASSERT_TRUE(c.logon(QStringLiteral("admin"), plat::encryptStr(TestServer::demoPassword(), cs.operatorKey, cs.params)));
+        // A failing statement that carries an enciphered password, as the password change sends it.
+        const plat::wire::Reply bad = c.call(QStringLiteral("ExecMySQL"),
+            {plat::Variant(QStringLiteral("update operator set passwd='%1' where nosuchcolumn='admin'").arg(secret)),
+             plat::Variant(QString()), plat::Variant(false)});
+        ASSERT_TRUE(bad.ok);
+        EXPECT_FALSE(bad.result.toBool());
+        const plat::wire::Reply bad2 = c.call(QStringLiteral("GetData"),
+            {plat::Variant(QStringLiteral("select convert(int, '%1')").arg(secret))}); // the error quotes the value
+        EXPECT_FALSE(bad2.ok);
+    }
+    serve.terminate();
+    ASSERT_TRUE(serve.waitForFinished(30000));
+    err += QString::fromUtf8(serve.readAllStandardError());
+    EXPECT_TRUE(err.contains(QStringLiteral("failed"))) << err.toStdString(); // the failures were logged
+    EXPECT_FALSE(err.contains(secret)) << err.toStdString();
+    EXPECT_FALSE(err.contains(TestServer::demoPassword() + QLatin1Char('\'')));
 }
