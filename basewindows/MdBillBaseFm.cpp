@@ -1,0 +1,719 @@
+// Master-detail bill window.
+#include "MdBillBaseFm.h"
+#include "WindowRules.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+using keskar::DataOp;
+using keskar::Mode;
+
+namespace {
+// Sets a flag for the duration of a scope.
+struct FlagScope
+{
+    bool &flag;
+    explicit FlagScope(bool &f) : flag(f) { flag = true; }
+    ~FlagScope() { flag = false; }
+};
+} // namespace
+
+TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
+    : TfmBillBasefm(parent)
+{
+    setWindowTitle(QStringLiteral("主从表单据基类"));
+    resize(786, 572);
+    auto mk = [this](const QString &text, const QString &hint, void (TMdFmBaseBill::*fn)()) {
+        auto *a = new plat::Action(text, this);
+        a->setToolTip(hint);
+        a->setHandler([this, fn] { (this->*fn)(); });
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+        return a;
+    };
+    ActNew->setText(QStringLiteral("&A新增"));
+    ActNew->setToolTip(QStringLiteral("新增单据"));
+    ActEdit->setToolTip(QStringLiteral("修改单据"));
+    ActDelete->setToolTip(QStringLiteral("删除单据"));
+    ActSearch->setToolTip(QStringLiteral("查找单据"));
+    ActExportData->setToolTip(QStringLiteral("导出当前数据"));
+    ActRefresh->setToolTip(QStringLiteral("刷新记录"));
+    ActLayout->setToolTip(QStringLiteral("字段排列"));
+    ActPrintFromFile->setToolTip(QStringLiteral("打印报表"));
+    ActReportDesign->setToolTip(QStringLiteral("报表设计"));
+    ActExit->setToolTip(QStringLiteral("退出"));
+    ActSave = mk(QStringLiteral("&S保存"), QStringLiteral("保存当前数据"), &TMdFmBaseBill::ActSaveExecute);
+    ActCancel = mk(QStringLiteral("&C取消"), QStringLiteral("取消"), &TMdFmBaseBill::ActCancelExecute);
+    ActFirst = mk(QStringLiteral("&F首条"), QStringLiteral("第一条单据"), nullptr);
+    ActPri = mk(QStringLiteral("&U上条"), QStringLiteral("移到上一条单据"), nullptr);
+    ActNext = mk(QStringLiteral("&N下条"), QStringLiteral("移到下一条单据"), nullptr);
+    ActLast = mk(QStringLiteral("&L末条"), QStringLiteral("最后一条单据"), nullptr);
+    ActFirst->setHandler([this] { OnMoveButton(0); });
+    ActPri->setHandler([this] { OnMoveButton(1); });
+    ActNext->setHandler([this] { OnMoveButton(2); });
+    ActLast->setHandler([this] { OnMoveButton(3); });
+    ActAudit = new TxAction(QStringLiteral("审核"), 512, QStringLiteral("审核"), this);
+    ActAudit->setToolTip(QStringLiteral("审核当前单据"));
+    ActAudit->setHandler([this] { ActAuditExecute(); });
+    ActAudit->setEnabled(false);
+    ActUnAudit = new TxAction(QStringLiteral("反审核"), 1048, QString(), this);
+    ActUnAudit->setToolTip(QStringLiteral("反审核当前单据"));
+    ActUnAudit->setHandler([this] { ActUnAuditExecute(); });
+    ActUnAudit->setEnabled(false);
+    addAction(ActAudit);
+    addAction(ActUnAudit);
+    ActInsertSub = mk(QStringLiteral("&I增行"), QStringLiteral("插入明细项目"), &TMdFmBaseBill::ActInsertSubExecute);
+    ActDeleteSub = mk(QStringLiteral("删除"), QStringLiteral("删除明细项目"), &TMdFmBaseBill::ActDeleteSubExecute);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    MdToolBar = new QToolBar(this);
+    MdToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (QAction *a : QList<QAction *>{ActOther, ActNew, ActDelete, ActEdit, ActSave, ActCancel, ActFirst, ActPri, ActNext,
+                                       ActLast, ActInsertSub})
+        MdToolBar->addAction(a);
+    ActDeleteSub->setIconText(QStringLiteral("&M删行")); // the tool button's caption
+    MdToolBar->addAction(ActDeleteSub);
+    for (QAction *a : QList<QAction *>{ActAudit, ActUnAudit, ActSearch, ActPrintFromFile, ActExit, actActHelp})
+        MdToolBar->addAction(a);
+    MdPopMenuPrint = new QMenu(this);
+    MdPopMenuPrint->addAction(ActPrintFromFile);
+    MdPopMenuPrint->addAction(ActReportDesign);
+    MdPopMenuOther = new QMenu(this);
+    MdPopMenuOther->addAction(ActRefresh);
+    MdPopMenuOther->addAction(ActExportData);
+    MdPopMenuOther->addAction(ActLayout);
+    lay->addWidget(MdToolBar);
+    PanelMaster = new QWidget(this);
+    PanelDetail = new QWidget(this);
+    PanelFoot = new QWidget(this);
+    lay->addWidget(PanelMaster);
+    lay->addWidget(PanelDetail, 1);
+    lay->addWidget(PanelFoot);
+    MdStatuBar = new QStatusBar(this);
+    MdStatuePanel1 = new QLabel(MdStatuBar);
+    lblstatus = new QLabel(MdStatuBar);
+    lblstatus->hide();
+    MdStatuBar->addWidget(MdStatuePanel1);
+    MdStatuBar->addWidget(lblstatus);
+    lay->addWidget(MdStatuBar);
+
+    AdsMaster = new plat::ClientDataSet(this);
+    AdsMaster->setObjectName(QStringLiteral("AdsMaster"));
+    AdsDetail = new plat::ClientDataSet(this);
+    AdsDetail->setObjectName(QStringLiteral("AdsDetail"));
+    FAdsMasterTable = AdsMaster;
+    auto header = [this](DataOp op) {
+        return [this, op](plat::ClientDataSet &) {
+            if (!keskar::billHeaderAllows(op, Mode(int(FBillState))))
+                plat::abortSilently();
+        };
+    };
+    AdsMaster->hooks.beforeInsert = header(DataOp::Insert);
+    AdsMaster->hooks.beforeEdit = header(DataOp::Edit);
+    AdsMaster->hooks.beforePost = header(DataOp::Post);
+    AdsMaster->hooks.beforeDelete = header(DataOp::Delete);
+    AdsMaster->hooks.onNewRecord = [this](plat::ClientDataSet &ds) {
+        if (plat::Field *f = ds.findField(QStringLiteral("Creater")))
+            f->setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
+        if (plat::Field *f = ds.findField(QStringLiteral("CreateTime")))
+            f->setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    };
+    AdsMaster->hooks.afterScroll = [this](plat::ClientDataSet &) { masterScrolled(); };
+    AdsMaster->hooks.afterOpen = [this](plat::ClientDataSet &) { masterScrolled(); };
+    auto item = [this](DataOp op) {
+        return [this, op](plat::ClientDataSet &) {
+            if (!keskar::billItemAllows(op, Mode(int(FBillState))))
+                plat::abortSilently();
+        };
+    };
+    AdsDetail->hooks.beforeInsert = item(DataOp::Insert);
+    AdsDetail->hooks.beforeEdit = item(DataOp::Edit);
+    AdsDetail->hooks.beforeDelete = item(DataOp::Delete);
+    AdsDetail->hooks.beforePost = [this](plat::ClientDataSet &ds) {
+        QString msg;
+        if (ICommonFunction *cf = CommonFunction())
+            if (cf->CheckField(&ds, msg))
+                MsginfoBox(msg);
+    };
+    AdsDetail->hooks.onNewRecord = [this](plat::ClientDataSet &ds) {
+        if (FLinkMainField.isEmpty())
+            return;
+        const QString link = AdsMaster->isActive() && AdsMaster->findField(FLinkMainField)
+                                 ? AdsMaster->fieldByName(FLinkMainField).asString()
+                                 : QString();
+        if (link.isEmpty()) {
+            MsgErrBox(QStringLiteral("请先录入主表信息!"));
+            plat::abortSilently();
+        }
+        ds.fieldByName(FLinkMainField).setValue(plat::Variant(link));
+    };
+    AdsDetail->hooks.afterOpen = [this](plat::ClientDataSet &) { setDbgrid(FGrids, FGridTitles); };
+}
+
+bool TMdFmBaseBill::QueryInterface(const IID &iid, void **out)
+{
+    return QueryInterfaces<IViewDetailBill>(this, iid, out);
+}
+
+bool TMdFmBaseBill::headerEditing() const
+{
+    const bool dsEditing = AdsMaster->isActive()
+                           && (AdsMaster->state() == plat::DataSetState::Edit
+                               || AdsMaster->state() == plat::DataSetState::Insert);
+    // A bill stays in its edit session after a failed save even though the
+    // header was posted on the way, so Save and Cancel stay available.
+    return dsEditing || FBillState == EmModify || FBillState == EmInsert;
+}
+
+void TMdFmBaseBill::RefreshDetail()
+{
+    if (FLinkMainField.isEmpty() || !AdsMaster->isActive())
+        return;
+    const QString value = AdsMaster->isEmpty() ? QString() : AdsMaster->fieldByName(FLinkMainField).asString();
+    const QString command = AdsDetail->commandText();
+    FetchData(AdsDetail, keskar::detailSql(command, FLinkMainField, value));
+    AdsDetail->setCommandText(command); // the stored text keeps its placeholder
+}
+
+void TMdFmBaseBill::masterScrolled()
+{
+    SetAuditButton();
+    if (FBillState != EmPost)
+        RefreshDetail();
+    if (AdsMaster->isActive())
+        Displayinfo();
+}
+
+void TMdFmBaseBill::onShow()
+{
+    TfmBillBasefm::onShow();
+    LoadFieldLayout(QString());
+    LoadDbgridProperty();
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::LoadDbgridProperty()
+{
+    setDbgrid(FDetailGrids, FDetailTitles);
+    ICommonFunction *cf = CommonFunction();
+    if (!cf)
+        return;
+    const quint32 lang = Logon() ? quint32(Logon()->Language) : 0;
+    cf->loadFieldProperty({FMasterTable}, {FAdsMasterTable}, lang);
+    cf->loadFieldProperty(FDetailTables, FDetailSets, lang);
+}
+
+void TMdFmBaseBill::onNoitify()
+{
+    SetOldPriv();
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::SetOldPriv()
+{
+    FOldNew = ActNew->isEnabled();
+    FOldEdit = ActEdit->isEnabled();
+    FOldDelete = ActDelete->isEnabled();
+    FOldSearch = ActSearch->isEnabled();
+    FOldExport = ActExportData->isEnabled();
+    FOldPrintFromFile = ActPrintFromFile->isEnabled();
+    FOldAudit = ActAudit->isEnabled();
+    FOldUnAudit = ActUnAudit->isEnabled();
+}
+
+static keskar::BillInput billInput(const TMdFmBaseBill *w, bool editing)
+{
+    keskar::BillInput in;
+    const plat::ClientDataSet *m = w->AdsMaster;
+    in.masterOpen = m->isActive();
+    in.masterEditing = editing;
+    in.billState = Mode(int(w->FBillState));
+    in.bof = m->bof();
+    in.eof = m->eof();
+    in.headerCount = m->isActive() ? m->recordCount() : 0;
+    in.oldNew = w->FOldNew;
+    in.oldEdit = w->FOldEdit;
+    in.oldDelete = w->FOldDelete;
+    in.oldSearch = w->FOldSearch;
+    in.oldExport = w->FOldExport;
+    in.oldPrint = w->FOldPrintFromFile;
+    in.oldAudit = w->FOldAudit;
+    in.oldUnAudit = w->FOldUnAudit;
+    in.auditVisible = w->ActAudit->isVisible();
+    in.unAuditVisible = w->ActUnAudit->isVisible();
+    const plat::Field *t = m->isActive() ? m->findField(QStringLiteral("bTrans")) : nullptr;
+    in.hasTrans = t != nullptr && !m->isEmpty();
+    in.trans = in.hasTrans && t->asBoolean();
+    in.auditEnabled = w->ActAudit->isEnabled();
+    in.unAuditEnabled = w->ActUnAudit->isEnabled();
+    return in;
+}
+
+static void applyAudit(TMdFmBaseBill *w, const keskar::BillButtons &b)
+{
+    w->ActAudit->setEnabled(b.audit);
+    w->ActUnAudit->setEnabled(b.unAudit);
+    w->lblstatus->setVisible(b.auditLabelVisible);
+    if (b.auditLabelVisible) {
+        w->lblstatus->setText(b.auditLabel);
+        QPalette p = w->lblstatus->palette();
+        p.setColor(QPalette::WindowText, b.auditLabelBlue ? Qt::blue : Qt::red);
+        w->lblstatus->setPalette(p);
+    }
+}
+
+void TMdFmBaseBill::SetButtonStatus()
+{
+    const keskar::BillButtons b = keskar::billButtons(billInput(this, headerEditing()));
+    MdToolBar->setEnabled(b.toolbar);
+    ActFirst->setEnabled(b.first);
+    ActPri->setEnabled(b.prior);
+    ActNext->setEnabled(b.next);
+    ActLast->setEnabled(b.last);
+    ActNew->setEnabled(b.newBill);
+    ActEdit->setEnabled(b.edit);
+    ActDelete->setEnabled(b.del);
+    ActSearch->setEnabled(b.search);
+    ActPrintFromFile->setEnabled(b.print);
+    ActExportData->setEnabled(b.exportData);
+    ActRefresh->setEnabled(b.refresh);
+    ActSave->setEnabled(b.save);
+    ActCancel->setEnabled(b.cancel);
+    ActInsertSub->setEnabled(b.insertSub);
+    ActDeleteSub->setEnabled(b.deleteSub);
+    applyAudit(this, b);
+    MdStatuePanel1->setText(b.stateText);
+    QPalette p = MdStatuePanel1->palette();
+    p.setColor(QPalette::WindowText, b.stateRed ? Qt::red : Qt::black);
+    MdStatuePanel1->setPalette(p);
+    Displayinfo();
+}
+
+void TMdFmBaseBill::SetAuditButton()
+{
+    applyAudit(this, keskar::billButtons(billInput(this, headerEditing())));
+}
+
+bool TMdFmBaseBill::CheckStatus() const
+{
+    const plat::Field *t = AdsMaster->isActive() ? AdsMaster->findField(QStringLiteral("bTrans")) : nullptr;
+    return t && !AdsMaster->isEmpty() && t->asBoolean();
+}
+
+bool TMdFmBaseBill::Checkday()
+{
+    std::optional<int> closed;
+    if (FetchData(FAdsTemp1, keskar::closedMonthSql()) && !FAdsTemp1->isEmpty()) {
+        bool ok = false;
+        const int v = FAdsTemp1->field(0).asString().trimmed().toInt(&ok);
+        if (ok)
+            closed = v;
+    }
+    std::optional<QDate> billDate;
+    if (FCheckBillDate && AdsMaster->isActive() && !AdsMaster->isEmpty())
+        billDate = AdsMaster->fieldByName(QStringLiteral("FDate")).asDateTime().date();
+    return keskar::checkday(closed, QDate::currentDate(), billDate);
+}
+
+bool TMdFmBaseBill::DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table)
+{
+    return DoSave(Err, DataSet, Table, FLinkMainField);
+}
+
+bool TMdFmBaseBill::DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table, const QString &KeyFields)
+{
+    bool ok = false;
+    FMainForm->UpdateDataEx(DataSet, Table, Err, ok, KeyFields, false);
+    return ok;
+}
+
+bool TMdFmBaseBill::DoSaveOther(QString &Err)
+{
+    if (!FOtherSet || !FOtherSet->isActive())
+        return true;
+    FOtherSet->checkBrowseMode();
+    return DoSave(Err, FOtherSet, FOtherTable);
+}
+
+bool TMdFmBaseBill::UpdateAndSave(QString &Err)
+{
+    if (!AdsMaster->isActive())
+        return false;
+    if (ICommonFunction *cf = CommonFunction()) {
+        QString msg;
+        if (cf->CheckField(AdsMaster, msg)) {
+            Err = msg;
+            return false;
+        }
+    }
+    if (AdsDetail->isActive()
+        && (AdsDetail->state() == plat::DataSetState::Edit || AdsDetail->state() == plat::DataSetState::Insert))
+        AdsDetail->post();
+    const TEditModes before = FBillState;
+    FBillState = EmPost;
+    try {
+        if (!DoSave(Err, AdsMaster, FTableName)) {
+            Err = QStringLiteral("主单据出错\r") + Err;
+            FBillState = before;
+            return false;
+        }
+        if (AdsDetail->isActive() && !DoSave(Err, AdsDetail, FDetailTable, FDetailKey)) {
+            Err = QStringLiteral("明细单据出错\r") + Err;
+            m_headerSavedItemsFailed = true;
+            FBillState = before;
+            return false;
+        }
+        if (!DoSaveOther(Err)) {
+            FBillState = before;
+            return false;
+        }
+    } catch (...) {
+        FBillState = before;
+        throw;
+    }
+    m_headerSavedItemsFailed = false;
+    FBillState = EmBrowse;
+    return true;
+}
+
+void TMdFmBaseBill::ActSaveExecute()
+{
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在保存数据,请稍候..."));
+    QString err;
+    bool ok = false;
+    try {
+        ok = UpdateAndSave(err);
+    } catch (...) {
+        if (FMainForm)
+            FMainForm->ClearStatus();
+        SetButtonStatus();
+        throw;
+    }
+    if (FMainForm)
+        FMainForm->ClearStatus();
+    if (!ok)
+        MsgErrBox(err);
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActCancelExecute()
+{
+    if (MsgYesnoBox(QStringLiteral("正在编辑中,确定取消吗?")) != 6)
+        return;
+    // Items: the open edit and every pending change.
+    if (AdsDetail->isActive())
+        AdsDetail->cancelUpdates();
+    // Header: the open edit, and a change a refused save left pending.
+    const bool refetch = m_headerSavedItemsFailed;
+    QString key;
+    if (AdsMaster->isActive()) {
+        if (!AdsMaster->isEmpty() && !FLinkMainField.isEmpty() && AdsMaster->findField(FLinkMainField))
+            key = AdsMaster->fieldByName(FLinkMainField).asString();
+        AdsMaster->cancel();
+        if (!AdsMaster->isEmpty() && AdsMaster->updateStatus() != plat::UpdateStatus::Unmodified)
+            AdsMaster->revertRecord();
+    }
+    FBillState = EmBrowse;
+    m_headerSavedItemsFailed = false;
+    if (refetch) {
+        // The header reached the server but the items did not: show what the server holds.
+        FetchData(AdsMaster, AdsMaster->commandText());
+        if (!key.isEmpty())
+            AdsMaster->locate(FLinkMainField, plat::Variant(key));
+        RefreshDetail();
+    }
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActNewExecute()
+{
+    TfmBillBasefm::ActNewExecute();
+    LogonInfo *li = Logon();
+    if (!li || !li->bStart) {
+        MsgErrBox(QStringLiteral("请在系统设置里设好相应系统参数并启用系统!"));
+        return;
+    }
+    if (FCheckMonth && !Checkday()) {
+        MsgErrBox(QStringLiteral("当前月份已作月结或单据日期已过月结日期!不能新增单据!"));
+        return;
+    }
+    FBillState = EmInsert;
+    if (AdsMaster->isActive())
+        AdsMaster->insert();
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActEditExecute()
+{
+    TfmBillBasefm::ActEditExecute();
+    {
+        FlagScope scope(FCheckBillDate);
+        if (CheckStatus()) {
+            MsgErrBox(QStringLiteral("当前记录已审核,不能修改当前记录!"));
+            return;
+        }
+        if (FCheckMonth && !Checkday()) {
+            MsgErrBox(QStringLiteral("当前月份已作月结或单据日期已过月结日期!不能修改单据!"));
+            return;
+        }
+    }
+    FBillState = EmModify;
+    if (AdsMaster->isActive() && !AdsMaster->isEmpty())
+        AdsMaster->edit();
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActDeleteExecute()
+{
+    FlagScope scope(FCheckBillDate);
+    if (CheckStatus()) {
+        MsgErrBox(QStringLiteral("当前记录已审核,不能删除当前记录!"));
+        return;
+    }
+    if (FCheckMonth && !Checkday()) {
+        MsgErrBox(QStringLiteral("当前月份已作月结或单据日期已过月结日期!不删除单据!"));
+        return;
+    }
+    if (MsgYesnoBox(QStringLiteral("确定要删除当前记录吗?")) != 6)
+        return;
+    const TEditModes before = FBillState;
+    FBillState = EmModify;
+    try {
+        const plat::Bookmark where = AdsMaster->bookmark();
+        AdsMaster->remove();
+        QString err;
+        bool ok = false;
+        try {
+            FMainForm->UpdateDataEx(AdsMaster, FTableName, err, ok, FLinkMainField, true);
+        } catch (...) {
+            AdsMaster->cancelUpdates();
+            throw;
+        }
+        if (!ok) {
+            // A refused delete must not stay pending: the bill comes back as it was.
+            AdsMaster->cancelUpdates();
+            if (AdsMaster->bookmarkValid(where))
+                AdsMaster->gotoBookmark(where);
+            if (!err.isEmpty())
+                MsgErrBox(err);
+        }
+        FBillState = EmBrowse;
+        if (ok) {
+            try {
+                WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 4);
+            } catch (...) {
+            }
+        }
+    } catch (const plat::Abort &) {
+        FBillState = before;
+        SetButtonStatus();
+        throw;
+    } catch (const std::exception &e) {
+        FBillState = before;
+        MsgErrBox(QStringLiteral("删除记录出错!,错误信息如下\r") + QString::fromUtf8(e.what()));
+        plat::guarded([this] { ActRefreshExecute(); });
+    }
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActRefreshExecute()
+{
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在刷新数据..."));
+    const plat::Bookmark b = AdsMaster->isActive() ? AdsMaster->bookmark() : plat::Bookmark();
+    QString key;
+    if (AdsMaster->isActive() && !AdsMaster->isEmpty() && !FLinkMainField.isEmpty()
+        && AdsMaster->findField(FLinkMainField))
+        key = AdsMaster->fieldByName(FLinkMainField).asString();
+    struct Finally
+    {
+        TMdFmBaseBill *w;
+        ~Finally()
+        {
+            w->SetButtonStatus();
+            if (w->FMainForm)
+                w->FMainForm->ClearStatus();
+        }
+    } fin{this};
+    FetchData(AdsMaster, AdsMaster->commandText());
+    LoadFieldLayout(QString());
+    setDbgrid(FGrids, FGridTitles);
+    // Rows are new objects after a fetch: find the bill again by its key.
+    if (!key.isEmpty() && !AdsMaster->isEmpty())
+        AdsMaster->locate(FLinkMainField, plat::Variant(key));
+    else if (b.isValid() && AdsMaster->bookmarkValid(b) && !AdsMaster->isEmpty())
+        AdsMaster->gotoBookmark(b);
+}
+
+void TMdFmBaseBill::OnMoveButton(int direction)
+{
+    if (FBillState == EmInsert || FBillState == EmModify) {
+        const QString s = FBillState == EmInsert ? QStringLiteral("新增") : QStringLiteral("修改");
+        if (MsgYesnoBox(QStringLiteral("正在") + s + QStringLiteral("状态中,取消") + s + QStringLiteral("记录吗")) != 6)
+            return;
+    }
+    if (AdsMaster->state() == plat::DataSetState::Edit || AdsMaster->state() == plat::DataSetState::Insert)
+        AdsMaster->cancel();
+    switch (direction) {
+    case 0: AdsMaster->first(); break;
+    case 1: AdsMaster->prior(); break;
+    case 2: AdsMaster->next(); break;
+    default: AdsMaster->last(); break;
+    }
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActExitExecute()
+{
+    if (FBillState != EmBrowse && MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) != 6)
+        return;
+    TfmBillBasefm::ActExitExecute();
+}
+
+void TMdFmBaseBill::ActOtherExecute()
+{
+    MdPopMenuOther->popup(MdToolBar->mapToGlobal(QPoint(0, MdToolBar->height() + 1)));
+}
+
+void TMdFmBaseBill::ActInsertSubExecute()
+{
+    if (FBillState == EmPost || FBillState == EmBrowse)
+        plat::abortSilently();
+    AdsDetail->append();
+}
+
+void TMdFmBaseBill::ActDeleteSubExecute()
+{
+    if (FBillState == EmPost || FBillState == EmBrowse || !AdsDetail->isActive() || AdsDetail->isEmpty())
+        plat::abortSilently();
+    AdsDetail->remove();
+}
+
+void TMdFmBaseBill::SetLocateValue()
+{
+    FLocateFields.clear();
+    FLocateValues.clear();
+    if (!AdsMaster->isActive() || AdsMaster->isEmpty())
+        return;
+    QStringList names;
+    for (int i = 0; i < AdsMaster->fieldCount(); ++i) {
+        const plat::Field &f = AdsMaster->field(i);
+        if (f.inKey()) {
+            names << f.name();
+            FLocateValues << f.value();
+        }
+    }
+    // A packet without key flags: the link field is the header's key.
+    if (names.isEmpty() && !FLinkMainField.isEmpty() && AdsMaster->findField(FLinkMainField)) {
+        names << FLinkMainField;
+        FLocateValues << AdsMaster->fieldByName(FLinkMainField).value();
+    }
+    FLocateFields = names.join(QLatin1Char(';'));
+}
+
+void TMdFmBaseBill::ReopenDataSet()
+{
+    ControlsDisabled off(AdsDetail);
+    FetchData(AdsMaster, AdsMaster->commandText());
+    if (!FLocateFields.isEmpty())
+        AdsMaster->locate(FLocateFields, FLocateValues);
+}
+
+bool TMdFmBaseBill::Audit(const QString &Sql, QString &Err)
+{
+    if (Sql.isEmpty())
+        return false;
+    QString err;
+    const bool ok = ExecMySql(Sql, err, true);
+    if (!ok) {
+        Err = QStringLiteral("审核出错!\r") + err;
+        FAuditErr = Err;
+    }
+    return ok;
+}
+
+bool TMdFmBaseBill::UnAudit(const QString &Sql, QString &Err)
+{
+    if (Sql.isEmpty())
+        return false;
+    QString err;
+    const bool ok = ExecMySql(Sql, err, true);
+    if (!ok) {
+        Err = QStringLiteral("反审核出错!\r") + err;
+        FAuditErr = Err;
+    }
+    return ok;
+}
+
+void TMdFmBaseBill::auditFlow(bool audit)
+{
+    if (audit) {
+        if (MsgYesnoBox(QStringLiteral("审核后当前单据不能删除修改,是否审核当前单据?")) != 6)
+            return;
+        FAuditErr.clear();
+    }
+    FlagScope scope(FCheckBillDate);
+    if (FCheckMonth && !Checkday()) {
+        MsgErrBox(audit ? QStringLiteral("当前月份已作月结或单据日期已过月结日期!不能审核单据!")
+                        : QStringLiteral("当前月份已作月结或单据日期已过月结日期!不能反审核!"));
+        return;
+    }
+    SetLocateValue();
+    if (!(audit ? Audit(QString(), FAuditErr) : UnAudit(QString(), FAuditErr))) {
+        MsgErrBox(FAuditErr);
+        return;
+    }
+    ReopenDataSet();
+    MsginfoBox(audit ? QStringLiteral("审核成功!") : QStringLiteral("反审核成功!"));
+}
+
+void TMdFmBaseBill::ActAuditExecute()
+{
+    auditFlow(true);
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActUnAuditExecute()
+{
+    auditFlow(false);
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::ActExportDataExecute()
+{
+    TfmBillBasefm::ActExportDataExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ExportData(FDetailSets, FDetailTitles);
+}
+
+void TMdFmBaseBill::ActPrintFromFileExecute()
+{
+    TfmBillBasefm::ActPrintFromFileExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportPrint({AdsMaster, AdsDetail}, windowTitle(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TMdFmBaseBill::ActReportDesignExecute()
+{
+    TfmBillBasefm::ActReportDesignExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportDesign({AdsMaster, AdsDetail}, objectName(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TMdFmBaseBill::ViewDetailData(const QString &, const QString &KeyFields, const QString &KeyValue, const QString &)
+{
+    if (KeyFields.isEmpty())
+        return;
+    FetchData(AdsMaster, AdsMaster->commandText());
+    if (AdsMaster->isActive())
+        AdsMaster->locate(KeyFields, plat::Variant(KeyValue));
+    SetButtonStatus();
+}

@@ -1,0 +1,133 @@
+// TMdFmBaseBill: the master-detail bill window (one header, many items) of the
+// stock documents. It owns a bill's life on screen: browsing, adding and
+// changing header and items, saving both in one step, deleting, audit and
+// unaudit, the closed-month guard and the enabling of every action by state,
+// audit flag and rights. Descendants give the SQL of both data sets, the
+// table and key names and the audit statements.
+//
+// Nothing a failed save leaves behind survives Cancel: the items' and the
+// header's pending changes are dropped, and when the header had already been
+// saved while the items were refused, the bill is read again from the server.
+#pragma once
+
+#include "BillBaseFm.h"
+#include "DataHelpers.h"
+
+class QToolBar;
+class QLabel;
+class QStatusBar;
+class QMenu;
+class QWidget;
+
+class KESKAR_EXPORT TMdFmBaseBill : public TfmBillBasefm, public virtual IViewDetailBill
+{
+    Q_OBJECT
+public:
+    explicit TMdFmBaseBill(QWidget *parent = nullptr);
+
+    bool QueryInterface(const IID &iid, void **out) override;
+
+    plat::ClientDataSet *AdsMaster = nullptr;
+    plat::ClientDataSet *AdsDetail = nullptr;
+    QWidget *PanelMaster = nullptr;
+    QWidget *PanelDetail = nullptr;
+    QWidget *PanelFoot = nullptr;
+    QToolBar *MdToolBar = nullptr;
+    QStatusBar *MdStatuBar = nullptr;
+    QLabel *MdStatuePanel1 = nullptr;
+    QLabel *lblstatus = nullptr;
+    QMenu *MdPopMenuOther = nullptr;
+    QMenu *MdPopMenuPrint = nullptr;
+
+    plat::Action *ActSave = nullptr;
+    plat::Action *ActCancel = nullptr;
+    plat::Action *ActFirst = nullptr;
+    plat::Action *ActPri = nullptr;
+    plat::Action *ActNext = nullptr;
+    plat::Action *ActLast = nullptr;
+    TxAction *ActAudit = nullptr;
+    TxAction *ActUnAudit = nullptr;
+    plat::Action *ActInsertSub = nullptr;
+    plat::Action *ActDeleteSub = nullptr;
+
+    // ---- state and configuration -------------------------------------------------------
+    TEditModes FBillState = EmBrowse;
+    bool FCheckMonth = false;
+    bool FCheckBillDate = false;
+    bool FOldNew = false, FOldEdit = false, FOldDelete = false, FOldSearch = false, FOldExport = false,
+         FOldPrintFromFile = false, FOldAudit = false, FOldUnAudit = false;
+    QString FLinkMainField;
+    QString FDetailTable;
+    QString FDetailKey;
+    QString FMasterTable;
+    plat::ClientDataSet *FAdsMasterTable = nullptr;
+    QStringList FDetailTables;
+    QList<plat::ClientDataSet *> FDetailSets;
+    QList<plat::DataGrid *> FDetailGrids;
+    QStringList FDetailTitles;
+    QString FMasterDesc;
+    QDateTime FBillDate;
+    plat::ClientDataSet *FOtherSet = nullptr;
+    QString FOtherTable;
+    QString FAuditErr;
+    QString FLocateFields;
+    plat::VariantList FLocateValues;
+
+    void setLinkMainField(const QString &Name) { FLinkMainField = Name; }
+    void SetDetailUniqueTable(const QString &Table) { FDetailTable = Table; }
+    void SetMasterTableName(const QString &Table) { FMasterTable = Table; }
+    void SetMasterDesc(const QString &Text) { FMasterDesc = Text; }
+    void setAdsMasterTable(plat::ClientDataSet *DataSet) { FAdsMasterTable = DataSet; }
+
+    // ---- virtual steps -------------------------------------------------------------------------
+    virtual bool Checkday();
+    virtual bool DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table);
+    virtual bool DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table, const QString &KeyFields);
+    virtual bool DoSaveOther(QString &Err);
+    virtual void Displayinfo() {}
+    virtual void LoadDbgridProperty();
+    virtual bool Audit(const QString &Sql, QString &Err);
+    virtual bool UnAudit(const QString &Sql, QString &Err);
+    void onNoitify() override;
+
+    // ---- operations ---------------------------------------------------------------------------------
+    void SetButtonStatus();
+    void SetAuditButton();
+    bool CheckStatus() const;
+    void SetOldPriv();
+    bool UpdateAndSave(QString &Err);
+    void SetLocateValue();
+    void ReopenDataSet();
+    // Reads the items of the current header (the link placeholder replaced by its quoted value).
+    void RefreshDetail();
+
+    // IViewDetailBill
+    void ViewDetailData(const QString &ModuleFile, const QString &KeyFields, const QString &KeyValue,
+                        const QString &Extra) override;
+
+    void ActNewExecute() override;
+    void ActEditExecute() override;
+    void ActDeleteExecute() override;
+    void ActRefreshExecute() override;
+    void ActExportDataExecute() override;
+    void ActPrintFromFileExecute() override;
+    void ActReportDesignExecute() override;
+    void ActExitExecute() override;
+    void ActOtherExecute() override;
+    virtual void ActSaveExecute();
+    virtual void ActCancelExecute();
+    virtual void ActAuditExecute();
+    virtual void ActUnAuditExecute();
+    virtual void ActInsertSubExecute();
+    virtual void ActDeleteSubExecute();
+    void OnMoveButton(int direction); // 0 first, 1 prior, 2 next, 3 last
+
+protected:
+    void onShow() override;
+
+private:
+    void masterScrolled();
+    bool headerEditing() const;
+    void auditFlow(bool audit);
+    bool m_headerSavedItemsFailed = false;
+};

@@ -1,0 +1,228 @@
+// The master-detail bill window against the stand-in server: item refetch with
+// a quote in the key, audit and unaudit with relocation, the closed-month
+// guard, and save/delete flows the server refuses.
+#include "MdBillBaseFm.h"
+#include "Fixture.h"
+
+#include "Abort.h"
+
+#include <QLabel>
+
+class TFmTestStockIn : public TMdFmBaseBill
+{
+    Q_OBJECT
+public:
+    explicit TFmTestStockIn(QWidget *parent = nullptr) : TMdFmBaseBill(parent)
+    {
+        setWindowTitle(QStringLiteral("入库单"));
+    }
+    void setUp()
+    {
+        FTableName = QStringLiteral("StockIn");
+        setLinkMainField(QStringLiteral("BillNo"));
+        SetDetailUniqueTable(QStringLiteral("StockInDtl"));
+        FDetailKey = QStringLiteral("BillNo;ItemNo");
+        AdsDetail->setCommandText(QStringLiteral("select * from StockInDtl where BillNo=:BillNo order by ItemNo"));
+        FetchData(AdsMaster, QStringLiteral("select * from StockIn where BillNo like 'TB%' order by BillNo"));
+    }
+    bool Audit(const QString &, QString &Err) override
+    {
+        const QString b = keskar::sqlLiteral(AdsMaster->fieldByName(QStringLiteral("BillNo")).asString());
+        return TMdFmBaseBill::Audit(QStringLiteral("update StockIn set bTrans=1,Transfer='admin' where BillNo=") + b, Err);
+    }
+    bool UnAudit(const QString &, QString &Err) override
+    {
+        const QString b = keskar::sqlLiteral(AdsMaster->fieldByName(QStringLiteral("BillNo")).asString());
+        return TMdFmBaseBill::UnAudit(QStringLiteral("update StockIn set bTrans=0,Transfer='admin' where BillNo=") + b,
+                                      Err);
+    }
+};
+
+class BillTest : public ServerShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ServerShellTest::SetUp();
+        shell->logon.bStart = true;
+        exec(QStringLiteral(
+            "delete from StockInDtl where BillNo like 'TB%' delete from StockIn where BillNo like 'TB%' "
+            "insert into StockIn(BillNo,FDate,bTrans) values('TB01','%1',0) "
+            "insert into StockIn(BillNo,FDate,bTrans) values('TB''02','%1',0) "
+            "insert into StockIn(BillNo,FDate,bTrans) values('TB03','%1',0) "
+            "insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty) values('TB01',1,'G1',1) "
+            "insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty) values('TB''02',1,'G2',2) "
+            "insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty) values('TB''02',2,'G3',3)")
+                 .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        shell->cf.rights[70] = 1 | 2 | 4 | 8 | 16 | 32 | 128 | 512 | 1048;
+        w = new TFmTestStockIn;
+        w->initialize();
+        w->setUp();
+        w->show();
+        w->postModuleId(70);
+        pump();
+    }
+    void TearDown() override
+    {
+        delete w;
+        ServerShellTest::TearDown();
+    }
+    QString billNo() const { return w->AdsMaster->fieldByName(QStringLiteral("BillNo")).asString(); }
+    TFmTestStockIn *w = nullptr;
+};
+
+TEST_F(BillTest, ItemsFollowTheHeaderEvenWithAQuoteInTheKey)
+{
+    ASSERT_EQ(w->AdsMaster->recordCount(), 3);
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB'02"))));
+    pump();
+    EXPECT_EQ(w->AdsDetail->recordCount(), 2);
+    EXPECT_TRUE(shell->sqls.contains(QStringLiteral("select * from StockInDtl where BillNo='TB''02' order by ItemNo")));
+    EXPECT_EQ(w->AdsDetail->commandText(), QStringLiteral("select * from StockInDtl where BillNo=:BillNo order by ItemNo"));
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+    EXPECT_EQ(w->AdsDetail->recordCount(), 1);
+    EXPECT_EQ(w->MdStatuePanel1->text(), QStringLiteral("状态:浏览"));
+    EXPECT_TRUE(w->ActNew->isEnabled());
+    EXPECT_FALSE(w->ActSave->isEnabled());
+    EXPECT_FALSE(w->ActInsertSub->isEnabled());
+    // items cannot change outside an edit session
+    EXPECT_FALSE(plat::guarded([&] { w->AdsDetail->append(); }));
+    EXPECT_FALSE(plat::guarded([&] { w->AdsMaster->edit(); }));
+}
+
+TEST_F(BillTest, AuditAndUnauditRelocateTheBill)
+{
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB03"))));
+    w->SetButtonStatus();
+    EXPECT_TRUE(w->ActAudit->isEnabled());
+    EXPECT_FALSE(w->ActUnAudit->isEnabled());
+    EXPECT_EQ(w->lblstatus->text(), QStringLiteral("单据状态：未审核"));
+    shell->cf.yesNoAnswers = {6};
+    ASSERT_TRUE(w->ActAudit->execute());
+    EXPECT_EQ(billNo(), QStringLiteral("TB03"));
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:审核成功!"));
+    EXPECT_EQ(w->lblstatus->text(), QStringLiteral("单据状态：已审核"));
+    EXPECT_FALSE(w->ActAudit->isEnabled());
+    EXPECT_TRUE(w->ActUnAudit->isEnabled());
+    // an audited bill can be neither changed nor deleted
+    w->ActEdit->setEnabled(true);
+    w->ActEdit->execute();
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:当前记录已审核,不能修改当前记录!"));
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    ASSERT_TRUE(w->ActUnAudit->execute());
+    EXPECT_EQ(billNo(), QStringLiteral("TB03"));
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:反审核成功!"));
+    EXPECT_TRUE(w->ActAudit->isEnabled());
+    EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='TB03'")).toLower(),
+              QStringLiteral("false"));
+}
+
+TEST_F(BillTest, UnauditNeedsAllThreeBitsOf1048)
+{
+    shell->cf.rights[71] = 1 | 2 | 4 | 512 | 1024 | 16; // no 8
+    w->postModuleId(71);
+    pump();
+    exec(QStringLiteral("update StockIn set bTrans=1 where BillNo like 'TB%'"));
+    w->ActRefreshExecute();
+    w->SetButtonStatus();
+    EXPECT_EQ(w->lblstatus->text(), QStringLiteral("单据状态：已审核"));
+    EXPECT_FALSE(w->ActUnAudit->isEnabled());
+}
+
+TEST_F(BillTest, ClosedMonthRefusesOldBillsOnly)
+{
+    const QDate today = QDate::currentDate();
+    const QDate lastMonth = today.addMonths(-1);
+    exec(QStringLiteral("update sysSetting set YearMth='%1'").arg(lastMonth.toString(QStringLiteral("yyyyMM"))));
+    exec(QStringLiteral("update StockIn set FDate='%1' where BillNo='TB01'")
+             .arg(QDate(lastMonth.year(), lastMonth.month(), 15).toString(QStringLiteral("yyyy-MM-dd"))));
+    w->FCheckMonth = true;
+    w->ActRefreshExecute();
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+    w->ActEditExecute();
+    EXPECT_EQ(shell->cf.messages.last(),
+              QStringLiteral("err:当前月份已作月结或单据日期已过月结日期!不能修改单据!"));
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    w->AdsMaster->last(); // dated today
+    w->ActEditExecute();
+    EXPECT_EQ(w->FBillState, EmModify);
+    shell->cf.yesNoAnswers = {6};
+    w->ActCancelExecute();
+    // the current month closed: no new bill
+    exec(QStringLiteral("update sysSetting set YearMth='%1'").arg(today.toString(QStringLiteral("yyyyMM"))));
+    w->ActNewExecute();
+    EXPECT_EQ(shell->cf.messages.last(),
+              QStringLiteral("err:当前月份已作月结或单据日期已过月结日期!不能新增单据!"));
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    exec(QStringLiteral("update sysSetting set YearMth=null"));
+    w->ActNewExecute();
+    EXPECT_EQ(w->FBillState, EmInsert);
+}
+
+TEST_F(BillTest, ItemsRefusedAfterTheHeaderSavedThenCancelShowsTheServersBill)
+{
+    ASSERT_TRUE(w->ActNew->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB09")));
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(1));
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(1)); // same key: refused
+    w->ActSaveExecute();
+    ASSERT_FALSE(shell->cf.messages.isEmpty());
+    EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:明细单据出错\r")));
+    EXPECT_EQ(w->FBillState, EmInsert);
+    EXPECT_TRUE(w->ActCancel->isEnabled());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='TB09'")), QStringLiteral("1"));
+    shell->cf.yesNoAnswers = {6};
+    ASSERT_TRUE(w->ActCancel->execute());
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    EXPECT_EQ(billNo(), QStringLiteral("TB09")); // as the server holds it
+    EXPECT_EQ(w->AdsMaster->changeCount(), 0);
+    EXPECT_EQ(w->AdsDetail->changeCount(), 0);
+    EXPECT_EQ(w->AdsDetail->recordCount(), 0);
+    EXPECT_EQ(w->AdsMaster->recordCount(), 4);
+}
+
+TEST_F(BillTest, RefusedHeaderAndRefusedDeleteLeaveNothingPending)
+{
+    // a new header with a taken number: refused; Cancel drops it
+    ASSERT_TRUE(w->ActNew->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB01")));
+    w->ActSaveExecute();
+    EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:主单据出错\r")));
+    shell->cf.yesNoAnswers = {6};
+    ASSERT_TRUE(w->ActCancel->execute());
+    EXPECT_EQ(w->AdsMaster->changeCount(), 0);
+    EXPECT_EQ(w->AdsMaster->recordCount(), 3);
+
+    // a bill removed behind the window's back: the delete is refused and comes back
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+    exec(QStringLiteral("delete from StockIn where BillNo='TB01'"));
+    shell->cf.yesNoAnswers = {6};
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(w->AdsMaster->recordCount(), 3);
+    EXPECT_EQ(w->AdsMaster->changeCount(), 0);
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    for (const LogEntry &l : shell->logs)
+        EXPECT_NE(l.code, 4);
+    // the next save of another bill sends only its own change
+    w->AdsMaster->last();
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("Remark")).setValue(plat::Variant(QStringLiteral("改")));
+    w->ActSaveExecute();
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    EXPECT_EQ(scalar(QStringLiteral("select Remark from StockIn where BillNo='TB03'")), QStringLiteral("改"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo like 'TB%'")), QStringLiteral("2"));
+}
+
+TEST_F(BillTest, DrillDownRefetchesAndLocates)
+{
+    exec(QStringLiteral("insert into StockIn(BillNo,bTrans) values('TB00',0)"));
+    w->ViewDetailData(QString(), QString(), QStringLiteral("TB03"), QString());
+    EXPECT_EQ(w->AdsMaster->recordCount(), 3); // empty key fields: unchanged
+    w->ViewDetailData(QString(), QStringLiteral("BillNo"), QStringLiteral("TB03"), QString());
+    EXPECT_EQ(w->AdsMaster->recordCount(), 4);
+    EXPECT_EQ(billNo(), QStringLiteral("TB03"));
+}
+
+#include "BillTest.moc"
