@@ -86,6 +86,33 @@ bool parseFloat(QByteArrayView s, double &out)
 {
     if (s.isEmpty())
         return false;
+    // Plain decimals of at most 15 digits ("4200.00", "0.08"): the digits as an integer are
+    // exact, and so is the power of ten, so one division gives the correctly rounded value.
+    {
+        static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                           1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        quint64 digits = 0;
+        int count = 0;
+        int fraction = -1;
+        bool plain = true;
+        for (char c : s) {
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + quint64(c - '0');
+                ++count;
+                if (fraction >= 0)
+                    ++fraction;
+            } else if (c == '.' && fraction < 0) {
+                fraction = 0;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && count > 0 && count <= 15) {
+            out = fraction > 0 ? double(digits) / pow10[fraction] : double(digits);
+            return true;
+        }
+    }
     const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
@@ -103,6 +130,14 @@ Variant textOf(QByteArrayView bytes)
 // A value's text read as a 32-bit integer, as the functions that take counts and places need.
 qint32 textToInt32(const Variant &v)
 {
+    // An integer or a whole double reads back as itself: no need to go through its text.
+    if (v.isInteger() && v.type() != Variant::Type::Int64)
+        return qint32(v.toInt64());
+    if (v.type() == Variant::Type::Double) {
+        const double d = v.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 1e9)
+            return qint32(d);
+    }
     qint64 n = 0;
     const QString t = v.toString();
     if (!parseInteger(plat::toGb18030(t), n) || n < std::numeric_limits<qint32>::min()
@@ -430,7 +465,8 @@ void TExprParser::SetVar(const QString &Name, const Variant &Value)
 
 Variant TExprParser::GetVarBytes(QByteArrayView Name)
 {
-    const QByteArray key = TIdenHash::NormalKey(Name);
+    TIdenHash::KeyBuffer buffer;
+    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer);
     if (!key.isEmpty()) {
         if (const Variant *v = m_vars.Find(key))
             return *v;
@@ -447,7 +483,8 @@ void TExprParser::SetVarBytes(QByteArrayView Name, const Variant &Value)
 
 Variant TExprParser::DoFunc(TExprNodes &Nodes, QByteArrayView Name, const TCalcParams &Args, int Count)
 {
-    const QByteArray key = TIdenHash::NormalKey(Name);
+    TIdenHash::KeyBuffer buffer;
+    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer);
     if (key.isEmpty())
         return Variant();
     if (const qint32 *item = m_idens.Find(key)) {

@@ -4,66 +4,39 @@
 // open bracket, a stray ")" closes nothing, ...) are the formula language as users know it.
 #include "ExprParser.h"
 
+#include "formula/ExprTables.h"
 #include "platform/core/Gbk.h"
 
 namespace {
 
-bool isPrefix(TExprOperType op)
-{
-    switch (op) {
-    case otPlus: case otMinus: case otNot: case otLeft: case otFunLeft: case otIsNull: case otVarLeft:
-    case otGetArray:
-        return true;
-    default:
-        return false;
-    }
-}
+// Operator sets as bit masks over TExprOperType (the parser tests them for every token).
+constexpr quint64 bit(TExprOperType op) { return quint64(1) << op; }
+template <typename... Ops>
+constexpr quint64 setOf(Ops... ops) { return (bit(ops) | ...); }
 
-bool isOperandStarter(TExprOperType op)
-{
-    return op == otAdd || op == otSub || isPrefix(op);
-}
+constexpr quint64 kPrefix = setOf(otPlus, otMinus, otNot, otLeft, otFunLeft, otIsNull, otVarLeft, otGetArray);
+constexpr quint64 kOperandStarter = kPrefix | setOf(otAdd, otSub);
+constexpr quint64 kSignBlocker = setOf(otRight, otVarRight, otPrefix, otEnd);
+constexpr quint64 kLeftOperand = setOf(otAdd, otSub, otMul, otDiv, otMod, otFloatDiv, otRight, otStrAdd, otAssign,
+                                       otNext, otGreat, otLess, otEqual, otGE, otLE, otNE, otVarRight, otFix, otAnd,
+                                       otOr, otXor, otEnd);
+constexpr quint64 kOpening = setOf(otLeft, otFunLeft, otVarLeft, otGetArray); // LftQuts
+constexpr quint64 kClosing = setOf(otRight, otVarRight, otEnd);               // IgnrOps
+constexpr quint64 kChain = setOf(otAdd, otSub, otMul, otStrAdd, otAnd, otOr);
 
-bool isSignBlocker(TExprOperType op)
-{
-    return op == otRight || op == otVarRight || op == otPrefix || op == otEnd;
-}
+inline bool in(quint64 set, TExprOperType op) { return (set >> (unsigned(op) & 63)) & 1; }
+inline bool isPrefix(TExprOperType op) { return in(kPrefix, op); }
+inline bool isOperandStarter(TExprOperType op) { return in(kOperandStarter, op); }
+inline bool isSignBlocker(TExprOperType op) { return in(kSignBlocker, op); }
+inline bool isLeftOperandOp(TExprOperType op) { return in(kLeftOperand, op); }
+inline bool isOpening(TExprOperType op) { return in(kOpening, op); }
+inline bool isClosing(TExprOperType op) { return in(kClosing, op); }
+inline bool isBracketLike(TExprOperType op) { return in(kOpening | kClosing, op); }
+inline bool isChain(TExprOperType op) { return in(kChain, op); }
 
-bool isLeftOperandOp(TExprOperType op)
+inline int ChkPriority(TExprOperType a, TExprOperType b)
 {
-    switch (op) {
-    case otAdd: case otSub: case otMul: case otDiv: case otMod: case otFloatDiv: case otRight: case otStrAdd:
-    case otAssign: case otNext: case otGreat: case otLess: case otEqual: case otGE: case otLE: case otNE:
-    case otVarRight: case otFix: case otAnd: case otOr: case otXor: case otEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isOpening(TExprOperType op) // LftQuts
-{
-    return op == otLeft || op == otFunLeft || op == otVarLeft || op == otGetArray;
-}
-
-bool isClosing(TExprOperType op) // IgnrOps
-{
-    return op == otRight || op == otVarRight || op == otEnd;
-}
-
-bool isBracketLike(TExprOperType op)
-{
-    return isOpening(op) || isClosing(op);
-}
-
-bool isChain(TExprOperType op)
-{
-    return op == otAdd || op == otSub || op == otMul || op == otStrAdd || op == otAnd || op == otOr;
-}
-
-int ChkPriority(TExprOperType a, TExprOperType b)
-{
-    int r = OperLevel(a) - OperLevel(b);
+    int r = exprtables::level(a) - exprtables::level(b);
     if (b == otNext)
         r = 1;
     if (a == otNext)
@@ -87,8 +60,34 @@ struct Prev
 struct Parser
 {
     TExprNodes &n;
-    std::vector<int> operands;
-    std::vector<int> operators;
+    // On the stack for everyday formulas: a parse allocates nothing beyond the node array.
+    QVarLengthArray<int, 64> operands;
+    QVarLengthArray<int, 64> operators;
+    QVarLengthArray<int, 256> tail; // last child of each binary node, so chains grow without a walk
+
+    int lastChildOf(int node)
+    {
+        if (node < tail.size()) {
+            const int t = tail[node];
+            if (t > 0 && n[std::size_t(t)].Right <= 0)
+                return t;
+        }
+        int last = n[std::size_t(node)].Left;
+        int guard = 0;
+        while (last > 0 && n[std::size_t(last)].Right > 0 && ++guard < 100000)
+            last = n[std::size_t(last)].Right;
+        return last;
+    }
+    void setTail(int node, int last)
+    {
+        if (node >= tail.size()) {
+            const qsizetype old = tail.size();
+            tail.resize(node + 16);
+            for (qsizetype i = old; i < tail.size(); ++i)
+                tail[i] = -1;
+        }
+        tail[node] = last;
+    }
 
     TExprOperType op(int i) const { return n[std::size_t(i)].OperType; }
 
@@ -176,10 +175,7 @@ struct Parser
                 if (ln.NodeType == ntOper && ln.OperType == oOp && isChain(oOp)) {
                     // a+b+c: one node with all the operands.
                     on.Left = ln.Left;
-                    int last = ln.Left;
-                    int guard = 0;
-                    while (last > 0 && n[std::size_t(last)].Right > 0 && ++guard < 100000)
-                        last = n[std::size_t(last)].Right;
+                    const int last = lastChildOf(l);
                     if (last > 0)
                         n[std::size_t(last)].Right = r;
                     else
@@ -188,6 +184,7 @@ struct Parser
                     on.Left = l;
                     ln.Right = r;
                 }
+                setTail(o, r);
                 operands.back() = o;
                 linkTopOperator(o);
             } else {
@@ -212,13 +209,19 @@ struct Parser
 void TExprParser::ParseExpr()
 {
     TExprNodes &n = m_nodes;
-    n.clear();
-    n.resize(1);
-    if (m_expr.isEmpty())
+    // Nodes are overwritten in place and the array cut at the end: no node is built twice.
+    if (n.empty() && !m_spareNodes.empty())
+        n.swap(m_spareNodes);
+    if (n.empty())
+        n.emplace_back();
+    InitNode(n[0]);
+    if (m_expr.isEmpty()) {
+        n.resize(1);
         return;
+    }
     n.reserve(std::size_t(m_expr.size()) + 2);
 
-    Parser p{n, {}, {}};
+    Parser p{n, {}, {}, {}};
     int g = 1;
     int pos = 1;
     const int len = m_expr.size();
@@ -246,10 +249,21 @@ void TExprParser::ParseExpr()
 
         const Prev prev{n[std::size_t(g - 1)].NodeType, n[std::size_t(g - 1)].OperType};
         if (std::size_t(g) >= n.size())
-            n.resize(std::size_t(g) + 1);
-        n[std::size_t(g)] = std::move(t);
-        n[std::size_t(g)].Id = g;
+            n.emplace_back();
         TExprNode &tn = n[std::size_t(g)];
+        tn.NodeType = t.NodeType;
+        tn.OperType = t.OperType;
+        tn.DataType = t.DataType;
+        tn.Id = g;
+        tn.Pos = t.Pos;
+        tn.Len = t.Len;
+        if (!t.Text.isNull() || !tn.Text.isNull())
+            tn.Text = std::move(t.Text);
+        if (!tn.Value.isEmpty())
+            tn.Value = plat::Variant();
+        tn.Left = -1;
+        tn.Right = -1;
+        tn.Flags = 0;
 
         if (tn.NodeType == ntData) {
             p.operands.push_back(g);

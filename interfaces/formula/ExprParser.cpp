@@ -1,6 +1,7 @@
 // Formula parser: operator table, identifier table, creation and the tokenizer.
 #include "ExprParser.h"
 
+#include "formula/ExprTables.h"
 #include "platform/core/Gbk.h"
 
 const std::array<const char *, 33> OperNames = {
@@ -18,9 +19,6 @@ const char *const kOperTypeNames[33] = {
     "otLE",    "otNE",     "otIsNull",   "otVarLeft", "otGetArray", "otVarRight", "otPrefix",
     "otFix",   "otAnd",    "otOr",       "otXor",   "otEnd"};
 
-const int kOperLevels[33] = {0,   100, 100, 200, 200, 300, 300, 200, 200, 300, 20,
-                             400, 30,  100, 50,  400, 40,  80,  80,  80,  80,  80,
-                             80,  300, 500, 500, 30,  1000, 60, 70,  70,  70,  10};
 
 // Byte classes of the tokenizer.
 enum : quint16 {
@@ -207,23 +205,32 @@ const char *OperTypeName(TExprOperType Op)
 
 int OperLevel(TExprOperType Op)
 {
-    return (Op >= 0 && Op <= otEnd) ? kOperLevels[Op] : 0;
+    return exprtables::level(Op);
 }
 
-void InitNode(TExprNode &Node)
-{
-    Node = TExprNode();
-}
 
 QByteArray TIdenHash::NormalKey(QByteArrayView Name)
 {
     return plat::asciiUpper(Name.trimmed());
 }
 
+QByteArrayView TIdenHash::NormalKey(QByteArrayView Name, KeyBuffer &Buffer)
+{
+    Name = Name.trimmed();
+    Buffer.resize(Name.size());
+    char *out = Buffer.data();
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char c = Name[i];
+        out[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    }
+    return QByteArrayView(Buffer.constData(), Buffer.size());
+}
+
 bool TIdenHash::Exists(QByteArrayView Name, qint32 &Value) const
 {
     Value = 0;
-    const QByteArray key = NormalKey(Name);
+    KeyBuffer buffer;
+    const QByteArrayView key = NormalKey(Name, buffer);
     if (key.isEmpty())
         return false;
     const qint32 *item = Find(key);
@@ -309,7 +316,11 @@ void TExprParser::SetExpr(const QString &Text)
 void TExprParser::SetExprBytes(const QByteArray &Gbk)
 {
     m_expr = Gbk;
-    m_nodes.clear();
+    // The old nodes are kept aside so the next parse can overwrite them in place.
+    if (!m_nodes.empty()) {
+        m_spareNodes.swap(m_nodes);
+        m_nodes.clear();
+    }
 }
 
 QString TExprParser::Expr() const
@@ -356,13 +367,17 @@ void TExprParser::ClearIdens()
 int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
 {
     InitNode(Pair[0]);
-    InitNode(Pair[1]);
+    if (Pair[1].Pos != 0)
+        InitNode(Pair[1]);
     const int len = Text.size();
+    const unsigned char *const data = reinterpret_cast<const unsigned char *>(Text.constData());
+    // Byte at 1-based position p (p >= 1), 0 past the end.
+    auto at = [data, len](int p) -> unsigned char { return p <= len ? data[p - 1] : 0; };
     int unknownStart = 0;
 
     while (Pos <= len + 1) {
         const int start = Pos;
-        const unsigned char c = at(Text, Pos);
+        const unsigned char c = at(Pos);
         TExprNode &tok = Pair[0];
         tok.Pos = 0;
         bool read = false;
@@ -388,14 +403,14 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
         }
         if (!read) {
             if (is(c, cVar)) {
-                while (Pos <= len && is(at(Text, Pos), cSym))
+                while (Pos <= len && is(at(Pos), cSym))
                     ++Pos;
                 tok.NodeType = ntIden;
                 tok.DataType = dtStr;
                 read = true;
             } else if (is(c, cHz)) {
                 while (Pos <= len) {
-                    const unsigned char b = at(Text, Pos);
+                    const unsigned char b = at(Pos);
                     if (is(b, cHz))
                         Pos = std::min(Pos + 2, len + 1);
                     else if (is(b, cSym))
@@ -409,7 +424,7 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
             } else if (is(c, cNum)) {
                 bool isFloat = false;
                 while (Pos <= len) {
-                    const unsigned char b = at(Text, Pos);
+                    const unsigned char b = at(Pos);
                     if ((b >= '0' && b <= '9') || b == '#' || b == '$') {
                         ++Pos;
                     } else if (b == '.') {
@@ -417,7 +432,7 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
                         ++Pos;
                     } else if (b == 'e') {
                         isFloat = true;
-                        Pos += at(Text, Pos + 1) == '-' ? 2 : 1;
+                        Pos += at(Pos + 1) == '-' ? 2 : 1;
                     } else {
                         break;
                     }
@@ -425,9 +440,9 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
                 tok.NodeType = ntData;
                 tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
                 read = true;
-            } else if (is(c, cDop) && Pos < len && doubleOper(c, at(Text, Pos + 1)) != otNop) {
+            } else if (is(c, cDop) && Pos < len && doubleOper(c, at(Pos + 1)) != otNop) {
                 tok.NodeType = ntOper;
-                tok.OperType = doubleOper(c, at(Text, Pos + 1));
+                tok.OperType = doubleOper(c, at(Pos + 1));
                 Pos += 2;
                 read = true;
             } else if (is(c, cSop) || is(c, cSep)) {
@@ -456,11 +471,11 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
             unknownStart = 0;
             ++delivered;
         }
-        if (read && !is(at(Text, Pos - 1), cSpa)) {
+        if (read && !is(at(Pos - 1), cSpa)) {
             tok.Pos = start;
             tok.Len = Pos - start;
             ++delivered;
-        } else {
+        } else if (read) {
             InitNode(tok);
         }
         if (delivered > 0) {

@@ -71,7 +71,23 @@ struct TExprNode
     qint32 Flags = 0;
 };
 
-INTERFACES_EXPORT void InitNode(TExprNode &Node);
+// Resets a node to the new-node state (field by field: it runs for every token).
+inline void InitNode(TExprNode &Node)
+{
+    Node.NodeType = ntUnknow;
+    Node.OperType = otNop;
+    Node.DataType = dtNull;
+    Node.Id = 0;
+    Node.Pos = 0;
+    Node.Len = 0;
+    if (!Node.Text.isNull())
+        Node.Text = QByteArray();
+    if (!Node.Value.isEmpty())
+        Node.Value = plat::Variant();
+    Node.Left = -1;
+    Node.Right = -1;
+    Node.Flags = 0;
+}
 
 // A parsed formula: node 0 is the root, every other node's Id is its index; children are
 // linked first-child / next-sibling, a link <= 0 meaning none.
@@ -91,6 +107,9 @@ class INTERFACES_EXPORT TIdenHash : public TIntegerHash
 {
 public:
     static QByteArray NormalKey(QByteArrayView Name);
+    // The same without allocating: the key is written into Buffer.
+    using KeyBuffer = QVarLengthArray<char, 64>;
+    static QByteArrayView NormalKey(QByteArrayView Name, KeyBuffer &Buffer);
     bool Exists(QByteArrayView Name, qint32 &Value) const;
     using THash::Exists;
 };
@@ -203,6 +222,7 @@ private:
 
     TIdenHash m_idens;
     TExprNodes m_nodes;
+    TExprNodes m_spareNodes; // storage of the previous parse, reused by the next one
     TVariantHash m_vars;
     QByteArray m_expr;
     QString m_curPeriod;

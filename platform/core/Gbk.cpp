@@ -9,18 +9,12 @@ namespace {
 
 bool isAscii(QStringView text)
 {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    return QtPrivate::isAscii(text);
 }
 
 bool isAscii(QByteArrayView bytes)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
+    return QtPrivate::isAscii(QLatin1StringView(bytes.data(), bytes.size()));
 }
 
 // Converters are costly to open; keep one of each per thread. Stateless: every call is a

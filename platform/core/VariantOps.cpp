@@ -107,6 +107,12 @@ enum class Op { Add, Sub, Mul };
 
 Variant arith(Op op, const Variant &a, const Variant &b)
 {
+    // Doubles on both sides: the common case of payroll amounts.
+    if (a.type() == T::Double && b.type() == T::Double) {
+        const double l = a.toDouble();
+        const double r = b.toDouble();
+        return checkedDouble(op == Op::Add ? l + r : op == Op::Sub ? l - r : l * r);
+    }
     if (a.isNull() || b.isNull())
         return Variant::null();
     if (op == Op::Add && (a.isText() || b.isText()) && isTextLike(a) && isTextLike(b))
