@@ -286,7 +286,23 @@ void IniFile::deleteKey(const QString &section, const QString &key)
 void IniFile::changed()
 {
     m_dirty = true;
-    if (m_mode == WriteMode::Immediate)
+    if (m_mode == WriteMode::Immediate && m_batch == 0)
+        updateFile();
+}
+
+void IniFile::batch(const std::function<void()> &fn)
+{
+    ++m_batch;
+    try {
+        fn();
+    } catch (...) {
+        --m_batch;
+        if (m_batch == 0 && m_mode == WriteMode::Immediate)
+            updateFile();
+        throw;
+    }
+    --m_batch;
+    if (m_batch == 0 && m_mode == WriteMode::Immediate)
         updateFile();
 }
 

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace plat {
@@ -71,6 +72,11 @@ public:
     // Writes pending changes (Deferred mode); throws IniWriteError on failure.
     void updateFile();
 
+    // Runs fn with writes held back, then saves once (Immediate mode): for
+    // writers of many keys at a time. Exceptions of fn pass through after the
+    // changes made so far are saved.
+    void batch(const std::function<void()> &fn);
+
     // Conversions shared with code that reads profile-style values itself.
     static QString formatFloat(double value);
     static bool parseInteger(const QString &text, int *out);
@@ -101,6 +107,7 @@ private:
     QList<Line> m_preamble; // lines before the first section
     QList<Section> m_sections;
     bool m_dirty = false;
+    int m_batch = 0;
 };
 
 } // namespace plat

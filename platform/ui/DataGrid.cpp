@@ -732,6 +732,7 @@ void DataGrid::sortByColumn(int c, Qt::SortOrder order)
 void DataGrid::saveColumnLayout(IniFile &ini, const QString &section) const
 {
     const auto &cols = m_model->columns();
+    ini.batch([&] {
     for (int i = 0; i < cols.size(); ++i) {
         const QString k = cols[i].fieldName;
         ini.writeInteger(section, k + QStringLiteral(".Index"), i);
@@ -740,6 +741,7 @@ void DataGrid::saveColumnLayout(IniFile &ini, const QString &section) const
         ini.writeInteger(section, k + QStringLiteral(".Sort"),
                          i == m_sortColumn ? (m_sortOrder == Qt::AscendingOrder ? 1 : 2) : 0);
     }
+    });
 }
 
 void DataGrid::restoreColumnLayout(const IniFile &ini, const QString &section)

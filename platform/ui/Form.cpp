@@ -63,7 +63,8 @@ public:
 
 void installKeyPreview()
 {
-    static KeyPreviewFilter *filter = nullptr;
+    // Owned by the application object; a later application gets a new one.
+    static QPointer<KeyPreviewFilter> filter;
     if (!filter && qApp) {
         filter = new KeyPreviewFilter;
         filter->setParent(qApp);
@@ -106,12 +107,8 @@ bool isMemo(QWidget *w)
 
 FormHub *FormHub::instance()
 {
-    static FormHub *hub = [] {
-        auto *h = new FormHub;
-        if (qApp)
-            h->setParent(qApp);
-        return h;
-    }();
+    // Lives for the whole process (it may outlive the application object).
+    static FormHub *hub = new FormHub;
     return hub;
 }
 

@@ -143,6 +143,7 @@ PageLayout readPageLayout(const IniFile &ini, const QString &s)
 
 void writePageLayout(IniFile &ini, const QString &s, const PageLayout &l)
 {
+    ini.batch([&] {
     ini.writeString(s, QStringLiteral("PrintName"), l.printName);
     ini.writeInteger(s, QStringLiteral("PaperSize"), l.paperSize);
     ini.writeInteger(s, QStringLiteral("PaperWidth"), l.paperWidth);
@@ -189,6 +190,7 @@ void writePageLayout(IniFile &ini, const QString &s, const PageLayout &l)
     ini.writeInteger(s, QStringLiteral("amfAlignright"), l.footerRightAlign);
     ini.writeInteger(s, QStringLiteral("aMMAlign"), l.mmAlign);
     ini.writeInteger(s, QStringLiteral("aMjAlign"), l.mjAlign);
+    });
 }
 
 QList<int> paperCodes()

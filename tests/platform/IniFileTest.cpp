@@ -130,3 +130,22 @@ TEST(IniFile, UnwritableFolderThrows)
     EXPECT_THROW(locked.writeString("s", "k", "v"), plat::IniWriteError);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+TEST(IniFile, BatchSavesOnceAtTheEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("b.ini"));
+    IniFile ini(path);
+    ini.batch([&] {
+        ini.writeInteger("s", "a", 1);
+        ini.writeInteger("s", "b", 2);
+        EXPECT_FALSE(QFile::exists(path)); // held back
+    });
+    EXPECT_EQ(IniFile(path).readInteger("s", "b", 0), 2);
+    EXPECT_THROW(ini.batch([&] {
+        ini.writeInteger("s", "c", 3);
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(IniFile(path).readInteger("s", "c", 0), 3); // what was written before the error is saved
+}
