@@ -1,7 +1,7 @@
 #include "CardSettings.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "Environment.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QPasswordDigestor>
@@ -73,7 +73,7 @@ CardSettings CardSettings::load(const QString &path)
 
 QString CardSettings::defaultPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MemberCard.ini"));
+    return plat::programFolder() + QStringLiteral("MemberCard.ini");
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // copy, and the card-clearing password check.
 #include "card/CardSettings.h"
 
+#include "Environment.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -69,4 +71,17 @@ TEST(CardSettings, ClearPasswordMatchesOnlyInFull)
     s.clearPasswordHash = CardSettings::makeClearPasswordHash(QStringLiteral("新密码1"), "abc", 100);
     EXPECT_TRUE(s.matchesClearPassword(QStringLiteral("新密码1")));
     EXPECT_FALSE(s.matchesClearPassword(QStringLiteral("新密码2")));
+}
+
+TEST(CardSettings, DefaultFileLivesInTheProgramFolder)
+{
+    QTemporaryDir dir;
+    plat::setProgramFolder(dir.path());
+    EXPECT_EQ(CardSettings::defaultPath(), dir.filePath(QStringLiteral("MemberCard.ini")));
+    QFile f(CardSettings::defaultPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ContactCard]\nCode3=010203\n");
+    f.close();
+    EXPECT_EQ(CardSettings::loadDefault().contactCode3, QByteArray::fromHex("010203"));
+    plat::setProgramFolder(QString());
 }
