@@ -303,7 +303,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         throw SqlError(QStringLiteral("数据表[%1]没有关键字段").arg(table.name));
 
     // Delta field -> table column (fields the table does not have, such as joined names, are
-    // not written).
+    // not written; neither are fields the window left out of updates, marked read-only).
     const int nf = delta.fieldCount();
     QList<int> colOf(nf, -1);
     for (int f = 0; f < nf; ++f)
@@ -356,7 +356,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 for (int f = 0; f < nf; ++f) {
                     const int c = colOf[f];
                     const plat::Variant &v = delta.cell(r, f);
-                    if (c < 0 || table.columns[c].autoIncrement || table.columns[c].readOnly || v.isEmptyOrNull())
+                    if (c < 0 || delta.fields[f].readOnly || table.columns[c].autoIncrement || table.columns[c].readOnly || v.isEmptyOrNull())
                         continue;
                     cols << table.columns[c].name;
                     vals << sqlLiteral(v, table.columns[c].type);
@@ -371,7 +371,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 QStringList sets, guards;
                 for (int f = 0; f < nf; ++f) {
                     const int c = colOf[f];
-                    if (c < 0 || table.columns[c].autoIncrement || table.columns[c].readOnly)
+                    if (c < 0 || delta.fields[f].readOnly || table.columns[c].autoIncrement || table.columns[c].readOnly)
                         continue;
                     const plat::Variant &oldV = delta.cell(r, f);
                     const plat::Variant &newV = delta.cell(r + 1, f);

@@ -203,6 +203,20 @@ TEST(ServerUpdateDataEx, AppliesInsertsEditsAndDeletesInOneGo)
     EXPECT_EQ(cell(p, 0, QStringLiteral("Remark")).toString(), QStringLiteral("r1"));
     EXPECT_EQ(cell(p, 1, QStringLiteral("custno")).toString(), QStringLiteral("u3"));
     EXPECT_EQ(cell(p, 1, QStringLiteral("custName")).toString(), QStringLiteral("新客户 O'Neil"));
+    // A field the window left out of updates is not written.
+    DataPacket ro = customerDelta();
+    ro.fields[2].readOnly = true;
+    ro.appendRow({Variant("u1"), Variant("新名"), Variant("r1")}, RowState::Original);
+    ro.appendRow({Variant("u1"), Variant("新名2"), Variant("changed")}, RowState::Modified);
+    ro.appendRow({Variant("u4"), Variant("只读"), Variant("not written")}, RowState::Inserted);
+    const SaveResult s2 = updateDataEx(c, ro, QStringLiteral("customer"), QStringLiteral("custno"));
+    EXPECT_EQ(s2.errCount, 0) << s2.errMsg.toStdString();
+    const DataPacket p2 = c.getData(QStringLiteral("select custno,custName,Remark from customer where custno in ('u1','u4') order by custno"));
+    ASSERT_EQ(p2.rowCount(), 2);
+    EXPECT_EQ(cell(p2, 0, QStringLiteral("custName")).toString(), QStringLiteral("新名2"));
+    EXPECT_EQ(cell(p2, 0, QStringLiteral("Remark")).toString(), QStringLiteral("r1"));
+    EXPECT_TRUE(cell(p2, 1, QStringLiteral("Remark")).isEmptyOrNull());
+
     // A field left empty on insert takes the column's default.
     EXPECT_DOUBLE_EQ(c.getData(QStringLiteral("select payAmt from customer where custno='u3'")).cell(0, 0).toDouble(), 0.0);
 }
