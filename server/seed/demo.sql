@@ -93,3 +93,18 @@ insert into BankRepDtl(BankNo,ItemNo,WageField,wageField1,bWidth,iWidth,posVal,b
 insert into BankRepDtl(BankNo,ItemNo,WageField,wageField1,bWidth,iWidth,posVal,bPos,prefix,postFix) values (N'001',2,N'姓名',N'',N'0',0,N'空格',N'0',N'',N'');
 insert into BankRepDtl(BankNo,ItemNo,WageField,wageField1,bWidth,iWidth,posVal,bPos,prefix,postFix) values (N'001',3,N'代发金额',N'',N'0',0,N'空格',N'0',N'',N'');
 insert into MaxBillNo(BillType,MaxVal) values (N'BankSet',N'001');
+
+-- One computed pay month.
+insert into wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,Creater,A01,A02,A03,A04,A05) values (N'0001',N'001',N'A001',N'张经理',N'202401',0,0,N'admin',8000,500,8500,140,8360);
+insert into wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,Creater,A01,A02,A03,A04,A05) values (N'0002',N'002',N'A002',N'李仓管',N'202401',0,0,N'admin',4500,300,4800,0,4800);
+insert into wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,Creater,A01,A02,A03,A04,A05) values (N'0003',N'003',N'B001',N'王队长',N'202401',0,0,N'admin',6000,500,6500,45,6455);
+insert into wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,Creater,A01,A02,A03,A04,A05) values (N'0004',N'003001',N'B002',N'陈师傅',N'202401',0,0,N'admin',5000,800,5800,24,5776);
+insert into wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,Creater,A01,A02,A03,A04,A05) values (N'0005',N'003001',N'B003',N'刘师傅',N'202401',0,0,N'admin',4800,800,5600,18,5582);
+insert into wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,Creater,A01,A02,A03,A04,A05) values (N'0006',N'004',N'C001',N'赵会计',N'202401',0,0,N'admin',5500,300,5800,24,5776);
+insert into AttendMonth(kqzq,Empid,cqts,qjts,jbxs) values (N'202401',N'0001',22,0,0);
+insert into AttendMonth(kqzq,Empid,cqts,qjts,jbxs) values (N'202401',N'0002',22,0,4);
+insert into AttendMonth(kqzq,Empid,cqts,qjts,jbxs) values (N'202401',N'0003',21,1,8);
+insert into AttendMonth(kqzq,Empid,cqts,qjts,jbxs) values (N'202401',N'0004',22,0,12);
+insert into AttendMonth(kqzq,Empid,cqts,qjts,jbxs) values (N'202401',N'0005',20,2,6);
+insert into AttendMonth(kqzq,Empid,cqts,qjts,jbxs) values (N'202401',N'0006',22,0,0);
+insert into attendperiod(apzq,bClose) values (N'202401',1);
