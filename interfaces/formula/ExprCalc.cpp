@@ -273,6 +273,7 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node, int)
     case otAdd:
     case otSub:
     case otMul:
+        return calcArithChain(Nodes, Node);
     case otStrAdd:
     case otAnd:
     case otOr:
@@ -405,6 +406,57 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node, int)
     default:
         return Variant();
     }
+}
+
+// Is the node a float literal whose value can be read straight from the formula text?
+bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) const
+{
+    if (Node.NodeType != ntData || Node.DataType != dtFloat || (Node.Flags & nfConst))
+        return false;
+    if (!parseFloat(sourceOf(Node), Value))
+        Value = 0;
+    return true;
+}
+
+// "+", "-" and "*" over all children. Payroll formulas arrive with their values written in as
+// decimals, so runs of doubles are summed without building a value per operand; the result
+// and the errors are those of the variant arithmetic.
+Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
+{
+    const std::size_t size = Nodes.size();
+    auto valid = [size](int i) { return i > 0 && std::size_t(i) < size; };
+    const int first = Node.Left;
+    if (!valid(first))
+        return Variant();
+    const TExprOperType op = Node.OperType;
+
+    Variant result;
+    double acc = 0;
+    bool inAcc = floatLiteral(Nodes[std::size_t(first)], acc);
+    if (!inAcc)
+        result = DoCalcNode(Nodes, first);
+    int count = 1;
+    for (int c = Nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
+         c = Nodes[std::size_t(c)].Right, ++count) {
+        double d = 0;
+        if ((inAcc || result.type() == Variant::Type::Double) && floatLiteral(Nodes[std::size_t(c)], d)) {
+            if (!inAcc) {
+                acc = result.toDouble();
+                inAcc = true;
+            }
+            acc = op == otAdd ? acc + d : op == otSub ? acc - d : acc * d;
+            if (!std::isfinite(acc))
+                checkedDouble(acc); // raises the variant arithmetic's error
+            continue;
+        }
+        if (inAcc) {
+            result = Variant(acc);
+            inAcc = false;
+        }
+        const Variant v = DoCalcNode(Nodes, c);
+        result = op == otAdd ? ops::add(result, v) : op == otSub ? ops::subtract(result, v) : ops::multiply(result, v);
+    }
+    return inAcc ? Variant(acc) : result;
 }
 
 Variant TExprParser::DoCalcOne(TExprOperType Op, const Variant &Value)

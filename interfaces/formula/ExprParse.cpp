@@ -226,24 +226,24 @@ void TExprParser::ParseExpr()
     int pos = 1;
     const int len = m_expr.size();
     bool end = false;
-    TNodes pair;
+    ExprRawToken t;
+    QByteArray literal;
 
     while (!end) {
-        int count = 0;
+        bool got = false;
         if (pos <= len)
-            count = PickNode(m_expr, pos, pair);
+            got = ScanToken(m_expr, pos, t, literal);
         bool synthetic = false;
-        if (count == 0) {
+        if (!got) {
             // Past the end of the text: an end token closes what is open.
             end = true;
             synthetic = true;
-            InitNode(pair[0]);
-            pair[0].NodeType = ntOper;
-            pair[0].OperType = otEnd;
-            pair[0].Pos = len + 1;
+            t = ExprRawToken();
+            t.NodeType = ntOper;
+            t.OperType = otEnd;
+            t.Pos = len + 1;
         }
-        // Unknown runs (pair[1]) carry no meaning for the tree.
-        TExprNode &t = pair[0];
+        // Unknown runs carry no meaning for the tree; comments neither.
         if (t.Pos == 0 || t.NodeType == ntComment)
             continue;
 
@@ -257,8 +257,10 @@ void TExprParser::ParseExpr()
         tn.Id = g;
         tn.Pos = t.Pos;
         tn.Len = t.Len;
-        if (!t.Text.isNull() || !tn.Text.isNull())
-            tn.Text = std::move(t.Text);
+        if (t.DataType == dtStr && t.NodeType == ntData)
+            tn.Text = std::move(literal);
+        else if (!tn.Text.isNull())
+            tn.Text = QByteArray();
         if (!tn.Value.isEmpty())
             tn.Value = plat::Variant();
         tn.Left = -1;

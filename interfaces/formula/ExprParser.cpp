@@ -364,11 +364,9 @@ void TExprParser::ClearIdens()
     m_idens.Clear();
 }
 
-int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
+bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal) const
 {
-    InitNode(Pair[0]);
-    if (Pair[1].Pos != 0)
-        InitNode(Pair[1]);
+    Tok = ExprRawToken();
     const int len = Text.size();
     const unsigned char *const data = reinterpret_cast<const unsigned char *>(Text.constData());
     // Byte at 1-based position p (p >= 1), 0 past the end.
@@ -378,17 +376,15 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
     while (Pos <= len + 1) {
         const int start = Pos;
         const unsigned char c = at(Pos);
-        TExprNode &tok = Pair[0];
-        tok.Pos = 0;
         bool read = false;
 
         if (is(c, cStr)) {
             QByteArray value;
             const int n = PickStr(Text, Pos, value);
             if (n > 0) {
-                tok.NodeType = ntData;
-                tok.DataType = dtStr;
-                tok.Text = value;
+                Tok.NodeType = ntData;
+                Tok.DataType = dtStr;
+                Literal = std::move(value);
                 Pos += n;
                 read = true;
             }
@@ -396,21 +392,22 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
         if (!read && is(c, cCmt)) {
             const int n = PickCmt(Text, Pos);
             if (n > 0) {
-                tok.NodeType = ntComment;
+                Tok.NodeType = ntComment;
                 Pos += n;
                 read = true;
             }
         }
         if (!read) {
             if (is(c, cVar)) {
-                while (Pos <= len && is(at(Pos), cSym))
+                ++Pos;
+                while (Pos <= len && is(data[Pos - 1], cSym))
                     ++Pos;
-                tok.NodeType = ntIden;
-                tok.DataType = dtStr;
+                Tok.NodeType = ntIden;
+                Tok.DataType = dtStr;
                 read = true;
             } else if (is(c, cHz)) {
                 while (Pos <= len) {
-                    const unsigned char b = at(Pos);
+                    const unsigned char b = data[Pos - 1];
                     if (is(b, cHz))
                         Pos = std::min(Pos + 2, len + 1);
                     else if (is(b, cSym))
@@ -418,13 +415,13 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
                     else
                         break;
                 }
-                tok.NodeType = ntIden;
-                tok.DataType = dtStr;
+                Tok.NodeType = ntIden;
+                Tok.DataType = dtStr;
                 read = true;
             } else if (is(c, cNum)) {
                 bool isFloat = false;
                 while (Pos <= len) {
-                    const unsigned char b = at(Pos);
+                    const unsigned char b = data[Pos - 1];
                     if ((b >= '0' && b <= '9') || b == '#' || b == '$') {
                         ++Pos;
                     } else if (b == '.') {
@@ -437,17 +434,17 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
                         break;
                     }
                 }
-                tok.NodeType = ntData;
-                tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
+                Tok.NodeType = ntData;
+                Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
                 read = true;
-            } else if (is(c, cDop) && Pos < len && doubleOper(c, at(Pos + 1)) != otNop) {
-                tok.NodeType = ntOper;
-                tok.OperType = doubleOper(c, at(Pos + 1));
+            } else if (is(c, cDop) && Pos < len && doubleOper(c, data[Pos]) != otNop) {
+                Tok.NodeType = ntOper;
+                Tok.OperType = doubleOper(c, data[Pos]);
                 Pos += 2;
                 read = true;
             } else if (is(c, cSop) || is(c, cSep)) {
-                tok.NodeType = ntOper;
-                tok.OperType = singleOper(c);
+                Tok.NodeType = ntOper;
+                Tok.OperType = singleOper(c);
                 ++Pos;
                 read = true;
             } else if (is(c, cSpa)) {
@@ -461,35 +458,63 @@ int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
             }
         }
 
-        int delivered = 0;
+        bool delivered = false;
         if (unknownStart > 0 && unknownStart < start) {
-            TExprNode &unk = Pair[1];
-            unk.NodeType = ntUnknow;
-            unk.Pos = unknownStart;
-            unk.Len = start - unknownStart;
-            unk.Text = Text.mid(unknownStart - 1, start - unknownStart);
+            Tok.UnknownPos = unknownStart;
+            Tok.UnknownLen = start - unknownStart;
             unknownStart = 0;
-            ++delivered;
+            delivered = true;
         }
         if (read && !is(at(Pos - 1), cSpa)) {
-            tok.Pos = start;
-            tok.Len = Pos - start;
-            ++delivered;
+            Tok.Pos = start;
+            Tok.Len = Pos - start;
+            delivered = true;
         } else if (read) {
-            InitNode(tok);
+            Tok.NodeType = ntUnknow;
+            Tok.OperType = otNop;
+            Tok.DataType = dtNull;
+            Literal = QByteArray();
         }
-        if (delivered > 0) {
-            if (tok.Pos > 0 && tok.NodeType == ntIden) {
+        if (delivered) {
+            if (Tok.Pos > 0 && Tok.NodeType == ntIden) {
                 int id = 0;
-                if (IdenTypeBytes(QByteArrayView(Text).sliced(tok.Pos - 1, tok.Len), id) == itOper && id >= 1
+                if (IdenTypeBytes(QByteArrayView(data + Tok.Pos - 1, Tok.Len), id) == itOper && id >= 1
                     && id <= otEnd) {
-                    tok.NodeType = ntOper;
-                    tok.OperType = TExprOperType(id);
-                    tok.DataType = dtNull;
+                    Tok.NodeType = ntOper;
+                    Tok.OperType = TExprOperType(id);
+                    Tok.DataType = dtNull;
                 }
             }
-            return delivered;
+            return true;
         }
     }
-    return 0;
+    return false;
+}
+
+int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const
+{
+    InitNode(Pair[0]);
+    InitNode(Pair[1]);
+    ExprRawToken tok;
+    QByteArray literal;
+    if (!ScanToken(Text, Pos, tok, literal))
+        return 0;
+    int delivered = 0;
+    if (tok.UnknownPos > 0) {
+        Pair[1].NodeType = ntUnknow;
+        Pair[1].Pos = tok.UnknownPos;
+        Pair[1].Len = tok.UnknownLen;
+        Pair[1].Text = Text.mid(tok.UnknownPos - 1, tok.UnknownLen);
+        ++delivered;
+    }
+    if (tok.Pos > 0) {
+        Pair[0].NodeType = tok.NodeType;
+        Pair[0].OperType = tok.OperType;
+        Pair[0].DataType = tok.DataType;
+        Pair[0].Pos = tok.Pos;
+        Pair[0].Len = tok.Len;
+        Pair[0].Text = literal;
+        ++delivered;
+    }
+    return delivered;
 }

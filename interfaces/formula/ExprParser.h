@@ -99,6 +99,19 @@ public:
 
 // The tokenizer's delivery: [0] the token, [1] a run of unknown bytes before it.
 using TNodes = std::array<TExprNode, 2>;
+// One step of the tokenizer without node objects: the token (Pos 0 when none) and the run of
+// unknown bytes before it (UnknownPos 0 when none).
+struct ExprRawToken
+{
+    TExprNodeType NodeType = ntUnknow;
+    TExprOperType OperType = otNop;
+    TExprDataType DataType = dtNull;
+    qint32 Pos = 0;
+    qint32 Len = 0;
+    qint32 UnknownPos = 0;
+    qint32 UnknownLen = 0;
+};
+
 // Argument node indexes of a call.
 using TCalcParams = QVarLengthArray<qint32, 16>;
 
@@ -202,6 +215,9 @@ public:
     // (0 at the end of the text). Pair[0] holds the token (Pos 0 when there is none), Pair[1]
     // a run of unknown bytes met before it (Pos 0 when there is none).
     int PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const;
+    // The same step as PickNode without building nodes; false at the end of the text.
+    // Literal receives the value of a string literal.
+    bool ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal) const;
 
     // --- tree operations
     int MergeConst();
@@ -217,6 +233,8 @@ private:
     plat::Variant calcNode(TExprNodes &Nodes, int Index, int Depth);
     plat::Variant calcOperator(TExprNodes &Nodes, const TExprNode &Node, int Depth);
     plat::Variant calcData(const TExprNode &Node);
+    plat::Variant calcArithChain(TExprNodes &Nodes, const TExprNode &Node);
+    bool floatLiteral(const TExprNode &Node, double &Value) const;
     plat::Variant argValue(TExprNodes &Nodes, const TCalcParams &Args, int k);
     QByteArrayView sourceOf(const TExprNode &Node) const;
 

@@ -12,6 +12,27 @@ double roundHalfAway(double value, int decimals)
     if (!std::isfinite(value) || value == 0.0)
         return value;
 
+    // Fast path. The shortest decimal text D of `value` differs from it by less than half an
+    // ulp, so D * 10^decimals lies within a few ulps of the scaled double. Unless the scaled
+    // value is that close to a half, it rounds the same way as D does, and the integer result
+    // divided by the exact power of ten gives the same nearest double as reading the rounded
+    // text back.
+    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+                                       1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals >= 0 && decimals <= 15) {
+        const double scaled = std::fabs(value) * pow10[decimals];
+        if (scaled < 1e15) {
+            const double whole = std::floor(scaled);
+            const double frac = scaled - whole;
+            const double margin = scaled * 1e-14 + 1e-300;
+            if (std::fabs(frac - 0.5) > margin) {
+                const double n = frac > 0.5 ? whole + 1.0 : whole;
+                const double r = n / pow10[decimals];
+                return value < 0 ? -r : r;
+            }
+        }
+    }
+
     // Shortest round-trip digits with an exponent: d.ddddde±x.
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
