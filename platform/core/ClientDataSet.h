@@ -225,6 +225,7 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+    // Texts compare ignoring letter case by default, as the database does.
     void setFilterCaseInsensitive(bool b);
     // A filter given as a function (OnFilterRecord) over a row's values in
     // field order; applies together with the filter text while filtered().
@@ -313,13 +314,17 @@ private:
     std::shared_ptr<FilterExpr> m_filterExpr;
     FilterFunction m_filterFn;
     bool m_filtered = false;
-    bool m_filterCaseInsensitive = false;
+    bool m_filterCaseInsensitive = true;
     QString m_indexFields;
     QList<int> m_sortCols;
 
     int m_disableCount = 0;
     bool m_pendingReset = false;
 };
+
+// A text as a filter literal: in single quotes, inner quotes doubled
+// ("O'Brien" -> 'O''Brien'). Use it for every typed value put into a filter.
+PLATFORM_EXPORT QString filterQuoted(const QString &text);
 
 // Parses a filter text and reports whether it is well-formed (for tests and
 // for windows that build filters from user input). Field names are resolved

@@ -476,6 +476,13 @@ bool FilterExpr::matches(const QList<Variant> &row, bool caseInsensitive) const
     return !m_root || m_root->eval(row, caseInsensitive);
 }
 
+QString filterQuoted(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
 bool checkFilterText(const QString &text, const QStringList &fieldNames, QString *error)
 {
     QList<FieldDef> defs;

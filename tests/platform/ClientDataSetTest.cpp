@@ -255,7 +255,8 @@ TEST(ClientDataSet, FilterExpressions)
         {"Qty > 0 and Price < 13", {"001"}},
         {"Qty>=12 or Qty<=-2", {"003", "010"}},
         {"cName like '%hose%'", {"001"}},
-        {"cName like 'pump%'", {"010"}},             // case-sensitive by default
+        {"cName like 'pump%'", {"001", "010"}},      // letter case ignored by default
+        {"cName = 'PUMP SEAL'", {"010"}},
         {"cName = 'O''Ring'", {"003"}},
         {"cName = '泵管'", {"002"}},
         {"Fdate >= '2024/3/01'", {"001", "002"}},
@@ -279,9 +280,11 @@ TEST(ClientDataSet, FilterExpressions)
         ds.setFilter(QString::fromUtf8(c.filter));
         EXPECT_EQ(keys(ds), c.want) << c.filter;
     }
-    ds.setFilterCaseInsensitive(true);
+    ds.setFilterCaseInsensitive(false);
     ds.setFilter(QStringLiteral("cName like 'pump%'"));
-    EXPECT_EQ(keys(ds), QStringList({"001", "010"}));
+    EXPECT_EQ(keys(ds), QStringList({"010"}));
+    ds.setFilter(QStringLiteral("cName = ") + filterQuoted(QStringLiteral("O'Ring")));
+    EXPECT_EQ(keys(ds), QStringList({"003"}));
     ds.setFiltered(false);
     EXPECT_EQ(ds.recordCount(), 4);
 
