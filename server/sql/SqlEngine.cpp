@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QReadWriteLock>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -777,7 +778,7 @@ struct SqlEngine::Impl
     }
 
     // Runs one plain statement; a query replaces `last`.
-    void runSql(const Node &n, ResultSet &last, qint64 &changes)
+    void runSql(const Node &n, ResultSet &last, qint64 &changes, RowSink *sink = nullptr)
     {
         sqlite3_stmt *st = prepare(n.sql);
         if (!st)
@@ -836,8 +837,10 @@ struct SqlEngine::Impl
             rs.columns.append(c);
         }
         int rc;
+        bool first = true;
+        QVarLengthArray<plat::Variant, 32> buffer(ncols);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            if (rs.rows.isEmpty()) {
+            if (first) {
                 for (int i = 0; i < ncols; ++i) {
                     if (known[i])
                         continue;
@@ -850,6 +853,21 @@ struct SqlEngine::Impl
                     }
                     known[i] = true;
                 }
+                first = false;
+                if (sink) {
+                    for (int i = 0; i < ncols; ++i)
+                        if (!known[i]) {
+                            rs.columns[i].type = ColumnType::Text; // null in the first row: text
+                            known[i] = true;
+                        }
+                    sink->begin(rs.columns);
+                }
+            }
+            if (sink) {
+                for (int i = 0; i < ncols; ++i)
+                    buffer[i] = value(st, i, rs.columns[i], computed[i]);
+                sink->row(buffer.constData(), ncols);
+                continue;
             }
             plat::VariantList row;
             row.reserve(ncols);
@@ -875,7 +893,8 @@ struct SqlEngine::Impl
         for (int i = 0; i < ncols; ++i)
             if (!known[i])
                 rs.columns[i].type = ColumnType::Text;
-        rs.rowsChanged = last.rowsChanged;
+        if (sink && first)
+            sink->begin(rs.columns);
         last = std::move(rs);
     }
 
@@ -977,13 +996,13 @@ struct SqlEngine::Impl
         changes += sqlite3_changes64(db);
     }
 
-    void run(SqlEngine &engine, const Node &n, ResultSet &last, qint64 &changes)
+    void run(SqlEngine &engine, const Node &n, ResultSet &last, qint64 &changes, RowSink *sink = nullptr)
     {
         switch (n.kind) {
         case Node::Noop:
             return;
         case Node::Sql:
-            runSql(n, last, changes);
+            runSql(n, last, changes, sink);
             return;
         case Node::If:
             if (evalCondition(n.sql))
@@ -1087,6 +1106,16 @@ SqlEngine::~SqlEngine() = default;
 
 ResultSet SqlEngine::execute(const QString &tsql)
 {
+    return run(tsql, nullptr);
+}
+
+ResultSet SqlEngine::execute(const QString &tsql, RowSink &sink)
+{
+    return run(tsql, &sink);
+}
+
+ResultSet SqlEngine::run(const QString &tsql, RowSink *sink)
+{
     const std::shared_ptr<const Plan> plan = d->plan(tsql);
     ResultSet last;
     qint64 changes = 0;
@@ -1101,8 +1130,20 @@ ResultSet SqlEngine::execute(const QString &tsql)
         }
     }
     try {
-        for (const Node &n : plan->nodes)
-            d->run(*this, n, last, changes);
+        // Rows stream only from a query that is the batch's last statement;
+        // otherwise the last result set is handed over once the batch is done.
+        const int streamAt = sink && !plan->nodes.isEmpty() && plan->nodes.last().kind == Node::Sql
+                && plan->nodes.last().isQuery
+            ? int(plan->nodes.size()) - 1
+            : -1;
+        for (int i = 0; i < plan->nodes.size(); ++i)
+            d->run(*this, plan->nodes[i], last, changes, i == streamAt ? sink : nullptr);
+        if (sink && streamAt < 0 && last.hasResult) {
+            sink->begin(last.columns);
+            for (const plat::VariantList &row : std::as_const(last.rows))
+                sink->row(row.constData(), int(row.size()));
+            last.rows.clear();
+        }
         if (mode == Txn)
             d->exec(QStringLiteral("COMMIT"));
         else if (mode == Savepoint)

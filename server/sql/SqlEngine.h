@@ -104,7 +104,17 @@ class SqlEngine;
 // returns (hasResult) becomes the batch's result set when it is the last one.
 using Procedure = std::function<ResultSet(SqlEngine &engine, const plat::VariantList &args)>;
 
-struct Translation; // SqlTranslator.h
+// Receives the rows of a batch's last result set as they are read, so that a
+// large result goes into a packet without being held as rows first.
+class RowSink
+{
+public:
+    virtual ~RowSink() = default;
+    // Once, before the first row (also for an empty result).
+    virtual void begin(const QList<ColumnDef> &columns) = 0;
+    // One row; values[0 .. count) are valid during the call only.
+    virtual void row(const plat::Variant *values, int count) = 0;
+};
 
 class SqlEngine
 {
@@ -122,6 +132,10 @@ public:
     // Runs a whole T-SQL batch; returns the last result set and the rows
     // changed by the batch. Raises SqlError; the batch is then undone.
     ResultSet execute(const QString &tsql);
+    // The same, but the last result set's rows go to sink (the returned rows
+    // stay empty; hasResult, columns and rowsChanged as above). On an error
+    // the sink may have seen part of the rows: discard them.
+    ResultSet execute(const QString &tsql, RowSink &sink);
 
     // Explicit transaction around several batches (RunSQLInTran, UpdateDataEx,
     // ExecMySQL with InTran). rollback() is safe to call when none is open.
@@ -158,6 +172,7 @@ public:
     struct Impl;
 
 private:
+    ResultSet run(const QString &tsql, RowSink *sink);
     sqlite3 *m_db;
     std::unique_ptr<Impl> d;
 };

@@ -242,29 +242,53 @@ QList<QPair<int, int>> splitStatements(const Tokens &t)
 
 namespace {
 
+// Edits over the tokens of one statement [base, base + n): text before and
+// after a token, or a replacement for it. Sized by the statement, not the batch.
 struct Overlay
 {
-    QStringList pre, post, repl;
-    QList<bool> replaced;
-    explicit Overlay(int n) : pre(n), post(n), repl(n), replaced(n, false) {}
-    void drop(int i) { replaced[i] = true; repl[i].clear(); }
-    void set(int i, const QString &s) { replaced[i] = true; repl[i] = s; }
+    struct Edit { QString pre, post, repl; bool replaced = false; };
+    int base = 0;
+    QList<Edit> edits;
+    Edit spare;
+    Overlay(int from, int to) : base(from), edits(qMax(0, to - from)) {}
+    Edit &at(int i)
+    {
+        const int k = i - base;
+        if (k < 0 || k >= edits.size()) {
+            spare = Edit();
+            return spare;
+        }
+        return edits[k];
+    }
+    const Edit *find(int i) const
+    {
+        const int k = i - base;
+        return k < 0 || k >= edits.size() ? nullptr : &edits[k];
+    }
+    QString &pre(int i) { return at(i).pre; }
+    QString &post(int i) { return at(i).post; }
+    bool replaced(int i) const { const Edit *e = find(i); return e && e->replaced; }
+    void drop(int i) { Edit &e = at(i); e.replaced = true; e.repl.clear(); }
+    void set(int i, const QString &s) { Edit &e = at(i); e.replaced = true; e.repl = s; }
 };
 
 QString emit(const Tokens &t, const Overlay &o, int b, int e)
 {
     QString out;
     int prev = -1;
+    static const Overlay::Edit none;
+    auto edit = [&](int i) -> const Overlay::Edit & { const Overlay::Edit *x = o.find(i); return x ? *x : none; };
     for (int i = b; i < e; ++i) {
-        QString piece = o.pre[i];
-        piece += o.replaced[i] ? o.repl[i] : tokenText(t[i]);
-        piece += o.post[i];
+        const Overlay::Edit &ed = edit(i);
+        QString piece = ed.pre;
+        piece += ed.replaced ? ed.repl : tokenText(t[i]);
+        piece += ed.post;
         if (piece.isEmpty())
             continue;
         if (!out.isEmpty()) {
             // blanks follow the original tokens unless the overlay added text at the seam
-            const bool seam = !o.pre[i].isEmpty() || (prev >= 0 && !o.post[prev].isEmpty()) || o.replaced[i]
-                || (prev >= 0 && o.replaced[prev]);
+            const bool seam = !ed.pre.isEmpty() || (prev >= 0 && !edit(prev).post.isEmpty()) || ed.replaced
+                || (prev >= 0 && edit(prev).replaced);
             if (seam || prev < 0 || blankBetween(t[prev], t[i]))
                 out += u' ';
         }
@@ -479,7 +503,7 @@ public:
                     Token name;
                     name.kind = Tok::QuotedName;
                     name.text = plainColumn ? lastName : generate(t, from, i);
-                    o.post[i - 1] += QStringLiteral(" AS ") + tokenText(name);
+                    o.post(i - 1) += QStringLiteral(" AS ") + tokenText(name);
                 }
             }
             if (items)
@@ -528,9 +552,9 @@ public:
                 scopeEnd = c;
         }
         if (scopeEnd < int(t.size()) && scopeEnd < stmtEnd + 1 && t[scopeEnd].isOp(")"))
-            o.pre[scopeEnd] = QStringLiteral("limit ") + n + u' ' + o.pre[scopeEnd];
+            o.pre(scopeEnd) = QStringLiteral("limit ") + n + u' ' + o.pre(scopeEnd);
         else
-            o.post[stmtEnd - 1] += QStringLiteral(" limit ") + n;
+            o.post(stmtEnd - 1) += QStringLiteral(" limit ") + n;
         return j;
     }
 
@@ -577,15 +601,15 @@ public:
         if (anyConcat) {
             // '||' binds tighter than '*' in SQLite: bracket every step.
             for (int x = 0; x < ops.size(); ++x) {
-                o.pre[terms[0].b] = u'(' + o.pre[terms[0].b];
+                o.pre(terms[0].b) = u'(' + o.pre(terms[0].b);
                 const Term &r = terms[x + 1];
                 if (concat[x])
                     o.set(ops[x], QStringLiteral("||"));
-                o.pre[r.b] = u'(' + o.pre[r.b];
-                o.post[r.e - 1] += QStringLiteral("))");
+                o.pre(r.b) = u'(' + o.pre(r.b);
+                o.post(r.e - 1) += QStringLiteral("))");
             }
-            o.pre[terms[0].b] = u'(' + o.pre[terms[0].b];
-            o.post[terms[0].e - 1] += u')';
+            o.pre(terms[0].b) = u'(' + o.pre(terms[0].b);
+            o.post(terms[0].e - 1) += u')';
         }
         type = acc;
         return j;
@@ -831,7 +855,7 @@ public:
             const TypeGuess src = argType(1);
             scanRest(2);
             if (spec.isText && src.type == ExprType::Decimal && src.scale > 0)
-                o.pre[c] += (args.size() > 2 ? QStringLiteral(", ") : QStringLiteral(", null, ")) + QString::number(src.scale) + u' ';
+                o.pre(c) += (args.size() > 2 ? QStringLiteral(", ") : QStringLiteral(", null, ")) + QString::number(src.scale) + u' ';
             type = guessOfSpec(spec);
             if (spec.isText && !tt.contains(u'('))
                 type.size = 30;
@@ -853,7 +877,7 @@ public:
             const QString tt = typeText(asAt + 1, c);
             const TypeSpec spec = parseType(tt);
             o.set(i, QStringLiteral("zt_convert"));
-            o.pre[open + 1] = u'\'' + tt + QStringLiteral("', ") + o.pre[open + 1];
+            o.pre(open + 1) = u'\'' + tt + QStringLiteral("', ") + o.pre(open + 1);
             for (int x = asAt; x < c; ++x)
                 o.drop(x);
             TypeGuess g;
@@ -973,7 +997,7 @@ public:
 
     QString expression(int b, int e)
     {
-        Overlay o(int(t.size()));
+        Overlay o(b, e);
         Rewriter r(t, o, lookup);
         r.stmtEnd = e;
         r.collectTables(b, e);
@@ -985,15 +1009,15 @@ public:
     {
         Node n;
         n.kind = Node::Sql;
-        Overlay o(int(t.size()));
+        Overlay o(b, e);
         Rewriter r(t, o, lookup);
         r.stmtEnd = e;
         r.collectTables(b, e);
         const Token &first = t[b];
         if (first.is("insert") && b + 1 < e && !t[b + 1].is("into"))
-            o.post[b] += QStringLiteral(" into");
+            o.post(b) += QStringLiteral(" into");
         if (first.is("delete") && b + 1 < e && !t[b + 1].is("from"))
-            o.post[b] += QStringLiteral(" from");
+            o.post(b) += QStringLiteral(" from");
         if (first.is("update"))
             updateFrom(b, e, o);
         if (first.is("select")) {
@@ -1054,7 +1078,7 @@ public:
             o.drop(from + 0); // keep "from" for the rest: re-add below
             for (int x = from; x <= k; ++x)
                 o.drop(x);
-            o.pre[k + 1] = QStringLiteral("from ") + o.pre[k + 1];
+            o.pre(k + 1) = QStringLiteral("from ") + o.pre(k + 1);
             return;
         }
         int joinAt = k;
@@ -1070,7 +1094,7 @@ public:
                 ++m;
             if (m < e && t[m].isName() && !isReserved(t[m]))
                 ++m;
-            o.pre[joinAt + 1] = QStringLiteral("from ") + o.pre[joinAt + 1];
+            o.pre(joinAt + 1) = QStringLiteral("from ") + o.pre(joinAt + 1);
             if (m >= e || !t[m].is("on"))
                 return;
             int condEnd = m + 1, depth = 0;
@@ -1091,10 +1115,10 @@ public:
                 o.drop(x);
             const int where = findTop(t, condEnd, e, "where");
             if (where >= 0) {
-                o.post[where] += QStringLiteral(" (") + cond + QStringLiteral(") and (");
-                o.post[e - 1] += u')';
+                o.post(where) += QStringLiteral(" (") + cond + QStringLiteral(") and (");
+                o.post(e - 1) += u')';
             } else {
-                o.post[e - 1] += QStringLiteral(" where ") + cond;
+                o.post(e - 1) += QStringLiteral(" where ") + cond;
             }
             return;
         }
@@ -1186,7 +1210,7 @@ public:
             // computed column: typed by its expression over the columns declared so far
             int es = x + 1, ee = pe;
             c.computedTsql = generate(t, es, ee);
-            Overlay o(int(t.size()));
+            Overlay o(es, ee);
             TableDef self;
             self.name = building.name;
             for (const ColumnDecl &d : std::as_const(building.columns)) {
@@ -1433,7 +1457,7 @@ public:
                 return n;
             }
             // create [unique] [clustered|nonclustered] index ...
-            Overlay o(int(t.size()));
+            Overlay o(b, e);
             for (int y = b; y < e; ++y)
                 if (t[y].is("clustered") || t[y].is("nonclustered"))
                     o.drop(y);

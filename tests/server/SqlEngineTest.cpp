@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -365,4 +366,53 @@ TEST(SqlFunctions, DateLiteralForms)
     EXPECT_DOUBLE_EQ(roundHalfAway(-1.005, 2), -1.01);
     EXPECT_DOUBLE_EQ(roundHalfAway(0.285, 2), 0.29);
     EXPECT_DOUBLE_EQ(roundHalfAway(1.004, 2), 1.0);
+}
+
+namespace {
+struct CollectingSink : RowSink
+{
+    QList<ColumnDef> columns;
+    int begins = 0;
+    QList<plat::VariantList> rows;
+    void begin(const QList<ColumnDef> &c) override
+    {
+        columns = c;
+        ++begins;
+    }
+    void row(const plat::Variant *v, int n) override { rows.append(plat::VariantList(v, v + n)); }
+};
+} // namespace
+
+TEST_F(SqlEngineTest, RowsStreamToASink)
+{
+    struct Case { const char *sql; int rows; const char *firstColumn; };
+    const Case cases[] = {
+        {"select custno, conAmt from Cust order by custno", 3, "custno"},
+        {"select 1 a select custname from Cust where 1=0", 0, "custname"},         // empty: columns still arrive
+        {"select custno from Cust update Cust set cnt=2", 3, "custno"},           // last result before a write
+        {"if 1=1 select billno from Bill", 3, "billno"},                           // handed over after the batch
+    };
+    for (const Case &c : cases) {
+        CollectingSink sink;
+        const ResultSet r = engine->execute(QString::fromUtf8(c.sql), sink);
+        EXPECT_TRUE(r.hasResult) << c.sql;
+        EXPECT_TRUE(r.rows.isEmpty()) << c.sql;
+        EXPECT_EQ(sink.begins, 1) << c.sql;
+        EXPECT_EQ(sink.rows.size(), c.rows) << c.sql;
+        EXPECT_EQ(sink.columns.value(0).name, QString::fromUtf8(c.firstColumn)) << c.sql;
+    }
+    CollectingSink none;
+    EXPECT_FALSE(engine->execute(QStringLiteral("update Cust set cnt=3"), none).hasResult);
+    EXPECT_EQ(none.begins, 0);
+}
+
+TEST_F(SqlEngineTest, LongBatchesTranslateInLinearTime)
+{
+    QString batch;
+    for (int i = 0; i < 3000; ++i)
+        batch += QStringLiteral("insert wage(WageYm,empid) values('202401','%1') ").arg(i);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(engine->execute(batch).rowsChanged, 3000);
+    EXPECT_LT(clock.elapsed(), 3000); // seconds were spent when each statement copied the whole batch
 }
