@@ -3,6 +3,8 @@
 
 #include "SqlEngine.h"
 
+#include <QSet>
+
 namespace zentor::sql {
 
 bool Token::is(const char *keyword) const
@@ -21,6 +23,22 @@ bool Token::is(const char *keyword) const
             return false;
     }
     return true;
+}
+
+// Words that end an expression or a table reference (never column names in
+// the client's SQL).
+static bool reservedWord(const QString &text)
+{
+    static const QSet<QString> words = {
+        "select", "from", "where", "and", "or", "not", "on", "join", "inner", "left", "right", "outer",
+        "full", "cross", "group", "order", "by", "having", "as", "asc", "desc", "when", "then", "else",
+        "end", "case", "like", "in", "is", "null", "between", "distinct", "top", "union", "all", "into",
+        "values", "set", "insert", "update", "delete", "exists", "escape", "with", "limit", "collate",
+        "except", "intersect", "if", "exec", "execute", "drop", "create", "alter", "begin", "commit",
+        "rollback", "go", "truncate", "declare", "print", "return", "percent", "nolock", "over"};
+    if (text.size() > 9)
+        return false;
+    return words.contains(text.toLower());
 }
 
 static bool isNameStart(QChar c)
@@ -155,6 +173,7 @@ Tokens tokenize(const QString &sql)
                 ++j;
             t.kind = Tok::Name;
             t.text = sql.mid(i, j - i);
+            t.reserved = reservedWord(t.text);
             i = j;
             out.push_back(std::move(t));
             continue;

@@ -26,6 +26,7 @@ struct Token
     Tok kind = Tok::Op;
     QString text;
     bool national = false;  // N'..'
+    bool reserved = false;  // a word that ends an expression or a table reference
     int pos = 0;            // offset in the source text
 
     // Case-insensitive keyword test (only for Name tokens).

@@ -12,16 +12,7 @@ namespace zentor::sql {
 // the client's SQL).
 static bool isReserved(const Token &t)
 {
-    if (t.kind != Tok::Name)
-        return false;
-    static const QSet<QString> words = {
-        "select", "from", "where", "and", "or", "not", "on", "join", "inner", "left", "right", "outer",
-        "full", "cross", "group", "order", "by", "having", "as", "asc", "desc", "when", "then", "else",
-        "end", "case", "like", "in", "is", "null", "between", "distinct", "top", "union", "all", "into",
-        "values", "set", "insert", "update", "delete", "exists", "escape", "with", "limit", "collate",
-        "except", "intersect", "if", "exec", "execute", "drop", "create", "alter", "begin", "commit",
-        "rollback", "go", "truncate", "declare", "print", "return", "percent", "nolock", "over"};
-    return words.contains(t.text.toLower());
+    return t.reserved;
 }
 
 // ------------------------------------------------------------------ types
