@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "DbEditors.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -495,10 +496,7 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
     if (!changing(m_ds))
         return true;
     // Let the control being typed in hand its text to the field.
-    if (QWidget *f = QApplication::focusWidget()) {
-        f->clearFocus();
-        f->setFocus();
-    }
+    plat::commitEditors(this);
     const TEditModes before = FMainForm->GetEditMode();
     if (ICommonFunction *cf = CommonFunction()) {
         QString msg;

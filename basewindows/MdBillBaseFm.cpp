@@ -4,6 +4,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "DbEditors.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -387,6 +388,7 @@ void TMdFmBaseBill::ActSaveExecute()
 {
     if (FMainForm)
         FMainForm->ShowStatus(QStringLiteral("正在保存数据,请稍候..."));
+    plat::commitEditors(this);
     QString err;
     bool ok = false;
     try {
@@ -557,7 +559,7 @@ void TMdFmBaseBill::OnMoveButton(int direction)
 {
     if (FBillState == EmInsert || FBillState == EmModify) {
         const QString s = FBillState == EmInsert ? QStringLiteral("新增") : QStringLiteral("修改");
-        if (MsgYesnoBox(QStringLiteral("正在") + s + QStringLiteral("状态中,取消") + s + QStringLiteral("记录吗")) != 6)
+        if (MsgYesnoBox(QStringLiteral("正在%1状态中,取消%1记录吗").arg(s)) != 6)
             return;
     }
     if (AdsMaster->state() == plat::DataSetState::Edit || AdsMaster->state() == plat::DataSetState::Insert)

@@ -1,0 +1,128 @@
+// Query window and query-condition dialog.
+#include "BaseQuery.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("BaseQueryFrm"));
+    resize(786, 480);
+    ActOther->setToolTip(QStringLiteral("扩展功能"));
+    ActQueryData = new TxAction(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), this);
+    ActQueryData->setHandler([this] { ActQueryDataExecute(); });
+    addAction(ActQueryData);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QWidget(this);
+    title->setFixedHeight(25);
+    auto *tl = new QHBoxLayout(title);
+    tl->setContentsMargins(0, 0, 0, 0);
+    TbToolOther = new QToolButton(title);
+    TbToolOther->setText(QStringLiteral("扩展"));
+    TbToolOther->setToolTip(QStringLiteral("其它辅助工具"));
+    PopMenuQuery = new QMenu(this);
+    PopMenuQuery->addAction(ActExportData);
+    PopMenuQuery->addAction(ActLayout);
+    PopMenuQuery->addSeparator();
+    PopMenuQuery->addAction(ActPrintFromFile);
+    PopMenuQuery->addAction(ActReportDesign);
+    TbToolOther->setMenu(PopMenuQuery);
+    TbToolOther->setPopupMode(QToolButton::InstantPopup);
+    tl->addWidget(TbToolOther);
+    tl->addStretch(1);
+    lay->addWidget(title);
+    auto *cond = new QWidget(this);
+    cond->setMinimumHeight(95);
+    auto *cl = new QHBoxLayout(cond);
+    PanelBDS = new QWidget(cond);
+    PanelButton = new QWidget(cond);
+    PanelButton->setFixedWidth(104);
+    auto *bl = new QVBoxLayout(PanelButton);
+    for (QAction *a : {static_cast<QAction *>(ActQueryData), static_cast<QAction *>(ActExit),
+                       static_cast<QAction *>(ActViewDetail)}) {
+        auto *b = new QToolButton(PanelButton);
+        b->setDefaultAction(a);
+        bl->addWidget(b);
+    }
+    cl->addWidget(PanelBDS, 1);
+    cl->addWidget(PanelButton);
+    lay->addWidget(cond);
+    ResultLayout = new QVBoxLayout;
+    lay->addLayout(ResultLayout, 1);
+    AdsQueryData = new plat::ClientDataSet(this);
+    AdsQueryData->setObjectName(QStringLiteral("AdsQueryData"));
+}
+
+void TBaseQueryFrm::DoClearEdBtn(QLineEdit *ButtonEdit, QLineEdit *Edit)
+{
+    if (ButtonEdit && Edit && ButtonEdit->text().isEmpty())
+        Edit->clear();
+}
+
+void TBaseQueryFrm::ActExportDataExecute()
+{
+    TBaseFm::ActExportDataExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ExportData({AdsQueryData}, {windowTitle()});
+}
+
+void TBaseQueryFrm::ActPrintFromFileExecute()
+{
+    TBaseFm::ActPrintFromFileExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportPrint({AdsQueryData}, windowTitle(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TBaseQueryFrm::ActReportDesignExecute()
+{
+    TBaseFm::ActReportDesignExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportDesign({AdsQueryData}, objectName(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TBaseQueryFrm::ActViewDetailExecute()
+{
+    if (!AdsQueryData->isActive()) {
+        MsgErrBox(QStringLiteral("数据集没有打开!"));
+        plat::abortSilently();
+    }
+    if (AdsQueryData->isEmpty()) {
+        MsgErrBox(QStringLiteral("查询结果为空,不能查看详细资料!"));
+        plat::abortSilently();
+    }
+}
+
+TFmBaseQueryEx::TFmBaseQueryEx(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("查询"));
+    resize(580, 451);
+    ActQueryEx = new TxAction(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), this);
+    ActQueryEx->setHandler([this] { ActQueryExExecute(); });
+    addAction(ActQueryEx);
+    auto *lay = new QVBoxLayout(this);
+    TBToolbar1 = new QToolBar(this);
+    TBToolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    TBToolbar1->addAction(ActQueryEx);
+    TBToolbar1->addAction(ActExit);
+    lay->addWidget(TBToolbar1);
+    BodyLayout = new QVBoxLayout;
+    lay->addLayout(BodyLayout, 1);
+    AdsQueryEx = new plat::ClientDataSet(this);
+}
+
+void TFmBaseQueryEx::onShow()
+{
+    TBaseFm::onShow();
+    setDialogMode(true);
+}

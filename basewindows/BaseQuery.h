@@ -1,0 +1,56 @@
+// Query windows: TBaseQueryFrm, an MDI window with a condition area, a result
+// data set and drill-down; TFmBaseQueryEx, a modal condition dialog whose
+// descendants build a condition and close with OK.
+#pragma once
+
+#include "BaseFm.h"
+
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class QToolBar;
+
+class KESKAR_EXPORT TBaseQueryFrm : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TBaseQueryFrm(QWidget *parent = nullptr);
+
+    plat::ClientDataSet *AdsQueryData = nullptr;
+    TxAction *ActQueryData = nullptr;
+    QWidget *PanelBDS = nullptr;     // condition controls of the descendant
+    QWidget *PanelButton = nullptr;
+    QVBoxLayout *ResultLayout = nullptr; // where the result grid goes
+    QToolButton *TbToolOther = nullptr;
+    QMenu *PopMenuQuery = nullptr;
+
+    // Clears the name box when the code box is emptied.
+    static void DoClearEdBtn(QLineEdit *ButtonEdit, QLineEdit *Edit);
+
+    void ActExportDataExecute() override;
+    void ActPrintFromFileExecute() override;
+    void ActReportDesignExecute() override;
+    // The base checks the result; a descendant calls it first, then drills down.
+    void ActViewDetailExecute() override;
+    virtual void ActQueryDataExecute() {}
+};
+
+class KESKAR_EXPORT TFmBaseQueryEx : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TFmBaseQueryEx(QWidget *parent = nullptr);
+
+    TxAction *ActQueryEx = nullptr;
+    plat::ClientDataSet *AdsQueryEx = nullptr;
+    QToolBar *TBToolbar1 = nullptr;
+    QVBoxLayout *BodyLayout = nullptr;
+
+    virtual void ActQueryExExecute() {}
+
+protected:
+    void onShow() override;
+};
