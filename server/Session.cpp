@@ -1,5 +1,11 @@
 #include "Session.h"
 
+// GCC 12 reports moves of the value variant as possibly uninitialised (a known false positive
+// of std::variant move assignment at -O2).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include "Packet.h"
 #include "Procedures.h"
 

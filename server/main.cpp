@@ -16,12 +16,40 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QSocketNotifier>
+
 #include <csignal>
 #include <cstdio>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zentor;
 
 namespace {
+
+// Ctrl+C and SIGTERM end the event loop through a socket pair: the handler only writes a byte.
+int g_signalFds[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char b = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalFds[0], &b, 1);
+}
+
+void quitOnSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char b;
+        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &b, 1);
+        QCoreApplication::quit();
+    });
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+}
 
 int usage()
 {
@@ -150,8 +178,7 @@ int main(int argc, char **argv)
             }
             std::fprintf(stderr, "zentor: serving %s on %s:%u\n", cfg.dataDir.toUtf8().constData(),
                          server.serverAddress().toString().toUtf8().constData(), unsigned(server.serverPort()));
-            std::signal(SIGINT, [](int) { QCoreApplication::quit(); });
-            std::signal(SIGTERM, [](int) { QCoreApplication::quit(); });
+            quitOnSignals();
             const int rc = app.exec();
             server.stop();
             return rc;
