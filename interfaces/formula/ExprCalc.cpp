@@ -214,13 +214,8 @@ Variant TExprParser::DoCalcNode(TExprNodes &Nodes, int Index)
     if (node.NodeType == ntData)
         return calcData(node);
     if (node.NodeType == ntOper)
-        return calcOperator(Nodes, node, 0);
+        return calcOperator(Nodes, node);
     return Variant();
-}
-
-Variant TExprParser::calcNode(TExprNodes &Nodes, int Index, int)
-{
-    return DoCalcNode(Nodes, Index);
 }
 
 Variant TExprParser::calcData(const TExprNode &Node)
@@ -262,7 +257,7 @@ Variant TExprParser::calcData(const TExprNode &Node)
     }
 }
 
-Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node, int)
+Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node)
 {
     const std::size_t size = Nodes.size();
     auto valid = [size](int i) { return i > 0 && std::size_t(i) < size; };
@@ -287,9 +282,6 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node, int)
              c = Nodes[std::size_t(c)].Right, ++count) {
             const Variant v = DoCalcNode(Nodes, c);
             switch (op) {
-            case otAdd: result = ops::add(result, v); break;
-            case otSub: result = ops::subtract(result, v); break;
-            case otMul: result = ops::multiply(result, v); break;
             case otStrAdd: result = Variant(result.toString() + v.toString()); break;
             case otAnd:
                 result = ops::multiply(result, v);
@@ -384,7 +376,7 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node, int)
         Variant v = GetVarBytes(sourceOf(Node));
         if (v.isText()) {
             if (!valid(first))
-                return v.type() == Variant::Type::Text ? Variant() : Variant();
+                return Variant();
             const qint32 i = DoCalcNode(Nodes, first).toInt();
             const QByteArray bytes = bytesOf(v);
             if (i >= 1 && i <= bytes.size())

@@ -367,18 +367,18 @@ void TExprParser::ClearIdens()
 bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal) const
 {
     Tok = ExprRawToken();
-    const int len = Text.size();
+    const int len = int(Text.size());
+    // A QByteArray always ends in a 0 byte, so data[len] (position len + 1) reads as the end.
     const unsigned char *const data = reinterpret_cast<const unsigned char *>(Text.constData());
-    // Byte at 1-based position p (p >= 1), 0 past the end.
-    auto at = [data, len](int p) -> unsigned char { return p <= len ? data[p - 1] : 0; };
     int unknownStart = 0;
 
     while (Pos <= len + 1) {
         const int start = Pos;
-        const unsigned char c = at(Pos);
+        const unsigned char c = data[Pos - 1];
+        const quint16 cls = kClasses.c[c];
         bool read = false;
 
-        if (is(c, cStr)) {
+        if (cls & cStr) {
             QByteArray value;
             const int n = PickStr(Text, Pos, value);
             if (n > 0) {
@@ -388,8 +388,7 @@ bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok,
                 Pos += n;
                 read = true;
             }
-        }
-        if (!read && is(c, cCmt)) {
+        } else if (cls & cCmt) {
             const int n = PickCmt(Text, Pos);
             if (n > 0) {
                 Tok.NodeType = ntComment;
@@ -398,19 +397,19 @@ bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok,
             }
         }
         if (!read) {
-            if (is(c, cVar)) {
+            if (cls & cVar) {
                 ++Pos;
-                while (Pos <= len && is(data[Pos - 1], cSym))
+                while (kClasses.c[data[Pos - 1]] & cSym) // the final 0 byte stops it
                     ++Pos;
                 Tok.NodeType = ntIden;
                 Tok.DataType = dtStr;
                 read = true;
-            } else if (is(c, cHz)) {
+            } else if (cls & cHz) {
                 while (Pos <= len) {
-                    const unsigned char b = data[Pos - 1];
-                    if (is(b, cHz))
+                    const quint16 b = kClasses.c[data[Pos - 1]];
+                    if (b & cHz)
                         Pos = std::min(Pos + 2, len + 1);
-                    else if (is(b, cSym))
+                    else if (b & cSym)
                         ++Pos;
                     else
                         break;
@@ -418,10 +417,10 @@ bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok,
                 Tok.NodeType = ntIden;
                 Tok.DataType = dtStr;
                 read = true;
-            } else if (is(c, cNum)) {
+            } else if (cls & cNum) {
                 bool isFloat = false;
-                while (Pos <= len) {
-                    const unsigned char b = data[Pos - 1];
+                for (;;) {
+                    const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
                     if ((b >= '0' && b <= '9') || b == '#' || b == '$') {
                         ++Pos;
                     } else if (b == '.') {
@@ -429,7 +428,7 @@ bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok,
                         ++Pos;
                     } else if (b == 'e') {
                         isFloat = true;
-                        Pos += at(Pos + 1) == '-' ? 2 : 1;
+                        Pos += data[Pos] == '-' ? 2 : 1;
                     } else {
                         break;
                     }
@@ -437,17 +436,17 @@ bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok,
                 Tok.NodeType = ntData;
                 Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
                 read = true;
-            } else if (is(c, cDop) && Pos < len && doubleOper(c, data[Pos]) != otNop) {
+            } else if ((cls & cDop) && Pos < len && doubleOper(c, data[Pos]) != otNop) {
                 Tok.NodeType = ntOper;
                 Tok.OperType = doubleOper(c, data[Pos]);
                 Pos += 2;
                 read = true;
-            } else if (is(c, cSop) || is(c, cSep)) {
+            } else if (cls & (cSop | cSep)) {
                 Tok.NodeType = ntOper;
                 Tok.OperType = singleOper(c);
                 ++Pos;
                 read = true;
-            } else if (is(c, cSpa)) {
+            } else if (cls & cSpa) {
                 ++Pos;
             } else {
                 // Unknown byte: skipped, remembered as part of a run.
@@ -459,21 +458,23 @@ bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok,
         }
 
         bool delivered = false;
-        if (unknownStart > 0 && unknownStart < start) {
+        if (unknownStart > 0) { // a run is open: it began before this step
             Tok.UnknownPos = unknownStart;
             Tok.UnknownLen = start - unknownStart;
             unknownStart = 0;
             delivered = true;
         }
-        if (read && !is(at(Pos - 1), cSpa)) {
-            Tok.Pos = start;
-            Tok.Len = Pos - start;
-            delivered = true;
-        } else if (read) {
-            Tok.NodeType = ntUnknow;
-            Tok.OperType = otNop;
-            Tok.DataType = dtNull;
-            Literal = QByteArray();
+        if (read) {
+            if (!(kClasses.c[data[Pos - 2]] & cSpa)) {
+                Tok.Pos = start;
+                Tok.Len = Pos - start;
+                delivered = true;
+            } else {
+                Tok.NodeType = ntUnknow;
+                Tok.OperType = otNop;
+                Tok.DataType = dtNull;
+                Literal = QByteArray();
+            }
         }
         if (delivered) {
             if (Tok.Pos > 0 && Tok.NodeType == ntIden) {

@@ -230,8 +230,7 @@ private:
     void RegisterOperators();
     void RegisterFunctions();
     QDateTime now() const;
-    plat::Variant calcNode(TExprNodes &Nodes, int Index, int Depth);
-    plat::Variant calcOperator(TExprNodes &Nodes, const TExprNode &Node, int Depth);
+    plat::Variant calcOperator(TExprNodes &Nodes, const TExprNode &Node);
     plat::Variant calcData(const TExprNode &Node);
     plat::Variant calcArithChain(TExprNodes &Nodes, const TExprNode &Node);
     bool floatLiteral(const TExprNode &Node, double &Value) const;

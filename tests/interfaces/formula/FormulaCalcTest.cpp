@@ -415,6 +415,44 @@ QString generate(std::mt19937 &rng, int depth)
 
 } // namespace
 
+// Decimal literals take a shortcut through runs of "+", "-" and "*"; the same formula with the
+// numbers held in variables takes the general road. Both must agree exactly.
+TEST(FormulaCalc, DecimalLiteralsAgreeWithTheGeneralRoad)
+{
+    std::mt19937 rng(77);
+    auto p = makeParser();
+    static const char ops[] = {'+', '-', '*'};
+    for (int n = 0; n < 500; ++n) {
+        QString literal, named;
+        const int terms = 2 + int(rng() % 12);
+        for (int k = 0; k < terms; ++k) {
+            if (k > 0) {
+                const QChar op = QLatin1Char(ops[rng() % 3]);
+                literal += op;
+                named += op;
+            }
+            const QString number = QString::number(int(rng() % 100000)) + QLatin1Char('.')
+                + QString::number(int(rng() % 100)).rightJustified(2, QLatin1Char('0'));
+            const QString var = QStringLiteral("v%1").arg(k);
+            p->SetVar(var, number.toDouble());
+            if (rng() % 4 == 0) { // an integer term or a bracket now and then
+                literal += QStringLiteral("(") + number + QStringLiteral(")");
+                named += QStringLiteral("(") + var + QStringLiteral(")");
+            } else {
+                literal += number;
+                named += var;
+            }
+        }
+        const Variant a = calc(*p, literal);
+        const Variant b = calc(*p, named);
+        ASSERT_EQ(a, b) << literal.toStdString() << " / " << named.toStdString();
+        ASSERT_EQ(a.type(), Variant::Type::Double) << literal.toStdString();
+    }
+    EXPECT_EQ(calc(*p, QStringLiteral("1.5 + 2 + 0.25")), Variant(3.75)) << "an integer inside a decimal run";
+    EXPECT_EQ(calc(*p, QStringLiteral("2 * 1.5")), Variant(3.0));
+    EXPECT_THROW(calc(*p, QStringLiteral("1e300 * 1e300 * 1.0")), plat::ArithmeticError);
+}
+
 TEST(FormulaCalc, RandomArithmeticMatchesAReferenceEvaluator)
 {
     std::mt19937 rng(1214);
