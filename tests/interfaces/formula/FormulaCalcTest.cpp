@@ -246,6 +246,16 @@ TEST(FormulaCalc, VariablesPersistAndShadowFunctions)
     EXPECT_EQ(calc(*p, QStringLiteral("arr[1, 1]")), Variant(30));
     EXPECT_EQ(calc(*p, QStringLiteral("arr[2]")), Variant());
 
+    // A database null: arithmetic keeps it, comparisons are false, "str" falls back.
+    p->SetVar(QStringLiteral("nul"), Variant::null());
+    EXPECT_EQ(calc(*p, QStringLiteral("nul + 1")), Variant::null());
+    EXPECT_EQ(calc(*p, QStringLiteral("nul = nul")), i8(0));
+    EXPECT_EQ(calc(*p, QStringLiteral("nul ? 1 : 2")), Variant(2));
+    EXPECT_EQ(calc(*p, QStringLiteral("iif(nul, 1, 2)")), Variant(2));
+    EXPECT_EQ(calc(*p, QStringLiteral("IsNull nul")), i8(1));
+    EXPECT_EQ(calc(*p, QStringLiteral("str(nul, 'none')")), text("none"));
+    EXPECT_EQ(calc(*p, QStringLiteral("nul || 'a'")), text("a"));
+
     p->SetVar(QStringLiteral("工资"), 3000);
     EXPECT_EQ(calc(*p, QStringLiteral("工资 * 2")), Variant(6000));
 
