@@ -565,6 +565,8 @@ Variant TExprParser::DoFunction(TExprNodes &Nodes, int Id, const TCalcParams &Ar
         Variant result;
         for (int k = 0; k < Count; ++k) {
             const int a = Args[k];
+            if (a < 0 || std::size_t(a) >= Nodes.size())
+                continue;
             const TExprNode &node = Nodes[std::size_t(a)];
             if (node.NodeType == ntOper && node.OperType == otFix && !(node.Flags & nfConst)) {
                 TCalcParams pair;
