@@ -6,11 +6,11 @@ namespace zentor {
 
 namespace {
 
-QList<plat::FieldDef> fieldsOf(const ResultSet &rs)
+QList<plat::FieldDef> fieldsOf(const QList<ColumnDef> &columns)
 {
     QList<plat::FieldDef> fields;
-    fields.reserve(rs.columns.size());
-    for (const ColumnDef &c : rs.columns) {
+    fields.reserve(columns.size());
+    for (const ColumnDef &c : columns) {
         plat::FieldDef f;
         f.name = c.name;
         f.type = plat::FieldType(static_cast<std::uint8_t>(c.type));
@@ -47,28 +47,33 @@ bool fits(const plat::Variant &v, plat::FieldType t)
     return false;
 }
 
+// One row in the packet's terms: the row itself when every cell fits, else converted into
+// the buffer.
+const plat::Variant *packetRow(const plat::Variant *row, int count, const QList<plat::FieldDef> &fields,
+                               QList<plat::Variant> &buffer)
+{
+    const int n = int(fields.size());
+    bool plain = count == n;
+    for (int i = 0; plain && i < n; ++i)
+        plain = fits(row[i], fields[i].type);
+    if (plain)
+        return row;
+    buffer.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const plat::Variant v = i < count ? row[i] : plat::Variant();
+        buffer[i] = v.isEmptyOrNull() ? plat::Variant::null()
+                    : fits(v, fields[i].type) ? v
+                                              : plat::DataPacket::coerce(v, fields[i]);
+    }
+    return buffer.constData();
+}
+
 template <typename Sink>
 void eachRow(const ResultSet &rs, const QList<plat::FieldDef> &fields, Sink sink)
 {
-    const int n = int(fields.size());
-    QList<plat::Variant> buffer(n);
-    for (const plat::VariantList &row : rs.rows) {
-        const bool whole = row.size() == n;
-        bool plain = whole;
-        for (int i = 0; plain && i < n; ++i)
-            plain = fits(row[i], fields[i].type);
-        if (plain) {
-            sink(row.constData());
-            continue;
-        }
-        for (int i = 0; i < n; ++i) {
-            const plat::Variant v = i < row.size() ? row[i] : plat::Variant();
-            buffer[i] = v.isEmptyOrNull() ? plat::Variant::null()
-                        : fits(v, fields[i].type) ? v
-                                                  : plat::DataPacket::coerce(v, fields[i]);
-        }
-        sink(buffer.constData());
-    }
+    QList<plat::Variant> buffer;
+    for (const plat::VariantList &row : rs.rows)
+        sink(packetRow(row.constData(), int(row.size()), fields, buffer));
 }
 
 } // namespace
@@ -76,7 +81,7 @@ void eachRow(const ResultSet &rs, const QList<plat::FieldDef> &fields, Sink sink
 plat::DataPacket toPacket(const ResultSet &rs)
 {
     plat::DataPacket p;
-    p.fields = fieldsOf(rs);
+    p.fields = fieldsOf(rs.columns);
     p.cells.reserve(qsizetype(rs.rows.size()) * p.fields.size());
     const int n = int(p.fields.size());
     eachRow(rs, p.fields, [&](const plat::Variant *values) {
@@ -88,10 +93,30 @@ plat::DataPacket toPacket(const ResultSet &rs)
 
 QByteArray toBinaryPacket(const ResultSet &rs)
 {
-    const QList<plat::FieldDef> fields = fieldsOf(rs);
+    const QList<plat::FieldDef> fields = fieldsOf(rs.columns);
     plat::PacketWriter writer(fields);
     eachRow(rs, fields, [&](const plat::Variant *values) { writer.addRow(values); });
     return writer.finish();
+}
+
+PacketSink::PacketSink() = default;
+PacketSink::~PacketSink() = default;
+
+void PacketSink::begin(const QList<ColumnDef> &columns)
+{
+    m_fields = fieldsOf(columns);
+    m_writer = std::make_unique<plat::PacketWriter>(m_fields);
+}
+
+void PacketSink::row(const plat::Variant *values, int count)
+{
+    if (m_writer)
+        m_writer->addRow(packetRow(values, count, m_fields, m_buffer));
+}
+
+QByteArray PacketSink::finish()
+{
+    return m_writer ? m_writer->finish() : QByteArray();
 }
 
 static QString quote(const QString &s)

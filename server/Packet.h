@@ -5,11 +5,31 @@
 
 #include "DataPacket.h"
 
+#include <memory>
+
 namespace zentor {
 
 plat::DataPacket toPacket(const ResultSet &rs);
 // The same packet straight in its binary form (no cell array in between).
 QByteArray toBinaryPacket(const ResultSet &rs);
+
+// Receives the rows of a query as the engine steps through them and writes the binary packet
+// as they come (GetData: no row is held in between).
+class PacketSink : public RowSink
+{
+public:
+    PacketSink();
+    ~PacketSink() override;
+    void begin(const QList<ColumnDef> &columns) override;
+    void row(const plat::Variant *values, int count) override;
+    bool started() const { return m_writer != nullptr; }
+    QByteArray finish(); // the binary packet
+
+private:
+    QList<plat::FieldDef> m_fields;
+    std::unique_ptr<plat::PacketWriter> m_writer;
+    QList<plat::Variant> m_buffer;
+};
 
 // A value as a T-SQL literal for a column of the given type: null, numbers as numbers,
 // booleans 1/0, date-times as quoted canonical text, binary as 0x..., text quoted with

@@ -166,10 +166,14 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         throw std::runtime_error(QStringLiteral("没有登录,拒绝调用[%1]").arg(method).toStdString());
 
     if (is("GetData")) {
-        const ResultSet rs = database().engine().execute(textArg(args, 0, "GetData"));
-        if (!rs.hasResult)
+        // Rows go from the statement straight into the packet's binary form.
+        PacketSink sink;
+        const ResultSet rs = database().engine().execute(textArg(args, 0, "GetData"), sink);
+        if (!rs.hasResult && !sink.started())
             return plat::Variant::null();
-        return plat::Variant(plat::zlibCompress(toBinaryPacket(rs)));
+        if (!sink.started())
+            sink.begin(rs.columns);
+        return plat::Variant(plat::zlibCompress(sink.finish()));
     }
     if (is("RunSql")) {
         try {
