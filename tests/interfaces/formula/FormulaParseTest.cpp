@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTreeWidget>
+
 using namespace formulatest;
 
 namespace {
@@ -192,4 +194,32 @@ TEST(FormulaParser, NodeTextsLinksAndTreeCheck)
     other.SetNds(n);
     other.SetVar(QStringLiteral("x"), -2);
     EXPECT_EQ(other.CalcExpr(), plat::Variant(QStringLiteral("2abc")));
+}
+
+TEST(FormulaParser, TreeViewShowsTheNodes)
+{
+    TExprParser p;
+    p.SetExpr(QStringLiteral("1+abs(x)"));
+    p.ParseExpr();
+    QTreeWidget tree;
+    TExprShow::DispTree(p.ExprBytes(), &tree, p.Nodes());
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem *top = tree.topLevelItem(0);
+    EXPECT_EQ(top->text(0), QStringLiteral("Expr"));
+    ASSERT_EQ(top->childCount(), 1);
+    QTreeWidgetItem *add = top->child(0);
+    EXPECT_EQ(add->text(0), QStringLiteral("Oper: [2] otAdd"));
+    ASSERT_EQ(add->childCount(), 2);
+    EXPECT_EQ(add->child(0)->text(0), QStringLiteral("Data: [1] 1"));
+    EXPECT_EQ(add->child(1)->text(0), QStringLiteral("Oper: [3] otFunLeft,abs"));
+    EXPECT_EQ(add->child(1)->child(0)->text(0), QStringLiteral("Data: [4] Var: x"));
+    EXPECT_TRUE(add->isExpanded());
+
+    // The stored form: every item has its first-child subtree, then its next-sibling subtree.
+    TExprShow::DispBTree(p.ExprBytes(), &tree, p.Nodes());
+    top = tree.topLevelItem(0);
+    ASSERT_EQ(top->childCount(), 1);
+    EXPECT_EQ(top->child(0)->text(0), QStringLiteral("Oper: [2] otAdd"));
+    EXPECT_EQ(top->child(0)->child(0)->text(0), QStringLiteral("Data: [1] 1"));
+    EXPECT_EQ(top->child(0)->child(0)->child(0)->text(0), QStringLiteral("Oper: [3] otFunLeft,abs"));
 }
