@@ -223,7 +223,7 @@ public:
     int MergeConst();
     static int CheckTree(const TExprNodes &Nodes);
     void SetNds(const TExprNodes &Nodes);
-    // Inspection text of one node, e.g. "[3] Oper: otFunLeft,abs".
+    // Inspection text of one node, e.g. "Oper: [3] otFunLeft,abs".
     static QString NodeToStr(const QByteArray &Text, const TExprNode &Node, bool WithLinks);
 
 private:
