@@ -1,6 +1,8 @@
 // SqlFunctions: collations and functions registered on each connection.
 #include "SqlFunctions.h"
 
+#include "platform/core/Rounding.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QUuid>
@@ -192,33 +194,7 @@ static DateParts nowParts()
 
 double roundHalfAway(double v, int scale)
 {
-    if (!std::isfinite(v))
-        return v;
-    if (scale < 0)
-        scale = 0;
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf - 2, v, std::chars_format::fixed);
-    if (r.ec != std::errc())
-        return v;
-    *r.ptr = 0;
-    char *dot = strchr(buf, '.');
-    if (!dot)
-        return v;
-    const int fracLen = int(r.ptr - dot - 1);
-    if (fracLen <= scale)
-        return v;
-    const bool up = dot[1 + scale] >= '5';
-    dot[1 + scale] = 0;
-    double base = strtod(buf, nullptr);
-    if (up) {
-        const double step = std::pow(10.0, -scale);
-        base = v < 0 ? base - step : base + step;
-        // Re-round through text so the result is the nearest double of the decimal.
-        char out[400];
-        snprintf(out, sizeof out, "%.*f", scale, base);
-        base = strtod(out, nullptr);
-    }
-    return base;
+    return plat::roundHalfAway(v, scale < 0 ? 0 : scale);
 }
 
 // ---------------------------------------------------------------- collations

@@ -31,7 +31,8 @@ QByteArray formatDateTime(const DateParts &p);
 double dayCount(const DateParts &p);
 DateParts fromDayCount(double days);
 
-// Half away from zero on the shortest decimal text of v (so 1.005 -> 1.01).
+// Half away from zero on the shortest decimal text of v (so 1.005 -> 1.01);
+// the platform's rounding, with a negative scale taken as 0.
 double roundHalfAway(double v, int scale);
 
 // Registers every collation and function on db; false on failure.

@@ -412,11 +412,39 @@ public:
             if (startsPrimary(i, e)) {
                 TypeGuess g;
                 const int n = chain(i, e, g);
+                if (n > i && n + 1 < e && isComparison(t[n]) && startsPrimary(n + 1, e)) {
+                    // Two texts of which neither is a column (whose collation would
+                    // decide) compare as the original does: ignoring case and trailing blanks.
+                    TypeGuess g2;
+                    const int m = chain(n + 1, e, g2);
+                    if (m > n + 1 && g.type == ExprType::Text && g2.type == ExprType::Text && !plainRef(i, n)
+                        && !plainRef(n + 1, m))
+                        o.post(m - 1) += QStringLiteral(" COLLATE TCI");
+                    i = m > n + 1 ? m : n + 1;
+                    continue;
+                }
                 i = n > i ? n : i + 1;
                 continue;
             }
             ++i;
         }
+    }
+
+    static bool isComparison(const Token &k)
+    {
+        return k.kind == Tok::Op
+            && (k.text == QLatin1String("=") || k.text == QLatin1String("<>") || k.text == QLatin1String("!=")
+                || k.text == QLatin1String("<") || k.text == QLatin1String(">") || k.text == QLatin1String("<=")
+                || k.text == QLatin1String(">="));
+    }
+
+    // A bare column reference (name or qualifier.name) carries its column's collation.
+    bool plainRef(int b, int e) const
+    {
+        for (int x = b; x < e; ++x)
+            if (!(t[x].isName() || t[x].isOp(".")))
+                return false;
+        return true;
     }
 
     bool startsPrimary(int i, int e) const

@@ -14,11 +14,6 @@
 
 using namespace zentor;
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const char *kSchema = R"(
@@ -292,7 +287,7 @@ TEST_F(SqlEngineTest, ProceduresByNameWithLiteralArguments)
     EXPECT_THROW(run("exec Proc_NotThere 1"), SqlError);
     // a condition text a procedure receives goes through the same translator
     EXPECT_EQ(engine->translateCondition(QStringLiteral("isnull(custname,'')+'x'='abcx'")),
-              QStringLiteral("((ifnull (custname, '')) || ('x')) = 'abcx'"));
+              QStringLiteral("((ifnull (custname, '')) || ('x')) = 'abcx' COLLATE TCI"));
 }
 
 TEST_F(SqlEngineTest, TemporaryTablesBelongToTheirConnection)
@@ -415,4 +410,18 @@ TEST_F(SqlEngineTest, LongBatchesTranslateInLinearTime)
     clock.start();
     EXPECT_EQ(engine->execute(batch).rowsChanged, 3000);
     EXPECT_LT(clock.elapsed(), 3000); // seconds were spent when each statement copied the whole batch
+}
+
+TEST_F(SqlEngineTest, TextsWithoutAColumnCompareAsTheOriginalDoes)
+{
+    struct Case { const char *sql; int expected; };
+    const Case cases[] = {
+        {"select count(*) from Cust where 'abc'='ABC '", 3},
+        {"select count(*) from Cust where isnull(custname,'')+'x'='ABCX' ", 1},
+        {"select count(*) from Cust where custname='ABC'", 1},               // the column's own collation
+        {"select count(*) from Cust where 'b'>'A'", 3},
+        {"select count(*) from Operator where passwd='x'", 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(one(c.sql).toInt(), c.expected) << c.sql;
 }
