@@ -131,6 +131,13 @@ TEST(ServerMethods, ResultsTheClientReliesOn)
     DataPacket p = c.getData(QStringLiteral("select 1 as a  select custno from customer where custno='9999'"));
     ASSERT_EQ(p.fieldCount(), 1);
     EXPECT_EQ(p.fields[0].name.toLower(), QStringLiteral("custno"));
+    // An empty result still carries its fields and their types.
+    p = c.getData(QStringLiteral("select custno, payAmt, createdate from customer where 1=0"));
+    ASSERT_EQ(p.fieldCount(), 3);
+    EXPECT_EQ(p.rowCount(), 0);
+    EXPECT_EQ(p.fields[0].type, FieldType::Text);
+    EXPECT_EQ(p.fields[1].type, FieldType::Decimal);
+    EXPECT_EQ(p.fields[2].type, FieldType::DateTime);
     r = c.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select nosuchcolumn from customer"))});
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
