@@ -953,7 +953,7 @@ struct SqlEngine::Impl
         {
             qint64 dummy = 0;
             Node q = n;
-            q.sql = QStringLiteral("select * from (") + n.sql + QStringLiteral(") where 0");
+            q.sql = QStringLiteral("select * from (") + n.sql + QStringLiteral(") limit 1");
             runSql(q, shape, dummy);
             // no rows: fall back to the static types of the items
             QList<TypeGuess> guesses;
@@ -973,8 +973,17 @@ struct SqlEngine::Impl
         }
         for (const ColumnDef &c : std::as_const(shape.columns)) {
             ColumnDecl d;
-            d.name = QString::fromUtf8(sqlite3_column_name(st, int(td.columns.size())));
+            const int at = int(td.columns.size());
+            d.name = QString::fromUtf8(sqlite3_column_name(st, at));
             QString tt;
+            const bool untyped = c.table.isEmpty() && shape.rows.isEmpty()
+                && (at >= n.items.size() || n.items[at].type.type == ExprType::Unknown);
+            if (untyped) {
+                // nothing tells the type: the column takes values as they come
+                d.type = parseType(QStringLiteral("sql_variant"));
+                td.columns.append(d);
+                continue;
+            }
             switch (c.type) {
             case ColumnType::Text: tt = c.size > 0 ? QStringLiteral("varchar(%1)").arg(c.size) : QStringLiteral("varchar(8000)"); break;
             case ColumnType::Memo: tt = QStringLiteral("text"); break;

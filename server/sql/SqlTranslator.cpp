@@ -43,6 +43,9 @@ TypeSpec parseType(const QString &text)
         t.size = base == "sysname" ? 128 : base == "uniqueidentifier" ? 36 : (a1 > 0 ? a1 : (isMax ? 0 : 1));
         t.sqliteDecl = isMax ? QStringLiteral("TEXT") : QStringLiteral("VARCHAR(%1)").arg(t.size);
         t.isText = true;
+    } else if (base == "sql_variant") {
+        t.type = ColumnType::Text; // no affinity: values keep their own kind
+        t.isText = false;
     } else if (base == "text" || base == "ntext") {
         t.type = ColumnType::Memo;
         t.sqliteDecl = QStringLiteral("TEXT");
@@ -493,10 +496,17 @@ public:
                 i += 3;
             } else if (i + 1 < scopeEnd && t[i].isName() && !isReserved(t[i]) && t[i + 1].isOp("=")
                        && !(i > 0 && t[i - 1].isOp("."))) {
-                // alias = expression
+                // alias = expression  ->  expression as alias
+                const int aliasAt = i;
                 TypeGuess g;
-                i = chain(i + 2, scopeEnd, g);
+                const int n = chain(i + 2, scopeEnd, g);
                 item.type = g;
+                if (n > i + 2) {
+                    o.drop(aliasAt);
+                    o.drop(aliasAt + 1);
+                    o.post(n - 1) += QStringLiteral(" AS ") + tokenText(t[aliasAt]);
+                }
+                i = n > i + 2 ? n : i + 2;
             } else {
                 TypeGuess g;
                 const int n = chain(i, scopeEnd, g);
@@ -1037,8 +1047,10 @@ public:
             o.post(b) += QStringLiteral(" into");
         if (first.is("delete") && b + 1 < e && !t[b + 1].is("from"))
             o.post(b) += QStringLiteral(" from");
-        if (first.is("update"))
+        if (first.is("update")) {
             updateFrom(b, e, o);
+            setTargets(b, e, o);
+        }
         if (first.is("select")) {
             n.isQuery = true;
             const int into = findTop(t, b, e, "into");
@@ -1057,6 +1069,35 @@ public:
         }
         n.sql = emit(t, o, b, e);
         return n;
+    }
+
+    // "set a.col = ..." names the column only (SQLite takes no qualifier there).
+    void setTargets(int b, int e, Overlay &o)
+    {
+        const int set = findTop(t, b, e, "set");
+        if (set < 0)
+            return;
+        int depth = 0;
+        bool atTarget = true;
+        for (int i = set + 1; i < e; ++i) {
+            if (t[i].isOp("("))
+                ++depth;
+            else if (t[i].isOp(")"))
+                --depth;
+            if (depth != 0)
+                continue;
+            if (t[i].is("from") || t[i].is("where"))
+                return;
+            if (t[i].isOp(",")) {
+                atTarget = true;
+                continue;
+            }
+            if (atTarget && i + 3 < e && t[i].isName() && t[i + 1].isOp(".") && t[i + 2].isName() && t[i + 3].isOp("=")) {
+                o.drop(i);
+                o.drop(i + 1);
+            }
+            atTarget = false;
+        }
     }
 
     // update T set ... from T a where ...  ->  update T as a set ... where ...

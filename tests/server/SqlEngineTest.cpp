@@ -425,3 +425,18 @@ TEST_F(SqlEngineTest, TextsWithoutAColumnCompareAsTheOriginalDoes)
     for (const Case &c : cases)
         EXPECT_EQ(one(c.sql).toInt(), c.expected) << c.sql;
 }
+
+TEST_F(SqlEngineTest, TemporaryTablesFilledBySelectInto)
+{
+    run("if object_id('tempdb..#tt') is not null drop table #tt "
+        "select custno, iQty = (case when isnull(custname,'')<>'' then 1.0 else 0 end) + 1, conAmt into #tt from Cust");
+    run("select op = custno, sum(s) s into #tt2 from (select custno, conAmt/iQty s from #tt) x group by custno");
+    const ResultSet r = run("select s from #tt2 where op='001'");
+    ASSERT_EQ(r.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), 5.0);  // a number, not the text "5.0"
+    EXPECT_NE(r.columns[0].type, ColumnType::Text);
+    run("update c set c.cnt=7 from Cust c join #tt2 t on t.op=c.custno where t.s>6");
+    EXPECT_EQ(one("select count(*) from Cust where cnt=7").toInt(), 1);   // only 002 (20/2)
+    run("select custno, x = cnt into #empty from Cust where 1=0 insert #empty(custno, x) values('a', 5)");
+    EXPECT_EQ(one("select x from #empty").type(), plat::Variant::Type::Int32);
+}

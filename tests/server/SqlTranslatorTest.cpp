@@ -94,7 +94,7 @@ TEST(SqlTokenizer, TokensOfTheClientsForms)
                 : t.kind == Tok::Number ? "#" : t.kind == Tok::Blob ? "B" : "O";
             dump << QString::fromLatin1(k) + (t.national ? QStringLiteral("*") : QString()) + u':' + t.text;
         }
-        EXPECT_EQ(dump.join(u' '), QString::fromUtf8(c.dump)) << c.sql;
+        EXPECT_EQ(dump.join(u' ').toStdString(), std::string(c.dump)) << c.sql;
     }
 }
 
@@ -126,7 +126,7 @@ TEST(SqlSplitter, StatementsWithoutSeparators)
         QStringList firsts;
         for (const auto &r : splitStatements(t))
             firsts << t[r.first].text.toLower();
-        EXPECT_EQ(firsts.join(u'|'), QString::fromUtf8(c.firsts)) << c.sql;
+        EXPECT_EQ(firsts.join(u'|').toStdString(), std::string(c.firsts)) << c.sql;
     }
 }
 
@@ -168,11 +168,15 @@ TEST(SqlRewriter, SqliteTextOfEachRewrite)
         {"select distinct(custno) from Cust", "select distinct(custno) AS \"custno\" from Cust"},
         // #temp names
         {"select * from #tt", "select * from \"#tt\""},
+        // alias = expression, and qualified set targets
+        {"select n = cnt + 1 from Cust", "select cnt + 1 AS n from Cust"},
+        {"update c set c.cnt=1 from Cust c join Bill b on b.custno=c.custno",
+         "update Cust as c set cnt = 1 from Bill b  where b.custno = c.custno"},
     };
     for (const Case &c : cases) {
         const QStringList got = planSql(QString::fromUtf8(c.tsql));
         ASSERT_EQ(got.size(), 1) << c.tsql;
-        EXPECT_EQ(got[0], QString::fromUtf8(c.sqlite)) << c.tsql;
+        EXPECT_EQ(got[0].toStdString(), std::string(c.sqlite)) << c.tsql;
     }
 }
 
@@ -194,7 +198,7 @@ TEST(SqlRewriter, PlanNodesOfControlAndDdl)
         {"select custno into #c from Cust where 1=0", "select custno from Cust where 1 = 0"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(planSql(QString::fromUtf8(c.tsql)).join(u'\n'), QString::fromUtf8(c.plan)) << c.tsql;
+        EXPECT_EQ(planSql(QString::fromUtf8(c.tsql)).join(u'\n').toStdString(), std::string(c.plan)) << c.tsql;
 }
 
 TEST(SqlRewriter, StaticTypesOfSelectItems)
