@@ -1,0 +1,262 @@
+// The service object over the shell: message boxes, settings files, cipher, rights, GetVal,
+// bill numbers against the stand-in server.
+#include "ServiceFixture.h"
+
+#include "BillNumber.h"
+
+#include "platform/core/ClientDataSet.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+
+using plat::ClientDataSet;
+using plat::FieldDef;
+using plat::FieldType;
+using plat::Variant;
+
+TEST_F(ServiceTest, MessageBoxesCaptionsAndLanguage)
+{
+    struct Case {
+        std::function<int()> call;
+        int answer;
+        const char* seen;
+    } cases[] = {
+        {[&] { return cf->MsgErrBox(QStringLiteral("出错了")); }, plat::IdOk, "错误: 出错了"},
+        {[&] { return cf->MsginfoBox(QStringLiteral("提示")); }, plat::IdOk, "提示信息: 提示"},
+        {[&] { return cf->MsgokBox(QStringLiteral("好")); }, plat::IdOk, "提示信息: 好"},
+        {[&] { return cf->MsgYesnoBox(QStringLiteral("是否?")); }, plat::IdNo, "确认: 是否?"},
+        {[&] { return cf->MsgYesnoCancelBox(QStringLiteral("取消?")); }, plat::IdCancel, "确认: 取消?"},
+        {[&] { return cf->Msgbox(QStringLiteral("自定"), 2052, QStringLiteral("标题"), 64); }, plat::IdOk, "标题: 自定"},
+    };
+    for (const auto& c : cases) {
+        dialogs.expectMessage(QString(), c.answer);
+        EXPECT_EQ(c.call(), c.answer);
+        EXPECT_TRUE(dialogs.seen().last().endsWith(QString::fromUtf8(c.seen))) << dialogs.seen().last().toStdString();
+    }
+    // The caller's language does not count; the logon record's does.
+    dialogs.expectMessage(QString(), plat::IdOk);
+    cf->MsgErrBox(QStringLiteral("国家"), 1028);
+    EXPECT_TRUE(dialogs.seen().last().endsWith(QStringLiteral("错误: 国家")));
+    mf->info.Language = 1028;
+    dialogs.expectMessage(QString(), plat::IdOk);
+    cf->MsgErrBox(QStringLiteral("国家"), 2052);
+    EXPECT_TRUE(dialogs.seen().last().endsWith(QStringLiteral("錯誤: 國家"))) << dialogs.seen().last().toStdString();
+}
+
+TEST_F(ServiceTest, RunInfoAndColourFiles)
+{
+    QString v = QStringLiteral("old");
+    EXPECT_TRUE(cf->ReadRunInfo(QStringLiteral("TFmReminder"), QStringLiteral("Start"), v));
+    EXPECT_EQ(v, QString());
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("RunInfo.ini"))));  // reading creates nothing
+
+    EXPECT_TRUE(cf->SaveRunInfo(QStringLiteral("TFmReminder"), QStringLiteral("Start"), QStringLiteral("1")));
+    EXPECT_TRUE(cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser"), QStringLiteral("张三")));
+    EXPECT_TRUE(cf->ReadRunInfo(QStringLiteral("tfmreminder"), QStringLiteral("START"), v));
+    EXPECT_EQ(v, QStringLiteral("1"));
+    // A fresh object sees the values: nothing is cached.
+    TCommFunction other;
+    EXPECT_TRUE(other.ReadRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser"), v));
+    EXPECT_EQ(v, QStringLiteral("张三"));
+    EXPECT_EQ(cf->GetAppPath(), dir.path() + QLatin1Char('/'));
+
+    TColor c = 1;
+    EXPECT_TRUE(cf->ReadColor(QStringLiteral("Grid"), QStringLiteral("Back"), c));
+    EXPECT_EQ(c, 65280);
+    QFile f(path(QStringLiteral("ColorSet.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Grid]\r\nBack=255\r\nFore=red\r\n");
+    f.close();
+    EXPECT_TRUE(cf->ReadColor(QStringLiteral("grid"), QStringLiteral("back"), c));
+    EXPECT_EQ(c, 255);
+    EXPECT_TRUE(cf->ReadColor(QStringLiteral("Grid"), QStringLiteral("Fore"), c));
+    EXPECT_EQ(c, 65280);
+}
+
+TEST_F(ServiceTest, SmallServices)
+{
+    EXPECT_EQ(cf->GetClassNameEx(), QStringLiteral("TCommFunction"));
+    EXPECT_EQ(cf->GetFlag(), 0);
+    EXPECT_TRUE(cf->DoAnything(1, 2, 3).isEmpty());
+    EXPECT_EQ(cf->iif(false, Variant(1), Variant(QStringLiteral("b"))), Variant(QStringLiteral("b")));
+    EXPECT_EQ(cf->iif(true, Variant(1), Variant(QStringLiteral("b"))), Variant(1));
+    EXPECT_EQ(cf->GetWeek(plat::toDayCount(QDateTime(QDate(2009, 3, 8), QTime(10, 0))), cBoth),
+              QStringLiteral("星期日/Sunday"));
+    EXPECT_EQ(cf->GetDllPathName(0xdeadbeef), QString());
+    dialogs.expectMessage(QStringLiteral("Hello!!!"), plat::IdOk);
+    cf->ShowHello(QString());
+
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    buffer.write("longer old content");
+    cf->VariantToStream(Variant(QByteArray("abc")), &buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("abc"));
+    Variant back;
+    cf->StreamToVariant(&buffer, back);
+    EXPECT_EQ(back.toBytes(), QByteArray("abc"));
+    EXPECT_THROW(cf->VariantToStream(Variant(1), &buffer), plat::VariantError);
+
+    IHzSpell* spell = nullptr;
+    ASSERT_TRUE(Supports(static_cast<QObject*>(cf.get()), spell));
+    EXPECT_EQ(spell->PyHeadOfHz(QStringLiteral("中国泵车")), QStringLiteral("ZGBC"));
+    EXPECT_EQ(cf->GBtoBIG(QStringLiteral("国")), QStringLiteral("國"));
+    EXPECT_EQ(cf->BIGtoGB(QStringLiteral("國")), QStringLiteral("国"));
+}
+
+TEST_F(ServiceTest, CipherMatchesTheServersStoredPasswords)
+{
+    const plat::CipherSettings s = plat::CipherSettings::load(path(QStringLiteral("Cipher.ini")));
+    ASSERT_TRUE(s.valid);
+    // The stand-in server enciphered the demo operator's password with the same settings.
+    EXPECT_EQ(cf->EncryptStr(zentor::TestServer::demoPassword(), s.operatorKey),
+              zentor::TestServer::instance().demoPasswordEnciphered());
+    const QString enc = cf->EncryptStr(QStringLiteral("密码 p'w"), s.accountKey);
+    EXPECT_EQ(cf->DecryptStr(enc, s.accountKey), QStringLiteral("密码 p'w"));
+    int count = 0;
+    EXPECT_EQ(cf->HexToStr(cf->StrToHex(QStringLiteral("泵abc")), count), QStringLiteral("泵abc"));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(cf->StrToHex(QStringLiteral("abc")), QStringLiteral("616263"));
+}
+
+namespace {
+
+void writeUserPrivCache(const QString& file, const QList<std::tuple<int, QString, int>>& rows)
+{
+    ClientDataSet ds;
+    ds.createDataSet({FieldDef{QStringLiteral("Moduleid"), FieldType::Integer, 4},
+                      FieldDef{QStringLiteral("Userid"), FieldType::Text, 10},
+                      FieldDef{QStringLiteral("Popedom"), FieldType::Integer, 4}});
+    for (const auto& [id, user, popedom] : rows)
+        ds.appendRecord({Variant(id), Variant(user), Variant(popedom)});
+    ds.mergeChangeLog();
+    ds.saveToFile(file, true);
+}
+
+QByteArray readAll(const QString& file)
+{
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+}  // namespace
+
+TEST_F(ServiceTest, RightsFromCacheAndServer)
+{
+    mf->info.UserId = QStringLiteral("tuser");
+    mf->exec(QStringLiteral("delete from UserPriv where Userid='tuser'"));
+    mf->exec(QStringLiteral("insert UserPriv(Moduleid,Userid,Popedom) values(901,'tuser',1040)"));
+    mf->exec(QStringLiteral("insert UserPriv(Moduleid,Userid,Popedom) values(902,'tuser',7)"));
+    const QString cache = path(QStringLiteral("xml/UserPriv"));
+
+    // Without a cache the server decides.
+    EXPECT_TRUE(cf->CheckUserPriv(901, 1040));
+    EXPECT_FALSE(cf->CheckUserPriv(901, 1048));  // unaudit needs 1024, 16 and 8 together
+    EXPECT_TRUE(cf->CheckUserPriv(902, 6));
+    EXPECT_FALSE(cf->CheckUserPriv(902, 8));
+    EXPECT_TRUE(cf->CheckUserPriv(902, 0));
+    EXPECT_FALSE(cf->CheckUserPriv(999, 0));      // no row: nothing granted
+
+    writeUserPrivCache(cache, {{903, QStringLiteral("tuser"), 4095},
+                               {902, QStringLiteral("TUSER"), 4095},  // another user by letter case
+                               {901, QStringLiteral("other"), 4095}});
+    const QByteArray before = readAll(cache);
+    mf->getDataLog.clear();
+    EXPECT_TRUE(cf->CheckUserPriv(903, 1048));   // from the cache, no query
+    EXPECT_TRUE(mf->getDataLog.isEmpty());
+    EXPECT_FALSE(cf->CheckUserPriv(902, 8));     // cache row not the user's: the server says 7
+    EXPECT_FALSE(cf->CheckUserPriv(901, 1048));  // first cache row belongs to another user
+    EXPECT_FALSE(cf->CheckUserPriv(999, 1));
+    EXPECT_EQ(mf->getDataLog.size(), 3);
+    EXPECT_EQ(readAll(cache), before);           // the check never writes the cache
+
+    // The user id goes into the statement quoted.
+    mf->info.UserId = QStringLiteral("o'neil");
+    EXPECT_FALSE(cf->CheckUserPriv(901, 1));
+    EXPECT_TRUE(mf->getDataLog.last().contains(QStringLiteral("Userid='o''neil'")));
+    EXPECT_TRUE(cf->CheckckPriv(QStringLiteral("abc"), QStringLiteral("x;ABC")));
+}
+
+TEST_F(ServiceTest, GetValByKeysAndMessages)
+{
+    mf->exec(QStringLiteral("delete from customer where custno in ('GV''1','GV2')"));
+    mf->exec(QStringLiteral("insert customer(custno,custName,Addr) values('GV''1','客户''甲','北京')"));
+    TArrayString values;
+    EXPECT_TRUE(cf->GetVal({"custno"}, {"GV'1"}, {"custName", "CUSTNAME", "Addr", "NoSuch"}, values,
+                           QStringLiteral("customer"), QString()));
+    EXPECT_EQ(values, (QStringList{"客户'甲", "客户'甲", "北京", ""}));
+    EXPECT_EQ(mf->getDataLog.last(), QStringLiteral(" Select * from customer where 1=1  And custno='GV''1'"));
+
+    values = {"kept"};
+    EXPECT_FALSE(cf->GetVal({"custno"}, {"GV2"}, {"custName"}, values, QStringLiteral("customer"), QString()));
+    EXPECT_EQ(values.size(), 1);
+
+    // The argument checks come first, in order, and ask the server nothing.
+    struct Case {
+        QStringList keys, keyValues, ret;
+        QString table, sql;
+        const char* message;
+    } errors[] = {
+        {{"custno"}, {"1"}, {"custName"}, "", "", "没有定义表名或sSql语句,函数[GetVal]"},
+        {{}, {}, {"custName"}, "", "select 1", "没有定义主键,函数[GetVal]"},
+        {{"custno"}, {"1"}, {}, "customer", "", "没有定义返回值字段,函数[GetVal]"},
+        {{"custno"}, {}, {"custName"}, "customer", "", "没有为主键定义值,函数[GetVal]"},
+    };
+    const qsizetype queries = mf->getDataLog.size();
+    for (const auto& c : errors) {
+        dialogs.expectMessage(QString::fromUtf8(c.message), plat::IdOk);
+        EXPECT_FALSE(cf->GetVal(c.keys, c.keyValues, c.ret, values, c.table, c.sql)) << c.message;
+    }
+    EXPECT_EQ(mf->getDataLog.size(), queries);
+}
+
+namespace {
+
+class HandClock : public BillClock
+{
+public:
+    QDateTime t{QDate(2009, 3, 9), QTime(14, 7, 9)};
+    QDateTime now() override { return t; }
+    void pause() override { t = t.addMSecs(250); }
+};
+
+}  // namespace
+
+TEST_F(ServiceTest, BillNumbersAgainstTheServer)
+{
+    HandClock clock;
+    cf->setBillClock(&clock);
+    mf->exec(QStringLiteral("delete from BillSetting where BillNo in ('TSTA','TSTB','TSTC')"));
+    mf->exec(QStringLiteral("delete from MaxBillNo where BillType in ('TSTA','TSTB','TSTC')"));
+    mf->exec(QStringLiteral("delete from customer where custno like 'BN%'"));
+    mf->exec(QStringLiteral("insert BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) "
+                            "values('TSTA','SI','customer','custName',0,4)"));
+    mf->exec(QStringLiteral("insert BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) "
+                            "values('TSTB','$$','customer','custName',3,3)"));
+    mf->exec(QStringLiteral("insert BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) "
+                            "values('TSTC','P','',' ',2,3)"));
+
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTA"), QString()), QStringLiteral("SI200903090001"));
+    EXPECT_EQ(mf->scalar(QStringLiteral("select MaxVal from MaxBillNo where BillType='TSTA'")),
+              QStringLiteral("SI200903090001"));
+    mf->exec(QStringLiteral("update MaxBillNo set MaxVal='SI200903090041' where BillType='TSTA'"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTA"), QString()), QStringLiteral("SI200903090042"));
+    EXPECT_EQ(mf->scalar(QStringLiteral("select count(*) from MaxBillNo where BillType='TSTA'")), QStringLiteral("1"));
+
+    // A taken number: prefix + clock number.
+    mf->exec(QStringLiteral("insert customer(custno,custName) values('BN1', 'SI200903090043')"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTA"), QString()), QStringLiteral("SI0903091479"));
+
+    // "$$" takes the caller's prefix; style 2; no setting row.
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("X01")), QStringLiteral("X01001"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("X01")), QStringLiteral("X01002"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0939001"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0939002"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("NOSUCHKEY"), QStringLiteral("Z")), QStringLiteral("0903091479"));
+
+    // A stored maximum that is no number: reported, and a clock number instead of an empty one.
+    mf->exec(QStringLiteral("update MaxBillNo set MaxVal='P09390x1' where BillType='TSTC'"));
+    dialogs.expectMessage(QStringLiteral("P09390x1"), plat::IdOk);
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0903091479"));
+    cf->setBillClock(nullptr);
+}
