@@ -91,23 +91,24 @@ bool parseFloat(QByteArrayView s, double &out)
     {
         static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
                                            1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const char *p = s.data();
+        const char *const end = p + s.size();
         quint64 digits = 0;
-        int count = 0;
-        int fraction = -1;
+        const char *firstDigit = p;
+        while (p < end && unsigned(*p - '0') < 10)
+            digits = digits * 10 + unsigned(*p++ - '0');
+        int count = int(p - firstDigit);
+        int fraction = 0;
         bool plain = true;
-        for (char c : s) {
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + quint64(c - '0');
-                ++count;
-                if (fraction >= 0)
-                    ++fraction;
-            } else if (c == '.' && fraction < 0) {
-                fraction = 0;
-            } else {
-                plain = false;
-                break;
-            }
+        if (p < end && *p == '.') {
+            const char *f = ++p;
+            while (p < end && unsigned(*p - '0') < 10)
+                digits = digits * 10 + unsigned(*p++ - '0');
+            fraction = int(p - f);
+            count += fraction;
         }
+        if (p != end)
+            plain = false;
         if (plain && count > 0 && count <= 15) {
             out = fraction > 0 ? double(digits) / pow10[fraction] : double(digits);
             return true;
