@@ -597,6 +597,18 @@ static void fnDateadd(sqlite3_context *ctx, int, sqlite3_value **a)
     resultDate(ctx, fromDayCount(std::round(shifted * 86400000.0) / 86400000.0));
 }
 
+// zt_dtadd(d, days): a date-time plus a number of days (d + n on the original).
+static void fnDtadd(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!dateArg(a[0], p))
+        return dateError(ctx, a[0]);
+    const double shifted = dayCount(p) + sqlite3_value_double(a[1]);
+    resultDate(ctx, fromDayCount(std::round(shifted * 86400000.0) / 86400000.0));
+}
+
 static void fnDatediff(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[1]) == SQLITE_NULL || sqlite3_value_type(a[2]) == SQLITE_NULL)
@@ -866,6 +878,7 @@ bool registerSqlFunctions(sqlite3 *db)
         {"zt_datepart", 2, det, fnDatepart},
         {"zt_dateadd", 3, det, fnDateadd},
         {"zt_datediff", 3, det, fnDatediff},
+        {"zt_dtadd", 2, det, fnDtadd},
         {"zt_convert", 2, det, fnZtConvert},
         {"zt_convert", 3, det, fnZtConvert},
         {"zt_convert", 4, det, fnZtConvert},

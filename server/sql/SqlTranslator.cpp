@@ -615,6 +615,14 @@ public:
         for (int x = 0; x < ops.size(); ++x) {
             const TypeGuess &r = terms[x + 1].g;
             const bool plus = t[ops[x]].isOp("+");
+            if (acc.type == ExprType::DateTime && isNumber(r.type)) {
+                // date-time plus or minus a number of days
+                o.pre(terms[0].b) = QStringLiteral("zt_dtadd(") + o.pre(terms[0].b);
+                o.set(ops[x], plus ? QStringLiteral(",") : QStringLiteral(", -("));
+                o.post(terms[x + 1].e - 1) += plus ? QStringLiteral(")") : QStringLiteral("))");
+                concat.append(false);
+                continue;
+            }
             const bool c = plus && ((acc.type == ExprType::Text && !isNumber(r.type) && r.type != ExprType::DateTime)
                                     || (r.type == ExprType::Text && !isNumber(acc.type) && acc.type != ExprType::DateTime));
             concat.append(c);

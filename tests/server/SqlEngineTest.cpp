@@ -440,3 +440,11 @@ TEST_F(SqlEngineTest, TemporaryTablesFilledBySelectInto)
     run("select custno, x = cnt into #empty from Cust where 1=0 insert #empty(custno, x) values('a', 5)");
     EXPECT_EQ(one("select x from #empty").type(), plat::Variant::Type::Int32);
 }
+
+TEST_F(SqlEngineTest, DateTimePlusDays)
+{
+    run("update Bill set Fdate='2024-02-28 10:00' where billno='B1'");
+    EXPECT_EQ(one("select Fdate+2 from Bill where billno='B1'").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    EXPECT_EQ(one("select count(*) from Bill where Fdate-1<'2024-2-28'").toInt(), 1);
+    EXPECT_EQ(one("select A01+1 from Bill where billno='B1'").toDouble(), 11.0); // numbers still add
+}
