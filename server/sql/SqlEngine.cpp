@@ -939,13 +939,8 @@ struct SqlEngine::Impl
 
     void selectInto(const Node &n, qint64 &changes)
     {
-        // Column types of the new table from the select's result description.
-        sqlite3_stmt *st = prepare(n.sql);
-        const int ncols = sqlite3_column_count(st);
-        ResultSet probe;
-        Node typed = n;
-        typed.kind = Node::Sql;
-        // the declared types: run the select once with no rows to learn them
+        // Column types of the new table: the result description of the select's
+        // first row, else the static types of its items.
         TableDecl td;
         td.name = n.target;
         td.temp = n.target.startsWith(u'#');
@@ -959,7 +954,7 @@ struct SqlEngine::Impl
             QList<TypeGuess> guesses;
             for (const SelectItem &it : n.items)
                 guesses.append(it.type);
-            for (int i = 0; i < shape.columns.size() && i < ncols; ++i) {
+            for (int i = 0; i < shape.columns.size(); ++i) {
                 ColumnDef &c = shape.columns[i];
                 if (i < guesses.size() && c.table.isEmpty() && guesses[i].type != ExprType::Unknown) {
                     bool k;
@@ -974,7 +969,7 @@ struct SqlEngine::Impl
         for (const ColumnDef &c : std::as_const(shape.columns)) {
             ColumnDecl d;
             const int at = int(td.columns.size());
-            d.name = QString::fromUtf8(sqlite3_column_name(st, at));
+            d.name = c.name;
             QString tt;
             const bool untyped = c.table.isEmpty() && shape.rows.isEmpty()
                 && (at >= n.items.size() || n.items[at].type.type == ExprType::Unknown);
