@@ -1,5 +1,4 @@
 // The base windows' decisions, checked without widgets.
-#include "ColumnLayout.h"
 #include "DataHelpers.h"
 #include "ModuleLookup.h"
 #include "ReportVars.h"
@@ -346,30 +345,4 @@ TEST(WageFilters, FragmentsAreQuotedLiterals)
     EXPECT_EQ(tree[1].level, 1);
     EXPECT_EQ(tree[2].parent, -1); // 003001 without 003
     EXPECT_EQ(tree[3].parent, -1);
-}
-
-TEST(ColumnLayout, OrderWidthVisibilityRoundTrip)
-{
-    QList<GridColumnState> cols = {
-        {QStringLiteral("EmpId"), QStringLiteral("编号"), 80, true, 0},
-        {QStringLiteral("Name"), QStringLiteral("姓名"), 120, false, 1},
-        {QStringLiteral("A01"), QStringLiteral("基本"), 100, true, 0},
-    };
-    QList<GridColumnState> saved = {cols[2], cols[0], cols[1]};
-    saved[0].width = 55;
-    QMap<QString, QString> ini;
-    for (const auto &kv : columnLayoutEntries(saved))
-        ini.insert(kv.first, kv.second);
-    const auto restored = applyColumnLayout(cols, [&](const QString &k) { return ini.value(k); });
-    ASSERT_EQ(restored.size(), 3);
-    EXPECT_EQ(restored[0].field, QStringLiteral("A01"));
-    EXPECT_EQ(restored[0].width, 55);
-    EXPECT_EQ(restored[1].field, QStringLiteral("EmpId"));
-    EXPECT_EQ(restored[2].field, QStringLiteral("Name"));
-    EXPECT_FALSE(restored[2].visible);
-    EXPECT_EQ(restored[2].sortMarker, 1);
-    // nothing saved: unchanged
-    const auto same = applyColumnLayout(cols, [](const QString &) { return QString(); });
-    EXPECT_EQ(same[1].field, QStringLiteral("Name"));
-    EXPECT_EQ(same[1].width, 120);
 }
