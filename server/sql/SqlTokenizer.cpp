@@ -7,22 +7,26 @@
 
 namespace zentor::sql {
 
-bool Token::is(const char *keyword) const
+bool Token::sameWord(const char *keyword, std::size_t n) const
 {
-    if (kind != Tok::Name)
-        return false;
-    const qsizetype n = qsizetype(strlen(keyword));
-    if (text.size() != n)
-        return false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text.at(i).unicode();
-        const char k = keyword[i];
-        const char16_t lc = (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
-        const char lk = (k >= 'A' && k <= 'Z') ? char(k + 32) : k;
-        if (lc != char16_t(lk))
+    const QChar *p = text.constData();
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t c = p[i].unicode();
+        if (c >= 'A' && c <= 'Z')
+            c = char16_t(c + 32);
+        char k = keyword[i];
+        if (k >= 'A' && k <= 'Z')
+            k = char(k + 32);
+        if (c != char16_t(k))
             return false;
     }
     return true;
+}
+
+bool Token::isWord(const char *keyword) const
+{
+    const std::size_t n = strlen(keyword);
+    return kind == Tok::Name && text.size() == qsizetype(n) && sameWord(keyword, n);
 }
 
 // Words that end an expression or a table reference (never column names in

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zentor::sql {
@@ -29,10 +30,25 @@ struct Token
     bool reserved = false;  // a word that ends an expression or a table reference
     int pos = 0;            // offset in the source text
 
-    // Case-insensitive keyword test (only for Name tokens).
-    bool is(const char *keyword) const;
-    bool isOp(const char *op) const { return kind == Tok::Op && text == QLatin1String(op); }
+    // Case-insensitive keyword test (only for Name tokens); keywords in lower case.
+    template <std::size_t N>
+    bool is(const char (&keyword)[N]) const
+    {
+        return kind == Tok::Name && text.size() == qsizetype(N - 1) && sameWord(keyword, N - 1);
+    }
+    bool isWord(const char *keyword) const; // the same for a keyword not known at compile time
+    template <std::size_t N>
+    bool isOp(const char (&op)[N]) const
+    {
+        if (kind != Tok::Op || text.size() != qsizetype(N - 1))
+            return false;
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            if (text.at(qsizetype(i)).unicode() != char16_t(op[i]))
+                return false;
+        return true;
+    }
     bool isName() const { return kind == Tok::Name || kind == Tok::QuotedName; }
+    bool sameWord(const char *keyword, std::size_t n) const;
 };
 
 using Tokens = QList<Token>;

@@ -1001,7 +1001,7 @@ int findTop(const Tokens &t, int b, int e, const char *kw)
             ++depth;
         else if (t[i].isOp(")"))
             --depth;
-        else if (depth == 0 && t[i].is(kw))
+        else if (depth == 0 && t[i].isWord(kw))
             return i;
     }
     return -1;
