@@ -1104,6 +1104,14 @@ SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>())
         "CREATE VIEW IF NOT EXISTS syscolumns AS SELECT m.rowid AS id, c.col AS name, c.ord AS colid,"
         " c.tsqltype AS typename, 1 - c.required AS isnullable"
         " FROM zt_columns c JOIN sqlite_master m ON m.type = 'table' AND m.name = c.tbl COLLATE NOCASE;"));
+    // Metadata written before computed columns existed lacks their column.
+    sqlite3_stmt *st = nullptr;
+    bool hasExpr = false;
+    if (sqlite3_prepare_v2(db, "select 1 from pragma_table_info('zt_columns') where name='expr'", -1, &st, nullptr) == SQLITE_OK)
+        hasExpr = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    if (!hasExpr)
+        d->exec(QStringLiteral("ALTER TABLE zt_columns ADD COLUMN expr TEXT"));
 }
 
 SqlEngine::~SqlEngine() = default;

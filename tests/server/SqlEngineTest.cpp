@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include <sqlite3.h>
 
 using namespace zentor;
@@ -447,4 +449,52 @@ TEST_F(SqlEngineTest, DateTimePlusDays)
     EXPECT_EQ(one("select Fdate+2 from Bill where billno='B1'").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
     EXPECT_EQ(one("select count(*) from Bill where Fdate-1<'2024-2-28'").toInt(), 1);
     EXPECT_EQ(one("select A01+1 from Bill where billno='B1'").toDouble(), 11.0); // numbers still add
+}
+
+TEST(SqlEngineConcurrency, WritersOnTwoConnectionsLoseNothing)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("c.db")).toUtf8();
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "pragma journal_mode=wal", nullptr, nullptr, nullptr);
+        {
+            SqlEngine e(db);
+            e.applySchema(QStringLiteral("create table Seq (id int not null primary key, who varchar(5))"));
+            e.execute(QStringLiteral("insert Seq(id, who) values(0, 'x')"));
+        }
+        sqlite3_close(db);
+    }
+    auto worker = [&](const char *who, QStringList *errors) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.constData(), &db);
+        {
+            SqlEngine e(db);
+            for (int i = 0; i < 150; ++i) {
+                try {
+                    // read-modify-write in one batch: the batch holds the write lock throughout
+                    e.execute(QStringLiteral("insert Seq(id, who) select max(id)+1, '%1' from Seq").arg(QLatin1String(who)));
+                } catch (const SqlError &err) {
+                    errors->append(err.message());
+                }
+            }
+        }
+        sqlite3_close(db);
+    };
+    QStringList errA, errB;
+    std::thread a(worker, "a", &errA), b(worker, "b", &errB);
+    a.join();
+    b.join();
+    EXPECT_TRUE(errA.isEmpty()) << errA.join(u'\n').toStdString();
+    EXPECT_TRUE(errB.isEmpty()) << errB.join(u'\n').toStdString();
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.constData(), &db);
+    {
+        SqlEngine e(db);
+        const ResultSet r = e.execute(QStringLiteral("select count(*), max(id) from Seq"));
+        EXPECT_EQ(r.rows[0][0].toInt(), 301);
+        EXPECT_EQ(r.rows[0][1].toInt(), 300);
+    }
+    sqlite3_close(db);
 }
