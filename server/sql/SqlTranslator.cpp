@@ -612,6 +612,7 @@ public:
         TypeGuess acc = terms[0].g;
         bool anyConcat = false;
         QList<bool> concat;
+        QSet<int> dateOp; // date-time plus days: already rewritten, and always before any concatenation
         for (int x = 0; x < ops.size(); ++x) {
             const TypeGuess &r = terms[x + 1].g;
             const bool plus = t[ops[x]].isOp("+");
@@ -621,6 +622,7 @@ public:
                 o.set(ops[x], plus ? QStringLiteral(",") : QStringLiteral(", -("));
                 o.post(terms[x + 1].e - 1) += plus ? QStringLiteral(")") : QStringLiteral("))");
                 concat.append(false);
+                dateOp.insert(x);
                 continue;
             }
             const bool c = plus && ((acc.type == ExprType::Text && !isNumber(r.type) && r.type != ExprType::DateTime)
@@ -638,6 +640,8 @@ public:
         if (anyConcat) {
             // '||' binds tighter than '*' in SQLite: bracket every step.
             for (int x = 0; x < ops.size(); ++x) {
+                if (dateOp.contains(x))
+                    continue;
                 o.pre(terms[0].b) = u'(' + o.pre(terms[0].b);
                 const Term &r = terms[x + 1];
                 if (concat[x])
@@ -645,7 +649,7 @@ public:
                 o.pre(r.b) = u'(' + o.pre(r.b);
                 o.post(r.e - 1) += QStringLiteral("))");
             }
-            o.pre(terms[0].b) = u'(' + o.pre(terms[0].b);
+            o.pre(terms[0].b) += u'('; // innermost: right before the first term
             o.post(terms[0].e - 1) += u')';
         }
         type = acc;

@@ -449,6 +449,8 @@ TEST_F(SqlEngineTest, DateTimePlusDays)
     EXPECT_EQ(one("select Fdate+2 from Bill where billno='B1'").toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
     EXPECT_EQ(one("select count(*) from Bill where Fdate-1<'2024-2-28'").toInt(), 1);
     EXPECT_EQ(one("select A01+1 from Bill where billno='B1'").toDouble(), 11.0); // numbers still add
+    EXPECT_EQ(one("select convert(varchar(10), Fdate+1, 120)+'|'+billno from Bill where billno='B1'").toString(),
+              QStringLiteral("2024-02-29|B1"));
 }
 
 TEST(SqlEngineConcurrency, WritersOnTwoConnectionsLoseNothing)
