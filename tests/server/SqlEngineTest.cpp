@@ -204,8 +204,9 @@ TEST_F(SqlEngineTest, RowsChangedAndTheLastResultSet)
         const ResultSet r = run(c.sql);
         EXPECT_EQ(r.rowsChanged, c.changed) << c.sql;
         EXPECT_EQ(r.hasResult, c.hasResult) << c.sql;
-        if (c.hasResult)
-            EXPECT_EQ(r.columns.value(0).name, QString::fromUtf8(c.firstColumn)) << c.sql;
+        if (c.hasResult) {
+            EXPECT_EQ(r.columns.value(0).name.toStdString(), std::string(c.firstColumn)) << c.sql;
+        }
     }
 }
 
