@@ -3,7 +3,8 @@
 
 #include "SqlEngine.h"
 
-#include <QSet>
+#include <algorithm>
+#include <string_view>
 
 namespace zentor::sql {
 
@@ -33,16 +34,27 @@ bool Token::isWord(const char *keyword) const
 // the client's SQL).
 static bool reservedWord(const QString &text)
 {
-    static const QSet<QString> words = {
-        "select", "from", "where", "and", "or", "not", "on", "join", "inner", "left", "right", "outer",
-        "full", "cross", "group", "order", "by", "having", "as", "asc", "desc", "when", "then", "else",
-        "end", "case", "like", "in", "is", "null", "between", "distinct", "top", "union", "all", "into",
-        "values", "set", "insert", "update", "delete", "exists", "escape", "with", "limit", "collate",
-        "except", "intersect", "if", "exec", "execute", "drop", "create", "alter", "begin", "commit",
-        "rollback", "go", "truncate", "declare", "print", "return", "percent", "nolock", "over"};
-    if (text.size() > 9)
+    static const std::string_view words[] = {
+        "all", "alter", "and", "as", "asc", "begin", "between", "by", "case", "collate", "commit", "create",
+        "cross", "declare", "delete", "desc", "distinct", "drop", "else", "end", "escape", "except", "exec",
+        "execute", "exists", "from", "full", "go", "group", "having", "if", "in", "inner", "insert", "intersect",
+        "into", "is", "join", "left", "like", "limit", "nolock", "not", "null", "on", "or", "order", "outer",
+        "over", "percent", "print", "return", "right", "rollback", "select", "set", "then", "top", "truncate",
+        "union", "update", "values", "when", "where", "with"};
+    const qsizetype n = text.size();
+    if (n < 2 || n > 9)
         return false;
-    return words.contains(text.toLower());
+    char buf[10];
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t c = text.at(i).unicode();
+        if (c > 127)
+            return false;
+        if (c >= 'A' && c <= 'Z')
+            c = char16_t(c + 32);
+        buf[i] = char(c);
+    }
+    const std::string_view w(buf, size_t(n));
+    return std::binary_search(std::begin(words), std::end(words), w);
 }
 
 static bool isNameStart(QChar c)
