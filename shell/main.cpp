@@ -1,1 +1,28 @@
-int main() { return 0; }
+// Tolvane: the program entry. Starts the application, creates the main window
+// (which loads the common functions), installs the application-wide error
+// handler, and runs the event loop; the main window logs the user on when it is
+// first shown. At the end every module object goes before the modules unload.
+#include "MainForm.h"
+
+#include "platform/core/Abort.h"
+#include "platform/core/Memory.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    plat::retainFreedMemory();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tolvane"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quorvel泵车租赁管理系统 V2.0"));
+    int rc = 0;
+    {
+        TfmMain main;
+        plat::setErrorHandler([&main](std::exception_ptr e) { main.AppException(e); });
+        main.showMaximized();
+        rc = QApplication::exec();
+        plat::setErrorHandler({});
+        main.shutdown();
+    }
+    return rc;
+}
