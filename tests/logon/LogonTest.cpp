@@ -1,0 +1,290 @@
+// The logon dialog against the stand-in server: the flow as a table, the logon record,
+// the remembered values, the cache wipe, ending the program, and the address rule.
+#include "Shell.h"
+
+#include "Sennoc.h"
+#include "UserLogon.h"
+
+#include "Cipher.h"
+#include "IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace {
+
+QString encipher(const QString &clear)
+{
+    const plat::CipherSettings s = plat::CipherSettings::load(zentor::TestServer::instance().cipherFile());
+    return plat::encryptStr(clear, s.operatorKey, s.params);
+}
+
+struct Attempt
+{
+    QString user, password;
+};
+
+class LogonTest : public LogonFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogonFixture::SetUp();
+        oldEnd = sennoc::setEndProgramHandler([this] { ++endRequests; });
+        // An operator limited to two departments, whose id and password carry quotes.
+        exec(QStringLiteral("delete from Operator where userid='d''Arc'"));
+        exec(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values('d''Arc','%1','贞德',0,'01;02')")
+                 .arg(encipher(QStringLiteral("p'w")).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    }
+    void TearDown() override
+    {
+        sennoc::setEndProgramHandler(oldEnd);
+        LogonFixture::TearDown();
+    }
+
+    // Runs the dialog: each attempt fills the boxes and presses OK while it is still open.
+    bool runLogon(const QList<Attempt> &attempts, const QString &host, LogonInfo &info,
+                  const std::function<void(TfmUserLogon *)> &prepare = {}, const QStringList &messages = {})
+    {
+        auto *dlg = new TfmUserLogon;
+        dialogs.expectDialog(QStringLiteral("TfmUserLogon"), [&](QWidget *w) {
+            QPointer<TfmUserLogon> d(static_cast<TfmUserLogon *>(w));
+            d->EdAccName->setEditText(host);
+            if (prepare)
+                prepare(d);
+            for (const Attempt &a : attempts) {
+                if (!d || !d->isVisible())
+                    break;
+                d->edUser->setText(a.user);
+                d->edPasswd->setText(a.password);
+                d->BtnOk->click();
+                lastAttempts = d ? d->attempts() : lastAttempts;
+            }
+            return d && d->isVisible() ? int(plat::mrCancel) : (d ? d->modalResult() : int(plat::mrCancel));
+        });
+        for (const QString &m : messages)
+            dialogs.expectMessage(m, plat::IdOk);
+        const bool ok = dlg->Logon(&info);
+        pump();
+        return ok;
+    }
+
+    int endRequests = 0;
+    int lastAttempts = -1;
+    std::function<void()> oldEnd;
+};
+
+TEST_F(LogonTest, FlowTable)
+{
+    struct Case
+    {
+        const char *name;
+        QList<Attempt> attempts;
+        bool badHost;
+        QStringList messages; // in order
+        int counted;
+        bool ok;
+        int errors;           // reports that reached the application's error handler
+    };
+    const QString admin = zentor::TestServer::demoUser(), pw = zentor::TestServer::demoPassword();
+    const QList<Case> cases = {
+        {"accepted", {{admin, pw}}, false, {}, 1, true, 0},
+        {"wrong password", {{admin, QStringLiteral("nope")}}, false, {QStringLiteral("用户名或密码不正确!")}, 1, false, 0},
+        {"letter case of the password counts", {{admin, pw.toUpper()}}, false, {QStringLiteral("用户名或密码不正确!")}, 1, false, 0},
+        {"unknown operator", {{QStringLiteral("ghost"), pw}}, false, {QStringLiteral("用户名或密码不正确!")}, 1, false, 0},
+        {"leading blank is sent as typed", {{QLatin1Char(' ') + admin, pw}}, false, {QStringLiteral("用户名或密码不正确!")}, 1, false, 0},
+        {"blank user not counted", {{QStringLiteral("   "), pw}}, false, {QStringLiteral("用户编码不能为空!")}, 0, false, 0},
+        {"connection error not counted", {{admin, pw}}, true, {}, 0, false, 1},
+        {"two refused then accepted", {{admin, QStringLiteral("x")}, {admin, QStringLiteral("y")}, {admin, pw}}, false,
+         {QStringLiteral("用户名或密码不正确!"), QStringLiteral("用户名或密码不正确!")}, 3, true, 0},
+        {"quotes in id and password", {{QStringLiteral("d'Arc"), QStringLiteral("p'w")}}, false, {}, 1, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        endRequests = 0;
+        lastAttempts = -1;
+        LogonInfo info;
+        // A port nobody listens on: the connection is refused.
+        const QString host = c.badHost ? QStringLiteral("127.0.0.1:1") : serverAddress();
+        const bool ok = runLogon(c.attempts, host, info, {}, c.messages);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(lastAttempts, c.counted);
+        EXPECT_EQ(errors.size(), c.errors) << errors.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(dialogs.done());
+        // Giving up (the script closes the dialog) ends the program; a logon does not.
+        EXPECT_EQ(endRequests, c.ok ? 0 : 1);
+        EXPECT_EQ(info.UserId.isEmpty(), !c.ok);
+    }
+}
+
+TEST_F(LogonTest, ThirdCountedFailureEndsTheProgram)
+{
+    LogonInfo info;
+    const QString refused = QStringLiteral("用户名或密码不正确!");
+    bool closedByDialog = false;
+    const bool ok = runLogon({{QStringLiteral("admin"), QStringLiteral("a")}, {QStringLiteral("admin"), QStringLiteral("b")},
+                              {QStringLiteral("admin"), QStringLiteral("c")}, {QStringLiteral("admin"), QStringLiteral("d")}},
+                             serverAddress(), info, [&](TfmUserLogon *d) {
+                                 QObject::connect(d, &QObject::destroyed, [&] { closedByDialog = true; });
+                             }, {refused, refused, refused});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(lastAttempts, 3); // the fourth attempt never ran: the dialog had closed
+    EXPECT_EQ(endRequests, 1);
+    EXPECT_TRUE(closedByDialog);
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(LogonTest, RecordSettingsAndCache)
+{
+    QDir(folder).mkpath(QStringLiteral("xml/sub/deeper"));
+    for (const char *f : {"xml/UserPriv", "xml/modulelist", "xml/sub/deeper/x.xml"}) {
+        QFile file(folder + QLatin1String(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    LogonInfo info;
+    info.ckAcclst = QStringLiteral("untouched");
+    info.DeptId = QStringLiteral("D9");
+    ASSERT_TRUE(runLogon({{QStringLiteral("admin"), QStringLiteral("admin")}}, serverAddress(), info,
+                         [](TfmUserLogon *d) { d->ckclear->setChecked(true); }));
+    EXPECT_EQ(info.UserId, QStringLiteral("admin"));
+    EXPECT_EQ(info.Passwd, server().demoPasswordEnciphered());
+    EXPECT_FALSE(info.UserName.isEmpty());
+    EXPECT_EQ(info.SvrHost, serverAddress());
+    EXPECT_TRUE(info.bCkAcc);
+    EXPECT_EQ(info.ckAcclst, QStringLiteral("untouched")); // bCkAcc: the list stays
+    EXPECT_EQ(info.DeptId, QStringLiteral("D9"));           // no other field is touched
+    EXPECT_TRUE(QDir(folder + QStringLiteral("xml")).exists());
+    EXPECT_TRUE(QDir(folder + QStringLiteral("xml")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    plat::IniFile run(folder + QStringLiteral("RunInfo.ini"));
+    EXPECT_EQ(run.readString(QStringLiteral("TfmUserLogon"), QStringLiteral("IPSvr")), serverAddress());
+    EXPECT_EQ(run.readString(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser")), QStringLiteral("admin"));
+    plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+    EXPECT_EQ(acc.readString(serverAddress(), QStringLiteral("LastUser")), QStringLiteral("admin"));
+
+    // The next dialog starts from the remembered values; a limited operator gets the list.
+    LogonInfo second;
+    second.ckAcclst = QStringLiteral("old");
+    QString shownUser, shownHost;
+    ASSERT_TRUE(runLogon({{QStringLiteral("d'Arc"), QStringLiteral("p'w")}}, serverAddress(), second, [&](TfmUserLogon *d) {
+        shownUser = d->edUser->text();
+        shownHost = d->EdAccName->currentText();
+    }));
+    EXPECT_EQ(shownUser, QStringLiteral("admin"));
+    EXPECT_FALSE(second.bCkAcc);
+    EXPECT_EQ(second.ckAcclst, QStringLiteral("01;02"));
+    EXPECT_EQ(second.UserName, QStringLiteral("贞德"));
+}
+
+TEST_F(LogonTest, CacheKeptWhenNotTicked)
+{
+    QDir(folder).mkpath(QStringLiteral("xml"));
+    QFile f(folder + QStringLiteral("xml/UserPriv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    LogonInfo info;
+    ASSERT_TRUE(runLogon({{QStringLiteral("admin"), QStringLiteral("admin")}}, serverAddress(), info));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("xml/UserPriv")));
+}
+
+TEST_F(LogonTest, ChangedDateFormatEndsTheProgram)
+{
+    shell->dateFormatChanged = true;
+    LogonInfo info;
+    EXPECT_FALSE(runLogon({{QStringLiteral("admin"), QStringLiteral("admin")}}, serverAddress(), info, {},
+                          {QStringLiteral("日期格式已改变")}));
+    EXPECT_EQ(lastAttempts, 0);
+    EXPECT_EQ(endRequests, 1);
+}
+
+// ---- the address rule ---------------------------------------------------------------------
+
+// Answers every HTTP request with a fixed body.
+class AddressService : public QTcpServer
+{
+public:
+    QByteArray body;
+    int requests = 0;
+    AddressService()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    ++requests;
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/cqip.asp").arg(serverPort()); }
+};
+
+template <class Pred>
+bool waitFor(Pred pred)
+{
+    QDeadlineTimer deadline(20000);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return pred();
+}
+
+TEST_F(LogonTest, AddressRule)
+{
+    TfmUserLogon d;
+    d.EdAccName->clear();
+    d.EdAccName->addItem(QStringLiteral("10.0.0.1"));
+    d.EdAccName->addItem(QStringLiteral("srv.example"));
+    d.putAddress(QStringLiteral("10.0.0.1"));          // already listed, first item: selected, not added
+    EXPECT_EQ(d.EdAccName->count(), 2);
+    EXPECT_EQ(d.EdAccName->currentIndex(), 0);
+    d.putAddress(QStringLiteral("192.168.1.7:4455\r\n")); // new: appended and selected
+    EXPECT_EQ(d.EdAccName->count(), 3);
+    EXPECT_EQ(d.EdAccName->currentText(), QStringLiteral("192.168.1.7:4455"));
+    for (const char *junk : {"<html>evil</html>", "a b", "host:99999", "", "http://x/"}) {
+        d.putAddress(QString::fromUtf8(junk));
+        EXPECT_EQ(d.EdAccName->count(), 3) << junk;
+        EXPECT_EQ(d.EdAccName->currentText(), QStringLiteral("192.168.1.7:4455")) << junk;
+    }
+}
+
+TEST_F(LogonTest, WorkerAnswerGoesToTheDialogThatStillExists)
+{
+    AddressService svc;
+    svc.body = "10.9.8.7";
+    {
+        plat::IniFile ini(folder + QStringLiteral("Sennoc.ini"));
+        ini.writeString(QStringLiteral("Logon"), QStringLiteral("AddressUrl"), svc.url());
+    }
+    auto *first = new TfmUserLogon;
+    first->show(); // starts its worker
+    delete first;  // gone before the answer arrives
+    auto *second = new TfmUserLogon;
+    second->show();
+    EXPECT_TRUE(waitFor([&] { return svc.requests >= 2 && second->EdAccName->findText(QStringLiteral("10.9.8.7")) >= 0; }));
+    EXPECT_EQ(second->EdAccName->currentText(), QStringLiteral("10.9.8.7"));
+    // The button: the same rule, with its messages.
+    dialogs.expectMessage(QStringLiteral("获取最新服务IP成功!"), plat::IdOk);
+    second->btnServerClick();
+    EXPECT_EQ(second->EdAccName->findText(QStringLiteral("10.9.8.7")), second->EdAccName->count() - 1);
+    svc.body = "not a host!";
+    dialogs.expectMessage(QStringLiteral("获取最新服务IP失败!"), plat::IdOk);
+    second->btnServerClick();
+    EXPECT_TRUE(dialogs.done());
+    delete second;
+}
+
+} // namespace

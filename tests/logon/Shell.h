@@ -1,0 +1,209 @@
+// A small shell for the logon-window tests: the real common functions, a program folder
+// in a temporary directory (with the server's cipher settings), and server calls that go
+// to the in-process stand-in server over loopback, logged on as the demo operator.
+#pragma once
+
+#include "CommFunction.h"
+
+#include "ClassRegistry.h"
+#include "ClientDataSet.h"
+#include "CommonDlg.h"
+#include "Environment.h"
+#include "ScriptedDialogs.h"
+#include "ServerCalls.h"
+#include "ServerConnection.h"
+#include "TestServer.h"
+#include "interfaces/Application.h"
+#include "interfaces/MainIntf.h"
+#include "Abort.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+struct LogRow
+{
+    QString text, cls;
+    int code;
+};
+
+class TestShell : public QWidget, public IMainForm
+{
+public:
+    TCommFunction cf;
+    LogonInfo logon;
+    Theme theme;
+    QStringList statuses;
+    QList<LogRow> logs;
+    plat::ClientDataSet adsQry;
+    plat::ServerCalls *calls = nullptr;
+    bool dateFormatOk = true;
+    bool dateFormatChanged = false;
+
+    plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
+    QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
+    int GetFlag() override { return 0; }
+    bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<IMainForm>(this, iid, out); }
+
+    plat::ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
+    plat::Variant GetData(const QString &SQL) override
+    {
+        if (!calls)
+            return {};
+        const plat::Variant v = calls->connection().call(QStringLiteral("GetData"), {plat::Variant(SQL)}).value;
+        if (v.isNull())
+            return v;
+        return v; // compressed packet, as the shell hands it on
+    }
+    int RunSQL(const QString &SQL) override { return calls ? calls->runSQL(SQL) : 0; }
+    int RunSQLEx(const QString &SQL, int &N) override { return calls ? calls->runSQLEx(SQL, N) : 0; }
+    int RunSQLInTran(const QString &SQL, int N) override { return calls ? calls->runSQLInTran(SQL, N) : 0; }
+    void UpdateData(plat::ClientDataSet *, const QString &) override {}
+    int RegUserInfo(const QString &, const QString &, int) override { return 0; }
+    bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
+    {
+        return calls && calls->execMySQL(SQL, Msg, InTran);
+    }
+    void UpdateDataEx(plat::ClientDataSet *, const QString &, QString &, bool &Ok, const QString &, bool) override { Ok = false; }
+    int Reserved() override { return 0; }
+    LogonInfo *GetLogonInfo() override { return &logon; }
+    TEditModes GetEditMode() override { return EmBrowse; }
+    TArrayModes GetAllowedModes() override { return {}; }
+    IHzSpell *GetHzSpell() override { return nullptr; }
+    ICommonFunction *GetCommonFunction() override { return &cf; }
+    plat::ClientDataSet *GetAdsQry() override { return &adsQry; }
+    QWidget *GetHandle() override { return this; }
+    void SetEditMode(TEditModes) override {}
+    void SetAllowedModes(const TArrayModes &) override {}
+    bool FindMDIChild(const QString &, plat::Form *&Form) override
+    {
+        Form = nullptr;
+        return false;
+    }
+    QString GetCommonDlgClassName(TCommonDlgType t) override { return QString::fromLatin1(CommonDlgType[t].ClassName); }
+    int GetMcCardType() override { return 0; }
+    plat::Form *OpenModule(const QString &, const QString &, int, bool) override { return nullptr; }
+    void OpenCommonDlg(TCommonDlgType) override {}
+    TComponentClass GetModuleClass(const QString &, const QString &ClassName, bool) override { return ClassRegistry::Find(ClassName); }
+    TComponentClass GetCommonDlgClass(TCommonDlgType t, bool) override
+    {
+        return ClassRegistry::Find(QString::fromLatin1(CommonDlgType[t].ClassName));
+    }
+    void ShowStatus(const QString &Text) override { statuses << Text; }
+    void ClearStatus() override { statuses << QString(); }
+    bool SaveControlCaptions(QWidget *) override { return true; }
+    bool LoadControlCaptions(QWidget *) override { return true; }
+    void NotifyChangeTheme() override {}
+    void LoadTheme(QObject *) override {}
+    Theme *GetTheme() override { return &theme; }
+    void BuildMenus() override {}
+    void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
+    {
+        logs << LogRow{Descs, ModuleClass, Flag};
+        if (calls) {
+            QString msg;
+            calls->execMySQL(QStringLiteral("insert into LogFile(Date,Operator,Descs,iFlag,ModuleClass,ModuleName) values(getdate(),'%1','%2',%3,'%4','')")
+                                 .arg(logon.UserId, QString(Descs).replace(QLatin1Char('\''), QStringLiteral("''")))
+                                 .arg(Flag)
+                                 .arg(ModuleClass),
+                             msg, false);
+        }
+    }
+    void LoadSysSetting() override {}
+    bool LoadGridPrintSetup(const QString &, const QString &, RptInfo &, QStringList &) override { return false; }
+    void ApplyGridPrintSetup(RptInfo &, plat::GridPrinter *) override {}
+    bool LoadPrintLayout(const QString &, RptInfoEx &) override { return false; }
+    void SavePrintLayout(const QString &, const RptInfoEx &) override {}
+    void DeletePrintLayout(const QString &) override {}
+    TExprNodes *GetExprNodes() override { return nullptr; }
+    TExprParser *GetExprParser() override { return nullptr; }
+    void SetExprNodes(const TExprNodes &) override {}
+    bool CheckDateTimeFormat(bool &Changed) override
+    {
+        Changed = dateFormatChanged;
+        return dateFormatOk;
+    }
+};
+
+// Each test: a fresh program folder and shell; the dialogs answered from a script.
+class LogonFixture : public ::testing::Test
+{
+protected:
+    struct Sink : plat::ErrorSink
+    {
+        QStringList texts;
+        void showErrorText(const QString &t) override { texts << t; }
+        void showErrorBox(const QString &t) override { texts << t; }
+    };
+
+    static zentor::TestServer &server() { return zentor::TestServer::instance(); }
+    static QString serverAddress() { return QStringLiteral("%1:%2").arg(server().host()).arg(server().port()); }
+
+    // A connection logged on as the demo operator, for the shell's calls and checks.
+    static plat::ServerConnection &adminConnection()
+    {
+        static plat::ServerConnection *c = [] {
+            auto *cn = new plat::ServerConnection;
+            cn->setHost(serverAddress());
+            cn->setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+            cn->open();
+            return cn;
+        }();
+        return *c;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path() + QLatin1Char('/');
+        plat::setProgramFolder(folder);
+        ASSERT_TRUE(QFile::copy(server().cipherFile(), folder + QStringLiteral("Cipher.ini")));
+        calls = std::make_unique<plat::ServerCalls>(adminConnection(), &sink);
+        shell = new TestShell;
+        shell->calls = calls.get();
+        shell->logon.UserId = zentor::TestServer::demoUser();
+        shell->logon.Passwd = server().demoPasswordEnciphered();
+        SetApplicationMainForm(shell);
+        oldErrors = plat::setErrorHandler([this](std::exception_ptr e) { errors << plat::exceptionText(e); });
+    }
+    void TearDown() override
+    {
+        plat::setErrorHandler(oldErrors);
+        pump();
+        SetApplicationMainForm(nullptr);
+        delete shell;
+    }
+    static void pump()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    }
+    // One value of the demo account set, read behind the windows' backs.
+    QString scalar(const QString &sql)
+    {
+        plat::ClientDataSet ds;
+        if (!calls->getData(sql, ds) || ds.isEmpty())
+            return QStringLiteral("<none>");
+        return ds.field(0).asString();
+    }
+    void exec(const QString &sql)
+    {
+        QString msg;
+        ASSERT_TRUE(calls->execMySQL(sql, msg, false)) << msg.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    Sink sink;
+    std::unique_ptr<plat::ServerCalls> calls;
+    TestShell *shell = nullptr;
+    QStringList errors;
+    plat::ErrorHandler oldErrors;
+    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
+};
