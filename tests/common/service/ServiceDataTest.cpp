@@ -16,6 +16,7 @@
 #include "DataGrid.h"
 #include "Form.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -451,4 +452,31 @@ TEST_F(ServiceTest, ModuleRegistersTheServiceClass)
     EXPECT_TRUE(common->CheckckPriv(QStringLiteral("a"), QStringLiteral("b;A")));
     delete w;
     dlclose(handle);
+}
+
+// ---- report library -------------------------------------------------------------------------
+
+TEST_F(ServiceTest, ReportLibraryCalls)
+{
+    ClientDataSet ds;
+    ds.createDataSet({fd("A", FieldType::Text, 5)});
+    // No library anywhere: one "System Info" box per call, nothing else; controls come back on.
+    dialogs.expectMessage(QStringLiteral("Can Not Load Dll File  [report.dll] "), plat::IdOk);
+    cf->PrintDataSetReportPrint({&ds}, QStringLiteral("T1"), QStringLiteral("T2"), QString(), {});
+    EXPECT_FALSE(ds.controlsDisabled());
+    EXPECT_TRUE(dialogs.seen().last().contains(QStringLiteral("System Info")));
+
+    // With the library in the program's "Lib" folder (any letter case of the name).
+    QDir(dir.path()).mkdir(QStringLiteral("Lib"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/tests/reportlib/Report.dll"), path(QStringLiteral("Lib/REPORT.DLL"))));
+    cf->PrintDataSetReportPrint({&ds}, QStringLiteral("工资表"), QStringLiteral("工资表"), QString(),
+                                {QStringLiteral("报表日期=2009-03-09")});
+    EXPECT_EQ(ds.property("printed").toStringList(),
+              (QStringList{"工资表", "工资表", "", "报表日期=2009-03-09", "1"}));
+    EXPECT_TRUE(ds.property("controlsOffWhilePrinting").toBool());
+    EXPECT_FALSE(ds.controlsDisabled());
+    // An entry the library lacks: nothing happens; an entry's error reaches the caller.
+    cf->PrintReportFromFile({&ds}, QStringLiteral("a"), QStringLiteral("b"), {});
+    EXPECT_THROW(cf->PrintDataSetReportDesign({&ds}, QStringLiteral("fmWage"), QStringLiteral("工资表"), QString(), {}),
+                 std::runtime_error);
 }
