@@ -1,0 +1,196 @@
+#!/usr/bin/python3
+# Reads an exported file with an independent reader and prints what it found as
+# JSON: {"titles": [...], "rows": [[...], ...], ...}; empty cells are null.
+import csv, json, re, subprocess, sys
+import xml.etree.ElementTree as ET
+from html.parser import HTMLParser
+
+
+def norm(v):
+    if v is None or v == "":
+        return None
+    if isinstance(v, float):
+        return str(int(v)) if v.is_integer() else repr(v)
+    return str(v)
+
+
+def split(table):
+    table = [[norm(c) for c in r] for r in table]
+    return {"titles": table[0] if table else [], "rows": table[1:]}
+
+
+def read_xlsx(path):
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    ws = wb.active
+    out = split([list(r) for r in ws.iter_rows(values_only=True)])
+    out["sheet"] = ws.title
+    return out
+
+
+def read_xls(path):
+    import xlrd
+    wb = xlrd.open_workbook(path, formatting_info=True)
+    sh = wb.sheet_by_index(0)
+    table = [[sh.cell_value(r, c) if sh.cell_type(r, c) != xlrd.XL_CELL_EMPTY else None
+              for c in range(sh.ncols)] for r in range(sh.nrows)]
+    out = split(table)
+    out["sheet"] = sh.name
+    out["numeric"] = [[sh.cell_type(r, c) == xlrd.XL_CELL_NUMBER for c in range(sh.ncols)] for r in range(1, sh.nrows)]
+    out["bold"] = all(wb.font_list[wb.xf_list[sh.cell_xf_index(0, c)].font_index].bold for c in range(sh.ncols))
+    out["footer"] = getattr(sh, "footer", None)
+    return out
+
+
+def read_docx(path):
+    import docx
+    d = docx.Document(path)
+    t = d.tables[0]
+    out = split([[c.text for c in r.cells] for r in t.rows])
+    out["bold"] = all(run.bold for c in t.rows[0].cells for p in c.paragraphs for run in p.runs)
+    out["font"] = t.rows[0].cells[0].paragraphs[0].runs[0].font.name
+    return out
+
+
+def read_csv(path):
+    with open(path, encoding="utf-8-sig", newline="") as f:
+        raw = f.read()
+    rows = list(csv.reader(raw.splitlines(keepends=True), delimiter=","))
+    out = split(rows)
+    out["crlf"] = raw.count("\r\n") >= len(rows)
+    return out
+
+
+class Html(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.rows, self.cell, self.charset = [], None, None
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "meta":
+            self.charset = dict(attrs).get("charset")
+        if tag == "tr":
+            self.rows.append([])
+        if tag in ("td", "th"):
+            self.cell = ""
+
+    def handle_endtag(self, tag):
+        if tag in ("td", "th"):
+            self.rows[-1].append(self.cell)
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell += data
+
+
+def read_html(path):
+    p = Html()
+    with open(path, encoding="utf-8") as f:
+        p.feed(f.read())
+    out = split(p.rows)
+    out["charset"] = p.charset
+    return out
+
+
+def read_xml(path):
+    root = ET.parse(path).getroot()
+    titles = [c.get("title") for c in root.find("columns")]
+    rows = [[None if c.get("null") == "true" else (c.text or "") for c in r] for r in root.find("rows")]
+    return {"titles": titles, "rows": [[norm(v) for v in r] for r in rows],
+            "declaredRows": int(root.get("rows")), "title": root.get("title")}
+
+
+def read_pdf(path):
+    text = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", path, "-"],
+                          check=True, capture_output=True).stdout.decode("utf-8")
+    return {"text": text}
+
+
+def read_rtf(path):
+    s = open(path, "rb").read().decode("latin-1")
+    rows, row, cell, title = [], [], "", None
+    stack, uc, skip, i = [], 1, False, 0
+    pending = b""
+
+    def text(t):
+        nonlocal cell
+        if not skip:
+            cell += t
+
+    def flush_bytes():
+        nonlocal pending
+        if pending:
+            text(pending.decode("gbk", errors="replace"))
+            pending = b""
+
+    while i < len(s):
+        c = s[i]
+        if c == "\\" and i + 1 < len(s) and s[i + 1] == "'":
+            pending += bytes([int(s[i + 2:i + 4], 16)])
+            i += 4
+            continue
+        flush_bytes()
+        if c == "{":
+            stack.append((uc, skip))
+            i += 1
+        elif c == "}":
+            uc, skip = stack.pop()
+            i += 1
+        elif c == "\\":
+            n = s[i + 1]
+            if n in "\\{}":
+                text(n)
+                i += 2
+                continue
+            if n == "*":
+                skip = True
+                i += 2
+                continue
+            m = re.match(r"([a-zA-Z]+)(-?\d+)? ?", s[i + 1:])
+            word, arg = m.group(1), m.group(2)
+            i += 1 + len(m.group(0))
+            if word in ("fonttbl", "footer", "info", "stylesheet", "colortbl"):
+                skip = True
+            elif word == "uc":
+                uc = int(arg)
+            elif word == "u":
+                code = int(arg)
+                text(chr(code + 65536 if code < 0 else code))
+                k = 0
+                while k < uc and i < len(s):  # the fallback of the escape
+                    if s.startswith("\\'", i):
+                        i += 4
+                    else:
+                        i += 1
+                    k += 1
+            elif word == "cell":
+                row.append(cell)
+                cell = ""
+            elif word == "row":
+                rows.append(row)
+                row = []
+            elif word == "trowd":
+                cell = ""
+            elif word == "line":
+                text("\n")
+            elif word == "tab":
+                text("\t")
+            elif word == "par":
+                if cell and title is None and not rows:
+                    title = cell
+                cell = ""
+        elif c in "\r\n":
+            i += 1
+        else:
+            text(c)
+            i += 1
+    out = split(rows)
+    out["title"] = title
+    out["codepage936"] = "\\ansicpg936" in s
+    return out
+
+
+if __name__ == "__main__":
+    kind, path = sys.argv[1], sys.argv[2]
+    print(json.dumps(globals()["read_" + kind](path), ensure_ascii=False))
