@@ -105,6 +105,8 @@ void TBaseQueryFrm::ActViewDetailExecute()
 TFmBaseQueryEx::TFmBaseQueryEx(QWidget *parent)
     : TBaseFm(parent)
 {
+    // Not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("查询"));
     resize(580, 451);
     ActQueryEx = new TxAction(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), this);

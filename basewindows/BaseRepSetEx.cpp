@@ -65,6 +65,8 @@ QString joined(const QPlainTextEdit *t)
 TFmBaseRepSetEx::TFmBaseRepSetEx(QWidget *parent)
     : TBaseFm(parent)
 {
+    // Not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("报表设置"));
     auto *root = new QVBoxLayout(this);
     auto *tabs = new QTabWidget(this);

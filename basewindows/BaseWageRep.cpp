@@ -25,6 +25,8 @@
 TBaseWageRep::TBaseWageRep(QWidget *parent)
     : TBaseFm(parent)
 {
+    // Not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("BaseWageRep"));
     resize(596, 513);
     auto *root = new QVBoxLayout(this);

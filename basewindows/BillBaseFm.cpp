@@ -363,6 +363,8 @@ void TFmBillBaseFmEx::ActOtherExecute()
 TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     : TfmBillBasefm(parent)
 {
+    // Not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
     resize(504, 396);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

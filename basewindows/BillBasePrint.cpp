@@ -33,6 +33,8 @@ QString columnTitle(const plat::DataGrid *g, int c)
 TBillBaseFmPrint::TBillBaseFmPrint(QWidget *parent)
     : TBaseFm(parent)
 {
+    // Not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("报表打印"));
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;

@@ -13,6 +13,8 @@ using keskar::Mode;
 TSelectFmBillBaseFm::TSelectFmBillBaseFm(QWidget *parent)
     : TfmBillBasefm(parent)
 {
+    // Not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("SelectBillBaseFm"));
     resize(559, 479);
     auto *lay = new QVBoxLayout(this);

@@ -147,7 +147,8 @@ public:
         Value = inputAnswer;
         return true;
     }
-    TCardMgr *GetMcCard() override { return nullptr; }
+    TCardMgr *card = nullptr;
+    TCardMgr *GetMcCard() override { return card; }
     bool selectProvBill(QString &, QString &, QString &, QString &, QString &, bool &, plat::ClientDataSet *&,
                         QStringList &, double &) override { return false; }
     void QryGoodsinout(const QString &, const QString &) override {}
