@@ -67,6 +67,7 @@ public:
     plat::ClientDataSet adsQry;
     LogonInfo info;
     int mcCardType = 0;
+    bool openModal = false;   // OpenModule runs the window modally and hands back nothing
     QStringList loadErrors;   // rows asked for that have no class
     QStringList openedModules;
     QStringList getDataLog;   // every statement fetched through GetData
@@ -117,6 +118,10 @@ public:
         if (!cls)
             return nullptr;
         auto* form = qobject_cast<plat::Form*>(cls->createInstance(qApp));
+        if (form && openModal) {
+            form->showModal();  // closed again when this returns
+            return nullptr;
+        }
         if (form)
             form->show();
         return form;

@@ -432,6 +432,19 @@ TEST_F(ServiceTest, DrillDownByExactModuleName)
     for (QWidget* w : QApplication::topLevelWidgets())
         if (dynamic_cast<FakeCustomerList*>(w))
             delete w;
+
+    // A window the shell runs modally gets the request while it is open, not after it closed.
+    mf->openModal = true;
+    g_detailCalls.clear();
+    QStringList seenWhileOpen;
+    dialogs.expectDialog(QString(), [&](QWidget*) {
+        seenWhileOpen = g_detailCalls;
+        return int(plat::mrOk);
+    });
+    cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmCustomer"), QStringLiteral("custno"), QStringLiteral("C2"), QString());
+    EXPECT_EQ(seenWhileOpen, QStringList{"Arnolt.bpl;TFmCustomer|custno|C2|"});
+    EXPECT_EQ(g_detailCalls.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // ---- the module -----------------------------------------------------------------------------
