@@ -1,6 +1,8 @@
 // Sennoc.bpl: makes the logon and account-set windows known by class name while loaded.
+#include "SmallDialogs.h"
 #include "UserLogon.h"
 
 #include "ClassRegistry.h"
 
-static const ClassRegistrar registrar{PR_CLASS(TfmUserLogon)};
+static const ClassRegistrar registrar{PR_CLASS(TfmUserLogon), PR_CLASS(TFmLock), PR_CLASS(TFmChangePasswd),
+                                      PR_CLASS(TFmInputQueryEx), PR_CLASS(TFmAbout)};

@@ -43,6 +43,7 @@ public:
     plat::ServerCalls *calls = nullptr;
     bool dateFormatOk = true;
     bool dateFormatChanged = false;
+    bool throwOnExec = false;  // ExecMySQL raises with the statement in its text
 
     plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
     QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
@@ -66,6 +67,8 @@ public:
     int RegUserInfo(const QString &, const QString &, int) override { return 0; }
     bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
     {
+        if (throwOnExec)
+            throw std::runtime_error(QString(QStringLiteral("写入失败: ") + SQL).toStdString());
         return calls && calls->execMySQL(SQL, Msg, InTran);
     }
     void UpdateDataEx(plat::ClientDataSet *, const QString &, QString &, bool &Ok, const QString &, bool) override { Ok = false; }

@@ -1,0 +1,234 @@
+#include "SmallDialogs.h"
+#include "Sennoc.h"
+
+#include "Abort.h"
+#include "ServerConnection.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *passwordEdit(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+QPushButton *button(const QString &text, QWidget *parent, QHBoxLayout *row)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
+}
+
+LogonInfo *logonInfo()
+{
+    IMainForm *mf = sennoc::mainForm();
+    LogonInfo *info = mf ? mf->GetLogonInfo() : nullptr;
+    if (!info)
+        throw std::runtime_error("没有登录信息");
+    return info;
+}
+
+} // namespace
+
+// ---- screen lock ----------------------------------------------------------------------------
+
+TFmLock::TFmLock(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowFlag(Qt::Tool);
+    resize(360, 110);
+    auto *lay = new QVBoxLayout(this);
+    EdPasswd = passwordEdit(this, "EdPasswd");
+    lay->addWidget(EdPasswd);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    BtnOk = button(QStringLiteral("&O确定"), this, row);
+    lay->addLayout(row);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
+    connect(EdPasswd, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
+}
+
+void TFmLock::onShow()
+{
+    TBaseFm::onShow();
+    setWindowTitle(QStringLiteral("程序已锁定,请输入密码解除锁定状态"));
+    EdPasswd->setFocus();
+}
+
+void TFmLock::LockFrm()
+{
+    showModal();
+}
+
+void TFmLock::BtnOkClick()
+{
+    // Compared enciphered, exactly: letter case counts.
+    if (sennoc::encipherOperatorPassword(EdPasswd->text()) == logonInfo()->Passwd) {
+        m_unlocked = true;
+        setModalResult(plat::mrOk);
+        return;
+    }
+    m_unlocked = false;
+    sennoc::commonFunction()->MsgErrBox(QStringLiteral("密码不对,请再想一想! \r:)D"), 2052);
+    EdPasswd->setFocus();
+}
+
+// ---- password change --------------------------------------------------------------------------
+
+TFmChangePasswd::TFmChangePasswd(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("更改密码"));
+    resize(320, 170);
+    auto *lay = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    EdOldPasswd = passwordEdit(this, "EdOldPasswd");
+    EdNewPasswd = passwordEdit(this, "EdNewPasswd");
+    EdConfirmPasswd = passwordEdit(this, "EdConfirmPasswd");
+    form->addRow(QStringLiteral("旧密码："), EdOldPasswd);
+    form->addRow(QStringLiteral("新密码："), EdNewPasswd);
+    form->addRow(QStringLiteral("确认密码："), EdConfirmPasswd);
+    lay->addLayout(form);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    BtnOk = button(QStringLiteral("&O确定"), this, row);
+    BtnCancel = button(QStringLiteral("&C取消"), this, row);
+    lay->addLayout(row);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+}
+
+void TFmChangePasswd::ChangePasswd()
+{
+    showModal();
+}
+
+void TFmChangePasswd::BtnOkClick()
+{
+    ICommonFunction *cf = sennoc::commonFunction();
+    LogonInfo *info = logonInfo();
+    m_userId = info->UserId;
+    if (m_userId.isEmpty()) {
+        cf->MsgErrBox(QStringLiteral("取得用户ID失败!"), 2052);
+        return;
+    }
+    if (sennoc::encipherOperatorPassword(EdOldPasswd->text()) != info->Passwd) {
+        cf->MsgErrBox(QStringLiteral("旧密码不对!"), 2052);
+        return;
+    }
+    if (EdNewPasswd->text() != EdConfirmPasswd->text()) {
+        cf->MsgErrBox(QStringLiteral("新密码与确认密码不相同,不能进行密码更改!"), 2052);
+        return;
+    }
+    if (EdNewPasswd->text().isEmpty() && cf->MsgYesnoBox(QStringLiteral("密码为空!,确认不需要密码了吗?"), 2052) != 6)
+        return;
+    const QString enc = sennoc::encipherOperatorPassword(EdNewPasswd->text());
+    const QString sql = QStringLiteral("update operator set passwd=%1 where Userid=%2").arg(sennoc::quoted(enc), sennoc::quoted(m_userId));
+    bool ok = false;
+    try {
+        QString msg;
+        ok = sennoc::mainForm()->ExecMySQL(sql, msg, false);
+    } catch (const std::exception &e) {
+        // The statement carries the new enciphered password: never show it.
+        cf->MsgErrBox(QStringLiteral("更改密码失败,出错信息如下:\r") +
+                          plat::maskSecrets(QString::fromUtf8(e.what()), {enc, info->Passwd}),
+                      2052);
+    }
+    if (ok) {
+        info->Passwd = enc;
+        cf->MsginfoBox(QStringLiteral("密码更改成功!"), 2052);
+    }
+    setModalResult(ok ? plat::mrOk : plat::mrCancel);
+}
+
+// ---- one-line prompt ----------------------------------------------------------------------------
+
+TFmInputQueryEx::TFmInputQueryEx(QWidget *parent)
+    : TBaseFm(parent)
+{
+    resize(340, 130);
+    auto *lay = new QVBoxLayout(this);
+    lblPrompt = new QLabel(this);
+    lblPrompt->setWordWrap(true);
+    EdText = new QLineEdit(this);
+    EdText->setObjectName(QStringLiteral("EdText"));
+    lay->addWidget(lblPrompt);
+    lay->addWidget(EdText);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    BtnOk = button(QStringLiteral("&O.确定"), this, row);
+    BtnCancel = button(QStringLiteral("&C.取消"), this, row);
+    lay->addLayout(row);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+}
+
+void TFmInputQueryEx::onCreate()
+{
+    TBaseFm::onCreate();
+    setDialogMode(true);
+}
+
+bool TFmInputQueryEx::onKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        setModalResult(plat::mrOk);
+        return true;
+    }
+    return false;
+}
+
+bool TFmInputQueryEx::InputQueryEx(const QString &Caption, const QString &Prompt, QString &Value, bool Password)
+{
+    m_caption = Caption;
+    m_prompt = Prompt;
+    setWindowTitle(Caption);
+    lblPrompt->setText(Prompt);
+    EdText->setText(Value);
+    EdText->setEchoMode(Password ? QLineEdit::Password : QLineEdit::Normal);
+    if (showModal() != plat::mrOk)
+        return false;
+    Value = EdText->text();
+    return true;
+}
+
+// ---- about box ---------------------------------------------------------------------------------
+
+TFmAbout::TFmAbout(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("关于.."));
+    setWindowFlag(Qt::Tool);
+    resize(360, 200);
+    auto *lay = new QVBoxLayout(this);
+    const QString product = sennoc::setting(QStringLiteral("About"), QStringLiteral("Product"));
+    const QString version = sennoc::setting(QStringLiteral("About"), QStringLiteral("Version"));
+    LblProduct = new QLabel(product + QLatin1Char(' ') + version, this);
+    lay->addWidget(LblProduct);
+    for (const char *key : {"Maker", "Maker2"}) {
+        const QString t = sennoc::setting(QStringLiteral("About"), QLatin1String(key));
+        if (!t.isEmpty())
+            lay->addWidget(new QLabel(t, this));
+    }
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    BtnOk = button(QStringLiteral("&O确定"), this, row);
+    lay->addLayout(row);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+}
+
+bool TFmAbout::ShowAbout()
+{
+    return showModal() == plat::mrOk;
+}

@@ -1,0 +1,108 @@
+// The small modal dialogs: screen lock, password change, one-line prompt and about box.
+// The lock and the password change handle the operator password enciphered only, as the
+// logon dialog keeps it in the logon record.
+#pragma once
+
+#include "BaseFm.h"
+#include "interfaces/LogonIntf.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+#define SENNOC_ICOMMON                                                                                     \
+    plat::Variant DoAnything(const plat::Variant &A, const plat::Variant &B, const plat::Variant &C) override \
+    {                                                                                                      \
+        return TBaseFm::DoAnything(A, B, C);                                                               \
+    }                                                                                                      \
+    QString GetClassNameEx() override { return TBaseFm::GetClassNameEx(); }                               \
+    int GetFlag() override { return TBaseFm::GetFlag(); }
+
+class TFmLock : public TBaseFm, public ILockForm
+{
+    Q_OBJECT
+public:
+    explicit TFmLock(QWidget *parent = nullptr);
+    bool QueryInterface(const IID &iid, void **out) override
+    {
+        return QueryInterfaces<ILockForm>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
+    }
+    SENNOC_ICOMMON
+    void LockFrm() override;
+
+    QLineEdit *EdPasswd = nullptr;
+    QPushButton *BtnOk = nullptr;
+    bool unlocked() const { return m_unlocked; }
+    void BtnOkClick();
+
+protected:
+    void onShow() override;
+    bool onCloseQuery() override { return m_unlocked; }
+
+private:
+    bool m_unlocked = false;
+};
+
+class TFmChangePasswd : public TBaseFm, public IChangePasswd
+{
+    Q_OBJECT
+public:
+    explicit TFmChangePasswd(QWidget *parent = nullptr);
+    bool QueryInterface(const IID &iid, void **out) override
+    {
+        return QueryInterfaces<IChangePasswd>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
+    }
+    SENNOC_ICOMMON
+    void ChangePasswd() override;
+
+    QLineEdit *EdOldPasswd = nullptr;
+    QLineEdit *EdNewPasswd = nullptr;
+    QLineEdit *EdConfirmPasswd = nullptr;
+    QPushButton *BtnOk = nullptr;
+    QPushButton *BtnCancel = nullptr;
+    void BtnOkClick();
+
+private:
+    QString m_userId;
+};
+
+class TFmInputQueryEx : public TBaseFm, public IInputQueryEx
+{
+    Q_OBJECT
+public:
+    explicit TFmInputQueryEx(QWidget *parent = nullptr);
+    bool QueryInterface(const IID &iid, void **out) override
+    {
+        return QueryInterfaces<IInputQueryEx>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
+    }
+    SENNOC_ICOMMON
+    bool InputQueryEx(const QString &Caption, const QString &Prompt, QString &Value, bool Password) override;
+
+    QLabel *lblPrompt = nullptr;
+    QLineEdit *EdText = nullptr;
+    QPushButton *BtnOk = nullptr;
+    QPushButton *BtnCancel = nullptr;
+
+protected:
+    void onCreate() override;
+    bool onKeyDown(QKeyEvent *event) override;
+
+private:
+    QString m_caption, m_prompt;
+};
+
+class TFmAbout : public TBaseFm, public IShowAbout
+{
+    Q_OBJECT
+public:
+    explicit TFmAbout(QWidget *parent = nullptr);
+    bool QueryInterface(const IID &iid, void **out) override
+    {
+        return QueryInterfaces<IShowAbout>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
+    }
+    SENNOC_ICOMMON
+    bool ShowAbout() override;
+
+    QLabel *LblProduct = nullptr;
+    QPushButton *BtnOk = nullptr;
+};

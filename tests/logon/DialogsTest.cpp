@@ -1,0 +1,199 @@
+// Screen lock, password change and prompt, with the operator password kept on the
+// stand-in server.
+#include "Shell.h"
+
+#include "Sennoc.h"
+#include "SmallDialogs.h"
+
+#include "Cipher.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QString encipher(const QString &clear)
+{
+    const plat::CipherSettings s = plat::CipherSettings::load(zentor::TestServer::instance().cipherFile());
+    return plat::encryptStr(clear, s.operatorKey, s.params);
+}
+
+class DialogsTest : public LogonFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogonFixture::SetUp();
+        exec(QStringLiteral("delete from Operator where userid='o''Neil'"));
+        exec(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values('o''Neil','%1','奥',1,'')")
+                 .arg(encipher(QStringLiteral("Old1"))));
+        shell->logon.UserId = QStringLiteral("o'Neil");
+        shell->logon.Passwd = encipher(QStringLiteral("Old1"));
+    }
+    QString storedPassword() { return scalar(QStringLiteral("select passwd from Operator where userid='o''Neil'")); }
+};
+
+TEST_F(DialogsTest, LockOpensOnlyWithTheExactPassword)
+{
+    auto *lock = new TFmLock;
+    bool refusedClose = false;
+    dialogs.expectDialog(QStringLiteral("TFmLock"), [&](QWidget *w) {
+        QPointer<TFmLock> f(static_cast<TFmLock *>(w));
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("程序已锁定,请输入密码解除锁定状态"));
+        f->close();
+        refusedClose = f && f->isVisible();
+        f->EdPasswd->setText(QStringLiteral("old1")); // other letter case: refused
+        f->BtnOk->click();
+        EXPECT_TRUE(f && f->isVisible());
+        f->EdPasswd->setText(QStringLiteral("Old1"));
+        f->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    dialogs.expectMessage(QStringLiteral("密码不对,请再想一想! \r:)D"), plat::IdOk);
+    lock->LockFrm();
+    EXPECT_TRUE(refusedClose);
+    EXPECT_TRUE(dialogs.done());
+    pump();
+}
+
+TEST_F(DialogsTest, PasswordChangeChecksInOrder)
+{
+    struct Case
+    {
+        const char *name;
+        QString userId, oldPw, newPw, confirm;
+        QStringList expect; // messages in order ("?" prefix: a yes/no question answered No)
+        bool changed;
+    };
+    const QList<Case> cases = {
+        {"no user id", QString(), QStringLiteral("x"), QStringLiteral("a"), QStringLiteral("b"), {QStringLiteral("取得用户ID失败!")}, false},
+        {"wrong old password before the mismatch", QStringLiteral("o'Neil"), QStringLiteral("old1"), QStringLiteral("a"), QStringLiteral("b"),
+         {QStringLiteral("旧密码不对!")}, false},
+        {"mismatch", QStringLiteral("o'Neil"), QStringLiteral("Old1"), QStringLiteral("a"), QStringLiteral("b"),
+         {QStringLiteral("新密码与确认密码不相同,不能进行密码更改!")}, false},
+        {"empty declined", QStringLiteral("o'Neil"), QStringLiteral("Old1"), QString(), QString(), {QStringLiteral("?密码为空!,确认不需要密码了吗?")}, false},
+        {"quotes doubled", QStringLiteral("o'Neil"), QStringLiteral("Old1"), QStringLiteral("n'w"), QStringLiteral("n'w"),
+         {QStringLiteral("密码更改成功!")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell->logon.UserId = c.userId;
+        const QString before = shell->logon.Passwd;
+        const QString storedBefore = storedPassword();
+        auto *dlg = new TFmChangePasswd;
+        bool stayedOpen = false;
+        dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), [&](QWidget *w) {
+            QPointer<TFmChangePasswd> f(static_cast<TFmChangePasswd *>(w));
+            f->EdOldPasswd->setText(c.oldPw);
+            f->EdNewPasswd->setText(c.newPw);
+            f->EdConfirmPasswd->setText(c.confirm);
+            f->BtnOk->click();
+            stayedOpen = f && f->isVisible();
+            return int(plat::mrCancel);
+        });
+        for (const QString &m : c.expect)
+            dialogs.expectMessage(m.startsWith(QLatin1Char('?')) ? m.mid(1) : m, m.startsWith(QLatin1Char('?')) ? plat::IdNo : plat::IdOk);
+        dlg->ChangePasswd();
+        pump();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(stayedOpen, !c.changed);
+        if (c.changed) {
+            EXPECT_EQ(shell->logon.Passwd, encipher(QStringLiteral("n'w")));
+            EXPECT_EQ(storedPassword(), encipher(QStringLiteral("n'w")));
+        } else {
+            EXPECT_EQ(shell->logon.Passwd, before);
+            EXPECT_EQ(storedPassword(), storedBefore);
+        }
+    }
+}
+
+TEST_F(DialogsTest, EmptyPasswordAcceptedThenLockOpensWithEmptyEntry)
+{
+    auto *dlg = new TFmChangePasswd;
+    dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), [&](QWidget *w) {
+        auto *f = static_cast<TFmChangePasswd *>(w);
+        f->EdOldPasswd->setText(QStringLiteral("Old1"));
+        f->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    dialogs.expectMessage(QStringLiteral("密码为空!"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("密码更改成功!"), plat::IdOk);
+    dlg->ChangePasswd();
+    pump();
+    EXPECT_EQ(storedPassword(), encipher(QString()));
+    auto *lock = new TFmLock;
+    dialogs.expectDialog(QStringLiteral("TFmLock"), [&](QWidget *w) {
+        QPointer<TFmLock> f(static_cast<TFmLock *>(w));
+        f->BtnOk->click();
+        EXPECT_TRUE(!f || !f->isVisible());
+        return int(plat::mrOk);
+    });
+    lock->LockFrm();
+    EXPECT_TRUE(dialogs.done());
+    pump();
+}
+
+TEST_F(DialogsTest, FailedUpdateKeepsThePasswordAndHidesIt)
+{
+    const QString before = shell->logon.Passwd;
+    // The shell reports a failed statement itself: no message of the dialog's own.
+    shell->calls = nullptr;
+    auto *dlg = new TFmChangePasswd;
+    auto fill = [](QWidget *w) {
+        auto *f = static_cast<TFmChangePasswd *>(w);
+        f->EdOldPasswd->setText(QStringLiteral("Old1"));
+        f->EdNewPasswd->setText(QStringLiteral("Secret9"));
+        f->EdConfirmPasswd->setText(QStringLiteral("Secret9"));
+        f->BtnOk->click();
+        return int(plat::mrCancel);
+    };
+    dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), fill);
+    dlg->ChangePasswd();
+    pump();
+    EXPECT_EQ(shell->logon.Passwd, before);
+    // An error raised while sending: shown, without the enciphered password.
+    shell->throwOnExec = true;
+    dlg = new TFmChangePasswd;
+    dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), fill);
+    dialogs.expectMessage(QStringLiteral("更改密码失败,出错信息如下:"), plat::IdOk);
+    dlg->ChangePasswd();
+    pump();
+    EXPECT_TRUE(dialogs.done());
+    ASSERT_FALSE(dialogs.messages().isEmpty());
+    const QString shown = dialogs.messages().last();
+    EXPECT_FALSE(shown.contains(encipher(QStringLiteral("Secret9")))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("update operator"))) << shown.toStdString();
+    EXPECT_EQ(shell->logon.Passwd, before);
+}
+
+TEST_F(DialogsTest, PromptReturnsTextOnlyOnOk)
+{
+    ICommonFunction *cf = &shell->cf;
+    QString value = QStringLiteral("keep");
+    bool masked = false;
+    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [&](QWidget *w) {
+        auto *f = static_cast<TFmInputQueryEx *>(w);
+        masked = f->EdText->echoMode() == QLineEdit::Password;
+        f->EdText->setText(QStringLiteral("typed"));
+        f->BtnCancel->click();
+        return int(plat::mrCancel);
+    });
+    EXPECT_FALSE(cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("p"), value, true));
+    EXPECT_EQ(value, QStringLiteral("keep"));
+    EXPECT_TRUE(masked);
+    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [&](QWidget *w) {
+        auto *f = static_cast<TFmInputQueryEx *>(w);
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("标题"));
+        EXPECT_EQ(f->EdText->text(), QStringLiteral("keep"));
+        f->EdText->setText(QStringLiteral("typed"));
+        f->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    EXPECT_TRUE(cf->InputQueryEx(QStringLiteral("标题"), QStringLiteral("p"), value, false));
+    EXPECT_EQ(value, QStringLiteral("typed"));
+    EXPECT_TRUE(dialogs.done());
+    pump();
+}
+
+} // namespace
