@@ -56,12 +56,12 @@ TEST_F(GridServicesTest, FootersFollowDataChanges)
     ASSERT_TRUE(QFile::exists(path));
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/sharedStrings.xml")});
-    if (unzip.waitForFinished(10000) && unzip.exitCode() == 0) {
-        const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
-        EXPECT_TRUE(xml.contains(QStringLiteral("007")));
-        EXPECT_TRUE(xml.contains(QStringLiteral("合计:")));
-        EXPECT_FALSE(xml.contains(QStringLiteral("泵管")));
-    }
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    ASSERT_EQ(unzip.exitCode(), 0);
+    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(xml.contains(QStringLiteral("007")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("合计:")));
+    EXPECT_FALSE(xml.contains(QStringLiteral("泵管"))); // the hidden column
     EXPECT_TRUE(w->isEnabled());
     delete w;
 }
