@@ -1093,7 +1093,8 @@ QMdiSubWindow *TfmMain::subWindowOf(const plat::Form *form) const
 bool TfmMain::FindMDIChild(const QString &ClassName, plat::Form *&Form)
 {
     for (plat::Form *f : mdiForms()) {
-        if (!f->isVisible() && !subWindowOf(f)->isVisible())
+        QMdiSubWindow *frame = subWindowOf(f);
+        if (!frame || frame->isHidden())
             continue; // closing
         if (classNameOf(f).toLower() != ClassName.toLower())
             continue;

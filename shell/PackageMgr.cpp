@@ -121,10 +121,13 @@ TComponentClass TPackageMgr::LoadModule(const QString &moduleFile, const QString
 void TPackageMgr::unloadAll()
 {
     for (const Loaded &l : std::as_const(m_loaded)) {
-        for (TComponentClass cls : l.classes)
-            ClassRegistry::Unregister(cls);
-        if (l.handle)
-            dlclose(l.handle);
+        if (!l.handle)
+            continue;
+        // The module's registrar takes its classes out when the module really goes.
+        // A module the loader keeps resident (one of its symbols is still bound
+        // elsewhere) keeps its classes too: they stay valid, and loading it again
+        // finds them without running its registrar a second time.
+        dlclose(l.handle);
     }
     m_loaded.clear();
     for (PackageList &p : m_packages)

@@ -7,7 +7,8 @@
 // letter case, and loaded once with dlopen: loading it runs its static class
 // registrar, which fills the process-wide class registry. A module stays loaded
 // until the package manager is destroyed (or unloadAll() is called); before a
-// module is unloaded the classes it registered are taken out of the registry.
+// module is unloaded every object made from it must be gone; its registrar takes
+// its classes out of the registry when the module goes.
 //
 // Failures show one box captioned "非法错误" (through the program's dialog seam)
 // and give no class.

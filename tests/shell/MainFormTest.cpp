@@ -1,0 +1,345 @@
+// The main window against the stand-in server: the logon road, menus from the module
+// list, module strings resolved to ids and rights, tabs of open windows, the modal
+// plain-style window, the operation log, the error handler and the error window.
+#include "ShellFixture.h"
+
+#include "ErrorWindow.h"
+
+#include "platform/core/Abort.h"
+#include "platform/core/IniFile.h"
+
+#include "interfaces/Application.h"
+#include "platform/ui/TxAction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabBar>
+
+#include <stdexcept>
+
+namespace {
+
+void flush()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QList<int> receivedIds(QWidget *w)
+{
+    QList<int> ids;
+    for (const QVariant &v : w->property("receivedIds").toList())
+        ids << v.toInt();
+    return ids;
+}
+
+QStringList topMenus(QMainWindow *w)
+{
+    QStringList names;
+    for (QAction *a : w->menuBar()->actions())
+        if (!a->isSeparator())
+            names << a->text();
+    return names;
+}
+
+} // namespace
+
+TEST_F(ShellFixture, LogonBuildsMenusCachesCaptionAndLogEntry)
+{
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(main->FormShow());
+    const qint64 ms = t.elapsed();
+    std::printf("[ measure ] logon accepted -> main window with menus: %lld ms\n", static_cast<long long>(ms));
+
+    const QStringList menus = topMenus(main.get());
+    EXPECT_TRUE(menus.contains(QStringLiteral("系统管理"))) << menus.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(menus.contains(QStringLiteral("租赁业务")));
+    EXPECT_FALSE(main->menuActions().isEmpty());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("xml/UserPriv"))));
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("xml/modulelist"))));
+    EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("Quorvel泵车租赁管理系统 V2.6  - [")));
+    EXPECT_TRUE(main->periodText().startsWith(QStringLiteral("库存帐期:(")));
+    EXPECT_EQ(main->GetLogonInfo()->UserId, QStringLiteral("admin"));
+    EXPECT_TRUE(main->statusText().isEmpty());
+
+    auto log = query(QStringLiteral("select Descs, ModuleClass, iFlag from LogFile where Operator='admin' and "
+                                    "Descs='登录系统'"));
+    EXPECT_GE(log->recordCount(), 1);
+
+    // A second logon: one company suffix, not two.
+    ASSERT_TRUE(main->FormShow());
+    EXPECT_EQ(main->windowTitle().count(QStringLiteral("  - [")), 1);
+}
+
+TEST_F(ShellFixture, WriteLogKeepsQuotesAndSkipsAnEmptyClass)
+{
+    ASSERT_TRUE(main->FormShow());
+    main->WriteLog(QStringLiteral("it's \"quoted\"; --"), QStringLiteral("TFmCustomer"), 3);
+    auto rows = query(QStringLiteral("select Descs, ModuleName, iFlag from LogFile where ModuleClass='TFmCustomer' "
+                                     "order by Logid desc"));
+    ASSERT_GE(rows->recordCount(), 1);
+    rows->first();
+    EXPECT_EQ(rows->fieldByName(QStringLiteral("Descs")).asString(), QStringLiteral("it's \"quoted\"; --"));
+    EXPECT_EQ(rows->fieldByName(QStringLiteral("ModuleName")).asString(), QStringLiteral("客户管理"));
+    EXPECT_EQ(rows->fieldByName(QStringLiteral("iFlag")).asInteger(), 3);
+
+    auto before = query(QStringLiteral("select count(*) from LogFile"));
+    main->WriteLog(QStringLiteral("nothing"), QString(), 0);
+    auto after = query(QStringLiteral("select count(*) from LogFile"));
+    EXPECT_EQ(before->field(0).asInteger(), after->field(0).asInteger());
+}
+
+class ModuleStrings : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(main->FormShow());
+        exec(QStringLiteral("delete from ModuleList where ModuleID>=9000 and ModuleID<9100; "
+                            "delete from UserPriv where Moduleid>=9000 and Moduleid<9100; "
+                            "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
+                            "values (9001,2,'甲窗口','ShellAlpha.bpl','TFmAlpha',1,90); "
+                            "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
+                            "values (9003,2,'乙窗口','ShellAlpha.bpl','TFmAlphaEx',1,91); "
+                            "insert into UserPriv(Moduleid,Userid,Popedom) values (9001,'admin',1); "
+                            "insert into UserPriv(Moduleid,Userid,Popedom) values (9002,'admin',1)"));
+        main->LoadSysSetting(); // the rights cache now holds 9001 and 9002
+    }
+
+    void writeModuleCache(const QList<std::tuple<int, QString, QString, QString>> &rows)
+    {
+        plat::ClientDataSet ds;
+        ds.createDataSet({plat::FieldDef{QStringLiteral("Moduleid"), plat::FieldType::Integer, 4},
+                          plat::FieldDef{QStringLiteral("ModuleBpl"), plat::FieldType::Text, 50},
+                          plat::FieldDef{QStringLiteral("ModuleName"), plat::FieldType::Text, 50},
+                          plat::FieldDef{QStringLiteral("Userid"), plat::FieldType::Text, 10}});
+        for (const auto &[id, bpl, name, user] : rows)
+            ds.appendRecord({plat::Variant(id), plat::Variant(bpl), plat::Variant(name), plat::Variant(user)});
+        ds.saveToFile(path(QStringLiteral("xml/modulelist")), true);
+    }
+
+    QWidget *openedAlpha()
+    {
+        flush();
+        plat::Form *f = nullptr;
+        return main->FindMDIChild(QStringLiteral("TFmAlpha"), f) ? f : nullptr;
+    }
+
+    void closeAll()
+    {
+        for (QMdiSubWindow *s : main->mdiArea()->subWindowList())
+            s->widget()->close();
+        flush();
+    }
+};
+
+TEST_F(ModuleStrings, IdFromCacheServerOrNeitherAndTheRunRight)
+{
+    const QString alpha = QStringLiteral("shellalpha.bpl;tfmalpha"); // letter case ignored everywhere
+
+    // The current user's cache row: its id is the one the window gets.
+    writeModuleCache({{9002, QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), QStringLiteral("admin")}});
+    main->OpenModuleByFile(alpha);
+    QWidget *w = openedAlpha();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(receivedIds(w), QList<int>{9002});
+    closeAll();
+
+    // Another user's row, and a longer class name with a smaller id: the server decides.
+    writeModuleCache({{8000, QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlphaEx"), QStringLiteral("admin")},
+                      {9002, QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), QStringLiteral("other")}});
+    main->OpenModuleByFile(alpha);
+    w = openedAlpha();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(receivedIds(w), QList<int>{9001});
+    closeAll();
+
+    // No cache at all: the server.
+    QFile::remove(path(QStringLiteral("xml/modulelist")));
+    main->OpenModuleByFile(alpha);
+    w = openedAlpha();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(receivedIds(w), QList<int>{9001});
+    closeAll();
+
+    // No id anywhere: the message, then a silent abort.
+    dialogs->expectMessage(QStringLiteral("模块列表[ModuleList]里不存在TFmNobody包的ShellAlpha.bpl文件!,请联系开发商"));
+    EXPECT_THROW(main->OpenModuleByFile(QStringLiteral("ShellAlpha.bpl;TFmNobody")), plat::Abort);
+
+    // An id without the run right.
+    dialogs->expectMessage(QStringLiteral("[admin]没有被授权运行功能,请联系系统管理员!"));
+    EXPECT_THROW(main->OpenModuleByFile(QStringLiteral("ShellAlpha.bpl;TFmAlphaEx")), plat::Abort);
+    flush();
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+}
+
+TEST_F(ModuleStrings, OpenModuleActivatesAnOpenWindowAndTabsFollowTheWindows)
+{
+    plat::Form *a = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), 9001, false);
+    ASSERT_NE(a, nullptr);
+    plat::Form *b = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlphaEx"), 9003, false);
+    ASSERT_NE(b, nullptr);
+    flush();
+    EXPECT_EQ(main->tabSet()->count(), 3);
+    EXPECT_FALSE(main->startPageVisible());
+
+    QElapsedTimer t;
+    t.start();
+    plat::Form *again = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFMALPHA"), 9001, false);
+    const qint64 us = t.nsecsElapsed() / 1000;
+    std::printf("[ measure ] opening an already open module window: %lld us\n", static_cast<long long>(us));
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(main->tabSet()->tabText(main->tabSet()->currentIndex()), QStringLiteral("TFmAlpha"));
+    flush();
+    EXPECT_EQ(receivedIds(a), QList<int>{9001}); // no second module id
+
+    // Its tab goes with the window; with only the home tab left the start page shows.
+    a->close();
+    flush();
+    EXPECT_EQ(main->tabSet()->count(), 2);
+    b->close();
+    flush();
+    EXPECT_EQ(main->tabSet()->count(), 1);
+    EXPECT_TRUE(main->startPageVisible());
+
+    // A load failure opens nothing.
+    dialogs->expectMessage(QStringLiteral("装载包 Missing.bpl 出错 !!! \r"));
+    EXPECT_EQ(main->OpenModule(QStringLiteral("Missing.bpl"), QStringLiteral("TFmX"), 1, false), nullptr);
+}
+
+TEST_F(ModuleStrings, APlainStyleWindowRunsModallyWithItsIdBeforeTheModalLoop)
+{
+    QList<int> idsInsideLoop;
+    bool shownBeforeLoop = false;
+    dialogs->expectDialog(QString(), [&](QWidget *w) {
+        shownBeforeLoop = w->isVisible();
+        QCoreApplication::sendPostedEvents();
+        idsInsideLoop = receivedIds(w);
+        return 1;
+    });
+    plat::Form *f = main->OpenModule(QStringLiteral("ShellBeta.bpl"), QStringLiteral("TFmBeta"), 42, false);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(shownBeforeLoop);
+    EXPECT_EQ(idsInsideLoop, (QList<int>{42, 42}));
+    EXPECT_EQ(main->tabSet()->count(), 1); // no tab for a modal window
+    plat::Form *none = nullptr;
+    EXPECT_FALSE(main->FindMDIChild(QStringLiteral("TFmBeta"), none));
+    flush();
+}
+
+TEST_F(ModuleStrings, MenuActionChecksTheRightLogsAndOpens)
+{
+    main->BuildMenus();
+    TxAction *entry = nullptr;
+    for (TxAction *a : main->menuActions())
+        if (a->FActionId == 9001)
+            entry = a;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->FModuleFile, QStringLiteral("9001;ShellAlpha.bpl;TFmAlpha"));
+    main->ExecuteModuleAction(entry);
+    ASSERT_NE(openedAlpha(), nullptr);
+    auto log = query(QStringLiteral("select count(*) from LogFile where Descs='进入[TFmAlpha]模块'"));
+    EXPECT_GE(log->field(0).asInteger(), 1);
+    // A module the user may not run is not in the menu at all.
+    for (TxAction *a : main->menuActions())
+        EXPECT_NE(a->FActionId, 9003);
+}
+
+TEST_F(ShellFixture, ApplicationErrorsAreClassifiedShownAndLogged)
+{
+    ASSERT_TRUE(main->FormShow());
+    const QString log = path(QStringLiteral("ErrLog.Log"));
+
+    dialogs->expectMessage(QStringLiteral("连接服务器失败"));
+    main->AppException(std::make_exception_ptr(plat::ConnectionError(plat::ConnectionError::Kind::Refused,
+                                                                     QStringLiteral("refused"))));
+    EXPECT_FALSE(QFile::exists(log));
+
+    main->AppException(std::make_exception_ptr(std::runtime_error("书签无效")));
+    ASSERT_TRUE(QFile::exists(log));
+
+    dialogs->expectMessage(QStringLiteral("很抱歉的告诉您,发现一个错误!"));
+    main->AppException(std::make_exception_ptr(
+        std::runtime_error("update Operator set passwd='A1B2C3' where userid='x'\nfailed")));
+    const plat::IniFile ini(log);
+    QStringList values;
+    for (const QString &s : ini.readSections())
+        for (const QString &k : ini.readSection(s))
+            values << ini.readString(s, k);
+    ASSERT_EQ(values.size(), 2);
+    EXPECT_TRUE(values[0].startsWith(QStringLiteral("书签无效 登录用户:admin 登录帐套:")));
+    EXPECT_FALSE(values[1].contains(QStringLiteral("A1B2C3"))) << values[1].toStdString();
+    EXPECT_TRUE(values[1].contains(QStringLiteral("\\nfailed")));
+    EXPECT_FALSE(dialogs->messages().last().contains(QStringLiteral("A1B2C3")));
+}
+
+TEST_F(ShellFixture, FailedServerCallsGoToOneErrorWindowThatClosesItself)
+{
+    ASSERT_TRUE(main->FormShow());
+    EXPECT_TRUE(main->GetData(QStringLiteral("select * from NoSuchTable")).isEmptyOrNull());
+    int n = 5;
+    EXPECT_EQ(main->RunSQLEx(QStringLiteral("update NoSuchTable set a=1"), n), 0);
+    EXPECT_EQ(n, 5);
+    TFmShowError *w = ErrorWindow();
+    ASSERT_NE(w, nullptr);
+    const QString text = w->mlst->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("[GetData]SQL语句获取数据失败！"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("select * from NoSuchTable")));
+    EXPECT_TRUE(text.contains(QStringLiteral("[RunSQLEx]")));
+    EXPECT_TRUE(w->testAttribute(Qt::WA_WState_Visible));
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    // The connection was reopened: calls work again.
+    EXPECT_FALSE(main->GetData(QStringLiteral("select 1 as one")).isEmptyOrNull());
+
+    for (int i = 0; i < 9; ++i)
+        w->Timer1Timer();
+    EXPECT_EQ(w->lbTime->text(), QStringLiteral("1秒内，自动关闭"));
+    EXPECT_EQ(ErrorWindow(), w);
+    w->Timer1Timer();
+    EXPECT_EQ(ErrorWindow(), nullptr);
+    flush();
+
+    ShowErrorMsg(QStringLiteral("new"));
+    ASSERT_NE(ErrorWindow(), nullptr);
+    EXPECT_EQ(ErrorWindow()->mlst->toPlainText(), QStringLiteral("new"));
+    CloseErrorWindow();
+    flush();
+}
+
+TEST_F(ShellFixture, SharedStateAndPrintLayoutsOfTheService)
+{
+    EXPECT_EQ(main->GetEditMode(), EmModify);
+    main->SetEditMode(EmBrowse);
+    EXPECT_EQ(main->GetEditMode(), EmBrowse);
+    main->SetAllowedModes({EmInsert, EmPost});
+    EXPECT_EQ(main->GetAllowedModes().size(), 2);
+    EXPECT_EQ(main->GetExprParser(), main->GetExprParser());
+    EXPECT_NE(main->GetCommonFunction(), nullptr);
+    EXPECT_NE(main->GetHzSpell(), nullptr);
+    EXPECT_EQ(ApplicationMainFormIntf(), static_cast<IMainForm *>(main.get()));
+    bool changed = true;
+    EXPECT_TRUE(main->CheckDateTimeFormat(changed));
+    EXPECT_FALSE(changed);
+    EXPECT_THROW(main->GetCommonDlgClassName(TCommonDlgType(99)), std::runtime_error);
+
+    RptInfoEx layout;
+    ASSERT_TRUE(main->LoadPrintLayout(QStringLiteral("月工资表"), layout));
+    layout.iMarTop = 25;
+    main->SavePrintLayout(QStringLiteral("月工资表"), layout);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("WageRep.ini"))));
+    RptInfoEx back;
+    main->LoadPrintLayout(QStringLiteral("月工资表"), back);
+    EXPECT_EQ(back.iMarTop, 25);
+}
