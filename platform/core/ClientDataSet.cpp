@@ -401,6 +401,20 @@ void ClientDataSet::loadBinary(const QByteArray &bytes)
     finishLoad(std::move(store));
 }
 
+bool ClientDataSet::loadData(const Variant &packet)
+{
+    if (packet.type() != Variant::Type::Bytes)
+        return false;
+    const QByteArray bytes = packet.toBytes();
+    if (bytes.isEmpty())
+        return false;
+    if (DataPacket::looksBinary(bytes))
+        loadBinary(bytes);
+    else
+        loadPacket(DataPacket::fromXml(bytes));
+    return true;
+}
+
 void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
 {
     const QList<FieldDef> fields = store->fields;

@@ -152,6 +152,9 @@ public:
     // fast road for large results). Raises PacketError on damaged bytes and
     // then leaves the data set as it was.
     void loadBinary(const QByteArray &bytes);
+    // What IMainForm.GetData hands out: bytes of a packet load (true); an empty
+    // value or zero bytes leave the data set as it is (false).
+    bool loadData(const Variant &packet);
     // Fields only, no rows (a fresh local data set).
     void createDataSet(const QList<FieldDef> &fields);
     void close();

@@ -136,7 +136,7 @@ void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QStr
         return r.args.size() > i && !r.args[i].isEmptyOrNull() ? r.args[i].toInt() : dflt;
     };
     const int errCount = intArg(3, 1);
-    errMsg = r.args.size() > 4 ? r.args[4].toString() : QString();
+    errMsg = r.args.size() > 4 ? mask(r.args[4].toString()) : QString();
     const int result = intArg(5, 0);
     ok = result == 1;
     // Merged only when the server saved them: an error count of 0 with a
@@ -158,7 +158,7 @@ bool ServerCalls::execMySQL(const QString &sql, QString &msg, bool inTran)
     try {
         const CallResult r = m_conn.call(QStringLiteral("ExecMySQL"), {Variant(sql), Variant(msg), Variant(inTran)});
         if (r.args.size() > 1)
-            msg = r.args[1].toString();
+            msg = mask(r.args[1].toString());
         return !r.value.isEmptyOrNull() && r.value.toBool();
     } catch (const std::exception &) {
         showError(failureText(QStringLiteral("ExecMySQL"), sql));

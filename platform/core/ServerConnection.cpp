@@ -175,8 +175,8 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
         fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器应答与请求不符"));
     if (reader.buffered() > 0)
         fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器发送了多余的数据"));
-    if (!reply.ok)
-        throw ServerError(reply.error);
+    if (!reply.ok) // the text may quote the statement, password literal included
+        throw ServerError(maskSecrets(reply.error, m_password.isEmpty() ? QStringList() : QStringList{m_password}));
     return CallResult{reply.result, reply.args};
 }
 

@@ -93,6 +93,16 @@ TEST_F(Connection, ServerErrorsAreErrorsOfTheCallAndTheConnectionStaysUsable)
     }
     EXPECT_TRUE(conn.isOpen());
     EXPECT_EQ(conn.call(QStringLiteral("RunSql"), {Variant("ok")}).value.toInt(), 0);
+    // A server text that quotes the statement never carries the password out.
+    server.on(QStringLiteral("Echo"), [](const wire::Call &c) {
+        return FakeServer::error(c, QStringLiteral("语法错误: update operator set passwd='E1F2A3B4C5' where x"));
+    });
+    try {
+        conn.call(QStringLiteral("Echo"));
+        FAIL() << "no error";
+    } catch (const ServerError &e) {
+        EXPECT_FALSE(e.message().contains(QStringLiteral("E1F2A3B4C5"))) << e.what();
+    }
 }
 
 TEST_F(Connection, FailureKinds)

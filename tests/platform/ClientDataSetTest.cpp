@@ -463,6 +463,9 @@ TEST(ClientDataSet, LoadBinaryEqualsLoadPacketAndRefusesDamage)
     EXPECT_TRUE(b.dataWithChanges() == a.dataWithChanges());
     EXPECT_EQ(b.changeCount(), 1);
     EXPECT_THROW(b.loadBinary(bytes.left(bytes.size() - 2)), PacketError);
+    EXPECT_FALSE(b.loadData(Variant()));
+    EXPECT_FALSE(b.loadData(Variant(QByteArray())));
+    EXPECT_THROW(b.loadData(Variant(QByteArray("junk"))), PacketError);
     EXPECT_EQ(b.recordCount(), 4); // untouched by the failed load
     EXPECT_EQ(b.changeCount(), 1);
 }
