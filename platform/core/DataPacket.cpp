@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -83,7 +85,17 @@ public:
         varint(std::uint64_t(n));
         m_out.append(p, n);
     }
-    void text(const QString &s) { const QByteArray u = s.toUtf8(); bytes(u.constData(), u.size()); }
+    void text(const QString &s)
+    {
+        // Encoded into a reused scratch buffer: no allocation per text cell.
+        thread_local std::vector<char> scratch;
+        const size_t need = size_t(s.size()) * 3;
+        if (scratch.size() < need)
+            scratch.resize(need);
+        QStringEncoder enc(QStringEncoder::Utf8);
+        char *end = enc.appendToBuffer(scratch.data(), s);
+        bytes(scratch.data(), end - scratch.data());
+    }
 
 private:
     QByteArray &m_out;
