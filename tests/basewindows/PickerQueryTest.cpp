@@ -1,0 +1,104 @@
+// Picker base and query windows: choosing, cancelling, local deletes, the
+// search dialog's caption, and the drill-down refusals.
+#include "BaseQuery.h"
+#include "Fixture.h"
+#include "SelectBillBaseFm.h"
+
+#include "Abort.h"
+#include "ScriptedDialogs.h"
+
+#include <QKeyEvent>
+
+class TFmTestPicker : public TSelectFmBillBaseFm
+{
+    Q_OBJECT
+public:
+    using TSelectFmBillBaseFm::TSelectFmBillBaseFm;
+    // The dialog method of a picker: out-parameter only on OK.
+    bool Pick(QString &id)
+    {
+        setDialogMode(true);
+        if (showModal() != plat::mrOk)
+            return false;
+        id = AdsMain->fieldByName(QStringLiteral("Id")).asString();
+        return true;
+    }
+};
+
+class TFmTestQuery : public TBaseQueryFrm
+{
+    Q_OBJECT
+public:
+    using TBaseQueryFrm::TBaseQueryFrm;
+};
+
+using PickerTest = ShellTest;
+
+TEST_F(PickerTest, ChooseCancelAndLocalDelete)
+{
+    const auto rows = textPacket({QStringLiteral("Id"), QStringLiteral("Name")},
+                                 {{QStringLiteral("C1"), QStringLiteral("甲")}, {QStringLiteral("C2"), QStringLiteral("乙")}});
+    plat::ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    QString id = QStringLiteral("unchanged");
+    {
+        auto *p = new TFmTestPicker;
+        p->initialize();
+        p->AdsMain->loadPacket(rows);
+        dialogs.expectDialog(QStringLiteral("TFmTestPicker"), [](QWidget *w) {
+            auto *pk = static_cast<TFmTestPicker *>(w);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            pk->previewKey(&esc);
+            return int(plat::mrCancel);
+        });
+        EXPECT_FALSE(p->Pick(id));
+        EXPECT_EQ(id, QStringLiteral("unchanged"));
+    }
+    pump();
+    {
+        auto *p = new TFmTestPicker;
+        p->initialize();
+        p->AdsMain->loadPacket(rows);
+        EXPECT_EQ(p->ActExit->text(), QStringLiteral("&X选择"));
+        dialogs.expectDialog(QStringLiteral("TFmTestPicker"), [this](QWidget *w) {
+            auto *pk = static_cast<TFmTestPicker *>(w);
+            // the guards refuse edits outside the actions
+            EXPECT_FALSE(plat::guarded([&] { pk->AdsMain->edit(); }));
+            // a delete removes the row from the shown list only
+            shell->cf.yesNoAnswers = {6};
+            pk->ActDeleteExecute();
+            EXPECT_EQ(pk->AdsMain->recordCount(), 1);
+            EXPECT_EQ(shell->mode, EmBrowse);
+            pk->ActSearchExecute();
+            EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("query:客户选择[查询]|"));
+            pk->ActExit->execute();
+            return int(plat::mrOk);
+        });
+        p->setWindowTitle(QStringLiteral("客户选择"));
+        EXPECT_TRUE(p->Pick(id));
+        EXPECT_EQ(id, QStringLiteral("C2"));
+        EXPECT_TRUE(shell->sqls.isEmpty()); // nothing went to the server
+    }
+    pump();
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(PickerTest, QueryWindowDrillDownNeedsRows)
+{
+    auto *q = new TFmTestQuery;
+    q->initialize();
+    EXPECT_FALSE(plat::guarded([&] { q->ActViewDetailExecute(); }));
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:数据集没有打开!"));
+    q->AdsQueryData->loadPacket(textPacket({QStringLiteral("BillNo")}, {}));
+    EXPECT_FALSE(plat::guarded([&] { q->ActViewDetailExecute(); }));
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:查询结果为空,不能查看详细资料!"));
+    q->AdsQueryData->loadPacket(textPacket({QStringLiteral("BillNo")}, {{QStringLiteral("RK01")}}));
+    EXPECT_TRUE(plat::guarded([&] { q->ActViewDetailExecute(); }));
+    q->setWindowTitle(QStringLiteral("入库查询"));
+    q->ActExportDataExecute();
+    ASSERT_EQ(shell->cf.exports.size(), 1);
+    EXPECT_EQ(shell->cf.exports[0].second, QStringList{QStringLiteral("入库查询")});
+    EXPECT_EQ(shell->logs.last().text, QStringLiteral("模块名：[入库查询]导出数据"));
+    delete q;
+}
+
+#include "PickerQueryTest.moc"
