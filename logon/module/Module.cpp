@@ -1,8 +1,9 @@
 // Sennoc.bpl: makes the logon and account-set windows known by class name while loaded.
+#include "QueryLog.h"
 #include "SmallDialogs.h"
 #include "UserLogon.h"
 
 #include "ClassRegistry.h"
 
 static const ClassRegistrar registrar{PR_CLASS(TfmUserLogon), PR_CLASS(TFmLock), PR_CLASS(TFmChangePasswd),
-                                      PR_CLASS(TFmInputQueryEx), PR_CLASS(TFmAbout)};
+                                      PR_CLASS(TFmInputQueryEx), PR_CLASS(TFmAbout), PR_CLASS(TFmQueryLog)};

@@ -18,6 +18,7 @@
 #include "Abort.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -165,6 +166,7 @@ protected:
         folder = dir.path() + QLatin1Char('/');
         plat::setProgramFolder(folder);
         ASSERT_TRUE(QFile::copy(server().cipherFile(), folder + QStringLiteral("Cipher.ini")));
+        QDir(folder).mkpath(QStringLiteral("xml")); // the field-caption cache of the common functions
         calls = std::make_unique<plat::ServerCalls>(adminConnection(), &sink);
         shell = new TestShell;
         shell->calls = calls.get();

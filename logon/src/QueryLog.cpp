@@ -1,0 +1,231 @@
+#include "QueryLog.h"
+#include "Sennoc.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Environment.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+const char *const flagNames[] = {"进入", "退出", "新增", "修改", "删除", "打印", "报表设计",
+                                 "字段排列", "数据导出", "刷新", "查询", "未定义动作", "错误标志"};
+const char *const radioNames[] = {"0.进入", "1.退出", "2.新增", "3.修改", "4.删除", "5.打印", "6.报表设计",
+                                  "7.字段排列", "8.数据导出", "9.刷新数据", "10.查询", "11.未定义动作", "12.错误标志",
+                                  "13.所有动作"};
+} // namespace
+
+QString TFmQueryLog::flagName(int flag)
+{
+    return flag >= 0 && flag <= 12 ? QString::fromUtf8(flagNames[flag]) : QString();
+}
+
+TFmQueryLog::TFmQueryLog(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setWindowTitle(QStringLiteral("系统日志"));
+    auto *grid = new QGridLayout(PanelBDS);
+    grid->addWidget(new QLabel(QStringLiteral("操作人："), PanelBDS), 0, 0);
+    EdEmpNo = new QLineEdit(PanelBDS);
+    EdEmpName = new QLineEdit(PanelBDS);
+    EdEmpName->setReadOnly(true);
+    grid->addWidget(EdEmpNo, 0, 1);
+    grid->addWidget(EdEmpName, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("操作日期："), PanelBDS), 1, 0);
+    ckDate1 = new QCheckBox(PanelBDS);
+    ckDate2 = new QCheckBox(PanelBDS);
+    FDate1 = new QDateEdit(PanelBDS);
+    FDate2 = new QDateEdit(PanelBDS);
+    for (QDateEdit *d : {FDate1, FDate2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(ckDate1);
+    dates->addWidget(FDate1);
+    dates->addWidget(new QLabel(QStringLiteral("到"), PanelBDS));
+    dates->addWidget(ckDate2);
+    dates->addWidget(FDate2);
+    grid->addLayout(dates, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("模块名："), PanelBDS), 2, 0);
+    cmbModuleList = new QComboBox(PanelBDS);
+    cmbModuleList->setEditable(true);
+    grid->addWidget(cmbModuleList, 2, 1, 1, 2);
+    auto *box = new QWidget(PanelBDS);
+    auto *radios = new QGridLayout(box);
+    RzRadio = new QButtonGroup(this);
+    for (int i = 0; i < 14; ++i) {
+        auto *r = new QRadioButton(QString::fromUtf8(radioNames[i]), box);
+        RzRadio->addButton(r, i);
+        radios->addWidget(r, i / 7, i % 7);
+    }
+    RzRadio->button(13)->setChecked(true);
+    grid->addWidget(new QLabel(QStringLiteral("操作动作"), PanelBDS), 3, 0);
+    grid->addWidget(box, 3, 1, 1, 2);
+
+    DbgLogFile = new plat::DataGrid(this);
+    DbgLogFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ResultLayout->addWidget(DbgLogFile);
+
+    actClear = new TxAction(QStringLiteral("清除日志文件"), 4096, QStringLiteral("特权"), this);
+    actClear->setHandler([this] { actClearExecute(); });
+    addAction(actClear);
+    if (PopMenuQuery) {
+        PopMenuQuery->addSeparator();
+        PopMenuQuery->addAction(actClear);
+    }
+    connect(EdEmpNo, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { EdEmpNoEnter(); }); });
+    connect(DbgLogFile, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+}
+
+void TFmQueryLog::onShow()
+{
+    TBaseQueryFrm::onShow();
+    plat::ClientDataSet modules;
+    if (FetchData(&modules, QStringLiteral("select Distinct(MenucName) from ModuleList where MenucName<>''   and MenucName<>'-' and ModuleBpl<>'' and bVisable=1 order by MenucName "))) {
+        cmbModuleList->clear();
+        for (modules.first(); !modules.eof(); modules.next())
+            cmbModuleList->addItem(modules.field(0).asString());
+        cmbModuleList->setEditText(QString());
+    }
+    FDate1->setDate(plat::Clock::today());
+    FDate2->setDate(plat::Clock::today());
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在进入系统日志..."));
+    plat::guarded([this] { ActQueryDataExecute(); });
+    if (FMainForm)
+        FMainForm->ClearStatus();
+    setActGrid(DbgLogFile);
+}
+
+QString TFmQueryLog::BuildSql() const
+{
+    QString sql = QStringLiteral("select l.Logid,l.Date,l.Operator,o.operName,l.Descs,l.iFlag,case l.iFlag");
+    for (int i = 0; i <= 12; ++i)
+        sql += QStringLiteral(" when %1 then '%2'").arg(i).arg(flagName(i));
+    sql += QStringLiteral(" end as FlagDesc,l.ModuleClass,l.ModuleName from LogFile l left join operator o on l.Operator=o.userid where 1=1");
+    if (!EdEmpNo->text().isEmpty())
+        sql += QStringLiteral(" and l.Operator=") + sennoc::quoted(EdEmpNo->text());
+    if (ckDate1->isChecked() && ckDate2->isChecked()) {
+        // The end date counts whole: up to the start of the next day.
+        sql += QStringLiteral(" and l.Date>=") + sennoc::quoted(FDate1->date().toString(QStringLiteral("yyyy-MM-dd"))) +
+               QStringLiteral(" and l.Date<") + sennoc::quoted(FDate2->date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    if (!cmbModuleList->currentText().isEmpty())
+        sql += QStringLiteral(" and l.ModuleName like ") + sennoc::quoted(cmbModuleList->currentText());
+    const int flag = RzRadio->checkedId();
+    if (flag >= 0 && flag <= 12)
+        sql += QStringLiteral(" and l.iFlag=%1").arg(flag);
+    return sql + QStringLiteral(" order by l.Date,l.Operator");
+}
+
+void TFmQueryLog::ActQueryDataExecute()
+{
+    AdsQueryData->close();
+    const QString sql = BuildSql();
+    FetchData(AdsQueryData, sql);
+    DbgLogFile->setDataSet(AdsQueryData);
+    setDbgrid({DbgLogFile}, {QStringLiteral("系统日志")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("LogFile")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    LoadFieldLayout(QString());
+}
+
+void TFmQueryLog::EdEmpNoEnter()
+{
+    TArrayString values;
+    ICommonFunction *cf = sennoc::commonFunction();
+    if (cf->GetVal({QStringLiteral("userid")}, {EdEmpNo->text()}, {QStringLiteral("operName")}, values, QStringLiteral("operator"), QString()) &&
+        !values.isEmpty())
+        EdEmpName->setText(values.first());
+    else
+        EdEmpName->clear();
+}
+
+void TFmQueryLog::actClearExecute()
+{
+    if (MsgYesnoBox(QStringLiteral("确定要删除日志文件吗?")) != 6)
+        return;
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在删除日志文件..."));
+    struct Clear
+    {
+        IMainForm *mf;
+        ~Clear()
+        {
+            if (mf)
+                mf->ClearStatus();
+        }
+    } clear{FMainForm};
+    if (!FMainForm)
+        return;
+    FMainForm->RunSQL(QStringLiteral("Delete from LogFile"));
+    FMainForm->WriteLog(QStringLiteral("删除日志文件!"), QStringLiteral("TFmQueryLog"), 4);
+    ActQueryDataExecute();
+}
+
+void TFmQueryLog::ActViewDetailExecute()
+{
+    TBaseQueryFrm::ActViewDetailExecute();
+    auto *detail = new TFMQueryLogDetail;
+    detail->showRow(AdsQueryData);
+    detail->showModal();
+}
+
+// ---- detail -----------------------------------------------------------------------------------
+
+TFMQueryLogDetail::TFMQueryLogDetail(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("日志明细"));
+    resize(420, 300);
+    auto *lay = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    const QList<QPair<QString, QString>> rows = {
+        {QStringLiteral("编号："), QStringLiteral("Logid")},        {QStringLiteral("日期："), QStringLiteral("Date")},
+        {QStringLiteral("操作员："), QStringLiteral("Operator")},   {QString(), QStringLiteral("OperName")},
+        {QStringLiteral("动作描述："), QStringLiteral("Descs")},    {QStringLiteral("动作标志："), QStringLiteral("iFlag")},
+        {QString(), QStringLiteral("FlagDesc")},                     {QStringLiteral("类名："), QStringLiteral("ModuleClass")},
+        {QStringLiteral("模块名："), QStringLiteral("ModuleName")},
+    };
+    for (const auto &r : rows) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(r.second);
+        e->setReadOnly(true);
+        form->addRow(r.first, e);
+    }
+    lay->addLayout(form);
+    auto *ok = new QPushButton(QStringLiteral("O.确定"), this);
+    lay->addWidget(ok, 0, Qt::AlignRight);
+    connect(ok, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    setDialogMode(true);
+}
+
+void TFMQueryLogDetail::showRow(plat::ClientDataSet *ds)
+{
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        if (plat::Field *f = ds->findField(e->objectName()))
+            e->setText(f->displayText());
+    }
+}
+
+QStringList TFMQueryLogDetail::shownTexts() const
+{
+    QStringList out;
+    for (QLineEdit *e : findChildren<QLineEdit *>())
+        out << e->objectName() + QLatin1Char('=') + e->text();
+    return out;
+}

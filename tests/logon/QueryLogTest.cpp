@@ -1,0 +1,128 @@
+// The operation-log viewer: its conditions run against the stand-in server's log table,
+// and clearing leaves exactly the entry that records it.
+#include "Shell.h"
+
+#include "QueryLog.h"
+
+#include <QButtonGroup>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace {
+
+class QueryLogTest : public LogonFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogonFixture::SetUp();
+        exec(QStringLiteral("delete from LogFile"));
+        const QStringList rows = {
+            "'2007-12-31 23:59:59','admin','before',0,'TFmA','进货单'",
+            "'2008-01-01 00:00:00','admin','first',2,'TFmA','进货单'",
+            "'2008-01-31 23:59:59','o''q','quoted',0,'TFmB','出库单'",
+            "'2008-02-01 00:00:00','admin','after',3,'TFmB','出库单'",
+            "'2008-01-15 10:00:00','gone','no operator',12,'TFmC','其他'",
+        };
+        for (const QString &r : rows)
+            exec(QStringLiteral("insert into LogFile(Date,Operator,Descs,iFlag,ModuleClass,ModuleName) values(%1)").arg(r));
+        log = new TFmQueryLog;
+        log->initialize();
+    }
+    void TearDown() override
+    {
+        delete log;
+        LogonFixture::TearDown();
+    }
+    QStringList descs()
+    {
+        log->ActQueryDataExecute();
+        QStringList out;
+        plat::ClientDataSet *ds = log->AdsQueryData;
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(QStringLiteral("Descs")).asString();
+        return out;
+    }
+    void reset()
+    {
+        log->EdEmpNo->clear();
+        log->ckDate1->setChecked(false);
+        log->ckDate2->setChecked(false);
+        log->cmbModuleList->setEditText(QString());
+        log->RzRadio->button(13)->setChecked(true);
+    }
+    TFmQueryLog *log = nullptr;
+};
+
+TEST_F(QueryLogTest, Conditions)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> set;
+        QStringList expect; // ordered by date
+    };
+    const QList<Case> cases = {
+        {"everything", [] {}, {"before", "first", "no operator", "quoted", "after"}},
+        {"inclusive end date", [&] {
+             log->ckDate1->setChecked(true);
+             log->ckDate2->setChecked(true);
+             log->FDate1->setDate(QDate(2008, 1, 1));
+             log->FDate2->setDate(QDate(2008, 1, 31));
+         }, {"first", "no operator", "quoted"}},
+        {"only one date box ticked: no date condition", [&] {
+             log->ckDate1->setChecked(true);
+             log->FDate1->setDate(QDate(2008, 1, 20));
+         }, {"before", "first", "no operator", "quoted", "after"}},
+        {"operator with a quote", [&] { log->EdEmpNo->setText(QStringLiteral("o'q")); }, {"quoted"}},
+        {"module as typed (own wildcards)", [&] { log->cmbModuleList->setEditText(QStringLiteral("出%")); }, {"quoted", "after"}},
+        {"module without wildcards is exact", [&] { log->cmbModuleList->setEditText(QStringLiteral("出")); }, {}},
+        {"action 0", [&] { log->RzRadio->button(0)->setChecked(true); }, {"before", "quoted"}},
+        {"action 12", [&] { log->RzRadio->button(12)->setChecked(true); }, {"no operator"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        c.set();
+        QStringList expect;
+        for (const QString &e : c.expect)
+            expect << e;
+        EXPECT_EQ(descs(), expect) << log->BuildSql().toStdString();
+    }
+}
+
+TEST_F(QueryLogTest, JoinedNameAndFlagText)
+{
+    reset();
+    descs();
+    plat::ClientDataSet *ds = log->AdsQueryData;
+    ASSERT_TRUE(ds->locate(QStringLiteral("Descs"), {plat::Variant(QStringLiteral("no operator"))}, {}));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("OperName")).asString(), QString());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("FlagDesc")).asString(), QStringLiteral("错误标志"));
+    ASSERT_TRUE(ds->locate(QStringLiteral("Descs"), {plat::Variant(QStringLiteral("first"))}, {}));
+    EXPECT_FALSE(ds->fieldByName(QStringLiteral("OperName")).asString().isEmpty());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("FlagDesc")).asString(), QStringLiteral("新增"));
+}
+
+TEST_F(QueryLogTest, ClearLeavesOneEntry)
+{
+    reset();
+    dialogs.expectMessage(QStringLiteral("确定要删除日志文件吗?"), plat::IdNo);
+    log->actClearExecute();
+    EXPECT_EQ(descs().size(), 5);
+    dialogs.expectMessage(QStringLiteral("确定要删除日志文件吗?"), plat::IdYes);
+    shell->statuses.clear();
+    log->actClearExecute();
+    EXPECT_EQ(descs(), QStringList{QStringLiteral("删除日志文件!")});
+    EXPECT_EQ(log->AdsQueryData->fieldByName(QStringLiteral("iFlag")).asInteger(), 4);
+    EXPECT_EQ(log->AdsQueryData->fieldByName(QStringLiteral("ModuleClass")).asString(), QStringLiteral("TFmQueryLog"));
+    ASSERT_FALSE(shell->statuses.isEmpty());
+    EXPECT_EQ(shell->statuses.first(), QStringLiteral("正在删除日志文件..."));
+    EXPECT_EQ(shell->statuses.last(), QString());
+    EXPECT_TRUE(dialogs.done());
+}
+
+} // namespace
