@@ -7,6 +7,7 @@
 #include "Abort.h"
 
 #include <QLabel>
+#include <QPointer>
 
 class TFmIandeList : public TFmBillBaseFmEx
 {
@@ -123,6 +124,35 @@ TEST_F(ListWindowTest, RequiredFieldMessageKeepsTheEditorOpenAndTheMode)
     EXPECT_EQ(shell->mode, EmModify);
     EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
     delete ed;
+    delete w;
+}
+
+TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
+{
+    shell->cf.rights[5] = 1 | 2 | 4;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
+    w->postModuleId(5);
+    pump();
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("改过")));
+    QPointer<TFmIandeEd> ed = new TFmIandeEd;
+    ed->setDataSet(w->AdsMain);
+    ed->initialize();
+    ed->show();
+    pump();
+    shell->cf.yesNoAnswers = {7};
+    EXPECT_FALSE(ed->close());
+    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("yesno:正在修改记录，你要退出吗？"));
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
+    shell->cf.yesNoAnswers = {6};
+    EXPECT_TRUE(ed->close());
+    pump();
+    EXPECT_TRUE(ed.isNull()); // freed on close
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("类型1"));
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
     delete w;
 }
 
