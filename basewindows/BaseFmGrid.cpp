@@ -24,10 +24,11 @@ void TBaseFm::setDbgrid(const QList<plat::DataGrid *> &Grids, const QStringList 
         QFont f = g->font();
         f.setPointSize(10);
         g->setFont(f);
-        if (t) {
+        // A zeroed theme (none chosen) keeps the grid's own colours instead of black rows.
+        if (t && (t->GridColor1 != 0 || t->GridColor2 != 0))
             g->setRowColors(toQColor(t->GridColor1), toQColor(t->GridColor2));
+        if (t)
             g->setGridLines(t->bLineShow, toQColor(t->lineShowColor));
-        }
         SetDbgridTitleColor(g);
         g->setSortOnTitleClick(true);
     }
@@ -37,7 +38,8 @@ void TBaseFm::SetDbgridTitleColor(plat::DataGrid *Grid)
 {
     if (!Grid)
         return;
-    if (const Theme *t = FMainForm ? FMainForm->GetTheme() : nullptr)
+    const Theme *t = FMainForm ? FMainForm->GetTheme() : nullptr;
+    if (t && t->GridTitleColor != 0)
         Grid->setTitleColor(toQColor(t->GridTitleColor));
     Grid->horizontalHeader()->setMinimumHeight(16);
     QFont f = Grid->horizontalHeader()->font();
