@@ -1,0 +1,571 @@
+#include "AccountMgr.h"
+#include "Sennoc.h"
+
+#include "Abort.h"
+#include "Dialogs.h"
+#include "Environment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+QString &passwordFileOverride()
+{
+    static QString path;
+    return path;
+}
+const QString kSection = QStringLiteral("Pxmora");
+const QString kValue = QStringLiteral("TazuAccountPass");
+} // namespace
+
+QString sennoc::managementPasswordFile()
+{
+    if (!passwordFileOverride().isEmpty())
+        return passwordFileOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Pxmora/Pxmora.ini");
+}
+
+void sennoc::setManagementPasswordFile(const QString &path)
+{
+    passwordFileOverride() = path;
+}
+
+// ---- management password --------------------------------------------------------------------
+
+TFmEntryPass::TFmEntryPass(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("输入帐套密码"));
+    resize(320, 120);
+    auto *lay = new QVBoxLayout(this);
+    EdPass = new QLineEdit(this);
+    EdPass->setEchoMode(QLineEdit::Password);
+    lay->addWidget(EdPass);
+    LabPass = new QLabel(QStringLiteral("密码区分大小写"), this);
+    lay->addWidget(LabPass);
+    auto *row = new QHBoxLayout;
+    BtnOk = new QPushButton(QStringLiteral("&O.确定"), this);
+    BtnCancel = new QPushButton(QStringLiteral("&C.取消"), this);
+    BtnChgPass = new QPushButton(QStringLiteral("&P.更改密码"), this);
+    for (QPushButton *b : {BtnOk, BtnCancel, BtnChgPass}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    lay->addLayout(row);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    connect(BtnChgPass, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnChgPassClick(); }); });
+
+    const plat::CipherSettings c = sennoc::cipher();
+    m_initial = c.initialManagePassword;
+    plat::IniFile ini(sennoc::managementPasswordFile());
+    if (ini.valueExists(kSection, kValue)) {
+        m_password = plat::decryptStr(ini.readString(kSection, kValue), c.accountKey, c.params);
+    } else {
+        ini.writeString(kSection, kValue, plat::encryptStr(m_initial, c.accountKey, c.params));
+        m_password = m_initial;
+    }
+    m_initialAtOpen = m_password == m_initial;
+    LabPass->setVisible(m_initialAtOpen);
+}
+
+bool TFmEntryPass::EntryPasswd()
+{
+    const int r = showModal();
+    if (r != plat::mrOk)
+        return false;
+    if (EdPass->text() != m_password) {
+        sennoc::commonFunction()->MsginfoBox(QStringLiteral("密码不对!,不能进行帐套管理!!!"), 2052);
+        return false;
+    }
+    return true;
+}
+
+void TFmEntryPass::BtnChgPassClick()
+{
+    ICommonFunction *cf = sennoc::commonFunction();
+    const QString caption = QStringLiteral("提示");
+    if (!m_initialAtOpen) {
+        QString old;
+        if (!cf->InputQueryEx(caption, QStringLiteral("===请输入旧密码==="), old, true))
+            return;
+        if (old != m_password) {
+            cf->MsgErrBox(QStringLiteral("旧密码不对，不能改密码!"), 2052);
+            return;
+        }
+    }
+    QString fresh;
+    if (!cf->InputQueryEx(caption, QStringLiteral("===输入新密码==="), fresh, true) || fresh.isEmpty())
+        return;
+    QString confirm;
+    if (!cf->InputQueryEx(caption, QStringLiteral("===请再输入一次确认密码==="), confirm, true))
+        return;
+    if (confirm != fresh) {
+        cf->MsgErrBox(QStringLiteral("输入的两次密码不一致,修改密码失败"), 2052);
+        return;
+    }
+    const plat::CipherSettings c = sennoc::cipher();
+    plat::IniFile(sennoc::managementPasswordFile()).writeString(kSection, kValue, plat::encryptStr(fresh, c.accountKey, c.params));
+    m_password = fresh;
+    cf->MsginfoBox(QStringLiteral("修改密码成功!"), 2052);
+    LabPass->setVisible(m_password == m_initial);
+}
+
+// ---- manager ------------------------------------------------------------------------------------
+
+TFmAccountMgr::TFmAccountMgr(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(QStringLiteral("帐套管理"));
+    resize(640, 420);
+    auto *outer = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("帐套列表："), this));
+    LbxAccountList = new QListWidget(this);
+    left->addWidget(LbxAccountList);
+    outer->addLayout(left);
+    auto *right = new QVBoxLayout;
+    PanelSettings = new QWidget(this);
+    auto *form = new QFormLayout(PanelSettings);
+    EdAccName = new QLineEdit(PanelSettings);
+    form->addRow(QStringLiteral("账套名称："), EdAccName);
+    EdServerName = new QComboBox(PanelSettings);
+    EdServerName->setEditable(true);
+    form->addRow(QStringLiteral("SQLSERVER 服务器："), EdServerName);
+    RaSystem = new QRadioButton(QStringLiteral("系统验证"), PanelSettings);
+    RaSqlserver = new QRadioButton(QStringLiteral("SQL SERVER 验证"), PanelSettings);
+    RaSqlserver->setChecked(true);
+    auto *modes = new QHBoxLayout;
+    modes->addWidget(RaSystem);
+    modes->addWidget(RaSqlserver);
+    form->addRow(QStringLiteral("系统验证模式"), modes);
+    EdLogonName = new QLineEdit(QStringLiteral("sa"), PanelSettings);
+    form->addRow(QStringLiteral("登录SQLSERVER 用户名："), EdLogonName);
+    EdPasswd = new QLineEdit(PanelSettings);
+    EdPasswd->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("登录SQLSERVER 密码："), EdPasswd);
+    ckUseExists = new QCheckBox(QStringLiteral("(使用现有数据库) 数据库名："), PanelSettings);
+    EdExists = new QLineEdit(PanelSettings);
+    form->addRow(ckUseExists, EdExists);
+    EdMdfFile = new QLineEdit(PanelSettings);
+    form->addRow(QStringLiteral("数据库文件存位置(MDF)："), EdMdfFile);
+    EdLdfFile = new QLineEdit(PanelSettings);
+    form->addRow(QStringLiteral("数据库文件存位置(LDF)："), EdLdfFile);
+    ckShowAcc = new QCheckBox(QStringLiteral("登录时是否显示账套"), PanelSettings);
+    ckShowAcc->setChecked(true);
+    ckdemo = new QCheckBox(QStringLiteral("安装示例数据"), PanelSettings);
+    form->addRow(ckShowAcc, ckdemo);
+    right->addWidget(PanelSettings);
+    BtnGetSerList = new QPushButton(QStringLiteral("查找数据库服务器"), this);
+    BtnGetSerList->setToolTip(QStringLiteral("取得Sql Server服务器列表"));
+    right->addWidget(BtnGetSerList);
+    auto *row = new QHBoxLayout;
+    BtnNewAcc = new QPushButton(QStringLiteral("&N新建帐套"), this);
+    BtnEdit = new QPushButton(QStringLiteral("&E修改帐套"), this);
+    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
+    BtnSaveAcc = new QPushButton(QStringLiteral("&S保存帐套"), this);
+    BtnDeleteAcc = new QPushButton(QStringLiteral("&D删除帐套"), this);
+    BtnExitAcc = new QPushButton(QStringLiteral("&X退出"), this);
+    for (QPushButton *b : {BtnNewAcc, BtnEdit, BtnCancel, BtnSaveAcc, BtnDeleteAcc, BtnExitAcc}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    right->addLayout(row);
+    right->addWidget(new QLabel(QStringLiteral("注意：账套保存在应用服务器的数据目录中"), this));
+    outer->addLayout(right);
+    EdServerName->addItem(QStringLiteral("."));
+
+    auto on = [this](QPushButton *b, void (TFmAccountMgr::*fn)()) {
+        connect(b, &QPushButton::clicked, this, [this, fn] { plat::guarded([this, fn] { (this->*fn)(); }); });
+    };
+    on(BtnNewAcc, &TFmAccountMgr::BtnNewAccClick);
+    on(BtnEdit, &TFmAccountMgr::BtnEditClick);
+    on(BtnCancel, &TFmAccountMgr::BtnCancelClick);
+    on(BtnSaveAcc, &TFmAccountMgr::BtnSaveAccClick);
+    on(BtnDeleteAcc, &TFmAccountMgr::BtnDeleteAccClick);
+    on(BtnGetSerList, &TFmAccountMgr::BtnGetSerListClick);
+    connect(BtnExitAcc, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    connect(LbxAccountList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *it) { plat::guarded([this, it] { fillFrom(it->text()); }); });
+    connect(ckUseExists, &QCheckBox::toggled, this, [this](bool on) {
+        EdMdfFile->setEnabled(!on);
+        EdLdfFile->setEnabled(!on);
+    });
+    connect(RaSqlserver, &QRadioButton::toggled, this, [this](bool on) {
+        EdLogonName->setEnabled(on);
+        EdPasswd->setEnabled(on);
+    });
+    connect(EdAccName, &QLineEdit::textEdited, EdExists, &QLineEdit::setText);
+
+    m_ini = std::make_unique<plat::IniFile>(plat::programFolder() + QStringLiteral("Account.sys"));
+    plat::guarded([this] { refreshList(); });
+}
+
+TFmAccountMgr::~TFmAccountMgr() = default;
+
+void TFmAccountMgr::AccountList()
+{
+    showModal();
+}
+
+void TFmAccountMgr::onShow()
+{
+    TBaseFm::onShow();
+    m_new = m_edit = false;
+    applyState();
+}
+
+void TFmAccountMgr::refreshList()
+{
+    LbxAccountList->clear();
+    try {
+        // Only sections that describe a database: the logon's per-host "LastUser" sections
+        // are not account sets.
+        for (const QString &s : m_ini->readSections())
+            if (s.compare(QStringLiteral("$SYSTEM"), Qt::CaseInsensitive) != 0 && m_ini->valueExists(s, QStringLiteral("DbName")))
+                LbxAccountList->addItem(s);
+    } catch (const std::exception &) {
+        sennoc::commonFunction()->MsgErrBox(QStringLiteral("读取账套文件失败!"), 2052);
+    }
+    if (LbxAccountList->count() > 0)
+        fillFrom(LbxAccountList->item(0)->text());
+    applyState();
+}
+
+void TFmAccountMgr::fillFrom(const QString &set)
+{
+    try {
+        const plat::CipherSettings c = sennoc::cipher();
+        auto dec = [&](const char *key) { return plat::decryptStr(m_ini->readString(set, QLatin1String(key)), c.accountKey, c.params); };
+        EdAccName->setText(set);
+        const QString server = dec("DbServer");
+        if (EdServerName->findText(server) < 0)
+            EdServerName->addItem(server);
+        EdServerName->setCurrentIndex(EdServerName->findText(server));
+        const int mode = m_ini->readInteger(set, QStringLiteral("CheckMode"), 1);
+        (mode > 0 ? RaSqlserver : RaSystem)->setChecked(true);
+        EdLogonName->setText(dec("LogonName"));
+        EdPasswd->setText(dec("Passwd"));
+        EdExists->setText(dec("DbName"));
+        EdMdfFile->setText(dec("MdfPath"));
+        EdLdfFile->setText(dec("LDFPath"));
+        ckShowAcc->setChecked(m_ini->readBool(set, QStringLiteral("ShowAcc"), true));
+    } catch (const std::exception &e) {
+        sennoc::commonFunction()->MsgErrBox(QString::fromUtf8(e.what()), 2052);
+    }
+    applyState();
+}
+
+void TFmAccountMgr::applyState()
+{
+    const bool editing = m_new || m_edit;
+    for (QWidget *w : {static_cast<QWidget *>(BtnGetSerList), static_cast<QWidget *>(BtnCancel), static_cast<QWidget *>(BtnSaveAcc),
+                       static_cast<QWidget *>(PanelSettings)})
+        w->setEnabled(editing);
+    for (QWidget *w : {static_cast<QWidget *>(BtnNewAcc), static_cast<QWidget *>(BtnEdit), static_cast<QWidget *>(LbxAccountList)})
+        w->setEnabled(!editing);
+    BtnDeleteAcc->setEnabled(LbxAccountList->count() > 0);
+}
+
+void TFmAccountMgr::clearFields()
+{
+    ckShowAcc->setChecked(true);
+    EdAccName->clear();
+    EdServerName->setCurrentIndex(EdServerName->findText(QStringLiteral(".")));
+    RaSqlserver->setChecked(true);
+    EdLogonName->setText(QStringLiteral("Sa"));
+    EdPasswd->clear();
+    EdExists->clear();
+    EdMdfFile->clear();
+    EdLdfFile->clear();
+    ckUseExists->setChecked(false);
+}
+
+void TFmAccountMgr::BtnNewAccClick()
+{
+    m_new = true;
+    clearFields();
+    applyState();
+}
+
+void TFmAccountMgr::BtnEditClick()
+{
+    m_edit = true;
+    applyState();
+}
+
+void TFmAccountMgr::BtnCancelClick()
+{
+    if (QListWidgetItem *it = LbxAccountList->currentItem())
+        fillFrom(it->text());
+    m_new = m_edit = false;
+    applyState();
+}
+
+QString TFmAccountMgr::companionFile(const QString &path, const QString &extension)
+{
+    const QFileInfo fi(path);
+    const QString dir = fi.path() == QLatin1String(".") && !path.startsWith(QLatin1String("./")) ? QString() : fi.path() + QLatin1Char('/');
+    return dir + fi.completeBaseName() + QLatin1Char('.') + extension;
+}
+
+void TFmAccountMgr::BtnGetSerListClick()
+{
+    IMainForm *mf = sennoc::mainForm();
+    if (mf)
+        mf->ShowStatus(QStringLiteral("正在获取SQL SERVER 服务器列表,请稍候..."));
+    EdServerName->clear();
+    EdServerName->addItem(QStringLiteral("."));
+    for (const QString &s : sennoc::settingList(QStringLiteral("AccountMgr"), QStringLiteral("Servers")))
+        EdServerName->addItem(s);
+    EdServerName->setCurrentIndex(0);
+    if (mf)
+        mf->ClearStatus();
+    sennoc::commonFunction()->MsginfoBox(QStringLiteral("取得SQL SERVER服务列表成功!"), 2052);
+}
+
+bool TFmAccountMgr::checkInputs()
+{
+    ICommonFunction *cf = sennoc::commonFunction();
+    if (EdLogonName->text().isEmpty())
+        cf->MsgErrBox(QStringLiteral("请输入登录用户名!"), 2052); // a warning only
+    if (EdServerName->currentText().trimmed().isEmpty()) {
+        cf->MsgErrBox(QStringLiteral("请输入SQLServer服务器名称!"), 2052);
+        return false;
+    }
+    if (EdExists->text().trimmed().isEmpty()) {
+        cf->MsgErrBox(QStringLiteral("请输入数据库名称!"), 2052);
+        return false;
+    }
+    if (!ckUseExists->isChecked() && (EdMdfFile->text().isEmpty() || EdLdfFile->text().isEmpty())) {
+        cf->MsgErrBox(QStringLiteral("请指定数据库文件存放的位置!"), 2052);
+        return false;
+    }
+    return true;
+}
+
+bool TFmAccountMgr::connectServer(const QString &catalog)
+{
+    // "." is the server on this computer. The server is reached as an operator: with the
+    // typed login, or (system mode) as the operator logged on now.
+    QString host = EdServerName->currentText().trimmed();
+    if (host == QLatin1String("."))
+        host = QStringLiteral("127.0.0.1");
+    QString user, enc;
+    if (RaSqlserver->isChecked()) {
+        user = EdLogonName->text();
+        enc = sennoc::encipherOperatorPassword(EdPasswd->text());
+    } else if (LogonInfo *li = sennoc::mainForm() ? sennoc::mainForm()->GetLogonInfo() : nullptr) {
+        user = li->UserId;
+        enc = li->Passwd;
+    }
+    try {
+        m_conn.close();
+        m_conn.clearCredentials();
+        m_conn.setHost(host);
+        m_conn.open();
+        if (catalog.compare(QLatin1String("Master"), Qt::CaseInsensitive) != 0)
+            m_conn.call(QStringLiteral("OpenAccount"), {plat::Variant(catalog)});
+        if (m_conn.call(QStringLiteral("Logon"), {plat::Variant(user), plat::Variant(enc)}).value.toInt64() <= 0)
+            throw std::runtime_error("用户名或密码不正确");
+        return true;
+    } catch (const std::exception &e) {
+        m_conn.close();
+        if (IMainForm *mf = sennoc::mainForm())
+            mf->ClearStatus();
+        sennoc::commonFunction()->MsgErrBox(QStringLiteral("连接数据失败,错误原因如下:\r") + plat::maskSecrets(QString::fromUtf8(e.what()), {enc}), 2052);
+        return false;
+    }
+}
+
+bool TFmAccountMgr::install(const QString &backup)
+{
+    ICommonFunction *cf = sennoc::commonFunction();
+    IMainForm *mf = sennoc::mainForm();
+    const QString name = EdExists->text().trimmed();
+    if (!QFileInfo::exists(backup)) {
+        cf->MsgErrBox(QStringLiteral("数据库文件不存在!"), 2052);
+        return false;
+    }
+    if (name.isEmpty()) {
+        cf->MsgErrBox(QStringLiteral("数据库名不能为空!"), 2052);
+        return false;
+    }
+    if (m_conn.call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool()) {
+        cf->MsgErrBox(QStringLiteral("数据库已经存在，请更换其它数据库名!"), 2052);
+        return false;
+    }
+    // No transaction around the restore: a database server refuses one there.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    if (mf)
+        mf->ShowStatus(QStringLiteral("正在安装数据库, 请稍候..."));
+    bool ok = false;
+    try {
+        m_conn.call(QStringLiteral("AccountCreate"), {plat::Variant(name), plat::Variant(backup.endsWith(QLatin1String("TazuDemo.bak"), Qt::CaseInsensitive))});
+        ok = true;
+    } catch (const std::exception &e) {
+        if (mf)
+            mf->ClearStatus();
+        QGuiApplication::restoreOverrideCursor();
+        cf->MsgErrBox(QStringLiteral("安装数据库失败,原因如下:\r") + QString::fromUtf8(e.what()), 2052);
+        return false;
+    }
+    if (mf)
+        mf->ClearStatus();
+    QGuiApplication::restoreOverrideCursor();
+    cf->MsgokBox(QStringLiteral("安装数据库成功"), 2052);
+    return ok;
+}
+
+bool TFmAccountMgr::saveSettings()
+{
+    const QString set = EdAccName->text().trimmed();
+    if (!m_ini || set.isEmpty())
+        return false;
+    try {
+        const plat::CipherSettings c = sennoc::cipher();
+        auto enc = [&](const QString &v) { return plat::encryptStr(v, c.accountKey, c.params); };
+        m_ini->batch([&] {
+            m_ini->writeString(set, QStringLiteral("DbServer"), enc(EdServerName->currentText().trimmed()));
+            m_ini->writeInteger(set, QStringLiteral("CheckMode"), RaSystem->isChecked() ? 0 : 1);
+            m_ini->writeString(set, QStringLiteral("LogonName"), enc(EdLogonName->text()));
+            m_ini->writeString(set, QStringLiteral("Passwd"), enc(EdPasswd->text()));
+            m_ini->writeString(set, QStringLiteral("DbName"), enc(EdExists->text().trimmed()));
+            m_ini->writeString(set, QStringLiteral("MdfPath"), enc(EdMdfFile->text()));
+            m_ini->writeString(set, QStringLiteral("LDFPath"), enc(EdLdfFile->text()));
+            m_ini->writeBool(set, QStringLiteral("ShowAcc"), ckShowAcc->isChecked());
+        });
+        return true;
+    } catch (const std::exception &e) {
+        if (IMainForm *mf = sennoc::mainForm())
+            mf->ClearStatus();
+        sennoc::commonFunction()->MsgErrBox(QString::fromUtf8(e.what()), 2052);
+        return false;
+    }
+}
+
+void TFmAccountMgr::BtnSaveAccClick()
+{
+    if (ckdemo->isChecked())
+        demoSave();
+    else
+        standardSave();
+}
+
+void TFmAccountMgr::standardSave()
+{
+    if (m_edit) {
+        saveSettings();
+        m_edit = false;
+        applyState();
+        return;
+    }
+    if (!checkInputs())
+        return;
+    PanelSettings->setEnabled(false);
+    struct Cleanup
+    {
+        TFmAccountMgr *w;
+        ~Cleanup()
+        {
+            if (IMainForm *mf = sennoc::mainForm())
+                mf->ClearStatus();
+            w->PanelSettings->setEnabled(true);
+            w->applyState();
+        }
+    } cleanup{this};
+    if (!connectServer(ckUseExists->isChecked() ? EdExists->text().trimmed() : QStringLiteral("Master")))
+        return;
+    if (ckUseExists->isChecked()) {
+        if (saveSettings()) {
+            sennoc::commonFunction()->MsginfoBox(QStringLiteral("创建账套成功!"), 2052);
+            refreshList();
+        }
+    } else {
+        if (!install(plat::programFolder() + QStringLiteral("Tazu.bak")))
+            return; // new-set mode stays on
+        if (saveSettings())
+            refreshList();
+    }
+    m_new = false;
+}
+
+void TFmAccountMgr::demoSave()
+{
+    if (!checkInputs())
+        return;
+    PanelSettings->setEnabled(false);
+    struct Cleanup
+    {
+        TFmAccountMgr *w;
+        ~Cleanup()
+        {
+            if (IMainForm *mf = sennoc::mainForm())
+                mf->ClearStatus();
+            w->PanelSettings->setEnabled(true);
+            w->applyState();
+        }
+    } cleanup{this};
+    if (!connectServer(ckUseExists->isChecked() ? EdExists->text().trimmed() : QStringLiteral("Master")))
+        return;
+    if (!install(plat::programFolder() + QStringLiteral("TazuDemo.bak")))
+        return;
+    if (saveSettings())
+        refreshList();
+    m_new = false;
+}
+
+void TFmAccountMgr::BtnDeleteAccClick()
+{
+    const QString name = EdAccName->text().trimmed();
+    if (name.isEmpty())
+        return;
+    ICommonFunction *cf = sennoc::commonFunction();
+    IMainForm *mf = sennoc::mainForm();
+    if (cf->MsgYesnoBox(QStringLiteral("确定要删除[") + name + QStringLiteral("]账套吗?"), 2052) != 6)
+        return;
+    const bool withDatabase = cf->MsgYesnoBox(QStringLiteral("是否连数据库一起删除?"), 2052) == 6;
+    try {
+        if (withDatabase) {
+            // Inputs checked and the database dropped before the settings go.
+            if (!checkInputs())
+                return;
+            const QString db = EdExists->text().trimmed();
+            if (!connectServer(QStringLiteral("Master")))
+                return;
+            if (mf)
+                mf->ShowStatus(QStringLiteral("正在删除数据库..."));
+            try {
+                m_conn.call(QStringLiteral("AccountDrop"), {plat::Variant(db)});
+            } catch (const std::exception &e) {
+                if (mf)
+                    mf->ClearStatus();
+                cf->MsgErrBox(QStringLiteral("删除新建的数据[") + db + QStringLiteral("]失败!\r") + QString::fromUtf8(e.what()), 2052);
+                return;
+            }
+            if (mf)
+                mf->ClearStatus();
+        }
+        m_ini->eraseSection(name);
+        refreshList();
+        if (LbxAccountList->count() == 0)
+            clearFields();
+        applyState();
+    } catch (const std::exception &e) {
+        if (mf)
+            mf->ClearStatus();
+        cf->MsgErrBox(QString::fromUtf8(e.what()), 2052);
+    }
+}

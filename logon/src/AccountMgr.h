@@ -1,0 +1,117 @@
+// Account sets: the management-password dialog (TFmEntryPass) and the manager
+// (TFmAccountMgr). An account set is a database in the stand-in server's data folder,
+// described by a section of "Account.sys"; the manager creates one from the delivered
+// backup, registers an existing one, and deletes one with or without its database.
+#pragma once
+
+#include "SmallDialogs.h"
+
+#include "IniFile.h"
+#include "ServerConnection.h"
+
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QRadioButton;
+class QWidget;
+
+namespace sennoc {
+// The per-user settings file that keeps the enciphered management password.
+QString managementPasswordFile();
+void setManagementPasswordFile(const QString &path); // empty: the default place
+}
+
+class TFmEntryPass : public TBaseFm, public IEntryPasswd
+{
+    Q_OBJECT
+public:
+    explicit TFmEntryPass(QWidget *parent = nullptr);
+    bool QueryInterface(const IID &iid, void **out) override
+    {
+        return QueryInterfaces<IEntryPasswd>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
+    }
+    SENNOC_ICOMMON
+    bool EntryPasswd() override;
+    void BtnChgPassClick();
+
+    QLineEdit *EdPass = nullptr;
+    QPushButton *BtnOk = nullptr;
+    QPushButton *BtnCancel = nullptr;
+    QPushButton *BtnChgPass = nullptr;
+    QLabel *LabPass = nullptr;
+    QString passwordInForce() const { return m_password; }
+
+private:
+    QString m_password;
+    QString m_initial;
+    bool m_initialAtOpen = false;
+};
+
+class TFmAccountMgr : public TBaseFm, public IAccountMgr
+{
+    Q_OBJECT
+public:
+    explicit TFmAccountMgr(QWidget *parent = nullptr);
+    ~TFmAccountMgr() override;
+    bool QueryInterface(const IID &iid, void **out) override
+    {
+        return QueryInterfaces<IAccountMgr>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
+    }
+    SENNOC_ICOMMON
+    void AccountList() override;
+
+    QListWidget *LbxAccountList = nullptr;
+    QLineEdit *EdAccName = nullptr;
+    QComboBox *EdServerName = nullptr;
+    QRadioButton *RaSystem = nullptr;
+    QRadioButton *RaSqlserver = nullptr;
+    QLineEdit *EdLogonName = nullptr;
+    QLineEdit *EdPasswd = nullptr;
+    QCheckBox *ckUseExists = nullptr;
+    QLineEdit *EdExists = nullptr;
+    QLineEdit *EdMdfFile = nullptr;
+    QLineEdit *EdLdfFile = nullptr;
+    QCheckBox *ckShowAcc = nullptr;
+    QCheckBox *ckdemo = nullptr;
+    QPushButton *BtnGetSerList = nullptr;
+    QPushButton *BtnNewAcc = nullptr;
+    QPushButton *BtnEdit = nullptr;
+    QPushButton *BtnCancel = nullptr;
+    QPushButton *BtnSaveAcc = nullptr;
+    QPushButton *BtnDeleteAcc = nullptr;
+    QPushButton *BtnExitAcc = nullptr;
+    QWidget *PanelSettings = nullptr;
+
+    bool newMode() const { return m_new; }
+    bool editMode() const { return m_edit; }
+    void refreshList();
+    void fillFrom(const QString &set);
+    void applyState();
+    void BtnNewAccClick();
+    void BtnEditClick();
+    void BtnCancelClick();
+    void BtnSaveAccClick();
+    void BtnDeleteAccClick();
+    void BtnGetSerListClick();
+    // The companion file of a data or log file: same folder and name, other extension.
+    static QString companionFile(const QString &path, const QString &extension);
+
+protected:
+    void onShow() override;
+
+private:
+    void clearFields();
+    bool checkInputs();
+    bool connectServer(const QString &catalog);
+    bool install(const QString &backup);
+    bool saveSettings();
+    void standardSave();
+    void demoSave();
+
+    bool m_new = false;
+    bool m_edit = false;
+    std::unique_ptr<plat::IniFile> m_ini;
+    plat::ServerConnection m_conn;
+};

@@ -1,0 +1,235 @@
+// Account sets: the manager's modes and its work on the stand-in server's data folder, and
+// the management password.
+#include "Shell.h"
+
+#include "AccountMgr.h"
+
+#include "Cipher.h"
+#include "IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+class AccountMgrTest : public LogonFixture
+{
+protected:
+    void SetUp() override
+    {
+        LogonFixture::SetUp();
+        sennoc::setManagementPasswordFile(folder + QStringLiteral("user/Pxmora.ini"));
+        for (const char *f : {"Tazu.bak", "TazuDemo.bak"}) {
+            QFile b(folder + QLatin1String(f));
+            ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+        }
+        // The logon's per-host section is not an account set.
+        plat::IniFile(folder + QStringLiteral("Account.sys")).writeString(QStringLiteral("127.0.0.1:4455"), QStringLiteral("LastUser"), QStringLiteral("admin"));
+    }
+    void TearDown() override
+    {
+        sennoc::setManagementPasswordFile(QString());
+        LogonFixture::TearDown();
+    }
+    bool serverHas(const QString &name)
+    {
+        return adminConnection().call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool();
+    }
+    void fillNew(TFmAccountMgr &m, const QString &name)
+    {
+        m.BtnNewAcc->click();
+        m.EdAccName->setText(name);
+        m.EdExists->setText(name);
+        m.EdServerName->setEditText(serverAddress());
+        m.EdLogonName->setText(zentor::TestServer::demoUser());
+        m.EdPasswd->setText(zentor::TestServer::demoPassword());
+        m.EdMdfFile->setText(QStringLiteral("/data/") + name + QStringLiteral(".mdf"));
+        m.EdLdfFile->setText(QStringLiteral("/data/") + name + QStringLiteral(".ldf"));
+    }
+};
+
+TEST_F(AccountMgrTest, ButtonMatrixPerMode)
+{
+    TFmAccountMgr m;
+    m.show();
+    EXPECT_EQ(m.LbxAccountList->count(), 0); // only the logon's section: no sets
+    EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
+    struct Row
+    {
+        const char *mode;
+        std::function<void()> enter;
+        bool editing;
+    };
+    const QList<Row> rows = {
+        {"browse", [] {}, false},
+        {"new", [&] { m.BtnNewAcc->click(); }, true},
+        {"cancel", [&] { m.BtnCancel->click(); }, false},
+        {"edit", [&] { m.BtnEdit->click(); }, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.mode);
+        r.enter();
+        for (QWidget *w : {static_cast<QWidget *>(m.BtnGetSerList), static_cast<QWidget *>(m.BtnCancel),
+                           static_cast<QWidget *>(m.BtnSaveAcc), static_cast<QWidget *>(m.PanelSettings)})
+            EXPECT_EQ(w->isEnabled(), r.editing);
+        for (QWidget *w : {static_cast<QWidget *>(m.BtnNewAcc), static_cast<QWidget *>(m.BtnEdit),
+                           static_cast<QWidget *>(m.LbxAccountList)})
+            EXPECT_EQ(w->isEnabled(), !r.editing);
+    }
+    m.ckUseExists->setChecked(true);
+    EXPECT_FALSE(m.EdMdfFile->isEnabled());
+    m.RaSystem->setChecked(true);
+    EXPECT_FALSE(m.EdLogonName->isEnabled());
+    EXPECT_EQ(TFmAccountMgr::companionFile(QStringLiteral("/d.v1/data/acc.mdf"), QStringLiteral("LDF")), QStringLiteral("/d.v1/data/acc.LDF"));
+}
+
+TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
+{
+    const QString name = QStringLiteral("AccT%1").arg(QCoreApplication::applicationPid());
+    TFmAccountMgr m;
+    m.show();
+
+    // Refused: the database exists already; nothing written.
+    fillNew(m, QStringLiteral("TazuDemo"));
+    m.EdAccName->setText(QStringLiteral("Existing"));
+    dialogs.expectMessage(QStringLiteral("数据库已经存在，请更换其它数据库名!"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    EXPECT_TRUE(m.newMode());
+    EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(QStringLiteral("Existing")));
+
+    // Refused: the backup is missing; nothing written.
+    QFile::remove(folder + QStringLiteral("Tazu.bak"));
+    fillNew(m, name);
+    dialogs.expectMessage(QStringLiteral("数据库文件不存在!"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    EXPECT_FALSE(serverHas(name));
+
+    // Installed: the set exists on the server and its section describes it.
+    QFile b(folder + QStringLiteral("Tazu.bak"));
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.close();
+    dialogs.expectMessage(QStringLiteral("安装数据库成功"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(serverHas(name));
+    EXPECT_FALSE(m.newMode());
+    ASSERT_EQ(m.LbxAccountList->count(), 1);
+    EXPECT_EQ(m.LbxAccountList->item(0)->text(), name);
+    {
+        plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+        const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+        EXPECT_EQ(plat::decryptStr(acc.readString(name, QStringLiteral("DbName")), c.accountKey, c.params), name);
+        EXPECT_NE(acc.readString(name, QStringLiteral("Passwd")), zentor::TestServer::demoPassword());
+        EXPECT_EQ(acc.readInteger(name, QStringLiteral("CheckMode"), -1), 1);
+    }
+
+    // Delete, keeping the database: only the section goes.
+    TFmAccountMgr again;
+    again.show();
+    ASSERT_EQ(again.EdAccName->text(), name);
+    dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdNo);
+    again.BtnDeleteAcc->click();
+    EXPECT_EQ(again.LbxAccountList->count(), 1);
+    dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdNo);
+    again.BtnDeleteAcc->click();
+    EXPECT_EQ(again.LbxAccountList->count(), 0);
+    EXPECT_TRUE(serverHas(name));
+    EXPECT_TRUE(again.EdAccName->text().isEmpty());
+
+    // Delete with the database: a failed input check keeps the section.
+    plat::IniFile(folder + QStringLiteral("Account.sys")).writeString(name, QStringLiteral("DbName"), QStringLiteral("x"));
+    TFmAccountMgr third;
+    fillNew(third, name);
+    third.EdMdfFile->clear();
+    third.BtnSaveAcc->setEnabled(true);
+    dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("请指定数据库文件存放的位置!"), plat::IdOk);
+    third.BtnDeleteAcc->setEnabled(true);
+    third.BtnDeleteAcc->click();
+    EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    // ... and a complete one drops the database, then erases the section.
+    third.EdMdfFile->setText(QStringLiteral("/data/x.mdf"));
+    dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
+    third.BtnDeleteAcc->click();
+    EXPECT_FALSE(serverHas(name)) << dialogs.seen().join(QLatin1Char('|')).toStdString() << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(AccountMgrTest, ManagementPassword)
+{
+    const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+    const QString initial = c.initialManagePassword;
+    ASSERT_FALSE(initial.isEmpty());
+    auto answer = [&](bool ok, const QString &text) {
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [ok, text](QWidget *w) {
+            auto *f = static_cast<TFmInputQueryEx *>(w);
+            f->EdText->setText(text);
+            (ok ? f->BtnOk : f->BtnCancel)->click();
+            return ok ? int(plat::mrOk) : int(plat::mrCancel);
+        });
+    };
+    {
+        TFmEntryPass p; // first opening: the initial password is written
+        EXPECT_EQ(p.passwordInForce(), initial);
+        EXPECT_FALSE(p.LabPass->isHidden());
+        // Cancelled at each prompt: nothing changes.
+        answer(false, QStringLiteral("N1"));
+        p.BtnChgPassClick();
+        answer(true, QStringLiteral("N1"));
+        answer(false, QStringLiteral("N1"));
+        p.BtnChgPassClick();
+        answer(true, QStringLiteral("N1"));
+        answer(true, QStringLiteral("N2"));
+        dialogs.expectMessage(QStringLiteral("输入的两次密码不一致,修改密码失败"), plat::IdOk);
+        p.BtnChgPassClick();
+        EXPECT_EQ(p.passwordInForce(), initial);
+        answer(true, QStringLiteral("New9"));
+        answer(true, QStringLiteral("New9"));
+        dialogs.expectMessage(QStringLiteral("修改密码成功!"), plat::IdOk);
+        p.BtnChgPassClick();
+        EXPECT_EQ(p.passwordInForce(), QStringLiteral("New9"));
+        EXPECT_TRUE(p.LabPass->isHidden());
+        EXPECT_TRUE(dialogs.done());
+    }
+    const QString stored = plat::IniFile(folder + QStringLiteral("user/Pxmora.ini")).readString(QStringLiteral("Pxmora"), QStringLiteral("TazuAccountPass"));
+    EXPECT_NE(stored, QStringLiteral("New9"));
+    EXPECT_EQ(plat::decryptStr(stored, c.accountKey, c.params), QStringLiteral("New9"));
+    // A new dialog asks for the old password first; a wrong one stops.
+    auto *p = new TFmEntryPass;
+    EXPECT_EQ(p->passwordInForce(), QStringLiteral("New9"));
+    answer(true, QStringLiteral("new9"));
+    dialogs.expectMessage(QStringLiteral("旧密码不对，不能改密码!"), plat::IdOk);
+    p->BtnChgPassClick();
+    // Entering: exact comparison.
+    dialogs.expectDialog(QStringLiteral("TFmEntryPass"), [](QWidget *w) {
+        auto *f = static_cast<TFmEntryPass *>(w);
+        f->EdPass->setText(QStringLiteral("new9"));
+        f->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    dialogs.expectMessage(QStringLiteral("密码不对!,不能进行帐套管理!!!"), plat::IdOk);
+    EXPECT_FALSE(p->EntryPasswd());
+    pump();
+    p = new TFmEntryPass;
+    dialogs.expectDialog(QStringLiteral("TFmEntryPass"), [](QWidget *w) {
+        auto *f = static_cast<TFmEntryPass *>(w);
+        f->EdPass->setText(QStringLiteral("New9"));
+        f->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    EXPECT_TRUE(p->EntryPasswd());
+    EXPECT_TRUE(dialogs.done());
+    pump();
+}
+
+} // namespace
