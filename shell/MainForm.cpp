@@ -464,13 +464,16 @@ void TfmMain::connectToServer()
 void TfmMain::ShowStatus(const QString &Text)
 {
     m_lbinfo2->setText(QStringLiteral("==>") + Text);
-    QCoreApplication::processEvents();
+    // Painted at once, without running other pending events here: callers are often in
+    // the middle of a window's own handler (the logon dialog closing itself), and a
+    // pending deletion run from inside it would free the window under its caller.
+    m_lbinfo2->repaint();
 }
 
 void TfmMain::ClearStatus()
 {
     m_lbinfo2->clear();
-    QCoreApplication::processEvents();
+    m_lbinfo2->repaint();
 }
 
 QString TfmMain::statusText() const
