@@ -1,0 +1,347 @@
+// Fakes (copied from the base-window tests) of the shell (IMainForm) and the common functions (ICommonFunction)
+// for window tests: they record what a window asks of them (log entries,
+// messages, edit modes, opened modules) and answer from what the test set up.
+// Server calls go to a handler the test installs (a real server connection in
+// the save tests).
+#pragma once
+
+#include "ClientDataSet.h"
+#include "DataPacket.h"
+#include "IniFile.h"
+#include "WindowRules.h"
+#include "interfaces/MainIntf.h"
+
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+struct LogEntry
+{
+    QString text, cls;
+    int code;
+};
+
+struct OpenCall
+{
+    QString package, className;
+    int id;
+};
+
+class FakeCommonFunction : public QObject, public ICommonFunction
+{
+public:
+    // module id -> Popedom of the user on it
+    QMap<int, int> rights;
+    QString appPath;
+    QStringList messages;             // "info:..." "err:..." "yesno:..."
+    QList<int> yesNoAnswers;          // consumed in order; none left fails the call
+    bool failOnUnexpectedQuestion = true;
+    std::function<bool(plat::ClientDataSet *, QString &)> checkField;
+    QList<QPair<TDataSetList, QStringList>> exports;
+    QStringList printCalls;
+    QString inputAnswer;
+
+    plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
+    QString GetClassNameEx() override { return QStringLiteral("TCommFunction"); }
+    int GetFlag() override { return 0; }
+    bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<ICommonFunction>(this, iid, out); }
+
+    void ShowHello(const QString &) override {}
+    bool CheckckPriv(const QString &Id, const QString &List) override
+    {
+        for (const QString &p : List.split(QLatin1Char(';')))
+            if (!p.isEmpty() && p.compare(Id, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    bool CheckUserPriv(int ModuleId, int Right) override
+    {
+        return keskar::holdsAllBits(rights.value(ModuleId, 0), Right) && (rights.value(ModuleId, 0) & 1);
+    }
+    plat::Variant iif(bool c, const plat::Variant &a, const plat::Variant &b) override { return c ? a : b; }
+    void VariantToStream(const plat::Variant &, QIODevice *) override {}
+    void StreamToVariant(QIODevice *, plat::Variant &) override {}
+    QString GetAppPath() override { return appPath; }
+    bool EntryPasswd() override { return false; }
+    QString GBtoBIG(const QString &S) override { return S; }
+    QString BIGtoGB(const QString &S) override { return S; }
+    QString HexToStr(const QString &S, int &) override { return S; }
+    QString StrToHex(const QString &S) override { return S; }
+    QString DecryptStr(const QString &S, const QString &) override { return S; }
+    QString EncryptStr(const QString &S, const QString &) override { return S; }
+    QString GetComputerName() override { return QStringLiteral("test"); }
+    QString GetDllPathName(quintptr) override { return {}; }
+    QString GetWeek(TDateTime, cType) override { return {}; }
+    void PrintGrid(plat::DataGrid *, const QString &) override {}
+    void PrintDataSet(plat::ClientDataSet *, const QString &) override {}
+    void PrintDataSetReportPrint(const TDataSetList &, const QString &a, const QString &b, const QString &c,
+                                 const QStringList &) override
+    {
+        printCalls << QStringLiteral("print:") + a + QLatin1Char('|') + b + QLatin1Char('|') + c;
+    }
+    void PrintDataSetReportDesign(const TDataSetList &, const QString &a, const QString &b, const QString &c,
+                                  const QStringList &) override
+    {
+        printCalls << QStringLiteral("design:") + a + QLatin1Char('|') + b + QLatin1Char('|') + c;
+    }
+    void PrintReportFromFile(const TDataSetList &, const QString &, const QString &, const QStringList &) override {}
+    bool ExportData(const TDataSetList &d, const QStringList &t) override
+    {
+        exports << qMakePair(d, t);
+        return true;
+    }
+    int ShowArnolt(QString &) override { return 0; }
+    void SetLayout(const QString &, const QString &, const TGridList &, const QString &) override {}
+    void LoadLayout(const QString &, const QString &, const TGridList &, const QString &) override {}
+    QString GetBillNo(const QString &, const QString &) override { return {}; }
+    void loadFieldProperty(const QStringList &, const TDataSetList &, quint32) override {}
+    bool CheckField(plat::ClientDataSet *ds, QString &Msg) override { return checkField ? checkField(ds, Msg) : false; /* true: required fields empty */ }
+    void CheckFieldUnique(plat::ClientDataSet *, QString &) override {}
+    int Msgbox(const QString &Text, quint32, const QString &, int) override { return answer(QStringLiteral("box:") + Text); }
+    int MsgErrBox(const QString &Text, quint32 = 2052) override
+    {
+        messages << QStringLiteral("err:") + Text;
+        return 1;
+    }
+    int MsginfoBox(const QString &Text, quint32 = 2052) override
+    {
+        messages << QStringLiteral("info:") + Text;
+        return 1;
+    }
+    int MsgokBox(const QString &Text, quint32 = 2052) override
+    {
+        messages << QStringLiteral("ok:") + Text;
+        return 1;
+    }
+    int MsgYesnoBox(const QString &Text, quint32 = 2052) override { return answer(QStringLiteral("yesno:") + Text); }
+    int MsgYesnoCancelBox(const QString &Text, quint32 = 2052) override { return answer(QStringLiteral("ync:") + Text); }
+    bool SaveDataSet(plat::ClientDataSet *, const QString &, QString &, bool, bool) override { return false; }
+    bool GetVal(const QStringList &, const QStringList &, const QStringList &, TArrayString &, const QString &,
+                const QString &) override { return false; }
+    int GetFieldMaxVal(plat::ClientDataSet *, const QString &) override { return 0; }
+    bool SelectProvInfo(QString &, QString &) override { return false; }
+    bool SelectGoodsinfo(QString &, QString &, QString &, QString &, QString &, const QString &) override { return false; }
+    bool SelectGoodsinfo(QString &, QString &, QString &, QString &, QString &, double &, double &, bool &, bool &,
+                         const QString &) override { return false; }
+    bool SelectGoodsinfo(QString &, plat::ClientDataSet *) override { return false; }
+    bool SelectGoodsinfo(QString &, QString &, double &, double &, double &) override { return false; }
+    bool SelectMainKinds(QString &, QString &) override { return false; }
+    bool SelectDepartInfo(QString &, QString &) override { return false; }
+    bool SelectDepartInfo(QString &, QString &, bool) override { return false; }
+    bool QueryData(plat::ClientDataSet *, const QString &Caption, const QString &SQL) override
+    {
+        messages << QStringLiteral("query:") + Caption + QLatin1Char('|') + SQL;
+        return false;
+    }
+    void LockFrm() override {}
+    bool showAbout() override { return false; }
+    void ChangePasswd() override {}
+    void AccountList() override {}
+    bool Logon(LogonInfo *) override { return false; }
+    void ViewDetailData(const QString &, const QString &, const QString &, const QString &) override {}
+    bool SelectPicture(QString &, bool) override { return false; }
+    bool SelectDate(TDateTime &, const QString &, bool) override { return false; }
+    bool SelectColor(TColor &) override { return false; }
+    bool SetColor(const QString &, const QString &, TColor &) override { return false; }
+    bool ReadColor(const QString &, const QString &, TColor &) override { return false; }
+    // "RunInfo.ini" in the program folder, as the common functions keep it.
+    bool SaveRunInfo(const QString &Section, const QString &Ident, const QString &Value) override
+    {
+        plat::IniFile ini(appPath + QStringLiteral("RunInfo.ini"));
+        ini.writeString(Section, Ident, Value);
+        return true;
+    }
+    bool ReadRunInfo(const QString &Section, const QString &Ident, QString &Value) override
+    {
+        plat::IniFile ini(appPath + QStringLiteral("RunInfo.ini"));
+        Value = ini.readString(Section, Ident, QString());
+        return true;
+    }
+    bool InputQueryEx(const QString &, const QString &, QString &Value, bool) override
+    {
+        Value = inputAnswer;
+        return true;
+    }
+    TCardMgr *GetMcCard() override { return nullptr; }
+    bool selectProvBill(QString &, QString &, QString &, QString &, QString &, bool &, plat::ClientDataSet *&,
+                        QStringList &, double &) override { return false; }
+    void QryGoodsinout(const QString &, const QString &) override {}
+    bool SelectContract(QString &, QString &, QString &, QString &, QString &, double &, double &, double &, double &,
+                        double &, double &) override { return false; }
+    bool selectcar(QString &, QString &, QString &, QString &, QString &, QString &, QString &, QString &) override
+    {
+        return false;
+    }
+    bool SelectIande(QString &, QString &, int &) override { return false; }
+    bool selectEmp(QString &, QString &, QString &) override { return false; }
+    bool selectCarType(QString &) override { return false; }
+    bool SelectCustomer(QString &, QString &) override { return false; }
+    void DoWage(const QString &, int, bool) override {}
+    void DoBank(const QString &, const QString &, int) override {}
+    bool CalcExp(QString &, int) override { return false; }
+
+    bool unexpected = false;
+
+private:
+    int answer(const QString &m)
+    {
+        messages << m;
+        if (yesNoAnswers.isEmpty()) {
+            unexpected = true;
+            return 7;
+        }
+        return yesNoAnswers.takeFirst();
+    }
+};
+
+class FakeMainForm : public QWidget, public IMainForm
+{
+public:
+    FakeCommonFunction cf;
+    LogonInfo logon;
+    Theme theme;
+    TEditModes mode = EmModify;
+    TArrayModes allowed;
+    QList<LogEntry> logs;
+    QList<OpenCall> opened;
+    QStringList sqls;
+    QStringList statuses;
+    plat::ClientDataSet adsQry;
+    QMap<QString, RptInfoEx> layouts;
+    // Server: sql -> packet (nullopt: no data)
+    std::function<plat::Variant(const QString &)> getData;
+    std::function<bool(const QString &, QString &, bool)> execMySql;
+    std::function<void(plat::ClientDataSet *, const QString &, QString &, bool &, const QString &, bool)> updateDataEx;
+
+    static plat::Variant packetVariant(const plat::DataPacket &p)
+    {
+        return plat::Variant(plat::zlibCompress(p.toBinary()));
+    }
+
+    plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
+    QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
+    int GetFlag() override { return 0; }
+    bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<IMainForm>(this, iid, out); }
+
+    plat::ServerConnection *GetConnection() override { return nullptr; }
+    plat::Variant GetData(const QString &SQL) override
+    {
+        sqls << SQL;
+        return getData ? getData(SQL) : plat::Variant();
+    }
+    int RunSQL(const QString &SQL) override
+    {
+        sqls << SQL;
+        return 0;
+    }
+    int RunSQLEx(const QString &SQL, int &N) override
+    {
+        sqls << SQL;
+        N = 0;
+        return 0;
+    }
+    int RunSQLInTran(const QString &, int) override { return 0; }
+    void UpdateData(plat::ClientDataSet *, const QString &) override {}
+    int RegUserInfo(const QString &, const QString &, int) override { return 0; }
+    bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
+    {
+        sqls << SQL;
+        return execMySql ? execMySql(SQL, Msg, InTran) : true;
+    }
+    void UpdateDataEx(plat::ClientDataSet *DataSet, const QString &TableName, QString &ErrMsg, bool &Ok,
+                      const QString &KeyFields, bool IsDelete) override
+    {
+        if (updateDataEx) {
+            updateDataEx(DataSet, TableName, ErrMsg, Ok, KeyFields, IsDelete);
+            return;
+        }
+        DataSet->checkBrowseMode();
+        DataSet->mergeChangeLog();
+        Ok = true;
+    }
+    int Reserved() override { return 0; }
+    LogonInfo *GetLogonInfo() override { return &logon; }
+    TEditModes GetEditMode() override { return mode; }
+    TArrayModes GetAllowedModes() override { return allowed; }
+    IHzSpell *GetHzSpell() override { return nullptr; }
+    ICommonFunction *GetCommonFunction() override { return &cf; }
+    plat::ClientDataSet *GetAdsQry() override { return &adsQry; }
+    QWidget *GetHandle() override { return this; }
+    void SetEditMode(TEditModes Value) override { mode = Value; }
+    void SetAllowedModes(const TArrayModes &Value) override { allowed = Value; }
+    bool FindMDIChild(const QString &, plat::Form *&Form) override
+    {
+        Form = nullptr;
+        return false;
+    }
+    QString GetCommonDlgClassName(TCommonDlgType) override { return {}; }
+    int GetMcCardType() override { return 0; }
+    plat::Form *OpenModule(const QString &Package, const QString &ClassName, int ModuleId, bool) override
+    {
+        opened << OpenCall{Package, ClassName, ModuleId};
+        return nullptr;
+    }
+    void OpenCommonDlg(TCommonDlgType) override {}
+    TComponentClass GetModuleClass(const QString &, const QString &, bool) override { return nullptr; }
+    TComponentClass GetCommonDlgClass(TCommonDlgType, bool) override { return nullptr; }
+    void ShowStatus(const QString &Text) override { statuses << Text; }
+    void ClearStatus() override { statuses << QString(); }
+    bool SaveControlCaptions(QWidget *) override { return true; }
+    bool LoadControlCaptions(QWidget *) override { return true; }
+    void NotifyChangeTheme() override {}
+    void LoadTheme(QObject *) override {}
+    Theme *GetTheme() override { return &theme; }
+    void BuildMenus() override {}
+    void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
+    {
+        logs << LogEntry{Descs, ModuleClass, Flag};
+    }
+    void LoadSysSetting() override {}
+    bool LoadGridPrintSetup(const QString &, const QString &, RptInfo &, QStringList &) override { return false; }
+    void ApplyGridPrintSetup(RptInfo &, plat::GridPrinter *) override {}
+    bool LoadPrintLayout(const QString &Report, RptInfoEx &Info) override
+    {
+        if (layouts.contains(Report)) {
+            Info = layouts.value(Report);
+            return true;
+        }
+        Info = defaultLayout();
+        return false;
+    }
+    void SavePrintLayout(const QString &Report, const RptInfoEx &Info) override { layouts[Report] = Info; }
+    void DeletePrintLayout(const QString &Report) override { layouts.remove(Report); }
+    TExprNodes *GetExprNodes() override { return nullptr; }
+    TExprParser *GetExprParser() override { return nullptr; }
+    void SetExprNodes(const TExprNodes &) override {}
+    bool CheckDateTimeFormat(bool &Changed) override
+    {
+        Changed = false;
+        return true;
+    }
+
+    static RptInfoEx defaultLayout()
+    {
+        RptInfoEx r;
+        r.PaperSize = 9;
+        r.PaperWidth = 210;
+        r.PaperHeight = 297;
+        r.iMarleft = r.iMarRight = r.iMarTop = r.iMarBottom = 10;
+        r.iOrient = 1;
+        r.iTitleHeight = 10;
+        r.iRowHeight = 5;
+        r.immHeight = 30;
+        r.iMjHeight = 30;
+        r.ckHline = r.ckZline = true;
+        r.fTitleFont.fName = r.fRowFont.fName = QStringLiteral("宋体");
+        r.fTitleFont.fSize = r.fRowFont.fSize = 9;
+        for (TFontRec *f : {&r.fmtleftfont, &r.fmtcenterfont, &r.fmtrightfont, &r.fmfleftfont, &r.fmfcenterfont,
+                            &r.fmfrightfont}) {
+            f->fName = QStringLiteral("宋体");
+            f->fSize = 9;
+        }
+        return r;
+    }
+};

@@ -1,0 +1,157 @@
+// Department, warehouse and goods-kind pickers against the server fixture.
+#include "CodeTree.h"
+#include "Fixture.h"
+#include "IniFile.h"
+#include "ScriptedDialogs.h"
+#include "TreePickers.h"
+
+#include <QPointer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+using ormalt::CodeTreeBuilder;
+
+namespace {
+// "code<parentcode" of every node of the picker's tree, in display order.
+QStringList treeShape(QTreeWidget *tree)
+{
+    QStringList r;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QString p = (*it)->parent() ? (*it)->parent()->data(0, CodeTreeBuilder::CodeRole).toString() : QString();
+        r << (*it)->data(0, CodeTreeBuilder::CodeRole).toString() + QLatin1Char('<') + p;
+    }
+    return r;
+}
+
+void choose(QTreeWidget *tree, const QString &code)
+{
+    QTreeWidgetItem *it = CodeTreeBuilder::findItem(tree, code);
+    ASSERT_NE(it, nullptr) << code.toStdString();
+    tree->setCurrentItem(it);
+    it->setSelected(true);
+}
+} // namespace
+
+class TreePickerTest : public PickerTest
+{
+protected:
+    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
+    QString runInfo(const QString &section, const QString &key)
+    {
+        return plat::IniFile(shell->cf.appPath + QStringLiteral("RunInfo.ini")).readString(section, key);
+    }
+};
+
+TEST_F(TreePickerTest, DepartmentTreeHonoursTheAccessList)
+{
+    struct Case
+    {
+        bool ckAcc;
+        QString list;
+        QStringList shape;
+    } cases[] = {
+        {true, {}, {"001<", "001002<001", "003<", "003001<003"}},  // every row, system row left out
+        {false, "001;003", {"001<", "003<"}},
+        {false, "001002;003001", {"001002<", "003001<"}},          // parents not offered: top level
+        {false, "003;003001", {"003<", "003001<003"}},
+    };
+    for (const Case &c : cases) {
+        shell->logon.bCkAcc = c.ckAcc;
+        shell->logon.ckAcclst = c.list;
+        QStringList shape;
+        dialogs.expectDialog(QStringLiteral("TFmSelectDepartInfo"), [&](QWidget *w) {
+            shape = treeShape(static_cast<TFmSelectDepartInfo *>(w)->TreeView1);
+            return plat::mrCancel;
+        });
+        auto *f = new TFmSelectDepartInfo;
+        QString id = QStringLiteral("keep"), name = QStringLiteral("keep");
+        EXPECT_FALSE(f->SelectDepartInfo(id, name));
+        EXPECT_EQ(shape, c.shape) << c.list.toStdString();
+        EXPECT_EQ(id, QStringLiteral("keep"));
+        EXPECT_EQ(name, QStringLiteral("keep"));
+    }
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(runInfo("TFmSelectDepartInfo", "deptid"), QString());  // cancelling remembers nothing
+}
+
+TEST_F(TreePickerTest, ChoosingReturnsTheNodeAndIsRememberedForTheNextOpening)
+{
+    dialogs.expectDialog(QStringLiteral("TFmSelectDepartInfo"), [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectDepartInfo *>(w);
+        EXPECT_EQ(f->TreeView1->currentItem(), nullptr);
+        choose(f->TreeView1, QStringLiteral("003001"));
+        f->ActExit->trigger();  // "&X选择"
+        return plat::mrOk;
+    });
+    QString id, name;
+    EXPECT_TRUE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name));
+    EXPECT_EQ(id, QStringLiteral("003001"));
+    EXPECT_EQ(name, QStringLiteral("班组"));
+    EXPECT_EQ(runInfo("TFmSelectDepartInfo", "deptid"), QStringLiteral("003001"));
+
+    // next opening selects it; OK without touching returns it again
+    dialogs.expectDialog({}, [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectDepartInfo *>(w);
+        EXPECT_EQ(f->TreeView1->currentItem()->data(0, CodeTreeBuilder::CodeRole).toString(), QStringLiteral("003001"));
+        return plat::mrOk;
+    });
+    id.clear();
+    EXPECT_TRUE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name));
+    EXPECT_EQ(id, QStringLiteral("003001"));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(TreePickerTest, WarehouseOnlyFormAndEmptyChoiceRefused)
+{
+    QStringList shape;
+    QString caption;
+    dialogs.expectDialog(QStringLiteral("TFmSelectDepartInfo"), [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectDepartInfo *>(w);
+        shape = treeShape(f->TreeView1);
+        caption = f->windowTitle();
+        return plat::mrOk;  // nothing selected
+    });
+    QString id = QStringLiteral("keep"), name = QStringLiteral("keep");
+    EXPECT_FALSE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name, true));
+    EXPECT_EQ(shape, (QStringList{"003<", "001002<"}));  // by code length, then code
+    EXPECT_EQ(caption, QStringLiteral("选择仓库..."));
+    EXPECT_EQ(id, QStringLiteral("keep"));
+
+    dialogs.expectDialog({}, [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectDepartInfo *>(w);
+        shape = treeShape(f->TreeView1);
+        caption = f->windowTitle();
+        return plat::mrCancel;
+    });
+    EXPECT_FALSE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name, false));
+    EXPECT_EQ(shape.size(), 4);
+    EXPECT_EQ(caption, QStringLiteral("选择仓库..."));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(TreePickerTest, KindPickerOffersActiveKindsAndRemembersTheChoice)
+{
+    QStringList shape;
+    dialogs.expectDialog(QStringLiteral("TFmSelectMainkindsInfo"), [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectMainkindsInfo *>(w);
+        shape = treeShape(f->TreeView1);
+        choose(f->TreeView1, QStringLiteral("001001"));
+        return plat::mrOk;
+    });
+    QString id, name;
+    EXPECT_TRUE((new TFmSelectMainkindsInfo)->SelectMainKinds(id, name));
+    EXPECT_EQ(shape, (QStringList{"001<", "001001<001", "002001<"}));
+    EXPECT_EQ(id, QStringLiteral("001001"));
+    EXPECT_EQ(name, QStringLiteral("管件"));
+    EXPECT_EQ(runInfo("TFmSelectMainkindsInfo", "kindid"), QStringLiteral("001001"));
+
+    dialogs.expectDialog({}, [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectMainkindsInfo *>(w);
+        EXPECT_EQ(f->TreeView1->currentItem()->text(0), QStringLiteral("[001001]管件"));
+        return plat::mrCancel;
+    });
+    id = QStringLiteral("keep");
+    EXPECT_FALSE((new TFmSelectMainkindsInfo)->SelectMainKinds(id, name));
+    EXPECT_EQ(id, QStringLiteral("keep"));
+    EXPECT_TRUE(dialogs.done());
+}
