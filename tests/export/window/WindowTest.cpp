@@ -1,0 +1,237 @@
+// The export window as the base windows reach it: ICommonFunction.ExportData
+// through the dialog registry into the loaded module "Quillet.bpl".
+#include "Shell.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Form.h"
+#include "ScriptedDialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLibrary>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<plat::ClientDataSet> makeData(const QString &prefix, int rows)
+{
+    auto ds = std::make_unique<plat::ClientDataSet>();
+    ds->createDataSet({plat::FieldDef{QStringLiteral("code"), plat::FieldType::Text, 10},
+                       plat::FieldDef{QStringLiteral("amt"), plat::FieldType::Float}});
+    ds->fieldByName(QStringLiteral("code")).setDisplayLabel(QStringLiteral("编号"));
+    ds->fieldByName(QStringLiteral("amt")).setDisplayLabel(QStringLiteral("金额"));
+    for (int i = 0; i < rows; ++i)
+        ds->appendRecord({plat::Variant(prefix + QString::number(i).rightJustified(3, QLatin1Char('0'))),
+                          plat::Variant(i * 1.5)});
+    ds->first();
+    return ds;
+}
+
+class ExportWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QLibrary module(QStringLiteral(PR_BIN_DIR "/Lib/Quillet.bpl"));
+        ASSERT_TRUE(module.load()) << module.errorString().toStdString();
+    }
+    void SetUp() override { SetApplicationMainForm(&shell); }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetApplicationMainForm(nullptr);
+    }
+
+    static QWidget *child(QWidget *w, const char *name) { return w->findChild<QWidget *>(QLatin1String(name)); }
+    static QComboBox *combo(QWidget *w) { return w->findChild<QComboBox *>(QStringLiteral("cmbData")); }
+    static QString label(QWidget *w) { return w->findChild<QLabel *>(QStringLiteral("lblData"))->text(); }
+    static plat::DataGrid *grid(QWidget *w) { return w->findChild<plat::DataGrid *>(QStringLiteral("DbgData")); }
+    static void trigger(QWidget *w, const char *action)
+    {
+        QAction *a = w->findChild<QAction *>(QLatin1String(action));
+        ASSERT_NE(a, nullptr) << action;
+        a->trigger();
+    }
+
+    TestShell shell;
+    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
+};
+
+TEST_F(ExportWindow, OneDataSetShowsCountTitleAndRowsInItsOwnWindow)
+{
+    auto ds = makeData(QStringLiteral("A"), 3);
+    ds->setRecNo(2);
+    QPointer<QWidget> shown;
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        shown = w;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("数据导出"));
+        EXPECT_EQ(label(w), QStringLiteral("  数据项[1]份"));
+        EXPECT_EQ(combo(w)->count(), 1);
+        EXPECT_EQ(combo(w)->currentText(), QStringLiteral("客户列表"));
+        EXPECT_EQ(grid(w)->dataSet(), ds.get());
+        EXPECT_EQ(grid(w)->model()->rowCount(), 3);
+        EXPECT_EQ(w->parent(), nullptr); // created without owner, not the dispatcher's instance
+        return int(plat::mrCancel);
+    });
+    EXPECT_TRUE(shell.cf.ExportData({ds.get()}, {QStringLiteral("客户列表")}));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_TRUE(ds->isActive());
+    // The instance the dispatcher created only carried the interface: hidden, owned by the service.
+    int carriers = 0;
+    for (QWidget *c : shell.cf.findChildren<QWidget *>())
+        if (QString::fromLatin1(c->metaObject()->className()) == QStringLiteral("TfmExport")) {
+            ++carriers;
+            EXPECT_FALSE(c->isVisible());
+        }
+    EXPECT_EQ(carriers, 1);
+    // The shown window frees itself on close; the next call gets a new one.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown.isNull());
+}
+
+TEST_F(ExportWindow, TitlesBeyondTheDataSetsAreIgnoredAndChoosingSwitchesTheGrid)
+{
+    auto a = makeData(QStringLiteral("A"), 2), b = makeData(QStringLiteral("B"), 5), c = makeData(QStringLiteral("C"), 1);
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        EXPECT_EQ(label(w), QStringLiteral("  数据项[3]份"));
+        QStringList items;
+        for (int i = 0; i < combo(w)->count(); ++i)
+            items << combo(w)->itemText(i);
+        EXPECT_EQ(items, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+        EXPECT_EQ(grid(w)->dataSet(), a.get());
+        combo(w)->setCurrentIndex(1);
+        EXPECT_EQ(grid(w)->dataSet(), b.get());
+        EXPECT_EQ(grid(w)->model()->rowCount(), 5);
+        combo(w)->setCurrentIndex(2);
+        EXPECT_EQ(grid(w)->dataSet(), c.get());
+        return int(plat::mrCancel);
+    });
+    EXPECT_TRUE(shell.cf.ExportData({a.get(), b.get(), c.get()},
+                                    {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"), QStringLiteral("丁")}));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ExportWindow, ClosedOrMissingDataSetsAreRefusedWithTheirMessages)
+{
+    auto a = makeData(QStringLiteral("A"), 2);
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        a->close(); // the caller closed it meanwhile
+        trigger(w, "ActExport");
+        trigger(w, "ActPrint");
+        EXPECT_TRUE(w->isVisible()); // the messages leave the window open
+        return int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("数据集没有打开,不能导出数据!"));
+    dialogs.expectMessage(QStringLiteral("数据集没有打开,不能打印数据!"));
+    EXPECT_TRUE(shell.cf.ExportData({a.get()}, {QStringLiteral("甲")}));
+
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        EXPECT_EQ(label(w), QStringLiteral("  数据项[0]份"));
+        trigger(w, "ActExport");
+        trigger(w, "ActPrint");
+        return int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("没有要导出的数据!"));
+    dialogs.expectMessage(QStringLiteral("没有要打印的数据!"));
+    EXPECT_TRUE(shell.cf.ExportData({}, {}));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(ExportWindow, PrintingTheSecondEntryPrintsTheSecondDataSet)
+{
+    auto a = makeData(QStringLiteral("A"), 2), b = makeData(QStringLiteral("B"), 4);
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        combo(w)->setCurrentIndex(1);
+        trigger(w, "ActPrint");
+        return int(plat::mrCancel);
+    });
+    QString previewTitle;
+    dialogs.expectDialog(QString(), [&](QWidget *preview) {
+        previewTitle = preview->windowTitle();
+        return int(plat::mrCancel);
+    });
+    EXPECT_TRUE(shell.cf.ExportData({a.get(), b.get()}, {QStringLiteral("第一"), QStringLiteral("第二")}));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(previewTitle, QStringLiteral("第二"));
+}
+
+TEST_F(ExportWindow, ExportWritesTheChosenDataSetInTheChosenFormat)
+{
+    QTemporaryDir dir;
+    auto a = makeData(QStringLiteral("A"), 2), b = makeData(QStringLiteral("0"), 4);
+    const QString path = dir.filePath(QStringLiteral("out.xls"));
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        combo(w)->setCurrentIndex(1);
+        trigger(w, "ActExport");
+        return int(plat::mrCancel);
+    });
+    dialogs.expectDialog(QStringLiteral("TExportDialog"), [&](QWidget *d) {
+        auto *formats = d->findChild<QComboBox *>(QStringLiteral("cmbFormat"));
+        // Access is listed but cannot be chosen.
+        const int access = formats->findText(QStringLiteral("Access"), Qt::MatchStartsWith);
+        EXPECT_GE(access, 0);
+        auto *model = qobject_cast<QStandardItemModel *>(formats->model());
+        EXPECT_FALSE(model->item(access)->isEnabled());
+        formats->setCurrentIndex(formats->findText(QStringLiteral("Excel 97-2003"), Qt::MatchStartsWith));
+        d->findChild<QLineEdit *>(QStringLiteral("edFile"))->setText(path);
+        return int(QDialog::Accepted);
+    });
+    dialogs.expectMessage(QStringLiteral("数据已导出到文件"));
+    EXPECT_TRUE(shell.cf.ExportData({a.get(), b.get()}, {QStringLiteral("第一"), QStringLiteral("第二")}));
+    EXPECT_TRUE(dialogs.done());
+
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PR_EXPORT_READER), QStringLiteral("xls"), path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonArray titles = got[QStringLiteral("titles")].toArray();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0].toString(), QStringLiteral("编号"));
+    const QJsonArray rows = got[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3].toArray()[0].toString(), QStringLiteral("0003"));
+    EXPECT_EQ(rows[3].toArray()[1].toString(), QStringLiteral("4.5"));
+}
+
+TEST_F(ExportWindow, ACallWhileTheWindowIsOpenRefillsThatOneWindow)
+{
+    auto a = makeData(QStringLiteral("A"), 2), b = makeData(QStringLiteral("B"), 3);
+    QPointer<QWidget> first;
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        first = w;
+        EXPECT_TRUE(shell.cf.ExportData({a.get(), b.get()}, {QStringLiteral("x"), QStringLiteral("y")}));
+        EXPECT_EQ(label(w), QStringLiteral("  数据项[2]份")); // the same window, refilled
+        EXPECT_EQ(combo(w)->count(), 2);
+        return int(plat::mrCancel);
+    });
+    EXPECT_TRUE(shell.cf.ExportData({a.get()}, {QStringLiteral("x")}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    QPointer<QWidget> second;
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        second = w;
+        EXPECT_EQ(label(w), QStringLiteral("  数据项[1]份"));
+        return int(plat::mrCancel);
+    });
+    EXPECT_TRUE(shell.cf.ExportData({b.get()}, {QStringLiteral("y")}));
+    EXPECT_FALSE(second.isNull() && first == second);
+    EXPECT_TRUE(dialogs.done());
+}
+
+} // namespace
