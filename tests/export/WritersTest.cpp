@@ -114,6 +114,7 @@ TEST_P(WriterReadBack, TitlesValuesAndRowCountSurvive)
     switch (c.format) {
     case ExportFormat::Xls:
         EXPECT_EQ(got[QStringLiteral("sheet")].toString(), QStringLiteral("Sheet 1"));
+        EXPECT_EQ(strings(got[QStringLiteral("streams")].toArray()), QStringList{QStringLiteral("Workbook")});
         EXPECT_TRUE(got[QStringLiteral("bold")].toBool());
         // numbers stay numbers, codes stay text
         EXPECT_TRUE(rows.size() && got[QStringLiteral("numeric")].toArray()[0].toArray()[2].toBool());

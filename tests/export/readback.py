@@ -38,7 +38,9 @@ def read_xls(path):
     out["sheet"] = sh.name
     out["numeric"] = [[sh.cell_type(r, c) == xlrd.XL_CELL_NUMBER for c in range(sh.ncols)] for r in range(1, sh.nrows)]
     out["bold"] = all(wb.font_list[wb.xf_list[sh.cell_xf_index(0, c)].font_index].bold for c in range(sh.ncols))
-    out["footer"] = getattr(sh, "footer", None)
+    import olefile
+    with olefile.OleFileIO(path) as ole:  # the container, read on its own
+        out["streams"] = ["/".join(e) for e in ole.listdir()]
     return out
 
 
