@@ -1,7 +1,12 @@
 // Makes the Ormalt windows known by class name while the module is loaded.
+#include "RecordPickers.h"
 #include "TreePickers.h"
 #include "interfaces/ClassRegistry.h"
 
 namespace {
-const ClassRegistrar registrar{PR_CLASS(TFmSelectDepartInfo), PR_CLASS(TFmSelectMainkindsInfo)};
+const ClassRegistrar registrar{PR_CLASS(TFmSelectDepartInfo), PR_CLASS(TFmSelectMainkindsInfo),
+                               PR_CLASS(TFmSelectContract),   PR_CLASS(TFmSelectCar),
+                               PR_CLASS(TFmSelectCarType),    PR_CLASS(TFmSelectCustomer),
+                               PR_CLASS(TFmSelectiande),      PR_CLASS(TFmSelectEmp),
+                               PR_CLASS(TFmSelectProvBill)};
 }

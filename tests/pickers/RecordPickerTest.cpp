@@ -1,0 +1,241 @@
+// Business-record pickers against the server fixture: out-arguments on OK, none on
+// cancel or on an empty list, and what sets each member apart.
+#include "CodeTree.h"
+#include "DataGrid.h"
+#include "Fixture.h"
+#include "RecordPickers.h"
+#include "ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+using ormalt::CodeTreeBuilder;
+
+class RecordPickerTest : public PickerTest
+{
+protected:
+    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
+    template <class T>
+    void expect(std::function<int(T *)> script)
+    {
+        dialogs.expectDialog(QString::fromLatin1(T::staticMetaObject.className()),
+                             [script](QWidget *w) { return script(static_cast<T *>(w)); });
+    }
+    static QStringList column(plat::ClientDataSet *ds, const QString &field)
+    {
+        QStringList r;
+        if (ds->fieldCount() == 0)
+            return r;
+        const int keep = ds->recNo();
+        for (ds->first(); !ds->eof(); ds->next())
+            r << ds->fieldByName(field).asString();
+        if (keep > 0)
+            ds->setRecNo(keep);
+        return r;
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.done());
+        PickerTest::TearDown();
+    }
+};
+
+TEST_F(RecordPickerTest, ContractOkCancelAndEmptyList)
+{
+    // OK on the second row: its texts, and the six numbers as zero
+    expect<TFmSelectContract>([](TFmSelectContract *f) {
+        EXPECT_EQ(column(f->AdsMain, "billno"), (QStringList{"HT001", "HT002"}));
+        f->AdsMain->setRecNo(2);
+        f->ActExit->trigger();
+        return plat::mrOk;
+    });
+    QString bill, custNo, custName, prj, addr;
+    double d[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_TRUE((new TFmSelectContract)->SelectContract(bill, custNo, custName, prj, addr, d[0], d[1], d[2], d[3], d[4], d[5]));
+    EXPECT_EQ(QStringList({bill, custNo, custName, prj, addr}), QStringList({"HT002", "C2", "乙_公司", "隧道", "西路"}));
+    for (double v : d)
+        EXPECT_EQ(v, 0.0);
+
+    // a typed "_" matches itself only; a condition matching nothing then OK refuses
+    const QString keep = QStringLiteral("keep");
+    bill = custNo = custName = prj = addr = keep;
+    d[0] = 9;
+    expect<TFmSelectContract>([](TFmSelectContract *f) {
+        f->Conds.value(QStringLiteral("客户名称"))->setText(QStringLiteral("_"));
+        f->Conds.value(QStringLiteral("客户名称"))->returnPressed();
+        EXPECT_EQ(column(f->AdsMain, "billno"), QStringList{"HT002"});
+        f->Conds.value(QStringLiteral("合同号"))->setText(QStringLiteral("x' or 1=1 --"));
+        f->ActSearch->trigger();
+        EXPECT_TRUE(f->AdsMain->isEmpty());
+        return plat::mrOk;
+    });
+    EXPECT_FALSE((new TFmSelectContract)->SelectContract(bill, custNo, custName, prj, addr, d[0], d[1], d[2], d[3], d[4], d[5]));
+    EXPECT_EQ(QStringList({bill, custNo, custName, prj, addr}), QStringList(5, keep));
+    EXPECT_EQ(d[0], 9.0);
+
+    expect<TFmSelectContract>([](TFmSelectContract *) { return plat::mrCancel; });
+    EXPECT_FALSE((new TFmSelectContract)->SelectContract(bill, custNo, custName, prj, addr, d[0], d[1], d[2], d[3], d[4], d[5]));
+    EXPECT_EQ(bill, keep);
+}
+
+TEST_F(RecordPickerTest, TruckTruckTypeAndCustomer)
+{
+    expect<TFmSelectCar>([](TFmSelectCar *f) {
+        EXPECT_FALSE(f->ActSearch->isVisible());
+        EXPECT_EQ(f->AdsMain->fieldByName("carno").displayLabel(), QStringLiteral("车号"));
+        return plat::mrOk;
+    });
+    QString s[8];
+    EXPECT_TRUE((new TFmSelectCar)->selectcar(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]));
+    EXPECT_EQ(QStringList({s[0], s[1], s[2], s[3], s[4], s[7]}), QStringList({"7", "泵A", "张三", "李四", "", "37米"}));
+
+    expect<TFmSelectCar>([](TFmSelectCar *) { return plat::mrCancel; });
+    s[0] = QStringLiteral("keep");
+    EXPECT_FALSE((new TFmSelectCar)->selectcar(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]));
+    EXPECT_EQ(s[0], QStringLiteral("keep"));
+
+    expect<TFmSelectCarType>([](TFmSelectCarType *) { return plat::mrOk; });
+    QString ct;
+    EXPECT_TRUE((new TFmSelectCarType)->selectCarType(ct));
+    EXPECT_EQ(ct, QStringLiteral("37米"));
+
+    expect<TFmSelectCustomer>([](TFmSelectCustomer *f) {
+        EXPECT_EQ(column(f->AdsMain, "custno"), (QStringList{"C1", "C2"}));
+        f->Conds.value(QStringLiteral("电话号码"))->setText(QStringLiteral("22"));
+        f->Conds.value(QStringLiteral("电话号码"))->returnPressed();
+        EXPECT_EQ(column(f->AdsMain, "custno"), QStringList{"C2"});
+        return plat::mrOk;
+    });
+    QString no, name;
+    EXPECT_TRUE((new TFmSelectCustomer)->SelectCustomer(no, name));
+    EXPECT_EQ(no + QLatin1Char('|') + name, QStringLiteral("C2|乙_公司"));
+
+    expect<TFmSelectCustomer>([](TFmSelectCustomer *f) {
+        f->Conds.value(QStringLiteral("客户编号"))->setText(QStringLiteral("%"));
+        f->ActSearch->trigger();
+        EXPECT_TRUE(f->AdsMain->isEmpty());
+        return plat::mrOk;
+    });
+    no = QStringLiteral("keep");
+    EXPECT_FALSE((new TFmSelectCustomer)->SelectCustomer(no, name));
+    EXPECT_EQ(no, QStringLiteral("keep"));
+}
+
+TEST_F(RecordPickerTest, IncomeExpenseTypesByKind)
+{
+    expect<TFmSelectiande>([](TFmSelectiande *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("选择收入类别..."));
+        EXPECT_FALSE(f->RgKind->isVisible());
+        EXPECT_EQ(column(f->AdsMain, "Itemno"), QStringList{"01"});
+        return plat::mrOk;
+    });
+    QString no, name;
+    int type = 0;
+    EXPECT_TRUE((new TFmSelectiande)->SelectIande(no, name, type));
+    EXPECT_EQ(no, QStringLiteral("01"));
+    EXPECT_EQ(type, 0);
+
+    expect<TFmSelectiande>([](TFmSelectiande *f) {
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("选择收入/支出类别..."));
+        EXPECT_TRUE(f->RgKind->isVisible());
+        EXPECT_EQ(column(f->AdsMain, "Itemno"), (QStringList{"01", "02"}));
+        f->RgKindGroup->button(1)->click();  // "支出"
+        EXPECT_EQ(column(f->AdsMain, "Itemno"), QStringList{"02"});
+        f->AdsMain->first();
+        return plat::mrOk;
+    });
+    type = 2;
+    EXPECT_TRUE((new TFmSelectiande)->SelectIande(no, name, type));
+    EXPECT_EQ(no + QLatin1Char('|') + name, QStringLiteral("02|油费"));
+    EXPECT_EQ(type, 1);
+}
+
+TEST_F(RecordPickerTest, EmployeesByStatusAndDepartmentTree)
+{
+    expect<TFmSelectEmp>([](TFmSelectEmp *f) {
+        EXPECT_EQ(column(f->AdsMain, "empid"), (QStringList{"E1", "E2", "E4"}));  // 在职 only
+        QTreeWidgetItem *root = f->TreeDept->topLevelItem(0);
+        EXPECT_EQ(root->text(0), QStringLiteral("全部"));
+        QTreeWidgetItem *d001 = CodeTreeBuilder::findItem(f->TreeDept, QStringLiteral("001"));
+        f->treeClicked(d001, false);
+        EXPECT_EQ(column(f->AdsMain, "empid"), (QStringList{"E1", "E2"}));
+        f->treeClicked(d001, true);
+        EXPECT_EQ(column(f->AdsMain, "empid"), QStringList{"E1"});
+        // conditions with a quote, and the empty list refused
+        f->treeClicked(root, false);
+        f->Conds.value(QStringLiteral("工号:"))->setText(QStringLiteral("O'Neil"));
+        f->ActSearch->trigger();
+        EXPECT_EQ(column(f->AdsMain, "empid"), QStringList{"E4"});
+        return plat::mrOk;
+    });
+    QString id, no, name;
+    EXPECT_TRUE((new TFmSelectEmp)->selectEmp(id, no, name));
+    EXPECT_EQ(QStringList({id, no, name}), QStringList({"E4", "O'Neil", "O'Neil"}));
+
+    expect<TFmSelectEmp>([](TFmSelectEmp *f) {
+        f->CbStatus->setCurrentText(QStringLiteral("退休"));
+        f->ActSearch->trigger();
+        EXPECT_TRUE(f->AdsMain->isEmpty());
+        return plat::mrOk;
+    });
+    id = QStringLiteral("keep");
+    EXPECT_FALSE((new TFmSelectEmp)->selectEmp(id, no, name));
+    EXPECT_EQ(id, QStringLiteral("keep"));
+}
+
+TEST_F(RecordPickerTest, PurchaseOrderLinesItemNosAndAllItems)
+{
+    plat::ClientDataSet detail;
+    plat::ClientDataSet *detailPtr = &detail;
+    QString bill, dept, deptName, prov, provName;
+    bool all = false;
+    QStringList items;
+    double qty = 0;
+
+    // lines 1 and 3 selected
+    expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
+        EXPECT_EQ(column(f->AdsMain, "BillNo"), QStringList{"CG1"});  // audited, CG3 has iState 1
+        EXPECT_EQ(column(f->AdsDetail, "ItemNo"), (QStringList{"1", "2", "3"}));
+        QItemSelectionModel *sel = f->DBGridEh2->selectionModel();
+        sel->select(f->DBGridEh2->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->select(f->DBGridEh2->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return plat::mrOk;
+    });
+    EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
+    EXPECT_EQ(items, (QStringList{"1", "3"}));
+    EXPECT_FALSE(all);
+    EXPECT_EQ(QStringList({bill, dept, deptName, prov, provName}), QStringList({"CG1", "003", "材料库", "P1", "供应甲"}));
+    EXPECT_EQ(qty, 6.0);
+    pump();  // the picker is gone; the caller still holds the lines
+    EXPECT_EQ(column(&detail, "ItemNo"), (QStringList{"1", "2", "3"}));
+
+    // none selected: every line, AllItems true, appended to the caller's list
+    expect<TFmSelectProvBill>([](TFmSelectProvBill *) { return plat::mrOk; });
+    items = QStringList{"x"};
+    EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
+    EXPECT_EQ(items, (QStringList{"x", "1", "2", "3"}));
+    EXPECT_TRUE(all);
+
+    // unaudited orders only; a supplier with no order gives an empty list: refused
+    expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
+        f->CkAudited->click();
+        EXPECT_EQ(column(f->AdsMain, "BillNo"), QStringList{"CG2"});
+        QTreeWidgetItem *p1 = f->TreeProv->topLevelItem(0)->child(0);
+        f->TreeProv->setCurrentItem(p1);
+        p1->setSelected(true);
+        f->ActSearch->trigger();
+        EXPECT_TRUE(f->AdsMain->isEmpty());
+        EXPECT_TRUE(f->AdsDetail->isEmpty());
+        return plat::mrOk;
+    });
+    bill = QStringLiteral("keep");
+    items.clear();
+    EXPECT_FALSE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
+    EXPECT_EQ(bill, QStringLiteral("keep"));
+    EXPECT_TRUE(items.isEmpty());
+}
