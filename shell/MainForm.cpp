@@ -1066,7 +1066,9 @@ plat::Form *TfmMain::OpenModule(const QString &Package, const QString &ClassName
     }
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    const QRect r = plat::Form::mainClientGeometry(m_mdi->size() + QSize(4, 91));
+    // The MDI area may not be laid out yet while the start page is in front: the
+    // stacked area it shares with the start page has its size.
+    const QRect r = plat::Form::mainClientGeometry(m_center->size() + QSize(4, 91));
     sub->setGeometry(r);
     if (maximised)
         sub->showMaximized();
@@ -1221,7 +1223,7 @@ void TfmMain::resizeEvent(QResizeEvent *e)
 {
     QMainWindow::resizeEvent(e);
     const QList<plat::Form *> forms = mdiForms();
-    const QSize client = m_mdi->size() + QSize(4, 91);
+    const QSize client = m_center->size() + QSize(4, 91);
     for (auto it = forms.rbegin(); it != forms.rend(); ++it)
         (*it)->postMainResized(client);
 }

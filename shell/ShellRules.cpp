@@ -159,9 +159,15 @@ namespace {
 void addItems(const QList<MenuRow> &rows, int parentId, int language, int depth, int maxDepth,
               QSet<int> &path, QList<MenuNode> &out)
 {
+    QSet<int> built;
     for (const MenuRow &r : rows) {
         if (r.parentId != parentId)
             continue;
+        // The menu statement returns a top-level entry twice when the user holds the run
+        // right on it and it is the parent of runnable entries: one menu is built for it.
+        if (built.contains(r.moduleId))
+            continue;
+        built.insert(r.moduleId);
         MenuNode n;
         n.row = r;
         n.caption = menuCaption(r, language);

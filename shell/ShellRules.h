@@ -87,7 +87,8 @@ struct MenuNode
 
 // Caption by language: 1033 English, 1028 Traditional, otherwise Simplified.
 QString menuCaption(const MenuRow &row, int language);
-// The menu tree from the rows (in ParentID, EqNo order). A row that is its own
+// The menu tree from the rows (in ParentID, EqNo order). A row listed twice under one
+// parent is built once. A row that is its own
 // ancestor is built once as an empty submenu, and the depth is bounded, so a cyclic
 // module list cannot recurse without end.
 QList<MenuNode> buildMenuTree(const QList<MenuRow> &rows, int language, int maxDepth = 32);

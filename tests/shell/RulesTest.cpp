@@ -131,7 +131,7 @@ TEST(MenuTree, KindsCaptionsAndModuleText)
     EXPECT_EQ(cls, QStringLiteral("TFmQueryLog"));
 }
 
-TEST(MenuTree, ACyclicListEndsAndAParentListedTwiceIsBuiltTwice)
+TEST(MenuTree, ACyclicListEndsAndAParentListedTwiceIsBuiltOnce)
 {
     // Row 10 appears again under its own grandchild: an ancestor of itself.
     const QList<MenuRow> rows = {
@@ -139,7 +139,7 @@ TEST(MenuTree, ACyclicListEndsAndAParentListedTwiceIsBuiltTwice)
         row(10, 0, "甲"),
     };
     const QList<MenuNode> top = buildMenuTree(rows, 0);
-    ASSERT_EQ(top.size(), 2); // the duplicated top-level entry is built twice
+    ASSERT_EQ(top.size(), 1); // the top-level entry the statement returns twice is built once
     const MenuNode &b = top[0].children.at(0);
     EXPECT_EQ(b.caption, QStringLiteral("乙"));
     ASSERT_EQ(b.children.size(), 2);

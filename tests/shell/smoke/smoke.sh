@@ -1,5 +1,5 @@
 #!/bin/bash
-# Desktop smoke test: the real Tolvane under a virtual X server against a fresh zentor on
+# Desktop smoke test (CTest entry shell_smoke): the real Tolvane under a virtual X server against a fresh zentor on
 # a temporary demo data folder. Logs on as the demo administrator (the logon dialog's
 # PR_AUTO_LOGON road), opens "系统管理 > 系统日志" from the menu with the keyboard, checks
 # that the window opened (its log entry and the window's title on screen), and keeps a
@@ -41,7 +41,7 @@ chmod 600 "$WORK/pw"
 
 export PR_AUTO_LOGON="admin:$WORK/pw"
 export QT_QPA_PLATFORM=xcb
-"$PROG/Tolvane" -style windows > "$WORK/app.log" 2>&1 &
+"$PROG/Tolvane" ${SMOKE_STYLE:+-style $SMOKE_STYLE} > "$WORK/app.log" 2>&1 &
 APP_PID=$!
 
 # Wait (bounded) for the logged-on main window: its caption carries the company suffix.
@@ -56,12 +56,10 @@ done
 
 xwd -root -silent > "$WORK/logon.xwd" && python3 "$(dirname "$0")/xwd2png.py" "$WORK/logon.xwd" "$OUT/after-logon.png"
 date +%T.%N
-# Menu "系统管理" (the first), its fifth entry "系统日志".
+# Menu "系统管理" (the first, clicked), its fifth entry "系统日志" (keyboard).
 xdotool windowactivate --sync "$WIN" 2>/dev/null
-xdotool key --window "$WIN" alt
-sleep 0.3
-xdotool key Down
-sleep 0.3
+xdotool mousemove --window "$WIN" 30 10 click 1
+sleep 0.5
 for _ in 1 2 3 4 5; do xdotool key Down; sleep 0.1; done
 xdotool key Return
 
@@ -75,6 +73,7 @@ for _ in $(seq 1 50); do
   sleep 0.2
 done
 sleep 1
+xdotool mousemove 1275 895
 xwd -root -silent > "$WORK/screen.xwd"; python3 "$(dirname "$0")/xwd2png.py" "$WORK/screen.xwd" "$OUT/smoke.png"
 [ -n "$OK" ] || fail "the menu entry did not open the window (no log entry)"
 kill -0 "$APP_PID" 2>/dev/null || fail "Tolvane ended after opening the window"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Converts an X window dump (xwd -root, 24/32 bits per pixel, ZPixmap) to PNG with the
+# Converts an X window dump (xwd -root, 24/32 bits per pixel, ZPixmap) for the smoke test screenshot to PNG with the
 # standard library only.
 import struct, sys, zlib
 
