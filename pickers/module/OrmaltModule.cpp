@@ -1,4 +1,5 @@
 // Makes the Ormalt windows known by class name while the module is loaded.
+#include "GoodsPicker.h"
 #include "RecordPickers.h"
 #include "TreePickers.h"
 #include "interfaces/ClassRegistry.h"
@@ -8,5 +9,5 @@ const ClassRegistrar registrar{PR_CLASS(TFmSelectDepartInfo), PR_CLASS(TFmSelect
                                PR_CLASS(TFmSelectContract),   PR_CLASS(TFmSelectCar),
                                PR_CLASS(TFmSelectCarType),    PR_CLASS(TFmSelectCustomer),
                                PR_CLASS(TFmSelectiande),      PR_CLASS(TFmSelectEmp),
-                               PR_CLASS(TFmSelectProvBill)};
+                               PR_CLASS(TFmSelectProvBill), PR_CLASS(TFmSelectGoodsinfo)};
 }

@@ -147,3 +147,23 @@ protected:
     Sink sink;
     std::unique_ptr<plat::ServerCalls> calls;
 };
+
+// A packet with text columns and rows.
+inline plat::DataPacket textPacket(const QStringList &fields, const QList<QStringList> &rows)
+{
+    plat::DataPacket p;
+    for (const QString &f : fields) {
+        plat::FieldDef d;
+        d.name = f;
+        d.type = plat::FieldType::Text;
+        d.size = 50;
+        p.fields << d;
+    }
+    for (const QStringList &r : rows) {
+        QList<plat::Variant> v;
+        for (const QString &s : r)
+            v << plat::Variant(s);
+        p.appendRow(v);
+    }
+    return p;
+}

@@ -1,0 +1,402 @@
+#include "GoodsPicker.h"
+
+#include "ClientDataSet.h"
+#include "CodeTree.h"
+#include "DataGrid.h"
+#include "PickerSql.h"
+#include "interfaces/Application.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace ormalt;
+
+namespace {
+const QString kSection = QStringLiteral("TFmSelectGoodsinfo");
+}
+
+TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
+    : TSelectFmBillBaseFm(parent)
+{
+    setObjectName(QStringLiteral("FmSelectGoodsinfo"));
+    setWindowTitle(QStringLiteral("选择物品资料"));
+    resize(900, 600);
+    m_shown = AdsMain;
+
+    auto *split = new QHBoxLayout;
+    PanelKind = new QWidget(this);
+    auto *kindLay = new QVBoxLayout(PanelKind);
+    TreeKind = new QTreeWidget(PanelKind);
+    TreeKind->setHeaderHidden(true);
+    kindLay->addWidget(TreeKind, 1);
+    CkPicture = new QCheckBox(QStringLiteral("显示图片"), PanelKind);
+    CkPicture->setChecked(true);
+    kindLay->addWidget(CkPicture);
+    ImgGoods = new QLabel(PanelKind);
+    ImgGoods->setMinimumHeight(120);
+    kindLay->addWidget(ImgGoods);
+    split->addWidget(PanelKind);
+
+    auto *right = new QVBoxLayout;
+    PanelCond = new QWidget(this);
+    auto *form = new QFormLayout(PanelCond);
+    CbDept = new QComboBox(PanelCond);
+    form->addRow(QStringLiteral("部门："), CbDept);
+    auto edit = [&](const QString &caption) {
+        auto *e = new QLineEdit(PanelCond);
+        form->addRow(caption, e);
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::returnPressed, this, [this] { ActSearch->trigger(); });
+        return e;
+    };
+    EdGoodsId = edit(QStringLiteral("商品编号："));
+    EdName = edit(QStringLiteral("商品名称："));
+    EdKind = edit(QStringLiteral("商品分类："));
+    EdKind->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdKind));
+    EdKindName = new QLineEdit(PanelCond);
+    EdKindName->setReadOnly(true);
+    form->addRow(QString(), EdKindName);
+    EdPym = edit(QStringLiteral("拼音码："));
+    EdBarcode = edit(QStringLiteral("条形码："));
+    EdSpecs = edit(QStringLiteral("规格："));
+    EdPlace = edit(QStringLiteral("产地："));
+    EdBrand = edit(QStringLiteral("品牌："));
+    right->addWidget(PanelCond);
+    EdQuick = new QLineEdit(this);
+    EdQuick->setPlaceholderText(QStringLiteral("模糊查找:"));
+    EdQuick->setToolTip(QStringLiteral("输入商品编号、商品名称、英文名称、拼音码、条码"));
+    EdQuick->installEventFilter(this);
+    right->addWidget(EdQuick);
+
+    Pages = new QTabWidget(this);
+    DBGridEh1 = new plat::DataGrid(Pages);
+    DBGridEh1->setDataSet(AdsMain);
+    DBGridEh1->setReadOnly(true);
+    DBGridEh1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DBGridEh1->installEventFilter(this);
+    Pages->addTab(DBGridEh1, QStringLiteral("物品资料"));
+    AdsStock = new plat::ClientDataSet(this);
+    DBGridStock = new plat::DataGrid(Pages);
+    DBGridStock->setDataSet(AdsStock);
+    DBGridStock->setReadOnly(true);
+    Pages->addTab(DBGridStock, QStringLiteral("物品库存料"));
+    AdsPrice = new plat::ClientDataSet(this);
+    auto *pricePage = new plat::DataGrid(Pages);
+    pricePage->setDataSet(AdsPrice);
+    Pages->addTab(pricePage, QStringLiteral("价格"));
+    right->addWidget(Pages, 1);
+    split->addLayout(right, 1);
+    BodyLayout->addLayout(split, 1);
+
+    TimerPicture = new QTimer(this);
+    TimerPicture->setSingleShot(true);
+    TimerPicture->setInterval(300);
+    connect(TimerPicture, &QTimer::timeout, this, [this] { loadPicture(); });
+    connect(CkPicture, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            TimerPicture->start();
+        else
+            TimerPicture->stop();
+    });
+    connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) {
+        if (CkPicture->isChecked() && !TimerPicture->isActive())
+            TimerPicture->start();
+    });
+    connect(TreeKind, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) { kindClicked(it); });
+    connect(CbDept, &QComboBox::activated, this, [this](int) {
+        const QString t = CbDept->currentText();
+        if (!t.isEmpty())
+            FDeptFilter = t.section(QLatin1Char('-'), 0, 0);
+        ActSearchExecute();
+    });
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int page) { loadPages(page); });
+    connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { ActExit->trigger(); });
+    connect(DBGridStock, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { ActExit->trigger(); });
+    connect(EdQuick, &QLineEdit::textChanged, this, [this](const QString &t) { quickSearch(t); });
+    connect(EdQuick, &QLineEdit::returnPressed, this, [this] { ActExit->trigger(); });
+    setFocusProxy(EdQuick);
+}
+
+void TFmSelectGoodsinfo::onCreate()
+{
+    TSelectFmBillBaseFm::onCreate();
+    ICommonFunction *cf = CommonFunction();
+    if (cf)
+        cf->ReadRunInfo(kSection, QStringLiteral("Goodsid"), m_remembered);
+    if (FMainForm)
+        FMainForm->ShowStatus(QStringLiteral("正在进入物品资料系统..."));
+    plat::ClientDataSet kinds;
+    FetchData(&kinds, kindSql());
+    CodeTreeBuilder b;
+    if (kinds.fieldCount() > 0)
+        for (kinds.first(); !kinds.eof(); kinds.next())
+            b.add(kinds.fieldByName(QStringLiteral("Kindid")).asString(),
+                  kinds.fieldByName(QStringLiteral("KindName")).asString());
+    b.fillTree(TreeKind);
+    if (TreeKind->topLevelItemCount() > 0)
+        TreeKind->setCurrentItem(TreeKind->topLevelItem(0));
+    QString kind;
+    if (cf)
+        cf->ReadRunInfo(kSection, QStringLiteral("GoodsKind"), kind);
+    if (QTreeWidgetItem *it = CodeTreeBuilder::findItem(TreeKind, kind)) {
+        TreeKind->setCurrentItem(it);
+        kindClicked(it);
+    }
+    plat::ClientDataSet depts;
+    FetchData(&depts, QStringLiteral("Select Departid,cName from Depart where bsys=0 order by DepartId "));
+    CbDept->addItem(QString());
+    if (depts.fieldCount() > 0)
+        for (depts.first(); !depts.eof(); depts.next())
+            CbDept->addItem(depts.fieldByName(QStringLiteral("Departid")).asString() + QLatin1Char('-')
+                            + depts.fieldByName(QStringLiteral("cName")).asString());
+    ActSearchExecute();
+    if (cf)
+        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, 2052);
+    setDbgrid({DBGridEh1, DBGridStock}, {QStringLiteral("物品资料"), QStringLiteral("物品库存料")});
+    CalcTotalAmt(DBGridEh1, {QStringLiteral("Goodsid"), QStringLiteral("CName")}, {FooterStaticText, FooterCount});
+    if (FMainForm)
+        FMainForm->ClearStatus();
+}
+
+void TFmSelectGoodsinfo::ActSearchExecute()
+{
+    AdsMain->setFiltered(false);
+    GoodsConditions c;
+    c.goodsId = EdGoodsId->text();
+    c.name = EdName->text();
+    c.kind = EdKind->text();
+    c.pym = EdPym->text();
+    c.barcode = EdBarcode->text();
+    c.specs = EdSpecs->text();
+    c.place = EdPlace->text();
+    c.brand = EdBrand->text();
+    c.deptId = FDeptFilter;
+    if (!FetchData(AdsMain, goodsSql(c)))
+        AdsMain->close();
+}
+
+void TFmSelectGoodsinfo::kindClicked(QTreeWidgetItem *item)
+{
+    const QString code = item ? item->data(0, CodeTreeBuilder::CodeRole).toString() : QString();
+    if (code.isEmpty() || AdsMain->fieldCount() == 0) {
+        AdsMain->setFiltered(false);
+        return;
+    }
+    AdsMain->setFilter(kindFilter(code));
+    AdsMain->setFiltered(true);
+}
+
+void TFmSelectGoodsinfo::setDeptFilter(const QString &deptId)
+{
+    FDeptFilter = deptId;
+    for (int i = 1; i < CbDept->count(); ++i)
+        if (CbDept->itemText(i).startsWith(deptId)) {
+            CbDept->setCurrentIndex(i);
+            break;
+        }
+    ActSearchExecute();
+    CbDept->setEnabled(false);
+}
+
+void TFmSelectGoodsinfo::locateGoods(const QString &goodsId)
+{
+    if (!goodsId.isEmpty() && m_shown->fieldCount() > 0)
+        m_shown->locate(QStringLiteral("Goodsid"), plat::Variant(goodsId), {true, true});
+}
+
+void TFmSelectGoodsinfo::quickSearch(const QString &text)
+{
+    if (text.isEmpty() || m_shown->fieldCount() == 0)
+        return;
+    for (const char *f : {"Goodsid", "cName", "EName", "Pym", "BarCode1", "BarCode2"})
+        if (m_shown->findField(QString::fromLatin1(f))
+            && m_shown->locate(QString::fromLatin1(f), plat::Variant(text), {true, true}))
+            return;
+}
+
+bool TFmSelectGoodsinfo::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        if (watched == DBGridEh1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            ActExit->trigger();
+            return true;
+        }
+        if (watched == EdQuick && m_shown->fieldCount() > 0) {
+            if (k->key() == Qt::Key_Down) {
+                m_shown->next();
+                return true;
+            }
+            if (k->key() == Qt::Key_Up) {
+                m_shown->prior();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && watched != EdQuick && watched != DBGridEh1 && m_shown == AdsMain) {
+        // Typing in a condition field moves to the first row that starts with the text.
+        auto *e = qobject_cast<QLineEdit *>(watched);
+        if (e && !e->text().isEmpty() && AdsMain->fieldCount() > 0) {
+            QStringList fields;
+            if (e == EdGoodsId) fields = {"GoodsId"};
+            else if (e == EdName) fields = {"CName", "EName"};
+            else if (e == EdPym) fields = {"PYM"};
+            else if (e == EdBarcode) fields = {"BarCode1", "BarCode2"};
+            else if (e == EdSpecs) fields = {"Specs"};
+            else if (e == EdPlace) fields = {"Pdcaddr"};
+            else if (e == EdBrand) fields = {"MakeName"};
+            for (const QString &f : fields)
+                if (AdsMain->locate(f, plat::Variant(e->text()), {true, true}))
+                    break;
+        }
+    }
+    return TSelectFmBillBaseFm::eventFilter(watched, event);
+}
+
+void TFmSelectGoodsinfo::loadPages(int page)
+{
+    if (page <= 0 || AdsMain->fieldCount() == 0 || AdsMain->isEmpty())
+        return;
+    const QString id = AdsMain->fieldByName(QStringLiteral("Goodsid")).asString();
+    FetchData(AdsStock, goodsStockSql(id));
+    FetchData(AdsPrice, goodsPriceSql(id));
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsStock}, 2052);
+}
+
+void TFmSelectGoodsinfo::loadPicture()
+{
+    if (AdsMain->fieldCount() == 0 || AdsMain->isEmpty())
+        return;
+    plat::ClientDataSet img;
+    QPixmap pix;
+    if (FetchData(&img, goodsImageSql(AdsMain->fieldByName(QStringLiteral("Goodsid")).asString())) && !img.isEmpty()) {
+        const QByteArray bytes = img.field(0).value().toBytes();
+        QImage image;
+        if (!bytes.isEmpty() && image.loadFromData(bytes))
+            pix = QPixmap::fromImage(image);
+    }
+    ImgGoods->setPixmap(pix);
+}
+
+void TFmSelectGoodsinfo::ActExitExecute()
+{
+    TSelectFmBillBaseFm::ActExitExecute();
+}
+
+bool TFmSelectGoodsinfo::runPicker()
+{
+    setDialogMode(true);
+    if (showModal() != plat::mrOk)
+        return false;
+    if (m_shown->fieldCount() == 0 || m_shown->isEmpty())
+        return false;
+    if (ICommonFunction *cf = CommonFunction()) {
+        QTreeWidgetItem *it = TreeKind->currentItem();
+        const QString kind = it ? it->data(0, CodeTreeBuilder::CodeRole).toString() : QString();
+        if (!kind.isEmpty())
+            cf->SaveRunInfo(kSection, QStringLiteral("GoodsKind"), kind);
+        const QString id = m_shown->fieldByName(QStringLiteral("Goodsid")).asString();
+        if (!id.isEmpty())
+            cf->SaveRunInfo(kSection, QStringLiteral("Goodsid"), id);
+    }
+    return true;
+}
+
+bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, QString &CName, QString &Unit, QString &Specs,
+                                         QString &PdcAddr, const QString &DeptId)
+{
+    double p = 0, p1 = 0;
+    bool pause = false, b2 = false;
+    QString id, name, unit, specs, addr;
+    if (!SelectGoodsinfo(id, name, unit, specs, addr, p, p1, pause, b2, DeptId))
+        return false;
+    Goodsid = id;
+    CName = name;
+    Unit = unit;
+    Specs = specs;
+    PdcAddr = addr;
+    return true;
+}
+
+bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, QString &CName, QString &Unit, QString &Specs,
+                                         QString &PdcAddr, double &Price, double &Price1, bool &PausePur, bool &,
+                                         const QString &DeptId)
+{
+    initialize();
+    if (!DeptId.isEmpty())
+        setDeptFilter(DeptId);
+    locateGoods(m_remembered);
+    if (!runPicker())
+        return false;
+    auto s = [this](const char *f) { return AdsMain->fieldByName(QString::fromLatin1(f)).asString(); };
+    Goodsid = s("Goodsid");
+    CName = s("CName");
+    Unit = s("Unit");
+    Specs = s("Specs");
+    PdcAddr = s("Pdcaddr");
+    Price = AdsMain->fieldByName(QStringLiteral("Price")).asFloat();
+    Price1 = AdsMain->fieldByName(QStringLiteral("Price1")).asFloat();
+    PausePur = AdsMain->fieldByName(QStringLiteral("bPasuePur")).asBoolean();
+    return true;
+}
+
+bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, plat::ClientDataSet *DataSet)
+{
+    if (!DataSet || !DataSet->isActive()) {
+        // Not created yet: reach the common functions through the shell.
+        IMainForm *mf = FMainForm ? FMainForm : ApplicationMainFormIntf();
+        if (ICommonFunction *cf = mf ? mf->GetCommonFunction() : nullptr)
+            cf->MsginfoBox(QStringLiteral("数据集没有打开，函数[SelectGoodsInfo]"));
+        deleteLater();
+        return false;
+    }
+    if (DataSet->isEmpty()) {
+        deleteLater();
+        return false;
+    }
+    initialize();
+    m_shown = DataSet;
+    DBGridEh1->setDataSet(DataSet);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Goods")}, {DataSet}, 2052);
+    PanelCond->hide();
+    PanelCond->setEnabled(false);
+    PanelKind->hide();
+    PanelKind->setEnabled(false);
+    ActSearch->setVisible(false);
+    locateGoods(Goodsid);
+    const bool ok = runPicker();
+    DBGridEh1->setDataSet(AdsMain);
+    if (!ok)
+        return false;
+    Goodsid = DataSet->fieldByName(QStringLiteral("GoodsId")).asString();
+    return true;
+}
+
+bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, QString &CName, double &Period1, double &Period2,
+                                         double &Period3)
+{
+    initialize();
+    locateGoods(Goodsid);
+    if (!runPicker())
+        return false;
+    Goodsid = AdsMain->fieldByName(QStringLiteral("Goodsid")).asString();
+    CName = AdsMain->fieldByName(QStringLiteral("CName")).asString();
+    Period1 = AdsMain->fieldByName(QStringLiteral("period1")).asFloat();
+    Period2 = AdsMain->fieldByName(QStringLiteral("period2")).asFloat();
+    Period3 = AdsMain->fieldByName(QStringLiteral("period3")).asFloat();
+    return true;
+}

@@ -1,0 +1,141 @@
+// The goods picker against the server fixture.
+#include "CodeTree.h"
+#include "DataGrid.h"
+#include "Fixture.h"
+#include "GoodsPicker.h"
+#include "IniFile.h"
+#include "ScriptedDialogs.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+using ormalt::CodeTreeBuilder;
+
+class GoodsPickerTest : public PickerTest
+{
+protected:
+    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
+    void expect(std::function<int(TFmSelectGoodsinfo *)> script)
+    {
+        dialogs.expectDialog(QStringLiteral("TFmSelectGoodsinfo"),
+                             [script](QWidget *w) { return script(static_cast<TFmSelectGoodsinfo *>(w)); });
+    }
+    static QStringList ids(plat::ClientDataSet *ds)
+    {
+        QStringList r;
+        const int keep = ds->recNo();
+        for (ds->first(); !ds->eof(); ds->next())
+            r << ds->fieldByName("Goodsid").asString();
+        if (keep > 0)
+            ds->setRecNo(keep);
+        return r;
+    }
+    QString runInfo(const QString &key)
+    {
+        return plat::IniFile(shell->cf.appPath + QStringLiteral("RunInfo.ini")).readString("TFmSelectGoodsinfo", key);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.done());
+        PickerTest::TearDown();
+    }
+};
+
+TEST_F(GoodsPickerTest, ChoosesWithPricesRemembersAndPositionsNextTime)
+{
+    expect([](TFmSelectGoodsinfo *f) {
+        EXPECT_EQ(ids(f->AdsMain), (QStringList{"G1", "G2", "G3"}));
+        // the kind tree: 001 and its sub-kind; typed kind "001" ends-with match in the query
+        QTreeWidgetItem *k001 = CodeTreeBuilder::findItem(f->TreeKind, "001");
+        f->TreeKind->setCurrentItem(k001);
+        f->kindClicked(k001);
+        EXPECT_EQ(ids(f->AdsMain), (QStringList{"G1", "G2"}));
+        f->EdKind->setText("001");
+        f->ActSearch->trigger();
+        EXPECT_EQ(ids(f->AdsMain), (QStringList{"G1", "G2", "G3"}));  // the query removes the tree filter
+        f->EdKind->clear();
+        f->EdName->setText("50%");
+        f->EdName->returnPressed();
+        EXPECT_EQ(ids(f->AdsMain), QStringList{"G1"});
+        return plat::mrOk;
+    });
+    QString id, name, unit, specs, addr;
+    double price = 0, price1 = 0;
+    bool pause = false, b2 = true;
+    EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, price, price1, pause, b2, QString()));
+    EXPECT_EQ(QStringList({id, name, unit, specs}), QStringList({"G1", "扳手50%", "把", "S1"}));
+    EXPECT_EQ(price, 12.5);
+    EXPECT_EQ(price1, 13.0);
+    EXPECT_TRUE(pause);
+    EXPECT_TRUE(b2);  // left as it was
+    EXPECT_EQ(runInfo("GoodsKind"), QStringLiteral("001"));
+    EXPECT_EQ(runInfo("Goodsid"), QStringLiteral("G1"));
+
+    // next opening: the kind highlighted, the list positioned on G1 though it came in as G3
+    plat::IniFile(shell->cf.appPath + "RunInfo.ini").writeString("TFmSelectGoodsinfo", "Goodsid", "g2");
+    expect([](TFmSelectGoodsinfo *f) {
+        EXPECT_EQ(f->TreeKind->currentItem()->data(0, CodeTreeBuilder::CodeRole).toString(), QStringLiteral("001"));
+        EXPECT_EQ(ids(f->AdsMain).size(), 3);  // only highlighted: the query removed the filter
+        return plat::mrOk;
+    });
+    id = "G3";
+    EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    EXPECT_EQ(id, QStringLiteral("G2"));
+}
+
+TEST_F(GoodsPickerTest, DepartmentLockAndCancelAndEmptyList)
+{
+    expect([](TFmSelectGoodsinfo *f) {
+        EXPECT_EQ(ids(f->AdsMain), (QStringList{"G1", "G2"}));  // 001002's goods and goods without a department
+        EXPECT_FALSE(f->CbDept->isEnabled());
+        EXPECT_EQ(f->CbDept->currentText(), QStringLiteral("001002-一号仓"));
+        return plat::mrCancel;
+    });
+    QString id = "keep", name = "keep", unit, specs, addr;
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QStringLiteral("001002")));
+    EXPECT_EQ(id + name, QStringLiteral("keepkeep"));
+    EXPECT_EQ(runInfo("Goodsid"), QString());  // cancelling remembers nothing
+
+    expect([](TFmSelectGoodsinfo *f) {
+        f->EdGoodsId->setText("G9' or '1'='1");
+        f->ActSearch->trigger();
+        EXPECT_TRUE(f->AdsMain->isEmpty());
+        return plat::mrOk;
+    });
+    double p1 = 5, p2 = 5, p3 = 5;
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, p1, p2, p3));
+    EXPECT_EQ(id, QStringLiteral("keep"));
+    EXPECT_EQ(p1, 5.0);
+}
+
+TEST_F(GoodsPickerTest, PeriodsAndPickAmongTheCallersRows)
+{
+    expect([](TFmSelectGoodsinfo *f) {
+        EXPECT_EQ(f->AdsMain->fieldByName("Goodsid").asString(), QStringLiteral("G1"));  // positioned on the incoming id
+        return plat::mrOk;
+    });
+    QString id = "g1", name;
+    double p1 = 0, p2 = 0, p3 = 0;
+    EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, p1, p2, p3));
+    EXPECT_EQ(id, QStringLiteral("G1"));
+    EXPECT_EQ(p1 + p2 * 10 + p3 * 100, 321.0);
+
+    // method 3: a closed data set is refused with the message, an open one is picked from
+    plat::ClientDataSet closed;
+    QString keep = "keep";
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(keep, &closed));
+    EXPECT_EQ(shell->cf.messages.value(0), QStringLiteral("info:数据集没有打开，函数[SelectGoodsInfo]"));
+    plat::ClientDataSet mine;
+    mine.loadPacket(textPacket({"GoodsId", "CName"}, {{"A1", "x"}, {"B2", "y"}}));
+    expect([&](TFmSelectGoodsinfo *f) {
+        EXPECT_EQ(f->shown(), &mine);
+        EXPECT_FALSE(f->PanelCond->isEnabled());
+        EXPECT_EQ(mine.fieldByName("GoodsId").asString(), QStringLiteral("B2"));
+        return plat::mrOk;
+    });
+    id = "b";
+    EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, &mine));
+    EXPECT_EQ(id, QStringLiteral("B2"));
+    pump();
+}
