@@ -604,8 +604,8 @@ void TfmMain::closeEvent(QCloseEvent *e)
 void TfmMain::changeEvent(QEvent *e)
 {
     QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !isMaximized() && isVisible()
-        && property("keepSize").toBool() == false && qEnvironmentVariableIsEmpty("PR_SHELL_NO_MAXIMIZE"))
+    // The main window is maximised whenever it becomes the active window.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() && !isMaximized())
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 

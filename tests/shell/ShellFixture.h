@@ -22,7 +22,6 @@ class ShellFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("PR_SHELL_NO_MAXIMIZE", "1");
         ASSERT_TRUE(dir.isValid());
         QDir(dir.path()).mkpath(QStringLiteral("xml"));
         plat::setProgramFolder(dir.path());
