@@ -159,10 +159,28 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     ckUseExists = new QCheckBox(QStringLiteral("(使用现有数据库) 数据库名："), PanelSettings);
     EdExists = new QLineEdit(PanelSettings);
     form->addRow(ckUseExists, EdExists);
-    EdMdfFile = new QLineEdit(PanelSettings);
-    form->addRow(QStringLiteral("数据库文件存位置(MDF)："), EdMdfFile);
-    EdLdfFile = new QLineEdit(PanelSettings);
-    form->addRow(QStringLiteral("数据库文件存位置(LDF)："), EdLdfFile);
+    // Data and log file edits, each with a browse button that also fills its companion.
+    auto fileRow = [this, form](const QString &label, QLineEdit *&edit, QLineEdit **companion, const QString &ext,
+                                const QString &otherExt) {
+        edit = new QLineEdit(PanelSettings);
+        auto *browse = new QPushButton(QStringLiteral("..."), PanelSettings);
+        browse->setAutoDefault(false);
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit);
+        row->addWidget(browse);
+        form->addRow(label, row);
+        connect(browse, &QPushButton::clicked, this, [this, edit, companion, ext, otherExt] {
+            QString path = edit->text();
+            if (!plat::chooseSaveFile(&path, QStringLiteral("*.") + ext, this) || path.isEmpty())
+                return;
+            if (QFileInfo(path).suffix().isEmpty())
+                path += QLatin1Char('.') + ext;
+            edit->setText(path);
+            (*companion)->setText(companionFile(path, otherExt));
+        });
+    };
+    fileRow(QStringLiteral("数据库文件存位置(MDF)："), EdMdfFile, &EdLdfFile, QStringLiteral("MDF"), QStringLiteral("LDF"));
+    fileRow(QStringLiteral("数据库文件存位置(LDF)："), EdLdfFile, &EdMdfFile, QStringLiteral("LDF"), QStringLiteral("MDF"));
     ckShowAcc = new QCheckBox(QStringLiteral("登录时是否显示账套"), PanelSettings);
     ckShowAcc->setChecked(true);
     ckdemo = new QCheckBox(QStringLiteral("安装示例数据"), PanelSettings);

@@ -85,7 +85,18 @@ TEST_F(AccountMgrTest, ButtonMatrixPerMode)
     EXPECT_FALSE(m.EdMdfFile->isEnabled());
     m.RaSystem->setChecked(true);
     EXPECT_FALSE(m.EdLogonName->isEnabled());
-    EXPECT_EQ(TFmAccountMgr::companionFile(QStringLiteral("/d.v1/data/acc.mdf"), QStringLiteral("LDF")), QStringLiteral("/d.v1/data/acc.LDF"));
+    // Browsing for the data file fills the log file beside it (a dot in a folder name is harmless).
+    m.ckUseExists->setChecked(false);
+    QPushButton *browse = nullptr;
+    for (QPushButton *b : m.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("...") && !browse)
+            browse = b;
+    ASSERT_NE(browse, nullptr);
+    dialogs.expectChoice(plat::ModalRequest::SaveFile, QVariant(QStringLiteral("/d.v1/data/acc.mdf")));
+    browse->click();
+    EXPECT_EQ(m.EdMdfFile->text(), QStringLiteral("/d.v1/data/acc.mdf"));
+    EXPECT_EQ(m.EdLdfFile->text(), QStringLiteral("/d.v1/data/acc.LDF"));
+    EXPECT_TRUE(dialogs.done());
 }
 
 TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
