@@ -1,0 +1,129 @@
+// The goods movement ledger and the formula editor against the server fixture.
+#include "DataGrid.h"
+#include "Fixture.h"
+#include "FormulaEditor.h"
+#include "GoodsLedger.h"
+#include "ScriptedDialogs.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextCursor>
+#include <QTextEdit>
+
+class LedgerFormulaTest : public PickerTest
+{
+protected:
+    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs.done());
+        PickerTest::TearDown();
+    }
+    static QStringList kinds(plat::ClientDataSet *ds)
+    {
+        QStringList r;
+        if (ds->fieldCount() == 0)
+            return r;
+        for (ds->first(); !ds->eof(); ds->next())
+            r << ds->fieldByName("inoutid").asString();
+        return r;
+    }
+};
+
+TEST_F(LedgerFormulaTest, LedgerListsByDirectionAndShowsTheBalance)
+{
+    dialogs.expectDialog(QStringLiteral("TFmQryGoodsinoutEx"), [](QWidget *w) {
+        auto *f = static_cast<TFmQryGoodsinoutEx *>(w);
+        EXPECT_FALSE(f->CkDt1->isChecked());
+        EXPECT_EQ(f->Dt1->date().day(), 1);
+        EXPECT_EQ(kinds(f->AdsQueryData), (QStringList{"4", "8", "29", "77"}));
+        EXPECT_EQ(f->LbBalance->text(), QStringLiteral("入库数:12.00,金额:120.00,[笔数:2]\r\n出库数:4.00,金额:31.83,[笔数:2]\r\n"
+                                                       "入库-出库:8.00,金额88.17"));
+        f->RgDir->button(1)->click();  // 入库: the return from a department included
+        f->ActQueryDataExecute();
+        EXPECT_EQ(kinds(f->AdsQueryData), (QStringList{"4", "8"}));
+        f->RgDir->button(2)->click();
+        f->EdDept->setText("003");
+        f->ActQueryDataExecute();
+        EXPECT_EQ(kinds(f->AdsQueryData), QStringList{"77"});
+        EXPECT_TRUE(f->ReturnVarList().join('|').contains(QStringLiteral("depot=003")));
+        // goods with only receipts, outbound: nothing and six zeros
+        f->EdGoods->setText("G2");
+        f->EdDept->clear();
+        f->ActQueryDataExecute();
+        EXPECT_TRUE(f->AdsQueryData->isEmpty());
+        EXPECT_EQ(f->LbBalance->text(), QStringLiteral("入库数:0.00,金额:0.00,[笔数:0]\r\n出库数:0.00,金额:0.00,[笔数:0]\r\n"
+                                                       "入库-出库:0.00,金额0.00"));
+        return plat::mrCancel;
+    });
+    (new TFmQryGoodsinoutEx)->QryGoodsinout(QStringLiteral("G1"), QString());
+
+    // an empty goods id: the message and no rows
+    dialogs.expectDialog(QStringLiteral("TFmQryGoodsinoutEx"), [](QWidget *w) {
+        EXPECT_EQ(static_cast<TFmQryGoodsinoutEx *>(w)->AdsQueryData->fieldCount(), 0);
+        return plat::mrCancel;
+    });
+    (new TFmQryGoodsinoutEx)->QryGoodsinout(QString(), QString());
+    EXPECT_TRUE(shell->cf.messages.contains(QStringLiteral("err:请输入物品编号")));
+}
+
+TEST_F(LedgerFormulaTest, FormulaEditorInsertsAtTheCaretAndShowsLineAndColumn)
+{
+    dialogs.expectDialog(QStringLiteral("TFmExpress"), [](QWidget *w) {
+        auto *f = static_cast<TFmExpress *>(w);
+        EXPECT_EQ(f->MemoExpr->toPlainText(), QStringLiteral("a+b\nc"));
+        EXPECT_EQ(f->AdsItems->recordCount(), 1);  // 人事 items only
+        EXPECT_EQ(f->AdsItems->fieldByName("columncName").asString(), QStringLiteral("职级"));
+        // caret after "a", selecting "+b": the item replaces the selection
+        QTextCursor c = f->MemoExpr->textCursor();
+        c.setPosition(1);
+        c.setPosition(3, QTextCursor::KeepAnchor);
+        f->MemoExpr->setTextCursor(c);
+        f->TabItems->setCurrentIndex(1);
+        EXPECT_EQ(f->AdsItems->fieldByName("columncName").asString(), QStringLiteral("基本工资"));
+        f->insertItem();
+        EXPECT_EQ(f->MemoExpr->toPlainText(), QStringLiteral("a工资.基本工资\nc"));
+        EXPECT_EQ(f->LbPos->text(), QStringLiteral("[行:0,列:8]"));
+        // operator button "AND" inserts " and "
+        for (QPushButton *b : f->OpButtons)
+            if (b->text() == QStringLiteral("AND"))
+                b->click();
+        EXPECT_EQ(f->MemoExpr->toPlainText(), QStringLiteral("a工资.基本工资 and \nc"));
+        // a function: name and parentheses, caret between them
+        f->AdsFun->setRecNo(2);
+        EXPECT_EQ(f->LbFunDesc->text(), QStringLiteral("四舍五入"));
+        QTextCursor end = f->MemoExpr->textCursor();
+        end.movePosition(QTextCursor::End);
+        f->MemoExpr->setTextCursor(end);
+        f->insertFunction();
+        EXPECT_EQ(f->MemoExpr->toPlainText(), QStringLiteral("a工资.基本工资 and \ncround()"));
+        EXPECT_EQ(f->LbPos->text(), QStringLiteral("[行:1,列:7]"));
+        // typing: the label follows the key
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(f->MemoExpr, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(f->MemoExpr, &release);
+        EXPECT_EQ(f->LbPos->text(), QStringLiteral("[行:1,列:8]"));
+        f->MemoExpr->setPlainText(f->MemoExpr->toPlainText() + QStringLiteral("  "));
+        f->BtnOk->click();
+        return plat::mrOk;
+    });
+    QString expr = QStringLiteral("a+b\nc");
+    EXPECT_TRUE((new TFmExpress)->CalcExp(expr, 3));
+    EXPECT_EQ(expr, QStringLiteral("a工资.基本工资 and \ncround(x)"));
+
+    dialogs.expectDialog(QStringLiteral("TFmExpress"), [](QWidget *w) {
+        static_cast<TFmExpress *>(w)->MemoExpr->setPlainText("changed");
+        return plat::mrCancel;
+    });
+    QString keep = QStringLiteral("工资.基本工资*2");
+    EXPECT_FALSE((new TFmExpress)->CalcExp(keep, 0));
+    EXPECT_EQ(keep, QStringLiteral("工资.基本工资*2"));
+}
