@@ -10,6 +10,10 @@ set(PR_MODULE_DIR ${PR_BIN_DIR}/Lib)
 set(PR_TEST_DIR ${PR_BIN_DIR}/tests)
 set(CMAKE_AUTOMOC ON)
 
+# The program folder's local caches ("xml/") are installed with the program; nothing at run time
+# creates the folder, so the build tree gets it as an installation would.
+file(MAKE_DIRECTORY ${PR_BIN_DIR}/xml)
+
 set(PR_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 function(_pr_common target)
