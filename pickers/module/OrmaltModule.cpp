@@ -3,6 +3,7 @@
 #include "GoodsLedger.h"
 #include "GoodsPicker.h"
 #include "RecordPickers.h"
+#include "SmallDialogs.h"
 #include "TreePickers.h"
 #include "interfaces/ClassRegistry.h"
 
@@ -12,5 +13,7 @@ const ClassRegistrar registrar{PR_CLASS(TFmSelectGoodsinfo), PR_CLASS(TFmSelectD
                                PR_CLASS(TFmSelectCar),          PR_CLASS(TFmSelectCarType),
                                PR_CLASS(TFmSelectCustomer),     PR_CLASS(TFmSelectiande),
                                PR_CLASS(TFmSelectEmp),          PR_CLASS(TFmSelectProvBill),
-                               PR_CLASS(TFmQryGoodsinoutEx),    PR_CLASS(TFmExpress)};
+                               PR_CLASS(TFmQryGoodsinoutEx),    PR_CLASS(TFmExpress),
+                               PR_CLASS(TFmSelectDate),         PR_CLASS(TFmSetColor),
+                               PR_CLASS(TFmSelectPicture)};
 }
