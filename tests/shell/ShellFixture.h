@@ -42,8 +42,9 @@ protected:
     void TearDown() override
     {
         main.reset();
-        if (dialogs)
+        if (dialogs) {
             EXPECT_TRUE(dialogs->done()) << dialogs->pending() << " answers left unused";
+        }
         dialogs.reset();
         plat::setProgramFolder(QString());
     }
