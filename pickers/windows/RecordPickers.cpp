@@ -330,8 +330,27 @@ TFmSelectEmp::TFmSelectEmp(QWidget *parent)
         if (AdsMain->fieldCount() > 0 && !AdsMain->isEmpty())
             ActExit->trigger();
     });
+    DBGridEh1->setRowStyleRule([this](const plat::ClientDataSet &ds, int row) {
+        return plat::RowStyle{QColor(), statusColour(ds, row)};
+    });
     connect(TreeDept, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) { treeClicked(it, false); });
     connect(TreeDept, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *it, int) { treeClicked(it, true); });
+}
+
+QColor TFmSelectEmp::statusColour(const plat::ClientDataSet &ds, int row) const
+{
+    const int col = ds.fieldIndex(QStringLiteral("rylb"));
+    if (col < 0)
+        return {};
+    const QString s = ds.valueAt(row, col).toString();
+    if (s == QStringLiteral("在职")) return QColor(Qt::blue);
+    if (s == QStringLiteral("离职")) return QColor(Qt::gray);
+    if (s == QStringLiteral("退休")) return QColor(Qt::green);
+    if (s == QStringLiteral("离休")) return QColor(Qt::yellow);
+    if (s == QStringLiteral("退养")) return QColor(Qt::red);
+    if (s == QStringLiteral("待聘")) return palette().button().color();
+    if (s == QStringLiteral("其他")) return QColor(Qt::cyan);
+    return {};
 }
 
 void TFmSelectEmp::onCreate()

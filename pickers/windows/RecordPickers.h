@@ -7,6 +7,7 @@
 #include "SelectBillBaseFm.h"
 #include "interfaces/PickerIntf.h"
 
+#include <QColor>
 #include <QMap>
 
 class QButtonGroup;
@@ -139,6 +140,8 @@ public:
     QLineEdit *EdQuick = nullptr;
     void ActSearchExecute() override;
     void treeClicked(QTreeWidgetItem *item, bool exact);
+    // The font colour of a row by its status ("在职" blue, ...).
+    QColor statusColour(const plat::ClientDataSet &ds, int row) const;
 
 protected:
     void onCreate() override;

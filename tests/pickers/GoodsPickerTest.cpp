@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 using ormalt::CodeTreeBuilder;
@@ -58,6 +59,12 @@ TEST_F(GoodsPickerTest, ChoosesWithPricesRemembersAndPositionsNextTime)
         f->EdName->setText("50%");
         f->EdName->returnPressed();
         EXPECT_EQ(ids(f->AdsMain), QStringList{"G1"});
+        // the stock page: layers of the current goods by warehouse, and its prices
+        f->Pages->setCurrentIndex(1);
+        EXPECT_EQ(f->AdsStock->recordCount(), 2);
+        EXPECT_EQ(f->AdsStock->fieldByName("DeptName").asString(), QStringLiteral("一号仓"));
+        EXPECT_EQ(f->AdsPrice->fieldByName("Price").asFloat(), 12.5);
+        f->Pages->setCurrentIndex(0);
         return plat::mrOk;
     });
     QString id, name, unit, specs, addr;

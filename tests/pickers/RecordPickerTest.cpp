@@ -159,6 +159,7 @@ TEST_F(RecordPickerTest, EmployeesByStatusAndDepartmentTree)
 {
     expect<TFmSelectEmp>([](TFmSelectEmp *f) {
         EXPECT_EQ(column(f->AdsMain, "empid"), (QStringList{"E1", "E2", "E4"}));  // 在职 only
+        EXPECT_EQ(f->statusColour(*f->AdsMain, 0), QColor(Qt::blue));
         QTreeWidgetItem *root = f->TreeDept->topLevelItem(0);
         EXPECT_EQ(root->text(0), QStringLiteral("全部"));
         QTreeWidgetItem *d001 = CodeTreeBuilder::findItem(f->TreeDept, QStringLiteral("001"));
@@ -178,6 +179,10 @@ TEST_F(RecordPickerTest, EmployeesByStatusAndDepartmentTree)
     EXPECT_EQ(QStringList({id, no, name}), QStringList({"E4", "O'Neil", "O'Neil"}));
 
     expect<TFmSelectEmp>([](TFmSelectEmp *f) {
+        f->CbStatus->setCurrentText(QStringLiteral("离职"));
+        f->ActSearch->trigger();
+        EXPECT_EQ(column(f->AdsMain, "empid"), QStringList{"E3"});
+        EXPECT_EQ(f->statusColour(*f->AdsMain, 0), QColor(Qt::gray));
         f->CbStatus->setCurrentText(QStringLiteral("退休"));
         f->ActSearch->trigger();
         EXPECT_TRUE(f->AdsMain->isEmpty());
