@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QTimer>
@@ -67,7 +68,19 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
     EdKind->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdKind));
     EdKindName = new QLineEdit(PanelCond);
     EdKindName->setReadOnly(true);
-    form->addRow(QString(), EdKindName);
+    BtnKind = new QPushButton(QStringLiteral("..."), PanelCond);
+    auto *kindRow = new QHBoxLayout;
+    kindRow->addWidget(BtnKind);
+    kindRow->addWidget(EdKindName, 1);
+    form->addRow(QString(), kindRow);
+    connect(BtnKind, &QPushButton::clicked, this, [this] {
+        ICommonFunction *cf = CommonFunction();
+        QString id, name;
+        if (cf && cf->SelectMainKinds(id, name)) {
+            EdKind->setText(id);
+            EdKindName->setText(name);
+        }
+    });
     EdPym = edit(QStringLiteral("拼音码："));
     EdBarcode = edit(QStringLiteral("条形码："));
     EdSpecs = edit(QStringLiteral("规格："));

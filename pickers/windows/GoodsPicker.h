@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
@@ -41,6 +42,7 @@ public:
     QLineEdit *EdGoodsId = nullptr, *EdName = nullptr, *EdKind = nullptr, *EdKindName = nullptr, *EdPym = nullptr,
               *EdBarcode = nullptr, *EdSpecs = nullptr, *EdPlace = nullptr, *EdBrand = nullptr, *EdQuick = nullptr;
     QWidget *PanelCond = nullptr;
+    QPushButton *BtnKind = nullptr;  // opens the kind picker
     QWidget *PanelKind = nullptr;
     plat::DataGrid *DBGridEh1 = nullptr;
     plat::DataGrid *DBGridStock = nullptr;

@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -52,6 +53,11 @@ TEST_F(GoodsPickerTest, ChoosesWithPricesRemembersAndPositionsNextTime)
         f->TreeKind->setCurrentItem(k001);
         f->kindClicked(k001);
         EXPECT_EQ(ids(f->AdsMain), (QStringList{"G1", "G2"}));
+        for (const QString &key : {QStringLiteral("a"), QStringLiteral("1")}) {  // only digits are accepted
+            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QCoreApplication::sendEvent(f->EdKind, &k);
+        }
+        EXPECT_EQ(f->EdKind->text(), QStringLiteral("1"));
         f->EdKind->setText("001");
         f->ActSearch->trigger();
         EXPECT_EQ(ids(f->AdsMain), (QStringList{"G1", "G2", "G3"}));  // the query removes the tree filter
