@@ -160,9 +160,13 @@ void XmlWriter::write(const QString &path, const ExportSource &src, const Export
     });
 }
 
-void XlsxWriter::write(const QString &path, const ExportSource &src, const ExportSettings &,
+void XlsxWriter::write(const QString &path, const ExportSource &src, const ExportSettings &settings,
                        const ExportProgress &progress) const
 {
+    WorkbookStyle style;
+    style.sheetName = settings.sheetName;
+    style.fontName = settings.officeFont;
+    style.boldCaptions = settings.boldCaptions;
     // The grid export's workbook writer (temporary file and rename are its own).
     bool stopped = false;
     try {
@@ -172,7 +176,7 @@ void XlsxWriter::write(const QString &path, const ExportSource &src, const Expor
                 return false;
             }
             return true;
-        });
+        }, style);
     } catch (const ExportError &) {
         if (stopped)
             throw ExportCancelled();

@@ -73,7 +73,7 @@ QList<ExportColumn> exportColumns(const DataGrid &grid)
 }
 
 void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<ExportColumn> &columns,
-                   const ExportProgress &progress)
+                   const ExportProgress &progress, const WorkbookStyle &style)
 {
     // Written beside the target and renamed at the end, so a failed or stopped
     // export leaves no partial file.
@@ -83,20 +83,35 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
     lxw_workbook *wb = workbook_new(tmpName.constData());
     if (!wb)
         throw ExportError(QStringLiteral("无法创建文件 %1").arg(path).toStdString());
-    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    const QByteArray sheetName = style.sheetName.toUtf8();
+    lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName.isEmpty() ? nullptr : sheetName.constData());
+    if (!ws) {
+        workbook_close(wb);
+        QFile::remove(tmp);
+        throw ExportError(QStringLiteral("无效的工作表名称: %1").arg(style.sheetName).toStdString());
+    }
+    const QByteArray fontName = style.fontName.toUtf8();
     lxw_format *text = workbook_add_format(wb);
     format_set_num_format(text, "@");
+    lxw_format *caption = workbook_add_format(wb);
+    format_set_num_format(caption, "@");
+    if (!fontName.isEmpty()) {
+        format_set_font_name(text, fontName.constData());
+        format_set_font_name(caption, fontName.constData());
+    }
+    if (style.boldCaptions)
+        format_set_bold(caption);
 
     QList<int> fields;
     for (const auto &c : columns)
         fields.append(ds.fieldIndex(c.fieldName));
 
-    auto put = [&](int row, int col, const QString &s) {
+    auto put = [&](int row, int col, const QString &s, lxw_format *format) {
         const QByteArray u = s.toUtf8();
-        worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), u.constData(), text);
+        worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), u.constData(), format);
     };
     for (int c = 0; c < columns.size(); ++c)
-        put(0, c, columns[c].title);
+        put(0, c, columns[c].title, caption);
     const int count = ds.isActive() ? ds.recordCount() : 0;
     bool stopped = false;
     for (int r = 0; r < count && !stopped; ++r) {
@@ -108,14 +123,14 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
             if (fields[c] < 0)
                 continue;
             const Field &f = ds.field(fields[c]);
-            put(r + 1, c, exportText(f, ds.valueAt(r, fields[c])));
+            put(r + 1, c, exportText(f, ds.valueAt(r, fields[c])), text);
         }
     }
     // Footer row: two rows below the last data row (row 3 when there is none).
     const int footerRow = count + 2;
     for (int c = 0; c < columns.size() && !stopped; ++c)
         if (columns[c].footer != FooterKind::None)
-            put(footerRow, c, columns[c].footer == FooterKind::StaticText ? columns[c].footerText : QString());
+            put(footerRow, c, columns[c].footer == FooterKind::StaticText ? columns[c].footerText : QString(), text);
     const lxw_error err = workbook_close(wb);
     if (stopped) {
         QFile::remove(tmp);

@@ -35,10 +35,18 @@ struct ExportColumn {
 // the export (the file is then not written).
 using ExportProgress = std::function<bool(int row, int count)>;
 
+// How the workbook looks: the grid export keeps the library's defaults; the
+// export window names the sheet, sets a font and makes the caption row bold.
+struct WorkbookStyle {
+    QString sheetName;     // empty: the library's default name
+    QString fontName;      // empty: the library's default font
+    bool boldCaptions = false;
+};
+
 // Writes the workbook; throws ExportError when it cannot be written or was
 // stopped. The data set's current row is left where it was.
 PLATFORMUI_EXPORT void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<ExportColumn> &columns,
-                                     const ExportProgress &progress = {});
+                                     const ExportProgress &progress = {}, const WorkbookStyle &style = {});
 
 // The visible columns of a grid, in grid order, with titles and footers.
 PLATFORMUI_EXPORT QList<ExportColumn> exportColumns(const DataGrid &grid);

@@ -120,6 +120,11 @@ TEST_P(WriterReadBack, TitlesValuesAndRowCountSurvive)
         EXPECT_TRUE(rows.size() && got[QStringLiteral("numeric")].toArray()[0].toArray()[2].toBool());
         EXPECT_FALSE(got[QStringLiteral("numeric")].toArray()[0].toArray()[0].toBool());
         break;
+    case ExportFormat::Xlsx:
+        EXPECT_EQ(got[QStringLiteral("sheet")].toString(), QStringLiteral("Sheet 1"));
+        EXPECT_TRUE(got[QStringLiteral("bold")].toBool());
+        EXPECT_EQ(got[QStringLiteral("font")].toString(), QStringLiteral("Calibri"));
+        break;
     case ExportFormat::Docx:
         EXPECT_TRUE(got[QStringLiteral("bold")].toBool());
         EXPECT_EQ(got[QStringLiteral("font")].toString(), QStringLiteral("Calibri"));

@@ -25,6 +25,9 @@ def read_xlsx(path):
     ws = wb.active
     out = split([list(r) for r in ws.iter_rows(values_only=True)])
     out["sheet"] = ws.title
+    caption = next(ws.iter_rows(min_row=1, max_row=1))
+    out["bold"] = all(cell.font.b for cell in caption)
+    out["font"] = caption[0].font.name if caption else ""
     return out
 
 
