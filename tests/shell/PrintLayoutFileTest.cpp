@@ -1,7 +1,5 @@
 // Print layouts in "WageRep.ini": defaults, round trip, deletion, grid-print schemes.
-#include "PrintLayout.h"
-
-#include "TestPrint.h"
+#include "PrintLayouts.h"
 
 #include "platform/core/IniFile.h"
 
@@ -23,11 +21,11 @@ void expectFont(const TFontRec& f, int size, int style, const char* which)
 
 }  // namespace
 
-TEST(PrintLayout, NeverSavedGivesDefaults)
+TEST(PrintLayoutFile, NeverSavedGivesDefaults)
 {
     QTemporaryDir dir;
     RptInfoEx r;
-    EXPECT_TRUE(LoadPrintLayoutFile(dir.filePath(QStringLiteral("WageRep.ini")), QStringLiteral("工资表"), r));
+    shell::loadPrintLayout(dir.filePath(QStringLiteral("WageRep.ini")), QStringLiteral("工资表"), r);
     EXPECT_EQ(r.PrintName, QString());
     EXPECT_EQ(r.PaperSize, 9);
     EXPECT_EQ(r.PaperWidth, 210);
@@ -55,15 +53,15 @@ TEST(PrintLayout, NeverSavedGivesDefaults)
     for (const TFontRec* f : {&r.fTitleFont, &r.fRowFont, &r.fmtleftfont, &r.fmtrightfont, &r.fmfleftfont,
                               &r.fmfcenterfont, &r.fmfrightfont, &r.fMMFont, &r.fMjFont})
         expectFont(*f, 9, 0, "plain font");
-    EXPECT_EQ(PrintLayoutKeys().size(), 86);
+    EXPECT_EQ(shell::printLayoutKeys().size(), 86);
 }
 
-TEST(PrintLayout, RoundTripAndDelete)
+TEST(PrintLayoutFile, RoundTripAndDelete)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("WageRep.ini"));
     RptInfoEx r;
-    LoadPrintLayoutFile(file, QStringLiteral("月报"), r);
+    shell::loadPrintLayout(file, QStringLiteral("月报"), r);
     r.PrintName = QStringLiteral("PDF 打印机");
     r.PaperSize = 256;
     r.iOrient = 0;
@@ -74,10 +72,10 @@ TEST(PrintLayout, RoundTripAndDelete)
     r.fRowFont.fColor = 255;
     r.ckHline = false;
     r.Mtcentertext = QStringLiteral("第一行\r\n第二行");
-    SavePrintLayoutFile(file, QStringLiteral("月报"), r);
+    shell::savePrintLayout(file, QStringLiteral("月报"), r);
 
     RptInfoEx back;
-    LoadPrintLayoutFile(file, QStringLiteral("月报"), back);
+    shell::loadPrintLayout(file, QStringLiteral("月报"), back);
     EXPECT_EQ(back.PrintName, r.PrintName);
     EXPECT_EQ(back.PaperSize, 256);
     EXPECT_EQ(back.iOrient, 0);
@@ -98,26 +96,26 @@ TEST(PrintLayout, RoundTripAndDelete)
         ini.writeString(QStringLiteral("月报"), QStringLiteral("iTitleHeight"), QStringLiteral("tall"));
         ini.writeString(QStringLiteral("月报"), QStringLiteral("Count"), QStringLiteral("1"));
     }
-    LoadPrintLayoutFile(file, QStringLiteral("月报"), back);
+    shell::loadPrintLayout(file, QStringLiteral("月报"), back);
     EXPECT_EQ(back.fRowFont.fSize, 12);
     EXPECT_EQ(back.fRowFont.fStyle, 1);
     EXPECT_EQ(back.iTitleHeight, 10);  // not a number: the default
 
     // Deleting restores the defaults and keeps the other keys of the section.
-    DeletePrintLayoutFile(file, QStringLiteral("月报"));
-    LoadPrintLayoutFile(file, QStringLiteral("月报"), back);
+    shell::deletePrintLayout(file, QStringLiteral("月报"));
+    shell::loadPrintLayout(file, QStringLiteral("月报"), back);
     EXPECT_EQ(back.PaperSize, 9);
     EXPECT_EQ(back.Mtcentertext, QStringLiteral("[单位名称]"));
     EXPECT_EQ(plat::IniFile(file).readString(QStringLiteral("月报"), QStringLiteral("Count")), QStringLiteral("1"));
 }
 
-TEST(PrintLayout, GridPrintSchemes)
+TEST(PrintLayoutFile, GridPrintSchemes)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("WageRep.ini"));
     RptInfo info;
     QStringList names;
-    EXPECT_FALSE(LoadGridPrintSetupFile(file, QStringLiteral("R"), QStringLiteral("A"), info, names));
+    EXPECT_FALSE(shell::loadGridPrintSetup(file, QStringLiteral("R"), QStringLiteral("A"), info, names));
     {
         plat::IniFile ini(file);
         ini.writeString(QStringLiteral("R"), QStringLiteral("PaperSize"), QStringLiteral("9"));
@@ -130,10 +128,10 @@ TEST(PrintLayout, GridPrintSchemes)
         ini.writeString(QStringLiteral("S"), QStringLiteral("3.hText"), QStringLiteral("前言"));
     }
     // A section without Count: false and no names.
-    EXPECT_FALSE(LoadGridPrintSetupFile(file, QStringLiteral("R"), QStringLiteral("A"), info, names));
+    EXPECT_FALSE(shell::loadGridPrintSetup(file, QStringLiteral("R"), QStringLiteral("A"), info, names));
     EXPECT_TRUE(names.isEmpty());
     // Names compare without ASCII case; the last equal one counts; absent keys take defaults.
-    EXPECT_TRUE(LoadGridPrintSetupFile(file, QStringLiteral("S"), QStringLiteral("NARROW"), info, names));
+    EXPECT_TRUE(shell::loadGridPrintSetup(file, QStringLiteral("S"), QStringLiteral("NARROW"), info, names));
     EXPECT_EQ(names, (QStringList{"Wide", "Narrow", "narrow"}));
     EXPECT_EQ(info.left, 7);
     EXPECT_EQ(info.right, 1);
@@ -143,6 +141,6 @@ TEST(PrintLayout, GridPrintSchemes)
     EXPECT_EQ(info.printFont, QStringLiteral("宋体"));
     EXPECT_EQ(info.hText, QStringLiteral("前言"));
     names.clear();
-    EXPECT_FALSE(LoadGridPrintSetupFile(file, QStringLiteral("S"), QStringLiteral("Tall"), info, names));
+    EXPECT_FALSE(shell::loadGridPrintSetup(file, QStringLiteral("S"), QStringLiteral("Tall"), info, names));
     EXPECT_EQ(names.size(), 3);
 }
