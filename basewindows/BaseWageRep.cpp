@@ -386,22 +386,5 @@ QString TBaseWageRep::Excel1Click()
     if (!PeriodGuard())
         return QString();
     OpenDataSet();
-    if (!AdsWage->isActive())
-        return QString();
-    setEnabled(false);
-    QString path;
-    try {
-        ControlsDisabled off(AdsWage);
-        path = plat::exportGridToSpreadsheet(*demogrid, windowTitle(), [this](int row, int count) {
-            if (FMainForm)
-                FMainForm->ShowStatus(QStringLiteral("正在导出第%1/%2条记录,请稍候...").arg(row).arg(count));
-            return true;
-        });
-    } catch (const std::exception &) {
-        MsgErrBox(QStringLiteral("请确认是否已安装Excel或关闭Excel表格!"));
-    }
-    setEnabled(true);
-    if (FMainForm)
-        FMainForm->ClearStatus();
-    return path;
+    return ExportGrid(demogrid);
 }
