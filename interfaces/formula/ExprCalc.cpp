@@ -442,11 +442,23 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
                 checkedDouble(acc); // raises the variant arithmetic's error
             continue;
         }
+        const Variant v = DoCalcNode(Nodes, c);
+        if (v.type() == Variant::Type::Double && (inAcc || result.type() == Variant::Type::Double)) {
+            // Double with double: what the variant arithmetic does, without a value per step.
+            if (!inAcc) {
+                acc = result.toDouble();
+                inAcc = true;
+            }
+            d = v.toDouble();
+            acc = op == otAdd ? acc + d : op == otSub ? acc - d : acc * d;
+            if (!std::isfinite(acc))
+                checkedDouble(acc);
+            continue;
+        }
         if (inAcc) {
             result = Variant(acc);
             inAcc = false;
         }
-        const Variant v = DoCalcNode(Nodes, c);
         result = op == otAdd ? ops::add(result, v) : op == otSub ? ops::subtract(result, v) : ops::multiply(result, v);
     }
     return inAcc ? Variant(acc) : result;
