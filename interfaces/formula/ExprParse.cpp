@@ -24,17 +24,17 @@ constexpr quint64 kOpening = setOf(otLeft, otFunLeft, otVarLeft, otGetArray); //
 constexpr quint64 kClosing = setOf(otRight, otVarRight, otEnd);               // IgnrOps
 constexpr quint64 kChain = setOf(otAdd, otSub, otMul, otStrAdd, otAnd, otOr);
 
-inline bool in(quint64 set, TExprOperType op) { return (set >> (unsigned(op) & 63)) & 1; }
-inline bool isPrefix(TExprOperType op) { return in(kPrefix, op); }
-inline bool isOperandStarter(TExprOperType op) { return in(kOperandStarter, op); }
-inline bool isSignBlocker(TExprOperType op) { return in(kSignBlocker, op); }
-inline bool isLeftOperandOp(TExprOperType op) { return in(kLeftOperand, op); }
-inline bool isOpening(TExprOperType op) { return in(kOpening, op); }
-inline bool isClosing(TExprOperType op) { return in(kClosing, op); }
-inline bool isBracketLike(TExprOperType op) { return in(kOpening | kClosing, op); }
-inline bool isChain(TExprOperType op) { return in(kChain, op); }
+constexpr bool in(quint64 set, TExprOperType op) { return (set >> (unsigned(op) & 63)) & 1; }
+constexpr bool isPrefix(TExprOperType op) { return in(kPrefix, op); }
+constexpr bool isOperandStarter(TExprOperType op) { return in(kOperandStarter, op); }
+constexpr bool isSignBlocker(TExprOperType op) { return in(kSignBlocker, op); }
+constexpr bool isLeftOperandOp(TExprOperType op) { return in(kLeftOperand, op); }
+constexpr bool isOpening(TExprOperType op) { return in(kOpening, op); }
+constexpr bool isClosing(TExprOperType op) { return in(kClosing, op); }
+constexpr bool isBracketLike(TExprOperType op) { return in(kOpening | kClosing, op); }
+constexpr bool isChain(TExprOperType op) { return in(kChain, op); }
 
-inline int ChkPriority(TExprOperType a, TExprOperType b)
+constexpr int ChkPriority(TExprOperType a, TExprOperType b)
 {
     int r = exprtables::level(a) - exprtables::level(b);
     if (b == otNext)
@@ -48,6 +48,29 @@ inline int ChkPriority(TExprOperType a, TExprOperType b)
     if (isPrefix(b))
         r = -1;
     return r;
+}
+
+// ChkPriority(a, b) >= 0 for every pair of operators, one bit per b: the parser asks it for
+// every operator token, often several times.
+struct BindTable
+{
+    quint64 row[otEnd + 1] = {};
+    constexpr BindTable()
+    {
+        for (int a = 0; a <= otEnd; ++a)
+            for (int b = 0; b <= otEnd; ++b)
+                if (ChkPriority(TExprOperType(a), TExprOperType(b)) >= 0)
+                    row[a] |= quint64(1) << b;
+    }
+};
+constexpr BindTable kBind;
+
+// Does the operator A on the stack bind at least as tightly as B?
+inline bool bindsFirst(TExprOperType a, TExprOperType b)
+{
+    if (unsigned(a) <= otEnd && unsigned(b) <= otEnd)
+        return (kBind.row[a] >> b) & 1;
+    return ChkPriority(a, b) >= 0;
 }
 
 // What the parser needs to know of the node before the current token.
@@ -117,7 +140,7 @@ struct Parser
         int firstComma = -1;
         TExprOperType lastReduced = otNop;
         int lastFix = -1;
-        while (!operators.empty() && ChkPriority(op(operators.back()), cOp) >= 0) {
+        while (!operators.empty() && bindsFirst(op(operators.back()), cOp)) {
             const int o = operators.back();
             operators.pop_back();
             int r = -1;
@@ -325,7 +348,7 @@ void TExprParser::ParseExpr()
         if (p.operators.empty()) {
             if (!isClosing(cOp))
                 p.push(c, true, discarded);
-        } else if (ChkPriority(p.op(p.operators.back()), cOp) < 0) {
+        } else if (!bindsFirst(p.op(p.operators.back()), cOp)) {
             p.push(c, true, discarded);
         } else {
             p.reduce(c, prev);
