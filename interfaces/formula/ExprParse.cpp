@@ -4,6 +4,7 @@
 // open bracket, a stray ")" closes nothing, ...) are the formula language as users know it.
 #include "ExprParser.h"
 
+#include "formula/ExprScan.h"
 #include "formula/ExprTables.h"
 #include "platform/core/Gbk.h"
 
@@ -255,7 +256,7 @@ void TExprParser::ParseExpr()
     while (!end) {
         bool got = false;
         if (pos <= len)
-            got = ScanToken(m_expr, pos, t, literal);
+            got = exprscan::scanToken(*this, m_expr, pos, t, literal);
         bool synthetic = false;
         if (!got) {
             // Past the end of the text: an end token closes what is open.

@@ -1,0 +1,313 @@
+// The tokenizer, shared by the parser's files so that the parse loop gets it inlined.
+#pragma once
+
+#include "formula/ExprParser.h"
+
+namespace exprscan {
+
+// Byte classes of the tokenizer.
+enum : quint16 {
+    cVar = 1,    // may start a name
+    cSym = 2,    // may continue a name
+    cHz = 4,     // lead byte of a Chinese character
+    cNum = 8,    // may start a number
+    cStr = 16,   // may start a string literal
+    cCmt = 32,   // may start a comment
+    cDop = 64,   // may start a two-byte operator
+    cSop = 128,  // one-byte operator
+    cSep = 256,  // brackets and separators
+    cSpa = 512,  // blanks
+};
+
+struct ByteClasses
+{
+    quint16 c[256] = {};
+    constexpr ByteClasses()
+    {
+        for (int b = 'A'; b <= 'Z'; ++b)
+            c[b] |= cVar | cSym;
+        for (int b = 'a'; b <= 'z'; ++b)
+            c[b] |= cVar | cSym;
+        c[int('_')] |= cVar | cSym;
+        for (int b = '0'; b <= '9'; ++b)
+            c[b] |= cSym | cNum;
+        c[int('.')] |= cSym | cNum;
+        c[int('@')] |= cSym;
+        for (int b = 0xA0; b <= 0xFF; ++b)
+            c[b] |= cHz;
+        c[int('$')] |= cNum;
+        for (char b : {'\'', '"', '#'})
+            c[int(b)] |= cStr;
+        for (char b : {'/', '{'})
+            c[int(b)] |= cCmt;
+        for (char b : {'!', ':', '<', '=', '>', '|'})
+            c[int(b)] |= cDop;
+        for (char b : {'!', '%', '*', '+', '-', '/', ':', '<', '=', '>', '?', '\\'})
+            c[int(b)] |= cSop;
+        for (char b : {'(', ')', ',', ';', '[', ']'})
+            c[int(b)] |= cSep;
+        for (char b : {'\t', '\n', '\r', ' '})
+            c[int(b)] |= cSpa;
+    }
+};
+
+inline constexpr ByteClasses kClasses{};
+
+constexpr bool is(unsigned char b, quint16 cls) { return (kClasses.c[b] & cls) != 0; }
+
+inline int HexOrd(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Byte at 1-based position p, 0 past the end.
+inline unsigned char at(const QByteArray &t, int p)
+{
+    return (p >= 1 && p <= t.size()) ? static_cast<unsigned char>(t[p - 1]) : 0;
+}
+
+// A string literal at Pos: quoted parts and #/$ character codes written without blanks
+// between them form one literal. Returns the bytes consumed; the value goes to Value.
+inline int PickStr(const QByteArray &t, int pos, QByteArray &value)
+{
+    const int start = pos;
+    const int len = t.size();
+    while (pos < len) {
+        const unsigned char c = at(t, pos);
+        if (c == '#' || c == '$') {
+            ++pos;
+            int v = 0;
+            if (at(t, pos) == '$') {
+                ++pos;
+                int d;
+                while (pos <= len && (d = HexOrd(char(at(t, pos)))) >= 0) {
+                    v = (v * 16 + d) & 0xFFFF;
+                    ++pos;
+                }
+            } else {
+                while (pos <= len && at(t, pos) >= '0' && at(t, pos) <= '9') {
+                    v = (v * 10 + (at(t, pos) - '0')) % 65536;
+                    ++pos;
+                }
+            }
+            value.append(char(v % 256));
+        } else if (c == '\'' || c == '"') {
+            ++pos;
+            const int close = t.indexOf(char(c), pos - 1); // 0-based index of the closing quote
+            if (close < 0) {
+                value.append(t.constData() + pos - 1, len - pos + 1);
+                pos = len + 1;
+                break;
+            }
+            value.append(t.constData() + pos - 1, close - (pos - 1));
+            pos = close + 1; // 1-based position of the closing quote
+            if (pos < len) {
+                ++pos; // skip it
+                if (at(t, pos) == c)
+                    value.append(char(c)); // a doubled quote; the second one opens the next part
+            }
+        } else {
+            break;
+        }
+    }
+    return pos - start;
+}
+
+// A comment at Pos; returns the bytes consumed (0: no comment here).
+inline int PickCmt(const QByteArray &t, int pos)
+{
+    const int len = t.size();
+    const unsigned char c = at(t, pos);
+    if (c == '/') {
+        const unsigned char n = at(t, pos + 1);
+        if (n == '*') {
+            const int end = t.indexOf("*/", pos + 1); // 0-based, searched after "/*"
+            return end < 0 ? len - pos + 1 : end + 2 - (pos - 1);
+        }
+        if (n == '/') {
+            const int end = t.indexOf('\n', pos + 1);
+            return end < 0 ? len - pos + 1 : end + 1 - (pos - 1);
+        }
+        return 0;
+    }
+    if (c == '{') {
+        const int end = t.indexOf('}', pos);
+        return end < 0 ? len - pos + 1 : end - (pos - 1); // the "}" itself is left unread
+    }
+    return 0;
+}
+
+inline TExprOperType doubleOper(unsigned char a, unsigned char b)
+{
+    switch (a) {
+    case '!': return b == '=' ? otNE : otNop;
+    case ':': return b == '=' ? otAssign : (b == ':' ? otPrefix : otNop);
+    case '<': return b == '=' ? otLE : (b == '>' ? otNE : otNop);
+    case '=': return b == '=' ? otEqual : otNop;
+    case '>': return b == '=' ? otGE : otNop;
+    case '|': return b == '|' ? otStrAdd : otNop;
+    default: return otNop;
+    }
+}
+
+inline TExprOperType singleOper(unsigned char c)
+{
+    switch (c) {
+    case '!': return otNot;
+    case '%': return otMod;
+    case '*': return otMul;
+    case '+': return otAdd;
+    case '-': return otSub;
+    case '/': return otFloatDiv;
+    case ':': return otFix;
+    case '<': return otLess;
+    case '=': return otEqual;
+    case '>': return otGreat;
+    case '?': return otIfThen;
+    case '\\': return otDiv;
+    case '(': return otLeft;
+    case ')': return otRight;
+    case ',': return otNext;
+    case ';': return otEnd;
+    case '[': return otVarLeft;
+    case ']': return otVarRight;
+    default: return otNop;
+    }
+}
+
+// One tokenizer step (see TExprParser::ScanToken).
+[[gnu::always_inline]] inline bool scanToken(const TExprParser &P, const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal)
+{
+    Tok = ExprRawToken();
+    const int len = int(Text.size());
+    // A QByteArray always ends in a 0 byte, so data[len] (position len + 1) reads as the end.
+    const unsigned char *const data = reinterpret_cast<const unsigned char *>(Text.constData());
+    int unknownStart = 0;
+
+    while (Pos <= len + 1) {
+        const int start = Pos;
+        const unsigned char c = data[Pos - 1];
+        const quint16 cls = kClasses.c[c];
+        bool read = false;
+
+        if (cls & cStr) {
+            QByteArray value;
+            const int n = PickStr(Text, Pos, value);
+            if (n > 0) {
+                Tok.NodeType = ntData;
+                Tok.DataType = dtStr;
+                Literal = std::move(value);
+                Pos += n;
+                read = true;
+            }
+        } else if (cls & cCmt) {
+            const int n = PickCmt(Text, Pos);
+            if (n > 0) {
+                Tok.NodeType = ntComment;
+                Pos += n;
+                read = true;
+            }
+        }
+        if (!read) {
+            if (cls & cVar) {
+                ++Pos;
+                while (kClasses.c[data[Pos - 1]] & cSym) // the final 0 byte stops it
+                    ++Pos;
+                Tok.NodeType = ntIden;
+                Tok.DataType = dtStr;
+                read = true;
+            } else if (cls & cHz) {
+                while (Pos <= len) {
+                    const quint16 b = kClasses.c[data[Pos - 1]];
+                    if (b & cHz)
+                        Pos = std::min(Pos + 2, len + 1);
+                    else if (b & cSym)
+                        ++Pos;
+                    else
+                        break;
+                }
+                Tok.NodeType = ntIden;
+                Tok.DataType = dtStr;
+                read = true;
+            } else if (cls & cNum) {
+                bool isFloat = false;
+                for (;;) {
+                    const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
+                    if ((b >= '0' && b <= '9') || b == '#' || b == '$') {
+                        ++Pos;
+                    } else if (b == '.') {
+                        isFloat = true;
+                        ++Pos;
+                    } else if (b == 'e') {
+                        isFloat = true;
+                        Pos += data[Pos] == '-' ? 2 : 1;
+                    } else {
+                        break;
+                    }
+                }
+                Tok.NodeType = ntData;
+                Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
+                read = true;
+            } else if ((cls & cDop) && Pos < len && doubleOper(c, data[Pos]) != otNop) {
+                Tok.NodeType = ntOper;
+                Tok.OperType = doubleOper(c, data[Pos]);
+                Pos += 2;
+                read = true;
+            } else if (cls & (cSop | cSep)) {
+                Tok.NodeType = ntOper;
+                Tok.OperType = singleOper(c);
+                ++Pos;
+                read = true;
+            } else if (cls & cSpa) {
+                ++Pos;
+            } else {
+                // Unknown byte: skipped, remembered as part of a run.
+                if (unknownStart == 0)
+                    unknownStart = Pos;
+                ++Pos;
+                continue;
+            }
+        }
+
+        bool delivered = false;
+        if (unknownStart > 0) { // a run is open: it began before this step
+            Tok.UnknownPos = unknownStart;
+            Tok.UnknownLen = start - unknownStart;
+            unknownStart = 0;
+            delivered = true;
+        }
+        if (read) {
+            if (!(kClasses.c[data[Pos - 2]] & cSpa)) {
+                Tok.Pos = start;
+                Tok.Len = Pos - start;
+                delivered = true;
+            } else {
+                Tok.NodeType = ntUnknow;
+                Tok.OperType = otNop;
+                Tok.DataType = dtNull;
+                Literal = QByteArray();
+            }
+        }
+        if (delivered) {
+            if (Tok.Pos > 0 && Tok.NodeType == ntIden) {
+                int id = 0;
+                if (P.IdenTypeBytes(QByteArrayView(data + Tok.Pos - 1, Tok.Len), id) == itOper && id >= 1
+                    && id <= otEnd) {
+                    Tok.NodeType = ntOper;
+                    Tok.OperType = TExprOperType(id);
+                    Tok.DataType = dtNull;
+                }
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace exprscan
