@@ -41,7 +41,10 @@ QByteArray TIdenHash::NormalKey(QByteArrayView Name)
 
 QByteArrayView TIdenHash::NormalKey(QByteArrayView Name, KeyBuffer &Buffer)
 {
-    Name = Name.trimmed();
+    // Names from the tokenizer have no blanks around them: trim only when there are some.
+    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    if (!Name.isEmpty() && (blank(Name.front()) || blank(Name.back())))
+        Name = Name.trimmed();
     Buffer.resize(Name.size());
     char *out = Buffer.data();
     for (qsizetype i = 0; i < Name.size(); ++i) {

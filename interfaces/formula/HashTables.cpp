@@ -1,5 +1,7 @@
 #include "HashTables.h"
 
+#include <cstring>
+
 #include "platform/core/Gbk.h"
 
 EHashError::EHashError(const QString &message)
@@ -47,7 +49,8 @@ bool THash::FFindKey(QByteArrayView Key, int &Bucket, int &Position) const
     const int bucket = int(HashKey(Key) & BucketMask);
     const std::vector<THashRecord> &records = m_buckets[std::size_t(bucket)];
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (QByteArrayView(records[i].Key) == Key) {
+        const QByteArray &k = records[i].Key;
+        if (k.size() == Key.size() && std::memcmp(k.constData(), Key.data(), std::size_t(Key.size())) == 0) {
             Bucket = bucket;
             Position = int(i);
             return true;
