@@ -188,7 +188,7 @@ QDateTime TExprParser::now() const
     return m_now ? m_now() : QDateTime::currentDateTime();
 }
 
-QByteArrayView TExprParser::sourceOf(const TExprNode &Node) const
+inline QByteArrayView TExprParser::sourceOf(const TExprNode &Node) const
 {
     const int size = int(m_expr.size());
     const int start = qBound(0, Node.Pos - 1, size);
@@ -402,7 +402,7 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node)
 }
 
 // Is the node a float literal whose value can be read straight from the formula text?
-bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) const
+inline bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) const
 {
     if (Node.NodeType != ntData || Node.DataType != dtFloat || (Node.Flags & nfConst))
         return false;
