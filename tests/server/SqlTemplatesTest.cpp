@@ -1,4 +1,4 @@
-// Every SQL text the client sends, as the specification quotes it: each template
+// Every SQL text the client sends, as its windows build it: each template
 // is filled with sample values (a doubled quote and Chinese text in the quoted
 // values, names and conditions where the template splices them in) and run
 // against the full account-set schema, each in a transaction rolled back after
