@@ -17,6 +17,7 @@ enum : quint16 {
     cSop = 128,  // one-byte operator
     cSep = 256,  // brackets and separators
     cSpa = 512,  // blanks
+    cDig = 1024, // continues a number without changing its kind: digits, '#', '$'
 };
 
 struct ByteClasses
@@ -36,6 +37,10 @@ struct ByteClasses
         for (int b = 0xA0; b <= 0xFF; ++b)
             c[b] |= cHz;
         c[int('$')] |= cNum;
+        for (int b = '0'; b <= '9'; ++b)
+            c[b] |= cDig;
+        c[int('#')] |= cDig;
+        c[int('$')] |= cDig;
         for (char b : {'\'', '"', '#'})
             c[int(b)] |= cStr;
         for (char b : {'/', '{'})
@@ -239,7 +244,7 @@ inline TExprOperType singleOper(unsigned char c)
                 bool isFloat = false;
                 for (;;) {
                     const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
-                    if ((b >= '0' && b <= '9') || b == '#' || b == '$') {
+                    if (kClasses.c[b] & cDig) {
                         ++Pos;
                     } else if (b == '.') {
                         isFloat = true;
