@@ -54,6 +54,8 @@ TEST(FormulaCalc, Values)
         {"7 % 2", Variant(1)},
         {"-7 % 2", Variant(-1)},
         {"7 / 2", Variant(3.5)},
+        // a chain whose operands are products and function results stays in doubles
+        {"round(1.25, 1) + 2.5 * 2 - 0.5", Variant(5.8)},
         {"3 > 2", i8(1)},
         {"3 > 2 > 1", i8(0)},
         {"2 >= 2 and 1 <= 1 and 1 <> 2 and 1 = 1 and 2 == 2 and 1 != 2 and 1 < 2", i8(1)},
@@ -179,6 +181,7 @@ TEST(FormulaCalc, ErrorsByKind)
         {"1.5 / (2 - 2)", true, K::DivisionByZero},
         {"power(-8, 0.5)", true, K::InvalidOperation},
         {"power(10, 400)", true, K::Overflow},
+        {"power(10, 308) * 1.5 + power(10, 308) * 1.5", true, K::Overflow},
         {"round(1.5, 'x')", false, {}},
         {"round(1.5, 2.5)", false, {}},
         {"copy('abc', 'a', 1)", false, {}},
