@@ -7,6 +7,7 @@
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "IniFile.h"
 #include "WindowRules.h"
 #include "interfaces/MainIntf.h"
 
@@ -49,7 +50,13 @@ public:
     bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<ICommonFunction>(this, iid, out); }
 
     void ShowHello(const QString &) override {}
-    bool CheckckPriv(const QString &, const QString &) override { return true; }
+    bool CheckckPriv(const QString &Id, const QString &List) override
+    {
+        for (const QString &p : List.split(QLatin1Char(';')))
+            if (!p.isEmpty() && p.compare(Id, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
     bool CheckUserPriv(int ModuleId, int Right) override
     {
         return keskar::holdsAllBits(rights.value(ModuleId, 0), Right) && (rights.value(ModuleId, 0) & 1);
@@ -140,8 +147,19 @@ public:
     bool SelectColor(TColor &) override { return false; }
     bool SetColor(const QString &, const QString &, TColor &) override { return false; }
     bool ReadColor(const QString &, const QString &, TColor &) override { return false; }
-    bool SaveRunInfo(const QString &, const QString &, const QString &) override { return false; }
-    bool ReadRunInfo(const QString &, const QString &, QString &) override { return false; }
+    // "RunInfo.ini" in the program folder, as the common functions keep it.
+    bool SaveRunInfo(const QString &Section, const QString &Ident, const QString &Value) override
+    {
+        plat::IniFile ini(appPath + QStringLiteral("RunInfo.ini"));
+        ini.writeString(Section, Ident, Value);
+        return true;
+    }
+    bool ReadRunInfo(const QString &Section, const QString &Ident, QString &Value) override
+    {
+        plat::IniFile ini(appPath + QStringLiteral("RunInfo.ini"));
+        Value = ini.readString(Section, Ident, QString());
+        return true;
+    }
     bool InputQueryEx(const QString &, const QString &, QString &Value, bool) override
     {
         Value = inputAnswer;
