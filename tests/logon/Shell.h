@@ -3,7 +3,7 @@
 // to the in-process stand-in server over loopback, logged on as the demo operator.
 #pragma once
 
-#include "CommFunction.h"
+#include "TestShellBase.h"
 
 #include "ClassRegistry.h"
 #include "ClientDataSet.h"
@@ -26,88 +26,31 @@
 
 #include <memory>
 
-struct LogRow
-{
-    QString text, cls;
-    int code;
-};
-
-class TestShell : public QWidget, public IMainForm
+// The shared stand-in main window, with its server calls going to the stand-in server.
+class TestShell : public TestShellBase
 {
 public:
-    TCommFunction cf;
-    LogonInfo logon;
-    Theme theme;
-    QStringList statuses;
-    QList<LogRow> logs;
-    plat::ClientDataSet adsQry;
     plat::ServerCalls *calls = nullptr;
-    bool dateFormatOk = true;
-    bool dateFormatChanged = false;
     bool throwOnExec = false;  // ExecMySQL raises with the statement in its text
 
-    plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
-    QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
-    int GetFlag() override { return 0; }
-    bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<IMainForm>(this, iid, out); }
-
     plat::ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
+    // The compressed packet, as the shell hands it on.
     plat::Variant GetData(const QString &SQL) override
     {
-        if (!calls)
-            return {};
-        const plat::Variant v = calls->connection().call(QStringLiteral("GetData"), {plat::Variant(SQL)}).value;
-        if (v.isNull())
-            return v;
-        return v; // compressed packet, as the shell hands it on
+        return calls ? calls->connection().call(QStringLiteral("GetData"), {plat::Variant(SQL)}).value : plat::Variant();
     }
     int RunSQL(const QString &SQL) override { return calls ? calls->runSQL(SQL) : 0; }
     int RunSQLEx(const QString &SQL, int &N) override { return calls ? calls->runSQLEx(SQL, N) : 0; }
     int RunSQLInTran(const QString &SQL, int N) override { return calls ? calls->runSQLInTran(SQL, N) : 0; }
-    void UpdateData(plat::ClientDataSet *, const QString &) override {}
-    int RegUserInfo(const QString &, const QString &, int) override { return 0; }
     bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
     {
         if (throwOnExec)
             throw std::runtime_error(QString(QStringLiteral("写入失败: ") + SQL).toStdString());
         return calls && calls->execMySQL(SQL, Msg, InTran);
     }
-    void UpdateDataEx(plat::ClientDataSet *, const QString &, QString &, bool &Ok, const QString &, bool) override { Ok = false; }
-    int Reserved() override { return 0; }
-    LogonInfo *GetLogonInfo() override { return &logon; }
-    TEditModes GetEditMode() override { return EmBrowse; }
-    TArrayModes GetAllowedModes() override { return {}; }
-    IHzSpell *GetHzSpell() override { return nullptr; }
-    ICommonFunction *GetCommonFunction() override { return &cf; }
-    plat::ClientDataSet *GetAdsQry() override { return &adsQry; }
-    QWidget *GetHandle() override { return this; }
-    void SetEditMode(TEditModes) override {}
-    void SetAllowedModes(const TArrayModes &) override {}
-    bool FindMDIChild(const QString &, plat::Form *&Form) override
-    {
-        Form = nullptr;
-        return false;
-    }
-    QString GetCommonDlgClassName(TCommonDlgType t) override { return QString::fromLatin1(CommonDlgType[t].ClassName); }
-    int GetMcCardType() override { return 0; }
-    plat::Form *OpenModule(const QString &, const QString &, int, bool) override { return nullptr; }
-    void OpenCommonDlg(TCommonDlgType) override {}
-    TComponentClass GetModuleClass(const QString &, const QString &ClassName, bool) override { return ClassRegistry::Find(ClassName); }
-    TComponentClass GetCommonDlgClass(TCommonDlgType t, bool) override
-    {
-        return ClassRegistry::Find(QString::fromLatin1(CommonDlgType[t].ClassName));
-    }
-    void ShowStatus(const QString &Text) override { statuses << Text; }
-    void ClearStatus() override { statuses << QString(); }
-    bool SaveControlCaptions(QWidget *) override { return true; }
-    bool LoadControlCaptions(QWidget *) override { return true; }
-    void NotifyChangeTheme() override {}
-    void LoadTheme(QObject *) override {}
-    Theme *GetTheme() override { return &theme; }
-    void BuildMenus() override {}
     void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
     {
-        logs << LogRow{Descs, ModuleClass, Flag};
+        TestShellBase::WriteLog(Descs, ModuleClass, Flag);
         if (calls) {
             QString msg;
             calls->execMySQL(QStringLiteral("insert into LogFile(Date,Operator,Descs,iFlag,ModuleClass,ModuleName) values(getdate(),'%1','%2',%3,'%4','')")
@@ -116,20 +59,6 @@ public:
                                  .arg(ModuleClass),
                              msg, false);
         }
-    }
-    void LoadSysSetting() override {}
-    bool LoadGridPrintSetup(const QString &, const QString &, RptInfo &, QStringList &) override { return false; }
-    void ApplyGridPrintSetup(RptInfo &, plat::GridPrinter *) override {}
-    bool LoadPrintLayout(const QString &, RptInfoEx &) override { return false; }
-    void SavePrintLayout(const QString &, const RptInfoEx &) override {}
-    void DeletePrintLayout(const QString &) override {}
-    TExprNodes *GetExprNodes() override { return nullptr; }
-    TExprParser *GetExprParser() override { return nullptr; }
-    void SetExprNodes(const TExprNodes &) override {}
-    bool CheckDateTimeFormat(bool &Changed) override
-    {
-        Changed = dateFormatChanged;
-        return dateFormatOk;
     }
 };
 
