@@ -7,6 +7,7 @@
 
 #include "Cipher.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -134,37 +135,80 @@ TEST_F(DialogsTest, EmptyPasswordAcceptedThenLockOpensWithEmptyEntry)
     pump();
 }
 
+// The update fails for real: refused by the server, the call refused (the connection's
+// logon is gone, the shell reconnects), and the reconnect failing as well. The row and
+// the logon record keep the old password, and no text shown carries an enciphered one.
 TEST_F(DialogsTest, FailedUpdateKeepsThePasswordAndHidesIt)
 {
     const QString before = shell->logon.Passwd;
-    // The shell reports a failed statement itself: no message of the dialog's own.
-    shell->calls = nullptr;
-    auto *dlg = new TFmChangePasswd;
-    auto fill = [](QWidget *w) {
-        auto *f = static_cast<TFmChangePasswd *>(w);
-        f->EdOldPasswd->setText(QStringLiteral("Old1"));
-        f->EdNewPasswd->setText(QStringLiteral("Secret9"));
-        f->EdConfirmPasswd->setText(QStringLiteral("Secret9"));
-        f->BtnOk->click();
-        return int(plat::mrCancel);
+    const QString fresh = encipher(QStringLiteral("Secret9"));
+    auto change = [&](const QStringList &messages) {
+        auto *dlg = new TFmChangePasswd;
+        bool closed = false;
+        dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), [&](QWidget *w) {
+            QPointer<TFmChangePasswd> f(static_cast<TFmChangePasswd *>(w));
+            f->EdOldPasswd->setText(QStringLiteral("Old1"));
+            f->EdNewPasswd->setText(QStringLiteral("Secret9"));
+            f->EdConfirmPasswd->setText(QStringLiteral("Secret9"));
+            f->BtnOk->click();
+            closed = !f || !f->isVisible();
+            return int(plat::mrCancel);
+        });
+        for (const QString &m : messages)
+            dialogs.expectMessage(m, plat::IdOk);
+        dlg->ChangePasswd();
+        pump();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_TRUE(closed); // after the statement was sent the dialog closes in every case
+        EXPECT_EQ(shell->logon.Passwd, before);
     };
-    dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), fill);
-    dlg->ChangePasswd();
-    pump();
-    EXPECT_EQ(shell->logon.Passwd, before);
-    // An error raised while sending: shown, without the enciphered password.
-    shell->throwOnExec = true;
-    dlg = new TFmChangePasswd;
-    dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), fill);
-    dialogs.expectMessage(QStringLiteral("更改密码失败,出错信息如下:"), plat::IdOk);
-    dlg->ChangePasswd();
-    pump();
-    EXPECT_TRUE(dialogs.done());
-    ASSERT_FALSE(dialogs.messages().isEmpty());
-    const QString shown = dialogs.messages().last();
-    EXPECT_FALSE(shown.contains(encipher(QStringLiteral("Secret9")))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("update operator"))) << shown.toStdString();
-    EXPECT_EQ(shell->logon.Passwd, before);
+
+    {
+        SCOPED_TRACE("the server refuses the statement: no message of the dialog's own");
+        exec(QStringLiteral("EXECUTE sp_rename N'dbo.Operator.passwd', N'passwd_gone', 'COLUMN'"));
+        const int shown = dialogs.messages().size();
+        change({});
+        exec(QStringLiteral("EXECUTE sp_rename N'dbo.Operator.passwd_gone', N'passwd', 'COLUMN'"));
+        EXPECT_EQ(dialogs.messages().size(), shown);
+        EXPECT_EQ(storedPassword(), before);
+    }
+
+    // The shell's own connection, whose server session is switched to the account set
+    // again: its logon is gone and the next call is refused.
+    plat::ServerConnection conn;
+    conn.setHost(serverAddress());
+    conn.setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+    conn.open();
+    plat::ServerCalls shellCalls(conn, &sink);
+    shell->calls = &shellCalls;
+    const QString account = QFileInfo(server().accountPath()).completeBaseName();
+    {
+        SCOPED_TRACE("the call is refused; the shell reconnects and reports it in its error window");
+        sink.texts.clear();
+        conn.call(QStringLiteral("OpenAccount"), {plat::Variant(account)});
+        change({});
+        ASSERT_EQ(sink.texts.size(), 1);
+        EXPECT_TRUE(sink.texts[0].startsWith(QStringLiteral("[ExecMySQL]"))) << sink.texts[0].toStdString();
+        EXPECT_TRUE(sink.texts[0].contains(QStringLiteral("update operator set passwd="))) << sink.texts[0].toStdString();
+        EXPECT_FALSE(sink.texts[0].contains(fresh)) << sink.texts[0].toStdString();
+        EXPECT_TRUE(conn.isOpen());
+        EXPECT_EQ(storedPassword(), before);
+    }
+    {
+        SCOPED_TRACE("the reconnect fails too: the error reaches the dialog's box");
+        sink.texts.clear();
+        conn.setCredentials(zentor::TestServer::demoUser(), QStringLiteral("WRONG"));
+        conn.call(QStringLiteral("OpenAccount"), {plat::Variant(account)});
+        change({QStringLiteral("更改密码失败,出错信息如下:\r")});
+        ASSERT_FALSE(dialogs.messages().isEmpty());
+        const QString box = dialogs.messages().last();
+        EXPECT_FALSE(box.contains(fresh)) << box.toStdString();
+        EXPECT_FALSE(box.contains(before)) << box.toStdString();
+        ASSERT_EQ(sink.texts.size(), 1);
+        EXPECT_FALSE(sink.texts[0].contains(fresh)) << sink.texts[0].toStdString();
+        EXPECT_EQ(storedPassword(), before);
+    }
+    shell->calls = calls.get();
 }
 
 TEST_F(DialogsTest, PromptReturnsTextOnlyOnOk)

@@ -5,6 +5,8 @@
 #include "Sennoc.h"
 #include "UserLogon.h"
 
+#include "ShellRules.h"
+
 #include "Cipher.h"
 #include "IniFile.h"
 
@@ -204,6 +206,84 @@ TEST_F(LogonTest, ChangedDateFormatEndsTheProgram)
                           {QStringLiteral("日期格式已改变")}));
     EXPECT_EQ(lastAttempts, 0);
     EXPECT_EQ(endRequests, 1);
+}
+
+// The operator query fails on the server (a column of Operator is gone while Logon still
+// accepts): the error reaches the application's error handler, which shows it and appends
+// it to "ErrLog.Log" the way the shell does. The enciphered password, which works as the
+// password, is in the failed statement and must appear in neither.
+TEST_F(LogonTest, FailedOperatorQueryHidesThePassword)
+{
+    const QString enc = server().demoPasswordEnciphered();
+    const QString logFile = folder + QStringLiteral("ErrLog.Log");
+    plat::setErrorHandler([&](std::exception_ptr e) {
+        QString text;
+        const shell::ErrorAction action = shell::classifyError(e, &text);
+        errors << text;
+        if (action == shell::ErrorAction::ConnectionMessage)
+            return;
+        if (action == shell::ErrorAction::ShowAndLog)
+            shell->cf.MsgErrBox(shell::errorBoxText(text), 2052);
+        shell::writeErrLog(logFile, QDateTime::currentDateTime(), shell::errLogLine(text, shell->logon.UserId, shell->logon.AccName));
+    });
+    struct Rename
+    {
+        std::function<void(const QString &)> run;
+        bool renamed = false;
+        void set(bool gone)
+        {
+            run(gone ? QStringLiteral("EXECUTE sp_rename N'dbo.Operator.opername', N'opername_gone', 'COLUMN'")
+                     : QStringLiteral("EXECUTE sp_rename N'dbo.Operator.opername_gone', N'opername', 'COLUMN'"));
+            renamed = gone;
+        }
+        ~Rename()
+        {
+            if (renamed)
+                set(false);
+        }
+    } column{[this](const QString &sql) { exec(sql); }};
+    column.set(true);
+
+    LogonInfo info;
+    int afterFailure = -1;
+    bool stayedOpen = false;
+    auto *dlg = new TfmUserLogon;
+    dialogs.expectDialog(QStringLiteral("TfmUserLogon"), [&](QWidget *w) {
+        QPointer<TfmUserLogon> d(static_cast<TfmUserLogon *>(w));
+        d->EdAccName->setEditText(serverAddress());
+        d->edUser->setText(zentor::TestServer::demoUser());
+        d->edPasswd->setText(zentor::TestServer::demoPassword());
+        d->BtnOk->click();
+        stayedOpen = d && d->isVisible();
+        afterFailure = d ? d->attempts() : -1;
+        // The table mended, the same dialog logs on; the failed attempt stayed counted.
+        column.set(false);
+        d->BtnOk->click();
+        lastAttempts = d ? d->attempts() : -1;
+        return d ? d->modalResult() : int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("很抱歉的告诉您,发现一个错误!"), plat::IdOk);
+    EXPECT_TRUE(dlg->Logon(&info));
+    pump();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(afterFailure, 1);
+    EXPECT_EQ(lastAttempts, 2);
+    EXPECT_EQ(info.UserId, zentor::TestServer::demoUser());
+
+    ASSERT_EQ(errors.size(), 1);
+    const QString raised = errors.first();
+    EXPECT_TRUE(raised.startsWith(QStringLiteral("[GetData]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n"))) << raised.toStdString();
+    EXPECT_TRUE(raised.contains(QStringLiteral("where o.userid='admin'"))) << raised.toStdString();
+    EXPECT_FALSE(raised.contains(enc)) << raised.toStdString();
+    const QString box = dialogs.messages().first();
+    EXPECT_TRUE(box.contains(QStringLiteral("错误SQL语句："))) << box.toStdString();
+    EXPECT_FALSE(box.contains(enc)) << box.toStdString();
+    QFile log(logFile);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("select o.userid")) << logged.constData();
+    EXPECT_FALSE(logged.contains(enc.toLatin1())) << logged.constData();
 }
 
 // ---- the address rule ---------------------------------------------------------------------

@@ -31,7 +31,6 @@ class TestShell : public TestShellBase
 {
 public:
     plat::ServerCalls *calls = nullptr;
-    bool throwOnExec = false;  // ExecMySQL raises with the statement in its text
 
     plat::ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
     // The compressed packet, as the shell hands it on.
@@ -44,8 +43,6 @@ public:
     int RunSQLInTran(const QString &SQL, int N) override { return calls ? calls->runSQLInTran(SQL, N) : 0; }
     bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
     {
-        if (throwOnExec)
-            throw std::runtime_error(QString(QStringLiteral("写入失败: ") + SQL).toStdString());
         return calls && calls->execMySQL(SQL, Msg, InTran);
     }
     void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
