@@ -101,6 +101,14 @@ void TFmExpress::onCreate()
     TBaseFm::onCreate();
     if (!FetchData(AdsFun, functionListSql()))
         AdsFun->close();
+    // The function list shows the description of each call form only.
+    for (int c = 0; c < GridFun->columnCount(); ++c) {
+        const QString f = GridFun->column(c).fieldName;
+        const bool shown = f.compare(QLatin1String("funExp"), Qt::CaseInsensitive) == 0;
+        GridFun->setColumnVisible(c, shown);
+        if (shown)
+            GridFun->setColumnTitle(c, QStringLiteral("说明"));
+    }
 }
 
 void TFmExpress::onShow()
@@ -158,6 +166,12 @@ void TFmExpress::updatePosition()
     LbPos->setText(QStringLiteral("[行:%1,列:%2]").arg(c.blockNumber()).arg(c.positionInBlock()));
 }
 
+void TFmExpress::mouseMoveEvent(QMouseEvent *event)
+{
+    updatePosition();
+    TBaseFm::mouseMoveEvent(event);
+}
+
 bool TFmExpress::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == MemoExpr || watched == MemoExpr->viewport()) {
@@ -179,6 +193,13 @@ bool TFmExpress::CalcExp(QString &Expr, int)
     initialize();
     if (!FetchData(AdsItems, formulaItemSql()))
         AdsItems->close();
+    for (int c = 0; c < GridItems->columnCount(); ++c) {
+        const QString f = GridItems->column(c).fieldName;
+        if (f.compare(QLatin1String("tablecName"), Qt::CaseInsensitive) == 0)
+            GridItems->setColumnTitle(c, QStringLiteral("  表"));
+        else if (f.compare(QLatin1String("columncName"), Qt::CaseInsensitive) == 0)
+            GridItems->setColumnTitle(c, QStringLiteral("字段"));
+    }
     filterItems(0);
     MemoExpr->setPlainText(Expr);
     setDialogMode(true);

@@ -46,6 +46,7 @@ protected:
     void onCreate() override;
     void onShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void filterItems(int tab);

@@ -123,7 +123,8 @@ void TFmQryGoodsinoutEx::ActQueryDataExecute()
     LedgerBalance b;
     if (AdsQueryData->fieldCount() > 0) {
         if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("GoodsInout")}, {AdsQueryData}, Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
+            cf->loadFieldProperty({QStringLiteral("GoodsInout")}, {AdsQueryData},
+                                  Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
         setDbgrid({DBGridEh1}, {QStringLiteral("物品流水帐")});
         CalcTotalAmt(DBGridEh1, {QStringLiteral("goodsName"), QStringLiteral("hQty"), QStringLiteral("hAmount")},
                      {FooterStaticText, FooterSum, FooterSum});
@@ -139,7 +140,7 @@ void TFmQryGoodsinoutEx::ActQueryDataExecute()
             AdsQueryData->setRecNo(keep);
     }
     LbBalance->setText(b.text());
-    VarList().clear();
+    // Beside the window's standard variables (a name set again keeps its place).
     AddVarList(QStringLiteral("depot"), EdDept->text());
     AddVarList(QStringLiteral("Date"), c.useDates ? Dt1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("到")
                                                         + Dt2->date().toString(QStringLiteral("yyyy-MM-dd"))

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "CodeTree.h"
 #include "DataGrid.h"
+#include "PickerGrid.h"
 #include "PickerSql.h"
 #include "interfaces/Application.h"
 
@@ -25,7 +26,19 @@
 using namespace ormalt;
 
 namespace {
+QList<plat::GridColumn> columnsOf(plat::DataGrid *grid)
+{
+    QList<plat::GridColumn> cols;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        cols << grid->column(c);
+    return cols;
+}
+
 const QString kSection = QStringLiteral("TFmSelectGoodsinfo");
+// Columns of the query that the goods grid does not show.
+const QStringList kHiddenGoods{QStringLiteral("GoodsKind"), QStringLiteral("Deptid"), QStringLiteral("period1"),
+                               QStringLiteral("period2"), QStringLiteral("period3")};
+const QString kTotal = QStringLiteral("合计：");
 }
 
 TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
@@ -65,6 +78,7 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
     EdGoodsId = edit(QStringLiteral("商品编号："));
     EdName = edit(QStringLiteral("商品名称："));
     EdKind = edit(QStringLiteral("商品分类："));
+    // Digits only; other key presses (backspace too) are dropped in eventFilter.
     EdKind->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdKind));
     EdKindName = new QLineEdit(PanelCond);
     EdKindName->setReadOnly(true);
@@ -87,11 +101,14 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
     EdPlace = edit(QStringLiteral("产地："));
     EdBrand = edit(QStringLiteral("品牌："));
     right->addWidget(PanelCond);
+    auto *quickRow = new QHBoxLayout;
+    quickRow->addWidget(new QLabel(QStringLiteral("模糊查找:"), this));
     EdQuick = new QLineEdit(this);
-    EdQuick->setPlaceholderText(QStringLiteral("模糊查找:"));
+    EdQuick->setObjectName(QStringLiteral("EdQuick"));
     EdQuick->setToolTip(QStringLiteral("输入商品编号、商品名称、英文名称、拼音码、条码"));
     EdQuick->installEventFilter(this);
-    right->addWidget(EdQuick);
+    quickRow->addWidget(EdQuick, 1);
+    right->addLayout(quickRow);
 
     Pages = new QTabWidget(this);
     DBGridEh1 = new plat::DataGrid(Pages);
@@ -106,9 +123,17 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
     DBGridStock->setReadOnly(true);
     Pages->addTab(DBGridStock, QStringLiteral("物品库存料"));
     AdsPrice = new plat::ClientDataSet(this);
-    auto *pricePage = new plat::DataGrid(Pages);
-    pricePage->setDataSet(AdsPrice);
-    Pages->addTab(pricePage, QStringLiteral("价格"));
+    DBGridPrice = new plat::DataGrid(Pages);
+    DBGridPrice->setDataSet(AdsPrice);
+    DBGridPrice->setReadOnly(true);
+    plat::GridColumn weekday, holiday;
+    weekday.fieldName = QStringLiteral("Price");
+    weekday.title = QStringLiteral("平日价");
+    holiday.fieldName = QStringLiteral("Price1");
+    holiday.title = QStringLiteral("假日价");
+    DBGridPrice->setColumns({weekday, holiday});
+    Pages->addTab(DBGridPrice, QStringLiteral("价格信息"));
+    Pages->setTabVisible(2, false);
     right->addWidget(Pages, 1);
     split->addLayout(right, 1);
     BodyLayout->addLayout(split, 1);
@@ -175,12 +200,31 @@ void TFmSelectGoodsinfo::onCreate()
             CbDept->addItem(depts.fieldByName(QStringLiteral("Departid")).asString() + QLatin1Char('-')
                             + depts.fieldByName(QStringLiteral("cName")).asString());
     ActSearchExecute();
-    if (cf)
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, 2052);
-    setDbgrid({DBGridEh1, DBGridStock}, {QStringLiteral("物品资料"), QStringLiteral("物品库存料")});
-    CalcTotalAmt(DBGridEh1, {QStringLiteral("Goodsid"), QStringLiteral("CName")}, {FooterStaticText, FooterCount});
     if (FMainForm)
         FMainForm->ClearStatus();
+}
+
+quint32 TFmSelectGoodsinfo::language() const
+{
+    LogonInfo *li = Logon();
+    return li && li->Language ? quint32(li->Language) : 2052u;
+}
+
+void TFmSelectGoodsinfo::setupGoodsGrid()
+{
+    if (AdsMain->fieldCount() == 0)
+        return;
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, language());
+    if (!m_gridReady) {
+        // Once: the grid's columns stay for the later loads of the same statement.
+        m_gridReady = true;
+        hideColumns(DBGridEh1, kHiddenGoods);
+        setDbgrid({DBGridEh1, DBGridStock}, {QStringLiteral("物品资料"), QStringLiteral("物品库存料")});
+        CalcTotalAmt(DBGridEh1, {QStringLiteral("Goodsid"), QStringLiteral("CName")}, {FooterStaticText, FooterCount});
+        footerText(DBGridEh1, QStringLiteral("Goodsid"), kTotal);
+        LoadFieldLayout(QString());
+    }
 }
 
 void TFmSelectGoodsinfo::ActSearchExecute()
@@ -198,6 +242,7 @@ void TFmSelectGoodsinfo::ActSearchExecute()
     c.deptId = FDeptFilter;
     if (!FetchData(AdsMain, goodsSql(c)))
         AdsMain->close();
+    setupGoodsGrid();
 }
 
 void TFmSelectGoodsinfo::kindClicked(QTreeWidgetItem *item)
@@ -243,6 +288,13 @@ bool TFmSelectGoodsinfo::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(event);
+        if (watched == EdKind) {
+            // Only the digits reach the kind field; backspace and every other character are dropped.
+            const QString t = k->text();
+            const bool character = k->key() == Qt::Key_Backspace || (!t.isEmpty() && t.at(0).isPrint());
+            if (character && !(t.size() == 1 && t.at(0) >= QLatin1Char('0') && t.at(0) <= QLatin1Char('9')))
+                return true;
+        }
         if (watched == DBGridEh1 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
             ActExit->trigger();
             return true;
@@ -283,10 +335,22 @@ void TFmSelectGoodsinfo::loadPages(int page)
     if (page <= 0 || AdsMain->fieldCount() == 0 || AdsMain->isEmpty())
         return;
     const QString id = AdsMain->fieldByName(QStringLiteral("Goodsid")).asString();
-    FetchData(AdsStock, goodsStockSql(id));
-    FetchData(AdsPrice, goodsPriceSql(id));
+    if (!FetchData(AdsStock, goodsStockSql(id)))
+        AdsStock->close();
+    if (!FetchData(AdsPrice, goodsPriceSql(id)))
+        AdsPrice->close();
+    if (AdsStock->fieldCount() == 0)
+        return;
     if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsStock}, 2052);
+        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsStock}, language());
+    if (!m_stockReady) {
+        m_stockReady = true;
+        hideColumns(DBGridStock, {QStringLiteral("period1"), QStringLiteral("period2"), QStringLiteral("period3")});
+        CalcTotalAmt(DBGridStock, {QStringLiteral("FDate"), QStringLiteral("Qty"), QStringLiteral("Amount")},
+                     {FooterStaticText, FooterSum, FooterSum});
+        footerText(DBGridStock, QStringLiteral("FDate"), kTotal);
+        LoadFieldLayout(QString());
+    }
 }
 
 void TFmSelectGoodsinfo::loadPicture()
@@ -382,9 +446,13 @@ bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, plat::ClientDataSet *
     }
     initialize();
     m_shown = DataSet;
+    // The grid takes the columns of the caller's data set for this run.
+    const QList<plat::GridColumn> ownColumns = columnsOf(DBGridEh1);
+    DBGridEh1->setColumns({});
     DBGridEh1->setDataSet(DataSet);
     if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {DataSet}, 2052);
+        cf->loadFieldProperty({QStringLiteral("Goods")}, {DataSet}, language());
+    LoadFieldLayout(QString());
     PanelCond->hide();
     PanelCond->setEnabled(false);
     PanelKind->hide();
@@ -392,6 +460,7 @@ bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, plat::ClientDataSet *
     ActSearch->setVisible(false);
     locateGoods(Goodsid);
     const bool ok = runPicker();
+    DBGridEh1->setColumns(ownColumns);
     DBGridEh1->setDataSet(AdsMain);
     if (!ok)
         return false;

@@ -46,6 +46,7 @@ public:
     QWidget *PanelKind = nullptr;
     plat::DataGrid *DBGridEh1 = nullptr;
     plat::DataGrid *DBGridStock = nullptr;
+    plat::DataGrid *DBGridPrice = nullptr;  // hidden page "价格信息"
     plat::ClientDataSet *AdsStock = nullptr;
     plat::ClientDataSet *AdsPrice = nullptr;
     QTabWidget *Pages = nullptr;
@@ -72,6 +73,9 @@ private:
     void loadPages(int page);
     void loadPicture();
     bool runPicker();
+    void setupGoodsGrid();
+    quint32 language() const;
     QString m_remembered;
+    bool m_gridReady = false, m_stockReady = false;
     plat::ClientDataSet *m_shown = nullptr;
 };

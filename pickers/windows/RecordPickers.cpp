@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "CodeTree.h"
 #include "DataGrid.h"
+#include "PickerGrid.h"
 #include "PickerSql.h"
 
 #include <QButtonGroup>
@@ -12,6 +13,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -46,13 +48,30 @@ TFmSelectRecordBase::TFmSelectRecordBase(QWidget *parent)
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { ActExit->trigger(); });
 }
 
+quint32 TFmSelectRecordBase::language() const
+{
+    LogonInfo *li = Logon();
+    return li && li->Language ? quint32(li->Language) : 2052u;
+}
+
+void TFmSelectRecordBase::setLabels(plat::ClientDataSet *ds, std::initializer_list<std::pair<const char *, const char *>> labels)
+{
+    for (const auto &l : labels)
+        if (plat::Field *f = ds->findField(QString::fromLatin1(l.first)))
+            f->setDisplayLabel(QString::fromUtf8(l.second));
+}
+
 QLineEdit *TFmSelectRecordBase::addCond(const QString &caption)
 {
     auto *e = new QLineEdit(PanelCond);
     static_cast<QFormLayout *>(PanelCond->layout())->addRow(caption, e);
     Conds.insert(caption, e);
     PanelCond->show();
-    connect(e, &QLineEdit::returnPressed, this, [this] { ActSearch->trigger(); });
+    connect(e, &QLineEdit::returnPressed, this, [this, e] {
+        ActSearch->trigger();
+        if (m_keepFocusOnEnter)
+            e->setFocus();
+    });
     return e;
 }
 
@@ -67,9 +86,14 @@ void TFmSelectRecordBase::load(const QString &sql)
     AdsMain->setFiltered(false);
     if (!FetchData(AdsMain, sql))
         AdsMain->close();
-    if (!m_gridReady && AdsMain->fieldCount() > 0) {
+    if (AdsMain->fieldCount() == 0)
+        return;
+    // Every load brings new fields: their captions again; the grid itself is set up once.
+    setCaptions();
+    if (!m_gridReady) {
         m_gridReady = true;
         setupGrid();
+        LoadFieldLayout(QString());
     }
 }
 
@@ -106,10 +130,14 @@ void TFmSelectContract::ActSearchExecute()
     load(contractSql(c));
 }
 
-void TFmSelectContract::setupGrid()
+void TFmSelectContract::setCaptions()
 {
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("contract")}, {AdsMain}, 2052);
+}
+
+void TFmSelectContract::setupGrid()
+{
     setDbgrid({DBGridEh1}, {QStringLiteral("选择合同")});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("custno"), QStringLiteral("custname")}, {FooterStaticText, FooterCount});
 }
@@ -141,15 +169,16 @@ TFmSelectCar::TFmSelectCar(QWidget *parent)
     ActSearch->setVisible(false);
 }
 
+void TFmSelectCar::setCaptions()
+{
+    setLabels(AdsMain, {{"carid", "编号"},   {"carno", "车号"},   {"pumps", "泵式"},
+                        {"carcard", "车牌号"}, {"carcert", "行驶证发证日期"}, {"remark", "备注"},
+                        {"op1", "操作手(1)"}, {"op2", "操作手(2)"}, {"op3", "操作手(3)"},
+                        {"op4", "操作手(4)"}, {"op5", "操作手(5)"}});
+}
+
 void TFmSelectCar::setupGrid()
 {
-    const char *const labels[][2] = {{"carid", "编号"},   {"carno", "车号"},   {"pumps", "泵式"},
-                                     {"carcard", "车牌号"}, {"carcert", "行驶证发证日期"}, {"remark", "备注"},
-                                     {"op1", "操作手(1)"}, {"op2", "操作手(2)"}, {"op3", "操作手(3)"},
-                                     {"op4", "操作手(4)"}, {"op5", "操作手(5)"}};
-    for (const auto &l : labels)
-        if (plat::Field *f = AdsMain->findField(QString::fromLatin1(l[0])))
-            f->setDisplayLabel(QString::fromUtf8(l[1]));
     setDbgrid({DBGridEh1}, {QStringLiteral("车辆")});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("carno"), QStringLiteral("pumps")}, {FooterStaticText, FooterCount});
 }
@@ -182,10 +211,14 @@ TFmSelectCarType::TFmSelectCarType(QWidget *parent)
     ActSearch->setVisible(false);
 }
 
-void TFmSelectCarType::setupGrid()
+void TFmSelectCarType::setCaptions()
 {
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("CarType")}, {AdsMain}, 2052);
+}
+
+void TFmSelectCarType::setupGrid()
+{
     setDbgrid({DBGridEh1}, {QString()});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("ctno"), QStringLiteral("ctname")}, {FooterStaticText, FooterCount});
 }
@@ -207,6 +240,7 @@ TFmSelectCustomer::TFmSelectCustomer(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectCustomer"));
     setWindowTitle(QStringLiteral("选择客户"));
+    m_keepFocusOnEnter = true;
     for (const char *c : {"客户编号", "客户名称", "电话号码"})
         addCond(QString::fromUtf8(c));
     setFocusProxy(Conds.value(QStringLiteral("客户名称")));
@@ -221,10 +255,14 @@ void TFmSelectCustomer::ActSearchExecute()
     load(customerSql(c));
 }
 
-void TFmSelectCustomer::setupGrid()
+void TFmSelectCustomer::setCaptions()
 {
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("Customer")}, {AdsMain}, 2052);
+}
+
+void TFmSelectCustomer::setupGrid()
+{
     setDbgrid({DBGridEh1}, {QString()});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("custno"), QStringLiteral("custName")}, {FooterStaticText, FooterCount});
 }
@@ -272,14 +310,14 @@ TFmSelectiande::TFmSelectiande(QWidget *parent)
     });
 }
 
+void TFmSelectiande::setCaptions()
+{
+    setLabels(AdsMain, {{"Itemno", "类别码"}, {"TypeName", "名称"}, {"Remark", "备注"}});
+}
+
 void TFmSelectiande::setupGrid()
 {
-    const char *const labels[][2] = {{"Itemno", "类别码"}, {"TypeName", "名称"}, {"Remark", "备注"}};
-    for (const auto &l : labels)
-        if (plat::Field *f = AdsMain->findField(QString::fromLatin1(l[0])))
-            f->setDisplayLabel(QString::fromUtf8(l[1]));
-    if (plat::Field *f = AdsMain->findField(QStringLiteral("iType")))
-        f->setVisible(false);
+    hideColumns(DBGridEh1, {QStringLiteral("iType")});
     setDbgrid({DBGridEh1}, {QStringLiteral("收支类别")});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("Itemno"), QStringLiteral("TypeName")}, {FooterStaticText, FooterCount});
 }
@@ -310,14 +348,16 @@ TFmSelectEmp::TFmSelectEmp(QWidget *parent)
     TreeDept->setHeaderHidden(true);
     BodyLayout->insertWidget(0, TreeDept);
     for (const char *c : {"名称:", "职务:", "职员类别:", "职级:", "工号:", "身份证号:"})
-        addCond(QString::fromUtf8(c));
+        addCond(QString::fromUtf8(c))->installEventFilter(this);
     CbStatus = new QComboBox(PanelCond);
     CbStatus->addItems({QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
                         QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
     CbStatus->setCurrentIndex(1);
     static_cast<QFormLayout *>(PanelCond->layout())->addRow(QStringLiteral("人员类型:"), CbStatus);
     EdQuick = new QLineEdit(this);
+    EdQuick->setObjectName(QStringLiteral("EdQuick"));
     EdQuick->setToolTip(QStringLiteral("输入员工编号,工号,名称,身份证号,电话,系统会自动匹配"));
+    EdQuick->installEventFilter(this);
     BodyLayout->insertWidget(1, EdQuick);
     connect(EdQuick, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (t.isEmpty() || AdsMain->fieldCount() == 0)
@@ -327,6 +367,7 @@ TFmSelectEmp::TFmSelectEmp(QWidget *parent)
                 return;
     });
     connect(EdQuick, &QLineEdit::returnPressed, this, [this] {
+        EdQuick->setFocus();
         if (AdsMain->fieldCount() > 0 && !AdsMain->isEmpty())
             ActExit->trigger();
     });
@@ -335,6 +376,23 @@ TFmSelectEmp::TFmSelectEmp(QWidget *parent)
     });
     connect(TreeDept, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) { treeClicked(it, false); });
     connect(TreeDept, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *it, int) { treeClicked(it, true); });
+}
+
+bool TFmSelectEmp::eventFilter(QObject *watched, QEvent *event)
+{
+    // Up and Down in the quick search and the condition fields move the list cursor.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)
+        && (watched == EdQuick || std::find(Conds.cbegin(), Conds.cend(), watched) != Conds.cend())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && AdsMain->fieldCount() > 0) {
+            if (key == Qt::Key_Down)
+                AdsMain->next();
+            else
+                AdsMain->prior();
+            return true;
+        }
+    }
+    return TFmSelectRecordBase::eventFilter(watched, event);
 }
 
 QColor TFmSelectEmp::statusColour(const plat::ClientDataSet &ds, int row) const
@@ -405,15 +463,16 @@ void TFmSelectEmp::ActSearchExecute()
     load(employeeSql(conditionFields() + employeeDeptCondition(m_dept, false, false)));
 }
 
+void TFmSelectEmp::setCaptions()
+{
+    setLabels(AdsMain, {{"deptname", "部门"}, {"empid", "编号"},     {"empno", "工号"},  {"empcname", "姓名"},
+                        {"xb", "性别"},       {"zj", "职级"},         {"zwzw", "职务"},   {"sfzh", "身份证号"},
+                        {"jg", "籍贯"},       {"hyzk", "婚况"},       {"whcd", "学历"},   {"byxx", "毕业学校"},
+                        {"lxdh", "联系电话"}, {"yhzh", "银行帐号"}, {"rylb", "状态"}});
+}
+
 void TFmSelectEmp::setupGrid()
 {
-    const char *const labels[][2] = {{"deptname", "部门"}, {"empid", "编号"},     {"empno", "工号"},  {"empcname", "姓名"},
-                                     {"xb", "性别"},       {"zj", "职级"},         {"zwzw", "职务"},   {"sfzh", "身份证号"},
-                                     {"jg", "籍贯"},       {"hyzk", "婚况"},       {"whcd", "学历"},   {"byxx", "毕业学校"},
-                                     {"lxdh", "联系电话"}, {"yhzh", "银行帐号"}, {"rylb", "状态"}};
-    for (const auto &l : labels)
-        if (plat::Field *f = AdsMain->findField(QString::fromLatin1(l[0])))
-            f->setDisplayLabel(QString::fromUtf8(l[1]));
     setDbgrid({DBGridEh1}, {QStringLiteral("资料记录")});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("EmpNo"), QStringLiteral("EmpcName")}, {FooterStaticText, FooterCount});
 }
@@ -464,6 +523,7 @@ TFmSelectProvBill::TFmSelectProvBill(QWidget *parent)
     DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     BodyLayout->addWidget(DBGridEh2, 1);
+    DBGridEh1->installEventFilter(this);
     connect(CkAudited, &QCheckBox::clicked, this, [this] { ActSearchExecute(); });
     connect(TreeProv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) {
         LbProv->setText(it && it->parent() ? it->data(0, CodeTreeBuilder::NameRole).toString() : QStringLiteral("所有供应商"));
@@ -507,18 +567,43 @@ void TFmSelectProvBill::ActSearchExecute()
     loadLines();
 }
 
+bool TFmSelectProvBill::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the order grid chooses, as a double click does.
+    if (watched == DBGridEh1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ActExit->trigger();
+            return true;
+        }
+    }
+    return TFmSelectRecordBase::eventFilter(watched, event);
+}
+
 void TFmSelectProvBill::loadLines()
 {
     const QString bill = AdsMain->fieldCount() > 0 && !AdsMain->isEmpty() ? str(AdsMain, "BillNo") : QString();
     if (!FetchData(AdsDetail, purchaseLinesSql(bill)))
         AdsDetail->close();
     DBGridEh2->clearSelection();
+    if (AdsDetail->fieldCount() == 0)
+        return;
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("purchaseDtl")}, {AdsDetail}, language());
+    if (!m_linesReady) {
+        m_linesReady = true;
+        CalcTotalAmt(DBGridEh2, {QStringLiteral("Qty"), QStringLiteral("Amount")}, {FooterSum, FooterSum});
+    }
+}
+
+void TFmSelectProvBill::setCaptions()
+{
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("purchase")}, {AdsMain}, language());
 }
 
 void TFmSelectProvBill::setupGrid()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("purchase"), QStringLiteral("purchaseDtl")}, {AdsMain, AdsDetail}, 2052);
     setDbgrid({DBGridEh1, DBGridEh2}, {QStringLiteral("采购单主表"), QStringLiteral("采购单明细")});
     CalcTotalAmt(DBGridEh1, {QStringLiteral("GoodsQty"), QStringLiteral("GoodsAmt")}, {FooterSum, FooterSum});
 }

@@ -10,6 +10,9 @@
 #include <QColor>
 #include <QMap>
 
+#include <initializer_list>
+#include <utility>
+
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -36,12 +39,17 @@ public:
 
 protected:
     QLineEdit *addCond(const QString &caption);
-    // Fills AdsMain; the first load sets the grid up (title, footers).
+    // Fills AdsMain; every load sets the field captions, the first one also sets the grid
+    // up (title, footers, saved field layout).
     void load(const QString &sql);
+    virtual void setCaptions() {}
     virtual void setupGrid() {}
     // Modal run: true when OK and a row is current.
     bool runChoose();
+    quint32 language() const;
+    static void setLabels(plat::ClientDataSet *ds, std::initializer_list<std::pair<const char *, const char *>> labels);
     bool m_gridReady = false;
+    bool m_keepFocusOnEnter = false;  // Enter in a condition field queries and stays there
 };
 
 class TFmSelectContract : public TFmSelectRecordBase, public ISelectContract
@@ -58,6 +66,7 @@ public:
     void ActSearchExecute() override;
 
 protected:
+    void setCaptions() override;
     void setupGrid() override;
 };
 
@@ -74,6 +83,7 @@ public:
     }
 
 protected:
+    void setCaptions() override;
     void setupGrid() override;
 };
 
@@ -89,6 +99,7 @@ public:
     }
 
 protected:
+    void setCaptions() override;
     void setupGrid() override;
 };
 
@@ -105,6 +116,7 @@ public:
     void ActSearchExecute() override;
 
 protected:
+    void setCaptions() override;
     void setupGrid() override;
 };
 
@@ -122,6 +134,7 @@ public:
     QButtonGroup *RgKindGroup = nullptr;
 
 protected:
+    void setCaptions() override;
     void setupGrid() override;
 };
 
@@ -146,6 +159,8 @@ public:
 protected:
     void onCreate() override;
     void onShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setCaptions() override;
     void setupGrid() override;
 
 private:
@@ -176,5 +191,10 @@ public:
 
 protected:
     void onShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void setCaptions() override;
     void setupGrid() override;
+
+private:
+    bool m_linesReady = false;
 };

@@ -4,6 +4,7 @@
 #include "interfaces/Application.h"
 
 #include <QCalendarWidget>
+#include <cmath>
 #include <QColorDialog>
 #include <QDir>
 #include <QEvent>
@@ -41,17 +42,45 @@ TFmSelectDate::TFmSelectDate(QWidget *parent)
     Calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
     Calendar->setGridVisible(true);
     lay->addWidget(Calendar);
+    LbNoDate = new QLabel(QStringLiteral("未选择日期"), this);
+    LbNoDate->setAlignment(Qt::AlignCenter);
+    LbNoDate->hide();
+    lay->addWidget(LbNoDate);
     auto *row = buttonRow(lay);
     BtnToday = new QPushButton(QStringLiteral("今天"), this);
+    BtnClear = new QPushButton(QStringLiteral("清除"), this);
     BtnOk = new QPushButton(QStringLiteral("&S选择"), this);
     BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
     row->insertWidget(0, BtnToday);
+    row->insertWidget(1, BtnClear);
     row->addWidget(BtnOk);
     row->addWidget(BtnCancel);
-    connect(BtnToday, &QPushButton::clicked, this, [this] { Calendar->setSelectedDate(QDate::currentDate()); });
+    connect(BtnToday, &QPushButton::clicked, this, [this] {
+        Calendar->setSelectedDate(QDate::currentDate());
+        Calendar->showSelectedDate();
+        setCleared(false);
+    });
+    connect(BtnClear, &QPushButton::clicked, this, [this] { clearDate(); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
-    connect(Calendar, &QCalendarWidget::activated, this, [this](const QDate &) { setModalResult(plat::mrOk); });
+    // Any day the user picks gives the calendar its date back (also the one already selected).
+    connect(Calendar, &QCalendarWidget::clicked, this, [this](const QDate &) { setCleared(false); });
+    connect(Calendar, &QCalendarWidget::selectionChanged, this, [this] { setCleared(false); });
+    connect(Calendar, &QCalendarWidget::activated, this, [this](const QDate &) {
+        setCleared(false);
+        setModalResult(plat::mrOk);
+    });
+}
+
+void TFmSelectDate::clearDate()
+{
+    setCleared(true);
+}
+
+void TFmSelectDate::setCleared(bool on)
+{
+    m_cleared = on;
+    LbNoDate->setVisible(on);
 }
 
 bool TFmSelectDate::SelectDate(TDateTime &D, const QString &Caption, bool UseGiven)
@@ -62,6 +91,9 @@ bool TFmSelectDate::SelectDate(TDateTime &D, const QString &Caption, bool UseGiv
         Calendar->setSelectedDate(kDayZero.addDays(qint64(std::floor(D))));
     setDialogMode(true);
     if (showModal() != plat::mrOk)
+        return false;
+    // A cleared calendar has no date to give: the caller's date stays as it was.
+    if (m_cleared)
         return false;
     D = double(kDayZero.daysTo(Calendar->selectedDate()));
     return true;

@@ -21,7 +21,15 @@ public:
         return QueryInterfaces<ISelectDate>(this, iid, out) || TBaseFm::QueryInterface(iid, out);
     }
     QCalendarWidget *Calendar = nullptr;
-    QPushButton *BtnToday = nullptr, *BtnOk = nullptr, *BtnCancel = nullptr;
+    QPushButton *BtnToday = nullptr, *BtnClear = nullptr, *BtnOk = nullptr, *BtnCancel = nullptr;
+    QLabel *LbNoDate = nullptr;  // shown while the date is cleared
+    // "清除" leaves the calendar without a date until a day is chosen again.
+    void clearDate();
+    bool hasDate() const { return !m_cleared; }
+
+private:
+    void setCleared(bool on);
+    bool m_cleared = false;
 };
 
 class TFmSetColor : public TBaseFm, public ISelectColor

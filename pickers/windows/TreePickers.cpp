@@ -4,11 +4,57 @@
 #include "CodeTree.h"
 #include "PickerSql.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 using ormalt::CodeTreeBuilder;
+
+namespace {
+// A 16x16 node image drawn here: a folder for a department, a crate for a warehouse;
+// the selected state is drawn open / filled in the highlight colour.
+QPixmap nodePixmap(bool warehouse, bool selected)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor edge(90, 70, 20);
+    const QColor fill = selected ? QColor(255, 200, 60) : QColor(230, 190, 110);
+    p.setPen(edge);
+    if (warehouse) {
+        p.setBrush(selected ? QColor(120, 160, 230) : QColor(170, 140, 90));
+        p.drawRect(2, 5, 11, 9);
+        p.drawLine(2, 9, 13, 9);
+        p.drawLine(7, 5, 7, 14);
+        p.drawLine(2, 5, 7, 1);
+        p.drawLine(13, 5, 7, 1);
+    } else {
+        p.setBrush(fill);
+        p.drawRect(1, 4, 13, 10);
+        p.drawRect(1, 2, 5, 2);
+        if (selected) {
+            // the open flap
+            p.setBrush(QColor(255, 230, 150));
+            p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(13, 14), QPoint(1, 14)}));
+        }
+    }
+    return pm;
+}
+
+QIcon nodeIcon(bool warehouse)
+{
+    QIcon icon;
+    icon.addPixmap(nodePixmap(warehouse, false), QIcon::Normal);
+    icon.addPixmap(nodePixmap(warehouse, true), QIcon::Selected);
+    return icon;
+}
+} // namespace
 
 TFmSelectTreeBase::TFmSelectTreeBase(QWidget *parent)
     : TSelectFmBillBaseFm(parent)
@@ -112,6 +158,15 @@ void TFmSelectDepartInfo::buildTree()
         return cf ? cf->CheckckPriv(id, li->ckAcclst) : ormalt::inAccessList(id, li->ckAcclst);
     };
     fillTree(rows, QStringLiteral("Departid"), QStringLiteral("cName"), offered, remembered);
+    // Node images: a department or a warehouse, each with its selected-state image.
+    QHash<QString, bool> stock;
+    if (rows.fieldCount() > 0 && rows.findField(QStringLiteral("bStock")))
+        for (rows.first(); !rows.eof(); rows.next())
+            stock.insert(rows.fieldByName(QStringLiteral("Departid")).asString(),
+                         rows.fieldByName(QStringLiteral("bStock")).asBoolean());
+    const QIcon department = nodeIcon(false), warehouse = nodeIcon(true);
+    for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
+        (*it)->setIcon(0, stock.value((*it)->data(0, CodeTreeBuilder::CodeRole).toString()) ? warehouse : department);
     if (FMainForm)
         FMainForm->ClearStatus();
 }

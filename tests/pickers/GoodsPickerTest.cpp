@@ -6,7 +6,12 @@
 #include "IniFile.h"
 #include "ScriptedDialogs.h"
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -150,5 +155,146 @@ TEST_F(GoodsPickerTest, PeriodsAndPickAmongTheCallersRows)
     id = "b";
     EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, &mine));
     EXPECT_EQ(id, QStringLiteral("B2"));
+    pump();
+}
+
+TEST_F(GoodsPickerTest, PictureTimerLoadsTheCurrentGoodsImage)
+{
+    // G2 has a picture, G1 none.
+    QImage img(6, 4, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(img.save(&buf, "PNG"));
+    QString msg;
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=0x%1 where Goodsid='G2'").arg(QString::fromLatin1(png.toHex())),
+                                 msg, false))
+        << msg.toStdString();
+
+    expect([](TFmSelectGoodsinfo *f) {
+        EXPECT_TRUE(f->CkPicture->isChecked());
+        f->TimerPicture->stop();
+        f->TimerPicture->setInterval(0);  // fire at the next event round
+        auto fire = [] { QCoreApplication::processEvents(); };
+
+        f->AdsMain->locate("Goodsid", plat::Variant(QStringLiteral("G2")), {});
+        EXPECT_TRUE(f->TimerPicture->isActive());  // a cursor move starts it
+        fire();
+        EXPECT_FALSE(f->TimerPicture->isActive());  // one shot
+        EXPECT_EQ(f->ImgGoods->pixmap().size(), QSize(6, 4));
+
+        f->AdsMain->locate("Goodsid", plat::Variant(QStringLiteral("G1")), {});
+        fire();
+        EXPECT_TRUE(f->ImgGoods->pixmap().isNull());  // no picture: the box empties
+
+        // unchecked: stopped, and cursor moves do not start it; checking starts it again
+        f->AdsMain->locate("Goodsid", plat::Variant(QStringLiteral("G2")), {});
+        EXPECT_TRUE(f->TimerPicture->isActive());
+        f->CkPicture->setChecked(false);
+        EXPECT_FALSE(f->TimerPicture->isActive());
+        f->AdsMain->locate("Goodsid", plat::Variant(QStringLiteral("G3")), {});
+        f->AdsMain->locate("Goodsid", plat::Variant(QStringLiteral("G2")), {});
+        EXPECT_FALSE(f->TimerPicture->isActive());
+        fire();
+        EXPECT_TRUE(f->ImgGoods->pixmap().isNull());
+        f->CkPicture->setChecked(true);
+        EXPECT_TRUE(f->TimerPicture->isActive());
+        fire();
+        EXPECT_EQ(f->ImgGoods->pixmap().size(), QSize(6, 4));
+        return plat::mrCancel;
+    });
+    QString id, name, unit, specs, addr;
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=null where Goodsid='G2'"), msg, false));
+    pump();
+}
+
+TEST_F(GoodsPickerTest, TypingMovesTheCursorWithoutQueryingAndKeysOfTheQuickSearch)
+{
+    expect([](TFmSelectGoodsinfo *f) {
+        auto type = [](QLineEdit *e, const QString &text) {
+            e->setText(text);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, text.right(1));
+            QCoreApplication::sendEvent(e, &release);
+        };
+        auto current = [f] { return f->AdsMain->fieldByName("Goodsid").asString(); };
+        struct Case
+        {
+            QLineEdit *field;
+            QString text, goods;
+        } cases[] = {
+            {f->EdGoodsId, "g3", "G3"},
+            {f->EdName, "扳手5", "G1"},   // first row whose name starts with it
+            {f->EdPym, "bs5", "G2"},      // letter case ignored
+            {f->EdBarcode, "690b", "G1"}, // BarCode1 has no hit: BarCode2
+            {f->EdSpecs, "S3", "G3"},
+            {f->EdName, "无此", "G3"},     // no hit: the cursor stays
+        };
+        for (const Case &c : cases) {
+            type(c.field, c.text);
+            EXPECT_EQ(current(), c.goods) << c.text.toStdString();
+            c.field->clear();
+        }
+        EXPECT_EQ(f->AdsMain->recordCount(), 3);  // no query ran
+
+        // quick search: first field with a hit wins; Down and Up move the cursor
+        f->EdQuick->setText("JY");
+        EXPECT_EQ(current(), QStringLiteral("G3"));
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->EdQuick, &up);
+        EXPECT_EQ(current(), QStringLiteral("G2"));
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->EdQuick, &down);
+        EXPECT_EQ(current(), QStringLiteral("G3"));
+
+        // the kind field takes digits only: backspace is dropped too
+        f->EdKind->setText("00");
+        for (int key : {int(Qt::Key_Backspace), int(Qt::Key_B)}) {
+            QKeyEvent k(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_B ? QStringLiteral("b") : QStringLiteral("\b"));
+            QCoreApplication::sendEvent(f->EdKind, &k);
+        }
+        QKeyEvent one(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1"));
+        QCoreApplication::sendEvent(f->EdKind, &one);
+        EXPECT_EQ(f->EdKind->text(), QStringLiteral("001"));
+
+        // Enter in the quick search chooses the current row
+        f->EdQuick->setText("g1");
+        f->EdQuick->returnPressed();
+        return f->modalResult();
+    });
+    QString id, name, unit, specs, addr;
+    EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    EXPECT_EQ(id, QStringLiteral("G1"));
+    pump();
+}
+
+TEST_F(GoodsPickerTest, GridColumnsFootersAndTheHiddenPricePage)
+{
+    expect([](TFmSelectGoodsinfo *f) {
+        QStringList shown;
+        for (int c : f->DBGridEh1->visibleColumns())
+            shown << f->DBGridEh1->column(c).fieldName.toLower();
+        EXPECT_EQ(shown.mid(0, 4), (QStringList{"goodsid", "kindname", "cname", "ename"}));
+        for (const char *hidden : {"GoodsKind", "Deptid", "period1", "period2", "period3"})
+            EXPECT_FALSE(shown.contains(QString::fromLatin1(hidden).toLower())) << hidden;
+        EXPECT_EQ(shown.size(), 24);
+        EXPECT_EQ(f->DBGridEh1->footerText(f->DBGridEh1->columnOfField("Goodsid")), QStringLiteral("合计："));
+        EXPECT_EQ(f->DBGridEh1->footerText(f->DBGridEh1->columnOfField("CName")), QStringLiteral("3"));
+
+        // the price page is hidden; the stock page sums quantity and amount
+        EXPECT_FALSE(f->Pages->isTabVisible(2));
+        EXPECT_EQ(f->Pages->tabText(2), QStringLiteral("价格信息"));
+        f->Pages->setCurrentIndex(1);
+        EXPECT_EQ(f->DBGridStock->footerText(f->DBGridStock->columnOfField("FDate")), QStringLiteral("合计："));
+        EXPECT_EQ(f->DBGridStock->footerValue(f->DBGridStock->columnOfField("Qty")), 9.0);
+        EXPECT_EQ(f->DBGridStock->footerValue(f->DBGridStock->columnOfField("Amount")), 90.0);
+        EXPECT_EQ(f->DBGridPrice->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("平日价"));
+        EXPECT_EQ(f->DBGridPrice->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("假日价"));
+        EXPECT_TRUE(f->DBGridPrice->isReadOnly());
+        return plat::mrCancel;
+    });
+    QString id, name, unit, specs, addr;
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
     pump();
 }

@@ -5,6 +5,8 @@
 #include "ScriptedDialogs.h"
 #include "TreePickers.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QPointer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -153,5 +155,30 @@ TEST_F(TreePickerTest, KindPickerOffersActiveKindsAndRemembersTheChoice)
     id = QStringLiteral("keep");
     EXPECT_FALSE((new TFmSelectMainkindsInfo)->SelectMainKinds(id, name));
     EXPECT_EQ(id, QStringLiteral("keep"));
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(TreePickerTest, DepartmentNodesCarryImagesForKindAndSelectedState)
+{
+    dialogs.expectDialog(QStringLiteral("TFmSelectDepartInfo"), [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectDepartInfo *>(w);
+        auto image = [&](const QString &code, QIcon::Mode mode) {
+            QTreeWidgetItem *it = CodeTreeBuilder::findItem(f->TreeView1, code);
+            EXPECT_NE(it, nullptr) << code.toStdString();
+            return it ? it->icon(0).pixmap(16, 16, mode).toImage() : QImage();
+        };
+        // every node has an image; departments (001, 003001) share one, warehouses (003, 001002) another
+        for (const char *code : {"001", "001002", "003", "003001"})
+            EXPECT_FALSE(image(QString::fromLatin1(code), QIcon::Normal).isNull()) << code;
+        EXPECT_EQ(image("001", QIcon::Normal), image("003001", QIcon::Normal));
+        EXPECT_EQ(image("003", QIcon::Normal), image("001002", QIcon::Normal));
+        EXPECT_NE(image("001", QIcon::Normal), image("003", QIcon::Normal));
+        // a selected node shows its selected image
+        EXPECT_NE(image("001", QIcon::Selected), image("001", QIcon::Normal));
+        EXPECT_NE(image("003", QIcon::Selected), image("003", QIcon::Normal));
+        return plat::mrCancel;
+    });
+    QString id, name;
+    EXPECT_FALSE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name));
     EXPECT_TRUE(dialogs.done());
 }

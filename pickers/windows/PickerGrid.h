@@ -1,0 +1,20 @@
+// Small grid helpers shared by the picker windows.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+class DataGrid;
+}
+
+namespace ormalt {
+
+// Hides the columns of these fields (names compared without regard to case).
+void hideColumns(plat::DataGrid *grid, const QStringList &fields);
+// Sets a footer text under the column of a field (no-op when the field is not shown).
+void footerText(plat::DataGrid *grid, const QString &field, const QString &text);
+// The column index of a field, -1 when absent (names compared without regard to case).
+int columnOf(plat::DataGrid *grid, const QString &field);
+
+} // namespace ormalt
