@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextCursor>
@@ -81,6 +82,13 @@ TEST_F(LedgerFormulaTest, FormulaEditorInsertsAtTheCaretAndShowsLineAndColumn)
         EXPECT_EQ(f->MemoExpr->toPlainText(), QStringLiteral("a+b\nc"));
         EXPECT_EQ(f->AdsItems->recordCount(), 1);  // 人事 items only
         EXPECT_EQ(f->AdsItems->fieldByName("columncName").asString(), QStringLiteral("职级"));
+        EXPECT_EQ(f->GridItems->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("  表"));
+        EXPECT_EQ(f->GridItems->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("字段"));
+        // the function list shows the call forms under "说明"
+        EXPECT_EQ(f->GridFun->visibleColumns().size(), 1);
+        const int funCol = f->GridFun->visibleColumns().value(0, -1);
+        EXPECT_EQ(f->GridFun->model()->headerData(funCol, Qt::Horizontal).toString(), QStringLiteral("说明"));
+        EXPECT_EQ(f->GridFun->model()->index(0, funCol).data().toString(), QStringLiteral("iif(a,b,c)"));
         // caret after "a", selecting "+b": the item replaces the selection
         QTextCursor c = f->MemoExpr->textCursor();
         c.setPosition(1);
@@ -111,6 +119,15 @@ TEST_F(LedgerFormulaTest, FormulaEditorInsertsAtTheCaretAndShowsLineAndColumn)
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         QCoreApplication::sendEvent(f->MemoExpr, &release);
         EXPECT_EQ(f->LbPos->text(), QStringLiteral("[行:1,列:8]"));
+        // a caret moved by code shows after a mouse movement over the window
+        QTextCursor home = f->MemoExpr->textCursor();
+        home.setPosition(2);
+        f->MemoExpr->setTextCursor(home);
+        QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f, &move);
+        EXPECT_EQ(f->LbPos->text(), QStringLiteral("[行:0,列:2]"));
+        end.movePosition(QTextCursor::End);
+        f->MemoExpr->setTextCursor(end);
         f->MemoExpr->setPlainText(f->MemoExpr->toPlainText() + QStringLiteral("  "));
         f->BtnOk->click();
         return plat::mrOk;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -243,4 +244,77 @@ TEST_F(RecordPickerTest, PurchaseOrderLinesItemNosAndAllItems)
     EXPECT_FALSE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
     EXPECT_EQ(bill, QStringLiteral("keep"));
     EXPECT_TRUE(items.isEmpty());
+}
+
+TEST_F(RecordPickerTest, EmployeeKeysQuickSearchAndCaptionsAfterAReload)
+{
+    expect<TFmSelectEmp>([](TFmSelectEmp *f) {
+        auto current = [f] { return f->AdsMain->fieldByName("empid").asString(); };
+        auto key = [](QWidget *w, int k) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        EXPECT_EQ(current(), QStringLiteral("E1"));
+        // Up and Down in a condition field and in the quick search move the list cursor
+        QLineEdit *duty = f->Conds.value(QStringLiteral("职务:"));
+        key(duty, Qt::Key_Down);
+        key(duty, Qt::Key_Down);
+        EXPECT_EQ(current(), QStringLiteral("E4"));
+        key(f->EdQuick, Qt::Key_Up);
+        EXPECT_EQ(current(), QStringLiteral("E2"));
+        // the quick search: id, else number, else name ...
+        f->EdQuick->setText(QStringLiteral("o'n"));
+        EXPECT_EQ(current(), QStringLiteral("E4"));
+        f->EdQuick->setText(QStringLiteral("e1"));
+        EXPECT_EQ(current(), QStringLiteral("E1"));
+        f->EdQuick->setText(QStringLiteral("李"));
+        EXPECT_EQ(current(), QStringLiteral("E2"));
+        // a second load keeps the captions and the grid's footers
+        f->ActSearch->trigger();
+        EXPECT_EQ(f->AdsMain->fieldByName("empno").displayLabel(), QStringLiteral("工号"));
+        EXPECT_EQ(f->DBGridEh1->footerText(f->DBGridEh1->columnOfField("EmpNo")), QStringLiteral("合计:"));
+        EXPECT_EQ(f->DBGridEh1->footerText(f->DBGridEh1->columnOfField("EmpcName")), QStringLiteral("3"));
+        // Enter in the quick search chooses the current row
+        f->EdQuick->setText(QStringLiteral("E2"));
+        f->EdQuick->returnPressed();
+        return f->modalResult();
+    });
+    QString id, no, name;
+    EXPECT_TRUE((new TFmSelectEmp)->selectEmp(id, no, name));
+    EXPECT_EQ(QStringList({id, no, name}), QStringList({"E2", "002", "李四"}));
+    pump();
+}
+
+TEST_F(RecordPickerTest, IncomeTypeColumnsAndPurchaseOrderGridKeysAndFooters)
+{
+    expect<TFmSelectiande>([](TFmSelectiande *f) {
+        QStringList shown;
+        for (int c : f->DBGridEh1->visibleColumns())
+            shown << f->DBGridEh1->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_EQ(shown, (QStringList{"类别码", "名称", "备注"}));
+        return plat::mrCancel;
+    });
+    QString no, name;
+    int type = 2;
+    EXPECT_FALSE((new TFmSelectiande)->SelectIande(no, name, type));
+    EXPECT_EQ(type, 2);
+
+    plat::ClientDataSet detail;
+    plat::ClientDataSet *detailPtr = &detail;
+    QString bill, dept, deptName, prov, provName;
+    bool all = false;
+    QStringList items;
+    double qty = 0;
+    expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
+        EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->columnOfField("GoodsAmt")), 60.0);
+        EXPECT_EQ(f->DBGridEh2->footerValue(f->DBGridEh2->columnOfField("Qty")), 6.0);
+        EXPECT_EQ(f->DBGridEh2->footerValue(f->DBGridEh2->columnOfField("Amount")), 60.0);
+        // Enter on the order grid chooses
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->DBGridEh1, &enter);
+        return f->modalResult();
+    });
+    EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
+    EXPECT_EQ(bill, QStringLiteral("CG1"));
+    pump();
 }

@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -48,6 +49,34 @@ TEST_F(SmallDialogsTest, DateDialogReturnsTheChosenDayOrLeavesItAlone)
     d = 7;
     EXPECT_FALSE((new TFmSelectDate)->SelectDate(d, QString(), false));
     EXPECT_EQ(d, 7.0);
+
+    // "清除" leaves no date: OK then gives nothing and the caller's date stays
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *w) {
+        auto *f = static_cast<TFmSelectDate *>(w);
+        EXPECT_EQ(f->BtnClear->text(), QStringLiteral("清除"));
+        f->BtnClear->click();
+        EXPECT_FALSE(f->hasDate());
+        EXPECT_FALSE(f->LbNoDate->isHidden());
+        f->BtnOk->click();
+        return plat::mrOk;
+    });
+    d = day(QDate(2026, 3, 15));
+    EXPECT_FALSE((new TFmSelectDate)->SelectDate(d, QString(), true));
+    EXPECT_EQ(d, day(QDate(2026, 3, 15)));
+
+    // ... until a day is picked again ("今天" or the calendar)
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *w) {
+        auto *f = static_cast<TFmSelectDate *>(w);
+        f->BtnClear->click();
+        f->BtnToday->click();
+        EXPECT_TRUE(f->hasDate());
+        f->BtnClear->click();
+        f->Calendar->setSelectedDate(QDate(2026, 4, 2));
+        EXPECT_TRUE(f->hasDate());
+        return plat::mrOk;
+    });
+    EXPECT_TRUE((new TFmSelectDate)->SelectDate(d, QString(), true));
+    EXPECT_EQ(d, day(QDate(2026, 4, 2)));
 }
 
 TEST_F(SmallDialogsTest, ColourStoredInTheSettingsOnlyOnOk)
@@ -113,4 +142,26 @@ TEST_F(SmallDialogsTest, PictureFolderCreatedListedAndChosen)
     });
     EXPECT_TRUE((new TFmSelectPicture)->SelectPicture(name, true));
     EXPECT_EQ(name, shell->cf.appPath + QStringLiteral("picture/b.JPG"));
+}
+
+TEST_F(SmallDialogsTest, PictureFolderThatCannotBeCreatedGivesTheErrorAndAnEmptyList)
+{
+    // a plain file where the folder should be: it can be neither found nor created
+    QFile blocker(shell->cf.appPath + QStringLiteral("picture"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString folder = shell->cf.appPath + QStringLiteral("picture");
+    dialogs.expectDialog(QStringLiteral("TFmSelectPicture"), [](QWidget *w) {
+        EXPECT_EQ(static_cast<TFmSelectPicture *>(w)->ListFiles->topLevelItemCount(), 0);
+        return plat::mrOk;
+    });
+    QString name = QStringLiteral("keep");
+    EXPECT_FALSE((new TFmSelectPicture)->SelectPicture(name, true));
+    EXPECT_EQ(name, QStringLiteral("keep"));
+    EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:创建") + folder + QStringLiteral("目录失败\r请手动创建") + folder
+                                              + QStringLiteral("目录!")});
+    EXPECT_FALSE(QFileInfo(folder).isDir());
+    // the status line was cleared after the search
+    EXPECT_EQ(shell->statuses.value(0), QStringLiteral("正在搜索图片..."));
+    EXPECT_EQ(shell->statuses.value(1), QString());
 }
