@@ -102,8 +102,10 @@ QTreeWidgetItem *CodeTreeBuilder::fillTree(QTreeWidget *tree, const QString &roo
         for (int c : n.children)
             addNode(c, it);
     };
+    // Under the root: the codes of one level; a longer code whose parent is missing stands
+    // beside the root at the top level.
     for (int i : topNodes())
-        addNode(i, root);
+        addNode(i, parentCode(m_nodes[i].code).isEmpty() ? root : nullptr);
     tree->expandAll();
     return root;
 }

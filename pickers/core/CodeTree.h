@@ -46,9 +46,11 @@ public:
     QList<int> topNodes() const;
     int indexOf(const QString &code) const;   // exact code, -1 when absent
 
-    // Replaces the tree's items: with a root text, one root item holding every top node
-    // (it carries no code); otherwise the top nodes are top-level items. Each item has the
-    // node text and the roles above. Expands everything. Returns the root or nullptr.
+    // Replaces the tree's items: with a root text, one root item (it carries no code) holding
+    // the codes of three characters or fewer, while a longer code whose parent is missing
+    // stands beside the root at the top level; without a root text the top nodes are
+    // top-level items. Each item has the node text and the roles above. Expands everything.
+    // Returns the root or nullptr.
     QTreeWidgetItem *fillTree(QTreeWidget *tree, const QString &rootText = QString());
     // The item of that code in a filled tree, or nullptr.
     static QTreeWidgetItem *findItem(QTreeWidget *tree, const QString &code);

@@ -204,6 +204,12 @@ void TFmSelectGoodsinfo::onCreate()
         FMainForm->ClearStatus();
 }
 
+void TFmSelectGoodsinfo::onShow()
+{
+    TSelectFmBillBaseFm::onShow();
+    EdQuick->setFocus();  // the quick search takes the typing first
+}
+
 quint32 TFmSelectGoodsinfo::language() const
 {
     LogonInfo *li = Logon();

@@ -64,6 +64,7 @@ public:
 
 protected:
     void onCreate() override;
+    void onShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

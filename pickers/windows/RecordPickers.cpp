@@ -255,6 +255,12 @@ void TFmSelectCustomer::ActSearchExecute()
     load(customerSql(c));
 }
 
+void TFmSelectCustomer::onShow()
+{
+    TFmSelectRecordBase::onShow();
+    Conds.value(QStringLiteral("客户名称"))->setFocus();
+}
+
 void TFmSelectCustomer::setCaptions()
 {
     if (ICommonFunction *cf = CommonFunction())

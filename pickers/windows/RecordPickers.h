@@ -116,6 +116,7 @@ public:
     void ActSearchExecute() override;
 
 protected:
+    void onShow() override;
     void setCaptions() override;
     void setupGrid() override;
 };

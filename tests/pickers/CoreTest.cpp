@@ -56,10 +56,13 @@ TEST(CodeTree, FillsAWidgetUnderTheRoot)
     QTreeWidgetItem *root = b.fillTree(&tree, QStringLiteral("全部"));
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("全部"));
-    ASSERT_EQ(root->childCount(), 2);
+    ASSERT_EQ(root->childCount(), 1);
     EXPECT_EQ(root->child(0)->text(0), QStringLiteral("[001]工程部"));
     EXPECT_EQ(root->child(0)->child(0)->text(0), QStringLiteral("[001002]一号仓"));
-    EXPECT_EQ(root->child(1)->data(0, CodeTreeBuilder::CodeRole).toString(), QStringLiteral("005001"));
+    // the node whose parent is missing stands beside the root
+    ASSERT_EQ(tree.topLevelItemCount(), 2);
+    EXPECT_EQ(tree.topLevelItem(0), root);
+    EXPECT_EQ(tree.topLevelItem(1)->data(0, CodeTreeBuilder::CodeRole).toString(), QStringLiteral("005001"));
     EXPECT_TRUE(root->child(0)->isExpanded());
     EXPECT_EQ(CodeTreeBuilder::findItem(&tree, QStringLiteral("001002")), root->child(0)->child(0));
     EXPECT_EQ(CodeTreeBuilder::findItem(&tree, QStringLiteral("0010")), nullptr);

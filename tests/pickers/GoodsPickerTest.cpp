@@ -219,6 +219,7 @@ TEST_F(GoodsPickerTest, TypingMovesTheCursorWithoutQueryingAndKeysOfTheQuickSear
             QCoreApplication::sendEvent(e, &release);
         };
         auto current = [f] { return f->AdsMain->fieldByName("Goodsid").asString(); };
+        EXPECT_EQ(f->focusWidget(), f->EdQuick);  // the quick search has the focus at the start
         struct Case
         {
             QLineEdit *field;

@@ -107,9 +107,11 @@ TEST_F(RecordPickerTest, TruckTruckTypeAndCustomer)
 
     expect<TFmSelectCustomer>([](TFmSelectCustomer *f) {
         EXPECT_EQ(column(f->AdsMain, "custno"), (QStringList{"C1", "C2"}));
+        EXPECT_EQ(f->focusWidget(), f->Conds.value(QStringLiteral("客户名称")));
         f->Conds.value(QStringLiteral("电话号码"))->setText(QStringLiteral("22"));
         f->Conds.value(QStringLiteral("电话号码"))->returnPressed();
         EXPECT_EQ(column(f->AdsMain, "custno"), QStringList{"C2"});
+        EXPECT_EQ(f->focusWidget(), f->Conds.value(QStringLiteral("电话号码")));  // Enter keeps the focus there
         return plat::mrOk;
     });
     QString no, name;
@@ -316,5 +318,61 @@ TEST_F(RecordPickerTest, IncomeTypeColumnsAndPurchaseOrderGridKeysAndFooters)
     });
     EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
     EXPECT_EQ(bill, QStringLiteral("CG1"));
+    pump();
+}
+
+TEST_F(RecordPickerTest, CancelOrAnEmptyListLeavesEveryOutArgumentAlone)
+{
+    const QString keep = QStringLiteral("keep");
+    QString s[8];
+    double d[6];
+    int type = 7;
+    bool flag = true;
+    QStringList items;
+    plat::ClientDataSet detail;
+    detail.loadPacket(textPacket({"ItemNo"}, {{"9"}}));
+    plat::ClientDataSet *detailPtr = &detail;
+    auto reset = [&] {
+        for (QString &v : s)
+            v = keep;
+        for (double &v : d)
+            v = 7;
+        type = 7;
+        flag = true;
+        items = QStringList{"x"};
+    };
+    struct Member
+    {
+        QString cls;
+        std::function<bool()> run;
+    };
+    const QList<Member> members{
+        {"TFmSelectContract", [&] { return (new TFmSelectContract)->SelectContract(s[0], s[1], s[2], s[3], s[4], d[0], d[1], d[2], d[3], d[4], d[5]); }},
+        {"TFmSelectCar", [&] { return (new TFmSelectCar)->selectcar(s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7]); }},
+        {"TFmSelectCarType", [&] { return (new TFmSelectCarType)->selectCarType(s[0]); }},
+        {"TFmSelectCustomer", [&] { return (new TFmSelectCustomer)->SelectCustomer(s[0], s[1]); }},
+        {"TFmSelectiande", [&] { return (new TFmSelectiande)->SelectIande(s[0], s[1], type); }},
+        {"TFmSelectEmp", [&] { return (new TFmSelectEmp)->selectEmp(s[0], s[1], s[2]); }},
+        {"TFmSelectProvBill", [&] { return (new TFmSelectProvBill)->selectProvBill(s[0], s[1], s[2], s[3], s[4], flag, detailPtr, items, d[0]); }},
+    };
+    const auto serverRead = shell->getData;
+    // cancelled with rows listed; then confirmed while every server read fails (an empty list)
+    for (bool failedRead : {false, true}) {
+        if (failedRead)
+            shell->getData = [](const QString &) { return plat::Variant(); };
+        for (const Member &m : members) {
+            reset();
+            dialogs.expectDialog(m.cls, [failedRead](QWidget *) { return int(failedRead ? plat::mrOk : plat::mrCancel); });
+            EXPECT_FALSE(m.run()) << m.cls.toStdString();
+            EXPECT_EQ(QStringList(std::begin(s), std::end(s)), QStringList(8, keep)) << m.cls.toStdString();
+            EXPECT_EQ(d[0] + d[5], 14.0) << m.cls.toStdString();
+            EXPECT_EQ(type, 7);
+            EXPECT_TRUE(flag);
+            EXPECT_EQ(items, QStringList{"x"});
+            EXPECT_EQ(detailPtr, &detail);
+            EXPECT_EQ(column(&detail, "ItemNo"), QStringList{"9"});
+        }
+    }
+    shell->getData = serverRead;
     pump();
 }
