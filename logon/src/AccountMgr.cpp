@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,10 +49,10 @@ TFmEntryPass::TFmEntryPass(QWidget *parent)
     : TBaseFm(parent)
 {
     setWindowTitle(QStringLiteral("输入帐套密码"));
-    resize(320, 120);
     auto *lay = new QVBoxLayout(this);
     EdPass = new QLineEdit(this);
-    EdPass->setEchoMode(QLineEdit::Password);
+    EdPass->setObjectName(QStringLiteral("EdPass"));
+    sennoc::setPasswordChar(EdPass, QLatin1Char('*'));
     lay->addWidget(EdPass);
     LabPass = new QLabel(QStringLiteral("密码区分大小写"), this);
     lay->addWidget(LabPass);
@@ -64,6 +65,7 @@ TFmEntryPass::TFmEntryPass(QWidget *parent)
         row->addWidget(b);
     }
     lay->addLayout(row);
+    setFixedSize(340, 130);
     connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(BtnChgPass, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnChgPassClick(); }); });
@@ -79,6 +81,12 @@ TFmEntryPass::TFmEntryPass(QWidget *parent)
     }
     m_initialAtOpen = m_password == m_initial;
     LabPass->setVisible(m_initialAtOpen);
+}
+
+void TFmEntryPass::onShow()
+{
+    TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
 }
 
 bool TFmEntryPass::EntryPasswd()
@@ -129,7 +137,6 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     : TBaseFm(parent)
 {
     setWindowTitle(QStringLiteral("帐套管理"));
-    resize(640, 420);
     auto *outer = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("帐套列表："), this));
@@ -144,17 +151,18 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     EdServerName = new QComboBox(PanelSettings);
     EdServerName->setEditable(true);
     form->addRow(QStringLiteral("SQLSERVER 服务器："), EdServerName);
-    RaSystem = new QRadioButton(QStringLiteral("系统验证"), PanelSettings);
-    RaSqlserver = new QRadioButton(QStringLiteral("SQL SERVER 验证"), PanelSettings);
+    auto *modeBox = new QGroupBox(QStringLiteral("系统验证模式"), PanelSettings);
+    RaSystem = new QRadioButton(QStringLiteral("系统验证"), modeBox);
+    RaSqlserver = new QRadioButton(QStringLiteral("SQL SERVER 验证"), modeBox);
     RaSqlserver->setChecked(true);
-    auto *modes = new QHBoxLayout;
+    auto *modes = new QHBoxLayout(modeBox);
     modes->addWidget(RaSystem);
     modes->addWidget(RaSqlserver);
-    form->addRow(QStringLiteral("系统验证模式"), modes);
+    form->addRow(modeBox);
     EdLogonName = new QLineEdit(QStringLiteral("sa"), PanelSettings);
     form->addRow(QStringLiteral("登录SQLSERVER 用户名："), EdLogonName);
     EdPasswd = new QLineEdit(PanelSettings);
-    EdPasswd->setEchoMode(QLineEdit::Password);
+    sennoc::setPasswordChar(EdPasswd, QLatin1Char('#'));
     form->addRow(QStringLiteral("登录SQLSERVER 密码："), EdPasswd);
     ckUseExists = new QCheckBox(QStringLiteral("(使用现有数据库) 数据库名："), PanelSettings);
     EdExists = new QLineEdit(PanelSettings);
@@ -227,6 +235,8 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     });
     connect(EdAccName, &QLineEdit::textEdited, EdExists, &QLineEdit::setText);
 
+    setFixedSize(sizeHint().expandedTo(QSize(640, 420)));
+
     m_ini = std::make_unique<plat::IniFile>(plat::programFolder() + QStringLiteral("Account.sys"));
     plat::guarded([this] { refreshList(); });
 }
@@ -241,6 +251,7 @@ void TFmAccountMgr::AccountList()
 void TFmAccountMgr::onShow()
 {
     TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
     m_new = m_edit = false;
     applyState();
 }
@@ -580,6 +591,8 @@ void TFmAccountMgr::BtnDeleteAccClick()
         refreshList();
         if (LbxAccountList->count() == 0)
             clearFields();
+        else
+            LbxAccountList->setCurrentRow(0);
         applyState();
     } catch (const std::exception &e) {
         if (mf)

@@ -43,6 +43,9 @@ public:
     QLabel *LabPass = nullptr;
     QString passwordInForce() const { return m_password; }
 
+protected:
+    void onShow() override;
+
 private:
     QString m_password;
     QString m_initial;

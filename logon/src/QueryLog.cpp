@@ -12,6 +12,8 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,7 +66,7 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
     cmbModuleList = new QComboBox(PanelBDS);
     cmbModuleList->setEditable(true);
     grid->addWidget(cmbModuleList, 2, 1, 1, 2);
-    auto *box = new QWidget(PanelBDS);
+    auto *box = new QGroupBox(QStringLiteral("操作动作"), PanelBDS);
     auto *radios = new QGridLayout(box);
     RzRadio = new QButtonGroup(this);
     for (int i = 0; i < 14; ++i) {
@@ -73,10 +75,10 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
         radios->addWidget(r, i / 7, i % 7);
     }
     RzRadio->button(13)->setChecked(true);
-    grid->addWidget(new QLabel(QStringLiteral("操作动作"), PanelBDS), 3, 0);
-    grid->addWidget(box, 3, 1, 1, 2);
+    grid->addWidget(box, 3, 0, 1, 3);
 
     DbgLogFile = new plat::DataGrid(this);
+    DbgLogFile->setObjectName(QStringLiteral("DbgLogFile"));
     DbgLogFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ResultLayout->addWidget(DbgLogFile);
 
@@ -86,6 +88,10 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
     if (PopMenuQuery) {
         PopMenuQuery->addSeparator();
         PopMenuQuery->addAction(actClear);
+        // The same menu is the grid's pop-up menu.
+        DbgLogFile->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(DbgLogFile, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint &p) { PopMenuQuery->popup(DbgLogFile->viewport()->mapToGlobal(p)); });
     }
     connect(EdEmpNo, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { EdEmpNoEnter(); }); });
     connect(DbgLogFile, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
@@ -142,6 +148,8 @@ void TFmQueryLog::ActQueryDataExecute()
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("LogFile")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
     LoadFieldLayout(QString());
+    // One footer row: the caption under the number, the row count under the date.
+    CalcTotalAmt(DbgLogFile, {QStringLiteral("Logid"), QStringLiteral("Date")}, {FooterStaticText, FooterCount});
 }
 
 void TFmQueryLog::EdEmpNoEnter()
@@ -191,7 +199,6 @@ TFMQueryLogDetail::TFMQueryLogDetail(QWidget *parent)
     : TBaseFm(parent)
 {
     setWindowTitle(QStringLiteral("日志明细"));
-    resize(420, 300);
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     const QList<QPair<QString, QString>> rows = {
@@ -202,16 +209,26 @@ TFMQueryLogDetail::TFMQueryLogDetail(QWidget *parent)
         {QStringLiteral("模块名："), QStringLiteral("ModuleName")},
     };
     for (const auto &r : rows) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(r.second);
-        e->setReadOnly(true);
-        form->addRow(r.first, e);
+        QWidget *box;
+        if (r.second == QLatin1String("Descs")) {
+            auto *memo = new QPlainTextEdit(this); // the description may run over several lines
+            memo->setReadOnly(true);
+            memo->setFixedHeight(70);
+            box = memo;
+        } else {
+            auto *e = new QLineEdit(this);
+            e->setReadOnly(true);
+            box = e;
+        }
+        box->setObjectName(r.second);
+        form->addRow(r.first, box);
     }
     lay->addLayout(form);
     auto *ok = new QPushButton(QStringLiteral("O.确定"), this);
     lay->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
     setDialogMode(true);
+    setFixedSize(sizeHint().expandedTo(QSize(420, 320)));
 }
 
 void TFMQueryLogDetail::showRow(plat::ClientDataSet *ds)
@@ -220,6 +237,10 @@ void TFMQueryLogDetail::showRow(plat::ClientDataSet *ds)
         if (plat::Field *f = ds->findField(e->objectName()))
             e->setText(f->displayText());
     }
+    for (QPlainTextEdit *e : findChildren<QPlainTextEdit *>()) {
+        if (plat::Field *f = ds->findField(e->objectName()))
+            e->setPlainText(f->displayText());
+    }
 }
 
 QStringList TFMQueryLogDetail::shownTexts() const
@@ -227,5 +248,7 @@ QStringList TFMQueryLogDetail::shownTexts() const
     QStringList out;
     for (QLineEdit *e : findChildren<QLineEdit *>())
         out << e->objectName() + QLatin1Char('=') + e->text();
+    for (QPlainTextEdit *e : findChildren<QPlainTextEdit *>())
+        out << e->objectName() + QLatin1Char('=') + e->toPlainText();
     return out;
 }

@@ -5,10 +5,20 @@
 #include "interfaces/Application.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QWidget>
 #include <QMetaObject>
 #include <QRegularExpression>
 
 #include <stdexcept>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initSennocResources()
+{
+    Q_INIT_RESOURCE(sennoc);
+}
 
 namespace sennoc {
 
@@ -76,6 +86,29 @@ QString quoted(const QString &value)
     QString v = value;
     v.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+QPixmap picture()
+{
+    static const bool registered = (initSennocResources(), true);
+    Q_UNUSED(registered);
+    return QPixmap(QStringLiteral(":/sennoc/pumptruck.png"));
+}
+
+void setPasswordChar(QLineEdit *edit, QChar mask)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(mask.unicode()));
+}
+
+void centreOnScreen(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize frame = w->frameGeometry().size();
+    w->move(area.left() + (area.width() - frame.width()) / 2, area.top() + (area.height() - frame.height()) / 2);
 }
 
 namespace {

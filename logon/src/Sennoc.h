@@ -6,10 +6,14 @@
 
 #include "Cipher.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class QLineEdit;
+class QWidget;
 
 namespace sennoc {
 
@@ -33,6 +37,15 @@ QString acceptedHost(const QString &text);
 
 // Text with inner single quotes doubled, between single quotes.
 QString quoted(const QString &value);
+
+// The picture of the logon dialog and the about box (a resource of the module).
+QPixmap picture();
+
+// A password edit showing `mask` for every character.
+void setPasswordChar(QLineEdit *edit, QChar mask);
+
+// Places a top-level window in the middle of the available area of its screen.
+void centreOnScreen(QWidget *w);
 
 // Ends the program from a dialog: quits the application's event loops (queued, so a
 // modal loop unwinds first). Tests replace it to observe the request.

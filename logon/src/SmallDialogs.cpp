@@ -18,7 +18,7 @@ QLineEdit *passwordEdit(QWidget *parent, const char *name)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setEchoMode(QLineEdit::Password);
+    sennoc::setPasswordChar(e, QLatin1Char('#'));
     return e;
 }
 
@@ -196,7 +196,10 @@ bool TFmInputQueryEx::InputQueryEx(const QString &Caption, const QString &Prompt
     setWindowTitle(Caption);
     lblPrompt->setText(Prompt);
     EdText->setText(Value);
-    EdText->setEchoMode(Password ? QLineEdit::Password : QLineEdit::Normal);
+    if (Password)
+        sennoc::setPasswordChar(EdText, QLatin1Char('*'));
+    else
+        EdText->setEchoMode(QLineEdit::Normal);
     if (showModal() != plat::mrOk)
         return false;
     Value = EdText->text();
@@ -210,8 +213,15 @@ TFmAbout::TFmAbout(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("关于.."));
     setWindowFlag(Qt::Tool);
-    resize(360, 200);
-    auto *lay = new QVBoxLayout(this);
+    resize(380, 200);
+    auto *outer = new QHBoxLayout(this);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(sennoc::picture());
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    outer->addWidget(Image1);
+    auto *lay = new QVBoxLayout;
+    outer->addLayout(lay, 1);
     const QString product = sennoc::setting(QStringLiteral("About"), QStringLiteral("Product"));
     const QString version = sennoc::setting(QStringLiteral("About"), QStringLiteral("Version"));
     LblProduct = new QLabel(product + QLatin1Char(' ') + version, this);
@@ -226,6 +236,12 @@ TFmAbout::TFmAbout(QWidget *parent)
     BtnOk = button(QStringLiteral("&O确定"), this, row);
     lay->addLayout(row);
     connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+}
+
+void TFmAbout::onShow()
+{
+    TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
 }
 
 bool TFmAbout::ShowAbout()

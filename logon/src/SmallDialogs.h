@@ -103,6 +103,10 @@ public:
     SENNOC_ICOMMON
     bool ShowAbout() override;
 
+    QLabel *Image1 = nullptr; // the picture
     QLabel *LblProduct = nullptr;
     QPushButton *BtnOk = nullptr;
+
+protected:
+    void onShow() override;
 };

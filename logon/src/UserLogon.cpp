@@ -8,6 +8,7 @@
 #include "Environment.h"
 #include "ServerCalls.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -78,6 +79,10 @@ TfmUserLogon::TfmUserLogon(QWidget *parent)
     setObjectName(QStringLiteral("fmUserLogon"));
     setWindowTitle(QStringLiteral("用户登录"));
     setFixedSize(498, 288);
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(sennoc::picture());
+    Image1->setGeometry(12, 12, 96, 96);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(120, 40, 40, 20);
 
@@ -97,7 +102,7 @@ TfmUserLogon::TfmUserLogon(QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("密    码："), this), 2, 0);
     edPasswd = new QLineEdit(this);
     edPasswd->setObjectName(QStringLiteral("edPasswd"));
-    edPasswd->setEchoMode(QLineEdit::Password);
+    sennoc::setPasswordChar(edPasswd, QLatin1Char('#'));
     grid->addWidget(edPasswd, 2, 1);
 
     ckclear = new QCheckBox(QStringLiteral("清除缓存"), this);
@@ -141,6 +146,7 @@ void TfmUserLogon::onCreate()
 void TfmUserLogon::onShow()
 {
     TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
     startAddressWorker();
     m_accounts = std::make_unique<plat::IniFile>(plat::programFolder() + QStringLiteral("Account.sys"));
     ICommonFunction *cf = sennoc::commonFunction();
@@ -381,7 +387,12 @@ bool TfmUserLogon::onKeyDown(QKeyEvent *event)
 {
     if (event->modifiers() == Qt::ControlModifier)
         ckclear->setVisible(!ckclear->isVisible());
-    return false;
+    // The dialog keeps every key to itself; its controls only receive typed characters
+    // (Enter and Backspace included). A drop-down list keeps its own keys.
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView *>(w))
+            return false;
+    return event->text().isEmpty();
 }
 
 void TfmUserLogon::mousePressEvent(QMouseEvent *e)

@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +46,7 @@ public:
     // that are not a host name or address (with an optional port) are ignored.
     void putAddress(const QString &address);
 
+    QLabel *Image1 = nullptr; // the picture at the top left
     QComboBox *EdAccName = nullptr;
     QLineEdit *edUser = nullptr;
     QLineEdit *edPasswd = nullptr;

@@ -1,0 +1,144 @@
+// What the small windows look like: the pictures, centring on the screen, the mask
+// characters of the password edits, and the logon dialog's own key handling.
+#include "Shell.h"
+
+#include "AccountMgr.h"
+#include "SmallDialogs.h"
+#include "UserLogon.h"
+
+#include "IniFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+
+class LookTest : public LogonFixture
+{
+protected:
+    // The window's middle is the middle of its screen's free area (to a pixel of rounding).
+    static void expectCentred(QWidget *w)
+    {
+        const QRect area = w->screen()->availableGeometry();
+        const QPoint off = w->frameGeometry().center() - area.center();
+        EXPECT_LE(std::abs(off.x()), 1) << w->metaObject()->className();
+        EXPECT_LE(std::abs(off.y()), 1) << w->metaObject()->className();
+    }
+    static QChar maskOf(QLineEdit *e)
+    {
+        return QChar(e->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, e));
+    }
+    static void key(QWidget *target, int k, Qt::KeyboardModifiers mods, const QString &text = QString())
+    {
+        QKeyEvent press(QEvent::KeyPress, k, mods, text);
+        QCoreApplication::sendEvent(target, &press);
+    }
+};
+
+TEST_F(LookTest, LogonDialogPictureCentringAndMask)
+{
+    QPointer<TfmUserLogon> d = new TfmUserLogon;
+    d->move(0, 0);
+    d->show();
+    EXPECT_EQ(d->size(), QSize(498, 288));
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("用户登录"));
+    ASSERT_NE(d->Image1, nullptr);
+    EXPECT_FALSE(d->Image1->pixmap().isNull());
+    EXPECT_LE(d->Image1->geometry().left(), 20);
+    EXPECT_LE(d->Image1->geometry().top(), 20);
+    expectCentred(d);
+    EXPECT_EQ(d->edPasswd->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(maskOf(d->edPasswd), QLatin1Char('#'));
+    delete d;
+}
+
+TEST_F(LookTest, LogonDialogKeys)
+{
+    QPointer<TfmUserLogon> d = new TfmUserLogon;
+    d->show();
+    QApplication::setActiveWindow(d);
+    d->edUser->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), d->edUser);
+    d->edUser->setText(QStringLiteral("ab"));
+    d->edUser->setCursorPosition(2);
+    // Ctrl alone, and any key with Ctrl, shows or hides the cache box.
+    const bool shown = d->ckclear->isVisible();
+    // (The system reports the state before the press; the event adds Ctrl itself.)
+    key(d->edUser, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(d->ckclear->isVisible(), !shown);
+    key(d->edUser, Qt::Key_K, Qt::ControlModifier, QStringLiteral("\x0b"));
+    EXPECT_EQ(d->ckclear->isVisible(), shown);
+    key(d->edUser, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("\x0b"));
+    EXPECT_EQ(d->ckclear->isVisible(), shown); // another modifier as well: no toggle
+    // Keys that type nothing stay with the dialog; typed characters reach the box.
+    key(d->edUser, Qt::Key_Left, Qt::NoModifier);
+    key(d->edUser, Qt::Key_Home, Qt::NoModifier);
+    EXPECT_EQ(d->edUser->cursorPosition(), 2);
+    key(d->edUser, Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    EXPECT_EQ(d->edUser->text(), QStringLiteral("abc"));
+    key(d->edUser, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    EXPECT_EQ(d->edUser->text(), QStringLiteral("ab"));
+    delete d;
+}
+
+TEST_F(LookTest, AboutBoxShowsPictureAndTheInstallationsTexts)
+{
+    {
+        plat::IniFile ini(folder + QStringLiteral("Sennoc.ini"));
+        ini.writeString(QStringLiteral("About"), QStringLiteral("Product"), QStringLiteral("泵车租赁管理系统"));
+        ini.writeString(QStringLiteral("About"), QStringLiteral("Version"), QStringLiteral("2.6"));
+        ini.writeString(QStringLiteral("About"), QStringLiteral("Maker"), QStringLiteral("制作者文字"));
+    }
+    QStringList texts;
+    dialogs.expectDialog(QStringLiteral("TFmAbout"), [&](QWidget *w) {
+        auto *a = static_cast<TFmAbout *>(w);
+        EXPECT_EQ(a->windowTitle(), QStringLiteral("关于.."));
+        EXPECT_TRUE(a->windowFlags().testFlag(Qt::Tool));
+        EXPECT_FALSE(a->Image1->pixmap().isNull());
+        expectCentred(a);
+        for (QLabel *l : a->findChildren<QLabel *>())
+            texts << l->text();
+        a->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    EXPECT_TRUE(shell->cf.showAbout());
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(texts.contains(QStringLiteral("泵车租赁管理系统 2.6"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("制作者文字")));
+    pump();
+}
+
+TEST_F(LookTest, PasswordMasks)
+{
+    sennoc::setManagementPasswordFile(folder + QStringLiteral("user/Pxmora.ini"));
+    TFmLock lock;
+    TFmChangePasswd change;
+    TFmEntryPass entry;
+    TFmAccountMgr mgr;
+    const QList<QPair<QLineEdit *, QChar>> rows = {
+        {lock.EdPasswd, QLatin1Char('#')},        {change.EdOldPasswd, QLatin1Char('#')},
+        {change.EdNewPasswd, QLatin1Char('#')},   {change.EdConfirmPasswd, QLatin1Char('#')},
+        {entry.EdPass, QLatin1Char('*')},         {mgr.EdPasswd, QLatin1Char('#')},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.first->objectName().toStdString());
+        EXPECT_EQ(r.first->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(maskOf(r.first), r.second);
+    }
+    // The management-password dialog and the manager sit in the middle of the screen.
+    entry.show();
+    expectCentred(&entry);
+    mgr.show();
+    expectCentred(&mgr);
+    sennoc::setManagementPasswordFile(QString());
+}
+
+} // namespace
