@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -176,6 +177,77 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
     EXPECT_TRUE(dialogs.done());
 }
 
+// The restore itself fails on the server (its work file cannot be made): the error is
+// shown, nothing is written, and new-set mode stays on for a correction.
+TEST_F(AccountMgrTest, FailedRestoreWritesNoSettings)
+{
+    const QString name = QStringLiteral("AccF%1").arg(QCoreApplication::applicationPid());
+    const QString blocker = server().dataDir() + QLatin1Char('/') + name + QStringLiteral(".db.building");
+    ASSERT_TRUE(QDir().mkpath(blocker));
+    TFmAccountMgr m;
+    m.show();
+    fillNew(m, name);
+    dialogs.expectMessage(QStringLiteral("安装数据库失败,原因如下:\r"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    QDir().rmdir(blocker);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(m.newMode());
+    EXPECT_TRUE(m.BtnSaveAcc->isEnabled());
+    EXPECT_FALSE(serverHas(name));
+    EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    EXPECT_EQ(m.LbxAccountList->count(), 0);
+}
+
+// Edit mode saves the settings only: no database work, a renamed set gets a new section
+// beside the old one, and the list shows it only when the manager opens again.
+TEST_F(AccountMgrTest, EditModeSavesSettingsOnly)
+{
+    const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+    auto enc = [&](const char *v) { return plat::encryptStr(QString::fromUtf8(v), c.accountKey, c.params); };
+    {
+        plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+        acc.writeString(QStringLiteral("SetA"), QStringLiteral("DbServer"), enc("unreachable.invalid"));
+        acc.writeString(QStringLiteral("SetA"), QStringLiteral("DbName"), enc("dbA"));
+        acc.writeString(QStringLiteral("SetA"), QStringLiteral("LogonName"), enc("op"));
+        // no CheckMode: SQL Server authentication
+    }
+    TFmAccountMgr m;
+    m.show();
+    ASSERT_EQ(m.LbxAccountList->count(), 1);
+    EXPECT_EQ(m.EdAccName->text(), QStringLiteral("SetA"));
+    EXPECT_EQ(m.EdExists->text(), QStringLiteral("dbA"));
+    EXPECT_EQ(m.EdServerName->currentText(), QStringLiteral("unreachable.invalid"));
+    EXPECT_TRUE(m.RaSqlserver->isChecked());
+    EXPECT_TRUE(m.ckShowAcc->isChecked());
+    m.BtnEdit->click();
+    m.EdAccName->setText(QStringLiteral("SetB"));
+    m.RaSystem->setChecked(true);
+    m.BtnSaveAcc->click(); // no message: the unreachable server is never asked
+    EXPECT_FALSE(m.editMode());
+    EXPECT_TRUE(m.BtnEdit->isEnabled());
+    EXPECT_EQ(m.LbxAccountList->count(), 1);
+    {
+        plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+        EXPECT_TRUE(acc.sectionExists(QStringLiteral("SetA")));
+        EXPECT_EQ(acc.readInteger(QStringLiteral("SetB"), QStringLiteral("CheckMode"), -1), 0);
+        EXPECT_EQ(plat::decryptStr(acc.readString(QStringLiteral("SetB"), QStringLiteral("DbName")), c.accountKey, c.params),
+                  QStringLiteral("dbA"));
+        EXPECT_FALSE(acc.valueExists(QStringLiteral("SetB"), QStringLiteral("LastUser")));
+    }
+    // Opened again: both sets; deleting the first (database kept) selects the next.
+    TFmAccountMgr again;
+    again.show();
+    ASSERT_EQ(again.LbxAccountList->count(), 2);
+    dialogs.expectMessage(QStringLiteral("确定要删除[SetA]账套吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdNo);
+    again.BtnDeleteAcc->click();
+    EXPECT_TRUE(dialogs.done());
+    ASSERT_EQ(again.LbxAccountList->count(), 1);
+    EXPECT_EQ(again.LbxAccountList->currentRow(), 0);
+    EXPECT_EQ(again.EdAccName->text(), QStringLiteral("SetB"));
+    EXPECT_TRUE(again.RaSystem->isChecked());
+}
+
 TEST_F(AccountMgrTest, ManagementPassword)
 {
     const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
@@ -218,9 +290,12 @@ TEST_F(AccountMgrTest, ManagementPassword)
     // A new dialog asks for the old password first; a wrong one stops.
     auto *p = new TFmEntryPass;
     EXPECT_EQ(p->passwordInForce(), QStringLiteral("New9"));
+    answer(false, QStringLiteral("New9")); // cancelled at the old password
+    p->BtnChgPassClick();
     answer(true, QStringLiteral("new9"));
     dialogs.expectMessage(QStringLiteral("旧密码不对，不能改密码!"), plat::IdOk);
     p->BtnChgPassClick();
+    EXPECT_EQ(p->passwordInForce(), QStringLiteral("New9"));
     // Entering: exact comparison.
     dialogs.expectDialog(QStringLiteral("TFmEntryPass"), [](QWidget *w) {
         auto *f = static_cast<TFmEntryPass *>(w);

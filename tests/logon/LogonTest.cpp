@@ -247,11 +247,16 @@ TEST_F(LogonTest, FailedOperatorQueryHidesThePassword)
     LogonInfo info;
     int afterFailure = -1;
     bool stayedOpen = false;
+    bool refusedWithoutQuery = false;
     auto *dlg = new TfmUserLogon;
     dialogs.expectDialog(QStringLiteral("TfmUserLogon"), [&](QWidget *w) {
         QPointer<TfmUserLogon> d(static_cast<TfmUserLogon *>(w));
         d->EdAccName->setEditText(serverAddress());
         d->edUser->setText(zentor::TestServer::demoUser());
+        // Refused by the server method: the operator query is not even run.
+        d->edPasswd->setText(QStringLiteral("wrong"));
+        d->BtnOk->click();
+        refusedWithoutQuery = errors.isEmpty();
         d->edPasswd->setText(zentor::TestServer::demoPassword());
         d->BtnOk->click();
         stayedOpen = d && d->isVisible();
@@ -262,13 +267,15 @@ TEST_F(LogonTest, FailedOperatorQueryHidesThePassword)
         lastAttempts = d ? d->attempts() : -1;
         return d ? d->modalResult() : int(plat::mrCancel);
     });
+    dialogs.expectMessage(QStringLiteral("用户名或密码不正确!"), plat::IdOk);
     dialogs.expectMessage(QStringLiteral("很抱歉的告诉您,发现一个错误!"), plat::IdOk);
     EXPECT_TRUE(dlg->Logon(&info));
     pump();
     EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(refusedWithoutQuery);
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(afterFailure, 1);
-    EXPECT_EQ(lastAttempts, 2);
+    EXPECT_EQ(afterFailure, 2);
+    EXPECT_EQ(lastAttempts, 3);
     EXPECT_EQ(info.UserId, zentor::TestServer::demoUser());
 
     ASSERT_EQ(errors.size(), 1);
@@ -276,7 +283,7 @@ TEST_F(LogonTest, FailedOperatorQueryHidesThePassword)
     EXPECT_TRUE(raised.startsWith(QStringLiteral("[GetData]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n"))) << raised.toStdString();
     EXPECT_TRUE(raised.contains(QStringLiteral("where o.userid='admin'"))) << raised.toStdString();
     EXPECT_FALSE(raised.contains(enc)) << raised.toStdString();
-    const QString box = dialogs.messages().first();
+    const QString box = dialogs.messages().at(1);
     EXPECT_TRUE(box.contains(QStringLiteral("错误SQL语句："))) << box.toStdString();
     EXPECT_FALSE(box.contains(enc)) << box.toStdString();
     QFile log(logFile);

@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "DataGrid.h"
 
 namespace {
 
@@ -105,6 +108,47 @@ TEST_F(QueryLogTest, JoinedNameAndFlagText)
     ASSERT_TRUE(ds->locate(QStringLiteral("Descs"), {plat::Variant(QStringLiteral("first"))}, {}));
     EXPECT_FALSE(ds->fieldByName(QStringLiteral("OperName")).asString().isEmpty());
     EXPECT_EQ(ds->fieldByName(QStringLiteral("FlagDesc")).asString(), QStringLiteral("新增"));
+}
+
+TEST_F(QueryLogTest, FooterCountsTheRowsShown)
+{
+    reset();
+    descs();
+    plat::DataGrid *g = log->DbgLogFile;
+    ASSERT_TRUE(g->footerVisible());
+    EXPECT_EQ(g->footerText(g->columnOfField(QStringLiteral("Logid"))), QStringLiteral("合计:"));
+    const int dateCol = g->columnOfField(QStringLiteral("Date"));
+    EXPECT_EQ(g->footerValue(dateCol), 5);
+    log->RzRadio->button(0)->setChecked(true);
+    descs();
+    EXPECT_EQ(g->footerValue(dateCol), 2); // recomputed by the next query
+}
+
+TEST_F(QueryLogTest, DetailShowsTheCurrentRowOrRefusesAnEmptyResult)
+{
+    reset();
+    descs();
+    ASSERT_TRUE(log->AdsQueryData->locate(QStringLiteral("Descs"), {plat::Variant(QStringLiteral("quoted"))}, {}));
+    QStringList shown;
+    dialogs.expectDialog(QStringLiteral("TFMQueryLogDetail"), [&](QWidget *w) {
+        auto *d = static_cast<TFMQueryLogDetail *>(w);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("日志明细"));
+        EXPECT_NE(d->findChild<QPlainTextEdit *>(QStringLiteral("Descs")), nullptr); // several lines
+        shown = d->shownTexts();
+        return int(plat::mrOk);
+    });
+    log->ActViewDetail->execute();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Descs=quoted"))) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Operator=o'q")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("FlagDesc=进入")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("ModuleClass=TFmB")));
+
+    log->EdEmpNo->setText(QStringLiteral("nobody"));
+    descs();
+    dialogs.expectMessage(QStringLiteral("查询结果为空,不能查看详细资料!"), plat::IdOk);
+    log->ActViewDetail->execute();
+    EXPECT_TRUE(dialogs.done());
+    pump();
 }
 
 TEST_F(QueryLogTest, ClearLeavesOneEntry)
