@@ -167,6 +167,16 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
     third.BtnDeleteAcc->setEnabled(true);
     third.BtnDeleteAcc->click();
     EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    // A drop the server refuses (its default account set) keeps the section too.
+    third.EdExists->setText(QStringLiteral("TazuDemo"));
+    third.EdMdfFile->setText(QStringLiteral("/data/x.mdf"));
+    dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("删除新建的数据[TazuDemo]失败!\r"), plat::IdOk);
+    third.BtnDeleteAcc->click();
+    EXPECT_TRUE(serverHas(QStringLiteral("TazuDemo")));
+    EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    third.EdExists->setText(name);
     // ... and a complete one drops the database, then erases the section.
     third.EdMdfFile->setText(QStringLiteral("/data/x.mdf"));
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);

@@ -187,6 +187,34 @@ TEST_F(LogonTest, RecordSettingsAndCache)
     EXPECT_EQ(second.UserName, QStringLiteral("贞德"));
 }
 
+// The connection stays with the host it was opened to; what is remembered is that host,
+// not a server box edited after a refused attempt.
+TEST_F(LogonTest, RemembersTheHostActuallyConnected)
+{
+    LogonInfo info;
+    auto *dlg = new TfmUserLogon;
+    dialogs.expectDialog(QStringLiteral("TfmUserLogon"), [&](QWidget *w) {
+        QPointer<TfmUserLogon> d(static_cast<TfmUserLogon *>(w));
+        d->EdAccName->setEditText(serverAddress());
+        d->edUser->setText(QStringLiteral("admin"));
+        d->edPasswd->setText(QStringLiteral("wrong"));
+        d->BtnOk->click();
+        d->EdAccName->setEditText(QStringLiteral("10.1.2.3"));
+        d->edPasswd->setText(QStringLiteral("admin"));
+        d->BtnOk->click();
+        return d ? d->modalResult() : int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("用户名或密码不正确!"), plat::IdOk);
+    ASSERT_TRUE(dlg->Logon(&info));
+    pump();
+    EXPECT_EQ(info.SvrHost, serverAddress());
+    plat::IniFile run(folder + QStringLiteral("RunInfo.ini"));
+    EXPECT_EQ(run.readString(QStringLiteral("TfmUserLogon"), QStringLiteral("IPSvr")), serverAddress());
+    plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+    EXPECT_EQ(acc.readString(serverAddress(), QStringLiteral("LastUser")), QStringLiteral("admin"));
+    EXPECT_FALSE(acc.sectionExists(QStringLiteral("10.1.2.3")));
+}
+
 TEST_F(LogonTest, CacheKeptWhenNotTicked)
 {
     QDir(folder).mkpath(QStringLiteral("xml"));
