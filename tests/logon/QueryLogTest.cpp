@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 
 #include "DataGrid.h"
+#include "Environment.h"
 
 namespace {
 
@@ -108,6 +109,39 @@ TEST_F(QueryLogTest, JoinedNameAndFlagText)
     ASSERT_TRUE(ds->locate(QStringLiteral("Descs"), {plat::Variant(QStringLiteral("first"))}, {}));
     EXPECT_FALSE(ds->fieldByName(QStringLiteral("OperName")).asString().isEmpty());
     EXPECT_EQ(ds->fieldByName(QStringLiteral("FlagDesc")).asString(), QStringLiteral("新增"));
+}
+
+TEST_F(QueryLogTest, ShowFillsModulesDatesAndRunsTheQuery)
+{
+    log->EdEmpNo->setText(QStringLiteral("o'q"));
+    shell->statuses.clear();
+    log->show();
+    QStringList modules;
+    for (int i = 0; i < log->cmbModuleList->count(); ++i)
+        modules << log->cmbModuleList->itemText(i);
+    EXPECT_TRUE(modules.contains(QStringLiteral("系统日志"))) << modules.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(modules.contains(QStringLiteral("-")));
+    QStringList sorted = modules;
+    sorted.sort();
+    EXPECT_EQ(modules, sorted);
+    EXPECT_EQ(log->FDate1->date(), plat::Clock::today());
+    EXPECT_EQ(log->FDate2->date(), plat::Clock::today());
+    EXPECT_FALSE(log->ckDate1->isChecked());
+    EXPECT_EQ(shell->statuses, (QStringList{QStringLiteral("正在进入系统日志..."), QString()}));
+    EXPECT_EQ(log->AdsQueryData->recordCount(), 1); // the operator condition already applies
+    EXPECT_EQ(log->FActGrid, log->DbgLogFile);
+    EXPECT_TRUE(log->RzRadio->button(13)->isChecked());
+}
+
+TEST_F(QueryLogTest, OperatorBoxLooksTheNameUp)
+{
+    log->EdEmpNo->setText(QStringLiteral("admin"));
+    log->EdEmpNoEnter();
+    EXPECT_EQ(log->EdEmpName->text(), scalar(QStringLiteral("select opername from Operator where userid='admin'")));
+    EXPECT_FALSE(log->EdEmpName->text().isEmpty());
+    log->EdEmpNo->setText(QStringLiteral("o'q"));
+    log->EdEmpNoEnter();
+    EXPECT_TRUE(log->EdEmpName->text().isEmpty());
 }
 
 TEST_F(QueryLogTest, FooterCountsTheRowsShown)
