@@ -91,12 +91,8 @@ TEST_F(LookTest, LogonDialogKeys)
 
 TEST_F(LookTest, AboutBoxShowsPictureAndTheInstallationsTexts)
 {
-    {
-        plat::IniFile ini(folder + QStringLiteral("Sennoc.ini"));
-        ini.writeString(QStringLiteral("About"), QStringLiteral("Product"), QStringLiteral("泵车租赁管理系统"));
-        ini.writeString(QStringLiteral("About"), QStringLiteral("Version"), QStringLiteral("2.6"));
-        ini.writeString(QStringLiteral("About"), QStringLiteral("Maker"), QStringLiteral("制作者文字"));
-    }
+    // The settings as installed beside the program.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Sennoc.ini"), folder + QStringLiteral("Sennoc.ini")));
     QStringList texts;
     dialogs.expectDialog(QStringLiteral("TFmAbout"), [&](QWidget *w) {
         auto *a = static_cast<TFmAbout *>(w);
@@ -111,8 +107,8 @@ TEST_F(LookTest, AboutBoxShowsPictureAndTheInstallationsTexts)
     });
     EXPECT_TRUE(shell->cf.showAbout());
     EXPECT_TRUE(dialogs.done());
-    EXPECT_TRUE(texts.contains(QStringLiteral("泵车租赁管理系统 2.6"))) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("制作者文字")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quorvel泵车租赁管理系统 V2.6"))) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Quorvel软件有限公司")));
     pump();
 }
 
