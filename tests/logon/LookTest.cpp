@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -86,6 +87,23 @@ TEST_F(LookTest, LogonDialogKeys)
     EXPECT_EQ(d->edUser->text(), QStringLiteral("abc"));
     key(d->edUser, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
     EXPECT_EQ(d->edUser->text(), QStringLiteral("ab"));
+    delete d;
+}
+
+TEST_F(LookTest, LogonDialogMovesWhenDraggedByItsClientArea)
+{
+    QPointer<TfmUserLogon> d = new TfmUserLogon;
+    d->show();
+    d->move(40, 30);
+    const QPoint start = d->pos();
+    const QPointF local(300, 8); // above the boxes: plain client area
+    const QPointF global = d->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(d, &press);
+    QMouseEvent move(QEvent::MouseMove, local + QPointF(30, 20), global + QPointF(30, 20), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(d, &move);
+    EXPECT_EQ(d->pos(), start + QPoint(30, 20));
     delete d;
 }
 
