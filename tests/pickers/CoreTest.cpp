@@ -106,6 +106,8 @@ TEST_F(PickerTest, GoodsConditionsOnTheServer)
         // a department: its goods and goods without one
         {{.deptId = "001002"}, {"G1", "G2"}},
         {{.pym = "bs"}, {"G1", "G2"}},
+        {{.specs = "s2"}, {"G2"}},
+        {{.name = "扳手", .specs = "S1"}, {"G1"}},  // conditions add up
     };
     for (const Case &c : cases) {
         QStringList got = rows(goodsSql(c.c), id);
