@@ -410,3 +410,10 @@ void TfmUserLogon::mouseMoveEvent(QMouseEvent *e)
         move(e->globalPosition().toPoint() - m_dragFrom);
     TBaseFm::mouseMoveEvent(e);
 }
+
+void TfmUserLogon::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        m_dragging = false;
+    TBaseFm::mouseReleaseEvent(e);
+}

@@ -72,6 +72,7 @@ protected:
     bool onKeyDown(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
     bool logonCheck();
