@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include "DataGrid.h"
@@ -187,6 +188,13 @@ TEST_F(QueryLogTest, DetailShowsTheCurrentRowOrRefusesAnEmptyResult)
 
 TEST_F(QueryLogTest, ClearLeavesOneEntry)
 {
+    // The privileged action, last in the grid's pop-up menu after a separator.
+    EXPECT_EQ(log->actClear->FPopedom, 4096);
+    const QList<QAction *> menu = log->PopMenuQuery->actions();
+    ASSERT_GE(menu.size(), 2);
+    EXPECT_EQ(menu.last(), log->actClear);
+    EXPECT_TRUE(menu.at(menu.size() - 2)->isSeparator());
+    EXPECT_EQ(log->DbgLogFile->contextMenuPolicy(), Qt::CustomContextMenu);
     reset();
     dialogs.expectMessage(QStringLiteral("确定要删除日志文件吗?"), plat::IdNo);
     log->actClearExecute();
