@@ -65,7 +65,7 @@ TFmEntryPass::TFmEntryPass(QWidget *parent)
         row->addWidget(b);
     }
     lay->addLayout(row);
-    setFixedSize(340, 130);
+    setFixedSize(sizeHint().expandedTo(QSize(340, 130)));
     connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(BtnChgPass, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnChgPassClick(); }); });
