@@ -7,9 +7,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace plat {
 
@@ -442,6 +445,40 @@ void DataGrid::setDataSet(ClientDataSet *ds)
     followDataSet();
 }
 
+namespace {
+// Characters a value of the field usually needs, so that a grid without a
+// saved layout shows dates, amounts and short texts whole instead of cutting
+// every column to one width. Long texts are capped: they stay readable in the
+// edit windows and a user can widen the column.
+int typicalCharacters(const Field &f)
+{
+    switch (f.type()) {
+    case FieldType::Text: return f.size() > 0 ? std::clamp(f.size(), 4, 30) : 20;
+    case FieldType::Memo: return 30;
+    case FieldType::Integer: return 8;
+    case FieldType::Float: return 12;
+    case FieldType::Decimal: return std::clamp(f.precision() > 0 ? f.precision() + 2 : 12, 6, 16);
+    case FieldType::Boolean: return 4;
+    case FieldType::Date: return 10;
+    case FieldType::Time: return 8;
+    case FieldType::DateTime: return 19;
+    case FieldType::Binary: return 8;
+    }
+    return 10;
+}
+} // namespace
+
+int DataGrid::defaultColumnWidth(const Field &field) const
+{
+    const QFontMetrics fm = fontMetrics();
+    const int padding = 10;
+    const int forValues = typicalCharacters(field) * fm.horizontalAdvance(QLatin1Char('0'));
+    int forTitle = 0;
+    for (const QString &line : field.displayLabel().split(QRegularExpression(QStringLiteral("[|\\n]"))))
+        forTitle = std::max(forTitle, fm.horizontalAdvance(line));
+    return std::min(std::max(forValues, forTitle) + padding, 320);
+}
+
 void DataGrid::buildColumnsFromFields()
 {
     QList<GridColumn> cols;
@@ -451,8 +488,7 @@ void DataGrid::buildColumnsFromFields()
             GridColumn c;
             c.fieldName = f.name();
             c.visible = f.visible();
-            if (f.displayWidth() > 0)
-                c.width = f.displayWidth();
+            c.width = f.displayWidth() > 0 ? f.displayWidth() : defaultColumnWidth(f);
             cols.append(c);
         }
     setColumns(cols);
@@ -665,30 +701,48 @@ double DataGrid::footerValue(int c) const
     return c >= 0 && c < m_footerValues.size() ? m_footerValues[c] : 0.0;
 }
 
+int DataGrid::footerHeight() const
+{
+    return m_footerVisible ? verticalHeader()->defaultSectionSize() + 2 : 0;
+}
+
 void DataGrid::placeFooter()
 {
-    const int h = m_footerVisible ? verticalHeader()->defaultSectionSize() + 2 : 0;
-    setViewportMargins(0, 0, 0, h);
-    if (m_footerVisible) {
-        const QRect vp = viewport()->geometry();
+    updateGeometries();
+}
+
+// The table view sets the viewport margins for its two headers and zeroes the
+// bottom one; the footer row needs the bottom margin too, so it is added after
+// the base layout and the parts that depend on the viewport height follow.
+void DataGrid::updateGeometries()
+{
+    if (m_inGeometryUpdate)
+        return;
+    m_inGeometryUpdate = true;
+    QTableView::updateGeometries();
+    const int h = footerHeight();
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != h) {
+        margins.setBottom(h);
+        setViewportMargins(margins);
+    }
+    const QRect vp = viewport()->geometry();
+    if (h > 0) {
+        if (!verticalHeader()->isHidden())
+            verticalHeader()->setGeometry(verticalHeader()->x(), vp.top(), verticalHeader()->width(), vp.height());
+        // Rows are one fixed height: the last one must scroll clear of the footer.
+        const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+        const int rows = model() ? model()->rowCount() : 0;
+        if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+            verticalScrollBar()->setRange(0, std::max(0, rows - vp.height() / rowHeight));
+        else
+            verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - vp.height()));
+        verticalScrollBar()->setPageStep(std::max(1, verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                                                         ? vp.height() / rowHeight : vp.height()));
         m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
         m_footer->raise();
     }
-}
-
-void DataGrid::resizeEvent(QResizeEvent *e)
-{
-    QTableView::resizeEvent(e);
-    placeFooter();
-}
-
-void DataGrid::updateGeometries()
-{
-    QTableView::updateGeometries();
-    if (m_footerVisible) {
-        const QRect vp = viewport()->geometry();
-        m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), m_footer->height() > 0 ? m_footer->height() : verticalHeader()->defaultSectionSize() + 2);
-    }
+    m_inGeometryUpdate = false;
 }
 
 // ---- sorting ------------------------------------------------------------------

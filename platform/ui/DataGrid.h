@@ -114,8 +114,11 @@ public:
 
     // ---- columns (grid order) -------------------------------------------
     void setColumns(const QList<GridColumn> &columns);
-    // One column per field of the data set, titles from display labels.
+    // One column per field of the data set, titles from display labels; a
+    // field without a display width gets one that fits its usual values and
+    // its title (a saved layout later overrides it).
     void buildColumnsFromFields();
+    int defaultColumnWidth(const Field &field) const;
     int columnCount() const { return int(m_model->columns().size()); }
     const GridColumn &column(int i) const { return m_model->columns()[i]; }
     int columnOfField(const QString &fieldName) const; // -1 when absent; case ignored
@@ -172,7 +175,6 @@ Q_SIGNALS:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void resizeEvent(QResizeEvent *e) override;
     void updateGeometries() override;
     void focusOutEvent(QFocusEvent *e) override;
 
@@ -182,6 +184,7 @@ private:
     void followDataSet();   // select the data set's current row
     void onTitleClicked(int section);
     void placeFooter();
+    int footerHeight() const;
     void recalcFooters() const;
 
     DataSetModel *m_model;
@@ -191,6 +194,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_syncing = false;
+    bool m_inGeometryUpdate = false;
     mutable bool m_footersDirty = true;
     mutable QList<QString> m_footerTexts;
     mutable QList<double> m_footerValues;

@@ -8,6 +8,7 @@
 #include "Abort.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,6 +43,30 @@ TEST_F(GridFixture, ColumnsAndTitlesComeFromFields)
     EXPECT_EQ(grid.model()->index(0, 5).data(Qt::CheckStateRole).toInt(), Qt::Checked);
 }
 
+TEST_F(GridFixture, ColumnsWithoutLayoutShowValuesAndTitlesWhole)
+{
+    const QFontMetrics fm = grid.fontMetrics();
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        const QString title = grid.model()->headerData(c, Qt::Horizontal).toString();
+        for (const QString &line : title.split(QLatin1Char('\n')))
+            EXPECT_GT(grid.columnWidth(c), fm.horizontalAdvance(line)) << title.toStdString();
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            EXPECT_GT(grid.columnWidth(c), fm.horizontalAdvance(cell(r, grid.column(c).fieldName.toUtf8().constData())))
+                << grid.column(c).fieldName.toStdString();
+    }
+    // A date-time holds its whole text; a wide text column is capped, and a
+    // display width set on the field wins.
+    ClientDataSet wide;
+    wide.createDataSet({FieldDef{QStringLiteral("at"), FieldType::DateTime}, FieldDef{QStringLiteral("memo"), FieldType::Text, 2000},
+                        FieldDef{QStringLiteral("set"), FieldType::Text, 10}});
+    wide.fieldByName(QStringLiteral("set")).setDisplayWidth(77);
+    DataGrid g2;
+    g2.setDataSet(&wide);
+    EXPECT_GT(g2.columnWidth(0), fm.horizontalAdvance(QStringLiteral("2026-12-14 16:58:07")));
+    EXPECT_LE(g2.columnWidth(1), 320);
+    EXPECT_EQ(g2.columnWidth(2), 77);
+}
+
 TEST_F(GridFixture, FootersFollowDataChanges)
 {
     grid.setFooter(grid.columnOfField("code"), FooterKind::StaticText, QStringLiteral("合计:"));
@@ -66,6 +91,39 @@ TEST_F(GridFixture, FootersFollowDataChanges)
     EXPECT_EQ(grid.footerValue(grid.columnOfField("qty")), 12);
     EXPECT_EQ(grid.footerText(grid.columnOfField("name")), QStringLiteral("3"));
     EXPECT_DOUBLE_EQ(grid.footerValue(grid.columnOfField("amount")), 3.25);
+}
+
+TEST_F(GridFixture, TitlesRowNumbersAndFooterKeepTheirPlaces)
+{
+    for (int i = 0; i < 40; ++i)
+        ds.appendRecord({Variant(QStringLiteral("1%1").arg(i, 2, 10, QLatin1Char('0'))), Variant(QStringLiteral("x")),
+                         Variant(i), Variant(1.0), Variant::null(), Variant(false)});
+    grid.show();
+    for (const bool withFooter : {false, true}) {
+        if (withFooter)
+            grid.setFooter(grid.columnOfField("qty"), FooterKind::Sum);
+        const QRect rows = grid.viewport()->geometry();
+        // What is under the title row's middle is the title row, not the first data row.
+        const QPoint titleMiddle(rows.left() + 20, grid.horizontalHeader()->geometry().center().y());
+        EXPECT_GT(grid.horizontalHeader()->height(), 0);
+        EXPECT_GE(rows.top(), grid.horizontalHeader()->geometry().bottom() + 1) << withFooter;
+        EXPECT_TRUE(grid.horizontalHeader()->isAncestorOf(grid.childAt(titleMiddle))
+                    || grid.childAt(titleMiddle) == grid.horizontalHeader()) << withFooter;
+        EXPECT_GE(rows.left(), grid.verticalHeader()->geometry().right() + 1) << withFooter;
+        if (withFooter) {
+            // The footer sits below the rows, and the last row scrolls clear of it.
+            const QPoint footerMiddle(rows.left() + 20, rows.bottom() + 1 + grid.verticalHeader()->defaultSectionSize() / 2);
+            QWidget *under = grid.childAt(footerMiddle);
+            ASSERT_NE(under, nullptr);
+            EXPECT_NE(under, grid.viewport());
+            EXPECT_FALSE(grid.viewport()->isAncestorOf(under));
+            EXPECT_LE(grid.verticalHeader()->geometry().bottom(), rows.bottom());
+            grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+            const QRect last = grid.visualRect(grid.model()->index(grid.model()->rowCount() - 1, 0));
+            EXPECT_LE(last.bottom(), rows.height()) << "last row hidden under the footer";
+            EXPECT_GE(last.top(), 0);
+        }
+    }
 }
 
 TEST_F(GridFixture, TitleClickSortsTheDataSetAndTheGridFollows)
