@@ -254,6 +254,9 @@ insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,b
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'LogFile',N'ModuleClass',N'模块类名',N'ModuleClass',N'模块类名',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'LogFile',N'ModuleName',N'模块名称',N'ModuleName',N'模块名称',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'LogFile',N'Operator',N'操作员',N'Operator',N'操作员',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'LogFile',N'OperName',N'操作员姓名',N'OperName',N'操作员姓名',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'LogFile',N'iFlag',N'动作标志',N'iFlag',N'动作标志',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'LogFile',N'FlagDesc',N'动作',N'FlagDesc',N'动作',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Mainkinds',N'KindId',N'分类编号',N'KindId',N'分类编号',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Mainkinds',N'KindName',N'分类名称',N'KindName',N'分类名称',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Mainkinds',N'Remark',N'备注',N'Remark',N'备注',N'',0,N'');
