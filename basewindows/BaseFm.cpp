@@ -5,6 +5,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "Colors.h"
 #include "DataPacket.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
@@ -163,12 +164,6 @@ void TBaseFm::onDestroy()
     FMainForm = nullptr;
 }
 
-QColor TBaseFm::toQColor(TColor c)
-{
-    // Low three bytes are red, green, blue (in that order from the lowest byte).
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 void TBaseFm::doChangeTheme()
 {
     if (!FMainForm)
@@ -179,7 +174,7 @@ void TBaseFm::doChangeTheme()
     // rather than painting every window black.
     if (t && t->FormColor != 0 && (t->FormColor & 0xFF000000) == 0) {
         QPalette p = palette();
-        p.setColor(QPalette::Window, toQColor(t->FormColor));
+        p.setColor(QPalette::Window, plat::colorFromValue(t->FormColor));
         setPalette(p);
         setAutoFillBackground(true);
     }

@@ -149,7 +149,6 @@ public:
 
     // ---- theme ------------------------------------------------------------------------------
     void doChangeTheme();
-    static QColor toQColor(TColor c);
 
     // ---- virtual steps ------------------------------------------------------------------------
     virtual void onNoitify() {}

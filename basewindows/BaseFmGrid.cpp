@@ -4,6 +4,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "Colors.h"
 #include "DataGrid.h"
 #include "SpreadsheetExport.h"
 
@@ -26,9 +27,9 @@ void TBaseFm::setDbgrid(const QList<plat::DataGrid *> &Grids, const QStringList 
         g->setFont(f);
         // A zeroed theme (none chosen) keeps the grid's own colours instead of black rows.
         if (t && (t->GridColor1 != 0 || t->GridColor2 != 0))
-            g->setRowColors(toQColor(t->GridColor1), toQColor(t->GridColor2));
+            g->setRowColors(plat::colorFromValue(t->GridColor1), plat::colorFromValue(t->GridColor2));
         if (t)
-            g->setGridLines(t->bLineShow, toQColor(t->lineShowColor));
+            g->setGridLines(t->bLineShow, plat::colorFromValue(t->lineShowColor));
         SetDbgridTitleColor(g);
         g->setSortOnTitleClick(true);
     }
@@ -40,7 +41,7 @@ void TBaseFm::SetDbgridTitleColor(plat::DataGrid *Grid)
         return;
     const Theme *t = FMainForm ? FMainForm->GetTheme() : nullptr;
     if (t && t->GridTitleColor != 0)
-        Grid->setTitleColor(toQColor(t->GridTitleColor));
+        Grid->setTitleColor(plat::colorFromValue(t->GridTitleColor));
     Grid->horizontalHeader()->setMinimumHeight(16);
     QFont f = Grid->horizontalHeader()->font();
     f.setPointSize(10);

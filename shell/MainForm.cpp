@@ -10,6 +10,7 @@
 #include "platform/core/Environment.h"
 #include "platform/core/IniFile.h"
 #include "platform/ui/Action.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TxAction.h"
@@ -61,24 +62,6 @@ const QuickEntry kQuick[] = {
     {9, "应 收", "Arnolt.bpl;TFmQAbillIncm"}, {10, "收 款", "Arnolt.bpl;TFmIncm"},
     {0, "退 出", ""},
 };
-
-QColor toQColor(TColor c)
-{
-    const quint32 u = quint32(c);
-    if ((u & 0xFF000000u) == 0xFF000000u) {
-        // A system colour: the nearest palette role.
-        const QPalette p = QApplication::palette();
-        switch (u & 0xFF) {
-        case 5: return p.color(QPalette::Base);         // window background
-        case 8: return p.color(QPalette::Text);         // window text
-        case 15: return p.color(QPalette::Button);      // button face
-        case 4: return p.color(QPalette::Window);       // menu
-        case 7: return p.color(QPalette::WindowText);   // menu text
-        default: return p.color(QPalette::Window);
-        }
-    }
-    return QColor(int(u & 0xFF), int((u >> 8) & 0xFF), int((u >> 16) & 0xFF));
-}
 
 QString fieldText(plat::ClientDataSet &ds, const char *name)
 {
@@ -744,9 +727,9 @@ void TfmMain::LoadTheme(QObject *Target)
         applyFrameSettings(w, frame);
     }
     QPalette p = palette();
-    p.setColor(QPalette::Window, toQColor(m_theme.FormColor));
+    p.setColor(QPalette::Window, plat::colorFromValue(m_theme.FormColor));
     setPalette(p);
-    m_mdi->setBackground(toQColor(m_theme.FormColor));
+    m_mdi->setBackground(plat::colorFromValue(m_theme.FormColor));
 }
 
 void TfmMain::applyFrameSettings(QWidget *target, const shell::FrameSettings &frame)
@@ -760,14 +743,14 @@ void TfmMain::applyFrameSettings(QWidget *target, const shell::FrameSettings &fr
             parts << e + suffix;
         return parts.join(QStringLiteral(", "));
     };
-    QString css = sel(QString()) + QStringLiteral(" { background-color: %1; }").arg(toQColor(frame.EdBackColor).name());
-    css += sel(QStringLiteral(":focus")) + QStringLiteral(" { background-color: %1; }").arg(toQColor(frame.EdFocusColor).name());
+    QString css = sel(QString()) + QStringLiteral(" { background-color: %1; }").arg(plat::colorFromValue(frame.EdBackColor).name());
+    css += sel(QStringLiteral(":focus")) + QStringLiteral(" { background-color: %1; }").arg(plat::colorFromValue(frame.EdFocusColor).name());
     css += sel(QStringLiteral(":disabled"))
-        + QStringLiteral(" { background-color: %1; }").arg(toQColor(frame.EdDisableColor).name());
+        + QStringLiteral(" { background-color: %1; }").arg(plat::colorFromValue(frame.EdDisableColor).name());
     if (frame.BShowFrame) {
         auto side = [&](int bit, const char *name) {
             return (frame.FrameSides & bit) ? QStringLiteral("border-%1: 1px solid %2;")
-                                                  .arg(QString::fromLatin1(name), toQColor(frame.FrameColor).name())
+                                                  .arg(QString::fromLatin1(name), plat::colorFromValue(frame.FrameColor).name())
                                             : QString();
         };
         css += sel(QString()) + QStringLiteral(" { ") + side(shell::FrameSettings::Top, "top")
@@ -775,7 +758,7 @@ void TfmMain::applyFrameSettings(QWidget *target, const shell::FrameSettings &fr
             + side(shell::FrameSettings::Bottom, "bottom") + QStringLiteral(" }");
         if (frame.BTrackHotFrame)
             css += sel(QStringLiteral(":hover"))
-                + QStringLiteral(" { border-color: %1; }").arg(toQColor(frame.HotFrameColor).name());
+                + QStringLiteral(" { border-color: %1; }").arg(plat::colorFromValue(frame.HotFrameColor).name());
     }
     if (target == this) {
         // The shell's own edit controls only (status bar and start page).
@@ -794,8 +777,8 @@ void TfmMain::applyMenuColours()
     }
     menuBar()->setStyleSheet(QStringLiteral("QMenuBar { background-color: %1; } QMenu { background-color: %2; color: %3; }"
                                             " QMenu::icon { background-color: %4; }")
-                                 .arg(toQColor(m_theme.FormColor).name(), toQColor(m_theme.MenuColor).name(),
-                                      toQColor(m_theme.MenuFontColor).name(), toQColor(m_theme.MenuIconColor).name()));
+                                 .arg(plat::colorFromValue(m_theme.FormColor).name(), plat::colorFromValue(m_theme.MenuColor).name(),
+                                      plat::colorFromValue(m_theme.MenuFontColor).name(), plat::colorFromValue(m_theme.MenuIconColor).name()));
 }
 
 void TfmMain::NotifyChangeTheme()

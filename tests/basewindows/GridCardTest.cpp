@@ -3,11 +3,14 @@
 #include "BaseFm.h"
 #include "Fixture.h"
 
+#include "Colors.h"
 #include "DataGrid.h"
 #include "SpreadsheetExport.h"
 #include "interfaces/card/CardMgr.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QProcess>
 
@@ -19,6 +22,29 @@ class TFmGridProbe : public TBaseFm
 public:
     using TBaseFm::TBaseFm;
 };
+
+TEST_F(GridServicesTest, ThemeWithDesktopColoursGivesDesktopColouredGrids)
+{
+    // A theme file that names desktop colours (as its missing keys default to)
+    // must not turn titles and rows into the near-black of the raw low bytes.
+    shell->theme.GridTitleColor = plat::systemColorValue(plat::SystemColor::ButtonFace);
+    shell->theme.GridColor1 = plat::systemColorValue(plat::SystemColor::Window);
+    shell->theme.GridColor2 = 0x00FFFF;
+    auto *w = new TFmGridProbe;
+    w->initialize();
+    plat::ClientDataSet ds;
+    ds.loadPacket(textPacket({QStringLiteral("GoodsId")}, {{QStringLiteral("007")}, {QStringLiteral("008")}}));
+    auto *grid = new plat::DataGrid(w);
+    grid->setDataSet(&ds);
+    w->setDbgrid({grid}, {QStringLiteral("物品")});
+    const QPalette p = QApplication::palette();
+    EXPECT_TRUE(grid->horizontalHeader()->styleSheet().contains(p.color(QPalette::Button).name()))
+        << grid->horizontalHeader()->styleSheet().toStdString();
+    EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), p.color(QPalette::Base));
+    EXPECT_EQ(grid->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
+    delete w;
+    shell->theme = Theme{};
+}
 
 TEST_F(GridServicesTest, FootersFollowDataChanges)
 {
