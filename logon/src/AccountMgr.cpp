@@ -173,6 +173,7 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
         edit = new QLineEdit(PanelSettings);
         auto *browse = new QPushButton(QStringLiteral("..."), PanelSettings);
         browse->setAutoDefault(false);
+        browse->setFixedWidth(30);
         auto *row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(browse);
@@ -212,6 +213,17 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     right->addWidget(new QLabel(QStringLiteral("注意：账套保存在应用服务器的数据目录中"), this));
     outer->addLayout(right);
     EdServerName->addItem(QStringLiteral("."));
+    const QList<QPair<QWidget *, const char *>> names = {
+        {LbxAccountList, "LbxAccountList"}, {EdAccName, "EdAccName"},     {EdServerName, "EdServerName"},
+        {RaSystem, "RaSystem"},             {RaSqlserver, "RaSqlserver"}, {EdLogonName, "EdLogonName"},
+        {EdPasswd, "EdPasswd"},             {ckUseExists, "ckUseExists"}, {EdExists, "EdExists"},
+        {EdMdfFile, "EdMdfFile"},           {EdLdfFile, "EdLdfFile"},     {ckShowAcc, "ckShowAcc"},
+        {ckdemo, "ckdemo"},                 {BtnGetSerList, "BtnGetSerList"}, {BtnNewAcc, "BtnNewAcc"},
+        {BtnEdit, "BtnEdit"},               {BtnCancel, "BtnCancel"},     {BtnSaveAcc, "BtnSaveAcc"},
+        {BtnDeleteAcc, "BtnDeleteAcc"},     {BtnExitAcc, "BtnExitAcc"},   {PanelSettings, "PanelSettings"},
+    };
+    for (const auto &n : names)
+        n.first->setObjectName(QLatin1String(n.second));
 
     auto on = [this](QPushButton *b, void (TFmAccountMgr::*fn)()) {
         connect(b, &QPushButton::clicked, this, [this, fn] { plat::guarded([this, fn] { (this->*fn)(); }); });
@@ -254,6 +266,7 @@ void TFmAccountMgr::onShow()
     sennoc::centreOnScreen(this);
     m_new = m_edit = false;
     applyState();
+    LbxAccountList->setFocus();
 }
 
 void TFmAccountMgr::refreshList()
@@ -306,6 +319,11 @@ void TFmAccountMgr::applyState()
     for (QWidget *w : {static_cast<QWidget *>(BtnNewAcc), static_cast<QWidget *>(BtnEdit), static_cast<QWidget *>(LbxAccountList)})
         w->setEnabled(!editing);
     BtnDeleteAcc->setEnabled(LbxAccountList->count() > 0);
+    // Entering a mode puts the focus where the user types next (the set name); leaving it
+    // returns the focus to the list instead of whichever button Qt moved it to.
+    if (editing != m_wasEditing && isVisible())
+        (editing ? static_cast<QWidget *>(EdAccName) : static_cast<QWidget *>(LbxAccountList))->setFocus();
+    m_wasEditing = editing;
 }
 
 void TFmAccountMgr::clearFields()

@@ -115,6 +115,7 @@ private:
 
     bool m_new = false;
     bool m_edit = false;
+    bool m_wasEditing = false; // the mode the focus was last placed for
     std::unique_ptr<plat::IniFile> m_ini;
     plat::ServerConnection m_conn;
 };

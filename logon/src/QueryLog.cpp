@@ -40,32 +40,58 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("系统日志"));
     auto *grid = new QGridLayout(PanelBDS);
-    grid->addWidget(new QLabel(QStringLiteral("操作人："), PanelBDS), 0, 0);
+    // Controls are created in the order the user fills them in, which is also the tab order.
+    auto *operatorLabel = new QLabel(QStringLiteral("操作人："), PanelBDS);
+    grid->addWidget(operatorLabel, 0, 0);
     EdEmpNo = new QLineEdit(PanelBDS);
+    EdEmpNo->setObjectName(QStringLiteral("EdEmpNo"));
+    operatorLabel->setBuddy(EdEmpNo);
     EdEmpName = new QLineEdit(PanelBDS);
+    EdEmpName->setObjectName(QStringLiteral("EdEmpName"));
     EdEmpName->setReadOnly(true);
-    grid->addWidget(EdEmpNo, 0, 1);
-    grid->addWidget(EdEmpName, 0, 2);
+    EdEmpName->setFocusPolicy(Qt::ClickFocus); // shown only: Tab passes it by
+    auto *who = new QHBoxLayout;
+    who->addWidget(EdEmpNo);
+    who->addWidget(EdEmpName);
+    who->addStretch(1);
+    grid->addLayout(who, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("操作日期："), PanelBDS), 1, 0);
+    // Each tick box sits right before the date it switches on.
     ckDate1 = new QCheckBox(PanelBDS);
-    ckDate2 = new QCheckBox(PanelBDS);
+    ckDate1->setObjectName(QStringLiteral("ckDate1"));
     FDate1 = new QDateEdit(PanelBDS);
+    FDate1->setObjectName(QStringLiteral("FDate1"));
+    ckDate2 = new QCheckBox(PanelBDS);
+    ckDate2->setObjectName(QStringLiteral("ckDate2"));
     FDate2 = new QDateEdit(PanelBDS);
+    FDate2->setObjectName(QStringLiteral("FDate2"));
     for (QDateEdit *d : {FDate1, FDate2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
+        d->setMinimumWidth(d->sizeHint().width() + 12); // room for the whole date beside the arrow
     }
     auto *dates = new QHBoxLayout;
+    dates->setSpacing(4);
     dates->addWidget(ckDate1);
     dates->addWidget(FDate1);
+    dates->addSpacing(8);
     dates->addWidget(new QLabel(QStringLiteral("到"), PanelBDS));
+    dates->addSpacing(8);
     dates->addWidget(ckDate2);
     dates->addWidget(FDate2);
-    grid->addLayout(dates, 1, 1, 1, 2);
+    dates->addStretch(1);
+    grid->addLayout(dates, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("模块名："), PanelBDS), 2, 0);
     cmbModuleList = new QComboBox(PanelBDS);
+    cmbModuleList->setObjectName(QStringLiteral("cmbModuleList"));
     cmbModuleList->setEditable(true);
-    grid->addWidget(cmbModuleList, 2, 1, 1, 2);
+    cmbModuleList->setInsertPolicy(QComboBox::NoInsert);
+    cmbModuleList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbModuleList->setMinimumContentsLength(20);
+    auto *module = new QHBoxLayout;
+    module->addWidget(cmbModuleList);
+    module->addStretch(1);
+    grid->addLayout(module, 2, 1);
     auto *box = new QGroupBox(QStringLiteral("操作动作"), PanelBDS);
     auto *radios = new QGridLayout(box);
     RzRadio = new QButtonGroup(this);
@@ -75,7 +101,8 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
         radios->addWidget(r, i / 7, i % 7);
     }
     RzRadio->button(13)->setChecked(true);
-    grid->addWidget(box, 3, 0, 1, 3);
+    grid->addWidget(box, 3, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
 
     DbgLogFile = new plat::DataGrid(this);
     DbgLogFile->setObjectName(QStringLiteral("DbgLogFile"));
@@ -115,6 +142,7 @@ void TFmQueryLog::onShow()
     if (FMainForm)
         FMainForm->ClearStatus();
     setActGrid(DbgLogFile);
+    EdEmpNo->setFocus(); // the first condition
 }
 
 QString TFmQueryLog::BuildSql() const
@@ -201,34 +229,47 @@ TFMQueryLogDetail::TFMQueryLogDetail(QWidget *parent)
     setWindowTitle(QStringLiteral("日志明细"));
     auto *lay = new QVBoxLayout(this);
     auto *form = new QFormLayout;
-    const QList<QPair<QString, QString>> rows = {
-        {QStringLiteral("编号："), QStringLiteral("Logid")},        {QStringLiteral("日期："), QStringLiteral("Date")},
-        {QStringLiteral("操作员："), QStringLiteral("Operator")},   {QString(), QStringLiteral("OperName")},
-        {QStringLiteral("动作描述："), QStringLiteral("Descs")},    {QStringLiteral("动作标志："), QStringLiteral("iFlag")},
-        {QString(), QStringLiteral("FlagDesc")},                     {QStringLiteral("类名："), QStringLiteral("ModuleClass")},
-        {QStringLiteral("模块名："), QStringLiteral("ModuleName")},
+    auto line = [this](const char *field) {
+        auto *e = new QLineEdit(this);
+        e->setReadOnly(true);
+        e->setObjectName(QLatin1String(field));
+        return e;
     };
-    for (const auto &r : rows) {
-        QWidget *box;
-        if (r.second == QLatin1String("Descs")) {
-            auto *memo = new QPlainTextEdit(this); // the description may run over several lines
-            memo->setReadOnly(true);
-            memo->setFixedHeight(70);
-            box = memo;
-        } else {
-            auto *e = new QLineEdit(this);
-            e->setReadOnly(true);
-            box = e;
-        }
-        box->setObjectName(r.second);
-        form->addRow(r.first, box);
-    }
+    // A code and its name share one row: the code box narrow, the name beside it.
+    auto pair = [&](const QString &label, const char *code, const char *name) {
+        QLineEdit *c = line(code);
+        c->setFixedWidth(100);
+        auto *row = new QHBoxLayout;
+        row->addWidget(c);
+        row->addWidget(line(name), 1);
+        form->addRow(label, row);
+    };
+    form->addRow(QStringLiteral("编号："), line("Logid"));
+    form->addRow(QStringLiteral("日期："), line("Date"));
+    pair(QStringLiteral("操作员："), "Operator", "OperName");
+    auto *memo = new QPlainTextEdit(this); // the description may run over several lines
+    memo->setObjectName(QStringLiteral("Descs"));
+    memo->setReadOnly(true);
+    memo->setFixedHeight(70);
+    form->addRow(QStringLiteral("动作描述："), memo);
+    pair(QStringLiteral("动作标志："), "iFlag", "FlagDesc");
+    form->addRow(QStringLiteral("类名："), line("ModuleClass"));
+    form->addRow(QStringLiteral("模块名："), line("ModuleName"));
     lay->addLayout(form);
     auto *ok = new QPushButton(QStringLiteral("O.确定"), this);
+    ok->setObjectName(QStringLiteral("BtnOk"));
     lay->addWidget(ok, 0, Qt::AlignRight);
     connect(ok, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
     setDialogMode(true);
-    setFixedSize(sizeHint().expandedTo(QSize(420, 320)));
+    setFixedSize(sizeHint().expandedTo(QSize(420, 280)));
+}
+
+void TFMQueryLogDetail::onShow()
+{
+    TBaseFm::onShow();
+    // Nothing here is typed: the focus starts on the button that closes the dialog.
+    if (auto *ok = findChild<QPushButton *>(QStringLiteral("BtnOk")))
+        ok->setFocus();
 }
 
 void TFMQueryLogDetail::showRow(plat::ClientDataSet *ds)

@@ -53,4 +53,7 @@ public:
     explicit TFMQueryLogDetail(QWidget *parent = nullptr);
     void showRow(plat::ClientDataSet *ds);
     QStringList shownTexts() const;
+
+protected:
+    void onShow() override;
 };

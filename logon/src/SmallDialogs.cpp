@@ -231,6 +231,7 @@ TFmAbout::TFmAbout(QWidget *parent)
         if (!t.isEmpty())
             lay->addWidget(new QLabel(t, this));
     }
+    lay->addStretch(1); // the texts stay together at the top, the button at the bottom
     auto *row = new QHBoxLayout;
     row->addStretch();
     BtnOk = button(QStringLiteral("&O确定"), this, row);

@@ -85,8 +85,14 @@ TfmUserLogon::TfmUserLogon(QWidget *parent)
     Image1->setGeometry(12, 12, 96, 96);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(120, 40, 40, 20);
+    // Labels flush right so that their colons line up beside the boxes.
+    auto label = [this](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
 
-    grid->addWidget(new QLabel(QStringLiteral("服 务 器："), this), 0, 0);
+    grid->addWidget(label(QStringLiteral("服 务 器：")), 0, 0);
     EdAccName = new QComboBox(this);
     EdAccName->setObjectName(QStringLiteral("EdAccName"));
     EdAccName->setEditable(true);
@@ -94,12 +100,12 @@ TfmUserLogon::TfmUserLogon(QWidget *parent)
     EdAccName->setToolTip(QStringLiteral("数据服务器IP或服务名.双击可编辑修改."));
     grid->addWidget(EdAccName, 0, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("用户编号："), this), 1, 0);
+    grid->addWidget(label(QStringLiteral("用户编号：")), 1, 0);
     edUser = new QLineEdit(this);
     edUser->setObjectName(QStringLiteral("edUser"));
     grid->addWidget(edUser, 1, 1);
 
-    grid->addWidget(new QLabel(QStringLiteral("密    码："), this), 2, 0);
+    grid->addWidget(label(QStringLiteral("密    码：")), 2, 0);
     edPasswd = new QLineEdit(this);
     edPasswd->setObjectName(QStringLiteral("edPasswd"));
     sennoc::setPasswordChar(edPasswd, QLatin1Char('#'));
@@ -115,6 +121,9 @@ TfmUserLogon::TfmUserLogon(QWidget *parent)
     btnServer->setToolTip(QStringLiteral("获取最新服务器IP地址。"));
     BtnOk = new QPushButton(QStringLiteral("确定&O"), this);
     BtnCancel = new QPushButton(QStringLiteral("取消&C"), this);
+    btnServer->setObjectName(QStringLiteral("btnServer"));
+    BtnOk->setObjectName(QStringLiteral("BtnOk"));
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
     for (QPushButton *b : {btnServer, BtnOk, BtnCancel}) {
         b->setAutoDefault(false);
         row->addWidget(b);

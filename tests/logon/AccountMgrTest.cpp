@@ -100,6 +100,24 @@ TEST_F(AccountMgrTest, ButtonMatrixPerMode)
     EXPECT_TRUE(dialogs.done());
 }
 
+TEST_F(AccountMgrTest, FocusFollowsTheMode)
+{
+    TFmAccountMgr m;
+    m.show();
+    EXPECT_EQ(m.focusWidget(), m.LbxAccountList);
+    // The buttons that start a mode disable themselves: the focus goes to the set name.
+    for (QPushButton *start : {m.BtnNewAcc, m.BtnEdit}) {
+        SCOPED_TRACE(start->objectName().toStdString());
+        start->setFocus();
+        start->click();
+        EXPECT_EQ(m.focusWidget(), m.EdAccName);
+        m.BtnCancel->setFocus();
+        m.BtnCancel->click();
+        EXPECT_EQ(m.focusWidget(), m.LbxAccountList);
+    }
+    look::expectApart(m.PanelSettings->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
 TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
 {
     const QString name = QStringLiteral("AccT%1").arg(QCoreApplication::applicationPid());

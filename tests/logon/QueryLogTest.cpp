@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "DataGrid.h"
 #include "Environment.h"
@@ -184,6 +185,54 @@ TEST_F(QueryLogTest, DetailShowsTheCurrentRowOrRefusesAnEmptyResult)
     log->ActViewDetail->execute();
     EXPECT_TRUE(dialogs.done());
     pump();
+}
+
+TEST_F(QueryLogTest, ConditionPanelOrderAndPlaces)
+{
+    log->show();
+    // The user starts typing in the operator box; Tab then follows the panel left to right,
+    // top to bottom, and passes the read-only name box by.
+    EXPECT_EQ(log->focusWidget(), log->EdEmpNo);
+    const QList<QWidget *> conditions = {log->EdEmpNo, log->EdEmpName, log->ckDate1, log->FDate1,
+                                         log->ckDate2, log->FDate2, log->cmbModuleList};
+    EXPECT_EQ(look::tabOrder(log->EdEmpNo, conditions),
+              (QStringList{"EdEmpNo", "ckDate1", "FDate1", "ckDate2", "FDate2", "cmbModuleList"}));
+    // Each tick box sits right before the date it switches on, on the same line.
+    for (const auto &[tick, date] : {std::pair{log->ckDate1, log->FDate1}, std::pair{log->ckDate2, log->FDate2}}) {
+        SCOPED_TRACE(tick->objectName().toStdString());
+        const QRect t = look::inWindow(tick), d = look::inWindow(date);
+        EXPECT_LE(t.width(), tick->sizeHint().width() + 4); // not stretched away from its box
+        EXPECT_LE(t.right(), d.left());
+        EXPECT_LE(d.left() - t.right(), 12);
+        EXPECT_LE(std::abs(t.center().y() - d.center().y()), 3);
+    }
+    // The name box follows the operator box on its line.
+    EXPECT_LE(std::abs(look::inWindow(log->EdEmpNo).center().y() - look::inWindow(log->EdEmpName).center().y()), 3);
+    EXPECT_GT(look::inWindow(log->EdEmpName).left(), look::inWindow(log->EdEmpNo).right());
+    look::expectApart(log->PanelBDS->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
+TEST_F(QueryLogTest, DetailDialogPairsCodesWithNamesAndFocusesItsButton)
+{
+    reset();
+    descs();
+    TFMQueryLogDetail d;
+    d.showRow(log->AdsQueryData);
+    d.show();
+    auto *ok = d.findChild<QPushButton *>(QStringLiteral("BtnOk"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(d.focusWidget(), ok); // nothing to type: Space closes it at once
+    for (const auto &[code, name] : {std::pair{"Operator", "OperName"}, std::pair{"iFlag", "FlagDesc"}}) {
+        SCOPED_TRACE(code);
+        auto *c = d.findChild<QLineEdit *>(QLatin1String(code));
+        auto *n = d.findChild<QLineEdit *>(QLatin1String(name));
+        ASSERT_TRUE(c && n);
+        EXPECT_EQ(look::inWindow(c).center().y(), look::inWindow(n).center().y());
+        EXPECT_GT(look::inWindow(n).left(), look::inWindow(c).right());
+    }
+    look::expectApart(d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+    for (QWidget *w : d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        EXPECT_TRUE(QRect(QPoint(0, 0), d.size()).contains(look::inWindow(w))) << w->objectName().toStdString();
 }
 
 TEST_F(QueryLogTest, ClearLeavesOneEntry)
