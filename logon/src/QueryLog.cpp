@@ -267,6 +267,7 @@ TFMQueryLogDetail::TFMQueryLogDetail(QWidget *parent)
 void TFMQueryLogDetail::onShow()
 {
     TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
     // Nothing here is typed: the focus starts on the button that closes the dialog.
     if (auto *ok = findChild<QPushButton *>(QStringLiteral("BtnOk")))
         ok->setFocus();

@@ -63,6 +63,7 @@ void TFmLock::onShow()
 {
     TBaseFm::onShow();
     setWindowTitle(QStringLiteral("程序已锁定,请输入密码解除锁定状态"));
+    sennoc::centreOnScreen(this); // not left wherever the system puts a new window
     EdPasswd->setFocus();
 }
 
@@ -107,6 +108,12 @@ TFmChangePasswd::TFmChangePasswd(QWidget *parent)
     lay->addLayout(row);
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+}
+
+void TFmChangePasswd::onShow()
+{
+    TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
 }
 
 void TFmChangePasswd::ChangePasswd()
@@ -178,6 +185,12 @@ void TFmInputQueryEx::onCreate()
 {
     TBaseFm::onCreate();
     setDialogMode(true);
+}
+
+void TFmInputQueryEx::onShow()
+{
+    TBaseFm::onShow();
+    sennoc::centreOnScreen(this);
 }
 
 bool TFmInputQueryEx::onKeyDown(QKeyEvent *event)

@@ -62,6 +62,9 @@ public:
     QPushButton *BtnCancel = nullptr;
     void BtnOkClick();
 
+protected:
+    void onShow() override;
+
 private:
     QString m_userId;
 };
@@ -85,6 +88,7 @@ public:
 
 protected:
     void onCreate() override;
+    void onShow() override;
     bool onKeyDown(QKeyEvent *event) override;
 
 private:

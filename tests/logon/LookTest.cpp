@@ -3,6 +3,7 @@
 #include "Shell.h"
 
 #include "AccountMgr.h"
+#include "QueryLog.h"
 #include "SmallDialogs.h"
 #include "UserLogon.h"
 
@@ -128,6 +129,22 @@ TEST_F(LookTest, AboutBoxShowsPictureAndTheInstallationsTexts)
     EXPECT_TRUE(texts.contains(QStringLiteral("Quorvel泵车租赁管理系统 V2.6"))) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Quorvel软件有限公司")));
     pump();
+}
+
+TEST_F(LookTest, SmallDialogsOpenInTheMiddleOfTheScreen)
+{
+    // Without this they open wherever the system puts a new window (the top-left corner
+    // when no window manager places them), over the main window's menu.
+    TFmLock lock;
+    TFmChangePasswd change;
+    TFmInputQueryEx prompt;
+    TFMQueryLogDetail detail;
+    for (QWidget *w : std::initializer_list<QWidget *>{&lock, &change, &prompt, &detail}) {
+        w->move(0, 0);
+        w->show();
+        expectCentred(w);
+        w->hide();
+    }
 }
 
 TEST_F(LookTest, PasswordMasks)
