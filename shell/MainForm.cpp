@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QProxyStyle>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -61,6 +62,20 @@ const QuickEntry kQuick[] = {
     {11, "车 辆", "Arnolt.bpl;TFmCar"},       {12, "工 资", "Wage.bpl;TFmBaseWage"},
     {9, "应 收", "Arnolt.bpl;TFmQAbillIncm"}, {10, "收 款", "Arnolt.bpl;TFmIncm"},
     {0, "退 出", ""},
+};
+
+// Navigation entries open with one click (and Enter), like links on a start page;
+// a double click then does not open the window a second time.
+class SingleClickActivation : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
 };
 
 QString fieldText(plat::ClientDataSet &ds, const char *name)
@@ -171,6 +186,9 @@ void TfmMain::buildUi()
     startLayout->setContentsMargins(0, 0, 0, 0);
     m_pageMain = new QTabWidget(m_startPage);
     m_pageMain->setObjectName(QStringLiteral("PageMain"));
+    // Created after the tab widget's own page stack, so it outlives the pages that use it.
+    m_navigationStyle = new SingleClickActivation;
+    m_navigationStyle->setParent(m_pageMain);
     m_panelMain = new QLabel(m_startPage);
     m_panelMain->setObjectName(QStringLiteral("PanelMain"));
     m_panelMain->setAlignment(Qt::AlignCenter);
@@ -868,7 +886,10 @@ void TfmMain::addMenuNodes(const QList<shell::MenuNode> &nodes, QMenu *parent, Q
             page->setResizeMode(QListView::Adjust);
             page->setFrameShape(QFrame::NoFrame);
             page->setIconSize(QSize(32, 32));
-            connect(page, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+            page->setStyle(m_navigationStyle);
+            page->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            connect(page, &QListWidget::itemActivated, this, [this, page](QListWidgetItem *item) {
+                page->clearSelection();
                 auto *a = reinterpret_cast<TxAction *>(item->data(Qt::UserRole).value<quintptr>());
                 if (a && m_menuActions.contains(a)) {
                     QApplication::setOverrideCursor(Qt::WaitCursor);

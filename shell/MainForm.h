@@ -205,6 +205,7 @@ private:
     QStackedWidget *m_center = nullptr;
     QWidget *m_startPage = nullptr;
     QTabWidget *m_pageMain = nullptr;
+    QStyle *m_navigationStyle = nullptr;
     QLabel *m_panelMain = nullptr;
     QMdiArea *m_mdi = nullptr;
     QTabBar *m_tabs = nullptr;

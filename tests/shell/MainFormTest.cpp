@@ -14,11 +14,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <stdexcept>
 
@@ -254,6 +257,31 @@ TEST_F(ModuleStrings, MenuActionChecksTheRightLogsAndOpens)
     // A module the user may not run is not in the menu at all.
     for (TxAction *a : main->menuActions())
         EXPECT_NE(a->FActionId, 9003);
+}
+
+TEST_F(ModuleStrings, NavigationEntryOpensWithOneClick)
+{
+    main->show();
+    flush();
+    main->GetTheme()->BShowNav = true;
+    main->BuildMenus();
+    QListWidget *list = nullptr;
+    QListWidgetItem *item = nullptr;
+    for (int p = 0; p < main->pageMain()->count() && !item; ++p)
+        if (auto *l = qobject_cast<QListWidget *>(main->pageMain()->widget(p)))
+            for (int i = 0; i < l->count(); ++i)
+                if (l->item(i)->text() == QStringLiteral("甲窗口")) {
+                    list = l;
+                    item = l->item(i);
+                }
+    ASSERT_NE(item, nullptr);
+    main->pageMain()->setCurrentWidget(list);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_NE(openedAlpha(), nullptr);
+    EXPECT_TRUE(list->selectedItems().isEmpty());
+    closeAll();
+    main->GetTheme()->BShowNav = false;
 }
 
 TEST_F(ShellFixture, ApplicationErrorsAreClassifiedShownAndLogged)
