@@ -53,6 +53,9 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
         auto *b = new QToolButton(PanelButton);
         b->setDefaultAction(a);
         bl->addWidget(b);
+        // A tool button outside a tool bar keeps showing a hidden action: follow it here.
+        b->setVisible(a->isVisible());
+        connect(a, &QAction::changed, b, [a, b] { b->setVisible(a->isVisible()); });
     }
     cl->addWidget(PanelBDS, 1);
     cl->addWidget(PanelButton);
