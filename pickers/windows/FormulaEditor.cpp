@@ -23,7 +23,7 @@ TFmExpress::TFmExpress(QWidget *parent)
     setObjectName(QStringLiteral("FmExpress"));
     setWindowTitle(QStringLiteral("公式编辑"));
     setProperty("formStyle", QStringLiteral("normal"));
-    resize(640, 480);
+    resize(720, 560);
     auto *lay = new QVBoxLayout(this);
     MemoExpr = new QTextEdit(this);
     MemoExpr->setLineWrapMode(QTextEdit::NoWrap);
@@ -195,10 +195,14 @@ bool TFmExpress::CalcExp(QString &Expr, int)
         AdsItems->close();
     for (int c = 0; c < GridItems->columnCount(); ++c) {
         const QString f = GridItems->column(c).fieldName;
-        if (f.compare(QLatin1String("tablecName"), Qt::CaseInsensitive) == 0)
+        // The table caption is a short word; the item caption is what the user reads.
+        if (f.compare(QLatin1String("tablecName"), Qt::CaseInsensitive) == 0) {
             GridItems->setColumnTitle(c, QStringLiteral("  表"));
-        else if (f.compare(QLatin1String("columncName"), Qt::CaseInsensitive) == 0)
+            GridItems->setColumnWidth(c, 70);
+        } else if (f.compare(QLatin1String("columncName"), Qt::CaseInsensitive) == 0) {
             GridItems->setColumnTitle(c, QStringLiteral("字段"));
+            GridItems->setColumnWidth(c, 200);
+        }
     }
     filterItems(0);
     MemoExpr->setPlainText(Expr);

@@ -2,12 +2,14 @@
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "PickerGrid.h"
 #include "PickerSql.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,27 +24,29 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     setObjectName(QStringLiteral("FmQryGoodsinoutEx"));
     setWindowTitle(QStringLiteral("物品进销存明细"));
     setProperty("formStyle", QStringLiteral("normal"));
+    resize(900, 600);
     ActViewDetail->setVisible(false);
     auto *g = new QGridLayout(PanelBDS);
-    g->addWidget(new QLabel(QStringLiteral("商品编号："), PanelBDS), 0, 0);
-    EdGoods = new QLineEdit(PanelBDS);
-    g->addWidget(EdGoods, 0, 1);
-    BtnGoods = new QPushButton(QStringLiteral("..."), PanelBDS);
-    g->addWidget(BtnGoods, 0, 2);
-    LbGoodsName = new QLabel(PanelBDS);
-    LbGoodsName->setStyleSheet(QStringLiteral("color: red"));
-    g->addWidget(LbGoodsName, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("仓库："), PanelBDS), 1, 0);
-    EdDept = new QLineEdit(PanelBDS);
-    g->addWidget(EdDept, 1, 1);
-    BtnDept = new QPushButton(QStringLiteral("..."), PanelBDS);
-    g->addWidget(BtnDept, 1, 2);
-    LbDeptName = new QLabel(PanelBDS);
-    LbDeptName->setStyleSheet(QStringLiteral("color: red"));
-    g->addWidget(LbDeptName, 1, 3);
-    auto *dirBox = new QWidget(PanelBDS);
+    // id box, picker button and the red name beside it; the name takes the spare width.
+    auto codeRow = [&](int row, const QString &caption, QLineEdit *&edit, QPushButton *&button, QLabel *&name) {
+        auto *label = new QLabel(caption, PanelBDS);
+        g->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        edit = new QLineEdit(PanelBDS);
+        edit->setFixedWidth(160);
+        label->setBuddy(edit);
+        g->addWidget(edit, row, 1);
+        button = new QPushButton(QStringLiteral("..."), PanelBDS);
+        button->setFixedWidth(28);
+        g->addWidget(button, row, 2);
+        name = new QLabel(PanelBDS);
+        name->setStyleSheet(QStringLiteral("color: red"));
+        g->addWidget(name, row, 3);
+    };
+    codeRow(0, QStringLiteral("商品编号："), EdGoods, BtnGoods, LbGoodsName);
+    codeRow(1, QStringLiteral("仓库："), EdDept, BtnDept, LbDeptName);
+    g->setColumnStretch(3, 1);
+    auto *dirBox = new QGroupBox(QStringLiteral("出入库方式"), PanelBDS);
     auto *dirLay = new QHBoxLayout(dirBox);
-    dirLay->addWidget(new QLabel(QStringLiteral("出入库方式"), dirBox));
     RgDir = new QButtonGroup(this);
     int id = 0;
     for (const char *t : {"全部", "入库", "出库"}) {
@@ -50,26 +54,39 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
         dirLay->addWidget(b);
         RgDir->addButton(b, id++);
     }
+    dirLay->addStretch(1);
     RgDir->button(0)->setChecked(true);
     g->addWidget(dirBox, 2, 0, 1, 4);
-    g->addWidget(new QLabel(QStringLiteral("日期:"), PanelBDS), 3, 0);
+    g->addWidget(new QLabel(QStringLiteral("日期:"), PanelBDS), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto *dates = new QWidget(PanelBDS);
     auto *dl = new QHBoxLayout(dates);
+    dl->setContentsMargins(0, 0, 0, 0);
     CkDt1 = new QCheckBox(dates);
     Dt1 = new QDateEdit(dates);
     CkDt2 = new QCheckBox(dates);
     Dt2 = new QDateEdit(dates);
-    for (QWidget *w : {static_cast<QWidget *>(CkDt1), static_cast<QWidget *>(Dt1), static_cast<QWidget *>(CkDt2),
-                       static_cast<QWidget *>(Dt2)})
-        dl->addWidget(w);
+    for (QDateEdit *d : {Dt1, Dt2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    dl->addWidget(CkDt1);
+    dl->addWidget(Dt1);
+    dl->addWidget(new QLabel(QStringLiteral("到"), dates));
+    dl->addWidget(CkDt2);
+    dl->addWidget(Dt2);
+    dl->addStretch(1);
     g->addWidget(dates, 3, 1, 1, 3);
     LbBalance = new QLabel(PanelBDS);
     LbBalance->setStyleSheet(QStringLiteral("color: blue"));
+    LbBalance->setTextInteractionFlags(Qt::TextSelectableByMouse);
     g->addWidget(LbBalance, 4, 0, 1, 4);
     DBGridEh1 = new plat::DataGrid(this);
     DBGridEh1->setDataSet(AdsQueryData);
     DBGridEh1->setReadOnly(true);
     ResultLayout->addWidget(DBGridEh1);
+    // Tabbing goes through the conditions first, then the buttons, then the list.
+    moveToTabEnd(PanelButton);
+    moveToTabEnd(DBGridEh1);
     connect(BtnGoods, &QPushButton::clicked, this, [this] { chooseGoods(); });
     connect(BtnDept, &QPushButton::clicked, this, [this] { chooseDept(); });
 }
@@ -83,6 +100,7 @@ void TFmQryGoodsinoutEx::onShow()
     CkDt1->setChecked(false);
     CkDt2->setChecked(false);
     ActQueryDataExecute();
+    EdGoods->setFocus();  // the goods id is what the user types first
 }
 
 void TFmQryGoodsinoutEx::chooseGoods()

@@ -9,7 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -46,7 +46,7 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectGoodsinfo"));
     setWindowTitle(QStringLiteral("选择物品资料"));
-    resize(900, 600);
+    resize(960, 620);
     m_shown = AdsMain;
 
     auto *split = new QHBoxLayout;
@@ -58,35 +58,59 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
     CkPicture = new QCheckBox(QStringLiteral("显示图片"), PanelKind);
     CkPicture->setChecked(true);
     kindLay->addWidget(CkPicture);
+    PanelKind->setFixedWidth(230);
     ImgGoods = new QLabel(PanelKind);
-    ImgGoods->setMinimumHeight(120);
+    ImgGoods->setFixedHeight(160);
+    ImgGoods->setAlignment(Qt::AlignCenter);
     kindLay->addWidget(ImgGoods);
     split->addWidget(PanelKind);
 
     auto *right = new QVBoxLayout;
     PanelCond = new QWidget(this);
-    auto *form = new QFormLayout(PanelCond);
+    // Captions and fields side by side, three to a row, so the goods list keeps its room.
+    auto *form = new QGridLayout(PanelCond);
+    form->setContentsMargins(0, 0, 0, 0);
+    int placed = 0;
+    auto place = [&](const QString &caption, QWidget *field, QLayout *box = nullptr) {
+        const int row = placed / 3, col = (placed % 3) * 2;
+        ++placed;
+        auto *label = new QLabel(caption, PanelCond);
+        label->setBuddy(field);
+        form->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
+        if (box)
+            form->addLayout(box, row, col + 1);
+        else
+            form->addWidget(field, row, col + 1);
+        form->setColumnStretch(col + 1, 1);
+    };
     CbDept = new QComboBox(PanelCond);
-    form->addRow(QStringLiteral("部门："), CbDept);
+    place(QStringLiteral("部门："), CbDept);
     auto edit = [&](const QString &caption) {
         auto *e = new QLineEdit(PanelCond);
-        form->addRow(caption, e);
+        place(caption, e);
         e->installEventFilter(this);
         connect(e, &QLineEdit::returnPressed, this, [this] { ActSearch->trigger(); });
         return e;
     };
     EdGoodsId = edit(QStringLiteral("商品编号："));
     EdName = edit(QStringLiteral("商品名称："));
-    EdKind = edit(QStringLiteral("商品分类："));
+    // The kind code, its picker button and the kind's name on one row.
+    EdKind = new QLineEdit(PanelCond);
+    EdKind->installEventFilter(this);
+    connect(EdKind, &QLineEdit::returnPressed, this, [this] { ActSearch->trigger(); });
     // Digits only; other key presses (backspace too) are dropped in eventFilter.
     EdKind->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdKind));
+    BtnKind = new QPushButton(QStringLiteral("..."), PanelCond);
+    BtnKind->setFixedWidth(28);
     EdKindName = new QLineEdit(PanelCond);
     EdKindName->setReadOnly(true);
-    BtnKind = new QPushButton(QStringLiteral("..."), PanelCond);
+    EdKindName->setFocusPolicy(Qt::NoFocus);
     auto *kindRow = new QHBoxLayout;
+    kindRow->setSpacing(2);
+    kindRow->addWidget(EdKind, 2);
     kindRow->addWidget(BtnKind);
-    kindRow->addWidget(EdKindName, 1);
-    form->addRow(QString(), kindRow);
+    kindRow->addWidget(EdKindName, 3);
+    place(QStringLiteral("商品分类："), EdKind, kindRow);
     connect(BtnKind, &QPushButton::clicked, this, [this] {
         ICommonFunction *cf = CommonFunction();
         QString id, name;
@@ -368,8 +392,13 @@ void TFmSelectGoodsinfo::loadPicture()
     if (FetchData(&img, goodsImageSql(AdsMain->fieldByName(QStringLiteral("Goodsid")).asString())) && !img.isEmpty()) {
         const QByteArray bytes = img.field(0).value().toBytes();
         QImage image;
-        if (!bytes.isEmpty() && image.loadFromData(bytes))
+        if (!bytes.isEmpty() && image.loadFromData(bytes)) {
+            // A large picture is shown whole, scaled down into the box.
+            const QSize box = ImgGoods->size();
+            if (!box.isEmpty() && (image.width() > box.width() || image.height() > box.height()))
+                image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             pix = QPixmap::fromImage(image);
+        }
     }
     ImgGoods->setPixmap(pix);
 }

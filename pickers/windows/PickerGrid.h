@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
 namespace plat {
 class DataGrid;
 }
@@ -14,6 +15,10 @@ namespace ormalt {
 void hideColumns(plat::DataGrid *grid, const QStringList &fields);
 // Sets a footer text under the column of a field (no-op when the field is not shown).
 void footerText(plat::DataGrid *grid, const QString &field, const QString &text);
+// Puts a widget (with its children) at the end of its window's tab chain, keeping its place in
+// its parent's layout: Qt chains widgets in creation order, so a list made by a base class
+// would otherwise be tabbed to before the conditions a descendant places above it.
+void moveToTabEnd(QWidget *widget);
 // The column index of a field, -1 when absent (names compared without regard to case).
 int columnOf(plat::DataGrid *grid, const QString &field);
 

@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QSplitter>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -35,9 +37,10 @@ QString str(plat::ClientDataSet *ds, const char *field)
 TFmSelectRecordBase::TFmSelectRecordBase(QWidget *parent)
     : TSelectFmBillBaseFm(parent)
 {
+    resize(820, 560);
     PanelCond = new QWidget(this);
     PanelCond->setObjectName(QStringLiteral("PanelCond"));
-    new QFormLayout(PanelCond);
+    new QGridLayout(PanelCond);
     BodyLayout->addWidget(PanelCond);
     PanelCond->hide();
     DBGridEh1 = new plat::DataGrid(this);
@@ -61,12 +64,28 @@ void TFmSelectRecordBase::setLabels(plat::ClientDataSet *ds, std::initializer_li
             f->setDisplayLabel(QString::fromUtf8(l.second));
 }
 
+void TFmSelectRecordBase::addCondWidget(const QString &caption, QWidget *field)
+{
+    // Caption and field side by side, m_condColumns pairs to a row, so the list keeps its room.
+    auto *grid = static_cast<QGridLayout *>(PanelCond->layout());
+    const int row = m_condCount / m_condColumns;
+    const int col = (m_condCount % m_condColumns) * 2;
+    ++m_condCount;
+    auto *label = new QLabel(caption, PanelCond);
+    label->setBuddy(field);
+    grid->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(field, row, col + 1);
+    grid->setColumnStretch(col + 1, 1);
+    PanelCond->show();
+    // The conditions above the list come before it when tabbing.
+    moveToTabEnd(DBGridEh1);
+}
+
 QLineEdit *TFmSelectRecordBase::addCond(const QString &caption)
 {
     auto *e = new QLineEdit(PanelCond);
-    static_cast<QFormLayout *>(PanelCond->layout())->addRow(caption, e);
+    addCondWidget(caption, e);
     Conds.insert(caption, e);
-    PanelCond->show();
     connect(e, &QLineEdit::returnPressed, this, [this, e] {
         ActSearch->trigger();
         if (m_keepFocusOnEnter)
@@ -208,6 +227,7 @@ TFmSelectCarType::TFmSelectCarType(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectCarType"));
     setWindowTitle(QStringLiteral("选择泵车类型"));
+    resize(560, 480);
     ActSearch->setVisible(false);
 }
 
@@ -292,10 +312,10 @@ TFmSelectiande::TFmSelectiande(QWidget *parent)
     setObjectName(QStringLiteral("FmSelectiande"));
     setWindowTitle(QStringLiteral("选择收入类别"));
     ActSearch->setVisible(false);
-    RgKind = new QWidget(this);
+    resize(560, 480);
+    RgKind = new QGroupBox(QStringLiteral("类别"), this);
     RgKind->setObjectName(QStringLiteral("RgKind"));
     auto *lay = new QHBoxLayout(RgKind);
-    lay->addWidget(new QLabel(QStringLiteral("类别"), RgKind));
     RgKindGroup = new QButtonGroup(this);
     int id = 0;
     for (const char *t : {"收入", "支出", "全部"}) {
@@ -303,6 +323,7 @@ TFmSelectiande::TFmSelectiande(QWidget *parent)
         lay->addWidget(b);
         RgKindGroup->addButton(b, id++);
     }
+    lay->addStretch(1);
     RgKindGroup->button(2)->setChecked(true);
     BodyLayout->insertWidget(0, RgKind);
     RgKind->hide();
@@ -349,22 +370,35 @@ TFmSelectEmp::TFmSelectEmp(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectEmp"));
     setWindowTitle(QStringLiteral("选择员工资料"));
+    resize(900, 600);
     TreeDept = new QTreeWidget(this);
     TreeDept->setObjectName(QStringLiteral("TreeDept"));
     TreeDept->setHeaderHidden(true);
-    BodyLayout->insertWidget(0, TreeDept);
+    TreeDept->setFixedWidth(200);
     for (const char *c : {"名称:", "职务:", "职员类别:", "职级:", "工号:", "身份证号:"})
         addCond(QString::fromUtf8(c))->installEventFilter(this);
     CbStatus = new QComboBox(PanelCond);
     CbStatus->addItems({QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
                         QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
     CbStatus->setCurrentIndex(1);
-    static_cast<QFormLayout *>(PanelCond->layout())->addRow(QStringLiteral("人员类型:"), CbStatus);
+    addCondWidget(QStringLiteral("人员类型:"), CbStatus);
     EdQuick = new QLineEdit(this);
     EdQuick->setObjectName(QStringLiteral("EdQuick"));
     EdQuick->setToolTip(QStringLiteral("输入员工编号,工号,名称,身份证号,电话,系统会自动匹配"));
+    EdQuick->setPlaceholderText(EdQuick->toolTip());
     EdQuick->installEventFilter(this);
-    BodyLayout->insertWidget(1, EdQuick);
+    // The department tree beside the conditions, the quick search and the list.
+    BodyLayout->removeWidget(PanelCond);
+    BodyLayout->removeWidget(DBGridEh1);
+    auto *split = new QHBoxLayout;
+    split->addWidget(TreeDept);
+    auto *right = new QVBoxLayout;
+    right->addWidget(PanelCond);
+    right->addWidget(EdQuick);
+    right->addWidget(DBGridEh1, 1);
+    split->addLayout(right, 1);
+    BodyLayout->addLayout(split, 1);
+    moveToTabEnd(DBGridEh1);  // tree, conditions, quick search, then the list
     connect(EdQuick, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (t.isEmpty() || AdsMain->fieldCount() == 0)
             return;
@@ -500,6 +534,7 @@ TFmSelectProvBill::TFmSelectProvBill(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectProvBill"));
     setWindowTitle(QStringLiteral("选择采购单"));
+    resize(900, 620);
     auto *bar = new QWidget(this);
     auto *lay = new QHBoxLayout(bar);
     lay->addWidget(new QLabel(QStringLiteral("日期："), bar));
@@ -508,27 +543,49 @@ TFmSelectProvBill::TFmSelectProvBill(QWidget *parent)
     Dt1 = new QDateEdit(QDate(today.year(), today.month(), 1), bar);
     CkDt2 = new QCheckBox(bar);
     Dt2 = new QDateEdit(today, bar);
+    for (QDateEdit *d : {Dt1, Dt2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
     lay->addWidget(CkDt1);
     lay->addWidget(Dt1);
     lay->addWidget(new QLabel(QStringLiteral(" 到 "), bar));
     lay->addWidget(CkDt2);
     lay->addWidget(Dt2);
+    lay->addSpacing(16);
     LbProv = new QLabel(QStringLiteral("所有供应商"), bar);
+    LbProv->setStyleSheet(QStringLiteral("color: blue"));
     lay->addWidget(LbProv);
+    lay->addSpacing(16);
     CkAudited = new QCheckBox(QStringLiteral("已审核采购单"), bar);
     CkAudited->setChecked(true);
     lay->addWidget(CkAudited);
+    lay->addStretch(1);
     BodyLayout->insertWidget(0, bar);
     TreeProv = new QTreeWidget(this);
     TreeProv->setHeaderHidden(true);
-    BodyLayout->insertWidget(1, TreeProv);
+    TreeProv->setFixedWidth(200);
     AdsDetail = new plat::ClientDataSet(this);
     DBGridEh2 = new plat::DataGrid(this);
     DBGridEh2->setDataSet(AdsDetail);
     DBGridEh2->setReadOnly(true);
     DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh2->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    BodyLayout->addWidget(DBGridEh2, 1);
+    // Suppliers on the left; the orders above their lines on the right.
+    BodyLayout->removeWidget(DBGridEh1);
+    auto *grids = new QSplitter(Qt::Vertical, this);
+    // Out of the window and back: the grids go to the end of the tab chain, after the tree.
+    for (plat::DataGrid *g : {DBGridEh1, DBGridEh2}) {
+        g->setParent(nullptr);
+        grids->addWidget(g);
+        g->show();
+    }
+    grids->setChildrenCollapsible(false);
+    grids->setSizes({330, 230});
+    auto *split = new QHBoxLayout;
+    split->addWidget(TreeProv);
+    split->addWidget(grids, 1);
+    BodyLayout->addLayout(split, 1);
     DBGridEh1->installEventFilter(this);
     connect(CkAudited, &QCheckBox::clicked, this, [this] { ActSearchExecute(); });
     connect(TreeProv, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) {
@@ -555,6 +612,7 @@ void TFmSelectProvBill::onShow()
         }
     TreeProv->expandAll();
     ActSearchExecute();
+    DBGridEh1->setFocus();  // Enter on an order chooses it
 }
 
 void TFmSelectProvBill::ActSearchExecute()

@@ -39,6 +39,8 @@ public:
 
 protected:
     QLineEdit *addCond(const QString &caption);
+    // Places a condition control with its caption in the condition panel.
+    void addCondWidget(const QString &caption, QWidget *field);
     // Fills AdsMain; every load sets the field captions, the first one also sets the grid
     // up (title, footers, saved field layout).
     void load(const QString &sql);
@@ -50,6 +52,8 @@ protected:
     static void setLabels(plat::ClientDataSet *ds, std::initializer_list<std::pair<const char *, const char *>> labels);
     bool m_gridReady = false;
     bool m_keepFocusOnEnter = false;  // Enter in a condition field queries and stays there
+    int m_condColumns = 3;            // condition fields per row
+    int m_condCount = 0;
 };
 
 class TFmSelectContract : public TFmSelectRecordBase, public ISelectContract

@@ -37,6 +37,7 @@ TFmSelectDate::TFmSelectDate(QWidget *parent)
     setObjectName(QStringLiteral("FmSelectDate"));
     setWindowTitle(QStringLiteral("选择日期"));
     setProperty("formStyle", QStringLiteral("normal"));
+    resize(420, 320);
     auto *lay = new QVBoxLayout(this);
     Calendar = new QCalendarWidget(this);
     Calendar->setVerticalHeaderFormat(QCalendarWidget::ISOWeekNumbers);
@@ -107,6 +108,7 @@ TFmSetColor::TFmSetColor(QWidget *parent)
     setObjectName(QStringLiteral("FmSetColor"));
     setWindowTitle(QStringLiteral("颜色"));
     setProperty("formStyle", QStringLiteral("normal"));
+    resize(600, 460);
     auto *lay = new QVBoxLayout(this);
     Picker = new QColorDialog(this);
     Picker->setWindowFlags(Qt::Widget);
@@ -157,6 +159,7 @@ TFmSelectPicture::TFmSelectPicture(QWidget *parent)
     setObjectName(QStringLiteral("FmSelectPicture"));
     setWindowTitle(QStringLiteral("选择图片"));
     setProperty("formStyle", QStringLiteral("normal"));
+    resize(700, 480);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel(QStringLiteral("图片路径: ..\\Picture"), this));
     auto *mid = new QHBoxLayout;
