@@ -362,9 +362,12 @@ bool TFmSelectGoodsinfo::eventFilter(QObject *watched, QEvent *event)
 
 void TFmSelectGoodsinfo::loadPages(int page)
 {
-    if (page <= 0 || AdsMain->fieldCount() == 0 || AdsMain->isEmpty())
+    // The goods the user is on: with the caller's rows (method 3) that is their current row.
+    plat::Field *goods = m_shown->fieldCount() > 0 && !m_shown->isEmpty() ? m_shown->findField(QStringLiteral("Goodsid"))
+                                                                           : nullptr;
+    if (page <= 0 || !goods)
         return;
-    const QString id = AdsMain->fieldByName(QStringLiteral("Goodsid")).asString();
+    const QString id = goods->asString();
     if (!FetchData(AdsStock, goodsStockSql(id)))
         AdsStock->close();
     if (!FetchData(AdsPrice, goodsPriceSql(id)))

@@ -158,6 +158,25 @@ TEST_F(GoodsPickerTest, PeriodsAndPickAmongTheCallersRows)
     pump();
 }
 
+TEST_F(GoodsPickerTest, StockPageFollowsTheCallersCurrentRow)
+{
+    // picking among the caller's rows, the stock page shows the goods the user is on there
+    plat::ClientDataSet mine;
+    mine.loadPacket(textPacket({"GoodsId", "CName"}, {{"G2", "x"}, {"G1", "y"}}));
+    expect([&](TFmSelectGoodsinfo *f) {
+        f->Pages->setCurrentIndex(1);
+        EXPECT_EQ(f->AdsStock->recordCount(), 0);  // G2 has no stock layers
+        f->Pages->setCurrentIndex(0);
+        mine.setRecNo(2);
+        f->Pages->setCurrentIndex(1);
+        EXPECT_EQ(ids(f->AdsStock), (QStringList{"G1", "G1"}));
+        return plat::mrCancel;
+    });
+    QString id = "G2";
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, &mine));
+    pump();
+}
+
 TEST_F(GoodsPickerTest, PictureTimerLoadsTheCurrentGoodsImage)
 {
     // G2 has a picture, G1 none.
