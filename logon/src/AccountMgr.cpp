@@ -174,6 +174,7 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
         auto *browse = new QPushButton(QStringLiteral("..."), PanelSettings);
         browse->setAutoDefault(false);
         browse->setFixedWidth(30);
+        browse->setObjectName(QStringLiteral("BtnBrowse") + ext); // BtnBrowseMDF, BtnBrowseLDF
         auto *row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(browse);
@@ -238,8 +239,10 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     connect(LbxAccountList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *it) { plat::guarded([this, it] { fillFrom(it->text()); }); });
     connect(ckUseExists, &QCheckBox::toggled, this, [this](bool on) {
-        EdMdfFile->setEnabled(!on);
-        EdLdfFile->setEnabled(!on);
+        // Each browse button goes with its file edit.
+        for (const char *name : {"EdMdfFile", "EdLdfFile", "BtnBrowseMDF", "BtnBrowseLDF"})
+            if (QWidget *w = PanelSettings->findChild<QWidget *>(QLatin1String(name)))
+                w->setEnabled(!on);
     });
     connect(RaSqlserver, &QRadioButton::toggled, this, [this](bool on) {
         EdLogonName->setEnabled(on);

@@ -84,6 +84,10 @@ TEST_F(AccountMgrTest, ButtonMatrixPerMode)
     }
     m.ckUseExists->setChecked(true);
     EXPECT_FALSE(m.EdMdfFile->isEnabled());
+    EXPECT_FALSE(m.EdLdfFile->isEnabled());
+    for (QPushButton *b : m.findChildren<QPushButton *>()) // the browse buttons go with their edits
+        if (b->text() == QStringLiteral("..."))
+            EXPECT_FALSE(b->isEnabled());
     m.RaSystem->setChecked(true);
     EXPECT_FALSE(m.EdLogonName->isEnabled());
     // Browsing for the data file fills the log file beside it (a dot in a folder name is harmless).
