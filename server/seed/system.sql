@@ -8,14 +8,14 @@ insert into sysSetting(CodeNo,cCmpName,AreaName,Address,PostCode,Tel,Fax,Web,Lin
   values (N'0001',N'泵车租赁有限公司',N'',N'',N'',N'',N'',N'',N'',N'',N'',N'',N'','2024-01-01',2,0.01,0,0,'2024-01-01',null,null,0);
 
 insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (1,0,N'系统管理',N'System',N'系统管理',N'',N'',N'',0,1,1);
-insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (101,1,N'重新登录',N'$RELOGON',N'重新登录',N'',N'$RELOGON',N'$',0,1,1);
-insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (102,1,N'更改密码',N'$CHANGEPASSWD',N'更改密码',N'',N'$CHANGEPASSWD',N'$',0,1,2);
-insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (103,1,N'锁定系统',N'$LOCKSYSTEM',N'锁定系统',N'',N'$LOCKSYSTEM',N'$',0,1,3);
-insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (104,1,N'帐套管理',N'$ACCOUNTMGR',N'帐套管理',N'',N'$ACCOUNTMGR',N'$',0,1,4);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (101,1,N'重新登录',N'$RELOGON',N'重新登录',N'Tolvane',N'$RELOGON',N'$',0,1,1);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (102,1,N'更改密码',N'$CHANGEPASSWD',N'更改密码',N'Tolvane',N'$CHANGEPASSWD',N'$',0,1,2);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (103,1,N'锁定系统',N'$LOCKSYSTEM',N'锁定系统',N'Tolvane',N'$LOCKSYSTEM',N'$',0,1,3);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (104,1,N'帐套管理',N'$ACCOUNTMGR',N'帐套管理',N'Tolvane',N'$ACCOUNTMGR',N'$',0,1,4);
 insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (105,1,N'系统日志',N'TFmQueryLog',N'系统日志',N'Sennoc.bpl',N'TFmQueryLog',N'',0,1,5);
 insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (106,1,N'-',N'-',N'-',N'',N'',N'',0,1,6);
-insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (107,1,N'关于..',N'$SHOWABOUT',N'关于..',N'',N'$SHOWABOUT',N'$',0,1,7);
-insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (108,1,N'退出系统',N'$EXITSYSTEM',N'退出系统',N'',N'$EXITSYSTEM',N'$',0,1,8);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (107,1,N'关于..',N'$SHOWABOUT',N'关于..',N'Tolvane',N'$SHOWABOUT',N'$',0,1,7);
+insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (108,1,N'退出系统',N'$EXITSYSTEM',N'退出系统',N'Tolvane',N'$EXITSYSTEM',N'$',0,1,8);
 insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (2,0,N'租赁业务',N'Rental',N'租赁业务',N'',N'',N'',0,1,2);
 insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (201,2,N'客户管理',N'TFmCustomer',N'客户管理',N'Arnolt.bpl',N'TFmCustomer',N'',0,1,1);
 insert into ModuleList(ModuleID,ParentID,MenuCName,MenuEName,MenuTName,ModuleBpl,ModuleName,Flag,ShortCut,bVisable,EqNo) values (202,2,N'租赁合同',N'TFmContract',N'租赁合同',N'Arnolt.bpl',N'TFmContract',N'',0,1,2);

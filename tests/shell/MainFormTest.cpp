@@ -67,6 +67,13 @@ TEST_F(ShellFixture, LogonBuildsMenusCachesCaptionAndLogEntry)
     EXPECT_TRUE(menus.contains(QStringLiteral("系统管理"))) << menus.join(QLatin1Char(',')).toStdString();
     EXPECT_TRUE(menus.contains(QStringLiteral("租赁业务")));
     EXPECT_FALSE(main->menuActions().isEmpty());
+    // The system commands of the shipped menu are runnable entries, not empty submenus.
+    QStringList commands;
+    for (TxAction *a : main->menuActions())
+        if (a->property("Flag").toString() == QStringLiteral("$"))
+            commands << a->FModuleFile.section(QLatin1Char(';'), 2);
+    commands.sort();
+    EXPECT_EQ(commands.join(QLatin1Char(',')), QStringLiteral("$ACCOUNTMGR,$CHANGEPASSWD,$EXITSYSTEM,$LOCKSYSTEM,$RELOGON,$SHOWABOUT"));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("xml/UserPriv"))));
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("xml/modulelist"))));
     EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("Quorvel泵车租赁管理系统 V2.6  - [")));
