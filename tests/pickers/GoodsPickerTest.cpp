@@ -221,11 +221,28 @@ TEST_F(GoodsPickerTest, PictureTimerLoadsTheCurrentGoodsImage)
         EXPECT_TRUE(f->TimerPicture->isActive());
         fire();
         EXPECT_EQ(f->ImgGoods->pixmap().size(), QSize(6, 4));
+
+        // a picture larger than the box is shown whole, scaled down with its proportions
+        f->AdsMain->locate("Goodsid", plat::Variant(QStringLiteral("G3")), {});
+        fire();
+        const QSize shown = f->ImgGoods->pixmap().size();
+        EXPECT_TRUE(shown.width() <= f->ImgGoods->width() && shown.height() <= f->ImgGoods->height())
+            << shown.width() << 'x' << shown.height();
+        EXPECT_NEAR(double(shown.width()) / qMax(1, shown.height()), 3.0, 0.1);
         return plat::mrCancel;
     });
+    QImage wide(900, 300, QImage::Format_RGB32);
+    wide.fill(Qt::blue);
+    QByteArray widePng;
+    QBuffer wideBuf(&widePng);
+    wideBuf.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(wide.save(&wideBuf, "PNG"));
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=0x%1 where Goodsid='G3'").arg(QString::fromLatin1(widePng.toHex())),
+                                 msg, false))
+        << msg.toStdString();
     QString id, name, unit, specs, addr;
     EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
-    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=null where Goodsid='G2'"), msg, false));
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=null where Goodsid in ('G2','G3')"), msg, false));
     pump();
 }
 
