@@ -8,6 +8,9 @@
 #include "platform/core/Memory.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
@@ -15,6 +18,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorvel泵车租赁管理系统 V2.0"));
+    // Every text of the program is Chinese: the platform's own dialogs (colours,
+    // calendar, standard buttons) speak it too, whatever the desktop's language.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    QTranslator platformTexts;
+    if (platformTexts.load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&platformTexts);
     int rc = 0;
     {
         TfmMain main;
