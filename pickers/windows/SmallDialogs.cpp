@@ -1,5 +1,6 @@
 #include "SmallDialogs.h"
 
+#include "Colors.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
 
@@ -123,18 +124,13 @@ TFmSetColor::TFmSetColor(QWidget *parent)
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
 }
 
-TColor TFmSetColor::toColorValue(const QColor &c)
-{
-    return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
 bool TFmSetColor::SelectColor(TColor &Color)
 {
     initialize();
     setDialogMode(true);
     if (showModal() != plat::mrOk)
         return false;
-    Color = toColorValue(Picker->currentColor());
+    Color = plat::colorValue(Picker->currentColor());
     return true;
 }
 

@@ -45,8 +45,6 @@ public:
     }
     QColorDialog *Picker = nullptr;
     QPushButton *BtnOk = nullptr, *BtnCancel = nullptr;
-    // A colour as the settings store it: red in the low byte, then green, then blue.
-    static TColor toColorValue(const QColor &c);
 };
 
 class TFmSelectPicture : public TBaseFm, public ISelectPictureDialog
