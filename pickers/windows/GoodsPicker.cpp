@@ -375,7 +375,7 @@ void TFmSelectGoodsinfo::loadPages(int page)
     if (AdsStock->fieldCount() == 0)
         return;
     if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsStock}, language());
+        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsMain, AdsStock}, language());
     if (!m_stockReady) {
         m_stockReady = true;
         hideColumns(DBGridStock, {QStringLiteral("period1"), QStringLiteral("period2"), QStringLiteral("period3")});

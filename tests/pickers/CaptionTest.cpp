@@ -46,6 +46,8 @@ const QList<CaptionCase> &captionCases()
              // the stock page of a goods item that has stock layers
              f->AdsMain->locate(QStringLiteral("Goodsid"), plat::Variant(QStringLiteral("G1")), {});
              f->Pages->setCurrentIndex(1);
+             // a stock layer's price is the layer's, not the goods' weekday price
+             EXPECT_EQ(f->AdsStock->fieldByName(QStringLiteral("Price")).displayLabel(), QStringLiteral("单价"));
              return GridList{f->DBGridEh1, f->DBGridStock};
          },
          [](ICommonFunction *cf) {
