@@ -9,6 +9,7 @@
 #include "DataPacket.h"
 #include "IniFile.h"
 #include "WindowRules.h"
+#include "MainFormStub.h"
 #include "interfaces/MainIntf.h"
 
 #include <QMap>
@@ -18,11 +19,7 @@
 
 #include <functional>
 
-struct LogEntry
-{
-    QString text, cls;
-    int code;
-};
+using LogEntry = LogRow;
 
 struct OpenCall
 {
@@ -198,19 +195,17 @@ private:
     }
 };
 
-class FakeMainForm : public QWidget, public IMainForm
+// The shell: the neutral stand-in, plus edit modes that stick, opened modules and
+// print layouts kept in memory, and server calls that are recorded and go to the
+// handlers the test installs.
+class FakeMainForm : public QWidget, public MainFormStub
 {
 public:
     FakeCommonFunction cf;
-    LogonInfo logon;
-    Theme theme;
     TEditModes mode = EmModify;
     TArrayModes allowed;
-    QList<LogEntry> logs;
     QList<OpenCall> opened;
     QStringList sqls;
-    QStringList statuses;
-    plat::ClientDataSet adsQry;
     QMap<QString, RptInfoEx> layouts;
     // Server: sql -> packet (nullopt: no data)
     std::function<plat::Variant(const QString &)> getData;
@@ -222,12 +217,6 @@ public:
         return plat::Variant(plat::zlibCompress(p.toBinary()));
     }
 
-    plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
-    QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
-    int GetFlag() override { return 0; }
-    bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<IMainForm>(this, iid, out); }
-
-    plat::ServerConnection *GetConnection() override { return nullptr; }
     plat::Variant GetData(const QString &SQL) override
     {
         sqls << SQL;
@@ -244,9 +233,6 @@ public:
         N = 0;
         return 0;
     }
-    int RunSQLInTran(const QString &, int) override { return 0; }
-    void UpdateData(plat::ClientDataSet *, const QString &) override {}
-    int RegUserInfo(const QString &, const QString &, int) override { return 0; }
     bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
     {
         sqls << SQL;
@@ -263,46 +249,16 @@ public:
         DataSet->mergeChangeLog();
         Ok = true;
     }
-    int Reserved() override { return 0; }
-    LogonInfo *GetLogonInfo() override { return &logon; }
     TEditModes GetEditMode() override { return mode; }
     TArrayModes GetAllowedModes() override { return allowed; }
-    IHzSpell *GetHzSpell() override { return nullptr; }
     ICommonFunction *GetCommonFunction() override { return &cf; }
-    plat::ClientDataSet *GetAdsQry() override { return &adsQry; }
-    QWidget *GetHandle() override { return this; }
     void SetEditMode(TEditModes Value) override { mode = Value; }
     void SetAllowedModes(const TArrayModes &Value) override { allowed = Value; }
-    bool FindMDIChild(const QString &, plat::Form *&Form) override
-    {
-        Form = nullptr;
-        return false;
-    }
-    QString GetCommonDlgClassName(TCommonDlgType) override { return {}; }
-    int GetMcCardType() override { return 0; }
     plat::Form *OpenModule(const QString &Package, const QString &ClassName, int ModuleId, bool) override
     {
         opened << OpenCall{Package, ClassName, ModuleId};
         return nullptr;
     }
-    void OpenCommonDlg(TCommonDlgType) override {}
-    TComponentClass GetModuleClass(const QString &, const QString &, bool) override { return nullptr; }
-    TComponentClass GetCommonDlgClass(TCommonDlgType, bool) override { return nullptr; }
-    void ShowStatus(const QString &Text) override { statuses << Text; }
-    void ClearStatus() override { statuses << QString(); }
-    bool SaveControlCaptions(QWidget *) override { return true; }
-    bool LoadControlCaptions(QWidget *) override { return true; }
-    void NotifyChangeTheme() override {}
-    void LoadTheme(QObject *) override {}
-    Theme *GetTheme() override { return &theme; }
-    void BuildMenus() override {}
-    void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
-    {
-        logs << LogEntry{Descs, ModuleClass, Flag};
-    }
-    void LoadSysSetting() override {}
-    bool LoadGridPrintSetup(const QString &, const QString &, RptInfo &, QStringList &) override { return false; }
-    void ApplyGridPrintSetup(RptInfo &, plat::GridPrinter *) override {}
     bool LoadPrintLayout(const QString &Report, RptInfoEx &Info) override
     {
         if (layouts.contains(Report)) {
@@ -314,14 +270,6 @@ public:
     }
     void SavePrintLayout(const QString &Report, const RptInfoEx &Info) override { layouts[Report] = Info; }
     void DeletePrintLayout(const QString &Report) override { layouts.remove(Report); }
-    TExprNodes *GetExprNodes() override { return nullptr; }
-    TExprParser *GetExprParser() override { return nullptr; }
-    void SetExprNodes(const TExprNodes &) override {}
-    bool CheckDateTimeFormat(bool &Changed) override
-    {
-        Changed = false;
-        return true;
-    }
 
     static RptInfoEx defaultLayout()
     {

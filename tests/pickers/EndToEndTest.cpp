@@ -10,6 +10,7 @@
 #include "GoodsPicker.h"
 #include "IniFile.h"
 #include "MainForm.h"
+#include "MainWindowTesting.h"
 #include "RecordPickers.h"
 #include "Report.h"
 #include "ScriptedDialogs.h"
@@ -33,15 +34,6 @@
 using ormalt::CodeTreeBuilder;
 
 namespace {
-void flush()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
 // Top-level windows of a class still alive (the dialogs free themselves on close).
 int alive(const char *className)
 {
@@ -62,14 +54,7 @@ protected:
         QDir(dir.path()).mkpath(QStringLiteral("xml"));
         plat::setProgramFolder(dir.path());
         main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_MODULE_DIR "/")});
-        main->setLogonHandler([](LogonInfo *info) {
-            zentor::TestServer &server = zentor::TestServer::instance();
-            info->UserId = zentor::TestServer::demoUser();
-            info->UserName = QStringLiteral("系统管理员");
-            info->Passwd = server.demoPasswordEnciphered();
-            info->SvrHost = server.host() + QLatin1Char(':') + QString::number(server.port());
-            return true;
-        });
+        main->setLogonHandler(demoLogon);
         ASSERT_TRUE(main->FormShow());
         main->GetLogonInfo()->bCkAcc = true;
         cf = main->GetCommonFunction();
@@ -78,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        flush();
+        flushEvents();
         EXPECT_TRUE(dialogs.done()) << dialogs.pending() << " answers left unused";
         main.reset();
         plat::setProgramFolder(QString());
@@ -110,7 +95,7 @@ TEST_F(EndToEndTest, TreePickersThroughTheCommonFunctions)
     EXPECT_TRUE(cf->SelectDepartInfo(id, name));
     EXPECT_EQ(id + QLatin1Char('|') + name, QStringLiteral("003001|班组"));
     EXPECT_EQ(runInfo(QStringLiteral("TFmSelectDepartInfo"), QStringLiteral("deptid")), QStringLiteral("003001"));
-    flush();
+    flushEvents();
     EXPECT_EQ(alive("TFmSelectDepartInfo"), 0);  // the window freed itself
     // the class came from the module file, loaded by the main window's package manager
     QStringList loaded;
@@ -158,21 +143,16 @@ TEST_F(EndToEndTest, GoodsAndRecordPickersThroughTheCommonFunctions)
     EXPECT_EQ(runInfo(QStringLiteral("TFmSelectGoodsinfo"), QStringLiteral("Goodsid")), QStringLiteral("G2"));
 
     // purchase order: the lines outlive the picker
-    plat::ClientDataSet detail;
-    plat::ClientDataSet *detailPtr = &detail;
-    QString bill, dept, deptName, prov, provName;
-    bool all = false;
-    QStringList items;
-    double qty = 0;
+    ProvBillPick pick;
     dialogs.expectDialog(QStringLiteral("TFmSelectProvBill"), [](QWidget *) { return int(plat::mrOk); });
-    EXPECT_TRUE(cf->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
-    flush();
+    EXPECT_TRUE(pick.run(cf));
+    flushEvents();
     EXPECT_EQ(alive("TFmSelectProvBill"), 0);
-    EXPECT_EQ(QStringList({bill, dept, provName}), QStringList({"CG1", "003", "供应甲"}));
-    EXPECT_TRUE(all);
-    EXPECT_EQ(items, (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(qty, 6.0);
-    EXPECT_EQ(detail.recordCount(), 3);
+    EXPECT_EQ(QStringList({pick.bill, pick.dept, pick.provName}), QStringList({"CG1", "003", "供应甲"}));
+    EXPECT_TRUE(pick.all);
+    EXPECT_EQ(pick.items, (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(pick.qty, 6.0);
+    EXPECT_EQ(pick.detail.recordCount(), 3);
 
     // income/expense with all kinds: the chosen row's kind comes back
     dialogs.expectDialog(QStringLiteral("TFmSelectiande"), [](QWidget *w) {
@@ -291,6 +271,6 @@ TEST_F(EndToEndTest, SmallDialogsAndTheFormulaEditorThroughTheCommonFunctions)
     QString expr = QStringLiteral(" 工资.基本工资");
     EXPECT_TRUE(cf->CalcExp(expr, 1));
     EXPECT_EQ(expr, QStringLiteral("工资.基本工资*2"));
-    flush();
+    flushEvents();
     EXPECT_EQ(alive("TFmExpress"), 0);
 }

@@ -148,6 +148,24 @@ protected:
     std::unique_ptr<plat::ServerCalls> calls;
 };
 
+// The out-arguments of the purchase-order picker, and the call that fills them, made
+// on the picker window itself or through the common functions.
+struct ProvBillPick
+{
+    plat::ClientDataSet detail;
+    plat::ClientDataSet *detailPtr = &detail;
+    QString bill, dept, deptName, prov, provName;
+    bool all = false;
+    QStringList items;
+    double qty = 0;
+
+    template <class Picker>
+    bool run(Picker *picker)
+    {
+        return picker->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty);
+    }
+};
+
 // A packet with text columns and rows.
 inline plat::DataPacket textPacket(const QStringList &fields, const QList<QStringList> &rows)
 {

@@ -47,6 +47,21 @@ protected:
         EXPECT_TRUE(dialogs.done());
         PickerTest::TearDown();
     }
+    // Stores a one-colour picture of the given size, as PNG, as the goods' image.
+    void storePicture(const QString &goodsId, const QSize &size, Qt::GlobalColor colour)
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(colour);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(img.save(&buf, "PNG"));
+        QString msg;
+        ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=0x%1 where Goodsid='%2'")
+                                         .arg(QString::fromLatin1(png.toHex()), goodsId),
+                                     msg, false))
+            << msg.toStdString();
+    }
 };
 
 TEST_F(GoodsPickerTest, ChoosesWithPricesRemembersAndPositionsNextTime)
@@ -180,16 +195,7 @@ TEST_F(GoodsPickerTest, StockPageFollowsTheCallersCurrentRow)
 TEST_F(GoodsPickerTest, PictureTimerLoadsTheCurrentGoodsImage)
 {
     // G2 has a picture, G1 none.
-    QImage img(6, 4, QImage::Format_RGB32);
-    img.fill(Qt::green);
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(img.save(&buf, "PNG"));
-    QString msg;
-    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=0x%1 where Goodsid='G2'").arg(QString::fromLatin1(png.toHex())),
-                                 msg, false))
-        << msg.toStdString();
+    ASSERT_NO_FATAL_FAILURE(storePicture(QStringLiteral("G2"), QSize(6, 4), Qt::green));
 
     expect([](TFmSelectGoodsinfo *f) {
         EXPECT_TRUE(f->CkPicture->isChecked());
@@ -231,17 +237,10 @@ TEST_F(GoodsPickerTest, PictureTimerLoadsTheCurrentGoodsImage)
         EXPECT_NEAR(double(shown.width()) / qMax(1, shown.height()), 3.0, 0.1);
         return plat::mrCancel;
     });
-    QImage wide(900, 300, QImage::Format_RGB32);
-    wide.fill(Qt::blue);
-    QByteArray widePng;
-    QBuffer wideBuf(&widePng);
-    wideBuf.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(wide.save(&wideBuf, "PNG"));
-    ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=0x%1 where Goodsid='G3'").arg(QString::fromLatin1(widePng.toHex())),
-                                 msg, false))
-        << msg.toStdString();
+    ASSERT_NO_FATAL_FAILURE(storePicture(QStringLiteral("G3"), QSize(900, 300), Qt::blue));
     QString id, name, unit, specs, addr;
     EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    QString msg;
     ASSERT_TRUE(calls->execMySQL(QStringLiteral("update Goods set img=null where Goodsid in ('G2','G3')"), msg, false));
     pump();
 }

@@ -198,12 +198,7 @@ TEST_F(RecordPickerTest, EmployeesByStatusAndDepartmentTree)
 
 TEST_F(RecordPickerTest, PurchaseOrderLinesItemNosAndAllItems)
 {
-    plat::ClientDataSet detail;
-    plat::ClientDataSet *detailPtr = &detail;
-    QString bill, dept, deptName, prov, provName;
-    bool all = false;
-    QStringList items;
-    double qty = 0;
+    ProvBillPick pick;
 
     // lines 1 and 3 selected
     expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
@@ -214,20 +209,20 @@ TEST_F(RecordPickerTest, PurchaseOrderLinesItemNosAndAllItems)
         sel->select(f->DBGridEh2->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         return plat::mrOk;
     });
-    EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
-    EXPECT_EQ(items, (QStringList{"1", "3"}));
-    EXPECT_FALSE(all);
-    EXPECT_EQ(QStringList({bill, dept, deptName, prov, provName}), QStringList({"CG1", "003", "材料库", "P1", "供应甲"}));
-    EXPECT_EQ(qty, 6.0);
+    EXPECT_TRUE(pick.run(new TFmSelectProvBill));
+    EXPECT_EQ(pick.items, (QStringList{"1", "3"}));
+    EXPECT_FALSE(pick.all);
+    EXPECT_EQ(QStringList({pick.bill, pick.dept, pick.deptName, pick.prov, pick.provName}), QStringList({"CG1", "003", "材料库", "P1", "供应甲"}));
+    EXPECT_EQ(pick.qty, 6.0);
     pump();  // the picker is gone; the caller still holds the lines
-    EXPECT_EQ(column(&detail, "ItemNo"), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(column(&pick.detail, "ItemNo"), (QStringList{"1", "2", "3"}));
 
     // none selected: every line, AllItems true, appended to the caller's list
     expect<TFmSelectProvBill>([](TFmSelectProvBill *) { return plat::mrOk; });
-    items = QStringList{"x"};
-    EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
-    EXPECT_EQ(items, (QStringList{"x", "1", "2", "3"}));
-    EXPECT_TRUE(all);
+    pick.items = QStringList{"x"};
+    EXPECT_TRUE(pick.run(new TFmSelectProvBill));
+    EXPECT_EQ(pick.items, (QStringList{"x", "1", "2", "3"}));
+    EXPECT_TRUE(pick.all);
 
     // unaudited orders only; a supplier with no order gives an empty list: refused
     expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
@@ -241,11 +236,11 @@ TEST_F(RecordPickerTest, PurchaseOrderLinesItemNosAndAllItems)
         EXPECT_TRUE(f->AdsDetail->isEmpty());
         return plat::mrOk;
     });
-    bill = QStringLiteral("keep");
-    items.clear();
-    EXPECT_FALSE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
-    EXPECT_EQ(bill, QStringLiteral("keep"));
-    EXPECT_TRUE(items.isEmpty());
+    pick.bill = QStringLiteral("keep");
+    pick.items.clear();
+    EXPECT_FALSE(pick.run(new TFmSelectProvBill));
+    EXPECT_EQ(pick.bill, QStringLiteral("keep"));
+    EXPECT_TRUE(pick.items.isEmpty());
 }
 
 TEST_F(RecordPickerTest, EmployeeKeysQuickSearchAndCaptionsAfterAReload)
@@ -301,12 +296,7 @@ TEST_F(RecordPickerTest, IncomeTypeColumnsAndPurchaseOrderGridKeysAndFooters)
     EXPECT_FALSE((new TFmSelectiande)->SelectIande(no, name, type));
     EXPECT_EQ(type, 2);
 
-    plat::ClientDataSet detail;
-    plat::ClientDataSet *detailPtr = &detail;
-    QString bill, dept, deptName, prov, provName;
-    bool all = false;
-    QStringList items;
-    double qty = 0;
+    ProvBillPick pick;
     expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
         EXPECT_EQ(f->DBGridEh1->footerValue(f->DBGridEh1->columnOfField("GoodsAmt")), 60.0);
         EXPECT_EQ(f->DBGridEh2->footerValue(f->DBGridEh2->columnOfField("Qty")), 6.0);
@@ -316,8 +306,8 @@ TEST_F(RecordPickerTest, IncomeTypeColumnsAndPurchaseOrderGridKeysAndFooters)
         QCoreApplication::sendEvent(f->DBGridEh1, &enter);
         return f->modalResult();
     });
-    EXPECT_TRUE((new TFmSelectProvBill)->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty));
-    EXPECT_EQ(bill, QStringLiteral("CG1"));
+    EXPECT_TRUE(pick.run(new TFmSelectProvBill));
+    EXPECT_EQ(pick.bill, QStringLiteral("CG1"));
     pump();
 }
 

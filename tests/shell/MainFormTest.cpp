@@ -27,15 +27,6 @@
 
 namespace {
 
-void flush()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
 QList<int> receivedIds(QWidget *w)
 {
     QList<int> ids;
@@ -140,7 +131,7 @@ protected:
 
     QWidget *openedAlpha()
     {
-        flush();
+        flushEvents();
         plat::Form *f = nullptr;
         return main->FindMDIChild(QStringLiteral("TFmAlpha"), f) ? f : nullptr;
     }
@@ -149,7 +140,7 @@ protected:
     {
         for (QMdiSubWindow *s : main->mdiArea()->subWindowList())
             s->widget()->close();
-        flush();
+        flushEvents();
     }
 };
 
@@ -189,7 +180,7 @@ TEST_F(ModuleStrings, IdFromCacheServerOrNeitherAndTheRunRight)
     // An id without the run right.
     dialogs->expectMessage(QStringLiteral("[admin]没有被授权运行功能,请联系系统管理员!"));
     EXPECT_THROW(main->OpenModuleByFile(QStringLiteral("ShellAlpha.bpl;TFmAlphaEx")), plat::Abort);
-    flush();
+    flushEvents();
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
 
@@ -199,7 +190,7 @@ TEST_F(ModuleStrings, OpenModuleActivatesAnOpenWindowAndTabsFollowTheWindows)
     ASSERT_NE(a, nullptr);
     plat::Form *b = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlphaEx"), 9003, false);
     ASSERT_NE(b, nullptr);
-    flush();
+    flushEvents();
     EXPECT_EQ(main->tabSet()->count(), 3);
     EXPECT_FALSE(main->startPageVisible());
 
@@ -211,15 +202,15 @@ TEST_F(ModuleStrings, OpenModuleActivatesAnOpenWindowAndTabsFollowTheWindows)
     EXPECT_EQ(again, a);
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
     EXPECT_EQ(main->tabSet()->tabText(main->tabSet()->currentIndex()), QStringLiteral("TFmAlpha"));
-    flush();
+    flushEvents();
     EXPECT_EQ(receivedIds(a), QList<int>{9001}); // no second module id
 
     // Its tab goes with the window; with only the home tab left the start page shows.
     a->close();
-    flush();
+    flushEvents();
     EXPECT_EQ(main->tabSet()->count(), 2);
     b->close();
-    flush();
+    flushEvents();
     EXPECT_EQ(main->tabSet()->count(), 1);
     EXPECT_TRUE(main->startPageVisible());
 
@@ -245,7 +236,7 @@ TEST_F(ModuleStrings, APlainStyleWindowRunsModallyWithItsIdBeforeTheModalLoop)
     EXPECT_EQ(main->tabSet()->count(), 1); // no tab for a modal window
     plat::Form *none = nullptr;
     EXPECT_FALSE(main->FindMDIChild(QStringLiteral("TFmBeta"), none));
-    flush();
+    flushEvents();
 }
 
 TEST_F(ModuleStrings, MenuActionChecksTheRightLogsAndOpens)
@@ -269,7 +260,7 @@ TEST_F(ModuleStrings, MenuActionChecksTheRightLogsAndOpens)
 TEST_F(ModuleStrings, NavigationEntryOpensWithOneClick)
 {
     main->show();
-    flush();
+    flushEvents();
     main->GetTheme()->BShowNav = true;
     main->BuildMenus();
     QListWidget *list = nullptr;
@@ -344,13 +335,13 @@ TEST_F(ShellFixture, FailedServerCallsGoToOneErrorWindowThatClosesItself)
     EXPECT_EQ(ErrorWindow(), w);
     w->Timer1Timer();
     EXPECT_EQ(ErrorWindow(), nullptr);
-    flush();
+    flushEvents();
 
     ShowErrorMsg(QStringLiteral("new"));
     ASSERT_NE(ErrorWindow(), nullptr);
     EXPECT_EQ(ErrorWindow()->mlst->toPlainText(), QStringLiteral("new"));
     CloseErrorWindow();
-    flush();
+    flushEvents();
 }
 
 TEST_F(ShellFixture, SharedStateAndPrintLayoutsOfTheService)

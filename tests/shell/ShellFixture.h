@@ -4,11 +4,11 @@
 #pragma once
 
 #include "MainForm.h"
+#include "MainWindowTesting.h"
 
 #include "platform/core/ClientDataSet.h"
 #include "platform/core/Environment.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "server/testing/TestServer.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -29,14 +29,7 @@ protected:
             [](const QString &why) { ADD_FAILURE() << why.toStdString(); });
         main = std::make_unique<TfmMain>(
             QStringList{QStringLiteral(PR_BIN_DIR "/Lib/"), QStringLiteral(PR_SHELL_MODULE_DIR "/")});
-        main->setLogonHandler([](LogonInfo *info) {
-            zentor::TestServer &server = zentor::TestServer::instance();
-            info->UserId = zentor::TestServer::demoUser();
-            info->UserName = QStringLiteral("系统管理员");
-            info->Passwd = server.demoPasswordEnciphered();
-            info->SvrHost = server.host() + QLatin1Char(':') + QString::number(server.port());
-            return true;
-        });
+        main->setLogonHandler(demoLogon);
     }
 
     void TearDown() override

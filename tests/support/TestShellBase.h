@@ -1,88 +1,19 @@
 // A stand-in for the main window in window tests: the real common functions (message
 // boxes, dialog dispatch through the class registry), a logon record and a theme, and
 // a record of what the windows asked of it (status texts, log entries). It reaches no
-// server; a test program that needs one overrides the server calls.
+// server; a test program that needs one overrides the server calls. Its users link the
+// common functions themselves.
 #pragma once
 
 #include "CommFunction.h"
+#include "MainFormStub.h"
 
-#include "ClientDataSet.h"
-#include "interfaces/MainIntf.h"
-
-#include <QList>
-#include <QStringList>
 #include <QWidget>
 
-struct LogRow
-{
-    QString text, cls;
-    int code;
-};
-
-class TestShellBase : public QWidget, public IMainForm
+class TestShellBase : public QWidget, public MainFormStub
 {
 public:
     TCommFunction cf;
-    LogonInfo logon;
-    Theme theme;
-    QStringList statuses; // every status text in order; a cleared status is an empty entry
-    QList<LogRow> logs;
-    plat::ClientDataSet adsQry;
-    bool dateFormatOk = true;      // CheckDateTimeFormat's answer
-    bool dateFormatChanged = false; // ... and its Changed flag
 
-    plat::Variant DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &) override { return {}; }
-    QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
-    int GetFlag() override { return 0; }
-    bool QueryInterface(const IID &iid, void **out) override { return QueryInterfaces<IMainForm>(this, iid, out); }
-
-    plat::ServerConnection *GetConnection() override { return nullptr; }
-    plat::Variant GetData(const QString &) override { return {}; }
-    int RunSQL(const QString &) override { return 0; }
-    int RunSQLEx(const QString &, int &) override { return 0; }
-    int RunSQLInTran(const QString &, int) override { return 0; }
-    void UpdateData(plat::ClientDataSet *, const QString &) override {}
-    int RegUserInfo(const QString &, const QString &, int) override { return 0; }
-    bool ExecMySQL(const QString &, QString &, bool) override { return false; }
-    void UpdateDataEx(plat::ClientDataSet *, const QString &, QString &, bool &Ok, const QString &, bool) override { Ok = false; }
-    int Reserved() override { return 0; }
-    LogonInfo *GetLogonInfo() override { return &logon; }
-    TEditModes GetEditMode() override { return EmBrowse; }
-    TArrayModes GetAllowedModes() override { return {}; }
-    IHzSpell *GetHzSpell() override { return nullptr; }
     ICommonFunction *GetCommonFunction() override { return &cf; }
-    plat::ClientDataSet *GetAdsQry() override { return &adsQry; }
-    QWidget *GetHandle() override { return this; }
-    void SetEditMode(TEditModes) override {}
-    void SetAllowedModes(const TArrayModes &) override {}
-    bool FindMDIChild(const QString &, plat::Form *&Form) override;
-    QString GetCommonDlgClassName(TCommonDlgType t) override;
-    int GetMcCardType() override { return 0; }
-    plat::Form *OpenModule(const QString &, const QString &, int, bool) override { return nullptr; }
-    void OpenCommonDlg(TCommonDlgType) override {}
-    TComponentClass GetModuleClass(const QString &, const QString &ClassName, bool) override;
-    TComponentClass GetCommonDlgClass(TCommonDlgType t, bool) override;
-    void ShowStatus(const QString &Text) override { statuses << Text; }
-    void ClearStatus() override { statuses << QString(); }
-    bool SaveControlCaptions(QWidget *) override { return true; }
-    bool LoadControlCaptions(QWidget *) override { return true; }
-    void NotifyChangeTheme() override {}
-    void LoadTheme(QObject *) override {}
-    Theme *GetTheme() override { return &theme; }
-    void BuildMenus() override {}
-    void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override { logs << LogRow{Descs, ModuleClass, Flag}; }
-    void LoadSysSetting() override {}
-    bool LoadGridPrintSetup(const QString &, const QString &, RptInfo &, QStringList &) override { return false; }
-    void ApplyGridPrintSetup(RptInfo &, plat::GridPrinter *) override {}
-    bool LoadPrintLayout(const QString &, RptInfoEx &) override { return false; }
-    void SavePrintLayout(const QString &, const RptInfoEx &) override {}
-    void DeletePrintLayout(const QString &) override {}
-    TExprNodes *GetExprNodes() override { return nullptr; }
-    TExprParser *GetExprParser() override { return nullptr; }
-    void SetExprNodes(const TExprNodes &) override {}
-    bool CheckDateTimeFormat(bool &Changed) override
-    {
-        Changed = dateFormatChanged;
-        return dateFormatOk;
-    }
 };

@@ -4,7 +4,7 @@
 // load errors and opened modules are recorded.
 #pragma once
 
-#include "MainIntf.h"
+#include "MainFormStub.h"
 #include "Application.h"
 #include "ClassRegistry.h"
 
@@ -30,7 +30,7 @@ inline void ensureApplication()
         new QApplication(argc, argv);
 }
 
-class FakeMainForm : public QObject, public IMainForm
+class FakeMainForm : public QObject, public MainFormStub
 {
 public:
     FakeMainForm()
@@ -64,18 +64,12 @@ public:
 
     plat::ServerConnection conn;
     plat::ServerCalls calls;
-    plat::ClientDataSet adsQry;
-    LogonInfo info;
+    LogonInfo& info = logon;
     int mcCardType = 0;
     bool openModal = false;   // OpenModule runs the window modally and hands back nothing
     QStringList loadErrors;   // rows asked for that have no class
     QStringList openedModules;
     QStringList getDataLog;   // every statement fetched through GetData
-
-    bool QueryInterface(const IID& iid, void** out) override { return QueryInterfaces<IMainForm>(this, iid, out); }
-    plat::Variant DoAnything(const plat::Variant&, const plat::Variant&, const plat::Variant&) override { return {}; }
-    QString GetClassNameEx() override { return QStringLiteral("TfmMain"); }
-    int GetFlag() override { return 0; }
 
     plat::ServerConnection* GetConnection() override { return &conn; }
     plat::Variant GetData(const QString& SQL) override
@@ -87,29 +81,12 @@ public:
     int RunSQLEx(const QString& SQL, int& N) override { return calls.runSQLEx(SQL, N); }
     int RunSQLInTran(const QString& SQL, int N) override { return calls.runSQLInTran(SQL, N); }
     void UpdateData(plat::ClientDataSet* DataSet, const QString& TableName) override { calls.updateData(*DataSet, TableName); }
-    int RegUserInfo(const QString&, const QString&, int) override { return 0; }
     bool ExecMySQL(const QString& SQL, QString& Msg, bool InTran) override { return calls.execMySQL(SQL, Msg, InTran); }
     void UpdateDataEx(plat::ClientDataSet* DataSet, const QString& TableName, QString& ErrMsg, bool& Ok,
                       const QString& KeyFields, bool IsDelete) override
     {
         calls.updateDataEx(*DataSet, TableName, ErrMsg, Ok, KeyFields, IsDelete);
     }
-    int Reserved() override { return 0; }
-    LogonInfo* GetLogonInfo() override { return &info; }
-    TEditModes GetEditMode() override { return EmBrowse; }
-    TArrayModes GetAllowedModes() override { return {}; }
-    IHzSpell* GetHzSpell() override { return nullptr; }
-    ICommonFunction* GetCommonFunction() override { return nullptr; }
-    plat::ClientDataSet* GetAdsQry() override { return &adsQry; }
-    QWidget* GetHandle() override { return nullptr; }
-    void SetEditMode(TEditModes) override {}
-    void SetAllowedModes(const TArrayModes&) override {}
-    bool FindMDIChild(const QString&, plat::Form*& Form) override
-    {
-        Form = nullptr;
-        return false;
-    }
-    QString GetCommonDlgClassName(TCommonDlgType Dlg) override { return QString::fromLatin1(CommonDlgType[Dlg].ClassName); }
     int GetMcCardType() override { return mcCardType; }
     plat::Form* OpenModule(const QString& Package, const QString& ClassName, int ModuleId, bool) override
     {
@@ -126,39 +103,16 @@ public:
             form->show();
         return form;
     }
-    void OpenCommonDlg(TCommonDlgType) override {}
-    TComponentClass GetModuleClass(const QString&, const QString& ClassName, bool) override
+    TComponentClass GetCommonDlgClass(TCommonDlgType Dlg, bool Keep) override
     {
-        return ClassRegistry::Find(ClassName);
-    }
-    TComponentClass GetCommonDlgClass(TCommonDlgType Dlg, bool) override
-    {
-        TComponentClass cls = ClassRegistry::Find(QString::fromLatin1(CommonDlgType[Dlg].ClassName));
+        TComponentClass cls = MainFormStub::GetCommonDlgClass(Dlg, Keep);
         if (!cls)
             loadErrors << QString::fromLatin1(CommonDlgType[Dlg].ClassName);
         return cls;
     }
-    void ShowStatus(const QString&) override {}
-    void ClearStatus() override {}
+    // No captions kept, no theme, and a print layout is always found.
     bool SaveControlCaptions(QWidget*) override { return false; }
     bool LoadControlCaptions(QWidget*) override { return false; }
-    void NotifyChangeTheme() override {}
-    void LoadTheme(QObject*) override {}
     Theme* GetTheme() override { return nullptr; }
-    void BuildMenus() override {}
-    void WriteLog(const QString&, const QString&, int) override {}
-    void LoadSysSetting() override {}
-    bool LoadGridPrintSetup(const QString&, const QString&, RptInfo&, QStringList&) override { return false; }
-    void ApplyGridPrintSetup(RptInfo&, plat::GridPrinter*) override {}
     bool LoadPrintLayout(const QString&, RptInfoEx&) override { return true; }
-    void SavePrintLayout(const QString&, const RptInfoEx&) override {}
-    void DeletePrintLayout(const QString&) override {}
-    TExprNodes* GetExprNodes() override { return nullptr; }
-    TExprParser* GetExprParser() override { return nullptr; }
-    void SetExprNodes(const TExprNodes&) override {}
-    bool CheckDateTimeFormat(bool& Changed) override
-    {
-        Changed = false;
-        return true;
-    }
 };
