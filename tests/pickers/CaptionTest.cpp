@@ -4,7 +4,7 @@
 // Ormalt.bpl. A title equal to its field name means no caption was found.
 #ifdef PR_MODULE_DIR
 
-#include "Fixture.h"
+#include "MainWindowFixture.h"
 
 #include "DataGrid.h"
 #include "GoodsLedger.h"
@@ -93,57 +93,22 @@ const QList<CaptionCase> &captionCases()
              auto *f = as<TFmSelectProvBill>(w);
              return GridList{f->DBGridEh1, f->DBGridEh2};
          },
-         [](ICommonFunction *cf) {
-             plat::ClientDataSet detail;
-             plat::ClientDataSet *detailPtr = &detail;
-             QString bill, dept, deptName, prov, provName;
-             bool all = false;
-             QStringList items;
-             double qty = 0;
-             cf->selectProvBill(bill, dept, deptName, prov, provName, all, detailPtr, items, qty);
-         }},
+         [](ICommonFunction *cf) { ProvBillPick().run(cf); }},
     };
     return cases;
 }
 
 } // namespace
 
-class CaptionTest : public PickerTest
+class CaptionTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        PickerTest::SetUp();
-        QDir(dir.path()).mkpath(QStringLiteral("xml"));
-        plat::setProgramFolder(dir.path());
-        main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_MODULE_DIR "/")});
-        main->setLogonHandler([](LogonInfo *info) {
-            zentor::TestServer &server = zentor::TestServer::instance();
-            info->UserId = zentor::TestServer::demoUser();
-            info->Passwd = server.demoPasswordEnciphered();
-            info->SvrHost = server.host() + QLatin1Char(':') + QString::number(server.port());
-            return true;
-        });
-        ASSERT_TRUE(main->FormShow());
-        main->GetLogonInfo()->Language = 2052;
-        cf = main->GetCommonFunction();
-        ASSERT_NE(cf, nullptr);
+        MainWindowTest::SetUp();
+        if (!HasFatalFailure())
+            main->GetLogonInfo()->Language = 2052;
     }
-    void TearDown() override
-    {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            QCoreApplication::processEvents();
-        }
-        EXPECT_TRUE(dialogs.done()) << dialogs.pending() << " windows never opened";
-        main.reset();
-        plat::setProgramFolder(QString());
-        PickerTest::TearDown();
-    }
-
-    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
-    std::unique_ptr<TfmMain> main;
-    ICommonFunction *cf = nullptr;
 };
 
 TEST_F(CaptionTest, EveryShownColumnOfEveryPickerGridHasACaption)

@@ -2,7 +2,7 @@
 // window logged on to the stand-in server, its common functions (Common.bpl) creating
 // the window by its registry row from Ormalt.bpl, which the main window's package
 // manager loads by file name; the results come back through the out-arguments.
-#include "Fixture.h"
+#include "MainWindowFixture.h"
 
 #include "CodeTree.h"
 #include "FormulaEditor.h"
@@ -33,50 +33,21 @@
 
 using ormalt::CodeTreeBuilder;
 
-namespace {
-// Top-level windows of a class still alive (the dialogs free themselves on close).
-int alive(const char *className)
-{
-    int n = 0;
-    for (QWidget *w : QApplication::allWidgets())
-        if (QString::fromLatin1(w->metaObject()->className()) == QLatin1String(className))
-            ++n;
-    return n;
-}
-} // namespace
-
-class EndToEndTest : public PickerTest
+class EndToEndTest : public MainWindowTest
 {
 protected:
     void SetUp() override
     {
-        PickerTest::SetUp();
-        QDir(dir.path()).mkpath(QStringLiteral("xml"));
-        plat::setProgramFolder(dir.path());
-        main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_MODULE_DIR "/")});
-        main->setLogonHandler(demoLogon);
-        ASSERT_TRUE(main->FormShow());
+        MainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         main->GetLogonInfo()->bCkAcc = true;
-        cf = main->GetCommonFunction();
-        ASSERT_NE(cf, nullptr);
         ASSERT_EQ(cf->GetAppPath(), dir.path() + QLatin1Char('/'));
-    }
-    void TearDown() override
-    {
-        flushEvents();
-        EXPECT_TRUE(dialogs.done()) << dialogs.pending() << " answers left unused";
-        main.reset();
-        plat::setProgramFolder(QString());
-        PickerTest::TearDown();
     }
     QString runInfo(const QString &section, const QString &key)
     {
         return plat::IniFile(dir.filePath(QStringLiteral("RunInfo.ini"))).readString(section, key);
     }
-
-    plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
-    std::unique_ptr<TfmMain> main;
-    ICommonFunction *cf = nullptr;
 };
 
 TEST_F(EndToEndTest, TreePickersThroughTheCommonFunctions)
