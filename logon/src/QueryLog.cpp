@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "DateRange.h"
 #include "Environment.h"
 
 #include <QButtonGroup>
@@ -57,28 +58,17 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
     grid->addLayout(who, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("操作日期："), PanelBDS), 1, 0);
     // Each tick box sits right before the date it switches on.
-    ckDate1 = new QCheckBox(PanelBDS);
-    ckDate1->setObjectName(QStringLiteral("ckDate1"));
-    FDate1 = new QDateEdit(PanelBDS);
-    FDate1->setObjectName(QStringLiteral("FDate1"));
-    ckDate2 = new QCheckBox(PanelBDS);
-    ckDate2->setObjectName(QStringLiteral("ckDate2"));
-    FDate2 = new QDateEdit(PanelBDS);
-    FDate2->setObjectName(QStringLiteral("FDate2"));
-    for (QDateEdit *d : {FDate1, FDate2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        d->setMinimumWidth(d->sizeHint().width() + 12); // room for the whole date beside the arrow
-    }
     auto *dates = new QHBoxLayout;
     dates->setSpacing(4);
-    dates->addWidget(ckDate1);
-    dates->addWidget(FDate1);
-    dates->addSpacing(8);
-    dates->addWidget(new QLabel(QStringLiteral("到"), PanelBDS));
-    dates->addSpacing(8);
-    dates->addWidget(ckDate2);
-    dates->addWidget(FDate2);
+    const plat::DateRangeControls range = plat::addDateRange(dates, PanelBDS);
+    ckDate1 = range.tick1;
+    FDate1 = range.date1;
+    ckDate2 = range.tick2;
+    FDate2 = range.date2;
+    ckDate1->setObjectName(QStringLiteral("ckDate1"));
+    FDate1->setObjectName(QStringLiteral("FDate1"));
+    ckDate2->setObjectName(QStringLiteral("ckDate2"));
+    FDate2->setObjectName(QStringLiteral("FDate2"));
     dates->addStretch(1);
     grid->addLayout(dates, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("模块名："), PanelBDS), 2, 0);

@@ -2,6 +2,7 @@
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "DateRange.h"
 #include "PickerGrid.h"
 #include "PickerSql.h"
 
@@ -61,19 +62,11 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     auto *dates = new QWidget(PanelBDS);
     auto *dl = new QHBoxLayout(dates);
     dl->setContentsMargins(0, 0, 0, 0);
-    CkDt1 = new QCheckBox(dates);
-    Dt1 = new QDateEdit(dates);
-    CkDt2 = new QCheckBox(dates);
-    Dt2 = new QDateEdit(dates);
-    for (QDateEdit *d : {Dt1, Dt2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    dl->addWidget(CkDt1);
-    dl->addWidget(Dt1);
-    dl->addWidget(new QLabel(QStringLiteral("到"), dates));
-    dl->addWidget(CkDt2);
-    dl->addWidget(Dt2);
+    const plat::DateRangeControls range = plat::addDateRange(dl, dates);
+    CkDt1 = range.tick1;
+    Dt1 = range.date1;
+    CkDt2 = range.tick2;
+    Dt2 = range.date2;
     dl->addStretch(1);
     g->addWidget(dates, 3, 1, 1, 3);
     LbBalance = new QLabel(PanelBDS);

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "CodeTree.h"
 #include "DataGrid.h"
+#include "DateRange.h"
 #include "PickerGrid.h"
 #include "PickerSql.h"
 
@@ -539,19 +540,11 @@ TFmSelectProvBill::TFmSelectProvBill(QWidget *parent)
     auto *lay = new QHBoxLayout(bar);
     lay->addWidget(new QLabel(QStringLiteral("日期："), bar));
     const QDate today = QDate::currentDate();
-    CkDt1 = new QCheckBox(bar);
-    Dt1 = new QDateEdit(QDate(today.year(), today.month(), 1), bar);
-    CkDt2 = new QCheckBox(bar);
-    Dt2 = new QDateEdit(today, bar);
-    for (QDateEdit *d : {Dt1, Dt2}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    lay->addWidget(CkDt1);
-    lay->addWidget(Dt1);
-    lay->addWidget(new QLabel(QStringLiteral(" 到 "), bar));
-    lay->addWidget(CkDt2);
-    lay->addWidget(Dt2);
+    const plat::DateRangeControls range = plat::addDateRange(lay, bar, QDate(today.year(), today.month(), 1), today);
+    CkDt1 = range.tick1;
+    Dt1 = range.date1;
+    CkDt2 = range.tick2;
+    Dt2 = range.date2;
     lay->addSpacing(16);
     LbProv = new QLabel(QStringLiteral("所有供应商"), bar);
     LbProv->setStyleSheet(QStringLiteral("color: blue"));
