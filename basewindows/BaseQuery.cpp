@@ -38,6 +38,7 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
     PopMenuQuery->addAction(ActReportDesign);
     TbToolOther->setMenu(PopMenuQuery);
     TbToolOther->setPopupMode(QToolButton::InstantPopup);
+    TbToolOther->setFocusPolicy(Qt::NoFocus); // a title-strip tool, reached by mouse like a tool bar's
     tl->addWidget(TbToolOther);
     tl->addStretch(1);
     lay->addWidget(title);
@@ -52,6 +53,7 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
                        static_cast<QAction *>(ActViewDetail)}) {
         auto *b = new QToolButton(PanelButton);
         b->setDefaultAction(a);
+        Buttons << b;
         bl->addWidget(b);
         // A tool button outside a tool bar keeps showing a hidden action: follow it here.
         b->setVisible(a->isVisible());
@@ -64,6 +66,26 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
     lay->addLayout(ResultLayout, 1);
     AdsQueryData = new plat::ClientDataSet(this);
     AdsQueryData->setObjectName(QStringLiteral("AdsQueryData"));
+}
+
+void TBaseQueryFrm::onShow()
+{
+    TBaseFm::onShow();
+    if (m_tabOrderPlaced)
+        return;
+    m_tabOrderPlaced = true;
+    // The buttons exist before a descendant adds its conditions, so they would come
+    // first on Tab; the user fills the conditions and then queries.
+    QWidget *lastCondition = nullptr;
+    for (QWidget *w = PanelBDS->nextInFocusChain(); w && w != PanelBDS; w = w->nextInFocusChain())
+        if (PanelBDS->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            lastCondition = w;
+    QWidget *previous = lastCondition;
+    for (QToolButton *b : std::as_const(Buttons)) {
+        if (previous)
+            QWidget::setTabOrder(previous, b);
+        previous = b;
+    }
 }
 
 void TBaseQueryFrm::DoClearEdBtn(QLineEdit *ButtonEdit, QLineEdit *Edit)

@@ -36,6 +36,13 @@ public:
     // The base checks the result; a descendant calls it first, then drills down.
     void ActViewDetailExecute() override;
     virtual void ActQueryDataExecute() {}
+
+protected:
+    void onShow() override;
+
+private:
+    QList<QToolButton *> Buttons; // query, exit, detail, in that order
+    bool m_tabOrderPlaced = false;
 };
 
 class KESKAR_EXPORT TFmBaseQueryEx : public TBaseFm

@@ -7,7 +7,11 @@
 #include "Abort.h"
 #include "ScriptedDialogs.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 class TFmTestPicker : public TSelectFmBillBaseFm
 {
@@ -98,6 +102,34 @@ TEST_F(PickerTest, QueryWindowDrillDownNeedsRows)
     ASSERT_EQ(shell->cf.exports.size(), 1);
     EXPECT_EQ(shell->cf.exports[0].second, QStringList{QStringLiteral("入库查询")});
     EXPECT_EQ(shell->logs.last().text, QStringLiteral("模块名：[入库查询]导出数据"));
+    delete q;
+}
+
+TEST_F(PickerTest, QueryWindowTabGoesThroughTheConditionsBeforeTheButtons)
+{
+    auto *q = new TFmTestQuery;
+    // A descendant adds its conditions and its result list after the base exists.
+    auto *lay = new QHBoxLayout(q->PanelBDS);
+    auto *code = new QLineEdit(q->PanelBDS);
+    auto *name = new QLineEdit(q->PanelBDS);
+    lay->addWidget(code);
+    lay->addWidget(name);
+    auto *list = new QLineEdit(q);
+    q->ResultLayout->addWidget(list);
+    q->initialize();
+    q->show();
+    code->setFocus();
+    QStringList chain;
+    QWidget *w = code;
+    for (int i = 0; i < 6; ++i) {
+        chain << (w == code ? QStringLiteral("code") : w == name ? QStringLiteral("name") : w == list ? QStringLiteral("list")
+                                                                                                      : w->property("text").toString());
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(q) || !q->isAncestorOf(w));
+    }
+    EXPECT_EQ(chain.join(QLatin1Char(',')), QStringLiteral("code,name,Q查询,X退出,D详细资料,list"));
+    EXPECT_EQ(q->TbToolOther->focusPolicy(), Qt::NoFocus);
     delete q;
 }
 
