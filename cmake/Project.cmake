@@ -84,17 +84,24 @@ endfunction()
 
 # pr_add_gtest(<target> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # One test program = one CTest entry, so a program can share one server among its cases.
+# GUI: the program's entry makes one QApplication (offscreen) before the cases run.
 function(pr_add_gtest target)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SOURCES)
     return()
   endif()
-  add_executable(${target} ${A_SOURCES})
+  if(A_GUI)
+    add_executable(${target} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/GuiTestMain.cpp)
+    set(entry "")
+  else()
+    add_executable(${target} ${A_SOURCES})
+    set(entry GTest::gtest_main)
+  endif()
   _pr_common(${target})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${PR_TEST_DIR}
     BUILD_RPATH "$ORIGIN/..;$ORIGIN/../Lib")
-  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ${entry})
   target_compile_definitions(${target} PRIVATE
     PR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PR_BIN_DIR="${PR_BIN_DIR}")
   target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)

@@ -1,5 +1,8 @@
-// One QApplication for all logon-window tests (offscreen).
+// Entry of every test program that shows windows: one QApplication for the whole
+// program, made before any case runs, on the offscreen platform unless the caller
+// chose one (the desktop smoke test and local debugging do).
 #include <QApplication>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
