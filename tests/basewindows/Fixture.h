@@ -52,33 +52,14 @@ inline plat::DataPacket textPacket(const QStringList &fields, const QList<QStrin
     return p;
 }
 
-#include "ServerCalls.h"
-#include "ServerConnection.h"
-#include "TestServer.h"
+#include "ServerTesting.h"
 
 // The fake shell's server calls go to the shared in-process server over loopback.
 class ServerShellTest : public ShellTest
 {
 protected:
-    struct Sink : plat::ErrorSink
-    {
-        QStringList texts;
-        void showErrorText(const QString &t) override { texts << t; }
-        void showErrorBox(const QString &t) override { texts << t; }
-    };
-    static plat::ServerConnection &conn()
-    {
-        static plat::ServerConnection *c = [] {
-            auto &srv = zentor::TestServer::instance();
-            auto *cn = new plat::ServerConnection;
-            cn->setHost(srv.host());
-            cn->setPort(srv.port());
-            cn->setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
-            cn->open();
-            return cn;
-        }();
-        return *c;
-    }
+    using Sink = RecordingErrorSink;
+    static plat::ServerConnection &conn() { return demoConnection(); }
     void SetUp() override
     {
         ShellTest::SetUp();

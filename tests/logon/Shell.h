@@ -10,9 +10,8 @@
 #include "CommonDlg.h"
 #include "Environment.h"
 #include "ScriptedDialogs.h"
-#include "ServerCalls.h"
-#include "ServerConnection.h"
 #include "TestServer.h"
+#include "ServerTesting.h"
 #include "interfaces/Application.h"
 #include "interfaces/MainIntf.h"
 #include "Abort.h"
@@ -96,28 +95,13 @@ public:
 class LogonFixture : public ::testing::Test
 {
 protected:
-    struct Sink : plat::ErrorSink
-    {
-        QStringList texts;
-        void showErrorText(const QString &t) override { texts << t; }
-        void showErrorBox(const QString &t) override { texts << t; }
-    };
+    using Sink = RecordingErrorSink;
 
     static zentor::TestServer &server() { return zentor::TestServer::instance(); }
     static QString serverAddress() { return QStringLiteral("%1:%2").arg(server().host()).arg(server().port()); }
 
     // A connection logged on as the demo operator, for the shell's calls and checks.
-    static plat::ServerConnection &adminConnection()
-    {
-        static plat::ServerConnection *c = [] {
-            auto *cn = new plat::ServerConnection;
-            cn->setHost(serverAddress());
-            cn->setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
-            cn->open();
-            return cn;
-        }();
-        return *c;
-    }
+    static plat::ServerConnection &adminConnection() { return demoConnection(); }
 
     void SetUp() override
     {

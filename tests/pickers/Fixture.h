@@ -3,9 +3,7 @@
 #pragma once
 
 #include "Fakes.h"
-#include "ServerCalls.h"
-#include "ServerConnection.h"
-#include "TestServer.h"
+#include "ServerTesting.h"
 #include "interfaces/Application.h"
 
 #include <QCoreApplication>
@@ -17,25 +15,8 @@
 class PickerTest : public ::testing::Test
 {
 protected:
-    struct Sink : plat::ErrorSink
-    {
-        QStringList texts;
-        void showErrorText(const QString &t) override { texts << t; }
-        void showErrorBox(const QString &t) override { texts << t; }
-    };
-    static plat::ServerConnection &conn()
-    {
-        static plat::ServerConnection *c = [] {
-            auto &srv = zentor::TestServer::instance();
-            auto *cn = new plat::ServerConnection;
-            cn->setHost(srv.host());
-            cn->setPort(srv.port());
-            cn->setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
-            cn->open();
-            return cn;
-        }();
-        return *c;
-    }
+    using Sink = RecordingErrorSink;
+    static plat::ServerConnection &conn() { return demoConnection(); }
     static void loadFixture(plat::ServerCalls &calls)
     {
         static bool done = false;

@@ -1,0 +1,33 @@
+// Helpers for the tests whose windows talk to the in-process stand-in server over
+// loopback (their programs link it): one connection per program logged on as the
+// demo operator, and an error sink that keeps what it was asked to show.
+#pragma once
+
+#include "platform/core/ServerCalls.h"
+#include "platform/core/ServerConnection.h"
+#include "server/testing/TestServer.h"
+
+#include <QStringList>
+
+// The shared connection, opened on first use and kept for the whole program.
+inline plat::ServerConnection &demoConnection()
+{
+    static plat::ServerConnection *c = [] {
+        auto &srv = zentor::TestServer::instance();
+        auto *cn = new plat::ServerConnection;
+        cn->setHost(srv.host());
+        cn->setPort(srv.port());
+        cn->setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
+        cn->open();
+        return cn;
+    }();
+    return *c;
+}
+
+// Keeps every error text the server calls would show, box or error window alike.
+struct RecordingErrorSink : plat::ErrorSink
+{
+    QStringList texts;
+    void showErrorText(const QString &t) override { texts << t; }
+    void showErrorBox(const QString &t) override { texts << t; }
+};
