@@ -523,6 +523,19 @@ void TBaseFm::ActClearIcCardidExecute()
 
 // ---- small helpers ----------------------------------------------------------------------------
 
+StatusShown::StatusShown(IMainForm *mainForm, const QString &text)
+    : m_main(mainForm)
+{
+    if (m_main)
+        m_main->ShowStatus(text);
+}
+
+StatusShown::~StatusShown()
+{
+    if (m_main)
+        m_main->ClearStatus();
+}
+
 ControlsDisabled::ControlsDisabled(plat::ClientDataSet *ds)
     : m_ds(ds)
 {

@@ -211,5 +211,19 @@ private:
     plat::ClientDataSet *m_ds;
 };
 
+// Shows a status text in the main window while the guard lives (also when the
+// work in between fails).
+class KESKAR_EXPORT StatusShown
+{
+public:
+    StatusShown(IMainForm *mainForm, const QString &text);
+    ~StatusShown();
+    StatusShown(const StatusShown &) = delete;
+    StatusShown &operator=(const StatusShown &) = delete;
+
+private:
+    IMainForm *m_main;
+};
+
 // True when the widget with the focus is a grid (an item view or its editor).
 KESKAR_EXPORT bool focusInGrid();

@@ -204,17 +204,7 @@ void TFmBillBaseFmEx::ViewDetailData(const QString &, const QString &KeyFields, 
 void TFmBillBaseFmEx::ActNewExecute()
 {
     TfmBillBasefm::ActNewExecute();
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在启动编辑界面..."));
-    struct Clear
-    {
-        IMainForm *m;
-        ~Clear()
-        {
-            if (m)
-                m->ClearStatus();
-        }
-    } clear{FMainForm};
+    const StatusShown status(FMainForm, QStringLiteral("正在启动编辑界面..."));
     setEditMode(Mode::Insert);
     if (AdsMain->isActive())
         AdsMain->insert();
@@ -227,17 +217,7 @@ void TFmBillBaseFmEx::ActEditExecute()
         MsginfoBox(QStringLiteral("没有资料可编辑!"));
         plat::abortSilently();
     }
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在启动编辑界面..."));
-    struct Clear
-    {
-        IMainForm *m;
-        ~Clear()
-        {
-            if (m)
-                m->ClearStatus();
-        }
-    } clear{FMainForm};
+    const StatusShown status(FMainForm, QStringLiteral("正在启动编辑界面..."));
     setEditMode(Mode::Modify);
     AdsMain->edit();
 }

@@ -40,17 +40,7 @@ void TFmBillBaseFmStat::ActOtherExecute()
 
 void TFmBillBaseFmStat::ActRefreshExecute()
 {
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在刷新数据..."));
-    struct Clear
-    {
-        IMainForm *m;
-        ~Clear()
-        {
-            if (m)
-                m->ClearStatus();
-        }
-    } clear{FMainForm};
+    const StatusShown status(FMainForm, QStringLiteral("正在刷新数据..."));
     // Closing and opening again keeps the rows the window gave the data set.
     if (AdsStat->isActive()) {
         const plat::DataPacket p = AdsStat->data();

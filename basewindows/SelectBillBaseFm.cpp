@@ -101,17 +101,7 @@ void TSelectFmBillBaseFm::ActSearchExecute()
 
 void TSelectFmBillBaseFm::ActRefreshExecute()
 {
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在刷新数据..."));
-    struct Clear
-    {
-        IMainForm *m;
-        ~Clear()
-        {
-            if (m)
-                m->ClearStatus();
-        }
-    } clear{FMainForm};
+    const StatusShown status(FMainForm, QStringLiteral("正在刷新数据..."));
     if (!AdsMain->commandText().isEmpty())
         FetchData(AdsMain, AdsMain->commandText());
     LoadFieldLayout(QString());

@@ -3,6 +3,7 @@
 #include "ErrorWindow.h"
 #include "PrintLayouts.h"
 
+#include "basewindows/BaseFm.h"
 #include "basewindows/ModuleLookup.h"
 #include "interfaces/Application.h"
 #include "interfaces/CommonDlg.h"
@@ -538,8 +539,7 @@ bool TfmMain::FormShow()
 
 void TfmMain::EnterSystem()
 {
-    struct Clear { TfmMain *m; ~Clear() { m->ClearStatus(); } } clear{this};
-    ShowStatus(QStringLiteral("正在进入系统..."));
+    const StatusShown status(this, QStringLiteral("正在进入系统..."));
     LoadTheme(this);
     resetNavigation();
     connectToServer();
