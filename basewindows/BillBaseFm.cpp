@@ -101,12 +101,12 @@ bool TFmBillBaseFmEx::QueryInterface(const IID &iid, void **out)
     return QueryInterfaces<IViewDetailBill>(this, iid, out);
 }
 
-Mode TFmBillBaseFmEx::editMode() const
+Mode TfmBillBasefm::editMode() const
 {
     return FMainForm ? Mode(FMainForm->GetEditMode()) : Mode::Browse;
 }
 
-void TFmBillBaseFmEx::setEditMode(Mode m)
+void TfmBillBasefm::setEditMode(Mode m)
 {
     if (FMainForm)
         FMainForm->SetEditMode(TEditModes(int(m)));

@@ -30,6 +30,11 @@ class KESKAR_EXPORT TfmBillBasefm : public TBaseFm
     Q_OBJECT
 public:
     explicit TfmBillBasefm(QWidget *parent = nullptr);
+
+protected:
+    // The edit mode lives in the main window, shared by its list and bill windows.
+    keskar::Mode editMode() const;
+    void setEditMode(keskar::Mode m);
 };
 
 class KESKAR_EXPORT TFmBillBaseFmEx : public TfmBillBasefm, public virtual IViewDetailBill
@@ -81,9 +86,6 @@ protected:
     virtual void AdsMainBeforePost();
     virtual void AdsMainBeforeDelete();
     virtual void AdsMainNewRecord();
-
-    keskar::Mode editMode() const;
-    void setEditMode(keskar::Mode m);
 };
 
 class KESKAR_EXPORT TFmBillBaseEd : public TfmBillBasefm

@@ -59,17 +59,6 @@ TSelectFmBillBaseFm::TSelectFmBillBaseFm(QWidget *parent)
     };
 }
 
-Mode TSelectFmBillBaseFm::editMode() const
-{
-    return FMainForm ? Mode(FMainForm->GetEditMode()) : Mode::Browse;
-}
-
-void TSelectFmBillBaseFm::setEditMode(Mode m)
-{
-    if (FMainForm)
-        FMainForm->SetEditMode(TEditModes(int(m)));
-}
-
 void TSelectFmBillBaseFm::onShow()
 {
     TfmBillBasefm::onShow();

@@ -35,6 +35,4 @@ public:
 
 protected:
     void onShow() override;
-    keskar::Mode editMode() const;
-    void setEditMode(keskar::Mode m);
 };
