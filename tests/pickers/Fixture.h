@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Fakes.h"
+#include "Packets.h"
 #include "ServerTesting.h"
 #include "interfaces/Application.h"
 
@@ -147,22 +148,3 @@ struct ProvBillPick
     }
 };
 
-// A packet with text columns and rows.
-inline plat::DataPacket textPacket(const QStringList &fields, const QList<QStringList> &rows)
-{
-    plat::DataPacket p;
-    for (const QString &f : fields) {
-        plat::FieldDef d;
-        d.name = f;
-        d.type = plat::FieldType::Text;
-        d.size = 50;
-        p.fields << d;
-    }
-    for (const QStringList &r : rows) {
-        QList<plat::Variant> v;
-        for (const QString &s : r)
-            v << plat::Variant(s);
-        p.appendRow(v);
-    }
-    return p;
-}
