@@ -514,6 +514,20 @@ void TFmAccountMgr::BtnSaveAccClick()
         standardSave();
 }
 
+TFmAccountMgr::SettingsBusy::SettingsBusy(TFmAccountMgr *window)
+    : w(window)
+{
+    w->PanelSettings->setEnabled(false);
+}
+
+TFmAccountMgr::SettingsBusy::~SettingsBusy()
+{
+    if (IMainForm *mf = sennoc::mainForm())
+        mf->ClearStatus();
+    w->PanelSettings->setEnabled(true);
+    w->applyState();
+}
+
 void TFmAccountMgr::standardSave()
 {
     if (m_edit) {
@@ -524,18 +538,7 @@ void TFmAccountMgr::standardSave()
     }
     if (!checkInputs())
         return;
-    PanelSettings->setEnabled(false);
-    struct Cleanup
-    {
-        TFmAccountMgr *w;
-        ~Cleanup()
-        {
-            if (IMainForm *mf = sennoc::mainForm())
-                mf->ClearStatus();
-            w->PanelSettings->setEnabled(true);
-            w->applyState();
-        }
-    } cleanup{this};
+    const SettingsBusy busy(this);
     if (!connectServer(ckUseExists->isChecked() ? EdExists->text().trimmed() : QStringLiteral("Master")))
         return;
     if (ckUseExists->isChecked()) {
@@ -556,18 +559,7 @@ void TFmAccountMgr::demoSave()
 {
     if (!checkInputs())
         return;
-    PanelSettings->setEnabled(false);
-    struct Cleanup
-    {
-        TFmAccountMgr *w;
-        ~Cleanup()
-        {
-            if (IMainForm *mf = sennoc::mainForm())
-                mf->ClearStatus();
-            w->PanelSettings->setEnabled(true);
-            w->applyState();
-        }
-    } cleanup{this};
+    const SettingsBusy busy(this);
     if (!connectServer(ckUseExists->isChecked() ? EdExists->text().trimmed() : QStringLiteral("Master")))
         return;
     if (!install(plat::programFolder() + QStringLiteral("TazuDemo.bak")))

@@ -112,6 +112,14 @@ private:
     bool saveSettings();
     void standardSave();
     void demoSave();
+    // While a set is being installed the settings panel is disabled; afterwards it
+    // comes back, the status line is cleared and the buttons follow the mode.
+    struct SettingsBusy
+    {
+        explicit SettingsBusy(TFmAccountMgr *window);
+        ~SettingsBusy();
+        TFmAccountMgr *w;
+    };
 
     bool m_new = false;
     bool m_edit = false;
