@@ -156,28 +156,6 @@ QString WeekName(const QDate& d, int lang)
     return zh + QLatin1Char('/') + en;
 }
 
-QString StockPeriodText(const std::optional<QString>& yearMth, const QDate& startDate)
-{
-    int year = 0, month = 0;
-    if (!yearMth) {
-        year = startDate.year();
-        month = startDate.month();
-    } else {
-        const QString ym = yearMth->trimmed();
-        static const QRegularExpression sixDigits(QStringLiteral("^\\d{6}$"));
-        if (!sixDigits.match(ym).hasMatch())
-            throw std::invalid_argument("the closed stock month (sysSetting.YearMth) is not six digits: "
-                                        + ym.toStdString());
-        year = ym.left(4).toInt();
-        month = ym.mid(4, 2).toInt() + 1;
-        if (month > 12) {
-            month = 1;
-            ++year;
-        }
-    }
-    return QStringLiteral("库存帐期:(%1年%2月)").arg(year).arg(month, 2, 10, QLatin1Char('0'));
-}
-
 void ApplyLayout(std::vector<LayoutColumn>& columns, const QStringList& showFields, const QStringList& widths)
 {
     // Which columns are shown, and their place in showFields.

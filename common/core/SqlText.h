@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -39,10 +38,6 @@ inline bool PopedomGrants(qint64 popedom, qint64 right) { return (popedom & righ
 // Weekday name; lang 0 English, 1 Chinese, anything else both joined by "/".
 QString WeekName(const QDate& d, int lang);
 
-// "库存帐期:(YYYY年MM月)": the month after the last closed month yearMth ("YYYYMM"), or the month
-// of startDate when no month is closed (yearMth absent). Throws std::invalid_argument when
-// yearMth is not six digits.
-QString StockPeriodText(const std::optional<QString>& yearMth, const QDate& startDate);
 
 // Grid layout from "LayoutCfg.ini": columns are shown exactly when named in showFields; the
 // k-th shown column (in showFields order) moves to index k with width k of widths (64 when

@@ -119,18 +119,6 @@ TEST(SmallServices, WeekNames)
     EXPECT_EQ(WeekName(sunday.addDays(6), 1), QStringLiteral("星期六"));
 }
 
-TEST(SmallServices, StockPeriodText)
-{
-    const QDate start(2009, 3, 15);
-    EXPECT_EQ(StockPeriodText(QStringLiteral("200911"), start), QStringLiteral("库存帐期:(2009年12月)"));
-    EXPECT_EQ(StockPeriodText(QStringLiteral("200912"), start), QStringLiteral("库存帐期:(2010年01月)"));
-    EXPECT_EQ(StockPeriodText(QStringLiteral("200909"), start), QStringLiteral("库存帐期:(2009年10月)"));
-    EXPECT_EQ(StockPeriodText(QStringLiteral("200908"), start), QStringLiteral("库存帐期:(2009年09月)"));
-    EXPECT_EQ(StockPeriodText(std::nullopt, start), QStringLiteral("库存帐期:(2009年03月)"));
-    EXPECT_THROW(StockPeriodText(QStringLiteral("2009-1"), start), std::invalid_argument);
-    EXPECT_THROW(StockPeriodText(QString(), start), std::invalid_argument);
-}
-
 namespace {
 
 std::vector<LayoutColumn> columns(std::initializer_list<const char*> names)
