@@ -82,6 +82,16 @@ void TBaseFm::createActions()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 }
 
+plat::Action *TBaseFm::addWindowAction(const QString &text, const QString &hint, std::function<void()> handler)
+{
+    auto *a = new plat::Action(text, this);
+    a->setToolTip(hint);
+    a->setHandler(std::move(handler));
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(a);
+    return a;
+}
+
 ICommonFunction *TBaseFm::CommonFunction() const
 {
     return FMainForm ? FMainForm->GetCommonFunction() : nullptr;

@@ -181,6 +181,9 @@ public:
     static QString cardSettingsFile();
 
 protected:
+    // A window action with a hint, in the window's own action list, its shortcut
+    // working only while the window is active.
+    plat::Action *addWindowAction(const QString &text, const QString &hint, std::function<void()> handler);
     void onCreate() override;
     void onShow() override;
     void onActivate() override;

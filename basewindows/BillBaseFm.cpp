@@ -351,12 +351,7 @@ TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     RzToolbar1 = new QToolBar(this);
     RzToolbar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     auto mk = [this](const QString &text, const QString &hint, void (TFmBillBaseEd::*fn)()) {
-        auto *a = new plat::Action(text, this);
-        a->setToolTip(hint);
-        a->setHandler([this, fn] { (this->*fn)(); });
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
+        return addWindowAction(text, hint, [this, fn] { (this->*fn)(); });
     };
     ActPre = mk(QStringLiteral("&U上条"), QString(), &TFmBillBaseEd::ActPreExecute);
     ActNext = mk(QStringLiteral("&N下条"), QString(), &TFmBillBaseEd::ActNextExecute);

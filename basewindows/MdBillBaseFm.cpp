@@ -31,12 +31,7 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     setWindowTitle(QStringLiteral("主从表单据基类"));
     resize(786, 572);
     auto mk = [this](const QString &text, const QString &hint, void (TMdFmBaseBill::*fn)()) {
-        auto *a = new plat::Action(text, this);
-        a->setToolTip(hint);
-        a->setHandler([this, fn] { (this->*fn)(); });
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(a);
-        return a;
+        return addWindowAction(text, hint, [this, fn] { (this->*fn)(); });
     };
     ActNew->setText(QStringLiteral("&A新增"));
     ActNew->setToolTip(QStringLiteral("新增单据"));
