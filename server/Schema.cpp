@@ -30,6 +30,19 @@ QStringList Schema::schemaFiles()
     return files;
 }
 
+// Seed files of one kind ("system", "demo"): the kind's own file first, then each area's
+// "<kind>_<area>.sql" in name order, so every business area keeps its rows in a file of its own.
+static QStringList seedFiles(const QString &kind)
+{
+    initSchemaResources();
+    QStringList files{QStringLiteral(":/zentor/seed/") + kind + QStringLiteral(".sql")};
+    const QStringList areas = QDir(QStringLiteral(":/zentor/seed"))
+                                  .entryList({kind + QStringLiteral("_*.sql")}, QDir::Files, QDir::Name);
+    for (const QString &f : areas)
+        files << QStringLiteral(":/zentor/seed/") + f;
+    return files;
+}
+
 QString Schema::text(const QString &resourceName)
 {
     initSchemaResources();
@@ -65,7 +78,8 @@ void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, boo
     };
     e.begin();
     try {
-        run(QStringLiteral(":/zentor/seed/system.sql"));
+        for (const QString &file : seedFiles(QStringLiteral("system")))
+            run(file);
         const QString enc = plat::encryptStr(DemoLogon::password(), cipherSettings.operatorKey, cipherSettings.params);
         e.execute(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values (%1,%2,%3,1,N'')")
                       .arg(quoted(DemoLogon::userId()), quoted(enc), quoted(DemoLogon::userName())));
@@ -80,7 +94,8 @@ void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, boo
     if (demo) {
         // The demo adds wage columns (data definition), so it runs outside the seed's
         // transaction.
-        run(QStringLiteral(":/zentor/seed/demo.sql"));
+        for (const QString &file : seedFiles(QStringLiteral("demo")))
+            run(file);
     }
 }
 

@@ -7,7 +7,7 @@
 #endif
 
 #include "Packet.h"
-#include "Procedures.h"
+#include "procs/Procedures.h"
 
 #include <QRegularExpression>
 

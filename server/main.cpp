@@ -5,7 +5,7 @@
 //   zentor backup FILE [--demo] [--cipher FILE]   write an account-set file (Tazu.bak, TazuDemo.bak)
 #include "DataFolder.h"
 #include "Database.h"
-#include "Procedures.h"
+#include "procs/Procedures.h"
 #include "Schema.h"
 #include "Server.h"
 

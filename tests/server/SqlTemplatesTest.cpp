@@ -3,7 +3,7 @@
 // values, names and conditions where the template splices them in) and run
 // against the full account-set schema, each in a transaction rolled back after
 // it so that the texts do not depend on one another.
-#include "Procedures.h"
+#include "procs/Procedures.h"
 #include "Schema.h"
 #include "sql/SqlEngine.h"
 

@@ -1,9 +1,8 @@
-#include "Procedures.h"
+// Proc_GetGoodsPrice: the price the stock bills propose for a goods item.
+#include "procs/Procedures.h"
 
 #include "Packet.h"
 #include "sql/SqlEngine.h"
-
-#include <mutex>
 
 namespace zentor {
 
@@ -67,10 +66,9 @@ ResultSet getGoodsPrice(SqlEngine &e, const plat::VariantList &args)
 
 } // namespace
 
-void registerServerProcedures()
+void registerStockProcedures()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { SqlEngine::registerProcedure(QStringLiteral("Proc_GetGoodsPrice"), getGoodsPrice); });
+    SqlEngine::registerProcedure(QStringLiteral("Proc_GetGoodsPrice"), getGoodsPrice);
 }
 
 } // namespace zentor

@@ -1,0 +1,17 @@
+#include "Procedures.h"
+
+#include <mutex>
+
+namespace zentor {
+
+void registerServerProcedures()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerStockProcedures();
+        registerRentalProcedures();
+        registerPayrollProcedures();
+    });
+}
+
+} // namespace zentor

@@ -1,0 +1,16 @@
+// Stored procedures of the stand-in server, written in C++, one folder per business area
+// (stock/, rental/, payroll/). Each area registers its procedures through one function of its
+// own; registerServerProcedures() below is the one place that calls them all.
+#pragma once
+
+namespace zentor {
+
+// Registers every procedure with the engine's procedure registry (idempotent).
+void registerServerProcedures();
+
+// One registration function per area, each defined in its own folder.
+void registerStockProcedures();
+void registerRentalProcedures();
+void registerPayrollProcedures();
+
+} // namespace zentor
