@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "procs/Procedures.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +62,8 @@ static QString quoted(const QString &s)
 
 void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, bool demo)
 {
+    // The demo rows are partly written by the business procedures (confirmed bills, collections).
+    registerServerProcedures();
     SqlEngine &e = db.engine();
     for (const QString &file : schemaFiles()) {
         try {

@@ -154,3 +154,17 @@ create table Tbgjinfo (
   Amount numeric(12,2) default 0,
   remark varchar(100)
 );
+
+-- Wear a confirmed pumping bill added to each fitted part of its truck, so that reversing the
+-- confirmation takes back exactly that.
+create table ABillWear (
+  abno varchar(20) not null,
+  tbno varchar(20) not null,
+  Fls numeric(12,2) default 0,
+  primary key (abno, tbno)
+);
+
+create index ix_abill_cust on abill(custno, istat);
+create index ix_abillinfo_pabno on AbillInfo(pabno);
+create index ix_abillinfo_cust on AbillInfo(custno);
+create index ix_abincm_cust on ABincm(custno);

@@ -1,0 +1,258 @@
+#include "RentalLedger.h"
+
+#include "Packet.h"
+#include "platform/core/Rounding.h"
+#include "sql/SqlEngine.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace zentor {
+
+namespace {
+
+QString lit(const QString &text)
+{
+    return sqlLiteral(plat::Variant(text), ColumnType::Text);
+}
+
+qint64 toCents(const plat::Variant &v)
+{
+    if (v.isEmptyOrNull())
+        return 0;
+    return std::llround(plat::roundHalfAway(v.toDouble(), 2) * 100.0);
+}
+
+QString textOf(const plat::Variant &v)
+{
+    return v.isEmptyOrNull() ? QString() : v.toString();
+}
+
+// The bill as the money steps need it.
+struct Bill
+{
+    QString abno, custno, custname, pbillno, carno, remark;
+    QDateTime fdate;
+    int istat = 0;
+    qint64 amount = 0, inAmt = 0, bsfl = 0, bstb = 0;
+};
+
+Bill readBill(SqlEngine &e, const QString &abno)
+{
+    const ResultSet rs = e.execute(
+        QStringLiteral("select abno,istat,custno,custname,pBillno,carno,remark,Fdate,amount,inAmt,bsfl,bstb "
+                       "from abill where abno=%1")
+            .arg(lit(abno)));
+    if (rs.rows.isEmpty())
+        throw SqlError(QStringLiteral("无单!"));
+    const plat::VariantList &r = rs.rows.first();
+    Bill b;
+    b.abno = textOf(r[0]);
+    b.istat = r[1].isEmptyOrNull() ? 0 : r[1].toInt();
+    b.custno = textOf(r[2]);
+    b.custname = textOf(r[3]);
+    b.pbillno = textOf(r[4]);
+    b.carno = textOf(r[5]);
+    b.remark = textOf(r[6]);
+    if (!r[7].isEmptyOrNull())
+        b.fdate = r[7].toDateTime();
+    b.amount = toCents(r[8]);
+    b.inAmt = toCents(r[9]);
+    b.bsfl = toCents(r[10]);
+    b.bstb = toCents(r[11]);
+    return b;
+}
+
+bool isWalkIn(const QString &custno)
+{
+    return custno.trimmed() == walkInCustomer();
+}
+
+} // namespace
+
+QString centsText(qint64 cents)
+{
+    const bool negative = cents < 0;
+    const quint64 a = negative ? quint64(-cents) : quint64(cents);
+    return QStringLiteral("%1%2.%3")
+        .arg(negative ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+void RentalLedger::recomputeCustomer(const QString &custno)
+{
+    const QString c = lit(custno);
+    m_e.execute(QStringLiteral("update customer set "
+                               "conAmt=isnull((select sum(Amt) from AbillInfo where custno=%1),0),"
+                               "payAmt=isnull((select sum(Amt) from ABincm where iFlag=1 and custno=%1),0) "
+                               "where custno=%1")
+                    .arg(c));
+}
+
+qint64 RentalLedger::balanceCents(const QString &custno)
+{
+    const ResultSet rs =
+        m_e.execute(QStringLiteral("select isnull(conAmt,0)-isnull(payAmt,0) from customer where custno=%1").arg(lit(custno)));
+    return rs.rows.isEmpty() ? 0 : toCents(rs.rows.first().first());
+}
+
+qint64 RentalLedger::payBill(const QString &abno, qint64 open, qint64 cents)
+{
+    // open = amount - inAmt of the bill as read in this transaction
+    const ResultSet rs =
+        m_e.execute(QStringLiteral("select amount,inAmt from abill where abno=%1").arg(lit(abno)));
+    if (rs.rows.isEmpty())
+        return 0;
+    const qint64 amount = toCents(rs.rows.first()[0]);
+    const qint64 inAmt = toCents(rs.rows.first()[1]);
+    const qint64 pay = std::min({open, cents, amount - inAmt});
+    if (pay <= 0)
+        return 0;
+    m_e.execute(QStringLiteral("update abill set inAmt=%1,ovAmt=%2 where abno=%3")
+                    .arg(centsText(inAmt + pay), centsText(amount - inAmt - pay), lit(abno)));
+    return pay;
+}
+
+qint64 RentalLedger::allocate(const QString &custno, const QString &first, qint64 cents)
+{
+    qint64 left = cents;
+    const QString c = lit(custno);
+    if (!first.isEmpty() && left > 0) {
+        const ResultSet rs = m_e.execute(
+            QStringLiteral("select amount,inAmt from abill where abno=%1 and custno=%2 and istat=1").arg(lit(first), c));
+        if (!rs.rows.isEmpty()) {
+            const qint64 open = toCents(rs.rows.first()[0]) - toCents(rs.rows.first()[1]);
+            if (open > 0)
+                left -= payBill(first, open, left);
+        }
+    }
+    if (left > 0 && !isWalkIn(custno)) {
+        const ResultSet rs = m_e.execute(
+            QStringLiteral("select abno,amount,inAmt from abill where custno=%1 and istat=1 and ovAmt>0 order by abno").arg(c));
+        for (const plat::VariantList &r : rs.rows) {
+            if (left <= 0)
+                break;
+            const QString abno = textOf(r[0]);
+            if (abno.compare(first, Qt::CaseInsensitive) == 0)
+                continue;
+            const qint64 open = toCents(r[1]) - toCents(r[2]);
+            if (open > 0)
+                left -= payBill(abno, open, left);
+        }
+    }
+    return cents - left;
+}
+
+void RentalLedger::confirm(const QString &abno, const QString &userId)
+{
+    const Bill b = readBill(m_e, abno);
+    if (b.istat == 1)
+        throw SqlError(QStringLiteral("当前泵送单已确认!"));
+    const qint64 balanceBefore = balanceCents(b.custno);
+
+    m_e.execute(QStringLiteral("insert into AbillInfo(carno,pabno,custno,pBillno,custname,Fdate,Amt,remark,creater) "
+                               "values (%1,%2,%3,%4,%5,getdate(),%6,%7,%8)")
+                    .arg(lit(b.carno), lit(b.abno), lit(b.custno), lit(b.pbillno), lit(b.custname), centsText(b.amount),
+                         lit(b.remark), lit(userId)));
+    m_e.execute(QStringLiteral("update abill set istat=1,inAmt=0,ovAmt=%1 where abno=%2").arg(centsText(b.amount), lit(b.abno)));
+    recomputeCustomer(b.custno);
+
+    // Credit on the account pays the new bill (the walk-in pool pays nothing by itself).
+    if (balanceBefore < 0 && !isWalkIn(b.custno))
+        payBill(b.abno, b.amount, -balanceBefore);
+
+    if (!b.carno.isEmpty()) {
+        m_e.execute(QStringLiteral("update car set BSFL=isnull(BSFL,0)+%1,BSTB=isnull(BSTB,0)+%2 where carno=%3")
+                        .arg(centsText(b.bsfl), centsText(b.bstb), lit(b.carno)));
+
+        // Wear: the volume plus the shifts at the company's rate, on the parts that were on the
+        // truck that day; what each part got is kept so the reversal takes back exactly that.
+        const ResultSet rate = m_e.execute(QStringLiteral("select top 1 isnull(FlRat,0) from sysSetting"));
+        const double flRat = rate.rows.isEmpty() ? 0.0 : rate.rows.first().first().toDouble();
+        const qint64 wear = std::llround(plat::roundHalfAway(b.bsfl / 100.0 + flRat * (b.bstb / 100.0), 2) * 100.0);
+        if (wear != 0) {
+            const QDateTime day = b.fdate.isValid() ? b.fdate : QDateTime::currentDateTime();
+            const QString dayEnd = QDateTime(day.date().addDays(1), QTime(0, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            const ResultSet parts = m_e.execute(
+                QStringLiteral("select tbno from tbPjaz where carno=%1 and Fdate<%2 order by tbno").arg(lit(b.carno), lit(dayEnd)));
+            for (const plat::VariantList &p : parts.rows) {
+                const QString tbno = lit(textOf(p[0]));
+                m_e.execute(QStringLiteral("update tbPjaz set FLS=isnull(FLS,0)+%1 where tbno=%2").arg(centsText(wear), tbno));
+                m_e.execute(QStringLiteral("insert into ABillWear(abno,tbno,Fls) values (%1,%2,%3)")
+                                .arg(lit(b.abno), tbno, centsText(wear)));
+            }
+        }
+    }
+}
+
+void RentalLedger::reverse(const QString &abno)
+{
+    const Bill b = readBill(m_e, abno);
+    if (b.istat != 1)
+        throw SqlError(QStringLiteral("当前泵送单已反确认!"));
+
+    QStringList customers{b.custno};
+    const ResultSet booked =
+        m_e.execute(QStringLiteral("select distinct custno from AbillInfo where pabno=%1").arg(lit(b.abno)));
+    for (const plat::VariantList &r : booked.rows)
+        if (!customers.contains(textOf(r[0]), Qt::CaseInsensitive))
+            customers << textOf(r[0]);
+    m_e.execute(QStringLiteral("delete from AbillInfo where pabno=%1").arg(lit(b.abno)));
+    m_e.execute(QStringLiteral("update abill set istat=2,inAmt=0,ovAmt=%1 where abno=%2").arg(centsText(b.amount), lit(b.abno)));
+
+    if (!b.carno.isEmpty())
+        m_e.execute(QStringLiteral("update car set BSFL=isnull(BSFL,0)-%1,BSTB=isnull(BSTB,0)-%2 where carno=%3")
+                        .arg(centsText(b.bsfl), centsText(b.bstb), lit(b.carno)));
+    const ResultSet wear = m_e.execute(QStringLiteral("select tbno,Fls from ABillWear where abno=%1").arg(lit(b.abno)));
+    for (const plat::VariantList &w : wear.rows)
+        m_e.execute(QStringLiteral("update tbPjaz set FLS=isnull(FLS,0)-%1 where tbno=%2")
+                        .arg(centsText(toCents(w[1])), lit(textOf(w[0]))));
+    m_e.execute(QStringLiteral("delete from ABillWear where abno=%1").arg(lit(b.abno)));
+
+    for (const QString &c : std::as_const(customers))
+        recomputeCustomer(c);
+    // The money the bill had received is still the customer's: it pays the other open bills.
+    if (b.inAmt > 0 && !isWalkIn(b.custno))
+        allocate(b.custno, QString(), b.inAmt);
+}
+
+qint64 RentalLedger::collect(const CollectionEntry &in)
+{
+    if (in.itemno.trimmed().isEmpty())
+        throw SqlError(QStringLiteral("收款类别不能为空"));
+    if (in.amountCents == 0)
+        throw SqlError(QStringLiteral("收款金额不能为零"));
+    if (in.custno.trimmed().isEmpty())
+        throw SqlError(QStringLiteral("客户编码为空,不能收款."));
+    if (isWalkIn(in.custno)) {
+        if (in.remark.trimmed().isEmpty())
+            throw SqlError(QStringLiteral("请在备注里面说明款项客户，用于识别."));
+        if (in.pabno.trimmed().isEmpty())
+            throw SqlError(QStringLiteral("临时客户不能预收款."));
+    }
+    if (in.recno.trimmed().isEmpty())
+        throw SqlError(QStringLiteral("收款单号不能为空"));
+    if (!m_e.execute(QStringLiteral("select 1 from ABincm where recno=%1").arg(lit(in.recno))).rows.isEmpty())
+        throw SqlError(QStringLiteral("收款单号[%1]已存在").arg(in.recno));
+    QString when = QStringLiteral("getdate()");
+    if (!in.fdate.trimmed().isEmpty()) {
+        const QString canonical = canonicalDateTime(in.fdate.trimmed());
+        if (canonical.isEmpty())
+            throw SqlError(QStringLiteral("收款日期[%1]无效").arg(in.fdate));
+        when = lit(canonical);
+    }
+
+    m_e.execute(QStringLiteral("insert into ABincm(recno,pabno,pbillno,custno,custname,Fdate,Amt,Payee,iFlag,itemno,remark,"
+                               "creater,createdatetime) values (%1,%2,%3,%4,%5,%6,%7,%8,1,%9,%10,%11,getdate())")
+                    .arg(lit(in.recno), lit(in.pabno), lit(in.pbillno), lit(in.custno), lit(in.custname), when,
+                         centsText(in.amountCents), lit(in.payee), lit(in.itemno))
+                    .arg(lit(in.remark), lit(in.creater)));
+    // A negative entry (money handed back) is kept as typed and pays no bill.
+    const qint64 applied = in.amountCents > 0 ? allocate(in.custno, in.pabno.trimmed(), in.amountCents) : 0;
+    recomputeCustomer(in.custno);
+    return applied;
+}
+
+} // namespace zentor

@@ -1,0 +1,72 @@
+// RentalLedger: the money steps of a pumping bill on the server — confirmation, its reversal
+// and a collection — each run inside the caller's transaction on one engine. Every step reads
+// the bill's state again inside that transaction, so a second confirmation (a double click,
+// two users) is refused instead of booked twice, and a refusal raises SqlError with the text
+// the user sees; the engine then undoes everything the step wrote.
+//
+// Money is handled in whole cents, so the allocation never leaves a bill open by a binary
+// remainder. The three customer figures are recomputed from the ledger and the register
+// after every step (missing sums count as 0).
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace zentor {
+
+class SqlEngine;
+
+// The walk-in customer: its money pools all walk-in jobs, so it takes no balance credit.
+inline QString walkInCustomer() { return QStringLiteral("9999"); }
+
+struct CollectionEntry
+{
+    QString recno;
+    QString pabno;     // the chosen bill; empty for a prepayment
+    QString pbillno;
+    QString custno;
+    QString custname;
+    QString fdate;     // date-time text; empty: now
+    qint64 amountCents = 0;
+    QString payee;
+    QString itemno;
+    QString remark;
+    QString creater;
+};
+
+class RentalLedger
+{
+public:
+    explicit RentalLedger(SqlEngine &engine) : m_e(engine) {}
+
+    // Books the bill: ledger row, customer credit applied (not for the walk-in customer),
+    // truck volume and shifts, wear on the truck's parts fitted on or before the bill's day
+    // (recorded per part in ABillWear), state 1.
+    void confirm(const QString &abno, const QString &userId);
+    // Takes a confirmation back exactly: ledger row, truck totals, the recorded wear; the
+    // bill returns to state 2 with nothing received, and the money it had received is spread
+    // over the customer's other open confirmed bills as a collection would.
+    void reverse(const QString &abno);
+    // Saves the register row and spreads its amount (chosen bill first, then the customer's
+    // open confirmed bills by ascending number; the walk-in customer: the chosen bill only).
+    // Returns the cents applied to bills.
+    qint64 collect(const CollectionEntry &entry);
+
+    // Recomputes conAmt and payAmt of one customer from the ledger and the register.
+    void recomputeCustomer(const QString &custno);
+    // The customer's balance in cents (0 for an unknown customer).
+    qint64 balanceCents(const QString &custno);
+
+private:
+    // Pays up to `cents` on the customer's open confirmed bills, `first` (when not empty)
+    // before the others; the walk-in customer only on `first`. Returns what was applied.
+    qint64 allocate(const QString &custno, const QString &first, qint64 cents);
+    qint64 payBill(const QString &abno, qint64 open, qint64 cents);
+
+    SqlEngine &m_e;
+};
+
+// Money text with two decimals from cents ("-12.05").
+QString centsText(qint64 cents);
+
+} // namespace zentor

@@ -1,0 +1,417 @@
+// The money road of pumping bills against the running server: confirmation, collections and
+// reversal through the rental procedures, with the books checked after every step. Each test
+// builds its own small company corner (a contract customer, a truck with two fitted parts, bills)
+// under fresh numbers in the shared demo database, so the tests do not see each other's rows.
+#include "WireClient.h"
+
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include <cmath>
+#include <thread>
+
+using zentortest::cell;
+using zentortest::WireClient;
+
+namespace {
+
+qint64 cents(const plat::Variant &v)
+{
+    return v.isEmptyOrNull() ? 0 : std::llround(v.toDouble() * 100.0);
+}
+
+QString q(const QString &s)
+{
+    QString t = s;
+    t.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + t + QLatin1Char('\'');
+}
+
+// Runs statements on the account-set file beside the server (a fault planted for one test).
+void onDatabaseFile(const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(zentor::TestServer::instance().accountPath().toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 10000);
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    EXPECT_EQ(rc, SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+class RentalMoney : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(c.connected());
+        ASSERT_TRUE(c.logonDemo());
+        c.runSqlEx(QStringLiteral("update sysSetting set FlRat=2"));
+        newCorner();
+    }
+
+    // A fresh customer with a contract, a truck and its two parts, under new numbers.
+    void newCorner()
+    {
+        static int serial = 0;
+        ++serial;
+        tag = QStringLiteral("M%1").arg(serial, 2, 10, QLatin1Char('0'));
+        cust = tag;
+        car = tag;
+        contract = QStringLiteral("HT") + tag;
+        c.runSqlEx(QStringLiteral("insert into customer(custno,custName,payAmt,conAmt,cType) values (%1,%2,0,0,0)")
+                       .arg(q(cust), q(QStringLiteral("客户") + tag)));
+        c.runSqlEx(QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName) values (%1,'2024-03-01',%2,%3,N'工程')")
+                       .arg(q(contract), q(cust), q(QStringLiteral("客户") + tag)));
+        c.runSqlEx(QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values (%1,N'37米',20,800,300,0)")
+                       .arg(q(contract)));
+        c.runSqlEx(QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values (%1,N'37米',0,0)").arg(q(car)));
+        // One part on the truck before the jobs, one fitted after them.
+        c.runSqlEx(QStringLiteral("insert into tbPjaz(tbno,Fdate,CName,carno,FLS,iStat) values (%1,'2024-03-01 09:00',N'眼镜板',%2,0,0)")
+                       .arg(q(tag + QStringLiteral("P1")), q(car)));
+        c.runSqlEx(QStringLiteral("insert into tbPjaz(tbno,Fdate,CName,carno,FLS,iStat) values (%1,'2024-06-01 09:00',N'切割环',%2,0,0)")
+                       .arg(q(tag + QStringLiteral("P2")), q(car)));
+    }
+
+    // An unconfirmed pumping bill of the fixture's customer on 2024-05-10: volume 30 and 4 hours
+    // (0.5 shifts), so it wears each part by 30 + 2 * 0.5 = 31.
+    QString addBill(double amount, const QString &custno = QString(), const QString &date = QStringLiteral("2024-05-10 08:00"))
+    {
+        const QString abno = QStringLiteral("%1-%2").arg(tag).arg(++bills, 2, 10, QLatin1Char('0'));
+        const QString who = custno.isEmpty() ? cust : custno;
+        c.runSqlEx(QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstbtim,bstb,amount,inAmt,ovAmt,istat,cType)"
+                                  " values (%1,%2,%3,N'客户',%4,%5,N'37米',30,4,0.5,%6,0,%6,2,%7)")
+                       .arg(q(abno), q(who == cust ? contract : QString()), q(who), q(date), q(car))
+                       .arg(amount, 0, 'f', 2)
+                       .arg(who == QLatin1String("9999") ? 1 : 0));
+        return abno;
+    }
+
+    // ExecMySQL in a transaction, as the windows call the procedures; the refusal text or "".
+    QString exec(const QString &sql, WireClient *client = nullptr)
+    {
+        WireClient &w = client ? *client : c;
+        const plat::wire::Reply r = w.call(QStringLiteral("ExecMySQL"), {plat::Variant(sql), plat::Variant(QString()), plat::Variant(true)});
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        if (r.result.toBool())
+            return QString();
+        const QString msg = r.args.size() > 1 ? r.args[1].toString() : QStringLiteral("?");
+        return msg.isEmpty() ? QStringLiteral("?") : msg;
+    }
+    QString confirm(const QString &abno) { return exec(QStringLiteral("exec Proc_ABillConfirm %1,'admin'").arg(q(abno))); }
+    QString reverse(const QString &abno) { return exec(QStringLiteral("exec Proc_ABillUnConfirm %1").arg(q(abno))); }
+    QString collect(const QString &abno, double amount, const QString &custno = QString(), const QString &remark = QString())
+    {
+        const QString recno = QStringLiteral("%1-SK%2").arg(tag).arg(++receipts);
+        return exec(QStringLiteral("exec Proc_ABincmSave %1,%2,'',%3,N'客户','2024-05-20 10:00',%4,'admin','101',%5,'admin'")
+                        .arg(q(recno), q(abno), q(custno.isEmpty() ? cust : custno))
+                        .arg(amount, 0, 'f', 2)
+                        .arg(q(remark)));
+    }
+
+    qint64 billCents(const QString &abno, const char *field)
+    {
+        return cents(cell(c.getData(QStringLiteral("select * from abill where abno=%1").arg(q(abno))), 0, QString::fromLatin1(field)));
+    }
+    int state(const QString &abno)
+    {
+        return cell(c.getData(QStringLiteral("select istat from abill where abno=%1").arg(q(abno))), 0, QStringLiteral("istat")).toInt();
+    }
+    qint64 balance(const QString &custno = QString())
+    {
+        return cents(cell(c.getData(QStringLiteral("select tolAmt from customer where custno=%1").arg(q(custno.isEmpty() ? cust : custno))),
+                          0, QStringLiteral("tolAmt")));
+    }
+    qint64 sumOf(const QString &sql) { return cents(c.getData(sql).cells.value(0)); }
+    int count(const QString &sql) { return c.getData(sql).cells.value(0).toInt(); }
+    qint64 wear(int part)
+    {
+        return sumOf(QStringLiteral("select FLS from tbPjaz where tbno=%1").arg(q(tag + QStringLiteral("P%1").arg(part))));
+    }
+
+    // The books of one customer and of the fixture's truck and parts.
+    void expectBooksBalance(const QString &custno = QString())
+    {
+        const QString cn = q(custno.isEmpty() ? cust : custno);
+        SCOPED_TRACE(QString(QStringLiteral("customer ") + cn).toStdString());
+        const plat::DataPacket cu = c.getData(QStringLiteral("select conAmt,payAmt,tolAmt from customer where custno=%1").arg(cn));
+        ASSERT_EQ(cu.rowCount(), 1);
+        const qint64 con = cents(cell(cu, 0, "conAmt")), pay = cents(cell(cu, 0, "payAmt")), tol = cents(cell(cu, 0, "tolAmt"));
+        EXPECT_EQ(con, sumOf(QStringLiteral("select isnull(sum(Amt),0) from AbillInfo where custno=%1").arg(cn)));
+        EXPECT_EQ(pay, sumOf(QStringLiteral("select isnull(sum(Amt),0) from ABincm where iFlag=1 and custno=%1").arg(cn)));
+        EXPECT_EQ(tol, con - pay);
+        const plat::DataPacket bs = c.getData(QStringLiteral("select abno,istat,amount,inAmt,ovAmt from abill where custno=%1").arg(cn));
+        qint64 open = 0;
+        for (int r = 0; r < bs.rowCount(); ++r) {
+            SCOPED_TRACE(cell(bs, r, "abno").toString().toStdString());
+            const qint64 amount = cents(cell(bs, r, "amount")), in = cents(cell(bs, r, "inAmt")), ov = cents(cell(bs, r, "ovAmt"));
+            EXPECT_EQ(ov, amount - in);
+            if (cell(bs, r, "istat").toInt() == 1) {
+                EXPECT_GE(in, 0);
+                EXPECT_LE(in, amount);
+                open += ov;
+            } else {
+                EXPECT_EQ(in, 0);
+            }
+        }
+        if (cn != QLatin1String("'9999'"))
+            EXPECT_EQ(open, std::max<qint64>(tol, 0));
+        // The truck carries exactly its confirmed jobs, the parts exactly the wear booked on them.
+        const QString cr = q(car);
+        EXPECT_EQ(sumOf(QStringLiteral("select BSFL from car where carno=%1").arg(cr)),
+                  sumOf(QStringLiteral("select isnull(sum(bsfl),0) from abill where istat=1 and carno=%1").arg(cr)));
+        EXPECT_EQ(sumOf(QStringLiteral("select BSTB from car where carno=%1").arg(cr)),
+                  sumOf(QStringLiteral("select isnull(sum(bstb),0) from abill where istat=1 and carno=%1").arg(cr)));
+        for (int p = 1; p <= 2; ++p)
+            EXPECT_EQ(wear(p), sumOf(QStringLiteral("select isnull(sum(Fls),0) from ABillWear where tbno=%1")
+                                         .arg(q(tag + QStringLiteral("P%1").arg(p)))));
+    }
+
+    // Every row the money steps write, as text, to show that a failed step changed nothing.
+    QString snapshot()
+    {
+        QStringList out;
+        const QString cn = q(cust), cr = q(car);
+        for (const QString &sql : {QStringLiteral("select conAmt,payAmt from customer where custno=%1").arg(cn),
+                                   QStringLiteral("select abno,istat,inAmt,ovAmt from abill where custno=%1 order by abno").arg(cn),
+                                   QStringLiteral("select count(*) from AbillInfo where custno=%1").arg(cn),
+                                   QStringLiteral("select count(*) from ABincm where custno=%1").arg(cn),
+                                   QStringLiteral("select BSFL,BSTB from car where carno=%1").arg(cr),
+                                   QStringLiteral("select tbno,FLS from tbPjaz where carno=%1 order by tbno").arg(cr),
+                                   QStringLiteral("select count(*) from ABillWear where tbno like %1").arg(q(tag + QStringLiteral("P%"))) }) {
+            const plat::DataPacket p = c.getData(sql);
+            for (const plat::Variant &v : p.cells)
+                out << v.toString();
+            out << QStringLiteral("|");
+        }
+        return out.join(u',');
+    }
+
+    WireClient c{zentor::TestServer::instance().host(), zentor::TestServer::instance().port()};
+    QString tag, cust, car, contract;
+    int bills = 0, receipts = 0;
+};
+
+TEST_F(RentalMoney, ConfirmationAppliesTheCustomersCredit)
+{
+    struct Case { double prepaid; qint64 inAmt, ovAmt, balance; };
+    for (const Case &k : {Case{300, 30000, 20000, 20000}, Case{800, 50000, 0, -30000}, Case{0, 0, 50000, 50000}}) {
+        newCorner();
+        SCOPED_TRACE(k.prepaid);
+        if (k.prepaid > 0) {
+            ASSERT_EQ(collect(QString(), k.prepaid), QString()); // a prepayment: no bill
+            expectBooksBalance();
+            EXPECT_EQ(balance(), -qint64(k.prepaid * 100));
+        }
+        const QString a = addBill(500);
+        ASSERT_EQ(confirm(a), QString());
+        EXPECT_EQ(state(a), 1);
+        EXPECT_EQ(billCents(a, "inAmt"), k.inAmt);
+        EXPECT_EQ(billCents(a, "ovAmt"), k.ovAmt);
+        EXPECT_EQ(balance(), k.balance);
+        expectBooksBalance();
+    }
+}
+
+TEST_F(RentalMoney, ConfirmationBooksTruckAndWearOnPartsFittedByTheJobsDay)
+{
+    const QString a = addBill(500);
+    ASSERT_EQ(confirm(a), QString());
+    EXPECT_EQ(sumOf(QStringLiteral("select BSFL from car where carno=%1").arg(q(car))), 3000);
+    EXPECT_EQ(sumOf(QStringLiteral("select BSTB from car where carno=%1").arg(q(car))), 50);
+    EXPECT_EQ(wear(1), 3100); // fitted before the job: 30 + 2 * 0.5
+    EXPECT_EQ(wear(2), 0);    // fitted after the job
+    const plat::DataPacket led = c.getData(QStringLiteral("select pabno,custno,pBillno,Amt,creater,Fdate from AbillInfo where pabno=%1").arg(q(a)));
+    ASSERT_EQ(led.rowCount(), 1);
+    EXPECT_EQ(cents(cell(led, 0, "Amt")), 50000);
+    EXPECT_EQ(cell(led, 0, "pBillno").toString(), contract);
+    EXPECT_EQ(cell(led, 0, "creater").toString(), QStringLiteral("admin"));
+    EXPECT_FALSE(cell(led, 0, "Fdate").isEmptyOrNull());
+    expectBooksBalance();
+}
+
+TEST_F(RentalMoney, CollectionPaysTheChosenBillFirstThenTheOthersByNumber)
+{
+    const QString b1 = addBill(200), b2 = addBill(300), chosen = addBill(500);
+    for (const QString &b : {b1, b2, chosen})
+        ASSERT_EQ(confirm(b), QString());
+    expectBooksBalance();
+    ASSERT_EQ(collect(chosen, 800), QString());
+    EXPECT_EQ(billCents(chosen, "inAmt"), 50000);
+    EXPECT_EQ(billCents(b1, "inAmt"), 20000);
+    EXPECT_EQ(billCents(b2, "inAmt"), 10000);
+    EXPECT_EQ(billCents(b2, "ovAmt"), 20000);
+    EXPECT_EQ(balance(), 20000);
+    expectBooksBalance();
+}
+
+TEST_F(RentalMoney, ThreeThirdsCloseABillExactly)
+{
+    const QString a = addBill(100);
+    ASSERT_EQ(confirm(a), QString());
+    for (double part : {33.33, 33.33, 33.34}) {
+        ASSERT_EQ(collect(a, part), QString());
+        expectBooksBalance();
+    }
+    EXPECT_EQ(billCents(a, "inAmt"), 10000);
+    EXPECT_EQ(billCents(a, "ovAmt"), 0);
+    EXPECT_EQ(balance(), 0);
+}
+
+TEST_F(RentalMoney, ReversalReallocatesTheFreedMoneyAndReconfirmationUsesTheCredit)
+{
+    const QString x = addBill(500), y = addBill(300);
+    ASSERT_EQ(confirm(x), QString());
+    ASSERT_EQ(confirm(y), QString());
+    ASSERT_EQ(collect(x, 600), QString());
+    EXPECT_EQ(billCents(x, "inAmt"), 50000);
+    EXPECT_EQ(billCents(y, "inAmt"), 10000);
+    expectBooksBalance();
+
+    ASSERT_EQ(reverse(x), QString());
+    EXPECT_EQ(state(x), 2);
+    EXPECT_EQ(billCents(x, "inAmt"), 0);
+    EXPECT_EQ(billCents(x, "ovAmt"), 50000);
+    EXPECT_EQ(billCents(y, "inAmt"), 30000); // the freed 500 pays the rest of y
+    EXPECT_EQ(balance(), -30000);
+    EXPECT_EQ(wear(1), 3100); // y's wear stays, x's is gone
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ABincm where custno=%1").arg(q(cust))), 1); // the register keeps its row
+    expectBooksBalance();
+
+    ASSERT_EQ(confirm(x), QString());
+    EXPECT_EQ(billCents(x, "inAmt"), 30000);
+    EXPECT_EQ(billCents(x, "ovAmt"), 20000);
+    EXPECT_EQ(balance(), 20000);
+    EXPECT_EQ(wear(1), 6200);
+    expectBooksBalance();
+}
+
+TEST_F(RentalMoney, RefusalsChangeNothing)
+{
+    const QString a = addBill(500);
+    ASSERT_EQ(confirm(a), QString());
+    const QString before = snapshot();
+    EXPECT_EQ(confirm(a), QStringLiteral("当前泵送单已确认!"));
+    const QString b = addBill(200);
+    const QString withB = snapshot();
+    EXPECT_EQ(reverse(b), QStringLiteral("当前泵送单已反确认!"));
+    EXPECT_EQ(confirm(tag + QStringLiteral("-none")), QStringLiteral("无单!"));
+    EXPECT_EQ(collect(a, 0), QStringLiteral("收款金额不能为零"));
+    EXPECT_EQ(snapshot(), withB);
+    EXPECT_NE(before, withB);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from AbillInfo where pabno=%1").arg(q(a))), 1);
+    expectBooksBalance();
+}
+
+TEST_F(RentalMoney, TwoUsersConfirmingAtOnceBookTheBillOnce)
+{
+    const QString a = addBill(500);
+    QString first, second;
+    auto run = [&](QString *out) {
+        WireClient w(zentor::TestServer::instance().host(), zentor::TestServer::instance().port());
+        if (!w.logonDemo()) {
+            *out = QStringLiteral("logon");
+            return;
+        }
+        *out = exec(QStringLiteral("exec Proc_ABillConfirm %1,'admin'").arg(q(a)), &w);
+    };
+    std::thread t1(run, &first), t2(run, &second);
+    t1.join();
+    t2.join();
+    QStringList results{first, second};
+    results.sort();
+    EXPECT_EQ(results, (QStringList{QString(), QStringLiteral("当前泵送单已确认!")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from AbillInfo where pabno=%1").arg(q(a))), 1);
+    expectBooksBalance();
+}
+
+TEST_F(RentalMoney, AFailureInsideConfirmOrCollectChangesNothing)
+{
+    const QString a = addBill(500), b = addBill(300);
+    ASSERT_EQ(confirm(b), QString());
+    ASSERT_EQ(collect(QString(), 100), QString()); // credit, so the failed confirm would apply some
+    const QString before = snapshot();
+
+    // The wear step comes after the ledger row, the customer figures and the truck totals.
+    const QString trigger = QStringLiteral("test_fail_") + tag;
+    onDatabaseFile(QStringLiteral("create trigger %1 before update on tbPjaz when new.carno=%2 begin select raise(abort,'forced failure'); end")
+                       .arg(trigger, q(car)));
+    EXPECT_TRUE(confirm(a).contains(QStringLiteral("forced failure")));
+    EXPECT_EQ(snapshot(), before);
+    onDatabaseFile(QStringLiteral("drop trigger %1").arg(trigger));
+
+    // The customer figures are recomputed last, after the register row and the allocation.
+    onDatabaseFile(QStringLiteral("create trigger %1 before update on customer when new.custno=%2 begin select raise(abort,'forced failure'); end")
+                       .arg(trigger, q(cust)));
+    EXPECT_TRUE(collect(b, 100).contains(QStringLiteral("forced failure")));
+    EXPECT_EQ(snapshot(), before);
+    onDatabaseFile(QStringLiteral("drop trigger %1").arg(trigger));
+
+    ASSERT_EQ(confirm(a), QString());
+    EXPECT_EQ(billCents(a, "inAmt"), 0); // the credit of 100 already went to b
+    expectBooksBalance();
+}
+
+TEST_F(RentalMoney, WalkInMoneyPaysOnlyTheChosenBill)
+{
+    const QString w1 = addBill(400, QStringLiteral("9999")), w2 = addBill(100, QStringLiteral("9999"));
+    ASSERT_EQ(confirm(w1), QString());
+    ASSERT_EQ(confirm(w2), QString());
+    EXPECT_EQ(collect(w1, 500, QStringLiteral("9999")), QStringLiteral("请在备注里面说明款项客户，用于识别."));
+    EXPECT_EQ(collect(QString(), 50, QStringLiteral("9999"), QStringLiteral("张三")), QStringLiteral("临时客户不能预收款."));
+    ASSERT_EQ(collect(w1, 500, QStringLiteral("9999"), QStringLiteral("张三")), QString());
+    EXPECT_EQ(billCents(w1, "inAmt"), 40000);
+    EXPECT_EQ(billCents(w2, "inAmt"), 0); // another walk-in's bill is not paid by this money
+    const QString w3 = addBill(50, QStringLiteral("9999"));
+    ASSERT_EQ(confirm(w3), QString());
+    EXPECT_EQ(billCents(w3, "inAmt"), 0); // and the pool is no credit
+    expectBooksBalance(QStringLiteral("9999"));
+}
+
+} // namespace
+
+namespace {
+
+// The demo company's books: every customer's figures follow its ledger and register, every
+// bill's open amount its money, every truck its confirmed jobs and every part its booked wear.
+TEST(RentalDemoBooks, Balance)
+{
+    WireClient c(zentor::TestServer::instance().host(), zentor::TestServer::instance().port());
+    ASSERT_TRUE(c.logonDemo());
+    auto scalar = [&](const QString &sql) { return c.getData(sql).cells.value(0); };
+    const plat::DataPacket cu = c.getData(QStringLiteral(
+        "select custno,conAmt,payAmt,tolAmt,"
+        "(select isnull(sum(Amt),0) from AbillInfo a where a.custno=c.custno) led,"
+        "(select isnull(sum(Amt),0) from ABincm r where r.custno=c.custno and r.iFlag=1) reg,"
+        "(select isnull(sum(ovAmt),0) from abill b where b.custno=c.custno and b.istat=1) open "
+        "from customer c where c.custno in ('0001','0002','0003','0004','9999')"));
+    ASSERT_EQ(cu.rowCount(), 5);
+    for (int r = 0; r < cu.rowCount(); ++r) {
+        const QString no = cell(cu, r, "custno").toString();
+        SCOPED_TRACE(no.toStdString());
+        EXPECT_EQ(cents(cell(cu, r, "conAmt")), cents(cell(cu, r, "led")));
+        EXPECT_EQ(cents(cell(cu, r, "payAmt")), cents(cell(cu, r, "reg")));
+        EXPECT_EQ(cents(cell(cu, r, "tolAmt")), cents(cell(cu, r, "conAmt")) - cents(cell(cu, r, "payAmt")));
+        if (no != QLatin1String("9999"))
+            EXPECT_EQ(cents(cell(cu, r, "open")), std::max<qint64>(cents(cell(cu, r, "tolAmt")), 0));
+        EXPECT_GT(cents(cell(cu, r, "conAmt")), 0) << "every demo customer has confirmed work";
+    }
+    EXPECT_LT(cents(scalar(QStringLiteral("select tolAmt from customer where custno='0004'"))), 0) << "the prepayment is credit";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where ovAmt<>amount-inAmt or inAmt<0 or inAmt>amount "
+                                    "or (istat<>1 and inAmt<>0)")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from car c where carno in ('01','02','03') and ("
+                                    "BSFL<>(select isnull(sum(bsfl),0) from abill b where b.carno=c.carno and b.istat=1) or "
+                                    "BSTB<>(select isnull(sum(bstb),0) from abill b where b.carno=c.carno and b.istat=1))")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from tbPjaz p where tbno like 'PJ24%' and "
+                                    "FLS<>(select isnull(sum(Fls),0) from ABillWear w where w.tbno=p.tbno)")).toInt(), 0);
+    for (int state : {0, 1, 2})
+        EXPECT_GT(scalar(QStringLiteral("select count(*) from abill where istat=%1").arg(state)).toInt(), 0) << state;
+}
+
+} // namespace
