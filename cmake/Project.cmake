@@ -50,10 +50,11 @@ function(pr_add_library target)
   endif()
 endfunction()
 
-# pr_add_module(<target> FILE <Name.bpl> SOURCES ... LIBS ...)
+# pr_add_module(<target> FILE <Name.bpl> SOURCES ... LIBS ... [NOPCH])
 # A run-time module: an ELF shared object whose file name is exactly <Name.bpl>, in bin/Lib/.
+# NOPCH: the module compiles nothing of its own (its code comes from an object library).
 function(pr_add_module target)
-  cmake_parse_arguments(A "" "FILE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "NOPCH" "FILE" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${A_SOURCES})
   _pr_common(${target})
   # Without this, inline statics become unique symbols and dlclose never unloads the module,
@@ -67,7 +68,55 @@ function(pr_add_module target)
     BUILD_RPATH "$ORIGIN;$ORIGIN/.."
     INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
   target_link_libraries(${target} PRIVATE ${A_LIBS})
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  if(NOT A_NOPCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  endif()
+endfunction()
+
+# pr_add_business_module(<target> FILE <Name.bpl> [LIBS ...])
+# A business module (rental/, stock/, payroll/, one folder of reports/) from every source of
+# the calling folder and its subfolders: each business area keeps its windows and its own
+# class registrar in a subfolder, and nothing lists them. The sources compile once into the
+# object library <target>_objects, which the module is made of whole, so no area's static
+# registrar is dropped by the linker; the module's test program links the same objects.
+# Sources include each other from the module folder ("depart/Departs.h"). The windows link
+# the base windows, the platform, the shared code tree (pickercore) and the plain common
+# helpers (commoncore: SQL quoting, bill-number rules); LIBS adds more.
+function(pr_add_business_module target)
+  cmake_parse_arguments(A "" "FILE" "LIBS" ${ARGN})
+  if(NOT (TARGET Keskar AND TARGET platformui AND TARGET pickercore AND TARGET commoncore))
+    return()
+  endif()
+  pr_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  set(libs Keskar interfaces platformui platform pickercore commoncore Qt6::Widgets ${A_LIBS})
+  set(objects ${target}_objects)
+  add_library(${objects} OBJECT ${sources})
+  _pr_common(${objects})
+  # As in pr_add_module: unloading the module must remove its classes.
+  target_compile_options(${objects} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  target_include_directories(${objects} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${objects} PUBLIC ${libs})
+  target_precompile_headers(${objects} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  pr_add_module(${target} FILE ${A_FILE} NOPCH SOURCES $<TARGET_OBJECTS:${objects}> LIBS ${libs})
+endfunction()
+
+# pr_add_module_test(<target> MODULE <module target> [LIBS ...])
+# The test program of a business module: every source of the calling folder and its
+# subfolders (one subfolder per business area, as in the module), the module's windows
+# (their objects, so the classes are registered in the test program too), the real common
+# functions, the shared test support and the in-process stand-in server.
+function(pr_add_module_test target)
+  cmake_parse_arguments(A "" "MODULE" "LIBS" ${ARGN})
+  if(NOT (TARGET ${A_MODULE}_objects AND TARGET commonsvc AND TARGET zentortesting))
+    return()
+  endif()
+  pr_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  pr_add_gtest(${target} GUI SOURCES ${sources}
+    LIBS ${A_MODULE}_objects commonsvc testsupport zentortesting Qt6::Test ${A_LIBS})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  # The built module file, for the test that loads it as the shell does.
+  add_dependencies(${target} ${A_MODULE})
+  target_compile_definitions(${target} PRIVATE PR_MODULE_FILE="$<TARGET_FILE:${A_MODULE}>")
 endfunction()
 
 # pr_add_executable(<target> SOURCES ... LIBS ...)

@@ -1,0 +1,111 @@
+// The fixture of the business-window tests: the server-routed test shell logged on as the
+// demo operator, windows opened by class name as the shell opens a menu entry (created,
+// shown offscreen, handed the module id of their menu row), and helpers to set up rows and
+// read them back from the stand-in server.
+//
+//   class DepartTest : public ModuleWindowTest { ... };
+//   auto *w = open<TFmDepart>("TFmDepart");
+//   ASSERT_TRUE(w->ActNew->execute());
+//   EXPECT_EQ(rows("select CName from Depart where DepartId='004'"), QStringList{"维修部"});
+#pragma once
+
+#include "ServerShell.h"
+
+#include "ClassRegistry.h"
+#include "Form.h"
+#include "MainWindowTesting.h"
+#include "SqlText.h"
+
+#include <QInputMethodEvent>
+#include <QLibrary>
+#include <QTest>
+#include <QPointer>
+
+class ModuleWindowTest : public ShellFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (const QPointer<plat::Form> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        flushEvents();
+        EXPECT_TRUE(dialogs.done()) << dialogs.pending() << " dialog answers left unused";
+        ShellFixture::TearDown();
+    }
+
+    // The module id of a window class in the shipped menu (0 when it has no menu row).
+    int moduleIdOf(const QString &className)
+    {
+        return scalar(QStringLiteral("select ModuleID from ModuleList where ModuleName=%1").arg(QuotedStr(className))).toInt();
+    }
+
+    // Creates the window registered under className, shows it and hands it the module id
+    // of its menu row, as the shell does for a menu entry. The fixture frees it.
+    template <class T>
+    T *open(const QString &className)
+    {
+        TComponentClass cls = ClassRegistry::Find(className);
+        if (!cls) {
+            ADD_FAILURE() << "no window class " << className.toStdString();
+            return nullptr;
+        }
+        T *w = qobject_cast<T *>(cls->createInstance(nullptr));
+        if (!w) {
+            ADD_FAILURE() << className.toStdString() << " is not the class the test expects";
+            return nullptr;
+        }
+        windows << QPointer<plat::Form>(w);
+        w->show();
+        w->postModuleId(moduleIdOf(className));
+        flushEvents();
+        return w;
+    }
+
+    // Runs statements on the server, each one on its own.
+    void execAll(const QStringList &statements)
+    {
+        for (const QString &s : statements)
+            exec(s);
+    }
+
+    // The rows of a statement, each as its columns joined by "|".
+    QStringList rows(const QString &sql)
+    {
+        plat::ClientDataSet ds;
+        EXPECT_TRUE(calls->getData(sql, ds)) << sql.toStdString();
+        QStringList out;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QStringList r;
+            for (int i = 0; i < ds.fieldCount(); ++i)
+                r << ds.field(i).asString();
+            out << r.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    // Types text into an editor as a user does, Chinese included (it arrives as the input
+    // method's committed text): the editor's whole text is replaced.
+    static void typeText(QWidget *editor, const QString &text)
+    {
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(editor, &commit);
+    }
+
+    // The values of one field over a data set's rows, in order.
+    static QStringList column(plat::ClientDataSet *ds, const QString &field)
+    {
+        QStringList out;
+        const plat::Bookmark here = ds->bookmark();
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(field).asString();
+        if (ds->bookmarkValid(here))
+            ds->gotoBookmark(here);
+        return out;
+    }
+
+    QList<QPointer<plat::Form>> windows;
+};
