@@ -32,6 +32,7 @@ struct Registry
     QReadWriteLock lock;
     QHash<QString, Procedure> procs;
     QStringList exact = {QStringLiteral("Operator.Passwd")};
+    QStringList connectionTables = {QStringLiteral("GoodsInoutSum")};
 };
 
 Registry &registry()
@@ -218,6 +219,7 @@ struct SqlEngine::Impl
     std::shared_ptr<const Plan> plan(const QString &tsql)
     {
         refresh();
+        shadowConnectionTables(tsql);
         const int version = schemaVersion * 1000 + tempVersion;
         if (version != planVersion) {
             plans.clear();
@@ -483,6 +485,40 @@ struct SqlEngine::Impl
     }
 
     QHash<QString, TableDecl> tempDecls;
+
+    // A batch that names a connection table gets this connection's own copy
+    // of it first: a temporary table of the same name, which SQLite finds
+    // before the shared one, so the connection sees its own rows only.
+    void shadowConnectionTables(const QString &tsql)
+    {
+        QStringList names;
+        {
+            QReadLocker l(&registry().lock);
+            names = registry().connectionTables;
+        }
+        for (const QString &name : std::as_const(names)) {
+            if (!tsql.contains(name, Qt::CaseInsensitive) || !tables.contains(name.toLower()))
+                continue;
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, "select 1 from sqlite_temp_master where type='table' and name=?1 collate nocase", -1, &st,
+                                   nullptr) != SQLITE_OK)
+                fail();
+            const QByteArray n = name.toUtf8();
+            sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+            const bool exists = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_finalize(st);
+            if (exists)
+                continue;
+            TableDecl td = declOf(name);
+            td.temp = true;
+            exec(createSql(td, td.name));
+            createTriggers(td);
+            temps.insert(td.name.toLower(), tableDefOf(td));
+            tempDecls.insert(td.name.toLower(), td);
+            ++tempVersion;
+            dropCachedStatements();
+        }
+    }
 
     void createTable(TableDecl td)
     {
@@ -992,11 +1028,19 @@ struct SqlEngine::Impl
             d.type = parseType(tt);
             td.columns.append(d);
         }
+        QString columns; // with an identity column: the others, which the select fills
+        if (n.identityAt >= 0) {
+            QStringList names;
+            for (const ColumnDecl &c : std::as_const(td.columns))
+                names << quoteName(c.name);
+            columns = u'(' + names.join(u',') + QStringLiteral(") ");
+            td.columns.insert(qMin(n.identityAt, int(td.columns.size())), n.column);
+        }
         createTable(td);
         QString name = td.name;
         if (td.temp && !name.startsWith(u'#'))
             name.prepend(u'#');
-        exec(QStringLiteral("INSERT INTO ") + quoteName(name) + u' ' + n.sql);
+        exec(QStringLiteral("INSERT INTO ") + quoteName(name) + u' ' + columns + n.sql);
         changes += sqlite3_changes64(db);
     }
 
@@ -1285,6 +1329,12 @@ QStringList SqlEngine::exactTextColumns()
 {
     QReadLocker l(&registry().lock);
     return registry().exact;
+}
+
+void SqlEngine::setConnectionTables(const QStringList &names)
+{
+    QWriteLocker l(&registry().lock);
+    registry().connectionTables = names;
 }
 
 } // namespace zentor

@@ -168,6 +168,11 @@ public:
     static void setExactTextColumns(const QStringList &tableDotColumn);
     static QStringList exactTextColumns();
 
+    // Shared tables whose rows each connection keeps to itself (work tables a
+    // procedure fills for the requesting connection); default {"GoodsInoutSum"}.
+    // A batch naming one gets an empty private copy of it on its connection first.
+    static void setConnectionTables(const QStringList &names);
+
     // Used by the translator and executor.
     struct Impl;
 

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -851,6 +852,213 @@ static void fnNewid(sqlite3_context *ctx, int, sqlite3_value **)
     resultQString(ctx, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
+// ---------------------------------------------------------------- patterns
+
+// A text as code points folded for comparison (letters ignore case, as the
+// original database's default collation does).
+using CodePoints = QVarLengthArray<char32_t, 128>;
+
+static void foldedCodePoints(sqlite3_value *v, CodePoints &out)
+{
+    const QString s = QString::fromUtf8(textArg(v));
+    out.clear();
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), s.at(++i).unicode());
+        if (c < 128) {
+            if (c >= 'A' && c <= 'Z')
+                c += 32;
+        } else {
+            c = QChar::toCaseFolded(c);
+        }
+        out.append(c);
+    }
+}
+
+namespace {
+
+// T-SQL LIKE: % any run, _ one character, [abc] [a-f] one of a set, [^abc]
+// none of a set, and an optional escape character that makes the next
+// pattern character literal. Matches the whole text.
+class LikePattern
+{
+public:
+    LikePattern(const CodePoints &p, char32_t escape, bool hasEscape) : p(p), esc(escape), hasEsc(hasEscape) {}
+
+    bool matches(const char32_t *s, qsizetype n) const
+    {
+        const qsizetype m = p.size();
+        qsizetype pi = 0, si = 0, starP = -1, starS = 0;
+        while (si < n) {
+            if (pi < m && p[pi] == U'%') {
+                starP = ++pi;
+                starS = si;
+                continue;
+            }
+            qsizetype len = 0;
+            if (pi < m && one(pi, s[si], len)) {
+                pi += len;
+                ++si;
+                continue;
+            }
+            if (starP < 0)
+                return false;
+            pi = starP;
+            si = ++starS;
+        }
+        while (pi < m && p[pi] == U'%')
+            ++pi;
+        return pi == m;
+    }
+
+private:
+    // Whether the pattern element at pi takes character c; len: the element's length.
+    bool one(qsizetype pi, char32_t c, qsizetype &len) const
+    {
+        const qsizetype m = p.size();
+        const char32_t k = p[pi];
+        if (hasEsc && k == esc && pi + 1 < m) {
+            len = 2;
+            return p[pi + 1] == c;
+        }
+        if (k == U'_') {
+            len = 1;
+            return true;
+        }
+        if (k == U'[') {
+            qsizetype close = pi + 1;
+            if (close < m && p[close] == U'^')
+                ++close;
+            if (close < m && p[close] == U']') // "[]" and "[^]" take a literal ']' first
+                ++close;
+            while (close < m && p[close] != U']')
+                ++close;
+            if (close < m) {
+                len = close - pi + 1;
+                qsizetype x = pi + 1;
+                const bool negate = p[x] == U'^' && x + 1 < close;
+                if (negate)
+                    ++x;
+                bool in = false;
+                for (; x < close; ++x) {
+                    if (x + 2 < close && p[x + 1] == U'-') {
+                        in = in || (c >= p[x] && c <= p[x + 2]);
+                        x += 2;
+                    } else {
+                        in = in || c == p[x];
+                    }
+                }
+                return in != negate;
+            }
+        }
+        len = 1;
+        return k == c;
+    }
+
+    const CodePoints &p;
+    char32_t esc;
+    bool hasEsc;
+};
+
+} // namespace
+
+// like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
+static void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL
+        || (argc > 2 && sqlite3_value_type(a[2]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    char32_t escape = 0;
+    if (argc > 2) {
+        CodePoints e;
+        foldedCodePoints(a[2], e);
+        if (e.size() != 1)
+            return sqlite3_result_error(ctx, "The escape of LIKE must be a single character", -1);
+        escape = e[0];
+    }
+    CodePoints pattern, text;
+    foldedCodePoints(a[0], pattern);
+    foldedCodePoints(a[1], text);
+    sqlite3_result_int(ctx, LikePattern(pattern, escape, argc > 2).matches(text.constData(), text.size()) ? 1 : 0);
+}
+
+// patindex(pattern, text): where the pattern first matches (1-based), 0 when
+// nowhere. The pattern names its own ends: '%x%' anywhere, 'x%' at the start.
+static void fnPatindex(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    CodePoints pattern, text;
+    foldedCodePoints(a[0], pattern);
+    foldedCodePoints(a[1], text);
+    const bool anywhere = !pattern.isEmpty() && pattern[0] == U'%';
+    if (anywhere)
+        pattern.remove(0);
+    const LikePattern like(pattern, 0, false);
+    const qsizetype last = anywhere ? text.size() : 0;
+    for (qsizetype k = 0; k <= last; ++k)
+        if (like.matches(text.constData() + k, text.size() - k))
+            return sqlite3_result_int(ctx, k < text.size() ? int(k + 1) : 0);
+    sqlite3_result_int(ctx, 0);
+}
+
+// str(number [, length [, decimals]]): the number rounded to `decimals`
+// (default 0) and right-aligned in `length` characters (default 10); fewer
+// decimals when it does not fit, and `length` asterisks when the whole part
+// does not fit either.
+static void fnStr(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    double d = 0;
+    bool isInt = false;
+    sqlite3_int64 iv = 0;
+    if (!numberArg(a[0], d, isInt, iv))
+        return numberError(ctx, a[0], "float");
+    if (isInt)
+        d = double(iv);
+    const int length = argc > 1 ? sqlite3_value_int(a[1]) : 10;
+    int decimals = argc > 2 ? qBound(0, sqlite3_value_int(a[2]), 16) : 0;
+    if (length <= 0 || length > 8000)
+        return sqlite3_result_null(ctx);
+    QString text;
+    for (;; --decimals) {
+        text = QString::number(roundHalfAway(d, decimals), 'f', decimals);
+        if (text.size() <= length || decimals == 0)
+            break;
+    }
+    if (text.size() > length)
+        text = QString(length, u'*');
+    resultQString(ctx, text.rightJustified(length, u' '));
+}
+
+// zt_datename(part, date): a date part as text, with the month and weekday
+// names of the Chinese-language server: months "01".."12", weekdays
+// "星期一".."星期日"; other parts as their number.
+static void fnDatename(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    DateParts p;
+    if (!dateArg(a[1], p))
+        return dateError(ctx, a[1]);
+    const QByteArray part = textArg(a[0]).toLower();
+    if (part == "month" || part == "mm" || part == "m")
+        return resultQString(ctx, QStringLiteral("%1").arg(p.mo, 2, 10, QChar(u'0')));
+    if (part == "weekday" || part == "dw") {
+        static const char16_t *const names[] = {u"星期一", u"星期二", u"星期三", u"星期四", u"星期五", u"星期六", u"星期日"};
+        return resultQString(ctx, QString::fromUtf16(names[QDate(p.y, p.mo, p.d).dayOfWeek() - 1]));
+    }
+    bool ok;
+    const int v = datePart(part, p, ok);
+    if (!ok)
+        return sqlite3_result_error(ctx, "Invalid date part", -1);
+    resultQString(ctx, QString::number(v));
+}
+
 bool registerSqlFunctions(sqlite3 *db)
 {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -888,6 +1096,13 @@ bool registerSqlFunctions(sqlite3 *db)
         {"object_id", 1, SQLITE_UTF8, fnObjectId},
         {"object_id", 2, SQLITE_UTF8, fnObjectId},
         {"newid", 0, nondet, fnNewid},
+        {"like", 2, det, fnLike},
+        {"like", 3, det, fnLike},
+        {"patindex", 2, det, fnPatindex},
+        {"zt_str", 1, det, fnStr},
+        {"zt_str", 2, det, fnStr},
+        {"zt_str", 3, det, fnStr},
+        {"zt_datename", 2, det, fnDatename},
     };
     for (const Fn &f : fns)
         if (sqlite3_create_function_v2(db, f.name, f.argc, f.flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)

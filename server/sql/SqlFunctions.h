@@ -6,7 +6,9 @@
 //  functions   getdate, len, charindex, zt_left, zt_right, space, replicate,
 //              ceiling, floor, round (half away from zero on the decimal
 //              value), isnumeric, datalength, year, month, day, zt_datepart,
-//              zt_dateadd, zt_datediff, zt_convert, object_id, and the
+//              zt_dateadd, zt_datediff, zt_datename, zt_convert, zt_str,
+//              patindex, like (T-SQL patterns: [set], [^set], [a-z]),
+//              object_id, and the
 //              write-side canonicalisers zt_dt, zt_round, zt_bit used by the
 //              generated triggers.
 #pragma once

@@ -1,14 +1,18 @@
 // SqlTranslator: T-SQL batch -> plan of SQLite statements.
 //
-// Stages (each usable and tested on its own):
-//   tokenize()        SqlTokenizer.h
-//   splitStatements() token ranges of the statements of a batch; T-SQL needs
-//                     no ';' between them ("... '%s'insert ..." is two)
-//   buildPlan()       nodes: plain SQL, `if` guards, `exec`, DDL
-//   rewrite           per statement: top N, isnull, convert, datepart, `+` on
-//                     text, insert without into, update ... from, N'..',
-//                     [names], #temp; and the static type of every column of
-//                     the statement's select list.
+// Stages (each usable and tested on its own), one file each:
+//   tokenize()        SqlTokenizer  tokens
+//   splitStatements() SqlParser     token ranges of the statements of a batch;
+//                                   T-SQL needs no ';' between them
+//                                   ("... '%s'insert ..." is two)
+//   Rewriter          SqlRewriter   per statement: top N, isnull, convert,
+//                                   datepart, `+` on text, [names], #temp, the
+//                                   function rules (SqlFunctionRules), and the
+//                                   static type of every column of the
+//                                   statement's select list
+//   buildPlan()       SqlPlanner    nodes: plain SQL, `if` guards, `exec`, DDL,
+//                                   update/delete with joins, select into
+//   types             SqlTypes      declared T-SQL types and type guesses
 #pragma once
 
 #include "SqlEngine.h"
@@ -98,7 +102,8 @@ struct Node
     QString proc;
     QStringList args;               // SQLite expression texts
     TableDecl table;
-    ColumnDecl column;
+    ColumnDecl column;              // AlterAdd/AlterColumn; SelectInto: the identity column
+    int identityAt = -1;            // SelectInto: where the identity column goes, -1 none
     QStringList names;
     QList<Node> children;
 };

@@ -155,9 +155,10 @@ TEST(SqlRewriter, SqliteTextOfEachRewrite)
         {"update Cust set conAmt=(select sum(A01) from Bill where custno=c.custno) from Cust c where c.custno='001'",
          "update Cust as c set conAmt = (select sum(A01) from Bill where custno = c.custno) where c.custno = '001'"},
         {"update Cust set cnt=1 from Cust where custno='1'", "update Cust set cnt = 1 where custno = '1'"},
-        // ... and with a joined table: its condition moves to the where
+        // ... and with a joined table: the join runs once, carrying the target row and the new values
         {"update Cust set cnt=1 from Cust c join Bill b on b.custno=c.custno where b.A01>0",
-         "update Cust as c set cnt = 1 from Bill b where (b.custno = c.custno) and ( b.A01 > 0)"},
+         "update Cust AS zt_u set cnt = zt_f.zt_c0 from (select c.rowid AS zt_rid, 1 AS zt_c0 from Cust c join Bill b "
+         "on b.custno = c.custno where b.A01 > 0) AS zt_f where zt_u.rowid = zt_f.zt_rid"},
         // date parts, conversions, left/right (keywords in SQLite), table hints
         {"select DATEPART(month,Fdate) m from Cust", "select zt_datepart ( 'month' , Fdate) m from Cust"},
         {"select convert(int,Fdate) d, cast(cnt as varchar(10)) c from Cust",
@@ -171,7 +172,8 @@ TEST(SqlRewriter, SqliteTextOfEachRewrite)
         // alias = expression, and qualified set targets
         {"select n = cnt + 1 from Cust", "select cnt + 1 AS n from Cust"},
         {"update c set c.cnt=1 from Cust c join Bill b on b.custno=c.custno",
-         "update Cust as c set cnt = 1 from Bill b  where b.custno = c.custno"},
+         "update Cust AS zt_u set cnt = zt_f.zt_c0 from (select c.rowid AS zt_rid, 1 AS zt_c0 from Cust c join Bill b "
+         "on b.custno = c.custno) AS zt_f where zt_u.rowid = zt_f.zt_rid"},
     };
     for (const Case &c : cases) {
         const QStringList got = planSql(QString::fromUtf8(c.tsql));
