@@ -46,7 +46,7 @@ constexpr FunctionRule kRules[] = {
     {"replicate", nullptr, F::Plain, R::Text},
     {"newid", nullptr, F::Plain, R::Text},
     {"char", nullptr, F::Plain, R::Text},
-    {"nchar", nullptr, F::Plain, R::Text},
+    {"nchar", "char", F::Plain, R::Text},
     {"stuff", nullptr, F::Plain, R::Text},
     {"reverse", nullptr, F::Plain, R::Text},
     {"quotename", nullptr, F::Plain, R::Text},

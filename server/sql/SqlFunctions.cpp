@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringEncoder>
 #include <QUuid>
 #include <QVarLengthArray>
 
@@ -1059,6 +1060,74 @@ static void fnDatename(sqlite3_context *ctx, int, sqlite3_value **a)
     resultQString(ctx, QString::number(v));
 }
 
+// ascii(text): the first byte of the first character in the client's code
+// page (GBK for Chinese text), as the original database gives it.
+static void fnAscii(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QString s = QString::fromUtf8(textArg(a[0]));
+    if (s.isEmpty())
+        return sqlite3_result_null(ctx);
+    const QChar c = s.at(0);
+    if (c.unicode() < 128)
+        return sqlite3_result_int(ctx, c.unicode());
+    QStringEncoder gbk("GB18030");
+    const QByteArray bytes = gbk.encode(s.left(c.isHighSurrogate() ? 2 : 1));
+    sqlite3_result_int(ctx, bytes.isEmpty() ? 63 : int(static_cast<unsigned char>(bytes.at(0))));
+}
+
+// stuff(text, start, length, insert): length characters from start replaced
+// by insert; null when start lies outside the text or length is negative.
+static void fnStuff(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    const QString s = QString::fromUtf8(textArg(a[0]));
+    const int start = sqlite3_value_int(a[1]);
+    const int length = sqlite3_value_int(a[2]);
+    if (start < 1 || start > s.size() || length < 0)
+        return sqlite3_result_null(ctx);
+    const QString insert = sqlite3_value_type(a[3]) == SQLITE_NULL ? QString() : QString::fromUtf8(textArg(a[3]));
+    resultQString(ctx, s.left(start - 1) + insert + s.mid(qMin<qsizetype>(s.size(), qsizetype(start - 1) + length)));
+}
+
+static void fnReverse(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const QList<uint> points = QString::fromUtf8(textArg(a[0])).toUcs4();
+    QString out;
+    for (qsizetype i = points.size() - 1; i >= 0; --i)
+        out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&points[i]), 1);
+    resultQString(ctx, out);
+}
+
+// quotename(text [, quote]): text between [ ] (or the given quote), the
+// closing quote doubled inside.
+static void fnQuotename(sqlite3_context *ctx, int argc, sqlite3_value **a)
+{
+    if (sqlite3_value_type(a[0]) == SQLITE_NULL || (argc > 1 && sqlite3_value_type(a[1]) == SQLITE_NULL))
+        return sqlite3_result_null(ctx);
+    const QString s = QString::fromUtf8(textArg(a[0]));
+    const QString q = argc > 1 ? QString::fromUtf8(textArg(a[1])) : QStringLiteral("[");
+    QChar open, close;
+    if (q == QLatin1String("[") || q == QLatin1String("]"))
+        open = u'[', close = u']';
+    else if (q == QLatin1String("\"") || q == QLatin1String("'") || q == QLatin1String("`"))
+        open = close = q.at(0);
+    else if (q == QLatin1String("(") || q == QLatin1String(")"))
+        open = u'(', close = u')';
+    else
+        return sqlite3_result_null(ctx);
+    if (s.size() > 128)
+        return sqlite3_result_null(ctx);
+    QString inner = s;
+    inner.replace(close, QString(2, close));
+    resultQString(ctx, open + inner + close);
+}
+
 bool registerSqlFunctions(sqlite3 *db)
 {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -1103,6 +1172,11 @@ bool registerSqlFunctions(sqlite3 *db)
         {"zt_str", 2, det, fnStr},
         {"zt_str", 3, det, fnStr},
         {"zt_datename", 2, det, fnDatename},
+        {"ascii", 1, det, fnAscii},
+        {"stuff", 4, det, fnStuff},
+        {"reverse", 1, det, fnReverse},
+        {"quotename", 1, det, fnQuotename},
+        {"quotename", 2, det, fnQuotename},
     };
     for (const Fn &f : fns)
         if (sqlite3_create_function_v2(db, f.name, f.argc, f.flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)

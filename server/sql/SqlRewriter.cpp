@@ -584,6 +584,20 @@ QString Rewriter::typeText(int b, int e) const
 
 int Rewriter::call(int i, int e, TypeGuess &type)
 {
+    const int j = callArguments(i, e, type);
+    // a window: f(...) over ([partition by ...] [order by ...])
+    if (j + 1 < e && t[j].is("over") && t[j + 1].isOp("(")) {
+        const int c = matchParen(t, j + 1, e);
+        if (c < 0)
+            throw SqlError(QStringLiteral("Incorrect syntax: unbalanced parentheses after 'over'"));
+        scan(j + 2, c);
+        return c + 1;
+    }
+    return j;
+}
+
+int Rewriter::callArguments(int i, int e, TypeGuess &type)
+{
     const QString fn = t[i].text.toLower();
     const int open = i + 1;
     const int c = matchParen(t, open, e);

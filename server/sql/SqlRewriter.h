@@ -94,7 +94,9 @@ public:
     // Type text of tokens [b, e) as one string ("varchar(20)").
     QString typeText(int b, int e) const;
 
+    // f(args) [over (...)]
     int call(int i, int e, TypeGuess &type);
+    int callArguments(int i, int e, TypeGuess &type);
 
     struct Scope { QStringList tables; QHash<QString, QString> aliases; };
     Scope enterScope() { return {tables, aliases}; }

@@ -153,7 +153,7 @@ TEST_F(SqlConstructs, UpdateAndDeleteThroughJoins)
     expectRows(cases, std::size(cases), run);
 }
 
-TEST_F(SqlConstructs, TextFunctionsStrPatindexAndDatename)
+TEST_F(SqlConstructs, TextAndWindowFunctions)
 {
     const Case cases[] = {
         {"select str(123.456, 8, 2), str(2.5), str(12345, 3), str(-1.25, 5, 1), str(1234.5678, 6, 2)",
@@ -166,6 +166,12 @@ TEST_F(SqlConstructs, TextFunctionsStrPatindexAndDatename)
          "datename(dd, '2024-03-05 10:00')",
          "03|星期二|2024|5"},
         {"select datename(month, FDate) + '月' from GoodsStock where stkno = 1", "11月"},
+        {"select ascii('a'), ascii(N'中'), stuff('abcdef', 2, 3, 'X'), stuff('ab', 5, 1, 'X'), reverse(N'中文ab'), "
+         "quotename('a]b')",
+         "97|214|aXef|null|ba文中|[a]]b]"},
+        {"select row_number() over (order by Goodsid desc, stkno) n, Goodsid, sum(Qty) over (partition by Goodsid) q "
+         "from GoodsStock order by stkno",
+         "2|G1|15;3|G1|15;1|G2|3"},
     };
     expectRows(cases, std::size(cases), run);
 }
