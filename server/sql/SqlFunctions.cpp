@@ -965,6 +965,14 @@ private:
 
 } // namespace
 
+static void likeOnce(sqlite3_context *ctx, sqlite3_value **a, char32_t escape, bool hasEscape)
+{
+    CodePoints pattern, text;
+    foldedCodePoints(a[0], pattern);
+    foldedCodePoints(a[1], text);
+    sqlite3_result_int(ctx, LikePattern(pattern, escape, hasEscape).matches(text.constData(), text.size()) ? 1 : 0);
+}
+
 // like(pattern, text [, escape]): "text LIKE pattern [ESCAPE escape]".
 static void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
 {
@@ -979,10 +987,19 @@ static void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **a)
             return sqlite3_result_error(ctx, "The escape of LIKE must be a single character", -1);
         escape = e[0];
     }
-    CodePoints pattern, text;
-    foldedCodePoints(a[0], pattern);
+    // A constant pattern is folded once per statement, not once per row.
+    auto *pattern = static_cast<CodePoints *>(sqlite3_get_auxdata(ctx, 0));
+    if (!pattern) {
+        auto *folded = new CodePoints;
+        foldedCodePoints(a[0], *folded);
+        sqlite3_set_auxdata(ctx, 0, folded, [](void *p) { delete static_cast<CodePoints *>(p); });
+        pattern = static_cast<CodePoints *>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) // not kept (the pattern is no constant): use it for this row only
+            return likeOnce(ctx, a, escape, argc > 2);
+    }
+    CodePoints text;
     foldedCodePoints(a[1], text);
-    sqlite3_result_int(ctx, LikePattern(pattern, escape, argc > 2).matches(text.constData(), text.size()) ? 1 : 0);
+    sqlite3_result_int(ctx, LikePattern(*pattern, escape, argc > 2).matches(text.constData(), text.size()) ? 1 : 0);
 }
 
 // patindex(pattern, text): where the pattern first matches (1-based), 0 when
