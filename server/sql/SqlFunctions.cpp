@@ -1145,6 +1145,21 @@ static void fnQuotename(sqlite3_context *ctx, int argc, sqlite3_value **a)
     resultQString(ctx, open + inner + close);
 }
 
+// replace(text, search, with): every occurrence of search, found ignoring
+// letter case as the original database's collation does; an empty search
+// changes nothing.
+static void fnReplace(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    for (int i = 0; i < 3; ++i)
+        if (sqlite3_value_type(a[i]) == SQLITE_NULL)
+            return sqlite3_result_null(ctx);
+    QString text = QString::fromUtf8(textArg(a[0]));
+    const QString search = QString::fromUtf8(textArg(a[1]));
+    if (!search.isEmpty())
+        text.replace(search, QString::fromUtf8(textArg(a[2])), Qt::CaseInsensitive);
+    resultQString(ctx, text);
+}
+
 bool registerSqlFunctions(sqlite3 *db)
 {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
@@ -1190,6 +1205,7 @@ bool registerSqlFunctions(sqlite3 *db)
         {"zt_str", 3, det, fnStr},
         {"zt_datename", 2, det, fnDatename},
         {"ascii", 1, det, fnAscii},
+        {"replace", 3, det, fnReplace},
         {"stuff", 4, det, fnStuff},
         {"reverse", 1, det, fnReverse},
         {"quotename", 1, det, fnQuotename},

@@ -7,7 +7,8 @@
 //              ceiling, floor, round (half away from zero on the decimal
 //              value), isnumeric, datalength, year, month, day, zt_datepart,
 //              zt_dateadd, zt_datediff, zt_datename, zt_convert, zt_str,
-//              patindex, ascii, stuff, reverse, quotename, like (T-SQL patterns: [set], [^set], [a-z]),
+//              patindex, ascii, stuff, reverse, quotename, replace and like
+//              (letters ignoring case; T-SQL patterns: [set], [^set], [a-z]),
 //              object_id, and the
 //              write-side canonicalisers zt_dt, zt_round, zt_bit used by the
 //              generated triggers.

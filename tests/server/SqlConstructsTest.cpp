@@ -169,6 +169,7 @@ TEST_F(SqlConstructs, TextAndWindowFunctions)
         {"select ascii('a'), ascii(N'中'), stuff('abcdef', 2, 3, 'X'), stuff('ab', 5, 1, 'X'), reverse(N'中文ab'), "
          "quotename('a]b')",
          "97|214|aXef|null|ba文中|[a]]b]"},
+        {"select replace('aXbX', 'x', 'y'), replace(N'中文', N'文', 'x'), replace('ab', '', 'z')", "ayby|中x|ab"},
         {"select row_number() over (order by Goodsid desc, stkno) n, Goodsid, sum(Qty) over (partition by Goodsid) q "
          "from GoodsStock order by stkno",
          "2|G1|15;3|G1|15;1|G2|3"},
