@@ -22,8 +22,21 @@ public:
         return emit(t, o, b, e);
     }
 
+    // Forms SQLite would only call a syntax error somewhere near them.
+    void refuseUnsupported(int b, int e) const
+    {
+        for (int i = b; i < e; ++i) {
+            const Token &k = t[i];
+            if (k.kind == Tok::Name && k.text.startsWith(QLatin1String("@@")))
+                throw SqlError(QStringLiteral("'%1' is not supported").arg(k.text));
+            if (k.is("with") && i + 1 < e && (t[i + 1].is("rollup") || t[i + 1].is("cube")))
+                throw SqlError(QStringLiteral("group by ... with %1 is not supported").arg(t[i + 1].text.toLower()));
+        }
+    }
+
     Node plain(int b, int e)
     {
+        refuseUnsupported(b, e);
         Node n;
         n.kind = Node::Sql;
         Overlay o(b, e);

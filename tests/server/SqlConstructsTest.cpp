@@ -267,7 +267,13 @@ TEST_F(SqlConstructs, ABrokenStatementGetsAClearError)
             engine->rollback();
         }
     }
-    EXPECT_EQ(run("alter table Wage add").left(7).toStdString(), "error: ");
+    const Case refused[] = {
+        {"alter table Wage add", "error: Incorrect syntax near 'add': a column name and type are missing"},
+        {"select Goodsid, sum(Qty) from GoodsStock group by Goodsid with rollup", "error: group by ... with rollup is not supported"},
+        {"update Goods set Price = 1 where 1 = 0 select @@rowcount", "error: '@@rowcount' is not supported"},
+        {"with s as (select 1 a)", "error: Incorrect syntax near 'with': no statement follows it"},
+    };
+    expectRows(refused, std::size(refused), run);
 }
 
 TEST_F(SqlConstructs, NestingBeyondTheLimitIsRefusedAndModerateNestingRuns)
