@@ -212,6 +212,19 @@ create table StockRtnDtl (
   primary key (BillNo, ItemNo)
 );
 
+create table StockQum (
+  BillNo varchar(20) not null primary key,
+  FDate datetime,
+  Deptid varchar(10),
+  GoodsQty numeric(12,2) default 0,
+  GoodsAmt numeric(12,4) default 0,
+  bTrans bit default 0,
+  Transfer varchar(10),
+  Creater varchar(10),
+  CreateTime datetime,
+  Remark varchar(50)
+);
+
 create table StockQumDtl (
   BillNo varchar(20) not null,
   ItemNo int not null,
@@ -245,6 +258,8 @@ create table FMenuDtl (
   primary key (BillNo, ItemNo)
 );
 
+-- Stock values (layer amounts, issue costs, balances) carry 6 decimals: a quantity (2) times a
+-- price (4) is then exact, so layers, journal and month balances agree to the last digit.
 create table GoodsStock (
   stkno int identity(1,1) not null primary key,
   FDate datetime,
@@ -253,8 +268,9 @@ create table GoodsStock (
   Unit varchar(10),
   Qty numeric(12,2) default 0,
   Price numeric(12,4) default 0,
-  Amount numeric(12,4) default 0
+  Amount numeric(18,6) default 0
 );
+create index GoodsStock_Goods on GoodsStock(Goodsid, Deptid);
 
 create table GoodsInout (
   recno int identity(1,1) not null primary key,
@@ -267,10 +283,33 @@ create table GoodsInout (
   Price numeric(12,4) default 0,
   Amount numeric(12,4) default 0,
   CostPrice numeric(12,4) default 0,
-  CostAmt numeric(12,4) default 0,
+  CostAmt numeric(18,6) default 0,
   pBillNo varchar(20),
   ProvNo varchar(20)
 );
+create index GoodsInout_Date on GoodsInout(FDate);
+create index GoodsInout_Bill on GoodsInout(pBillNo);
+create index GoodsInout_Goods on GoodsInout(Goodsid, Deptid);
+
+-- What each audit changed in the stock layers, so that its unaudit restores them exactly:
+-- a layer the document created (bCreated 1) or the quantity and value it took from a layer.
+create table StockAuditLog (
+  LogNo int identity(1,1) not null primary key,
+  BillKind varchar(20) not null,
+  BillNo varchar(20) not null,
+  ItemNo int,
+  stkno int not null,
+  bCreated bit default 0,
+  FDate datetime,
+  Deptid varchar(10),
+  Goodsid varchar(20),
+  Unit varchar(10),
+  Price numeric(12,4) default 0,
+  Qty numeric(12,2) default 0,
+  Amount numeric(18,6) default 0
+);
+create index StockAuditLog_Bill on StockAuditLog(BillKind, BillNo);
+create index StockAuditLog_Layer on StockAuditLog(stkno);
 
 create table MonthGoods (
   MthNo int identity(1,1) not null primary key,
@@ -279,27 +318,28 @@ create table MonthGoods (
   Goodsid varchar(20),
   Unit varchar(10),
   QcQty numeric(12,2) default 0,
-  QcAmount numeric(12,4) default 0,
+  QcAmount numeric(18,6) default 0,
   InQty numeric(12,2) default 0,
-  InAmount numeric(12,4) default 0,
+  InAmount numeric(18,6) default 0,
   OutQty numeric(12,2) default 0,
-  OutAmount numeric(12,4) default 0,
+  OutAmount numeric(18,6) default 0,
   QmQty numeric(12,2) default 0,
-  QmAmount numeric(12,4) default 0,
+  QmAmount numeric(18,6) default 0,
   Price numeric(12,4) default 0
 );
+create index MonthGoods_Month on MonthGoods(YearMth);
 
 create table GoodsInoutSum (
   Goodsid varchar(20),
   Unit varchar(10),
   QcQty numeric(12,2) default 0,
-  QcAmount numeric(12,4) default 0,
+  QcAmount numeric(18,6) default 0,
   InQty numeric(12,2) default 0,
-  InAmount numeric(12,4) default 0,
+  InAmount numeric(18,6) default 0,
   OutQty numeric(12,2) default 0,
-  OutAmount numeric(12,4) default 0,
+  OutAmount numeric(18,6) default 0,
   QmQty numeric(12,2) default 0,
-  QmAmount numeric(12,4) default 0,
+  QmAmount numeric(18,6) default 0,
   Price numeric(12,4) default 0
 );
 

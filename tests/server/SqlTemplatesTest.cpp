@@ -22,7 +22,33 @@ struct Template
 {
     const char *text;   // as quoted
     const char *filled; // nullptr: quoted %s -> a''b中, %d -> 1, %f -> 1.5
+    const char *setup = nullptr; // run first in the same transaction (rows a procedure works on)
 };
+
+// Procedures the client calls that are not written yet. A template calling one is skipped;
+// once it is registered it must leave this list and its templates need a realistic fill.
+const char *const kPendingProcedures[] = {"Proc_GenWageTc"};
+
+// Rows the stock procedures work on: the company settings, a receipt of goods 000001 into
+// warehouse 002001 and the documents that take from it.
+#define STOCK_SETTINGS "insert into sysSetting(CodeNo,pointlen,PriceMode,StartDate,ChkOutDay) values('0001',2,0,'2024-02-01',0) "
+#define STOCK_IN \
+    "insert StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans) values('RK2402001','2024-02-03 09:30',4,'002001','P001',0)" \
+    " insert StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('RK2402001',1,'000001','根',20,150,3000) "
+#define STOCK_IN_AUDITED STOCK_IN "Exec Proc_AuditInStockBill 'RK2402001','admin' "
+#define STOCK_OUT \
+    "insert StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans) values('CK2402001','2024-02-05','002001','003001',29,0)" \
+    " insert StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('CK2402001',1,'000001','根',4,150,600) "
+#define STOCK_RETURN \
+    "insert StockReturn(BillNo,Fdate,Deptid,inoutkind,ProvNo,bTrans) values('TH2402001','2024-02-06','002001',32,'P001',0)" \
+    " insert StockReturnDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TH2402001',1,'000001','根',1,150,150) "
+#define STOCK_BACK \
+    "insert StockBack(BillNo,Fdate,Deptid,backdeptid,inoutid,bTrans) values('TR2402001','2024-02-07','002001','003001',8,0)" \
+    " insert StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TR2402001',1,'000001','根',2,150,300) "
+#define STOCK_CHECK \
+    "insert StockCheck(BillNo,FDate,DeptId,bTrans) values('PD2402001','2024-02-08','002001',0)" \
+    " insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)" \
+    " values('PD2402001',1,'000001','根',20,150,3000,18,150,-2,-300) "
 
 const Template kTemplates[] = {
     {R"~(Alter table %s add %s %s)~", R"~(Alter table Goods add F_Test numeric(12,2))~"},
@@ -30,13 +56,15 @@ const Template kTemplates[] = {
     {R"~(Delete from %s where %s='%s')~", R"~(Delete from Goods where Goodsid='a''b中')~"},
     {R"~(Delete from LogFile)~", nullptr},
     {R"~(EXECUTE sp_rename N'dbo.%s.%s', N'%s', 'COLUMN')~", R"~(EXECUTE sp_rename N'dbo.Goods.Remark', N'Remark2', 'COLUMN')~"},
-    {R"~(Exec Proc_AuditInStockBill '%s','%s')~", nullptr},
-    {R"~(Exec Proc_AuditStockBack '%s','%s')~", nullptr},
-    {R"~(Exec Proc_AuditStockCheck '%s','%s')~", nullptr},
-    {R"~(Exec Proc_AuditStockOutBill '%s','%s')~", nullptr},
-    {R"~(Exec Proc_AuditStockReturn '%s','%s')~", nullptr},
-    {R"~(Exec Proc_unAuditStockBack '%s','%s')~", nullptr},
-    {R"~(Exec Proc_unAuditStockReturn '%s','%s')~", nullptr},
+    {R"~(Exec Proc_AuditInStockBill '%s','%s')~", "Exec Proc_AuditInStockBill 'RK2402001','admin'", STOCK_IN},
+    {R"~(Exec Proc_AuditStockBack '%s','%s')~", "Exec Proc_AuditStockBack 'TR2402001','admin'", STOCK_BACK},
+    {R"~(Exec Proc_AuditStockCheck '%s','%s')~", "Exec Proc_AuditStockCheck 'PD2402001','admin'", STOCK_IN_AUDITED STOCK_CHECK},
+    {R"~(Exec Proc_AuditStockOutBill '%s','%s')~", "Exec Proc_AuditStockOutBill 'CK2402001','admin'", STOCK_IN_AUDITED STOCK_OUT},
+    {R"~(Exec Proc_AuditStockReturn '%s','%s')~", "Exec Proc_AuditStockReturn 'TH2402001','admin'", STOCK_IN_AUDITED STOCK_RETURN},
+    {R"~(Exec Proc_unAuditStockBack '%s','%s')~", "Exec Proc_unAuditStockBack 'TR2402001','admin'",
+     STOCK_BACK "Exec Proc_AuditStockBack 'TR2402001','admin'"},
+    {R"~(Exec Proc_unAuditStockReturn '%s','%s')~", "Exec Proc_unAuditStockReturn 'TH2402001','admin'",
+     STOCK_IN_AUDITED STOCK_RETURN "Exec Proc_AuditStockReturn 'TH2402001','admin'"},
     {R"~(Select * from )~", R"~(Select * from Goods)~"},
     {R"~(Select * from Depart where bSys=0 and bStock=1 order by len(Departid),Departid )~", nullptr},
     {R"~(Select * from Depart where bSys=0 order by len(Departid),Departid )~", nullptr},
@@ -58,18 +86,23 @@ const Template kTemplates[] = {
     {R"~(delete from tablesProperty where tablename='%s' and fieldName='%s'insert tablesProperty(tablename,FieldName,cName,bNull,sFormat) values('%s','%s','%s',%d,'%s') )~", nullptr},
     {R"~(delete from wage where empid='%s' delete from wageemp where empid='%s')~", nullptr},
     {R"~(delete from wage where wageym='%s' )~", nullptr},
-    {R"~(exec Proc_GetGoodsPrice '%s',%d,'%s', 0)~", nullptr},
-    {R"~(exec Proc_GoodsInoutSum '%s','%s','%s')~", nullptr},
-    {R"~(exec Proc_QueryStock '%s','%s','%s',%d)~", nullptr},
+    {R"~(exec Proc_GetGoodsPrice '%s',%d,'%s', 0)~", "exec Proc_GetGoodsPrice '000001',2,'002001', 0", STOCK_IN_AUDITED},
+    {R"~(exec Proc_GoodsInoutSum '%s','%s','%s')~",
+     "exec Proc_GoodsInoutSum '2024-02-01','2024-02-29','1=1  and m.Deptid like ''002%'' and m.Goodsid in (''000001'',''0''''2'')'",
+     STOCK_IN_AUDITED},
+    {R"~(exec Proc_QueryStock '%s','%s','%s',%d)~",
+     "exec Proc_QueryStock '2024-02-01','2024-02-29','1=1  and m.Kindid like ''%001%'' and s.Deptid=''002001'' and s.Goodsid<>''0''''1''',1",
+     STOCK_IN_AUDITED},
     {R"~(exec Proc_RepairStock 0,0)~", nullptr},
     {R"~(exec Proc_RepairStock 0,1)~", nullptr},
     {R"~(exec Proc_RepairStock 0,2)~", nullptr},
     {R"~(exec Proc_RepairStock 1,0)~", nullptr},
     {R"~(exec Proc_RepairStock 1,1)~", nullptr},
     {R"~(exec Proc_RepairStock 1,2)~", nullptr},
-    {R"~(exec Proc_unAuditInStockBill '%s','%s')~", nullptr},
-    {R"~(exec Proc_unAuditOutStockBill '%s','%s')~", nullptr},
-    {R"~(exec proc_ReCalc '%s','%s','%s')~", nullptr},
+    {R"~(exec Proc_unAuditInStockBill '%s','%s')~", "exec Proc_unAuditInStockBill 'RK2402001','admin'", STOCK_IN_AUDITED},
+    {R"~(exec Proc_unAuditOutStockBill '%s','%s')~", "exec Proc_unAuditOutStockBill 'CK2402001','admin'",
+     STOCK_IN_AUDITED STOCK_OUT "Exec Proc_AuditStockOutBill 'CK2402001','admin'"},
+    {R"~(exec proc_ReCalc '%s','%s','%s')~", "exec proc_ReCalc '002001','000001','根'", STOCK_IN_AUDITED},
     {R"~(if object_id('tempdb..#tt') is not null drop table #tt  if object_id('tempdb..#tt2') is not null drop table #tt2 )~", nullptr},
     {R"~(if object_id('tempdb..#tt3') is not null drop table #tt3 )~", nullptr},
     {R"~(insert AbillInfo(carno,pabno,custno,pbillno,custname,Fdate,Amt,remark,creater)  values('%s','%s','%s','%s','%s',getdate(),%f,'%s','%s') )~", nullptr},
@@ -305,7 +338,7 @@ const Template kTemplates[] = {
     {R"~(update wage set bDone=0 where WageYm='%s' )~", nullptr},
     {R"~(update wage set bDone=1 where WageYm='%s' )~", nullptr},
     {R"~(  select p.BillNo,p.ProvNo,p1.ProvcName ProvName,p.EmpNo,e.EmpcName,p.Fdate,p.Deptid,d.cName DeptName,p.bTrans,p.iState,p.GoodsQty,p.GoodsAmt,p.PurQty,p.purAmt,  p.iPayState,p.Remark,p.Creater,p.CreateTime,p.Transfer from PurChase p  left join Employees e on p.EmpNo=e.EmpNo  left join Depart    d on p.Deptid=d.Departid  left join Provider p1 on p.ProvNo=p1.ProvNo  where p.bTrans=%d and iPayState in (0,2) and iState in (0,2) %s order by p.CreateTime desc )~", R"~(  select p.BillNo,p.ProvNo,p1.ProvcName ProvName,p.EmpNo,e.EmpcName,p.Fdate,p.Deptid,d.cName DeptName,p.bTrans,p.iState,p.GoodsQty,p.GoodsAmt,p.PurQty,p.purAmt,  p.iPayState,p.Remark,p.Creater,p.CreateTime,p.Transfer from PurChase p  left join Employees e on p.EmpNo=e.EmpNo  left join Depart    d on p.Deptid=d.Departid  left join Provider p1 on p.ProvNo=p1.ProvNo  where p.bTrans=1 and iPayState in (0,2) and iState in (0,2)  and p.Fdate>='2024-3-1' order by p.CreateTime desc )~"},
-    {R"~( Exec Proc_MonthFoot '%s',%d)~", nullptr},
+    {R"~( Exec Proc_MonthFoot '%s',%d)~", " Exec Proc_MonthFoot '202402',1", STOCK_SETTINGS STOCK_IN_AUDITED},
     {R"~( Select * from )~", R"~( Select * from Customer)~"},
     {R"~( Select * from ModuleList where bVisable=1  and Moduleid in (  select ModuleId from UserPriv where Userid='%s' and (PopeDom & 1)=1) or MenucName='-' union all  select * from ModuleList where Parentid=0  and Moduleid in (select Parentid from ModuleList where bVisable=1 and Parentid<>0 and ModuleId in    (select Moduleid from UserPriv where Userid='%s' and (PopeDom & 1)=1)) order by Parentid, EqNo)~", nullptr},
     {R"~( and BillNo in (select BillNo from StockInDtl s1 left join Goods g on s1.Goodsid=g.Goodsid where 1=1 %s) )~", R"~(select * from StockIn where 1=1 and BillNo in (select BillNo from StockInDtl s1 left join Goods g on s1.Goodsid=g.Goodsid where 1=1 and g.cName like '%中%') )~"},
@@ -361,18 +394,40 @@ TEST(SqlTemplates, EveryQuotedTemplateRunsAgainstTheSchema)
 
         QStringList failures, pending;
         int ran = 0;
+        auto isPending = [](const QString &proc) {
+            for (const char *p : kPendingProcedures)
+                if (proc.compare(QLatin1String(p), Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
         for (const Template &t : kTemplates) {
             const QString sql = fill(t);
             for (const char *marker : {"%s", "%d", "%f", "%10"})
                 ASSERT_FALSE(sql.contains(QLatin1String(marker))) << "unfilled: " << sql.toStdString();
             const QString proc = procedureOf(sql);
-            if (!proc.isEmpty() && proc.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) != 0
-                && !SqlEngine::hasProcedure(proc)) {
-                pending << proc; // written with its subsystem; runs here once registered
-                continue;
+            if (!proc.isEmpty() && proc.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) != 0) {
+                const bool registered = SqlEngine::hasProcedure(proc);
+                if (isPending(proc)) {
+                    if (registered)
+                        failures << proc + QStringLiteral(" is registered: take it off the pending list and give its templates a realistic fill");
+                    else
+                        pending << proc;
+                    continue;
+                }
+                if (!registered) {
+                    failures << proc + QStringLiteral(" is neither registered nor on the pending list");
+                    continue;
+                }
+                // Placeholders filled with a'b中 say nothing of a procedure: it needs real arguments.
+                if (!t.filled && QString::fromUtf8(t.text).contains(u'%')) {
+                    failures << proc + QStringLiteral(" is registered without a realistic fill: ") + QString::fromUtf8(t.text);
+                    continue;
+                }
             }
             engine.begin();
             try {
+                if (t.setup)
+                    engine.execute(QString::fromUtf8(t.setup));
                 engine.execute(sql);
                 ++ran;
             } catch (const SqlError &e) {

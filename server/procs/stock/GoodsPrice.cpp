@@ -1,57 +1,52 @@
-// Proc_GetGoodsPrice: the price the stock bills propose for a goods item.
-#include "procs/Procedures.h"
+// Proc_GetGoodsPrice goods, kind, party, 0: the price the stock bills propose for a goods item.
+//  kind 0 (purchase): the latest receipt price, else the goods' highest purchase price;
+//  kind 1 and 2 (transfer, issue from warehouse `party`, all warehouses when empty): the price
+//    of the layer the company's cost method takes first among the layers holding stock with a
+//    value (0 the oldest, 1 the newest, 2 the oldest with a price), else as kind 0.
+// One row, one column "Price".
+#include "StockProcedures.h"
 
-#include "Packet.h"
-#include "sql/SqlEngine.h"
+#include "StockSql.h"
 
-namespace zentor {
+namespace zentor::stock {
 
 namespace {
 
-QString text(const plat::VariantList &args, int i)
+bool firstPrice(sqlite3 *db, const char *sql, const QStringList &params, double *price)
 {
-    return i < args.size() && !args[i].isEmptyOrNull() ? args[i].toString() : QString();
+    Statement st(db, sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params[i]);
+    if (!st.step() || st.isNull(0))
+        return false;
+    *price = st.real(0);
+    return true;
 }
 
-double firstNumber(SqlEngine &e, const QString &sql, bool *found)
-{
-    const ResultSet rs = e.execute(sql);
-    *found = !rs.rows.isEmpty() && !rs.rows.first().isEmpty() && !rs.rows.first().first().isEmptyOrNull();
-    return *found ? rs.rows.first().first().toDouble() : 0.0;
-}
-
-// Proc_GetGoodsPrice goodsid, kind, party, 0: the proposed price of a goods item.
-//  kind 0 (purchase): the latest receipt price, else the goods' purchase price;
-//  kind 1 and 2 (transfer, issue from warehouse `party`): the price of the stock layer the
-//  company's cost method selects (0 oldest, 1 newest, 2 any priced layer) among the layers
-//  with quantity above zero, else the latest receipt price, else the purchase price.
-// One row, one column "Price".
 ResultSet getGoodsPrice(SqlEngine &e, const plat::VariantList &args)
 {
-    const QString goods = sqlLiteral(plat::Variant(text(args, 0)), ColumnType::Text);
-    const int kind = args.size() > 1 ? args[1].toInt() : 0;
-    const QString party = text(args, 2);
-    bool found = false;
+    sqlite3 *db = e.db();
+    const QString goods = textArg(args, 0).trimmed();
+    const int kind = intArg(args, 1);
+    const QString party = textArg(args, 2).trimmed();
     double price = 0;
+    bool found = false;
     if (kind == 1 || kind == 2) {
-        bool hasMode = false;
-        const int mode = int(firstNumber(e, QStringLiteral("select top 1 PriceMode from sysSetting"), &hasMode));
-        QString cond = QStringLiteral("Goodsid=%1 and Qty>0 and Amount is not null").arg(goods);
-        if (!party.isEmpty())
-            cond += QStringLiteral(" and Deptid=%1").arg(sqlLiteral(plat::Variant(party), ColumnType::Text));
-        QString sql;
-        if (mode == 1)
-            sql = QStringLiteral("select top 1 Price from GoodsStock where %1 order by FDate desc, stkno desc").arg(cond);
-        else if (mode == 2)
-            sql = QStringLiteral("select top 1 Price from GoodsStock where %1 and Price is not null and Price<>0").arg(cond);
-        else
-            sql = QStringLiteral("select top 1 Price from GoodsStock where %1 order by FDate, stkno").arg(cond);
-        price = firstNumber(e, sql, &found);
+        static const char *const kLayer[] = {
+            "select Price from GoodsStock where Goodsid=?1 and (?2='' or Deptid=?2) and Qty>0 and Amount is not null"
+            " order by FDate, stkno limit 1",
+            "select Price from GoodsStock where Goodsid=?1 and (?2='' or Deptid=?2) and Qty>0 and Amount is not null"
+            " order by FDate desc, stkno desc limit 1",
+            "select Price from GoodsStock where Goodsid=?1 and (?2='' or Deptid=?2) and Qty>0 and Amount is not null"
+            " and Price is not null and Price<>0 order by FDate, stkno limit 1",
+        };
+        found = firstPrice(db, kLayer[costMethod(db)], {goods, party}, &price);
     }
     if (!found)
-        price = firstNumber(e, QStringLiteral("select top 1 Price from GoodsInout where Goodsid=%1 and InoutId=4 order by FDate desc").arg(goods), &found);
+        found = firstPrice(db, "select Price from GoodsInout where Goodsid=?1 and InoutId=4 order by FDate desc, recno desc limit 1",
+                           {goods}, &price);
     if (!found)
-        price = firstNumber(e, QStringLiteral("select MaxPchPrice from Goods where Goodsid=%1").arg(goods), &found);
+        found = firstPrice(db, "select MaxPchPrice from Goods where Goodsid=?1", {goods}, &price);
     ResultSet rs;
     rs.hasResult = true;
     ColumnDef c;
@@ -66,9 +61,9 @@ ResultSet getGoodsPrice(SqlEngine &e, const plat::VariantList &args)
 
 } // namespace
 
-void registerStockProcedures()
+void registerGoodsPriceProcedure()
 {
     SqlEngine::registerProcedure(QStringLiteral("Proc_GetGoodsPrice"), getGoodsPrice);
 }
 
-} // namespace zentor
+} // namespace zentor::stock

@@ -1,0 +1,252 @@
+// Audit and unaudit of the stock documents. Each audit checks, inside the caller's
+// transaction, that the document exists, is not audited yet, is dated after the closed stock
+// month and has no negative line; then it books every line through the costing engine
+// (receipts and returns from departments add layers at the line price, issues and returns to
+// suppliers take layers by the cost method, a count adds its gains and takes its losses),
+// writes one journal row per line with the cost taken, and marks the document audited. An
+// unaudit reverses the logged changes and removes the journal rows. Any refusal raises an
+// error with a text for the user and leaves every table as it was.
+#include "StockProcedures.h"
+
+#include "StockLedger.h"
+#include "StockSql.h"
+
+#include <sqlite3.h>
+
+namespace zentor::stock {
+
+namespace {
+
+enum class Flow { In, Out, Count };
+
+struct StockDocument
+{
+    const char *auditProc;
+    const char *unauditProc; // nullptr: a count is not unaudited
+    const char *billKind;    // master table, also the owner kind in the undo log
+    const char *caption;
+    const char *detail;
+    const char *dateColumn;
+    const char *warehouseColumn;
+    const char *providerColumn; // nullptr when the document has no supplier
+    Flow flow;
+    int kind;                 // movement kind of the journal rows (gains of a count)
+    int lossKind = 0;         // losses of a count
+};
+
+const StockDocument kDocuments[] = {
+    {"Proc_AuditInStockBill", "Proc_unAuditInStockBill", "StockIn", "入库单", "StockInDtl", "FDate", "Deptid", "ProvNo",
+     Flow::In, 4},
+    {"Proc_AuditStockOutBill", "Proc_unAuditOutStockBill", "StockOut", "出库单", "StockOutDtl", "FDate", "Deptid", nullptr,
+     Flow::Out, 29},
+    {"Proc_AuditStockReturn", "Proc_unAuditStockReturn", "StockReturn", "退货单", "StockReturnDtl", "Fdate", "Deptid",
+     "ProvNo", Flow::Out, 32},
+    {"Proc_AuditStockBack", "Proc_unAuditStockBack", "StockBack", "领用退回单", "StockBackDtl", "Fdate", "Deptid", nullptr,
+     Flow::In, 8},
+    {"Proc_AuditStockCheck", nullptr, "StockCheck", "盘点单", "StockCheckDtl", "FDate", "DeptId", nullptr, Flow::Count, 2, 21},
+};
+
+struct Master
+{
+    bool audited = false;
+    QString date;
+    QString warehouse;
+    QString provider;
+};
+
+Master readMaster(sqlite3 *db, const StockDocument &doc, const QString &billNo)
+{
+    const QByteArray sql = QStringLiteral("select bTrans, %1, %2, %3 from %4 where BillNo=?1")
+                               .arg(QLatin1String(doc.dateColumn), QLatin1String(doc.warehouseColumn),
+                                    doc.providerColumn ? QLatin1String(doc.providerColumn) : QLatin1String("null"),
+                                    QLatin1String(doc.billKind))
+                               .toUtf8();
+    Statement st(db, sql.constData());
+    st.bind(1, billNo);
+    if (!st.step())
+        throw SqlError(QStringLiteral("%1[%2]不存在!").arg(QString::fromUtf8(doc.caption), billNo));
+    Master m;
+    m.audited = !st.isNull(0) && st.integer(0) != 0;
+    m.date = st.text(1);
+    m.warehouse = st.text(2).trimmed();
+    m.provider = st.text(3).trimmed();
+    return m;
+}
+
+void checkOpenPeriod(sqlite3 *db, const StockDocument &doc, const QString &billNo, const Master &m, const QString &action)
+{
+    if (m.date.isEmpty())
+        throw SqlError(QStringLiteral("%1[%2]没有单据日期,不能%3!").arg(QString::fromUtf8(doc.caption), billNo, action));
+    const QString closed = closedMonth(db);
+    if (!closed.isEmpty() && monthOf(m.date) <= closed)
+        throw SqlError(QStringLiteral("%1[%2]的日期%3属于已月结的期间(%4),不能%5!")
+                           .arg(QString::fromUtf8(doc.caption), billNo, m.date.left(10), closed, action));
+}
+
+struct Line
+{
+    int itemNo = 0;
+    QString goodsid;
+    QString unit;
+    Quantity qty;        // count: the difference (LoQty)
+    UnitPrice price;     // count: the counted price, else the book price
+    double amount = 0;   // as written on the line
+    Quantity counted;    // count only: FactQty
+};
+
+QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &billNo)
+{
+    const QByteArray sql = doc.flow == Flow::Count
+        ? QByteArray("select ItemNo, Goodsid, ifnull(Unit,''), LoQty, case when ifnull(FactPrice,0)<>0 then FactPrice"
+                     " else AcPrice end, loAmt, FactQty from StockCheckDtl where BillNo=?1 order by ItemNo")
+        : QStringLiteral("select ItemNo, Goodsid, ifnull(Unit,''), Qty, Price, Amount, 0 from %1 where BillNo=?1 order by ItemNo")
+              .arg(QLatin1String(doc.detail))
+              .toUtf8();
+    Statement st(db, sql.constData());
+    st.bind(1, billNo);
+    QList<Line> lines;
+    while (st.step()) {
+        Line l;
+        l.itemNo = int(st.integer(0));
+        l.goodsid = st.text(1).trimmed();
+        l.unit = st.text(2);
+        l.qty = Quantity::fromDouble(st.real(3));
+        l.price = UnitPrice::fromDouble(st.real(4));
+        l.amount = st.real(5);
+        l.counted = Quantity::fromDouble(st.real(6));
+        lines << l;
+    }
+    return lines;
+}
+
+void checkLines(const StockDocument &doc, const QString &billNo, const QList<Line> &lines)
+{
+    for (const Line &l : lines) {
+        const bool negative = doc.flow == Flow::Count ? l.counted.isNegative() : l.qty.isNegative();
+        if (negative)
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量小于零,不能审核!")
+                               .arg(QString::fromUtf8(doc.caption), billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid));
+        if (l.goodsid.isEmpty() && !l.qty.isZero())
+            throw SqlError(QStringLiteral("%1[%2]第%3项没有物品编号,不能审核!").arg(QString::fromUtf8(doc.caption), billNo).arg(l.itemNo));
+    }
+}
+
+class Journal
+{
+public:
+    explicit Journal(sqlite3 *db)
+        : m_insert(db, "insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,Amount,CostPrice,CostAmt,"
+                       "pBillNo,ProvNo) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
+    {
+    }
+    void write(const QString &date, const StockKey &key, int kind, Quantity qty, double price, double amount, Money cost,
+               const QString &billNo, const QString &provider)
+    {
+        m_insert.bind(1, date).bind(2, key.goodsid).bind(3, key.unit).bind(4, key.deptid).bind(5, kind);
+        m_insert.bind(6, qty.toDouble()).bind(7, price).bind(8, amount);
+        m_insert.bind(9, priceOf(cost, qty).toDouble()).bind(10, cost.toDouble());
+        m_insert.bind(11, billNo);
+        if (provider.isEmpty())
+            m_insert.bindNull(12);
+        else
+            m_insert.bind(12, provider);
+        m_insert.run();
+    }
+
+private:
+    Statement m_insert;
+};
+
+void setAudited(sqlite3 *db, const StockDocument &doc, const QString &billNo, bool audited, const QString &user)
+{
+    const QByteArray sql = QStringLiteral("update %1 set bTrans=?1, Transfer=?2 where BillNo=?3").arg(QLatin1String(doc.billKind)).toUtf8();
+    Statement st(db, sql.constData());
+    st.bind(1, audited ? 1 : 0);
+    if (user.isEmpty())
+        st.bindNull(2);
+    else
+        st.bind(2, user);
+    st.bind(3, billNo).run();
+}
+
+ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::VariantList &args)
+{
+    sqlite3 *db = engine.db();
+    const QString billNo = textArg(args, 0).trimmed();
+    const QString user = textArg(args, 1).trimmed();
+    ProcedureScope scope(db);
+    const Master m = readMaster(db, doc, billNo);
+    if (m.audited)
+        throw SqlError(QStringLiteral("%1[%2]已经审核,不能重复审核!").arg(QString::fromUtf8(doc.caption), billNo));
+    checkOpenPeriod(db, doc, billNo, m, QStringLiteral("审核"));
+    if (m.warehouse.isEmpty())
+        throw SqlError(QStringLiteral("%1[%2]没有指定仓库,不能审核!").arg(QString::fromUtf8(doc.caption), billNo));
+    const QList<Line> lines = readLines(db, doc, billNo);
+    checkLines(doc, billNo, lines);
+
+    StockLedger ledger(db, CostMethod(costMethod(db)));
+    Journal journal(db);
+    ResultSet rs;
+    for (const Line &l : lines) {
+        if (l.qty.isZero())
+            continue;
+        const StockKey key{m.warehouse, l.goodsid, l.unit};
+        const Booking booking{QLatin1String(doc.billKind), billNo, l.itemNo};
+        const bool inward = doc.flow == Flow::In || (doc.flow == Flow::Count && !l.qty.isNegative());
+        const Quantity qty = l.qty.isNegative() ? Quantity{-l.qty.hundredths} : l.qty;
+        const int kind = doc.flow == Flow::Count && !inward ? doc.lossKind : doc.kind;
+        const Money cost = inward ? ledger.receive(booking, key, m.date, qty, l.price) : ledger.issue(booking, key, qty);
+        journal.write(m.date, key, kind, qty, l.price.toDouble(), std::abs(l.amount), cost, billNo, m.provider);
+        rs.rowsChanged += 2;
+    }
+    setAudited(db, doc, billNo, true, user);
+    scope.release();
+    rs.rowsChanged += 1;
+    return rs;
+}
+
+ResultSet unaudit(SqlEngine &engine, const StockDocument &doc, const plat::VariantList &args)
+{
+    sqlite3 *db = engine.db();
+    const QString billNo = textArg(args, 0).trimmed();
+    const QString user = textArg(args, 1).trimmed();
+    ProcedureScope scope(db);
+    const Master m = readMaster(db, doc, billNo);
+    if (!m.audited)
+        throw SqlError(QStringLiteral("%1[%2]还没有审核,不能反审核!").arg(QString::fromUtf8(doc.caption), billNo));
+    checkOpenPeriod(db, doc, billNo, m, QStringLiteral("反审核"));
+
+    Statement journalRows(db, "select count(*) from GoodsInout where pBillNo=?1 and InoutId in (?2,?3)");
+    journalRows.bind(1, billNo).bind(2, doc.kind).bind(3, doc.lossKind > 0 ? doc.lossKind : doc.kind);
+    journalRows.step();
+    const qint64 booked = journalRows.integer(0);
+    journalRows.reset();
+    StockLedger ledger(db, CostMethod(costMethod(db)));
+    if (booked > 0 && !ledger.hasLog(QLatin1String(doc.billKind), billNo))
+        throw SqlError(QStringLiteral("%1[%2]没有审核时的库存记录,不能反审核!").arg(QString::fromUtf8(doc.caption), billNo));
+    ledger.undo(QLatin1String(doc.billKind), billNo);
+    Statement forget(db, "delete from GoodsInout where pBillNo=?1 and InoutId in (?2,?3)");
+    forget.bind(1, billNo).bind(2, doc.kind).bind(3, doc.lossKind > 0 ? doc.lossKind : doc.kind).run();
+    setAudited(db, doc, billNo, false, user);
+    scope.release();
+    ResultSet rs;
+    rs.rowsChanged = booked + 1;
+    return rs;
+}
+
+} // namespace
+
+void registerAuditProcedures()
+{
+    for (const StockDocument &doc : kDocuments) {
+        SqlEngine::registerProcedure(QLatin1String(doc.auditProc),
+                                     [&doc](SqlEngine &e, const plat::VariantList &a) { return audit(e, doc, a); });
+        if (doc.unauditProc)
+            SqlEngine::registerProcedure(QLatin1String(doc.unauditProc),
+                                         [&doc](SqlEngine &e, const plat::VariantList &a) { return unaudit(e, doc, a); });
+    }
+}
+
+} // namespace zentor::stock

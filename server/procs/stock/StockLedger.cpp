@@ -1,0 +1,193 @@
+#include "StockLedger.h"
+
+#include "StockSql.h"
+
+namespace zentor::stock {
+
+namespace {
+
+// Layers of one key that hold stock, in the order they are taken.
+constexpr const char *kLayersOldest =
+    "select stkno, FDate, Price, Qty, Amount from GoodsStock"
+    " where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty>0 order by FDate, stkno";
+constexpr const char *kLayersNewest =
+    "select stkno, FDate, Price, Qty, Amount from GoodsStock"
+    " where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty>0 order by FDate desc, stkno desc";
+
+} // namespace
+
+StockLedger::StockLedger(sqlite3 *db, CostMethod method) : m_db(db), m_method(method) {}
+
+StockLedger::~StockLedger() = default;
+
+Statement &StockLedger::prepared(std::unique_ptr<Statement> &slot, const char *sql)
+{
+    if (!slot)
+        slot = std::make_unique<Statement>(m_db, sql);
+    return *slot;
+}
+
+qint64 StockLedger::nextLayerNumber()
+{
+    // Never a number a logged layer had: a consumed layer comes back under its own number.
+    if (m_nextStkno == 0) {
+        Statement st(m_db, "select max(ifnull((select max(stkno) from GoodsStock),0),"
+                           " ifnull((select max(stkno) from StockAuditLog),0))");
+        st.step();
+        m_nextStkno = st.integer(0) + 1;
+    }
+    return m_nextStkno++;
+}
+
+void StockLedger::log(const Booking &booking, qint64 stkno, bool created, const QString &date, const StockKey &key,
+                      UnitPrice price, Quantity qty, Money amount)
+{
+    Statement &st = prepared(m_insertLog,
+                             "insert into StockAuditLog(BillKind,BillNo,ItemNo,stkno,bCreated,FDate,Deptid,Goodsid,Unit,"
+                             "Price,Qty,Amount) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
+    st.bind(1, booking.billKind).bind(2, booking.billNo).bind(3, booking.itemNo).bind(4, stkno).bind(5, created ? 1 : 0);
+    if (date.isEmpty())
+        st.bindNull(6);
+    else
+        st.bind(6, date);
+    st.bind(7, key.deptid).bind(8, key.goodsid).bind(9, key.unit);
+    st.bind(10, price.toDouble()).bind(11, qty.toDouble()).bind(12, amount.toDouble());
+    st.run();
+}
+
+Money StockLedger::receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price)
+{
+    const Money value = qty * price;
+    const qint64 stkno = nextLayerNumber();
+    Statement &st = prepared(m_insertLayer, "insert into GoodsStock(stkno,FDate,Deptid,Goodsid,Unit,Qty,Price,Amount)"
+                                            " values(?1,?2,?3,?4,?5,?6,?7,?8)");
+    st.bind(1, stkno).bind(2, date).bind(3, key.deptid).bind(4, key.goodsid).bind(5, key.unit);
+    st.bind(6, qty.toDouble()).bind(7, price.toDouble()).bind(8, value.toDouble());
+    st.run();
+    log(booking, stkno, true, date, key, price, qty, value);
+    return value;
+}
+
+Quantity StockLedger::available(const StockKey &key)
+{
+    Statement &st = prepared(m_available, "select sum(Qty) from GoodsStock"
+                                          " where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty>0");
+    st.bind(1, key.goodsid).bind(2, key.deptid).bind(3, key.unit);
+    const Quantity q = st.step() && !st.isNull(0) ? Quantity::fromDouble(st.real(0)) : Quantity{};
+    st.reset();
+    return q;
+}
+
+Money StockLedger::issue(const Booking &booking, const StockKey &key, Quantity qty)
+{
+    struct Taken
+    {
+        qint64 stkno;
+        QString date;
+        UnitPrice price;
+        Quantity layerQty;
+        Money layerAmount;
+        Quantity qty;
+        Money amount;
+    };
+    QList<Taken> taken;
+    Quantity left = qty;
+    Statement &layers = m_method == CostMethod::NewestFirst ? prepared(m_layersNewest, kLayersNewest)
+                                                            : prepared(m_layersOldest, kLayersOldest);
+    layers.bind(1, key.goodsid).bind(2, key.deptid).bind(3, key.unit);
+    while (left.hundredths > 0 && layers.step()) {
+        Taken t;
+        t.stkno = layers.integer(0);
+        t.date = layers.text(1);
+        t.price = UnitPrice::fromDouble(layers.real(2));
+        t.layerQty = Quantity::fromDouble(layers.real(3));
+        t.layerAmount = Money::fromDouble(layers.real(4));
+        t.qty = std::min(left, t.layerQty);
+        // A layer taken whole gives its whole value, so nothing is left over by rounding or by
+        // a value edited by hand.
+        t.amount = t.qty == t.layerQty ? t.layerAmount : t.qty * t.price;
+        left -= t.qty;
+        taken << t;
+    }
+    layers.reset();
+    if (left.hundredths > 0)
+        throw SqlError(QStringLiteral("物品[%1]库存不足: 仓库[%2]现有%3%5,需要%4%5,不能审核!")
+                           .arg(key.goodsid, key.deptid, available(key).toText(), qty.toText(), key.unit));
+    Money cost;
+    for (const Taken &t : std::as_const(taken)) {
+        if (t.qty == t.layerQty) {
+            prepared(m_deleteLayer, "delete from GoodsStock where stkno=?1").bind(1, t.stkno).run();
+        } else {
+            prepared(m_updateLayer, "update GoodsStock set Qty=?2, Amount=?3 where stkno=?1")
+                .bind(1, t.stkno)
+                .bind(2, (t.layerQty - t.qty).toDouble())
+                .bind(3, (t.layerAmount - t.amount).toDouble())
+                .run();
+        }
+        log(booking, t.stkno, false, t.date, key, t.price, t.qty, t.amount);
+        cost += t.amount;
+    }
+    return cost;
+}
+
+bool StockLedger::hasLog(const QString &billKind, const QString &billNo)
+{
+    Statement st(m_db, "select 1 from StockAuditLog where BillKind=?1 and BillNo=?2 limit 1");
+    st.bind(1, billKind).bind(2, billNo);
+    return st.step();
+}
+
+void StockLedger::undo(const QString &billKind, const QString &billNo)
+{
+    Statement entries(m_db, "select stkno, bCreated, FDate, Deptid, Goodsid, Unit, Price, Qty, Amount from StockAuditLog"
+                            " where BillKind=?1 and BillNo=?2 order by LogNo desc");
+    entries.bind(1, billKind).bind(2, billNo);
+    Statement layer(m_db, "select Goodsid, Qty, Amount, Deptid, ifnull(Unit,'') from GoodsStock where stkno=?1");
+    while (entries.step()) {
+        const qint64 stkno = entries.integer(0);
+        const bool created = entries.integer(1) != 0;
+        const QString date = entries.text(2);
+        const StockKey key{entries.text(3), entries.text(4), entries.text(5)};
+        const double price = entries.real(6);
+        const Quantity qty = Quantity::fromDouble(entries.real(7));
+        const Money amount = Money::fromDouble(entries.real(8));
+        layer.bind(1, stkno);
+        const bool exists = layer.step();
+        const QString layerGoods = exists ? layer.text(0) : QString();
+        const Quantity layerQty = exists ? Quantity::fromDouble(layer.real(1)) : Quantity{};
+        const Money layerAmount = exists ? Money::fromDouble(layer.real(2)) : Money{};
+        const bool sameKey = exists && layerGoods.compare(key.goodsid, Qt::CaseInsensitive) == 0
+            && layer.text(3).compare(key.deptid, Qt::CaseInsensitive) == 0
+            && layer.text(4).trimmed().compare(key.unit.trimmed(), Qt::CaseInsensitive) == 0;
+        layer.reset();
+        if (exists && !sameKey)
+            throw SqlError(QStringLiteral("库存批次[%1]已被其他物品[%2]占用,不能反审核!").arg(stkno).arg(layerGoods));
+        if (created) {
+            if (!exists || layerQty != qty)
+                throw SqlError(QStringLiteral("物品[%1]已出库,不能反审核!").arg(key.goodsid));
+            prepared(m_deleteLayer, "delete from GoodsStock where stkno=?1").bind(1, stkno).run();
+        } else if (exists) {
+            prepared(m_updateLayer, "update GoodsStock set Qty=?2, Amount=?3 where stkno=?1")
+                .bind(1, stkno)
+                .bind(2, (layerQty + qty).toDouble())
+                .bind(3, (layerAmount + amount).toDouble())
+                .run();
+        } else {
+            Statement &ins = prepared(m_insertLayer, "insert into GoodsStock(stkno,FDate,Deptid,Goodsid,Unit,Qty,Price,Amount)"
+                                                     " values(?1,?2,?3,?4,?5,?6,?7,?8)");
+            ins.bind(1, stkno);
+            if (date.isEmpty())
+                ins.bindNull(2);
+            else
+                ins.bind(2, date);
+            ins.bind(3, key.deptid).bind(4, key.goodsid).bind(5, key.unit);
+            ins.bind(6, qty.toDouble()).bind(7, price).bind(8, amount.toDouble());
+            ins.run();
+        }
+    }
+    entries.reset();
+    Statement forget(m_db, "delete from StockAuditLog where BillKind=?1 and BillNo=?2");
+    forget.bind(1, billKind).bind(2, billNo).run();
+}
+
+} // namespace zentor::stock

@@ -1,0 +1,82 @@
+// StockLedger: the stock costing engine. Keeps the stock layers (GoodsStock) of each
+// warehouse, goods and unit: a receipt adds a layer at its price, an issue takes quantity out
+// of the layers in the order of the company's cost method and costs it at their prices. Every
+// change is written to an undo log (StockAuditLog) under the booking document, so that undoing
+// a document puts back exactly what it changed: consumed layers return with their numbers,
+// dates and prices; layers it created go away, unless stock has been issued from them since.
+//
+// All arithmetic is fixed point (Fixed.h). The ledger runs on the caller's connection and
+// transaction; it raises SqlError with a text for the user and leaves undoing a half-done
+// booking to the caller's savepoint.
+#pragma once
+
+#include "Fixed.h"
+
+#include <QString>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace zentor::stock {
+
+class Statement;
+
+// One warehouse, goods and unit.
+struct StockKey
+{
+    QString deptid;
+    QString goodsid;
+    QString unit;
+};
+
+// The document line a change is booked under (the undo log's owner).
+struct Booking
+{
+    QString billKind;   // "StockIn", "StockOut", ...
+    QString billNo;
+    int itemNo = 0;
+};
+
+enum class CostMethod { OldestFirst = 0, NewestFirst = 1, OldestFirstPricedProposal = 2 };
+
+class StockLedger
+{
+public:
+    StockLedger(sqlite3 *db, CostMethod method);
+    ~StockLedger();
+    StockLedger(const StockLedger &) = delete;
+    StockLedger &operator=(const StockLedger &) = delete;
+
+    // Adds a layer dated `date` (canonical text) of qty at price; returns its value.
+    Money receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price);
+
+    // Takes qty out of the key's layers; returns the cost taken. Raises SqlError naming the
+    // goods, the warehouse and both quantities when the layers hold less than qty.
+    Money issue(const Booking &booking, const StockKey &key, Quantity qty);
+
+    // Quantity the key's layers hold.
+    Quantity available(const StockKey &key);
+
+    // Whether anything is logged under the document.
+    bool hasLog(const QString &billKind, const QString &billNo);
+
+    // Reverses every change logged under the document, newest first, and forgets the log.
+    // Raises SqlError "物品[%s]已出库,不能反审核!" when a layer the document created has been
+    // issued from since.
+    void undo(const QString &billKind, const QString &billNo);
+
+private:
+    qint64 nextLayerNumber();
+    void log(const Booking &booking, qint64 stkno, bool created, const QString &date, const StockKey &key,
+             UnitPrice price, Quantity qty, Money amount);
+    Statement &prepared(std::unique_ptr<Statement> &slot, const char *sql);
+
+    sqlite3 *m_db;
+    CostMethod m_method;
+    qint64 m_nextStkno = 0;
+    std::unique_ptr<Statement> m_insertLayer, m_updateLayer, m_deleteLayer, m_selectLayer, m_layersOldest,
+        m_layersNewest, m_available, m_insertLog;
+};
+
+} // namespace zentor::stock

@@ -1,0 +1,169 @@
+// Checks and repairs of the stock books, and the recalculation of one key's layers.
+//  Proc_RepairStock action, kind: action 0 lists, action 1 repairs
+//    kind 0: warehouse, goods and unit whose layers disagree with the journal balance (quantity,
+//            or value by half a cent or more); the repair revalues the layers of a key whose
+//            quantity agrees at the journal's average cost, and refuses a quantity difference;
+//    kind 1: journal rows with no quantity but a value; the repair clears their values;
+//    kind 2: layers with no quantity but a value; the repair removes them.
+//  proc_ReCalc warehouse, goods, unit: every layer's value becomes quantity × price and empty
+//    layers go; refused when the layers' quantity differs from the journal balance.
+#include "StockProcedures.h"
+
+#include "Fixed.h"
+#include "StockSql.h"
+
+#include <sqlite3.h>
+
+namespace zentor::stock {
+
+namespace {
+
+// Journal balance and layer totals per key, side by side.
+const char *const kBalances =
+    "select Deptid, Goodsid, Unit, round(sum(jq),2) jq, round(sum(ja),6) ja, round(sum(sq),2) sq, round(sum(sa),6) sa from ("
+    " select g.Deptid Deptid, g.Goodsid Goodsid, ifnull(g.Unit,'') Unit, " STOCK_DIRECTION "*g.Qty jq,"
+    " " STOCK_DIRECTION "*g.CostAmt ja, 0 sq, 0 sa from GoodsInout g" STOCK_KIND_JOIN
+    " union all select Deptid, Goodsid, ifnull(Unit,''), 0, 0, Qty, Amount from GoodsStock"
+    ") group by Deptid collate TCI, Goodsid collate TCI, Unit collate TCI";
+
+const char *const kUnbalancedWhere = " where abs(jq-sq)>=0.005 or abs(ja-sa)>=0.005";
+
+ResultSet check(SqlEngine &engine, int kind)
+{
+    switch (kind) {
+    case 0:
+        return engine.execute(QStringLiteral(
+            "if object_id('tempdb..#StockCheck0') is not null drop table #StockCheck0 "
+            "create table #StockCheck0 (Deptid varchar(10), Goodsid varchar(20), Unit varchar(10), Qty numeric(12,2),"
+            " CostAmt numeric(18,6), StockQty numeric(12,2), StockAmt numeric(18,6))"));
+    case 1:
+        return engine.execute(QStringLiteral(
+            "select g.recno, g.FDate, g.Deptid, d.cName DeptName, g.Goodsid, s.cName GoodsName, g.Unit, g.InoutId, g.Qty,"
+            " g.Price, g.Amount, g.CostPrice, g.CostAmt, g.pBillNo from GoodsInout g left join Goods s on s.Goodsid=g.Goodsid"
+            " left join Depart d on d.DepartId=g.Deptid where g.Qty=0 and (g.Amount<>0 or g.CostAmt<>0) order by g.FDate"));
+    default:
+        return engine.execute(QStringLiteral(
+            "select g.stkno, g.FDate, g.Deptid, d.cName DeptName, g.Goodsid, s.cName GoodsName, g.Unit, g.Qty, g.Price,"
+            " g.Amount from GoodsStock g left join Goods s on s.Goodsid=g.Goodsid left join Depart d on d.DepartId=g.Deptid"
+            " where g.Qty=0 and g.Amount<>0 order by g.Deptid, g.Goodsid"));
+    }
+}
+
+ResultSet unbalancedKeys(SqlEngine &engine)
+{
+    check(engine, 0); // the typed work table
+    const QByteArray fill = QByteArray("insert into \"#StockCheck0\"(Deptid,Goodsid,Unit,Qty,CostAmt,StockQty,StockAmt)"
+                                       " select Deptid, Goodsid, Unit, jq, ja, sq, sa from (")
+        + kBalances + ")" + kUnbalancedWhere;
+    execRaw(engine.db(), fill.constData());
+    ResultSet rs = engine.execute(QStringLiteral(
+        "select c.Deptid, d.cName DeptName, c.Goodsid, g.cName GoodsName, c.Unit, c.Qty, c.CostAmt, c.StockQty, c.StockAmt,"
+        " c.CostAmt-c.StockAmt Amount from #StockCheck0 c left join Goods g on g.Goodsid=c.Goodsid"
+        " left join Depart d on d.DepartId=c.Deptid order by c.Deptid, c.Goodsid"));
+    rs.rowsChanged = 0;
+    return rs;
+}
+
+void revalue(sqlite3 *db, const QString &dept, const QString &goods, const QString &unit, Money target, Quantity qty)
+{
+    const UnitPrice price = priceOf(target, qty);
+    Statement layers(db, "select stkno, Qty from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI");
+    layers.bind(1, goods).bind(2, dept).bind(3, unit);
+    Statement upd(db, "update GoodsStock set Price=?2, Amount=?3 where stkno=?1");
+    QList<QPair<qint64, Quantity>> rows;
+    while (layers.step())
+        rows << qMakePair(layers.integer(0), Quantity::fromDouble(layers.real(1)));
+    for (const auto &r : std::as_const(rows))
+        upd.bind(1, r.first).bind(2, price.toDouble()).bind(3, (r.second * price).toDouble()).run();
+}
+
+ResultSet repair(SqlEngine &engine, int kind)
+{
+    sqlite3 *db = engine.db();
+    ProcedureScope scope(db);
+    ResultSet rs;
+    if (kind == 0) {
+        const QByteArray sql = QByteArray("select Deptid, Goodsid, Unit, jq, ja, sq from (") + kBalances + ")" + kUnbalancedWhere;
+        Statement st(db, sql.constData());
+        struct Key { QString dept, goods, unit; Quantity jq; Money ja; Quantity sq; };
+        QList<Key> keys;
+        while (st.step())
+            keys << Key{st.text(0), st.text(1), st.text(2), Quantity::fromDouble(st.real(3)), Money::fromDouble(st.real(4)),
+                        Quantity::fromDouble(st.real(5))};
+        for (const Key &k : std::as_const(keys)) {
+            if (k.jq != k.sq || k.jq.isZero() || k.jq.isNegative())
+                throw SqlError(QStringLiteral("仓库[%1]物品[%2]的库存数量%3与进销存结存%4不符,不能自动修复!")
+                                   .arg(k.dept, k.goods, k.sq.toText(), k.jq.toText()));
+            revalue(db, k.dept, k.goods, k.unit, k.ja, k.jq);
+            ++rs.rowsChanged;
+        }
+    } else if (kind == 1) {
+        execRaw(db, "update GoodsInout set Amount=0, CostPrice=0, CostAmt=0 where Qty=0 and (Amount<>0 or CostAmt<>0)");
+        rs.rowsChanged = sqlite3_changes64(db);
+    } else {
+        execRaw(db, "delete from GoodsStock where Qty=0 and Amount<>0");
+        rs.rowsChanged = sqlite3_changes64(db);
+    }
+    scope.release();
+    return rs;
+}
+
+ResultSet repairStock(SqlEngine &engine, const plat::VariantList &args)
+{
+    const int action = intArg(args, 0, -1);
+    const int kind = intArg(args, 1, -1);
+    if ((action != 0 && action != 1) || kind < 0 || kind > 2)
+        throw SqlError(QStringLiteral("修复参数不正确: 动作只能是0(检测)或1(修复),类别只能是0、1、2!"));
+    if (action == 0)
+        return kind == 0 ? unbalancedKeys(engine) : check(engine, kind);
+    return repair(engine, kind);
+}
+
+ResultSet reCalc(SqlEngine &engine, const plat::VariantList &args)
+{
+    sqlite3 *db = engine.db();
+    const QString dept = textArg(args, 0).trimmed();
+    const QString goods = textArg(args, 1).trimmed();
+    const QString unit = textArg(args, 2);
+    if (dept.isEmpty() || goods.isEmpty())
+        throw SqlError(QStringLiteral("重算需要仓库和物品编号!"));
+    ProcedureScope scope(db);
+    Statement journal(db, "select round(sum(" STOCK_DIRECTION "*g.Qty),2) from GoodsInout g" STOCK_KIND_JOIN
+                          " where g.Goodsid=?1 and g.Deptid=?2 and ifnull(g.Unit,'')=?3 collate TCI");
+    journal.bind(1, goods).bind(2, dept).bind(3, unit);
+    const Quantity balance = journal.step() ? Quantity::fromDouble(journal.real(0)) : Quantity{};
+    Statement layers(db, "select stkno, Qty, Price from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI");
+    layers.bind(1, goods).bind(2, dept).bind(3, unit);
+    struct Layer { qint64 stkno; Quantity qty; UnitPrice price; };
+    QList<Layer> rows;
+    Quantity held;
+    while (layers.step()) {
+        rows << Layer{layers.integer(0), Quantity::fromDouble(layers.real(1)), UnitPrice::fromDouble(layers.real(2))};
+        held += rows.last().qty;
+    }
+    if (held != balance)
+        throw SqlError(QStringLiteral("仓库[%1]物品[%2]的库存数量%3与进销存结存%4不符,请先修复数据!")
+                           .arg(dept, goods, held.toText(), balance.toText()));
+    Statement upd(db, "update GoodsStock set Amount=?2 where stkno=?1");
+    Statement del(db, "delete from GoodsStock where stkno=?1");
+    ResultSet rs;
+    for (const Layer &l : std::as_const(rows)) {
+        if (l.qty.isZero())
+            del.bind(1, l.stkno).run();
+        else
+            upd.bind(1, l.stkno).bind(2, (l.qty * l.price).toDouble()).run();
+        ++rs.rowsChanged;
+    }
+    scope.release();
+    return rs;
+}
+
+} // namespace
+
+void registerRepairProcedures()
+{
+    SqlEngine::registerProcedure(QStringLiteral("Proc_RepairStock"), repairStock);
+    SqlEngine::registerProcedure(QStringLiteral("proc_ReCalc"), reCalc);
+}
+
+} // namespace zentor::stock

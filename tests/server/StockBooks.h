@@ -1,0 +1,82 @@
+// StockBooks: a fresh account-set database (full schema and system rows) on one engine, with
+// the stock procedures registered, for the stock tests and the stock benchmarks. Makes stock
+// documents, runs their audit procedures as the client sends them, takes a text snapshot of
+// every table the procedures write, and checks the books' invariants.
+#pragma once
+
+#include "sql/SqlEngine.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+struct sqlite3;
+
+namespace stocktest {
+
+enum class Doc { StockIn, StockOut, Return, Back, Count };
+
+struct Line
+{
+    QString goods;
+    double qty = 0;
+    double price = 0;
+    QString unit = QStringLiteral("个");
+};
+
+// A count line: book quantity, counted quantity, counted price.
+struct CountLine
+{
+    QString goods;
+    double bookQty = 0;
+    double countedQty = 0;
+    double price = 0;
+    QString unit = QStringLiteral("个");
+};
+
+class StockBooks
+{
+public:
+    StockBooks();
+    ~StockBooks();
+
+    zentor::SqlEngine &engine() { return *m_engine; }
+    sqlite3 *db() const { return m_db; }
+
+    // Runs a batch; raises zentor::SqlError.
+    zentor::ResultSet run(const QString &tsql);
+    // Runs a batch; the error text, empty on success.
+    QString tryRun(const QString &tsql);
+    // The first cell of a query as text ("" for null or no row).
+    QString scalar(const QString &tsql);
+
+    void setCostMethod(int mode);
+
+    // A document with its lines, unaudited; date as "yyyy-MM-dd[ HH:mm]".
+    void add(Doc kind, const QString &billNo, const QString &date, const QString &dept, const QList<Line> &lines);
+    void addCount(const QString &billNo, const QString &date, const QString &dept, const QList<CountLine> &lines);
+
+    // The audit / unaudit statement of the client's bill window; the error text, empty on success.
+    QString audit(Doc kind, const QString &billNo, const QString &user = QStringLiteral("admin"));
+    QString unaudit(Doc kind, const QString &billNo, const QString &user = QStringLiteral("admin"));
+
+    // Every row of the stock layers, journal, undo log, month balances, the closed month and
+    // the audited flags, as text.
+    QString snapshot();
+
+    // Per warehouse, goods and unit: layer quantities and values against the journal balance,
+    // nothing negative, each layer's value = quantity × price. Empty when all hold.
+    QStringList invariantFaults();
+
+    static QString procedure(Doc kind, bool auditing);
+
+private:
+    QTemporaryDir m_dir;
+    sqlite3 *m_db = nullptr;
+    std::unique_ptr<zentor::SqlEngine> m_engine;
+};
+
+} // namespace stocktest

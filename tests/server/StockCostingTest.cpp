@@ -1,0 +1,275 @@
+// The stock costing engine through the audit procedures: random sequences of audits and
+// unaudits keep the books' invariants for every cost method, refusals change nothing, an
+// audit followed by its unaudit restores every table exactly, and layers are taken in the
+// cost method's order.
+#include "StockBooks.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using stocktest::CountLine;
+using stocktest::Doc;
+using stocktest::Line;
+using stocktest::StockBooks;
+
+namespace {
+
+struct Audited
+{
+    Doc kind;
+    QString billNo;
+};
+
+class RandomBooks
+{
+public:
+    RandomBooks(StockBooks &books, unsigned seed) : m_books(books), m_rng(seed) {}
+
+    int pick(int n) { return int(m_rng() % unsigned(n)); }
+    double quantity(int maxHundredths) { return double(1 + pick(std::max(1, maxHundredths))) / 100.0; }
+    double price() { return double(1 + pick(300000)) / 10000.0; }
+    QString goods() { return QStringLiteral("G%1").arg(1 + pick(3)); }
+    QString warehouse() { return QStringLiteral("W%1").arg(1 + pick(2)); }
+    QString date() { return QStringLiteral("2024-%1-%2 %3:00").arg(1 + pick(3)).arg(1 + pick(28)).arg(8 + pick(10)); }
+    QString nextNo() { return QStringLiteral("B%1").arg(++m_next, 4, 10, QLatin1Char('0')); }
+
+    double held(const QString &dept, const QString &goods)
+    {
+        const QString v = m_books.scalar(QStringLiteral("select sum(Qty) from GoodsStock where Deptid='%1' and Goodsid='%2'").arg(dept, goods));
+        return v.isEmpty() ? 0 : v.toDouble();
+    }
+
+    // Lines of an inward document (receipt or return from a department).
+    QList<Line> inward()
+    {
+        QList<Line> lines;
+        for (int i = 1 + pick(3); i > 0; --i)
+            lines << Line{goods(), quantity(5000), price()};
+        return lines;
+    }
+
+    // Lines of an outward document; now and then more than the warehouse holds.
+    QList<Line> outward(const QString &dept)
+    {
+        QList<Line> lines;
+        for (int i = 1 + pick(2); i > 0; --i) {
+            const QString g = goods();
+            const int most = int(held(dept, g) * 100 * 1.3);
+            lines << Line{g, quantity(most), price()};
+        }
+        return lines;
+    }
+
+    QList<CountLine> counted(const QString &dept)
+    {
+        QList<CountLine> lines;
+        for (int i = 1 + pick(2); i > 0; --i) {
+            const QString g = goods();
+            const double book = held(dept, g);
+            // Between a little below nothing (refused) and some gain.
+            const double counted = std::round((book * (pick(140) - 10) / 100.0 + pick(3)) * 100) / 100;
+            lines << CountLine{g, book, counted, price()};
+        }
+        return lines;
+    }
+
+private:
+    StockBooks &m_books;
+    std::mt19937 m_rng;
+    int m_next = 0;
+};
+
+class CostingProperty : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(CostingProperty, RandomAuditsAndUnauditsKeepTheBooks)
+{
+    StockBooks books;
+    books.setCostMethod(GetParam());
+    RandomBooks r(books, 7919u * unsigned(GetParam() + 1));
+    QList<Audited> audited;
+    int booked = 0, refused = 0, reversed = 0, roundTrips = 0;
+
+    // Audits a new document; a refusal must leave every table as it was.
+    auto auditNew = [&](Doc kind, const QString &no) {
+        const QString before = books.snapshot();
+        const QString err = books.audit(kind, no);
+        if (err.isEmpty()) {
+            audited << Audited{kind, no};
+            ++booked;
+        } else {
+            EXPECT_EQ(books.snapshot(), before) << "refused audit of " << no.toStdString() << " changed the books: " << err.toStdString();
+            ++refused;
+        }
+        return err.isEmpty();
+    };
+
+    for (int step = 0; step < 120; ++step) {
+        const int op = r.pick(100);
+        const QString no = r.nextNo();
+        const QString dept = r.warehouse();
+        if (op < 30) {
+            const Doc kind = r.pick(3) == 0 ? Doc::Back : Doc::StockIn;
+            books.add(kind, no, r.date(), dept, r.inward());
+            auditNew(kind, no);
+        } else if (op < 52) {
+            const Doc kind = r.pick(3) == 0 ? Doc::Return : Doc::StockOut;
+            books.add(kind, no, r.date(), dept, r.outward(dept));
+            auditNew(kind, no);
+        } else if (op < 62) {
+            books.addCount(no, r.date(), dept, r.counted(dept));
+            auditNew(Doc::Count, no);
+        } else if (op < 80) {
+            if (audited.isEmpty())
+                continue;
+            const int i = r.pick(int(audited.size()));
+            if (audited[i].kind == Doc::Count)
+                continue; // a count is not unaudited
+            const QString before = books.snapshot();
+            const QString err = books.unaudit(audited[i].kind, audited[i].billNo);
+            if (err.isEmpty()) {
+                audited.removeAt(i);
+                ++reversed;
+            } else {
+                EXPECT_TRUE(err.contains(QStringLiteral("已出库,不能反审核!"))) << err.toStdString();
+                EXPECT_TRUE(audited[i].kind == Doc::StockIn || audited[i].kind == Doc::Back) << err.toStdString();
+                EXPECT_EQ(books.snapshot(), before);
+                ++refused;
+            }
+        } else if (op < 88) {
+            if (audited.isEmpty())
+                continue;
+            const Audited &a = audited[r.pick(int(audited.size()))];
+            const QString before = books.snapshot();
+            EXPECT_TRUE(books.audit(a.kind, a.billNo).contains(QStringLiteral("已经审核")));
+            EXPECT_EQ(books.snapshot(), before);
+        } else {
+            // Audit and unaudit at once: every table exactly as before.
+            const Doc kind = r.pick(2) == 0 ? Doc::StockOut : Doc::StockIn;
+            books.add(kind, no, r.date(), dept, kind == Doc::StockIn ? r.inward() : r.outward(dept));
+            const QString before = books.snapshot();
+            if (books.audit(kind, no).isEmpty()) {
+                EXPECT_EQ(books.unaudit(kind, no), QString());
+                EXPECT_EQ(books.snapshot(), before) << "audit and unaudit of " << no.toStdString();
+                ++roundTrips;
+            }
+        }
+        const QStringList faults = books.invariantFaults();
+        ASSERT_TRUE(faults.isEmpty()) << "after step " << step << ":\n" << faults.join(u'\n').toStdString();
+    }
+    // The sequence really exercised every road.
+    EXPECT_GT(booked, 30);
+    EXPECT_GT(refused, 3);
+    EXPECT_GT(reversed, 5);
+    EXPECT_GT(roundTrips, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(CostMethods, CostingProperty, ::testing::Values(0, 1, 2));
+
+// Layers 5 @ 10 (older) and 5 @ 12 (newer); an issue of 6.
+struct CostOrderCase
+{
+    int mode;
+    double cost;
+    double leftQty, leftPrice;
+};
+
+class CostOrder : public ::testing::TestWithParam<CostOrderCase>
+{
+};
+
+TEST_P(CostOrder, IssueTakesLayersInTheCostMethodsOrder)
+{
+    const CostOrderCase c = GetParam();
+    StockBooks books;
+    books.setCostMethod(c.mode);
+    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {{QStringLiteral("G1"), 5, 10}});
+    books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-01-03"), QStringLiteral("W1"), {{QStringLiteral("G1"), 5, 12}});
+    books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-01-04"), QStringLiteral("W1"), {{QStringLiteral("G1"), 6, 11}});
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN2")), QString());
+    ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
+    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select CostAmt from GoodsInout where pBillNo='OUT1' and InoutId=29")).toDouble(), c.cost);
+    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock")), QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select Qty from GoodsStock")).toDouble(), c.leftQty);
+    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select Price from GoodsStock")).toDouble(), c.leftPrice);
+    // The journal row keeps the document's own price and amount beside the cost.
+    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select Amount from GoodsInout where pBillNo='OUT1'")).toDouble(), 66);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CostOrder,
+                         ::testing::Values(CostOrderCase{0, 62, 4, 12}, CostOrderCase{1, 70, 4, 10}, CostOrderCase{2, 62, 4, 12}));
+
+TEST(StockAudit, UnauditBringsBackTheIssuedLayersUnderTheirNumbers)
+{
+    StockBooks books;
+    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02 09:00"), QStringLiteral("W1"),
+              {{QStringLiteral("G1"), 3, 1.2345}, {QStringLiteral("G1"), 4, 2.5}});
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+    books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-01-05"), QStringLiteral("W1"), {{QStringLiteral("G1"), 4.5, 0}});
+    const QString layers = books.snapshot();
+    ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
+    // 3 @ 1.2345 whole and 1.5 @ 2.5: 3.7035 + 3.75.
+    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select CostAmt from GoodsInout where pBillNo='OUT1'")).toDouble(), 7.4535);
+    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock")), QStringLiteral("1"));
+    ASSERT_EQ(books.unaudit(Doc::StockOut, QStringLiteral("OUT1")), QString());
+    EXPECT_EQ(books.snapshot(), layers);
+    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from StockOut where BillNo='OUT1' and bTrans=0")), QStringLiteral("1"));
+}
+
+// Each refusal: its text and no change to any table.
+struct Refusal
+{
+    const char *name;
+    Doc kind;
+    const char *billNo;
+    bool auditing;
+    const char *text;
+};
+
+class StockAuditRefusal : public ::testing::TestWithParam<Refusal>
+{
+protected:
+    // W1 holds 5 of G1 (IN1, audited) of which OUT1 issued 2; IN2 (unaudited) has a negative
+    // line; IN3 is dated in the closed month; OUT2 wants more than there is.
+    void SetUp() override
+    {
+        books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-02-02"), QStringLiteral("W1"), {{QStringLiteral("G1"), 5, 10}});
+        books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-02-03"), QStringLiteral("W1"), {{QStringLiteral("G1"), 2, 10}});
+        books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-02-04"), QStringLiteral("W1"),
+                  {{QStringLiteral("G2"), 1, 10}, {QStringLiteral("G2"), -1, 10}});
+        books.add(Doc::StockIn, QStringLiteral("IN3"), QStringLiteral("2024-01-20"), QStringLiteral("W1"), {{QStringLiteral("G2"), 1, 10}});
+        books.add(Doc::StockOut, QStringLiteral("OUT2"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G1"), 1, 10}, {QStringLiteral("G1"), 2.01, 10}});
+        books.add(Doc::Back, QStringLiteral("BK1"), QStringLiteral("2024-02-05"), QStringLiteral("W1"), {{QStringLiteral("G3"), 1, 10}});
+        ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+        ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
+        books.run(QStringLiteral("update sysSetting set YearMth='202401'"));
+    }
+    StockBooks books;
+};
+
+TEST_P(StockAuditRefusal, ExplainsAndChangesNothing)
+{
+    const Refusal c = GetParam();
+    const QString before = books.snapshot();
+    const QString no = QString::fromLatin1(c.billNo);
+    const QString err = c.auditing ? books.audit(c.kind, no) : books.unaudit(c.kind, no);
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.text))) << err.toStdString();
+    EXPECT_EQ(books.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StockAuditRefusal,
+    ::testing::Values(Refusal{"Missing", Doc::StockIn, "NONE", true, "入库单[NONE]不存在!"},
+                      Refusal{"Twice", Doc::StockIn, "IN1", true, "入库单[IN1]已经审核,不能重复审核!"},
+                      Refusal{"NegativeLine", Doc::StockIn, "IN2", true, "第2项物品[G2]数量小于零"},
+                      Refusal{"ClosedMonth", Doc::StockIn, "IN3", true, "属于已月结的期间(202401),不能审核!"},
+                      Refusal{"Shortage", Doc::StockOut, "OUT2", true, "物品[G1]库存不足"},
+                      Refusal{"NotAudited", Doc::Back, "BK1", false, "领用退回单[BK1]还没有审核,不能反审核!"},
+                      Refusal{"ReceiptIssuedSince", Doc::StockIn, "IN1", false, "物品[G1]已出库,不能反审核!"}),
+    [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
+
+} // namespace

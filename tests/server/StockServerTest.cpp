@@ -1,0 +1,92 @@
+// The stock procedures through the running server on the demo account set: the in/out summary
+// keeps each connection's rows to itself, and the demo books balance.
+#include "WireClient.h"
+
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace zentortest;
+using plat::DataPacket;
+using plat::Variant;
+using plat::wire::Reply;
+
+namespace {
+
+WireClient connect()
+{
+    const zentor::TestServer &s = zentor::TestServer::instance();
+    WireClient c(s.host(), s.port());
+    EXPECT_TRUE(c.connected());
+    EXPECT_TRUE(c.logonDemo());
+    return c;
+}
+
+// ExecMySQL in a transaction, as the windows run procedures; the error text, empty on success.
+QString execInTran(WireClient &c, const QString &sql)
+{
+    const Reply r = c.call(QStringLiteral("ExecMySQL"), {Variant(sql), Variant(QString()), Variant(true)});
+    if (!r.ok)
+        return r.error;
+    return r.result.toBool() ? QString() : r.args.value(1).toString();
+}
+
+QStringList column(const DataPacket &p, const QString &field)
+{
+    QStringList out;
+    for (int i = 0; i < p.rowCount(); ++i)
+        out << cell(p, i, field).toString();
+    return out;
+}
+
+TEST(StockServer, InOutSummaryRowsBelongToTheRequestingConnection)
+{
+    WireClient a = connect();
+    WireClient b = connect();
+    WireClient idle = connect();
+    const QString sum = QStringLiteral("exec Proc_GoodsInoutSum '2024-01-01','2024-03-31','%1'");
+    // Both ask before either reads.
+    ASSERT_EQ(execInTran(a, sum.arg(QStringLiteral(" m.Goodsid=''000001'' "))), QString());
+    ASSERT_EQ(execInTran(b, sum.arg(QStringLiteral("1=1  and m.Deptid like ''002%'' and m.Goodsid in (''000004'',''000005'')"))), QString());
+    const QString read = QStringLiteral("select s.Goodsid,s.Unit,g.cName GoodsName,s.QcQty,s.InQty,s.OutQty,s.QmQty,s.QmAmount"
+                                        " from GoodsInoutSum s left join Goods g on s.Goodsid=g.Goodsid order by s.Goodsid");
+    const DataPacket pa = a.getData(read);
+    const DataPacket pb = b.getData(read);
+    EXPECT_EQ(column(pa, QStringLiteral("Goodsid")), QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(column(pb, QStringLiteral("Goodsid")), (QStringList{QStringLiteral("000004"), QStringLiteral("000005")}));
+    EXPECT_EQ(idle.getData(read).rowCount(), 0);
+    // A new request replaces the connection's rows; the other connection's stay.
+    ASSERT_EQ(execInTran(a, sum.arg(QStringLiteral(" m.Goodsid=''000002'' "))), QString());
+    EXPECT_EQ(column(a.getData(read), QStringLiteral("Goodsid")), QStringList{QStringLiteral("000002")});
+    EXPECT_EQ(column(b.getData(read), QStringLiteral("Goodsid")).size(), 2);
+    // A condition with a statement behind it is refused and the rows stay.
+    EXPECT_TRUE(execInTran(a, sum.arg(QStringLiteral("1=1) delete from Goods where (1=1"))).contains(QStringLiteral("查询条件不正确")));
+    EXPECT_EQ(column(a.getData(read), QStringLiteral("Goodsid")), QStringList{QStringLiteral("000002")});
+    EXPECT_GT(a.getData(QStringLiteral("select count(*) n from Goods")).rowCount(), 0);
+}
+
+TEST(StockServer, DemoBooksBalance)
+{
+    WireClient c = connect();
+    // Layers against the journal: nothing to repair; no empty layer with a value.
+    EXPECT_EQ(c.getData(QStringLiteral("exec Proc_RepairStock 0,0")).rowCount(), 0);
+    EXPECT_EQ(c.getData(QStringLiteral("exec Proc_RepairStock 0,2")).rowCount(), 0);
+    // The balance at the end of the books equals the layers, and the closed January is there.
+    const DataPacket stock = c.getData(QStringLiteral("exec Proc_QueryStock '2024-01-01','2024-12-31','1=1 ',1"));
+    double qty = 0, amount = 0;
+    for (int i = 0; i < stock.rowCount(); ++i) {
+        qty += cell(stock, i, QStringLiteral("Qty")).toDouble();
+        amount += cell(stock, i, QStringLiteral("Amount")).toDouble();
+    }
+    const DataPacket layers = c.getData(QStringLiteral("select sum(Qty) q, sum(Amount) a from GoodsStock"));
+    EXPECT_NEAR(qty, cell(layers, 0, QStringLiteral("q")).toDouble(), 1e-6);
+    EXPECT_NEAR(amount, cell(layers, 0, QStringLiteral("a")).toDouble(), 1e-6);
+    EXPECT_EQ(cell(c.getData(QStringLiteral("select YearMth from sysSetting")), 0, QStringLiteral("YearMth")).toString(), QStringLiteral("202401"));
+    // Goods above their maximum and below their minimum.
+    EXPECT_GT(c.getData(QStringLiteral("select s.Goodsid from GoodsStock s join Goods g on g.Goodsid=s.Goodsid"
+                                       " where s.Qty>g.MaxStock and g.MaxStock<>0")).rowCount(), 0);
+    EXPECT_GT(c.getData(QStringLiteral("select s.Goodsid from GoodsStock s join Goods g on g.Goodsid=s.Goodsid"
+                                       " where s.Qty<g.MinStock and g.MinStock<>0")).rowCount(), 0);
+}
+
+} // namespace
