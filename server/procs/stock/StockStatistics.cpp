@@ -52,14 +52,15 @@ ResultSet queryStock(SqlEngine &engine, const plat::VariantList &args)
     return rs;
 }
 
-// The connection's own GoodsInoutSum: a temporary table of the same name shadows the shared
-// one for every statement of this connection, so the window's plain read sees its rows alone.
-void prepareOwnSummaryTable(sqlite3 *db)
+// The connection's own GoodsInoutSum: the engine gives every connection that names the work
+// table a temporary table of the same name, which shadows the shared one for all its
+// statements, so the window's plain read sees the rows of its latest request alone.
+void clearOwnSummaryTable(SqlEngine &engine)
 {
-    execRaw(db, "create temp table if not exists GoodsInoutSum (Goodsid text collate TCI, Unit text collate TCI,"
-                " QcQty real, QcAmount real, InQty real, InAmount real, OutQty real, OutAmount real,"
-                " QmQty real, QmAmount real, Price real)");
-    execRaw(db, "delete from temp.GoodsInoutSum");
+    engine.execute(QStringLiteral("delete from GoodsInoutSum"));
+    Statement own(engine.db(), "select 1 from sqlite_temp_master where type='table' and name='GoodsInoutSum' collate nocase");
+    if (!own.step())
+        throw SqlError(QStringLiteral("物品进销存汇总表没有按连接分开,不能汇总!"));
 }
 
 ResultSet goodsInoutSum(SqlEngine &engine, const plat::VariantList &args)
@@ -70,7 +71,7 @@ ResultSet goodsInoutSum(SqlEngine &engine, const plat::VariantList &args)
     sqlite3 *db = engine.db();
     ProcedureScope scope(db);
     fillStockBalance(engine, p.start, p.endExclusive, false);
-    prepareOwnSummaryTable(db);
+    clearOwnSummaryTable(engine);
     const QByteArray sql =
         QStringLiteral("insert into temp.GoodsInoutSum(Goodsid,Unit,QcQty,QcAmount,InQty,InAmount,OutQty,OutAmount,QmQty,QmAmount,Price)"
                        " select Goodsid, Unit, qcq, qca, inq, ina, outq, outa, qmq, qma,"
