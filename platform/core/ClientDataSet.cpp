@@ -1,6 +1,7 @@
 #include "ClientDataSet.h"
 
 #include "DataSetFilter.h"
+#include "Rounding.h"
 
 #include <QFile>
 #include <QLocale>
@@ -23,7 +24,9 @@ struct DataRecord
 
 struct DataStore
 {
-    QList<FieldDef> fields;
+    QList<FieldDef> fields;  // the data fields, then the calculated ones
+    qsizetype dataFields = 0;
+    QList<ClientDataSet::CalcDef> calcs; // formulas of fields[dataFields...]
     std::vector<std::unique_ptr<DataRecord>> rows;
     quint64 nextSeq = 1;
     std::vector<ClientDataSet *> cursors;
@@ -112,27 +115,6 @@ QString plainNumber(double d)
     return s;
 }
 
-double roundDecimalText(double v, int decimals)
-{
-    QString t = QString::number(v, 'e', QLocale::FloatingPointShortest); // d.ddddde+XX
-    const qsizetype e = t.indexOf(QLatin1Char('e'));
-    const int exp = t.mid(e + 1).toInt();
-    QString digits = t.left(e).remove(QLatin1Char('.'));
-    // digits[k] has weight 10^(exp - k); keep those with weight >= 10^-decimals.
-    const int keep = exp + decimals + 1;
-    if (keep >= digits.size())
-        return v;
-    if (keep < 0)
-        return 0.0;
-    const bool up = digits[keep] >= QLatin1Char('5');
-    QString kept = digits.left(keep);
-    double r = kept.isEmpty() ? 0.0 : kept.toDouble();
-    if (up)
-        r += 1;
-    const int p = keep - exp - 1;
-    return p >= 0 ? r / std::pow(10.0, p) : r * std::pow(10.0, -p);
-}
-
 // Numeric display formats such as "#,##0.00", "0.###", "0".
 QString formatNumber(double d, const QString &fmt)
 {
@@ -153,7 +135,7 @@ QString formatNumber(double d, const QString &fmt)
     const bool group = fmt.left(dot < 0 ? fmt.size() : dot).contains(QLatin1Char(','));
     // Half away from zero on the decimal value the user sees (1.005 -> 1.01):
     // round the shortest decimal text of the double, not its binary value.
-    const double rounded = roundDecimalText(std::fabs(d), maxDec);
+    const double rounded = roundHalfAway(std::fabs(d), maxDec);
     QString s = QString::number(rounded, 'f', maxDec);
     if (maxDec > minDec) {
         qsizetype keep = s.indexOf(QLatin1Char('.')) + 1 + minDec;
@@ -177,6 +159,34 @@ QString formatNumber(double d, const QString &fmt)
 } // namespace
 
 DataSetError::DataSetError(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+// ---- RowValues ----------------------------------------------------------------
+
+const Variant &RowValues::value(const QString &fieldName) const
+{
+    const int i = m_ds.fieldIndex(fieldName);
+    if (i < 0 || i >= m_values.size())
+        throw DataSetError(QStringLiteral("字段 '%1' 不存在").arg(fieldName));
+    return m_values[i];
+}
+
+QString RowValues::asString(const QString &fieldName) const
+{
+    const Variant &v = value(fieldName);
+    return v.isEmptyOrNull() ? QString() : v.toString();
+}
+
+qint64 RowValues::asInteger(const QString &fieldName) const
+{
+    const Variant &v = value(fieldName);
+    return v.isEmptyOrNull() ? 0 : v.toInt64();
+}
+
+double RowValues::asFloat(const QString &fieldName) const
+{
+    const Variant &v = value(fieldName);
+    return v.isEmptyOrNull() ? 0.0 : v.toDouble();
+}
 
 // ---- Field --------------------------------------------------------------------
 
@@ -312,6 +322,7 @@ void ClientDataSet::setupFields(const QList<FieldDef> &defs)
         f->m_ds = this;
         f->m_index = i;
         f->m_def = defs[i];
+        f->m_calculated = m_store && i >= m_store->dataFields;
         m_fieldIndex.insert(defs[i].name.toLower(), i);
         m_fields.push_back(std::move(f));
     }
@@ -417,9 +428,23 @@ bool ClientDataSet::loadData(const Variant &packet)
 
 void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
 {
+    store->dataFields = store->fields.size();
+    for (const CalcDef &c : m_calcDefs) {
+        const bool taken = std::any_of(store->fields.cbegin(), store->fields.cend(), [&c](const FieldDef &f) {
+            return f.name.compare(c.def.name, Qt::CaseInsensitive) == 0;
+        });
+        if (taken)
+            continue;
+        FieldDef d = c.def;
+        d.readOnly = true;
+        d.required = d.key = d.autoIncrement = false;
+        store->fields.append(d);
+        store->calcs.append(c);
+    }
     const QList<FieldDef> fields = store->fields;
     attach(std::move(store));
     setupFields(fields);
+    addCalculatedColumns(*m_store);
     m_filterExpr.reset();
     if (m_filtered && !m_filterText.isEmpty()) {
         try {
@@ -428,12 +453,7 @@ void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
             m_filterExpr.reset(); // a filter for other fields: the rows show unfiltered
         }
     }
-    m_sortCols.clear();
-    for (const QString &n : splitNames(m_indexFields)) {
-        const int i = fieldIndex(n);
-        if (i >= 0)
-            m_sortCols.append(i);
-    }
+    resolveSortColumns();
     setState(DataSetState::Browse);
     rebuildView(nullptr);
     m_cur = 0;
@@ -488,12 +508,13 @@ DataPacket ClientDataSet::data() const
     if (!m_store)
         return p;
     for (const auto &f : m_fields)
-        p.fields.append(f->m_def);
+        if (!f->m_calculated)
+            p.fields.append(f->m_def);
     p.cells.reserve(qsizetype(m_store->rows.size()) * p.fields.size());
     for (const auto &r : m_store->rows) {
         if (r->status == RowState::Deleted || r->pendingInsert)
             continue;
-        p.cells.append(r->values);
+        p.cells.append(dataValues(r->values));
     }
     return p;
 }
@@ -504,20 +525,21 @@ DataPacket ClientDataSet::dataWithChanges() const
         return data();
     DataPacket p;
     for (const auto &f : m_fields)
-        p.fields.append(f->m_def);
+        if (!f->m_calculated)
+            p.fields.append(f->m_def);
     for (const auto &r : m_store->rows) {
         if (r->pendingInsert)
             continue;
         switch (r->status) {
         case RowState::Modified:
-            p.appendRow(r->original, RowState::Original);
-            p.appendRow(r->values, RowState::Modified);
+            p.appendRow(dataValues(r->original), RowState::Original);
+            p.appendRow(dataValues(r->values), RowState::Modified);
             break;
         case RowState::Deleted:
-            p.appendRow(r->original.isEmpty() ? r->values : r->original, RowState::Deleted);
+            p.appendRow(dataValues(r->original.isEmpty() ? r->values : r->original), RowState::Deleted);
             break;
         default:
-            p.appendRow(r->values, r->status);
+            p.appendRow(dataValues(r->values), r->status);
         }
     }
     return p;
@@ -589,16 +611,124 @@ const Variant &ClientDataSet::fieldValue(int col) const
 void ClientDataSet::setFieldValue(int col, const Variant &v)
 {
     requireEditing("修改字段值");
-    const FieldDef &f = m_fields[size_t(col)]->m_def;
-    Variant typed;
-    try {
-        typed = DataPacket::coerce(v, f);
-    } catch (const VariantError &e) {
-        throw DataSetError(QStringLiteral("字段 '%1' 的值无效: %2").arg(f.name, e.message()));
+    Field &field = *m_fields[size_t(col)];
+    const FieldDef &f = field.m_def;
+    if (field.m_calculated)
+        throw DataSetError(QStringLiteral("字段 '%1' 是计算字段, 不能赋值").arg(field.displayLabel()));
+    auto typedValue = [&f](const Variant &in) {
+        try {
+            return DataPacket::coerce(in, f);
+        } catch (const VariantError &e) {
+            throw DataSetError(QStringLiteral("字段 '%1' 的值无效: %2").arg(f.name, e.message()));
+        }
+    };
+    Variant typed = typedValue(v);
+    // Copies: a handler may add handlers while the list is walked.
+    const FieldEvents events = m_fieldEvents.value(f.name.toLower());
+    for (const FieldValidateHandler &validate : events.validate) {
+        validate(field, typed); // throwing refuses the value; nothing is stored
+        typed = typedValue(typed);
     }
     m_buffer[col] = typed;
     m_bufferModified = true;
+    computeCalculated(m_buffer);
     notifyRowChanged(m_cur);
+    if (events.change.isEmpty() || m_changing.contains(col))
+        return;
+    m_changing.insert(col);
+    try {
+        for (const FieldChangeHandler &changed : events.change)
+            changed(field);
+    } catch (...) {
+        m_changing.remove(col);
+        throw;
+    }
+    m_changing.remove(col);
+}
+
+// ---- field rules and calculated fields -------------------------------------------
+
+void ClientDataSet::onFieldChange(const QString &fieldNames, FieldChangeHandler handler)
+{
+    for (const QString &n : splitNames(fieldNames))
+        m_fieldEvents[n.toLower()].change.append(handler);
+}
+
+void ClientDataSet::onFieldValidate(const QString &fieldNames, FieldValidateHandler handler)
+{
+    for (const QString &n : splitNames(fieldNames))
+        m_fieldEvents[n.toLower()].validate.append(handler);
+}
+
+int ClientDataSet::dataFieldCount() const
+{
+    return m_store ? int(m_store->dataFields) : fieldCount();
+}
+
+QList<Variant> ClientDataSet::dataValues(const QList<Variant> &values) const
+{
+    const qsizetype n = dataFieldCount();
+    return values.size() > n ? values.first(n) : values;
+}
+
+void ClientDataSet::computeCalculated(QList<Variant> &values) const
+{
+    if (!m_store || m_store->calcs.isEmpty())
+        return;
+    for (qsizetype k = 0; k < m_store->calcs.size(); ++k) {
+        const CalcDef &c = m_store->calcs[k];
+        const qsizetype col = m_store->dataFields + k;
+        Variant v;
+        try {
+            v = DataPacket::coerce(c.compute(RowValues(*this, values)), m_store->fields[col]);
+        } catch (...) {
+            v = Variant::null(); // a formula that fails on one row leaves that cell empty
+        }
+        values[col] = std::move(v);
+    }
+}
+
+// Gives every row of the store a cell for each calculated field and computes them.
+void ClientDataSet::addCalculatedColumns(DataStore &store) const
+{
+    if (store.calcs.isEmpty())
+        return;
+    const qsizetype width = store.fields.size();
+    for (const auto &r : store.rows) {
+        while (r->values.size() < width)
+            r->values.append(Variant::null());
+        while (!r->original.isEmpty() && r->original.size() < width)
+            r->original.append(Variant::null());
+        computeCalculated(r->values);
+    }
+}
+
+void ClientDataSet::addCalculatedField(const FieldDef &def, CalcFunction compute)
+{
+    m_calcDefs.append({def, compute});
+    if (!m_store || fieldIndex(def.name) >= 0)
+        return; // added to the store at the next load (a data column of that name wins)
+    FieldDef d = def;
+    d.readOnly = true;
+    d.required = d.key = d.autoIncrement = false;
+    m_store->fields.append(d);
+    m_store->calcs.append(m_calcDefs.last());
+    for (ClientDataSet *c : m_store->cursors) {
+        auto f = std::make_unique<Field>();
+        f->m_ds = c;
+        f->m_index = int(c->m_fields.size());
+        f->m_def = d;
+        f->m_calculated = true;
+        c->m_fieldIndex.insert(d.name.toLower(), f->m_index);
+        c->m_fields.push_back(std::move(f));
+        if (!c->m_buffer.isEmpty()) {
+            c->m_buffer.append(Variant::null());
+            c->computeCalculated(c->m_buffer);
+        }
+    }
+    addCalculatedColumns(*m_store);
+    notifyReset();
+    m_store->changed(this);
 }
 
 void ClientDataSet::requireActive() const
@@ -631,11 +761,12 @@ void ClientDataSet::sortView()
     if (m_sortCols.isEmpty())
         return;
     const QList<int> cols = m_sortCols;
-    std::stable_sort(m_view.begin(), m_view.end(), [&cols](const DataRecord *a, const DataRecord *b) {
-        for (int c : cols) {
-            const int r = compareValues(a->values[c], b->values[c], true);
+    const QList<bool> desc = m_sortDesc;
+    std::stable_sort(m_view.begin(), m_view.end(), [&cols, &desc](const DataRecord *a, const DataRecord *b) {
+        for (qsizetype k = 0; k < cols.size(); ++k) {
+            const int r = compareValues(a->values[cols[k]], b->values[cols[k]], true);
             if (r != 0)
-                return r < 0;
+                return desc[k] ? r > 0 : r < 0;
         }
         return false;
     });
@@ -821,6 +952,7 @@ void ClientDataSet::beginInsert(bool atEnd)
         hooks.beforeInsert(*this);
     auto rec = std::make_unique<DataRecord>();
     rec->values = QList<Variant>(fieldCount(), Variant::null());
+    computeCalculated(rec->values);
     rec->status = RowState::Inserted;
     rec->pendingInsert = true;
     DataRecord *raw = rec.get();
@@ -861,7 +993,7 @@ void ClientDataSet::appendRecord(const VariantList &values)
 {
     append();
     try {
-        for (int i = 0; i < values.size() && i < fieldCount(); ++i)
+        for (int i = 0; i < values.size() && i < dataFieldCount(); ++i)
             setFieldValue(i, values[i]);
         post();
     } catch (...) {
@@ -1016,6 +1148,8 @@ DataPacket ClientDataSet::delta() const
     if (!m_store)
         return p;
     for (const auto &f : m_fields) {
+        if (f->m_calculated)
+            continue;
         FieldDef d = f->m_def;
         // In a delta, read-only means "never written by the server".
         d.readOnly = !f->m_inUpdate;
@@ -1029,14 +1163,14 @@ DataPacket ClientDataSet::delta() const
     for (const DataRecord *r : changed) {
         switch (r->status) {
         case RowState::Inserted:
-            p.appendRow(r->values, RowState::Inserted);
+            p.appendRow(dataValues(r->values), RowState::Inserted);
             break;
         case RowState::Modified:
-            p.appendRow(r->original, RowState::Original);
-            p.appendRow(r->values, RowState::Modified);
+            p.appendRow(dataValues(r->original), RowState::Original);
+            p.appendRow(dataValues(r->values), RowState::Modified);
             break;
         case RowState::Deleted:
-            p.appendRow(r->original.isEmpty() ? r->values : r->original, RowState::Deleted);
+            p.appendRow(dataValues(r->original.isEmpty() ? r->values : r->original), RowState::Deleted);
             break;
         default:
             break;
@@ -1076,8 +1210,10 @@ void ClientDataSet::cancelUpdates()
                               }),
                rows.end());
     for (const auto &r : rows) {
-        if (!r->original.isEmpty())
+        if (!r->original.isEmpty()) {
             r->values = r->original;
+            computeCalculated(r->values);
+        }
         r->original.clear();
         r->status = RowState::Unchanged;
         r->seq = 0;
@@ -1110,6 +1246,7 @@ void ClientDataSet::revertRecord()
         notifyCurrent();
     } else if (rec->status == RowState::Modified) {
         rec->values = rec->original;
+        computeCalculated(rec->values);
         rec->original.clear();
         rec->status = RowState::Unchanged;
         notifyRowChanged(m_cur);
@@ -1179,19 +1316,32 @@ void ClientDataSet::setFilterFunction(FilterFunction f)
     }
 }
 
-void ClientDataSet::setIndexFieldNames(const QString &names)
+void ClientDataSet::resolveSortColumns()
 {
-    QList<int> cols;
+    m_sortCols.clear();
+    m_sortDesc.clear();
+    QSet<QString> desc;
+    for (const QString &n : splitNames(m_descFields))
+        desc.insert(n.toLower());
+    for (const QString &n : splitNames(m_indexFields)) {
+        const int i = fieldIndex(n);
+        if (i < 0)
+            continue; // a name the loaded rows lack: the other fields still order them
+        m_sortCols.append(i);
+        m_sortDesc.append(desc.contains(n.toLower()));
+    }
+}
+
+void ClientDataSet::setIndexFieldNames(const QString &names, const QString &descendingNames)
+{
     if (isActive()) {
-        for (const QString &n : splitNames(names)) {
-            const int i = fieldIndex(n);
-            if (i < 0)
+        for (const QString &n : splitNames(names) + splitNames(descendingNames))
+            if (fieldIndex(n) < 0)
                 throw DataSetError(QStringLiteral("字段 '%1' 不存在").arg(n));
-            cols.append(i);
-        }
     }
     m_indexFields = names;
-    m_sortCols = cols;
+    m_descFields = descendingNames;
+    resolveSortColumns();
     if (isActive()) {
         checkBrowseMode();
         const DataRecord *keep = currentRecord();
@@ -1301,7 +1451,9 @@ void ClientDataSet::cloneCursor(ClientDataSet &source)
     m_filterText.clear();
     m_filterFn = nullptr;
     m_sortCols.clear();
+    m_sortDesc.clear();
     m_indexFields.clear();
+    m_descFields.clear();
     setState(DataSetState::Browse);
     m_cur = 0;
     rebuildView(nullptr);

@@ -6,13 +6,20 @@
 // current row, filter, sort order, edit buffer and field objects. Field values
 // are read through Field objects (ds.fieldByName("cName").asString()) or, for
 // views over all rows, through valueAt(row, column).
+//
+// Field rules: onFieldValidate checks (or adjusts, or refuses) a value before
+// it is stored, onFieldChange reacts after it is stored ("whenever X changes,
+// recompute Y"); addCalculatedField adds a column computed from the row that
+// views show and filters see, but that never goes into a delta or a file.
 #pragma once
 
 #include "DataPacket.h"
 #include "PlatformExport.h"
 #include "Variant.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -61,6 +68,8 @@ public:
     bool readOnly() const { return m_def.readOnly; }
     void setReadOnly(bool b) { m_def.readOnly = b; }
     bool isAutoIncrement() const { return m_def.autoIncrement; }
+    // Computed from the row by addCalculatedField; never stored or sent.
+    bool isCalculated() const { return m_calculated; }
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &f) { m_displayFormat = f; }
     bool visible() const { return m_visible; }
@@ -102,7 +111,35 @@ private:
     int m_displayWidth = 0;
     bool m_inWhere = true;
     bool m_inUpdate = true;
+    bool m_calculated = false;
 };
+
+// Read access by field name to the values of one row, for the formulas of
+// calculated fields. Names ignore letter case; an unknown name raises
+// DataSetError.
+class PLATFORM_EXPORT RowValues
+{
+public:
+    RowValues(const ClientDataSet &ds, const QList<Variant> &values) : m_ds(ds), m_values(values) {}
+    const Variant &value(const QString &fieldName) const;
+    bool isNull(const QString &fieldName) const { return value(fieldName).isEmptyOrNull(); }
+    QString asString(const QString &fieldName) const; // null gives ""
+    qint64 asInteger(const QString &fieldName) const; // null gives 0
+    double asFloat(const QString &fieldName) const;   // null gives 0
+
+private:
+    const ClientDataSet &m_ds;
+    const QList<Variant> &m_values;
+};
+
+// A calculated field's formula: the value for one row (an exception gives null).
+using CalcFunction = std::function<Variant(const RowValues &row)>;
+// Runs after a field's value was stored.
+using FieldChangeHandler = std::function<void(Field &field)>;
+// Runs before a value is stored, with the value about to go in (already of the
+// field's type). It may change `value`; throwing refuses it (plat::Abort
+// silently, any other exception to be reported) and the field keeps its old value.
+using FieldValidateHandler = std::function<void(Field &field, Variant &value)>;
 
 // Opaque position of a row, valid while the row exists.
 struct Bookmark
@@ -213,6 +250,22 @@ public:
 
     DataSetHooks hooks;
 
+    // ---- field rules (kept across loads; names ";"-separated, case ignored) ---
+    // Setting a field runs, in this order: its validate handlers (each may
+    // adjust or refuse the value), the store of the value, the recalculation of
+    // the calculated fields, its change handlers (in the order they were added).
+    // A change handler may set other fields, whose handlers then run at once;
+    // it is not run again for a field whose change handlers are already running
+    // (so A -> B -> A stops at the second A, and a handler may rewrite its own
+    // field). Handlers run whenever a value is set, also to the same value.
+    void onFieldChange(const QString &fieldNames, FieldChangeHandler handler);
+    void onFieldValidate(const QString &fieldNames, FieldValidateHandler handler);
+    // Adds a read-only column computed from the row's values. Calculated
+    // fields follow the data fields, are recomputed on load and on every change
+    // of the row, and are left out of delta(), data() and saved files. A packet
+    // column of the same name takes the calculated field's place.
+    void addCalculatedField(const FieldDef &def, CalcFunction compute);
+
     // ---- change log ----------------------------------------------------------
     int changeCount() const;
     DataPacket delta() const;
@@ -234,9 +287,12 @@ public:
     // field order; applies together with the filter text while filtered().
     using FilterFunction = std::function<bool(const ClientDataSet &, const QList<Variant> &values)>;
     void setFilterFunction(FilterFunction f);
-    // "a;b": rows ordered by a, then b (ascending, nulls first, stable).
-    void setIndexFieldNames(const QString &names);
+    // "a;b": rows ordered by a, then b (ascending, nulls first, stable); the
+    // fields also named in descendingNames are ordered the other way round.
+    // The order stays in force across loads.
+    void setIndexFieldNames(const QString &names, const QString &descendingNames = QString());
     QString indexFieldNames() const { return m_indexFields; }
+    QString descendingFieldNames() const { return m_descFields; }
     // Moves to the first matching row; false (and no move) when none matches.
     bool locate(const QString &keyFields, const VariantList &values, LocateOptions opts = {});
     bool locate(const QString &keyField, const Variant &value, LocateOptions opts = {})
@@ -298,6 +354,11 @@ private:
     void storeChanged(ClientDataSet *origin); // another cursor changed the rows
     int indexOf(const DataRecord *r) const;
     bool matches(const DataRecord &r, const QList<int> &cols, const VariantList &values, LocateOptions opts) const;
+    void resolveSortColumns();
+    int dataFieldCount() const;
+    void computeCalculated(QList<Variant> &values) const;
+    void addCalculatedColumns(DataStore &store) const;
+    QList<Variant> dataValues(const QList<Variant> &values) const;
 
     std::shared_ptr<DataStore> m_store;
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -319,7 +380,23 @@ private:
     bool m_filtered = false;
     bool m_filterCaseInsensitive = true;
     QString m_indexFields;
+    QString m_descFields;
     QList<int> m_sortCols;
+    QList<bool> m_sortDesc;
+
+    struct FieldEvents
+    {
+        QList<FieldChangeHandler> change;
+        QList<FieldValidateHandler> validate;
+    };
+    QHash<QString, FieldEvents> m_fieldEvents; // lower-case name -> handlers
+    QSet<int> m_changing;                       // fields whose change handlers run now
+    struct CalcDef
+    {
+        FieldDef def;
+        CalcFunction compute;
+    };
+    QList<CalcDef> m_calcDefs;
 
     int m_disableCount = 0;
     bool m_pendingReset = false;

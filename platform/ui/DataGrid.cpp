@@ -511,9 +511,13 @@ void DataGrid::syncView()
         QTableView::setColumnWidth(i, cols[i].width);
     }
     m_syncing = false;
-    horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
-    if (m_sortColumn >= 0)
-        horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    if (dataSet()) {
+        syncSortMarker();
+    } else {
+        horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
+        if (m_sortColumn >= 0)
+            horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    }
     m_footer->update();
 }
 
@@ -763,22 +767,30 @@ void DataGrid::sortByColumn(int c, Qt::SortOrder order)
     if (!ds || c < 0 || c >= columnCount() || m_model->fieldIndexOf(c) < 0)
         return;
     const QString field = ds->field(m_model->fieldIndexOf(c)).name();
-    const bool ok = guarded([&] {
+    guarded([&] {
         ds->checkBrowseMode();
-        ds->setIndexFieldNames(order == Qt::DescendingOrder ? field + QStringLiteral(":D") : field);
+        ds->setIndexFieldNames(field, order == Qt::DescendingOrder ? field : QString());
     });
-    if (!ok && order == Qt::DescendingOrder) {
-        // A data set without descending order keeps the ascending one.
-        if (!guarded([&] { ds->setIndexFieldNames(field); }))
-            return;
-        order = Qt::AscendingOrder;
-    } else if (!ok) {
+    syncSortMarker();
+}
+
+// The marker shows the data set's order: its first index field, when the grid
+// has a column for it, in that field's direction. A new query keeps the data
+// set's order, and a window that clears it also clears the marker.
+void DataGrid::syncSortMarker()
+{
+    ClientDataSet *ds = dataSet();
+    if (!ds)
         return;
-    }
-    m_sortColumn = c;
-    m_sortOrder = order;
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(c, order);
+    const QString first = ds->indexFieldNames().section(QLatin1Char(';'), 0, 0).trimmed();
+    m_sortColumn = first.isEmpty() || ds->fieldIndex(first) < 0 ? -1 : columnOfField(first);
+    m_sortOrder = Qt::AscendingOrder;
+    for (const QString &d : ds->descendingFieldNames().split(QLatin1Char(';')))
+        if (m_sortColumn >= 0 && d.trimmed().compare(first, Qt::CaseInsensitive) == 0)
+            m_sortOrder = Qt::DescendingOrder;
+    horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
+    if (m_sortColumn >= 0)
+        horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
 }
 
 // ---- layouts ----------------------------------------------------------------------

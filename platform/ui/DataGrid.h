@@ -4,7 +4,8 @@
 // captions; a "|" or a line break in a title gives a title of several lines),
 // and may be reordered, hidden and resized. The grid follows the data set's
 // current row and order; clicking a title sorts the data set by that column
-// (a second click reverses the order when the data set supports it). A footer
+// (a second click reverses the order); the title's sort marker always shows
+// the data set's own order, also after a new query. A footer
 // row shows per column a sum, a count or a fixed text and follows data changes.
 // Row colours alternate (theme colours) and a rule may colour single rows.
 // Cells can be edited in place; an edit puts the data set into edit state, sets
@@ -179,6 +180,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
+    void syncSortMarker();
     friend class FooterBar;
     void syncView();        // hidden flags and widths from the column records
     void followDataSet();   // select the data set's current row
