@@ -1,10 +1,13 @@
 #include "DataGrid.h"
 
 #include "Abort.h"
+#include "GridFindDialog.h"
 #include "IniFile.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QHeaderView>
 #include <QPainter>
 #include <QRegularExpression>
@@ -362,25 +365,38 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), color.isValid() ? color : palette().color(QPalette::Button));
-        QHeaderView *h = m_grid->horizontalHeader();
-        const int x0 = m_grid->viewport()->x() - x();
+        const QColor background = color.isValid() ? color : palette().color(QPalette::Button);
+        p.fillRect(rect(), background);
         p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, 0, width(), 0);
-        for (int c = 0; c < m_grid->columnCount(); ++c) {
-            if (h->isSectionHidden(c))
-                continue;
-            const QRect r(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
-            p.setPen(palette().color(QPalette::Mid));
-            p.drawLine(r.right(), 0, r.right(), height());
-            const QString t = m_grid->footerText(c);
-            if (t.isEmpty())
-                continue;
-            p.setPen(Qt::black);
-            const int f = m_grid->dataModel()->fieldIndexOf(c);
-            const bool num = m_grid->column(c).footer == FooterKind::Sum || m_grid->column(c).footer == FooterKind::Count
-                             || (f >= 0 && m_grid->dataSet() && isNumericType(m_grid->dataSet()->field(f).type()));
-            p.drawText(r.adjusted(3, 0, -3, 0), int(Qt::AlignVCenter) | int(num ? Qt::AlignRight : Qt::AlignLeft), t);
+        ClientDataSet *ds = m_grid->dataSet();
+        // Scrolling cells first, the frozen ones over them.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int c = 0; c < m_grid->columnCount(); ++c) {
+                if ((c < m_grid->frozenColumns()) != (pass == 1))
+                    continue;
+                const int f = m_grid->dataModel()->fieldIndexOf(c);
+                const bool numericField = f >= 0 && ds && isNumericType(ds->field(f).type());
+                for (int row = 0; row < m_grid->footerRowCount(); ++row) {
+                    const QRect r = m_grid->footerCellRect(c, row).translated(-pos());
+                    if (r.isEmpty())
+                        continue;
+                    if (pass == 1)
+                        p.fillRect(r, background);
+                    p.setPen(palette().color(QPalette::Mid));
+                    p.drawLine(r.right(), r.top(), r.right(), r.bottom());
+                    const QString t = m_grid->footerText(c, row);
+                    if (t.isEmpty())
+                        continue;
+                    const FooterKind kind = m_grid->footerCell(c, row).kind;
+                    const bool right = kind == FooterKind::Sum || kind == FooterKind::Count
+                                       || kind == FooterKind::Average
+                                       || (kind == FooterKind::FieldValue && numericField);
+                    p.setPen(Qt::black);
+                    p.drawText(r.adjusted(3, 0, -3, 0), int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft),
+                               t);
+                }
+            }
         }
     }
 
@@ -406,20 +422,51 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetMod
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setFixedWidth(14);
     m_footer->hide();
+    auto *button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("cellButton"));
+    button->setText(QStringLiteral("…"));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    button->hide();
+    connect(button, &QToolButton::clicked, this, [this] { pressCellButton(); });
+    m_cellButton = button;
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int size) {
         if (!m_syncing && col >= 0 && col < columnCount())
             m_model->columnsRef()[col].width = size;
+        if (m_frozen && col < m_frozenCount) {
+            m_frozen->setColumnWidth(col, size);
+            placeFrozen();
+        }
+        placeCellButton();
         m_footer->update();
+    });
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, [this](int row, int, int size) {
+        if (m_frozen)
+            m_frozen->setRowHeight(row, size);
+        placeCellButton();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_model, &DataSetModel::dataSetChanged, this, [this] {
         m_footersDirty = true;
         m_footer->update();
     });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        for (int r = first; m_rowsFitText && r <= last; ++r)
+            resizeRowToContents(r);
+    });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        for (int r = from.row(); m_rowsFitText && r <= to.row(); ++r)
+            resizeRowToContents(r);
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         syncView();
         followDataSet();
+        if (m_rowsFitText) {
+            resizeRowsToContents();
+            syncFrozen();
+        }
+        placeCellButton();
     });
 }
 
@@ -511,6 +558,7 @@ void DataGrid::syncView()
         QTableView::setColumnWidth(i, cols[i].width);
     }
     m_syncing = false;
+    syncFrozen();
     if (dataSet()) {
         syncSortMarker();
     } else {
@@ -623,16 +671,54 @@ void DataGrid::setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int
 
 // ---- footers ---------------------------------------------------------------
 
-void DataGrid::setFooter(int c, FooterKind kind, const QString &text)
+void DataGrid::setFooter(int c, FooterKind kind, const QString &text, int row)
 {
-    if (c < 0 || c >= columnCount())
+    if (c < 0 || c >= columnCount() || row < 0)
         return;
-    m_model->columnsRef()[c].footer = kind;
-    m_model->columnsRef()[c].footerText = text;
+    GridColumn &col = m_model->columnsRef()[c];
+    if (row == 0) {
+        col.footer = kind;
+        col.footerText = text;
+        col.footerFormula = nullptr;
+    } else {
+        while (col.lowerFooters.size() < row)
+            col.lowerFooters.append(FooterCell());
+        col.lowerFooters[row - 1] = FooterCell{kind, text, nullptr};
+    }
     m_footersDirty = true;
+    if (row >= m_footerRows)
+        setFooterRowCount(row + 1);
     if (!m_footerVisible)
         setFooterVisible(true);
     m_footer->update();
+}
+
+void DataGrid::setFooterFormula(int c, FooterFormula formula, int row)
+{
+    if (c < 0 || c >= columnCount() || row < 0)
+        return;
+    setFooter(c, FooterKind::Computed, QString(), row);
+    GridColumn &col = m_model->columnsRef()[c];
+    (row == 0 ? col.footerFormula : col.lowerFooters[row - 1].formula) = std::move(formula);
+    m_footersDirty = true;
+}
+
+void DataGrid::setFooterRowCount(int rows)
+{
+    m_footerRows = std::max(1, rows);
+    m_footersDirty = true;
+    placeFooter();
+    m_footer->update();
+}
+
+FooterCell DataGrid::footerCell(int c, int row) const
+{
+    if (c < 0 || c >= columnCount() || row < 0)
+        return {};
+    const GridColumn &col = column(c);
+    if (row == 0)
+        return FooterCell{col.footer, col.footerText, col.footerFormula};
+    return row - 1 < col.lowerFooters.size() ? col.lowerFooters[row - 1] : FooterCell{};
 }
 
 void DataGrid::setFooterVisible(bool on)
@@ -653,61 +739,101 @@ void DataGrid::recalcFooters() const
     if (!m_footersDirty)
         return;
     m_footersDirty = false;
-    const auto &cols = m_model->columns();
-    m_footerTexts = QList<QString>(cols.size());
-    m_footerValues = QList<double>(cols.size(), 0.0);
+    const int columns = columnCount();
+    m_footerTexts = QList<QList<QString>>(m_footerRows, QList<QString>(columns));
+    m_footerValues = QList<QList<double>>(m_footerRows, QList<double>(columns, 0.0));
     ClientDataSet *ds = dataSet();
-    for (int c = 0; c < cols.size(); ++c) {
-        const GridColumn &col = cols[c];
-        const int f = m_model->fieldIndexOf(c);
-        switch (col.footer) {
-        case FooterKind::StaticText: m_footerTexts[c] = col.footerText; break;
-        case FooterKind::Count:
-            if (ds && ds->isActive()) {
-                m_footerValues[c] = ds->recordCount();
-                m_footerTexts[c] = QString::number(ds->recordCount());
-            }
-            break;
-        case FooterKind::Sum:
-        case FooterKind::Average:
-            if (ds && ds->isActive() && f >= 0) {
-                double v = 0;
-                guarded([&] {
-                    v = ds->sum(ds->field(f).name());
-                    if (col.footer == FooterKind::Average) {
-                        const int n = ds->count(ds->field(f).name());
-                        v = n ? v / n : 0;
+    const bool open = ds && ds->isActive();
+    for (int row = 0; row < m_footerRows; ++row) {
+        for (int c = 0; c < columns; ++c) {
+            const FooterCell cell = footerCell(c, row);
+            const int f = m_model->fieldIndexOf(c);
+            QString &text = m_footerTexts[row][c];
+            double &value = m_footerValues[row][c];
+            switch (cell.kind) {
+            case FooterKind::StaticText: text = cell.text; break;
+            case FooterKind::Count:
+                if (open) {
+                    value = ds->recordCount();
+                    text = QString::number(ds->recordCount());
+                }
+                break;
+            case FooterKind::Sum:
+            case FooterKind::Average:
+                if (open && f >= 0) {
+                    guarded([&] {
+                        value = ds->sum(ds->field(f).name());
+                        if (cell.kind == FooterKind::Average) {
+                            const int n = ds->count(ds->field(f).name());
+                            value = n ? value / n : 0;
+                        }
+                    });
+                    text = ds->field(f).formatValue(Variant(value));
+                }
+                break;
+            case FooterKind::FieldValue:
+                if (open && f >= 0 && !ds->isEmpty())
+                    text = ds->field(f).displayText();
+                break;
+            case FooterKind::Computed:
+                // Footers are painted often: a failing formula shows nothing
+                // rather than one message box per paint.
+                if (open && cell.formula) {
+                    try {
+                        text = cell.formula(*ds);
+                    } catch (const std::exception &e) {
+                        qWarning("footer formula of column %d failed: %s", c, e.what());
                     }
-                });
-                m_footerValues[c] = v;
-                const Field &field = ds->field(f);
-                m_footerTexts[c] = field.formatValue(Variant(v));
+                }
+                break;
+            case FooterKind::None: break;
             }
-            break;
-        case FooterKind::FieldValue:
-            if (ds && ds->isActive() && f >= 0 && !ds->isEmpty())
-                m_footerTexts[c] = ds->field(f).displayText();
-            break;
-        case FooterKind::None: break;
         }
     }
 }
 
-QString DataGrid::footerText(int c) const
+QString DataGrid::footerText(int c, int row) const
 {
     recalcFooters();
-    return c >= 0 && c < m_footerTexts.size() ? m_footerTexts[c] : QString();
+    if (row < 0 || row >= m_footerTexts.size() || c < 0 || c >= m_footerTexts[row].size())
+        return QString();
+    return m_footerTexts[row][c];
 }
 
-double DataGrid::footerValue(int c) const
+double DataGrid::footerValue(int c, int row) const
 {
     recalcFooters();
-    return c >= 0 && c < m_footerValues.size() ? m_footerValues[c] : 0.0;
+    if (row < 0 || row >= m_footerValues.size() || c < 0 || c >= m_footerValues[row].size())
+        return 0.0;
+    return m_footerValues[row][c];
+}
+
+QRect DataGrid::footerCellRect(int c, int row) const
+{
+    if (!m_footerVisible || c < 0 || c >= columnCount() || isColumnHidden(c) || row < 0 || row >= m_footerRows)
+        return {};
+    const QHeaderView *h = horizontalHeader();
+    const int left = viewport()->geometry().x();
+    const bool frozen = c < m_frozenCount;
+    QRect r(left + (frozen ? h->sectionPosition(c) : h->sectionViewportPosition(c)),
+            m_footer->geometry().y() + 1 + row * footerRowHeight(), h->sectionSize(c), footerRowHeight());
+    if (!frozen && m_frozenCount > 0) {
+        const int edge = left + frozenWidth();
+        if (r.right() < edge)
+            return {};
+        r.setLeft(std::max(r.left(), edge));
+    }
+    return r;
+}
+
+int DataGrid::footerRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
 }
 
 int DataGrid::footerHeight() const
 {
-    return m_footerVisible ? verticalHeader()->defaultSectionSize() + 2 : 0;
+    return m_footerVisible ? m_footerRows * footerRowHeight() + 2 : 0;
 }
 
 void DataGrid::placeFooter()
@@ -734,18 +860,27 @@ void DataGrid::updateGeometries()
     if (h > 0) {
         if (!verticalHeader()->isHidden())
             verticalHeader()->setGeometry(verticalHeader()->x(), vp.top(), verticalHeader()->width(), vp.height());
-        // Rows are one fixed height: the last one must scroll clear of the footer.
-        const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+        // The last row must scroll clear of the footer: count the rows that
+        // fit at the bottom (rows may differ in height when they fit their text).
         const int rows = model() ? model()->rowCount() : 0;
+        int fitting = 0;
+        for (int used = 0, r = rows - 1; r >= 0; --r) {
+            used += rowHeight(r);
+            if (used > vp.height())
+                break;
+            ++fitting;
+        }
         if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
-            verticalScrollBar()->setRange(0, std::max(0, rows - vp.height() / rowHeight));
+            verticalScrollBar()->setRange(0, std::max(0, rows - std::max(1, fitting)));
         else
             verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - vp.height()));
         verticalScrollBar()->setPageStep(std::max(1, verticalScrollMode() == QAbstractItemView::ScrollPerItem
-                                                         ? vp.height() / rowHeight : vp.height()));
+                                                         ? fitting : vp.height()));
         m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
         m_footer->raise();
     }
+    placeFrozen();
+    placeCellButton();
     m_inGeometryUpdate = false;
 }
 
@@ -788,9 +923,13 @@ void DataGrid::syncSortMarker()
     for (const QString &d : ds->descendingFieldNames().split(QLatin1Char(';')))
         if (m_sortColumn >= 0 && d.trimmed().compare(first, Qt::CaseInsensitive) == 0)
             m_sortOrder = Qt::DescendingOrder;
-    horizontalHeader()->setSortIndicatorShown(m_sortColumn >= 0);
-    if (m_sortColumn >= 0)
-        horizontalHeader()->setSortIndicator(m_sortColumn, m_sortOrder);
+    for (QHeaderView *h : {horizontalHeader(), m_frozen ? m_frozen->horizontalHeader() : nullptr}) {
+        if (!h)
+            continue;
+        h->setSortIndicatorShown(m_sortColumn >= 0);
+        if (m_sortColumn >= 0)
+            h->setSortIndicator(m_sortColumn, m_sortOrder);
+    }
 }
 
 // ---- layouts ----------------------------------------------------------------------
@@ -863,19 +1002,29 @@ void DataGrid::setReadOnly(bool on)
     setEditTriggers(on ? QAbstractItemView::NoEditTriggers
                        : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
+    if (m_frozen)
+        m_frozen->setEditTriggers(editTriggers());
+    placeCellButton();
+}
+
+// Closes an open in-place editor (of this view or the frozen one), handing its
+// value to the model.
+void DataGrid::closeOpenEditor()
+{
+    QWidget *ed = QApplication::focusWidget();
+    if (!ed || !isAncestorOf(ed))
+        return;
+    if (state() == QAbstractItemView::EditingState && viewport()->isAncestorOf(ed)) {
+        commitData(ed);
+        closeEditor(ed, QAbstractItemDelegate::NoHint);
+    } else if (m_frozen && m_frozen->viewport()->isAncestorOf(ed)) {
+        setFocus(); // the frozen view's editor commits when it loses the focus
+    }
 }
 
 bool DataGrid::commitEdit()
 {
-    // Close an open in-place editor, handing its value to the model.
-    const QModelIndex cur = currentIndex();
-    if (state() == QAbstractItemView::EditingState && cur.isValid()) {
-        QWidget *ed = QApplication::focusWidget();
-        if (ed && isAncestorOf(ed)) {
-            commitData(ed);
-            closeEditor(ed, QAbstractItemDelegate::NoHint);
-        }
-    }
+    closeOpenEditor();
     ClientDataSet *ds = dataSet();
     if (!ds)
         return true;
@@ -903,6 +1052,7 @@ void DataGrid::followDataSet()
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    placeCellButton();
     ClientDataSet *ds = dataSet();
     if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentRow())
         return;
@@ -923,6 +1073,255 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 void DataGrid::focusOutEvent(QFocusEvent *e)
 {
     QTableView::focusOutEvent(e);
+}
+
+// ---- frozen columns ----------------------------------------------------------------
+//
+// A second view over the same model and selection lies over the left part of
+// the viewport and shows only the frozen columns; it scrolls up and down with
+// the grid and never sideways.
+
+void DataGrid::setFrozenColumns(int count)
+{
+    count = std::clamp(count, 0, columnCount());
+    if (count > 0 && !m_frozen) {
+        m_frozen = new QTableView(this);
+        m_frozen->setObjectName(QStringLiteral("frozenColumns"));
+        m_frozen->setModel(m_model);
+        m_frozen->setSelectionModel(selectionModel());
+        m_frozen->setItemDelegate(itemDelegate());
+        m_frozen->setFocusPolicy(Qt::NoFocus);
+        m_frozen->verticalHeader()->hide();
+        m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        m_frozen->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        m_frozen->horizontalHeader()->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+        m_frozen->horizontalHeader()->setSectionsClickable(true);
+        m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_frozen->setFrameShape(QFrame::NoFrame);
+        m_frozen->setSelectionBehavior(selectionBehavior());
+        m_frozen->setSelectionMode(selectionMode());
+        m_frozen->setEditTriggers(editTriggers());
+        m_frozen->setShowGrid(showGrid());
+        m_frozen->setWordWrap(wordWrap());
+        m_frozen->setVerticalScrollMode(verticalScrollMode());
+        connect(m_frozen->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
+        connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+                &QAbstractSlider::setValue);
+        connect(m_frozen, &QAbstractItemView::clicked, this, &QAbstractItemView::clicked);
+        connect(m_frozen, &QAbstractItemView::doubleClicked, this, &QAbstractItemView::doubleClicked);
+        connect(m_frozen, &QAbstractItemView::pressed, this, &QAbstractItemView::pressed);
+    }
+    m_frozenCount = count;
+    setHorizontalScrollMode(count > 0 ? QAbstractItemView::ScrollPerPixel : QAbstractItemView::ScrollPerItem);
+    if (m_frozen) {
+        m_frozen->setVisible(count > 0);
+        syncFrozen();
+        syncSortMarker();
+    }
+    updateGeometries();
+    m_footer->update();
+}
+
+void DataGrid::syncFrozen()
+{
+    if (!m_frozen)
+        return;
+    for (int i = 0; i < columnCount(); ++i) {
+        m_frozen->setColumnHidden(i, i >= m_frozenCount || isColumnHidden(i));
+        if (i < m_frozenCount)
+            m_frozen->setColumnWidth(i, QTableView::columnWidth(i));
+    }
+    for (int r = 0; m_rowsFitText && r < m_model->rowCount(); ++r)
+        m_frozen->setRowHeight(r, rowHeight(r));
+    placeFrozen();
+}
+
+int DataGrid::frozenWidth() const
+{
+    int w = 0;
+    for (int i = 0; i < m_frozenCount && i < columnCount(); ++i)
+        if (!isColumnHidden(i))
+            w += QTableView::columnWidth(i);
+    return w;
+}
+
+void DataGrid::placeFrozen()
+{
+    if (!m_frozen || m_frozenCount == 0)
+        return;
+    const QRect vp = viewport()->geometry();
+    const int titles = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    m_frozen->horizontalHeader()->setVisible(titles > 0);
+    m_frozen->horizontalHeader()->setFixedHeight(titles);
+    m_frozen->setGeometry(vp.x(), vp.y() - titles, std::min(frozenWidth(), vp.width()), vp.height() + titles);
+    m_frozen->verticalScrollBar()->setRange(verticalScrollBar()->minimum(), verticalScrollBar()->maximum());
+    m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    m_frozen->raise();
+    m_cellButton->raise();
+}
+
+// Keyboard moves to a scrolling cell bring it out from under the frozen columns.
+QModelIndex DataGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (m_frozenCount > 0 && next.isValid() && next.column() >= m_frozenCount) {
+        const int x = columnViewportPosition(next.column());
+        if (x < frozenWidth())
+            horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - frozenWidth());
+    }
+    return next;
+}
+
+void DataGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    if (m_frozenCount == 0 || !index.isValid()) {
+        QTableView::scrollTo(index, hint);
+        return;
+    }
+    const int sideways = horizontalScrollBar()->value();
+    QTableView::scrollTo(index, hint);
+    if (index.column() < m_frozenCount) {
+        horizontalScrollBar()->setValue(sideways); // a frozen cell is always in sight
+        return;
+    }
+    const int x = columnViewportPosition(index.column());
+    if (x < frozenWidth())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + x - frozenWidth());
+}
+
+void DataGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    placeCellButton();
+}
+
+// ---- cell button ---------------------------------------------------------------------
+
+void DataGrid::setColumnButton(int c, CellButtonHandler handler)
+{
+    if (c < 0 || c >= columnCount())
+        return;
+    m_model->columnsRef()[c].button = std::move(handler);
+    placeCellButton();
+}
+
+QWidget *DataGrid::cellButton() const
+{
+    return m_cellButton;
+}
+
+void DataGrid::placeCellButton()
+{
+    if (!m_cellButton)
+        return;
+    const QModelIndex cur = currentIndex();
+    const bool wanted = cur.isValid() && cur.column() < columnCount() && column(cur.column()).button
+                        && !isReadOnly() && !column(cur.column()).readOnly && !isColumnHidden(cur.column());
+    QRect cell;
+    if (wanted) {
+        if (cur.column() < m_frozenCount && m_frozen) {
+            cell = m_frozen->visualRect(cur);
+            cell.moveTopLeft(m_frozen->viewport()->mapTo(this, cell.topLeft()));
+        } else {
+            cell = visualRect(cur);
+            cell.moveTopLeft(viewport()->mapTo(this, cell.topLeft()));
+            if (m_frozenCount > 0)
+                cell.setLeft(std::max(cell.left(), viewport()->geometry().x() + frozenWidth()));
+        }
+        cell = cell.intersected(viewport()->geometry());
+    }
+    if (cell.width() < 4 || cell.height() < 4) {
+        m_cellButton->hide();
+        return;
+    }
+    const int w = std::min(cell.width(), std::max(16, cell.height()));
+    m_cellButton->setGeometry(cell.right() - w + 1, cell.top(), w, cell.height());
+    m_cellButton->show();
+    m_cellButton->raise();
+}
+
+bool DataGrid::pressCellButton()
+{
+    ClientDataSet *ds = dataSet();
+    const QModelIndex cur = currentIndex();
+    if (!ds || !cur.isValid() || isReadOnly() || !column(cur.column()).button || column(cur.column()).readOnly)
+        return false;
+    closeOpenEditor();
+    const CellButtonHandler handler = column(cur.column()).button; // the handler may change the columns
+    return guarded([&] {
+        if (ds->state() == DataSetState::Browse)
+            ds->edit(); // inserts a row when there is none
+        handler(*ds);
+    });
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
+        if (pressCellButton()) {
+            e->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(e);
+}
+
+// ---- find and row heights --------------------------------------------------------------
+
+bool DataGrid::findNext(const QString &text, int c, GridFindOptions options)
+{
+    const int rows = m_model->rowCount();
+    const QList<int> cols = c >= 0 && c < columnCount() ? QList<int>{c} : visibleColumns();
+    if (text.isEmpty() || rows == 0 || cols.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const qsizetype cells = qsizetype(rows) * cols.size();
+    // Cells in reading order; the search starts beside the current cell.
+    qsizetype start = options.backwards ? cells : -1;
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid())
+        start = qsizetype(cur.row()) * cols.size() + std::max<qsizetype>(0, cols.indexOf(cur.column()));
+    for (qsizetype step = 1; step <= cells; ++step) {
+        const qsizetype i = ((options.backwards ? start - step : start + step) % cells + cells) % cells;
+        const int r = int(i / cols.size());
+        const int col = cols[i % cols.size()];
+        const QString shown = m_model->cellText(r, col);
+        if (options.wholeCell ? shown.compare(text, cs) == 0 : shown.contains(text, cs)) {
+            setCurrentIndex(m_model->index(r, col));
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataGrid::showFindDialog()
+{
+    auto *dialog = findChild<GridFindDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!dialog)
+        dialog = new GridFindDialog(this);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void DataGrid::setRowsFitText(bool on)
+{
+    m_rowsFitText = on;
+    setWordWrap(on);
+    if (m_frozen)
+        m_frozen->setWordWrap(on);
+    if (on) {
+        resizeRowsToContents();
+    } else {
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            setRowHeight(r, verticalHeader()->defaultSectionSize());
+    }
+    syncFrozen();
+    updateGeometries();
 }
 
 } // namespace plat

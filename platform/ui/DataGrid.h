@@ -5,8 +5,12 @@
 // and may be reordered, hidden and resized. The grid follows the data set's
 // current row and order; clicking a title sorts the data set by that column
 // (a second click reverses the order); the title's sort marker always shows
-// the data set's own order, also after a new query. A footer
-// row shows per column a sum, a count or a fixed text and follows data changes.
+// the data set's own order, also after a new query. One or more footer rows
+// show per column a sum, a count, a fixed text or a text computed from the
+// data set, and follow data changes. Leading columns can be frozen (they stay
+// in place when the grid scrolls sideways); a column can carry a "…" button
+// in its current cell that runs a picker; a find dialog searches the cells;
+// rows can grow to fit texts of several lines.
 // Row colours alternate (theme colours) and a rule may colour single rows.
 // Cells can be edited in place; an edit puts the data set into edit state, sets
 // the field, and the row is posted when the grid leaves it (or on commitEdit).
@@ -32,8 +36,23 @@ namespace plat {
 class IniFile;
 class FooterBar;
 
-// The grid library's footer value types (the values keep their classic numbers).
-enum class FooterKind : int { None = 0, Sum = 1, Average = 2, Count = 3, FieldValue = 4, StaticText = 5 };
+// The grid library's footer value types (the values keep their classic numbers);
+// Computed is a text made by a FooterFormula.
+enum class FooterKind : int { None = 0, Sum = 1, Average = 2, Count = 3, FieldValue = 4, StaticText = 5, Computed = 6 };
+
+// The text of a computed footer cell, e.g. "收入=" + the income sum.
+using FooterFormula = std::function<QString(const ClientDataSet &)>;
+
+// One footer cell of the second and later footer rows.
+struct FooterCell {
+    FooterKind kind = FooterKind::None;
+    QString text;          // StaticText
+    FooterFormula formula; // Computed
+};
+
+// The "…" button of a column: runs with the row already in edit state (a new
+// row when the data set was empty) and writes the picked values into it.
+using CellButtonHandler = std::function<void(ClientDataSet &)>;
 
 struct GridColumn {
     QString fieldName;
@@ -41,10 +60,20 @@ struct GridColumn {
     int width = 64;
     bool visible = true;
     Qt::Alignment alignment = {}; // empty: numbers right, others left
-    FooterKind footer = FooterKind::None;
+    FooterKind footer = FooterKind::None; // first footer row
     QString footerText;     // static text of a StaticText footer
+    FooterFormula footerFormula; // text of a Computed footer
+    QList<FooterCell> lowerFooters; // footer rows 2, 3, ... (index 0 is row 2)
     QStringList pickList;   // in-place editing offers these texts in a combo box
     bool readOnly = false;
+    CellButtonHandler button; // a "…" button in the current cell when set
+};
+
+// How DataGrid::findNext compares a cell's shown text with the searched text.
+struct GridFindOptions {
+    bool wholeCell = false;  // the whole text, not a part of it
+    bool matchCase = false;
+    bool backwards = false;  // towards the first row
 };
 
 // Colours for one row given by a rule; an invalid colour keeps the default.
@@ -142,14 +171,43 @@ public:
     void setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int row)> rule);
 
     // ---- footers ----------------------------------------------------------
-    void setFooter(int column, FooterKind kind, const QString &text = QString());
+    // Setting a cell of a footer row below the last adds rows; the footer shows.
+    void setFooter(int column, FooterKind kind, const QString &text = QString(), int row = 0);
+    void setFooterFormula(int column, FooterFormula formula, int row = 0);
+    void setFooterRowCount(int rows);
+    int footerRowCount() const { return m_footerRows; }
     void setFooterVisible(bool on);
     bool footerVisible() const { return m_footerVisible; }
     void setFooterColor(const QColor &c);
     // The footer text a column shows now (recomputed when the data changed).
-    QString footerText(int column) const;
-    // The footer's numeric value (sum or count); 0 for text footers.
-    double footerValue(int column) const;
+    QString footerText(int column, int row = 0) const;
+    // The footer's numeric value (sum, average or count); 0 for text footers.
+    double footerValue(int column, int row = 0) const;
+    // Where a footer cell is drawn, in grid coordinates (empty when hidden).
+    QRect footerCellRect(int column, int row = 0) const;
+
+    // ---- frozen columns ------------------------------------------------------
+    // The first `count` columns stay in place while the others scroll sideways.
+    void setFrozenColumns(int count);
+    int frozenColumns() const { return m_frozenCount; }
+    QTableView *frozenView() const { return m_frozen; }
+
+    // ---- cell button, find, row heights ----------------------------------------
+    void setColumnButton(int column, CellButtonHandler handler);
+    // The button over the current cell (hidden when that column has none).
+    QWidget *cellButton() const;
+    // Runs the current cell's button as a click would (Ctrl+Enter does too);
+    // false when the cell has none or the row could not be edited.
+    bool pressCellButton();
+    // Makes the next row (after the current, wrapping round) whose shown text
+    // in `column` (-1: any visible column) matches current; false when none does.
+    bool findNext(const QString &text, int column = -1, GridFindOptions options = {});
+    // The find dialog ("查找") over this grid.
+    void showFindDialog();
+    // Rows grow to show every line of their texts (costs a pass over the rows
+    // at each load: meant for grids of up to a few thousand rows).
+    void setRowsFitText(bool on);
+    bool rowsFitText() const { return m_rowsFitText; }
 
     // ---- sorting -----------------------------------------------------------
     void setSortOnTitleClick(bool on) { m_sortOnClick = on; }
@@ -178,28 +236,44 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
     void focusOutEvent(QFocusEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 private:
-    void syncSortMarker();
     friend class FooterBar;
     void syncView();        // hidden flags and widths from the column records
     void followDataSet();   // select the data set's current row
     void onTitleClicked(int section);
     void placeFooter();
     int footerHeight() const;
+    int footerRowHeight() const;
     void recalcFooters() const;
+    FooterCell footerCell(int column, int row) const;
+    void syncSortMarker();
+    void syncFrozen();
+    void placeFrozen();
+    int frozenWidth() const;
+    void placeCellButton();
+    void closeOpenEditor();
 
     DataSetModel *m_model;
     FooterBar *m_footer;
     bool m_footerVisible = false;
+    int m_footerRows = 1;
+    QTableView *m_frozen = nullptr;
+    int m_frozenCount = 0;
+    QWidget *m_cellButton = nullptr;
+    bool m_rowsFitText = false;
     bool m_sortOnClick = true;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_syncing = false;
     bool m_inGeometryUpdate = false;
     mutable bool m_footersDirty = true;
-    mutable QList<QString> m_footerTexts;
-    mutable QList<double> m_footerValues;
+    mutable QList<QList<QString>> m_footerTexts;  // [row][column]
+    mutable QList<QList<double>> m_footerValues;
     QList<QMetaObject::Connection> m_dsConns;
 };
 

@@ -2,8 +2,14 @@
 
 #include "Abort.h"
 
+#include <QAction>
+#include <QButtonGroup>
 #include <QDoubleValidator>
+#include <QFile>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
 
 namespace plat {
@@ -66,6 +72,9 @@ bool FieldLink::beginEdit()
     if (!f)
         return false;
     bool ok = true;
+    // Pending first: putting the row into edit state repaints every editor
+    // from the field, and this one must keep what the user just entered.
+    m_pending = true;
     if (m_ds->state() == DataSetState::Browse)
         ok = guarded([this] {
             if (m_ds->isEmpty())
@@ -164,7 +173,15 @@ DbDateEdit::DbDateEdit(QWidget *parent) : QDateEdit(parent)
         [this](const Variant &v, const Field *) {
             setDate(v.isEmptyOrNull() ? minimumDate() : v.toDateTime().date());
         },
-        [this]() -> Variant { return date() == minimumDate() ? Variant::null() : Variant::fromDate(date()); });
+        [this]() -> Variant {
+            if (date() == minimumDate())
+                return Variant::null();
+            // On a date-time field the time of day stays as it is.
+            const Field *f = m_link->field();
+            if (f && f->type() == FieldType::DateTime && !f->isNull())
+                return Variant::fromDateTime(QDateTime(date(), f->asDateTime().time()));
+            return Variant::fromDate(date());
+        });
     connect(this, &QDateEdit::dateChanged, m_link, [this] {
         if (m_link->beginEdit())
             m_link->commit();
@@ -178,6 +195,108 @@ void DbDateEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     QDateEdit::keyPressEvent(e);
+}
+
+namespace {
+
+// The "…" picture of a button edit.
+QIcon ellipsisIcon(const QFont &font)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setFont(font);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("…"));
+    return QIcon(pm);
+}
+
+const QDateTime &blankDateTime()
+{
+    static const QDateTime dt(QDate(1899, 12, 30), QTime(0, 0));
+    return dt;
+}
+
+} // namespace
+
+DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)
+{
+    m_button = addAction(ellipsisIcon(font()), QLineEdit::TrailingPosition);
+    m_button->setToolTip(QStringLiteral("选择 (Ctrl+Enter)"));
+    connect(m_button, &QAction::triggered, this, [this] { pressButton(); });
+}
+
+bool DbButtonEdit::pressButton()
+{
+    ClientDataSet *ds = m_link->dataSet();
+    if (!m_handler || !ds || !ds->isActive() || !isEnabled())
+        return false;
+    if (!m_link->commit()) // what was typed goes in first
+        return false;
+    return guarded([&] {
+        if (ds->state() == DataSetState::Browse) {
+            if (ds->isEmpty())
+                ds->append();
+            else
+                ds->edit();
+        }
+        m_handler(*ds);
+    });
+}
+
+void DbButtonEdit::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
+        pressButton();
+        return;
+    }
+    DbEdit::keyPressEvent(e);
+}
+
+DbDateTimeEdit::DbDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    setCalendarPopup(true);
+    setMinimumDateTime(blankDateTime());
+    setSpecialValueText(QStringLiteral(" ")); // the minimum shows blank: a null value
+    m_link = new FieldLink(
+        this,
+        [this](const Variant &v, const Field *f) {
+            setDateTime(v.isEmptyOrNull() || !f ? blankDateTime()
+                                                : DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime());
+        },
+        [this]() -> Variant { return dateTime() == blankDateTime() ? Variant::null() : Variant::fromDateTime(dateTime()); });
+    connect(this, &QDateTimeEdit::dateTimeChanged, m_link, [this] {
+        if (m_link->beginEdit())
+            m_link->commit();
+    });
+}
+
+void DbDateTimeEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
+        setDateTime(blankDateTime());
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(e);
+}
+
+DbTimeEdit::DbTimeEdit(QWidget *parent) : QTimeEdit(parent)
+{
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    m_link = new FieldLink(
+        this,
+        [this](const Variant &v, const Field *) {
+            setTime(v.isEmptyOrNull() ? QTime(0, 0) : v.toDateTime().time());
+        },
+        [this]() -> Variant {
+            const Field *f = m_link->field();
+            const QDate day = f && !f->isNull() ? f->asDateTime().date() : QDate::currentDate();
+            return Variant::fromDateTime(QDateTime(day, time()));
+        });
+    connect(this, &QTimeEdit::timeChanged, m_link, [this] {
+        if (m_link->beginEdit())
+            m_link->commit();
+    });
 }
 
 DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent)
@@ -220,6 +339,156 @@ DbCheckBox::DbCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, p
         if (m_link->beginEdit())
             m_link->commit();
     });
+}
+
+// ---- radio group ------------------------------------------------------------------
+
+DbRadioGroup::DbRadioGroup(const QString &title, QWidget *parent) : QGroupBox(title, parent)
+{
+    new QGridLayout(this);
+    m_link = new FieldLink(
+        this,
+        [this](const Variant &v, const Field *) {
+            int found = -1;
+            if (!v.isEmptyOrNull()) {
+                const QString text = v.toString();
+                for (int i = 0; i < m_values.size() && found < 0; ++i)
+                    if (m_values[i].toString() == text)
+                        found = i;
+            }
+            for (int i = 0; i < m_buttons.size(); ++i) {
+                m_buttons[i]->setAutoExclusive(false);
+                m_buttons[i]->setChecked(i == found);
+                m_buttons[i]->setAutoExclusive(true);
+            }
+        },
+        [this]() -> Variant {
+            const int i = itemIndex();
+            return i < 0 ? Variant::null() : m_values[i];
+        });
+}
+
+void DbRadioGroup::setItems(const QStringList &captions, const QList<Variant> &values)
+{
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    m_values.clear();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QRadioButton(captions[i], this);
+        connect(b, &QRadioButton::clicked, this, [this, i] { choose(i); });
+        m_buttons.append(b);
+        m_values.append(i < values.size() ? values[i] : Variant(captions[i]));
+    }
+    layoutItems();
+    m_link->refresh();
+}
+
+void DbRadioGroup::setColumns(int columns)
+{
+    m_columns = std::max(1, columns);
+    layoutItems();
+}
+
+void DbRadioGroup::layoutItems()
+{
+    auto *grid = static_cast<QGridLayout *>(layout());
+    const int rows = (int(m_buttons.size()) + m_columns - 1) / m_columns;
+    for (QAbstractButton *b : m_buttons)
+        grid->removeWidget(b);
+    for (int i = 0; i < m_buttons.size(); ++i)
+        grid->addWidget(m_buttons[i], rows ? i % rows : 0, rows ? i / rows : 0); // down the columns
+}
+
+int DbRadioGroup::itemIndex() const
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons[i]->isChecked())
+            return i;
+    return -1;
+}
+
+QAbstractButton *DbRadioGroup::button(int i) const
+{
+    return i >= 0 && i < m_buttons.size() ? m_buttons[i] : nullptr;
+}
+
+void DbRadioGroup::choose(int)
+{
+    if (m_readOnly || !m_link->beginEdit() || !m_link->commit())
+        m_link->refresh(); // back to the field's value
+}
+
+// ---- image ---------------------------------------------------------------------------
+
+DbImage::DbImage(QWidget *parent) : QLabel(parent)
+{
+    setAlignment(Qt::AlignCenter);
+    setFrameShape(QFrame::StyledPanel);
+    setMinimumSize(16, 16);
+    m_link = new FieldLink(
+        this,
+        [this](const Variant &v, const Field *) {
+            m_image = v.isEmptyOrNull() ? QImage() : QImage::fromData(v.toBytes());
+            showScaled();
+        },
+        [this]() -> Variant { return m_pending.isEmpty() ? Variant::null() : Variant(m_pending); });
+}
+
+void DbImage::setStretch(bool on)
+{
+    m_stretch = on;
+    showScaled();
+}
+
+void DbImage::loadFromFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DataSetError(QStringLiteral("无法打开图片文件 %1: %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    if (QImage::fromData(bytes).isNull())
+        throw DataSetError(QStringLiteral("%1 不是可以显示的图片").arg(path));
+    store(bytes);
+}
+
+void DbImage::clearImage()
+{
+    store(QByteArray());
+}
+
+void DbImage::store(const QByteArray &bytes)
+{
+    if (!m_link->beginEdit())
+        return;
+    m_pending = bytes;
+    m_link->commit();
+    m_pending.clear();
+    m_link->refresh(); // the picture now in the field (the old one when refused)
+}
+
+void DbImage::showScaled()
+{
+    if (m_image.isNull()) {
+        setPixmap(QPixmap());
+        return;
+    }
+    const QSize box = contentsRect().size();
+    if (box.isEmpty())
+        return;
+    setPixmap(QPixmap::fromImage(
+        m_image.scaled(box, m_stretch ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void DbImage::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    QLabel::mouseDoubleClickEvent(e);
+    Q_EMIT doubleClicked();
+}
+
+void DbImage::resizeEvent(QResizeEvent *e)
+{
+    QLabel::resizeEvent(e);
+    showScaled();
 }
 
 DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent)

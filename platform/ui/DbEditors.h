@@ -1,5 +1,6 @@
-// Editors bound to one field of a client data set: text, number, date, combo
-// box, check box and memo.
+// Editors bound to one field of a client data set: text, number, date, date
+// with time, time of day, combo box, check box, memo, radio group, image and
+// an edit with a "…" button.
 //
 // An editor shows the field of the data set's current row and follows every
 // move and change. When the user changes it, the data set is put into edit
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -77,7 +80,28 @@ public:
     explicit DbNumberEdit(QWidget *parent = nullptr);
 };
 
-// Dates: an empty field shows blank; Delete clears it.
+// An edit with a "…" button at its end (and Ctrl+Enter) that runs a picker:
+// the handler gets the data set already in edit state (a new row when it was
+// empty) and writes the picked values into it. A refused edit never runs it.
+class PLATFORMUI_EXPORT DbButtonEdit : public DbEdit
+{
+public:
+    explicit DbButtonEdit(QWidget *parent = nullptr);
+    void setButtonHandler(std::function<void(ClientDataSet &)> handler) { m_handler = std::move(handler); }
+    QAction *buttonAction() const { return m_button; }
+    // Runs the handler as a click would; false when there is none or the edit was refused.
+    bool pressButton();
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QAction *m_button;
+    std::function<void(ClientDataSet &)> m_handler;
+};
+
+// Dates: an empty field shows blank; Delete clears it. On a date-time field
+// the time of day already in the field stays (a DbTimeEdit may edit it).
 class PLATFORMUI_EXPORT DbDateEdit : public QDateEdit
 {
 public:
@@ -87,6 +111,35 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    FieldLink *m_link;
+};
+
+// Date and time in one box ("yyyy-MM-dd HH:mm" unless set otherwise): an empty
+// field shows blank; Delete clears it.
+class PLATFORMUI_EXPORT DbDateTimeEdit : public QDateTimeEdit
+{
+public:
+    explicit DbDateTimeEdit(QWidget *parent = nullptr);
+    void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
+    FieldLink *link() const { return m_link; }
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    FieldLink *m_link;
+};
+
+// The time of day ("HH:mm") of a date-time field; the date part stays (today
+// when the field was empty). Pairs with a DbDateEdit on the same field.
+class PLATFORMUI_EXPORT DbTimeEdit : public QTimeEdit
+{
+public:
+    explicit DbTimeEdit(QWidget *parent = nullptr);
+    void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
+    FieldLink *link() const { return m_link; }
 
 private:
     FieldLink *m_link;
@@ -114,6 +167,65 @@ public:
 
 private:
     FieldLink *m_link;
+};
+
+// Options of which the field holds one: item i stores values[i] (its caption
+// when no values were given). A value that no item has checks none.
+class PLATFORMUI_EXPORT DbRadioGroup : public QGroupBox
+{
+public:
+    explicit DbRadioGroup(const QString &title = QString(), QWidget *parent = nullptr);
+    void setItems(const QStringList &captions, const QList<Variant> &values = {});
+    // Items laid out in this many columns (1 at start).
+    void setColumns(int columns);
+    void setReadOnly(bool on) { m_readOnly = on; }
+    bool isReadOnly() const { return m_readOnly; }
+    int itemIndex() const; // -1: none checked
+    // The radio button of item i, e.g. to colour it.
+    QAbstractButton *button(int i) const;
+    void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
+    FieldLink *link() const { return m_link; }
+
+private:
+    void layoutItems();
+    void choose(int i);
+    FieldLink *m_link;
+    QList<QAbstractButton *> m_buttons;
+    QList<Variant> m_values;
+    int m_columns = 1;
+    bool m_readOnly = false;
+};
+
+// A picture kept in a binary field, shown scaled to the box with its
+// proportions kept (or stretched to it). loadFromFile and clearImage edit the
+// field like a user change does; double-clicking it emits doubleClicked.
+class PLATFORMUI_EXPORT DbImage : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit DbImage(QWidget *parent = nullptr);
+    void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
+    FieldLink *link() const { return m_link; }
+    void setStretch(bool on);
+    // Raises DataSetError when the file cannot be read or holds no picture.
+    void loadFromFile(const QString &path);
+    void clearImage();
+    const QImage &image() const { return m_image; }
+
+Q_SIGNALS:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void store(const QByteArray &bytes);
+    void showScaled();
+    FieldLink *m_link;
+    QImage m_image;
+    QByteArray m_pending; // the bytes a load or clear hands to the field
+    bool m_stretch = false;
 };
 
 class PLATFORMUI_EXPORT DbMemo : public QPlainTextEdit
