@@ -1,0 +1,396 @@
+#include "Abill.h"
+
+#include "AbillDtl.h"
+#include "AbillEdEx.h"
+#include "AbillQ.h"
+#include "BillPricing.h"
+#include "BillRules.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QVBoxLayout>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace rental;
+
+
+namespace {
+const QString kListSql = QStringLiteral("select * from abill where istat=0 order by abno ");
+constexpr int CustNoRole = Qt::UserRole + 1;
+constexpr int CustNameRole = Qt::UserRole + 2;
+
+double num(const plat::ClientDataSet &ds, const char *field)
+{
+    const plat::Field *f = ds.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+} // namespace
+
+void installReservationPricing(plat::ClientDataSet *ds)
+{
+    ds->onFieldChange(QStringLiteral("prtb;yfamt;sgamt;glamt;inAmt;bsfl;otamt"), [ds](plat::Field &) {
+        BillPrices p;
+        p.prfl = num(*ds, "prfl");
+        p.prtb = num(*ds, "prtb");
+        p.yfamt = num(*ds, "yfamt");
+        p.sgamt = num(*ds, "sgamt");
+        p.glamt = num(*ds, "glamt");
+        p.otamt = num(*ds, "otamt");
+        p.bsfl = num(*ds, "bsfl");
+        p.inAmt = num(*ds, "inAmt");
+        const BillPrice r = priceReservation(p, num(*ds, "bstb"));
+        ds->fieldByName(QStringLiteral("amount")).setValue(plat::Variant(r.amount));
+        ds->fieldByName(QStringLiteral("ovAmt")).setValue(plat::Variant(r.open));
+    });
+}
+
+TFmAbill::TFmAbill(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmAbill"));
+    setWindowTitle(QStringLiteral("出车预约"));
+    tvCustomer = new QTreeWidget(this);
+    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
+    tvCustomer->setHeaderHidden(true);
+    DbgAbill = new plat::DataGrid(this);
+    DbgAbill->setObjectName(QStringLiteral("DbgAbill"));
+    DbgAbill->setReadOnly(true);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tvCustomer);
+    split->addWidget(DbgAbill);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 700});
+    BodyLayout->addWidget(split);
+    ActFittings = addWindowAction(QStringLiteral("&T砼泵管件"), QStringLiteral("本单的砼泵管件"), [this] {
+        if (AdsMain->isActive() && !AdsMain->isEmpty())
+            doABillDtl(AdsMain->fieldByName(QStringLiteral("abno")).asString());
+    });
+    ActFittings->setObjectName(QStringLiteral("ActFittings"));
+    ToolBar1->insertAction(ActExit, ActFittings);
+    connect(tvCustomer, &QTreeWidget::itemClicked, this, [this] { plat::guarded([this] { tvCustomerClick(); }); });
+    connect(DbgAbill, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActEdit->execute(); }); });
+}
+
+void TFmAbill::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    FBaseSql = kListSql;
+    FTableName = QStringLiteral("abill");
+    FKeyField = QStringLiteral("abno");
+    installReservationPricing(AdsMain);
+    addStateField(AdsMain);
+    {
+        const StatusShown status(FMainForm, QStringLiteral("正在进入出车预约管理系统..."));
+        loadList(kListSql);
+    }
+    FillCustomerTree();
+}
+
+void TFmAbill::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    SetsUniqueTable(QStringLiteral("abill"));
+}
+
+void TFmAbill::loadList(const QString &sql)
+{
+    m_listSql = sql;
+    FetchData(AdsMain, sql);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    DbgAbill->setDataSet(AdsMain);
+    setupBillGrid(DbgAbill);
+    setDbgrid({DbgAbill}, {QStringLiteral("出车预约")});
+    LoadFieldLayout(QString());
+}
+
+void TFmAbill::FillCustomerTree()
+{
+    tvCustomer->clear();
+    auto *root = new QTreeWidgetItem(tvCustomer, {QStringLiteral("全部客户")});
+    plat::ClientDataSet rows;
+    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno")))
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString no = rows.fieldByName(QStringLiteral("custno")).asString();
+            const QString name = rows.fieldByName(QStringLiteral("custName")).asString();
+            auto *it = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
+            it->setData(0, CustNoRole, no);
+            it->setData(0, CustNameRole, name);
+        }
+    tvCustomer->expandAll();
+}
+
+void TFmAbill::tvCustomerClick()
+{
+    QTreeWidgetItem *it = tvCustomer->currentItem();
+    m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
+    m_custName = it ? it->data(0, CustNameRole).toString() : QString();
+    if (m_custNo.isEmpty())
+        loadList(QStringLiteral("select * from abill where istat=0 order by abno"));
+    else
+        loadList(QStringLiteral("select * from abill where istat=0 and custno=%1 and custname like %2 order by abno")
+                     .arg(QuotedStr(m_custNo), QuotedStr(QLatin1Char('%') + m_custName + QLatin1Char('%'))));
+}
+
+void TFmAbill::AdsMainNewRecord()
+{
+    TFmBillBaseFmEx::AdsMainNewRecord();
+    ICommonFunction *cf = CommonFunction();
+    AdsMain->fieldByName(QStringLiteral("abno")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABill"), QString()) : QString()));
+    AdsMain->fieldByName(QStringLiteral("Fdate")).setValue(plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    AdsMain->fieldByName(QStringLiteral("istat")).setValue(plat::Variant(int(Reservation)));
+    AdsMain->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(m_custNo));
+    AdsMain->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(m_custName));
+}
+
+void TFmAbill::ActNewExecute()
+{
+    TFmBillBaseFmEx::ActNewExecute();
+    doAbillResEdit(AdsMain);
+    ActRefreshExecute();
+}
+
+void TFmAbill::ActEditExecute()
+{
+    TFmBillBaseFmEx::ActEditExecute();
+    doAbillResEdit(AdsMain);
+}
+
+void TFmAbill::ActSearchExecute()
+{
+    TFmBillBaseFmEx::ActSearchExecute();
+    QString where;
+    if (SearchAbill(where))
+        loadList(QStringLiteral("select * from abill where istat=0 %1 order by abno").arg(where));
+}
+
+void TFmAbill::ActRefreshExecute()
+{
+    const QString keep = AdsMain->isActive() && !AdsMain->isEmpty() ? AdsMain->fieldByName(QStringLiteral("abno")).asString() : QString();
+    loadList(m_listSql.isEmpty() ? kListSql : m_listSql);
+    if (!keep.isEmpty())
+        AdsMain->locate(QStringLiteral("abno"), plat::Variant(keep));
+}
+
+TFmAbillEd::TFmAbillEd(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmAbillEd"));
+    setWindowTitle(QStringLiteral("编辑"));
+    resize(760, 480);
+    auto *panel = new QWidget(this);
+    auto *grid = new QGridLayout(panel);
+    int row = 0, col = 0;
+    auto place = [&](const QString &label, QWidget *w, const QString &unit = QString()) {
+        auto *lab = new QLabel(label, panel);
+        lab->setBuddy(w);
+        grid->addWidget(lab, row, col * 3);
+        grid->addWidget(w, row, col * 3 + 1);
+        if (!unit.isEmpty())
+            grid->addWidget(new QLabel(unit, panel), row, col * 3 + 2);
+        if (++col == 3) {
+            col = 0;
+            ++row;
+        }
+    };
+    auto edit = [&](const char *name, bool ro = false) {
+        auto *e = new plat::DbEdit(panel);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(ro);
+        return e;
+    };
+    auto number = [&](const char *name, bool ro = false) {
+        auto *e = new plat::DbNumberEdit(panel);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(ro);
+        return e;
+    };
+    auto withButton = [&](QWidget *w, QToolButton *&btn, const char *name) {
+        auto *box = new QWidget(panel);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(w, 1);
+        btn = new QToolButton(box);
+        btn->setObjectName(QLatin1String(name));
+        btn->setText(QStringLiteral("..."));
+        h->addWidget(btn);
+        return box;
+    };
+    EdAbno = edit("EdAbno", true);
+    place(QStringLiteral("预约单号"), EdAbno);
+    EdPBillno = edit("EdPBillno");
+    place(QStringLiteral("合同号"), withButton(EdPBillno, BtnContract, "BtnContract"));
+    EdCustname = edit("EdCustname", true);
+    place(QStringLiteral("客户名称"), EdCustname);
+    EdCustno = edit("EdCustno", true);
+    place(QStringLiteral("客户编号"), EdCustno);
+    EdFdate = new plat::DbDateEdit(panel);
+    EdFdate->setObjectName(QStringLiteral("EdFdate"));
+    place(QStringLiteral("日期"), EdFdate);
+    CbEmpid = new plat::DbComboBox(panel);
+    CbEmpid->setObjectName(QStringLiteral("CbEmpid"));
+    place(QStringLiteral("业务员"), CbEmpid);
+    for (int i = 0; i < 5; ++i) {
+        CbOp[i] = new plat::DbComboBox(panel);
+        CbOp[i]->setObjectName(QStringLiteral("CbOp%1").arg(i + 1));
+        place(QStringLiteral("操作手(%1)").arg(i + 1), CbOp[i]);
+    }
+    EdCarno = edit("EdCarno");
+    place(QStringLiteral("车号"), withButton(EdCarno, BtnCar, "BtnCar"));
+    EdPumps = edit("EdPumps", true);
+    place(QStringLiteral("泵式"), EdPumps);
+    EdPrjName = edit("EdPrjName");
+    place(QStringLiteral("工程名称"), EdPrjName);
+    EdPrjAddr = edit("EdPrjAddr");
+    place(QStringLiteral("工程地址"), EdPrjAddr);
+    EdPoint = edit("EdPoint");
+    place(QStringLiteral("浇注部位"), EdPoint);
+    EdOCompay = edit("EdOCompay");
+    place(QStringLiteral("混泥土公司"), EdOCompay);
+    EdPrfl = number("EdPrfl", true);
+    place(QStringLiteral("单价"), EdPrfl, QStringLiteral("(元/立方)"));
+    EdPrtb = number("EdPrtb", true);
+    place(QStringLiteral("单价"), EdPrtb, QStringLiteral("(元/台班)"));
+    EdVisaNo = edit("EdVisaNo");
+    place(QStringLiteral("签证单号"), EdVisaNo);
+    EdBsfl = number("EdBsfl");
+    place(QStringLiteral("方量"), EdBsfl);
+    EdYfamt = number("EdYfamt");
+    place(QStringLiteral("油费"), EdYfamt);
+    EdSgamt = number("EdSgamt");
+    place(QStringLiteral("送管费"), EdSgamt);
+    EdGlamt = number("EdGlamt");
+    place(QStringLiteral("过路费"), EdGlamt);
+    EdOtamt = number("EdOtamt");
+    place(QStringLiteral("其它费用"), EdOtamt);
+    EdAmount = number("EdAmount", true);
+    place(QStringLiteral("总金额"), EdAmount);
+    EdInAmt = number("EdInAmt", true);
+    place(QStringLiteral("已收金额"), EdInAmt);
+    EdOvAmt = number("EdOvAmt", true);
+    place(QStringLiteral("应收金额"), EdOvAmt);
+    EdLinkman = edit("EdLinkman");
+    place(QStringLiteral("联系人"), EdLinkman);
+    EdLinktel = edit("EdLinktel");
+    place(QStringLiteral("联系电话"), EdLinktel);
+    EdRemark = edit("EdRemark");
+    place(QStringLiteral("备注"), EdRemark);
+    LabState = new QLabel(panel);
+    LabState->setObjectName(QStringLiteral("LabState"));
+    place(QStringLiteral("单据状态"), LabState);
+    BodyLayout->addWidget(panel);
+    connect(BtnContract, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnContractClick(); }); });
+    connect(BtnCar, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnCarClick(); }); });
+}
+
+void TFmAbillEd::bindFields()
+{
+    plat::ClientDataSet *ds = dataSet();
+    const QList<QPair<plat::DbEdit *, const char *>> edits{
+        {EdAbno, "abno"}, {EdPBillno, "pBillno"}, {EdCustname, "custname"}, {EdCustno, "custno"}, {EdCarno, "carno"},
+        {EdPumps, "pumps"}, {EdPrjName, "prjName"}, {EdPrjAddr, "prjAddr"}, {EdPoint, "point"}, {EdOCompay, "oCompay"},
+        {EdPrfl, "prfl"}, {EdPrtb, "prtb"}, {EdVisaNo, "visaNo"}, {EdBsfl, "bsfl"}, {EdYfamt, "yfamt"},
+        {EdSgamt, "sgamt"}, {EdGlamt, "glamt"}, {EdOtamt, "otamt"}, {EdAmount, "amount"}, {EdInAmt, "inAmt"},
+        {EdOvAmt, "ovAmt"}, {EdLinkman, "linkman"}, {EdLinktel, "linktel"}, {EdRemark, "remark"}};
+    for (const auto &e : edits)
+        e.first->setDataField(ds, QLatin1String(e.second));
+    EdFdate->setDataField(ds, QStringLiteral("Fdate"));
+    CbEmpid->setDataField(ds, QStringLiteral("Empid"));
+    for (int i = 0; i < 5; ++i)
+        CbOp[i]->setDataField(ds, QStringLiteral("op%1").arg(i + 1));
+    plat::ClientDataSet rows;
+    QList<QPair<QString, QString>> emps;
+    if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
+        for (rows.first(); !rows.eof(); rows.next())
+            emps << qMakePair(rows.field(0).asString(), rows.field(1).asString());
+    for (plat::DbComboBox *c : {CbEmpid, CbOp[0], CbOp[1], CbOp[2], CbOp[3], CbOp[4]}) {
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItem(QString(), QString());
+        for (const auto &e : std::as_const(emps))
+            c->addItem(e.second, e.first);
+        c->link()->refresh();
+    }
+}
+
+void TFmAbillEd::DisplayInfo()
+{
+    if (plat::ClientDataSet *ds = dataSet(); ds && ds->isActive())
+        LabState->setText(stateText(int(ds->fieldByName(QStringLiteral("istat")).asInteger())));
+}
+
+void TFmAbillEd::BtnContractClick()
+{
+    plat::ClientDataSet *ds = dataSet();
+    ICommonFunction *cf = CommonFunction();
+    if (!ds || !cf)
+        return;
+    if (ds->state() == plat::DataSetState::Browse)
+        ds->edit();
+    QString billNo, custNo, custName, prjName, prjAddr;
+    double d[6] = {};
+    if (!cf->SelectContract(billNo, custNo, custName, prjName, prjAddr, d[0], d[1], d[2], d[3], d[4], d[5]))
+        return;
+    ds->fieldByName(QStringLiteral("pBillno")).setValue(plat::Variant(billNo));
+    ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(custNo));
+    ds->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(custName));
+    ds->fieldByName(QStringLiteral("prjName")).setValue(plat::Variant(prjName));
+    ds->fieldByName(QStringLiteral("prjAddr")).setValue(plat::Variant(prjAddr));
+}
+
+void TFmAbillEd::BtnCarClick()
+{
+    plat::ClientDataSet *ds = dataSet();
+    ICommonFunction *cf = CommonFunction();
+    if (!ds || !cf)
+        return;
+    if (ds->state() == plat::DataSetState::Browse)
+        ds->edit();
+    QString carId, carNo, op[5], pumps;
+    if (!cf->selectcar(carId, carNo, op[0], op[1], op[2], op[3], op[4], pumps))
+        return;
+    ds->fieldByName(QStringLiteral("carno")).setValue(plat::Variant(carNo));
+    for (int i = 0; i < 5; ++i)
+        ds->fieldByName(QStringLiteral("op%1").arg(i + 1)).setValue(plat::Variant(op[i]));
+    ds->fieldByName(QStringLiteral("pumps")).setValue(plat::Variant(pumps));
+    const QString contract = ds->fieldByName(QStringLiteral("pBillno")).asString();
+    if (contract.trimmed().isEmpty())
+        return;
+    plat::ClientDataSet line;
+    double fl = 0, tb = 0;
+    if (FetchData(&line, QStringLiteral("select priceFl,priceTB from contractdtl where ctname=%1 and billno=%2")
+                             .arg(QuotedStr(pumps), QuotedStr(contract)))
+        && !line.isEmpty()) {
+        fl = line.field(0).asFloat();
+        tb = line.field(1).asFloat();
+    }
+    ds->fieldByName(QStringLiteral("prfl")).setValue(plat::Variant(fl));
+    ds->fieldByName(QStringLiteral("prtb")).setValue(plat::Variant(tb));
+}
+
+namespace {
+QPointer<TFmAbillEd> g_resEditor;
+} // namespace
+
+bool doAbillResEdit(plat::ClientDataSet *DataSet)
+{
+    if (!g_resEditor)
+        g_resEditor = new TFmAbillEd;
+    g_resEditor->FTableName = QStringLiteral("abill");
+    g_resEditor->FKeyField = QStringLiteral("abno");
+    g_resEditor->setDataSet(DataSet);
+    g_resEditor->bindFields();
+    return g_resEditor->showModal() == plat::mrOk;
+}

@@ -1,0 +1,153 @@
+#include "AbillDtl.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFmAbillDtl::TFmAbillDtl(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmAbillDtl"));
+    setWindowTitle(QStringLiteral("砼泵管理进退场记录"));
+    ActQueryData->setVisible(false);
+    ActViewDetail->setVisible(false);
+    auto *buttons = new QHBoxLayout(PanelBDS);
+    BtnAuto = new QPushButton(QStringLiteral("&M 自动生成"), PanelBDS);
+    BtnAdd = new QPushButton(QStringLiteral("增加"), PanelBDS);
+    BtnDelete = new QPushButton(QStringLiteral("删除"), PanelBDS);
+    BtnSave = new QPushButton(QStringLiteral("保存"), PanelBDS);
+    BtnPrint = new QPushButton(QStringLiteral("&P打印"), PanelBDS);
+    for (QPushButton *b : {BtnAuto, BtnAdd, BtnDelete, BtnSave, BtnPrint})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    DbgDtl = new plat::DataGrid(this);
+    DbgDtl->setObjectName(QStringLiteral("DbgDtl"));
+    ResultLayout->addWidget(DbgDtl);
+
+    // Every line is stored right after it is posted.
+    AdsQueryData->hooks.onNewRecord = [this](plat::ClientDataSet &ds) { ds.fieldByName(QStringLiteral("abno")).setValue(plat::Variant(m_abno)); };
+    AdsQueryData->hooks.afterPost = [this](plat::ClientDataSet &) {
+        if (!m_saving)
+            saveLines();
+    };
+    connect(BtnAuto, &QPushButton::clicked, this, [this] { plat::guarded([this] { AutoFill(); }); });
+    connect(BtnAdd, &QPushButton::clicked, this, [this] { plat::guarded([this] { AddLine(); }); });
+    connect(BtnDelete, &QPushButton::clicked, this, [this] { plat::guarded([this] { DeleteLine(); }); });
+    connect(BtnSave, &QPushButton::clicked, this, [this] {
+        plat::guarded([this] {
+            if (editing())
+                AdsQueryData->post();
+            saveLines();
+        });
+    });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { plat::guarded([this] { ActPrintFromFile->execute(); }); });
+}
+
+bool TFmAbillDtl::editing() const
+{
+    return AdsQueryData->isActive() && AdsQueryData->state() != plat::DataSetState::Browse;
+}
+
+void TFmAbillDtl::openBill(const QString &abno)
+{
+    initialize(); // bound to the shell before the first read
+    m_abno = abno;
+    FetchData(AdsQueryData, QStringLiteral("select * from ABillDtl where abno=%1").arg(QuotedStr(abno)));
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("ABillDtl")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    QList<plat::GridColumn> cols;
+    for (const char *f : {"valnam", "price", "qty"}) {
+        plat::GridColumn c;
+        c.fieldName = QLatin1String(f);
+        const plat::Field *fd = AdsQueryData->findField(c.fieldName);
+        c.title = fd ? fd->displayLabel() : c.fieldName;
+        c.width = QLatin1String(f) == QLatin1String("valnam") ? 200 : 90;
+        cols << c;
+    }
+    DbgDtl->setDataSet(AdsQueryData);
+    DbgDtl->setColumns(cols);
+    DbgDtl->setFooter(0, plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    DbgDtl->setFooter(2, plat::FooterKind::Sum);
+    DbgDtl->setFooterVisible(true);
+    setDbgrid({DbgDtl}, {QStringLiteral("砼泵管件")});
+}
+
+bool TFmAbillDtl::saveLines()
+{
+    if (!FMainForm || AdsQueryData->changeCount() == 0)
+        return true;
+    QString err;
+    bool ok = false;
+    m_saving = true;
+    FMainForm->UpdateDataEx(AdsQueryData, QStringLiteral("ABillDtl"), err, ok, QStringLiteral("abno;itemno"), false);
+    m_saving = false;
+    if (!ok && !err.isEmpty())
+        MsgErrBox(err);
+    if (ok)
+        openBill(m_abno); // the database numbers the lines
+    return ok;
+}
+
+void TFmAbillDtl::AddLine()
+{
+    if (!AdsQueryData->isActive() || editing())
+        return;
+    AdsQueryData->append();
+    DbgDtl->setFocus();
+}
+
+void TFmAbillDtl::DeleteLine()
+{
+    if (!AdsQueryData->isActive() || editing() || AdsQueryData->isEmpty())
+        return;
+    if (MsgYesnoBox(QStringLiteral("是否删除?")) != 6)
+        return;
+    AdsQueryData->remove();
+    QString err;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsQueryData, QStringLiteral("ABillDtl"), err, ok, QStringLiteral("abno;itemno"), true);
+    if (!ok && !err.isEmpty())
+        MsgErrBox(err);
+}
+
+void TFmAbillDtl::AutoFill()
+{
+    if (!AdsQueryData->isActive())
+        return;
+    if (!AdsQueryData->isEmpty()
+        && MsgYesnoBox(QStringLiteral("是否自动生成砼泵管件记录,有可能会重复,是否继续?")) != 6)
+        return;
+    if (editing())
+        AdsQueryData->post();
+    plat::ClientDataSet list;
+    if (!FetchData(&list, QStringLiteral("select tbname,price from Tbgjinfo  order by tbno")))
+        return;
+    m_saving = true;
+    for (list.first(); !list.eof(); list.next()) {
+        AdsQueryData->append();
+        AdsQueryData->fieldByName(QStringLiteral("valnam")).setValue(list.fieldByName(QStringLiteral("tbname")).value());
+        AdsQueryData->fieldByName(QStringLiteral("price")).setValue(list.fieldByName(QStringLiteral("price")).value());
+        AdsQueryData->post();
+    }
+    m_saving = false;
+    saveLines();
+}
+
+namespace {
+QPointer<TFmAbillDtl> g_fittings;
+} // namespace
+
+bool doABillDtl(const QString &abno)
+{
+    if (!g_fittings)
+        g_fittings = new TFmAbillDtl;
+    g_fittings->openBill(abno);
+    return g_fittings->showModal() == plat::mrOk;
+}

@@ -1,0 +1,442 @@
+#include "AbillEdEx.h"
+
+#include "BillPricing.h"
+#include "BillRules.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DbEditors.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+using namespace rental;
+
+namespace {
+
+double num(const plat::ClientDataSet &ds, const char *field)
+{
+    const plat::Field *f = ds.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+
+QDateTime dateTimeOf(const plat::Field &f)
+{
+    const plat::Variant v = f.value();
+    return v.isEmptyOrNull() ? QDateTime() : v.toDateTime();
+}
+
+void setNumber(plat::ClientDataSet &ds, const char *field, double v)
+{
+    if (plat::Field *f = ds.findField(QLatin1String(field)))
+        f->setValue(plat::Variant(v));
+}
+
+} // namespace
+
+void installBillPricing(plat::ClientDataSet *ds)
+{
+    // Arrival keeps seconds :00 and departure :01; the hours follow once both are set.
+    ds->onFieldChange(QStringLiteral("inTime;outime"), [ds](plat::Field &f) {
+        plat::ClientDataSet &d = *ds;
+        const bool arrival = f.name().compare(QLatin1String("inTime"), Qt::CaseInsensitive) == 0;
+        const QDateTime t = dateTimeOf(f);
+        if (t.isValid()) {
+            const QDateTime n = arrival ? normalisedArrival(t) : normalisedDeparture(t);
+            if (n != t)
+                f.setValue(plat::Variant::fromDateTime(n));
+        }
+        const auto hours = hoursOnSite(dateTimeOf(d.fieldByName(QStringLiteral("inTime"))),
+                                       dateTimeOf(d.fieldByName(QStringLiteral("outime"))));
+        if (hours)
+            setNumber(d, "bstbtim", *hours);
+    });
+    ds->onFieldChange(QStringLiteral("prfl;prtb;prtb2;prtb3;yfamt;sgamt;glamt;otamt;bsfl;bstbtim"), [ds](plat::Field &) {
+        plat::ClientDataSet &d = *ds;
+        BillPrices p;
+        p.prfl = num(d, "prfl");
+        p.prtb = num(d, "prtb");
+        p.prtb2 = num(d, "prtb2");
+        p.prtb3 = num(d, "prtb3");
+        p.yfamt = num(d, "yfamt");
+        p.sgamt = num(d, "sgamt");
+        p.glamt = num(d, "glamt");
+        p.otamt = num(d, "otamt");
+        p.bsfl = num(d, "bsfl");
+        p.hours = num(d, "bstbtim");
+        p.inAmt = num(d, "inAmt");
+        const BillPrice r = priceBill(p);
+        setNumber(d, "bstb", r.shifts);
+        setNumber(d, "amount", r.amount);
+        setNumber(d, "ovAmt", r.open);
+    });
+    ds->onFieldChange(QStringLiteral("amount"), [ds](plat::Field &) {
+        plat::ClientDataSet &d = *ds;
+        setNumber(d, "ovAmt", openAmount(num(d, "amount"), num(d, "inAmt")));
+    });
+}
+
+TFmAbillEdEx::TFmAbillEdEx(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmAbillEdEx"));
+    setWindowTitle(QStringLiteral("泵送单-合同客户"));
+    resize(820, 600);
+
+    PanelInput = new QWidget(this);
+    PanelInput->setObjectName(QStringLiteral("PanelInput"));
+    auto *grid = new QGridLayout(PanelInput);
+    int row = 0, col = 0;
+    auto place = [&](const QString &label, QWidget *w, const QString &unit = QString()) {
+        auto *lab = new QLabel(label, PanelInput);
+        lab->setBuddy(w);
+        grid->addWidget(lab, row, col * 3);
+        grid->addWidget(w, row, col * 3 + 1);
+        if (!unit.isEmpty())
+            grid->addWidget(new QLabel(unit, PanelInput), row, col * 3 + 2);
+        if (++col == 3) {
+            col = 0;
+            ++row;
+        }
+    };
+    auto edit = [&](const char *name) {
+        auto *e = new plat::DbEdit(PanelInput);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    auto number = [&](const char *name) {
+        auto *e = new plat::DbNumberEdit(PanelInput);
+        e->setObjectName(QLatin1String(name));
+        return e;
+    };
+    auto combo = [&](const char *name, bool editable) {
+        auto *c = new plat::DbComboBox(PanelInput);
+        c->setObjectName(QLatin1String(name));
+        c->setEditable(editable);
+        return c;
+    };
+    auto withButton = [&](QWidget *w, QToolButton *&btn, const char *name) {
+        auto *box = new QWidget(PanelInput);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(w, 1);
+        btn = new QToolButton(box);
+        btn->setObjectName(QLatin1String(name));
+        btn->setText(QStringLiteral("..."));
+        h->addWidget(btn);
+        return box;
+    };
+
+    EdAbno = edit("EdAbno");
+    EdAbno->setReadOnly(true);
+    place(QStringLiteral("制单号"), EdAbno);
+    auto *dateBox = new QWidget(PanelInput);
+    auto *dh = new QHBoxLayout(dateBox);
+    dh->setContentsMargins(0, 0, 0, 0);
+    EdFdate = new plat::DbDateEdit(dateBox);
+    EdFdate->setObjectName(QStringLiteral("EdFdate"));
+    EdFtime = new plat::DbTimeEdit(dateBox);
+    EdFtime->setObjectName(QStringLiteral("EdFtime"));
+    dh->addWidget(EdFdate, 1);
+    dh->addWidget(EdFtime);
+    place(QStringLiteral("日期"), dateBox);
+    EdPBillno = edit("EdPBillno");
+    place(QStringLiteral("合同号"), withButton(EdPBillno, BtnContract, "BtnContract"));
+    CbCustname = combo("CbCustname", true);
+    place(QStringLiteral("客户名称"), CbCustname);
+    CbEmpid = combo("CbEmpid", false);
+    place(QStringLiteral("业务员"), CbEmpid);
+    EdCarno = edit("EdCarno");
+    place(QStringLiteral("车号"), withButton(EdCarno, BtnCar, "BtnCar"));
+    EdPumps = edit("EdPumps");
+    EdPumps->setReadOnly(true);
+    place(QStringLiteral("泵式"), EdPumps);
+    EdPrjName = edit("EdPrjName");
+    place(QStringLiteral("工程名"), EdPrjName);
+    EdPrjAddr = edit("EdPrjAddr");
+    place(QStringLiteral("工程地址"), EdPrjAddr);
+    EdOCompay = edit("EdOCompay");
+    place(QStringLiteral("混泥土公司"), EdOCompay);
+    CbPoint = combo("CbPoint", true);
+    place(QStringLiteral("浇注部位"), CbPoint);
+    EdVisaNo = edit("EdVisaNo");
+    place(QStringLiteral("签证单号"), EdVisaNo);
+    EdPrtb = number("EdPrtb");
+    place(QStringLiteral("台班单价"), EdPrtb, QStringLiteral("(元)"));
+    EdPrfl = number("EdPrfl");
+    place(QStringLiteral("方量单价"), EdPrfl, QStringLiteral("(元/立方)"));
+    EdPrtb2 = number("EdPrtb2");
+    place(QStringLiteral("2.5小时内台班价"), EdPrtb2, QStringLiteral("(元)"));
+    EdPrtb3 = number("EdPrtb3");
+    place(QStringLiteral("4小时内台班价"), EdPrtb3, QStringLiteral("(元)"));
+    EdInTime = new plat::DbDateTimeEdit(PanelInput);
+    EdInTime->setObjectName(QStringLiteral("EdInTime"));
+    place(QStringLiteral("进场时间"), EdInTime);
+    EdOutime = new plat::DbDateTimeEdit(PanelInput);
+    EdOutime->setObjectName(QStringLiteral("EdOutime"));
+    place(QStringLiteral("退场时间"), EdOutime);
+    EdBsfl = number("EdBsfl");
+    place(QStringLiteral("方量"), EdBsfl, QStringLiteral("(立方)"));
+    EdBstbtim = number("EdBstbtim");
+    place(QStringLiteral("台班"), EdBstbtim, QStringLiteral("(小时)"));
+    EdBstb = number("EdBstb");
+    place(QStringLiteral("台班数"), EdBstb);
+    EdYfamt = number("EdYfamt");
+    place(QStringLiteral("油费"), EdYfamt);
+    EdSgamt = number("EdSgamt");
+    place(QStringLiteral("送管费"), EdSgamt);
+    EdGlamt = number("EdGlamt");
+    place(QStringLiteral("过路费"), EdGlamt);
+    EdOtamt = number("EdOtamt");
+    place(QStringLiteral("其它费用"), EdOtamt);
+    EdAmount = number("EdAmount");
+    place(QStringLiteral("总金额"), EdAmount);
+    EdInAmt = number("EdInAmt");
+    EdInAmt->setReadOnly(true);
+    place(QStringLiteral("已收金额"), EdInAmt);
+    EdOvAmt = number("EdOvAmt");
+    EdOvAmt->setReadOnly(true);
+    place(QStringLiteral("应收金额"), EdOvAmt);
+    EdPayee = edit("EdPayee");
+    EdPayee->setReadOnly(true);
+    place(QStringLiteral("收款人"), EdPayee);
+    EdLinkman = edit("EdLinkman");
+    place(QStringLiteral("联系人"), EdLinkman);
+    EdLinktel = edit("EdLinktel");
+    place(QStringLiteral("联系电话"), EdLinktel);
+    EdRemark = edit("EdRemark");
+    place(QStringLiteral("备注"), EdRemark);
+    EdCreater = edit("EdCreater");
+    EdCreater->setReadOnly(true);
+    place(QStringLiteral("建档人"), EdCreater);
+    for (int i = 0; i < 5; ++i) {
+        CbOp[i] = combo(QStringLiteral("CbOp%1").arg(i + 1).toLatin1().constData(), false);
+        place(QStringLiteral("操作手(%1)").arg(i + 1), CbOp[i]);
+    }
+    auto *stateBox = new QWidget(PanelInput);
+    auto *sh = new QHBoxLayout(stateBox);
+    sh->setContentsMargins(0, 0, 0, 0);
+    const QStringList states{QStringLiteral("预约"), QStringLiteral("已确认"), QStringLiteral("未确认")};
+    for (int i = 0; i < 3; ++i) {
+        RbState[i] = new QRadioButton(states[i], stateBox);
+        RbState[i]->setEnabled(false);
+        sh->addWidget(RbState[i]);
+    }
+    place(QStringLiteral("单据状态"), stateBox);
+    BodyLayout->addWidget(PanelInput);
+    RzStatusPanel->setText(QStringLiteral("..::注意:已确认的单据不能修改::.."));
+
+    connect(BtnContract, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnContractClick(); }); });
+    connect(BtnCar, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnCarClick(); }); });
+}
+
+void TFmAbillEdEx::bindFields()
+{
+    plat::ClientDataSet *ds = dataSet();
+    EdAbno->setDataField(ds, QStringLiteral("abno"));
+    EdFdate->setDataField(ds, QStringLiteral("Fdate"));
+    EdFtime->setDataField(ds, QStringLiteral("Fdate"));
+    EdInTime->setDataField(ds, QStringLiteral("inTime"));
+    EdOutime->setDataField(ds, QStringLiteral("outime"));
+    EdPBillno->setDataField(ds, QStringLiteral("pBillno"));
+    CbCustname->setDataField(ds, QStringLiteral("custname"));
+    CbEmpid->setDataField(ds, QStringLiteral("Empid"));
+    EdCarno->setDataField(ds, QStringLiteral("carno"));
+    EdPumps->setDataField(ds, QStringLiteral("pumps"));
+    EdPrjName->setDataField(ds, QStringLiteral("prjName"));
+    EdPrjAddr->setDataField(ds, QStringLiteral("prjAddr"));
+    EdOCompay->setDataField(ds, QStringLiteral("oCompay"));
+    CbPoint->setDataField(ds, QStringLiteral("point"));
+    EdVisaNo->setDataField(ds, QStringLiteral("visaNo"));
+    EdPrtb->setDataField(ds, QStringLiteral("prtb"));
+    EdPrfl->setDataField(ds, QStringLiteral("prfl"));
+    EdPrtb2->setDataField(ds, QStringLiteral("prtb2"));
+    EdPrtb3->setDataField(ds, QStringLiteral("prtb3"));
+    EdBsfl->setDataField(ds, QStringLiteral("bsfl"));
+    EdBstbtim->setDataField(ds, QStringLiteral("bstbtim"));
+    EdBstb->setDataField(ds, QStringLiteral("bstb"));
+    EdYfamt->setDataField(ds, QStringLiteral("yfamt"));
+    EdSgamt->setDataField(ds, QStringLiteral("sgamt"));
+    EdGlamt->setDataField(ds, QStringLiteral("glamt"));
+    EdOtamt->setDataField(ds, QStringLiteral("otamt"));
+    EdAmount->setDataField(ds, QStringLiteral("amount"));
+    EdInAmt->setDataField(ds, QStringLiteral("inAmt"));
+    EdOvAmt->setDataField(ds, QStringLiteral("ovAmt"));
+    EdPayee->setDataField(ds, QStringLiteral("payee"));
+    EdLinkman->setDataField(ds, QStringLiteral("linkman"));
+    EdLinktel->setDataField(ds, QStringLiteral("linktel"));
+    EdRemark->setDataField(ds, QStringLiteral("remark"));
+    EdCreater->setDataField(ds, QStringLiteral("creater"));
+    for (int i = 0; i < 5; ++i)
+        CbOp[i]->setDataField(ds, QStringLiteral("op%1").arg(i + 1));
+}
+
+void TFmAbillEdEx::fillLists()
+{
+    plat::ClientDataSet rows;
+    QList<QPair<QString, QString>> emps;
+    if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
+        for (rows.first(); !rows.eof(); rows.next())
+            emps << qMakePair(rows.fieldByName(QStringLiteral("empno")).asString(), rows.fieldByName(QStringLiteral("empcname")).asString());
+    for (plat::DbComboBox *c : {CbEmpid, CbOp[0], CbOp[1], CbOp[2], CbOp[3], CbOp[4]}) {
+        const QSignalBlocker block(c);
+        c->clear();
+        c->addItem(QString(), QString());
+        for (const auto &e : std::as_const(emps))
+            c->addItem(e.second, e.first);
+    }
+    auto fill = [&](plat::DbComboBox *c, const QString &sql, const char *field) {
+        const QSignalBlocker block(c);
+        c->clear();
+        plat::ClientDataSet r;
+        if (FetchData(&r, sql))
+            for (r.first(); !r.eof(); r.next())
+                c->addItem(r.fieldByName(QLatin1String(field)).asString());
+    };
+    fill(CbCustname, QStringLiteral("select distinct(custname) from abill where ctype=1 order by custname "), "custname");
+    fill(CbPoint, QStringLiteral("select distinct(point) from abill order by point "), "point");
+    if (dataSet())
+        for (plat::FieldLink *l : {CbEmpid->link(), CbCustname->link(), CbPoint->link()})
+            l->refresh();
+}
+
+void TFmAbillEdEx::DisplayInfo()
+{
+    plat::ClientDataSet *ds = dataSet();
+    if (!ds || !ds->isActive())
+        return;
+    const bool walkIn = ds->fieldByName(QStringLiteral("cType")).asInteger() != 0;
+    setWindowTitle(walkIn ? QStringLiteral("泵送单-临时客户") : QStringLiteral("泵送单-合同客户"));
+    const int state = int(ds->fieldByName(QStringLiteral("istat")).asInteger());
+    const int button[] = {0, 1, 2}; // state -> option: 0 预约, 1 已确认, 2 未确认
+    const QColor colours[] = {QColor(Qt::darkGreen), QColor(Qt::blue), QColor(Qt::red)};
+    for (int i = 0; i < 3; ++i) {
+        RbState[i]->setChecked(button[i] == state);
+        QPalette p = RbState[i]->palette();
+        p.setColor(QPalette::WindowText, state >= 0 && state <= 2 ? colours[state] : QColor(Qt::black));
+        RbState[i]->setPalette(p);
+    }
+}
+
+bool TFmAbillEdEx::DoSave(QString &Err)
+{
+    plat::ClientDataSet *ds = dataSet();
+    if (ds->fieldByName(QStringLiteral("custname")).asString().trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("客户名称不能为空!"));
+        CbCustname->setFocus();
+        return false;
+    }
+    if (ds->fieldByName(QStringLiteral("istat")).asInteger() == Confirmed) {
+        MsgErrBox(QStringLiteral("已确认的泵送单,不能修改!"));
+        return false;
+    }
+    if (ds->fieldByName(QStringLiteral("pBillno")).asString().isEmpty()) {
+        ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(QStringLiteral("9999")));
+        ds->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(1));
+    }
+    return TFmBillBaseEd::DoSave(Err);
+}
+
+void TFmAbillEdEx::BtnContractClick()
+{
+    plat::ClientDataSet *ds = dataSet();
+    ICommonFunction *cf = CommonFunction();
+    if (!ds || !cf || readOnlyView)
+        return;
+    if (ds->state() == plat::DataSetState::Browse)
+        ds->edit();
+    QString billNo, custNo, custName, prjName, prjAddr;
+    double d1 = 0, d2 = 0, d3 = 0, d4 = 0, d5 = 0, d6 = 0;
+    if (!cf->SelectContract(billNo, custNo, custName, prjName, prjAddr, d1, d2, d3, d4, d5, d6))
+        return;
+    ds->fieldByName(QStringLiteral("pBillno")).setValue(plat::Variant(billNo));
+    ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(custNo));
+    ds->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(custName));
+    ds->fieldByName(QStringLiteral("prjName")).setValue(plat::Variant(prjName));
+    ds->fieldByName(QStringLiteral("prjAddr")).setValue(plat::Variant(prjAddr));
+    ds->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(0));
+}
+
+void TFmAbillEdEx::BtnCarClick()
+{
+    plat::ClientDataSet *ds = dataSet();
+    ICommonFunction *cf = CommonFunction();
+    if (!ds || !cf || readOnlyView)
+        return;
+    if (ds->state() == plat::DataSetState::Browse)
+        ds->edit();
+    QString carId, carNo, op[5], pumps;
+    if (!cf->selectcar(carId, carNo, op[0], op[1], op[2], op[3], op[4], pumps))
+        return;
+    ds->fieldByName(QStringLiteral("carno")).setValue(plat::Variant(carNo));
+    for (int i = 0; i < 5; ++i)
+        ds->fieldByName(QStringLiteral("op%1").arg(i + 1)).setValue(plat::Variant(op[i]));
+    ds->fieldByName(QStringLiteral("pumps")).setValue(plat::Variant(pumps));
+    const QString contract = ds->fieldByName(QStringLiteral("pBillno")).asString();
+    if (contract.trimmed().isEmpty())
+        return;
+    plat::ClientDataSet line;
+    double fl = 0, tb = 0, tb2 = 0;
+    if (FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2 from contractdtl where ctname=%1 and billno=%2")
+                             .arg(QuotedStr(pumps), QuotedStr(contract)))
+        && !line.isEmpty()) {
+        fl = line.fieldByName(QStringLiteral("priceFl")).asFloat();
+        tb = line.fieldByName(QStringLiteral("priceTB")).asFloat();
+        tb2 = line.fieldByName(QStringLiteral("priceTB2")).asFloat();
+    }
+    setNumber(*ds, "prfl", fl);
+    setNumber(*ds, "prtb", tb);
+    setNumber(*ds, "prtb2", tb2);
+}
+
+namespace {
+QPointer<TFmAbillEdEx> g_editor;
+
+TFmAbillEdEx *editor()
+{
+    if (!g_editor)
+        g_editor = new TFmAbillEdEx;
+    return g_editor;
+}
+} // namespace
+
+bool doAbillEdit(plat::ClientDataSet *DataSet)
+{
+    TFmAbillEdEx *ed = editor();
+    ed->initialize();
+    ed->readOnlyView = false;
+    ed->FTableName = QStringLiteral("abill");
+    ed->FKeyField = QStringLiteral("abno");
+    ed->setDataSet(DataSet);
+    ed->bindFields();
+    ed->fillLists();
+    ed->PanelInput->setEnabled(true);
+    ed->ActSaveAndInsert->setVisible(true);
+    return ed->showModal() == plat::mrOk;
+}
+
+bool doAbillEdit2(const QString &abno)
+{
+    TFmAbillEdEx *ed = editor();
+    ed->initialize(); // bound to the shell before the first read
+    auto *own = new plat::ClientDataSet(ed);
+    if (!ed->FetchData(own, QStringLiteral("select * from abill where abno=%1").arg(QuotedStr(abno))))
+        return false;
+    ed->readOnlyView = true;
+    ed->FTableName = QStringLiteral("abill");
+    ed->FKeyField = QStringLiteral("abno");
+    ed->setDataSet(own);
+    ed->bindFields();
+    ed->fillLists();
+    ed->ActSaveAndInsert->setVisible(false);
+    ed->PanelInput->setEnabled(false);
+    return ed->showModal() == plat::mrOk;
+}

@@ -1,0 +1,410 @@
+#include "AbillEx.h"
+
+#include "AbillDtl.h"
+#include "AbillEdEx.h"
+#include "AbillQ.h"
+#include "BillRules.h"
+#include "IncmEd.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QTreeWidget>
+
+using namespace rental;
+
+namespace {
+
+const QString kListSql = QStringLiteral("select * from abill  order by abno ");
+const QString kRootText = QStringLiteral("所有客户");
+constexpr int CustNoRole = Qt::UserRole + 1;
+constexpr int CustNameRole = Qt::UserRole + 2;
+
+// The grid's columns in their order; the rest of the bill's columns follow.
+const char *const kColumns[] = {"abno", "pBillno", "custname", "Fdate", "Empid", "carno", "pumps", "prjName",
+                                "prjAddr", "point", "prfl", "prtb", "yfamt", "sgamt", "glamt", "amount", "inAmt",
+                                "ovAmt", "visaNo", "oCompay", "op1", "op2", "op3", "op4", "op5", "payee", "remark",
+                                "linkman", "linktel", "createtime", "creater", "bsfl", "bstb", "inTime", "outime",
+                                "bstbtim", "otamt", "custno"};
+
+} // namespace
+
+// The calculated status column "statdesc" of a bill list.
+void addStateField(plat::ClientDataSet *ds)
+{
+    plat::FieldDef def;
+    def.name = QStringLiteral("statdesc");
+    def.type = plat::FieldType::Text;
+    def.size = 10;
+    def.readOnly = true;
+    ds->addCalculatedField(def, [](const plat::RowValues &row) { return plat::Variant(stateText(int(row.asInteger(QStringLiteral("istat"))))); });
+}
+
+// The grid columns of a bill list: the order above, sum footers on the money and the volume.
+void setupBillGrid(plat::DataGrid *grid)
+{
+    plat::ClientDataSet *ds = grid->dataSet();
+    if (!ds || !ds->isActive())
+        return;
+    QList<plat::GridColumn> cols;
+    QStringList seen;
+    auto add = [&](const QString &name) {
+        const plat::Field *f = ds->findField(name);
+        if (!f || seen.contains(name, Qt::CaseInsensitive))
+            return;
+        plat::GridColumn c;
+        c.fieldName = f->name();
+        c.title = f->displayLabel().isEmpty() ? f->name() : f->displayLabel();
+        c.width = grid->defaultColumnWidth(*f);
+        seen << name;
+        cols << c;
+    };
+    for (const char *n : kColumns)
+        add(QLatin1String(n));
+    for (int i = 0; i < ds->fieldCount(); ++i)
+        add(ds->field(i).name());
+    grid->setColumns(cols);
+    auto footer = [&](const char *field, plat::FooterKind kind, const QString &text = QString()) {
+        const int c = grid->columnOfField(QLatin1String(field));
+        if (c >= 0)
+            grid->setFooter(c, kind, text);
+    };
+    footer("abno", plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    footer("custname", plat::FooterKind::Count);
+    for (const char *f : {"yfamt", "sgamt", "glamt", "amount", "inAmt", "ovAmt", "bsfl", "bstb"})
+        footer(f, plat::FooterKind::Sum);
+    grid->setFooterVisible(true);
+    grid->setFrozenColumns(3);
+    for (const char *f : {"inTime", "outime"}) {
+        if (plat::Field *fd = ds->findField(QLatin1String(f)))
+            fd->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm"));
+    }
+}
+
+TFmAbillEx::TFmAbillEx(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmAbillEx"));
+    setWindowTitle(QStringLiteral("泵送确认"));
+
+    tvCustomer = new QTreeWidget(this);
+    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
+    tvCustomer->setHeaderHidden(true);
+    LabCustomer = new QLabel(this);
+    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(tvCustomer, 1);
+    leftLayout->addWidget(LabCustomer);
+
+    auto *right = new QWidget(this);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto *stateRow = new QHBoxLayout;
+    stateRow->addWidget(new QLabel(QStringLiteral("状态"), this));
+    RgState = new QButtonGroup(this);
+    const QStringList states{QStringLiteral("&0.预约"), QStringLiteral("&1.已确认"), QStringLiteral("&2.未确认"),
+                             QStringLiteral("&3.全部")};
+    for (int i = 0; i < states.size(); ++i) {
+        auto *rb = new QRadioButton(states[i], this);
+        rb->setObjectName(QStringLiteral("RbState%1").arg(i));
+        RgState->addButton(rb, i);
+        stateRow->addWidget(rb);
+    }
+    RgState->button(3)->setChecked(true);
+    stateRow->addStretch(1);
+    rightLayout->addLayout(stateRow);
+    DbgAbill = new plat::DataGrid(this);
+    DbgAbill->setObjectName(QStringLiteral("DbgAbill"));
+    DbgAbill->setReadOnly(true);
+    rightLayout->addWidget(DbgAbill, 1);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 700});
+    BodyLayout->addWidget(split);
+
+    // The money steps need the edit right of the window.
+    ActCollect = new TxAction(QStringLiteral("&I.收款"), 4, QStringLiteral("修改"), this);
+    ActConfirm = new TxAction(QStringLiteral("&C泵单确认"), 4, QStringLiteral("修改"), this);
+    ActReverse = new TxAction(QStringLiteral("&R反确认"), 4, QStringLiteral("修改"), this);
+    ActCollect->setObjectName(QStringLiteral("ActCollect"));
+    ActConfirm->setObjectName(QStringLiteral("ActConfirm"));
+    ActReverse->setObjectName(QStringLiteral("ActReverse"));
+    ActCollect->setHandler([this] { ActCollectExecute(); });
+    ActConfirm->setHandler([this] { ActConfirmExecute(); });
+    ActReverse->setHandler([this] { ActReverseExecute(); });
+    ActFittings = addWindowAction(QStringLiteral("&T砼泵管件"), QStringLiteral("本单的砼泵管件"), [this] { ActFittingsExecute(); });
+    ActFittings->setObjectName(QStringLiteral("ActFittings"));
+    for (QAction *a : {static_cast<QAction *>(ActCollect), static_cast<QAction *>(ActConfirm),
+                       static_cast<QAction *>(ActReverse), static_cast<QAction *>(ActFittings)}) {
+        addAction(a);
+        ToolBar1->insertAction(ActExit, a);
+    }
+
+    connect(tvCustomer, &QTreeWidget::itemClicked, this, [this] { plat::guarded([this] { tvCustomerClick(); }); });
+    connect(RgState, &QButtonGroup::idClicked, this, [this](int id) { plat::guarded([this, id] { applyStateFilter(id); }); });
+    connect(DbgAbill, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActEdit->execute(); }); });
+}
+
+void TFmAbillEx::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    FBaseSql = kListSql;
+    FTableName = QStringLiteral("abill");
+    FKeyField = QStringLiteral("abno");
+    installBillPricing(AdsMain);
+    addStateField(AdsMain);
+    AdsMain->hooks.afterScroll = [this](plat::ClientDataSet &) { refreshMoneyActions(); };
+    {
+        const StatusShown status(FMainForm, QStringLiteral("正在进入泵送确认管理系统..."));
+        loadList(kListSql);
+    }
+    DbgAbill->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
+        plat::RowStyle s;
+        const int f = ds.fieldIndex(QStringLiteral("istat"));
+        if (f >= 0 && ds.valueAt(row, f).toInt() == Confirmed)
+            s.foreground = QColor(Qt::blue);
+        return s;
+    });
+    FillCustomerTree();
+}
+
+void TFmAbillEx::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    SetsUniqueTable(QStringLiteral("abill"));
+    refreshMoneyActions();
+}
+
+void TFmAbillEx::onModuleId(int moduleId)
+{
+    TFmBillBaseFmEx::onModuleId(moduleId);
+    m_mayChangeMoney = ActConfirm->isEnabled();
+    refreshMoneyActions();
+}
+
+void TFmAbillEx::loadList(const QString &sql)
+{
+    m_listSql = sql;
+    FetchData(AdsMain, sql);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    DbgAbill->setDataSet(AdsMain);
+    setupBillGrid(DbgAbill);
+    setDbgrid({DbgAbill}, {QStringLiteral("出车预约")});
+    LoadFieldLayout(QString());
+    applyStateFilter(RgState->checkedId());
+}
+
+void TFmAbillEx::reload(const QString &abno)
+{
+    const QString keep = abno.isEmpty() ? currentAbno() : abno;
+    loadList(m_listSql.isEmpty() ? kListSql : m_listSql);
+    if (!keep.isEmpty())
+        AdsMain->locate(QStringLiteral("abno"), plat::Variant(keep));
+    refreshMoneyActions();
+}
+
+QString TFmAbillEx::currentAbno() const
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return QString();
+    return AdsMain->fieldByName(QStringLiteral("abno")).asString();
+}
+
+int TFmAbillEx::currentState() const
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return -1;
+    return int(AdsMain->fieldByName(QStringLiteral("istat")).asInteger());
+}
+
+void TFmAbillEx::FillCustomerTree()
+{
+    tvCustomer->clear();
+    auto *root = new QTreeWidgetItem(tvCustomer, {kRootText});
+    plat::ClientDataSet rows;
+    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno"))) {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString no = rows.fieldByName(QStringLiteral("custno")).asString();
+            const QString name = rows.fieldByName(QStringLiteral("custName")).asString();
+            auto *it = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
+            it->setData(0, CustNoRole, no);
+            it->setData(0, CustNameRole, name);
+        }
+    }
+    tvCustomer->expandAll();
+}
+
+void TFmAbillEx::tvCustomerClick()
+{
+    QTreeWidgetItem *it = tvCustomer->currentItem();
+    LabCustomer->setText(it ? it->text(0) : QString());
+    m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
+    m_custName = it ? it->data(0, CustNameRole).toString() : QString();
+    if (m_custNo.isEmpty())
+        loadList(QStringLiteral("select * from abill where 1=1 order by abno"));
+    else
+        loadList(QStringLiteral("select * from abill where 1=1 and custno=%1 and custname like %2 order by abno")
+                     .arg(QuotedStr(m_custNo), QuotedStr(QLatin1Char('%') + m_custName + QLatin1Char('%'))));
+    refreshMoneyActions();
+}
+
+void TFmAbillEx::applyStateFilter(int index)
+{
+    if (!AdsMain->isActive())
+        return;
+    if (index >= 0 && index <= 2) {
+        AdsMain->setFilter(QStringLiteral("istat=%1").arg(index));
+        AdsMain->setFiltered(true);
+    } else {
+        AdsMain->setFiltered(false);
+    }
+    refreshMoneyActions();
+}
+
+void TFmAbillEx::refreshMoneyActions()
+{
+    const int state = currentState();
+    ActConfirm->setEnabled(m_mayChangeMoney && canConfirm(state));
+    ActReverse->setEnabled(m_mayChangeMoney && canReverse(state));
+    ActCollect->setEnabled(m_mayChangeMoney && state >= 0);
+}
+
+void TFmAbillEx::AdsMainNewRecord()
+{
+    TFmBillBaseFmEx::AdsMainNewRecord();
+    ICommonFunction *cf = CommonFunction();
+    AdsMain->fieldByName(QStringLiteral("abno")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABill"), QString()) : QString()));
+    AdsMain->fieldByName(QStringLiteral("Fdate")).setValue(plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    AdsMain->fieldByName(QStringLiteral("istat")).setValue(plat::Variant(int(Unconfirmed)));
+    AdsMain->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(0));
+    for (const char *f : {"inAmt", "amount", "ovAmt"})
+        AdsMain->fieldByName(QLatin1String(f)).setValue(plat::Variant(0.0));
+    if (!m_custNo.isEmpty()) {
+        AdsMain->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(m_custNo));
+        AdsMain->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(m_custName));
+    }
+}
+
+void TFmAbillEx::ActNewExecute()
+{
+    TFmBillBaseFmEx::ActNewExecute();
+    const QString abno = currentAbno();
+    doAbillEdit(AdsMain);
+    reload(abno);
+}
+
+void TFmAbillEx::ActEditExecute()
+{
+    TFmBillBaseFmEx::ActEditExecute();
+    const QString abno = currentAbno();
+    doAbillEdit(AdsMain);
+    reload(abno);
+}
+
+void TFmAbillEx::ActDeleteExecute()
+{
+    if (currentState() == Confirmed) {
+        MsgErrBox(QStringLiteral("已确认的泵送单不能删除!"));
+        return;
+    }
+    TFmBillBaseFmEx::ActDeleteExecute();
+    refreshMoneyActions();
+}
+
+void TFmAbillEx::ActRefreshExecute()
+{
+    reload();
+    FillCustomerTree();
+}
+
+void TFmAbillEx::ActSearchExecute()
+{
+    TFmBillBaseFmEx::ActSearchExecute();
+    QString where;
+    if (SearchAbill(where))
+        loadList(QStringLiteral("select * from abill where 1=1 %1 order by abno").arg(where));
+    refreshMoneyActions();
+}
+
+void TFmAbillEx::ActConfirmExecute()
+{
+    const QString abno = currentAbno();
+    if (abno.isEmpty())
+        return;
+    m_custNo = AdsMain->fieldByName(QStringLiteral("custno")).asString();
+    m_custName = AdsMain->fieldByName(QStringLiteral("custname")).asString();
+    QString msg;
+    const bool ok = ExecMySql(confirmCall(abno, Logon() ? Logon()->UserId : QString()), msg, true);
+    if (!ok) {
+        MsgErrBox(msg);
+        reload(abno);
+        plat::abortSilently();
+    }
+    reload(abno);
+    MsginfoBox(QStringLiteral("泵单成功确认!"));
+}
+
+void TFmAbillEx::ActReverseExecute()
+{
+    const QString abno = currentAbno();
+    if (abno.isEmpty())
+        return;
+    QString msg;
+    const bool ok = ExecMySql(reverseCall(abno), msg, true);
+    if (!ok) {
+        MsgErrBox(msg);
+        reload(abno);
+        plat::abortSilently();
+    }
+    reload(abno);
+    MsginfoBox(QStringLiteral("泵单成功反确认!"));
+}
+
+void TFmAbillEx::ActCollectExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    const QString abno = currentAbno();
+    if (AdsMain->fieldByName(QStringLiteral("custno")).asString().trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("客户编码为空,不能收款."));
+        return;
+    }
+    if (currentState() != Confirmed) {
+        if (MsgYesnoBox(QStringLiteral("当前泵送单没有确认,不能进行收款,是否马上确认?")) != 6)
+            return;
+        ActConfirmExecute();
+    }
+    if (AdsMain->fieldByName(QStringLiteral("ovAmt")).asFloat() == 0) {
+        MsgErrBox(QStringLiteral("当前泵单已付款,无需付款."));
+        return;
+    }
+    const bool saved = DoIncmEdit(abno, AdsMain->fieldByName(QStringLiteral("pBillno")).asString(),
+                                  AdsMain->fieldByName(QStringLiteral("custno")).asString(),
+                                  AdsMain->fieldByName(QStringLiteral("custname")).asString());
+    Q_UNUSED(saved);
+    // Re-read whatever the collection window did: a saved entry changes the open amounts.
+    reload(abno);
+}
+
+void TFmAbillEx::ActFittingsExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    doABillDtl(currentAbno());
+}

@@ -1,0 +1,334 @@
+#include "IncmEd.h"
+
+#include "AbillEdEx.h"
+#include "BillRules.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace rental;
+
+namespace {
+
+const QString kEntrySql = QStringLiteral(
+    "select a.recno,a.pabno,a.pbillno,a.CustNo,a.custname,a.Fdate,a.Amt,a.Payee,a.drawer,a.iFlag,a.itemno,i.TypeName,i.iType,"
+    "a.remark,a.creater,a.createdatetime  from Abincm a left join iandeType i on a.itemno=i.itemno where 1=0  ");
+
+} // namespace
+
+TFmIncmEd::TFmIncmEd(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setObjectName(QStringLiteral("FmIncmEd"));
+    setWindowTitle(QStringLiteral("收款"));
+    resize(760, 560);
+    AdsEntry = new plat::ClientDataSet(this);
+    AdsIncome = new plat::ClientDataSet(this);
+    AdsLedger = new plat::ClientDataSet(this);
+
+    auto *root = new QVBoxLayout(this);
+    auto *head = new QHBoxLayout;
+    LabCustomer = new QLabel(this);
+    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
+    LabBalance = new QLabel(this);
+    LabBalance->setObjectName(QStringLiteral("LabBalance"));
+    LabBalance->setToolTip(QStringLiteral("余额 = 工程款额 - 已付款额: 0 表示没有欠款, 负数是客户的预付余额, 正数是应收款"));
+    head->addWidget(LabCustomer, 1);
+    head->addWidget(LabBalance);
+    root->addLayout(head);
+
+    auto *grid = new QGridLayout;
+    int row = 0, col = 0;
+    auto place = [&](const QString &label, QWidget *w) {
+        auto *lab = new QLabel(label, this);
+        lab->setBuddy(w);
+        grid->addWidget(lab, row, col * 2);
+        grid->addWidget(w, row, col * 2 + 1);
+        if (++col == 2) {
+            col = 0;
+            ++row;
+        }
+    };
+    auto edit = [&](const char *name, bool readOnly) {
+        auto *e = new plat::DbEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setReadOnly(readOnly);
+        if (readOnly)
+            e->setFocusPolicy(Qt::NoFocus);
+        return e;
+    };
+    EdPbillno = edit("EdPbillno", true);
+    place(QStringLiteral("合同号"), EdPbillno);
+    EdCustno = edit("EdCustno", true);
+    place(QStringLiteral("客户编号"), EdCustno);
+    EdCustname = edit("EdCustname", true);
+    place(QStringLiteral("客户名称"), EdCustname);
+    EdPayee = edit("EdPayee", true);
+    place(QStringLiteral("收款人"), EdPayee);
+    EdFdate = new plat::DbDateEdit(this);
+    EdFdate->setObjectName(QStringLiteral("EdFdate"));
+    place(QStringLiteral("日期:"), EdFdate);
+    CbItemno = new plat::DbComboBox(this);
+    CbItemno->setObjectName(QStringLiteral("CbItemno"));
+    place(QStringLiteral("收款类别"), CbItemno);
+    EdAmt = new plat::DbNumberEdit(this);
+    EdAmt->setObjectName(QStringLiteral("EdAmt"));
+    place(QStringLiteral("收款金额"), EdAmt);
+    EdRemark = edit("EdRemark", false);
+    place(QStringLiteral("备注"), EdRemark);
+    root->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    BtnNew = new QPushButton(QStringLiteral("&N新增"), this);
+    BtnSave = new QPushButton(QStringLiteral("&S存盘"), this);
+    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
+    BtnExit = new QPushButton(QStringLiteral("退出(ESC)"), this);
+    BtnNew->setObjectName(QStringLiteral("BtnNew"));
+    BtnSave->setObjectName(QStringLiteral("BtnSave"));
+    BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+    BtnExit->setObjectName(QStringLiteral("BtnExit"));
+    buttons->addStretch(1);
+    for (QPushButton *b : {BtnNew, BtnSave, BtnCancel, BtnExit})
+        buttons->addWidget(b);
+    root->addLayout(buttons);
+
+    Pages = new QTabWidget(this);
+    DbgIncome = new plat::DataGrid(this);
+    DbgIncome->setObjectName(QStringLiteral("DbgIncome"));
+    DbgIncome->setReadOnly(true);
+    DbgLedger = new plat::DataGrid(this);
+    DbgLedger->setObjectName(QStringLiteral("DbgLedger"));
+    DbgLedger->setReadOnly(true);
+    Pages->addTab(DbgIncome, QStringLiteral("&1.收款明细"));
+    Pages->addTab(DbgLedger, QStringLiteral("&2.工程明细"));
+    root->addWidget(Pages, 1);
+    LabWalkIn = new QLabel(QStringLiteral("提示：临时客户收款最好在备注说明客户名称用于识别。"), this);
+    LabWalkIn->setObjectName(QStringLiteral("LabWalkIn"));
+    root->addWidget(LabWalkIn);
+
+    connect(BtnNew, &QPushButton::clicked, this, [this] { plat::guarded([this] { NewEntry(); }); });
+    connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { SaveEntry(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { plat::guarded([this] { CancelEntry(); }); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { plat::guarded([this] { ExitClick(); }); });
+    connect(EdRemark, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { SaveEntry(); }); });
+    connect(DbgLedger, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { LedgerDblClick(); }); });
+    connect(AdsEntry, &plat::ClientDataSet::stateChanged, this, [this] { updateButtons(); });
+}
+
+void TFmIncmEd::setBill(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)
+{
+    m_abno = abno;
+    m_pBillno = pBillno;
+    m_custno = custno;
+    m_custname = custname;
+    m_saved = false;
+    const bool walkIn = custno.trimmed() == QLatin1String("9999");
+    LabCustomer->setText(QStringLiteral("客户名称:") + (walkIn ? QStringLiteral("临时客户-") : QString()) + custname);
+    LabWalkIn->setVisible(walkIn);
+}
+
+bool TFmIncmEd::editing() const
+{
+    return AdsEntry->isActive() && AdsEntry->state() != plat::DataSetState::Browse;
+}
+
+void TFmIncmEd::updateButtons()
+{
+    BtnNew->setEnabled(!editing());
+    BtnSave->setEnabled(editing());
+    BtnCancel->setEnabled(editing());
+}
+
+void TFmIncmEd::onShow()
+{
+    TBaseFm::onShow();
+    CbItemno->clear();
+    plat::ClientDataSet cats;
+    if (FetchData(&cats, QStringLiteral("select Itemno,TypeName,Remark from iandeType where iType=0 order by itemno")))
+        for (cats.first(); !cats.eof(); cats.next())
+            CbItemno->addItem(cats.fieldByName(QStringLiteral("TypeName")).asString(), cats.fieldByName(QStringLiteral("Itemno")).asString());
+    readCollections();
+    FetchData(AdsEntry, kEntrySql);
+    EdPbillno->setDataField(AdsEntry, QStringLiteral("pbillno"));
+    EdCustno->setDataField(AdsEntry, QStringLiteral("CustNo"));
+    EdCustname->setDataField(AdsEntry, QStringLiteral("custname"));
+    EdPayee->setDataField(AdsEntry, QStringLiteral("Payee"));
+    EdFdate->setDataField(AdsEntry, QStringLiteral("Fdate"));
+    CbItemno->setDataField(AdsEntry, QStringLiteral("itemno"));
+    EdAmt->setDataField(AdsEntry, QStringLiteral("Amt"));
+    EdRemark->setDataField(AdsEntry, QStringLiteral("remark"));
+    readLedger();
+    NewEntry();
+}
+
+void TFmIncmEd::readCollections()
+{
+    const QString where = m_custno.isEmpty() ? QString() : QStringLiteral(" and a.custno=%1").arg(QuotedStr(m_custno));
+    FetchData(AdsIncome, QStringLiteral("select a.pbillno,a.custname,a.Fdate,a.Amt,a.Payee,a.itemno,i.TypeName,a.remark,a.creater,"
+                                        "a.createdatetime  from Abincm a left join iandeType i on a.itemno=i.itemno where 1=1 %1 order by recno ")
+                             .arg(where));
+    plat::ClientDataSet one;
+    m_default = 0;
+    if (!m_abno.isEmpty() && FetchData(&one, QStringLiteral("select ovAmt from Abill where abno=%1").arg(QuotedStr(m_abno))) && !one.isEmpty())
+        m_default = one.field(0).asFloat();
+    m_balance = 0;
+    if (FetchData(&one, QStringLiteral("select tolAmt from customer where custno=%1").arg(QuotedStr(m_custno))) && !one.isEmpty())
+        m_balance = one.field(0).asFloat();
+    m_default = proposedCollection(m_default, m_balance);
+    LabBalance->setText(QStringLiteral("余额:") + balanceText(m_balance));
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsIncome}, Logon() ? quint32(Logon()->Language) : 0);
+    DbgIncome->setDataSet(AdsIncome);
+    if (!m_gridsSet) {
+        m_gridsSet = true;
+        setDbgrid({DbgIncome, DbgLedger}, {QStringLiteral("收款明细"), QStringLiteral("工程明细")});
+        LoadFieldLayout(QString());
+    }
+    const int amt = DbgIncome->columnOfField(QStringLiteral("Amt"));
+    if (amt >= 0) {
+        DbgIncome->setFooter(amt, plat::FooterKind::Sum);
+        DbgIncome->setFooterVisible(true);
+    }
+}
+
+void TFmIncmEd::readLedger()
+{
+    FetchData(AdsLedger, QStringLiteral("select * from abillinfo where custno=%1 order by abno").arg(QuotedStr(m_custno)));
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("AbillInfo")}, {AdsLedger}, Logon() ? quint32(Logon()->Language) : 0);
+    DbgLedger->setDataSet(AdsLedger);
+    const int date = DbgLedger->columnOfField(QStringLiteral("Fdate"));
+    const int amt = DbgLedger->columnOfField(QStringLiteral("Amt"));
+    if (date >= 0)
+        DbgLedger->setFooter(date, plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    if (amt >= 0)
+        DbgLedger->setFooter(amt, plat::FooterKind::Sum);
+    DbgLedger->setFooterVisible(true);
+}
+
+void TFmIncmEd::NewEntry()
+{
+    if (!AdsEntry->isActive() || editing())
+        return;
+    const QString user = Logon() ? Logon()->UserId : QString();
+    const QDateTime now = QDateTime::currentDateTime();
+    AdsEntry->append();
+    AdsEntry->fieldByName(QStringLiteral("pabno")).setValue(plat::Variant(m_abno));
+    AdsEntry->fieldByName(QStringLiteral("pbillno")).setValue(plat::Variant(m_pBillno));
+    AdsEntry->fieldByName(QStringLiteral("CustNo")).setValue(plat::Variant(m_custno));
+    AdsEntry->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(m_custname));
+    AdsEntry->fieldByName(QStringLiteral("creater")).setValue(plat::Variant(user));
+    AdsEntry->fieldByName(QStringLiteral("Payee")).setValue(plat::Variant(user));
+    AdsEntry->fieldByName(QStringLiteral("createdatetime")).setValue(plat::Variant::fromDateTime(now));
+    AdsEntry->fieldByName(QStringLiteral("Fdate")).setValue(plat::Variant::fromDateTime(now));
+    AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(m_default));
+    ICommonFunction *cf = CommonFunction();
+    AdsEntry->fieldByName(QStringLiteral("recno")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABincm"), QString()) : QString()));
+    AdsEntry->fieldByName(QStringLiteral("iFlag")).setValue(plat::Variant(1));
+    updateButtons();
+}
+
+bool TFmIncmEd::SaveEntry()
+{
+    if (!editing())
+        return false;
+    plat::commitEditors(this);
+    const auto text = [this](const char *f) { return AdsEntry->fieldByName(QLatin1String(f)).asString(); };
+    if (text("itemno").trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("收款类别不能为空"));
+        CbItemno->setFocus();
+        return false;
+    }
+    const double amount = AdsEntry->fieldByName(QStringLiteral("Amt")).asFloat();
+    if (amount == 0) {
+        MsginfoBox(QStringLiteral("收款金额不能为零"));
+        EdAmt->setFocus();
+        return false;
+    }
+    if (m_custno.trimmed() == QLatin1String("9999") && text("remark").trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("请在备注里面说明款项客户，用于识别."));
+        EdRemark->setFocus();
+        return false;
+    }
+    m_saved = true;
+    Collection c;
+    c.recno = text("recno");
+    c.pabno = text("pabno");
+    c.pbillno = text("pbillno");
+    c.custno = text("CustNo");
+    c.custname = text("custname");
+    const plat::Variant when = AdsEntry->fieldByName(QStringLiteral("Fdate")).value();
+    c.fdate = (when.isEmptyOrNull() ? QDateTime::currentDateTime() : when.toDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    c.amount = amount;
+    c.payee = text("Payee");
+    c.itemno = text("itemno");
+    c.remark = text("remark");
+    c.creater = text("creater");
+    QString msg;
+    if (!ExecMySql(collectCall(c), msg, true)) {
+        MsgErrBox(msg);
+        return false;
+    }
+    AdsEntry->cancel();
+    readCollections();
+    FetchData(AdsEntry, kEntrySql);
+    updateButtons();
+    MsginfoBox(QStringLiteral("成功"));
+    return true;
+}
+
+void TFmIncmEd::CancelEntry()
+{
+    if (editing())
+        AdsEntry->cancel();
+    updateButtons();
+}
+
+void TFmIncmEd::ExitClick()
+{
+    if (editing())
+        AdsEntry->cancel();
+    setModalResult(m_saved ? plat::mrOk : plat::mrCancel);
+}
+
+bool TFmIncmEd::onKeyDown(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return TBaseFm::onKeyDown(event);
+    if (editing() && MsgYesnoBox(QStringLiteral("是否退出?")) != 6)
+        return true;
+    ExitClick();
+    return true;
+}
+
+void TFmIncmEd::LedgerDblClick()
+{
+    if (!AdsLedger->isActive() || AdsLedger->isEmpty())
+        return;
+    doAbillEdit2(AdsLedger->fieldByName(QStringLiteral("pabno")).asString());
+}
+
+namespace {
+QPointer<TFmIncmEd> g_incmEd;
+} // namespace
+
+bool DoIncmEdit(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)
+{
+    if (!g_incmEd)
+        g_incmEd = new TFmIncmEd;
+    g_incmEd->setBill(abno, pBillno, custno, custname);
+    return g_incmEd->showModal() == plat::mrOk;
+}
