@@ -1,5 +1,6 @@
 #include "RecordPickers.h"
 
+#include "Abort.h"
 #include "ClientDataSet.h"
 #include "CodeTree.h"
 #include "DataGrid.h"

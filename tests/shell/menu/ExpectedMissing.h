@@ -27,7 +27,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmEmployee",     // 人事资料管理
     "TFmLeavelst",     // 请假管理
     // 基础资料
-    "TFmDepart",       // 部门设置
     "TFmMainKinds",    // 物品分类
     "TFmGoods",        // 物品管理
     "TFmProvider",     // 供应商资料管理
