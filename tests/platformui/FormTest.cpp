@@ -261,10 +261,10 @@ TEST(Form, KeyboardCommandsOfButtonsActionsAndEsc)
         EXPECT_EQ(QApplication::focusWidget(), query); // pressed, not moved past
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
-        QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier); // invisible: not run
         EXPECT_EQ(details, 1);
+        EXPECT_EQ(edit->text(), QString()); // taken by the command: the letter typed nothing
+        QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier); // invisible: not run
         EXPECT_EQ(helps, 0);
-        EXPECT_EQ(edit->text(), QString()); // the letter typed nothing
         EXPECT_TRUE(form->isShownModally());
         QTest::keyClick(edit, Qt::Key_Escape); // presses "关闭"
         EXPECT_FALSE(form && form->isShownModally());
