@@ -378,19 +378,18 @@ TEST_F(RecordPickerTest, PurchaseOrderLinesFollowTheKeyboard)
         << msg.toStdString();
     ProvBillPick pick;
     expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
-        f->CkAudited->click(); // the unaudited orders: CG2 (no lines) and CG5
-        EXPECT_EQ(column(f->AdsMain, "BillNo"), (QStringList{"CG2", "CG5"}));
-        EXPECT_TRUE(f->AdsDetail->isEmpty());
+        f->CkAudited->click(); // the unaudited orders, newest first: CG5 and CG2 (no lines)
+        EXPECT_EQ(column(f->AdsMain, "BillNo"), (QStringList{"CG5", "CG2"}));
+        EXPECT_EQ(column(f->AdsDetail, "ItemNo"), QStringList{"7"});
         auto key = [f](int k) {
             QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
             QCoreApplication::sendEvent(f->DBGridEh1, &e);
         };
         key(Qt::Key_Down);
-        EXPECT_EQ(f->AdsMain->fieldByName("BillNo").asString(), QStringLiteral("CG5"));
-        EXPECT_EQ(column(f->AdsDetail, "ItemNo"), QStringList{"7"});
-        key(Qt::Key_Up);
+        EXPECT_EQ(f->AdsMain->fieldByName("BillNo").asString(), QStringLiteral("CG2"));
         EXPECT_TRUE(f->AdsDetail->isEmpty());
-        key(Qt::Key_Down);
+        key(Qt::Key_Up);
+        EXPECT_EQ(column(f->AdsDetail, "ItemNo"), QStringList{"7"});
         key(Qt::Key_Return);
         return f->modalResult();
     });
