@@ -829,6 +829,8 @@ void TfmMain::resetNavigation()
 
 void TfmMain::BuildMenus()
 {
+    // The navigation pages point at the menu actions: they go with them.
+    resetNavigation();
     menuBar()->clear();
     for (TxAction *a : std::as_const(m_menuActions))
         delete a;
