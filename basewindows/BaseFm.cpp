@@ -71,6 +71,9 @@ void TBaseFm::createActions()
     ActRefresh = plain(QStringLiteral("&R刷新"), &TBaseFm::ActRefreshExecute);
     ActOther = plain(QStringLiteral("&O扩展"), &TBaseFm::ActOtherExecute);
     ActLayout = tx(QStringLiteral("&L字段排列"), 256, QStringLiteral("字段布局"), &TBaseFm::ActLayoutExecute);
+    // The field-layout editor is not part of the system (docs/limitations.md): no command
+    // that would only write a log entry.
+    ActLayout->setVisible(false);
     ActSearch = tx(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), &TBaseFm::ActSearchExecute);
     ActViewDetail = tx(QStringLiteral("&D详细资料"), 1, QStringLiteral("运行"), &TBaseFm::ActViewDetailExecute);
     actActHelp = plain(QStringLiteral("&H帮助"), &TBaseFm::actActHelpExecute);

@@ -8,6 +8,8 @@
 // common functions can use it without linking anything new.
 #pragma once
 
+#include "platform/core/SqlQuote.h"
+
 #include <QList>
 #include <QString>
 
@@ -49,12 +51,10 @@ inline int moduleIdFromRows(const QList<ModuleRow> &rows, const QString &package
     return 0;
 }
 
-// A text as a quoted SQL literal, inner quotes doubled.
+// A text as a quoted SQL literal (the program's one quoting rule).
 inline QString sqlLiteral(const QString &s)
 {
-    QString q = s;
-    q.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
+    return plat::sqlQuoted(s);
 }
 
 // Server fallback: plain equality (the server compares text ignoring case),

@@ -57,6 +57,7 @@ function(pr_add_module target)
   cmake_parse_arguments(A "NOPCH" "FILE" "SOURCES;LIBS" ${ARGN})
   add_library(${target} MODULE ${A_SOURCES})
   _pr_common(${target})
+  set_property(GLOBAL APPEND PROPERTY PR_MODULE_TARGETS ${target})
   # Without this, inline statics become unique symbols and dlclose never unloads the module,
   # so its class registrar would never remove its window classes.
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
@@ -164,9 +165,6 @@ endfunction()
 
 # pr_add_bench(<target> SOURCES ... LIBS ...)
 function(pr_add_bench target)
-  if(NOT TARGET benchmark::benchmark)
-    return()
-  endif()
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${A_SOURCES})
   _pr_common(${target})

@@ -9,8 +9,39 @@ data=${DEMO_DATA:-$root/demo-data}
 bin="$build/bin"
 
 server_pid=""
-cleanup() { [[ -n "$server_pid" ]] && kill "$server_pid" 2>/dev/null || true; }
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  local pid
+  for pid in "$wm_pid" "$xvfb_pid" "$server_pid"; do
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  done
+}
 trap cleanup EXIT
+
+# No display: a virtual one (Xvfb) on the first free number, with a small window
+# manager when one is installed, so that windows get title bars and the main window
+# is maximised. The terminal says which display it is and how to look at it.
+start_virtual_display() {
+  local n=99
+  while [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 50); do
+    [[ -e /tmp/.X11-unix/X$n ]] && break
+    sleep 0.1
+  done
+  local wm=""
+  if command -v openbox >/dev/null; then
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    wm=", window manager openbox"
+  fi
+  echo "run: no display; started the virtual display $DISPLAY (1280x900$wm)"
+  echo "run: to see it, take a screenshot from another terminal:"
+  echo "       $root/scripts/screenshot.sh $DISPLAY screen.png"
+}
 
 if [[ -x "$bin/zentor" ]]; then
   [[ -d "$data" ]] || "$bin/zentor" init "$data"
@@ -20,12 +51,9 @@ fi
 
 if [[ -x "$bin/Tolvane" ]]; then
   if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-    echo "run: no display; starting the client under Xvfb"
-    exec_cmd=(xvfb-run -a "$bin/Tolvane")
-  else
-    exec_cmd=("$bin/Tolvane")
+    start_virtual_display
   fi
-  (cd "$bin" && "${exec_cmd[@]}")
+  (cd "$bin" && "$bin/Tolvane")
 elif [[ -n "$server_pid" ]]; then
   echo "run: the client is not built yet; the server is listening (Ctrl+C to stop)"
   wait "$server_pid"

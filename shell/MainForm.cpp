@@ -43,6 +43,7 @@
 #include <QVBoxLayout>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -233,7 +234,7 @@ void TfmMain::buildUi()
     m_actCloseAll = new plat::Action(QStringLiteral("&A关闭所有窗口"), this);
     m_actCloseAll->setHandler([this] {
         ICommonFunction *cf = GetCommonFunction();
-        if (cf && cf->MsgYesnoBox(QStringLiteral("是否关闭所有打开的窗口?继续吗?"), 2052) == 7)
+        if (cf && cf->MsgYesnoBox(QStringLiteral("是否关闭所有打开的窗口?继续吗?"), 2052) == plat::IdNo)
             return;
         const QList<plat::Form *> forms = mdiForms();
         for (auto it = forms.rbegin(); it != forms.rend(); ++it)
@@ -498,9 +499,14 @@ void TfmMain::showEvent(QShowEvent *e)
     // The logon runs once the window is on screen, from the event loop.
     QTimer::singleShot(0, this, [this] {
         bool ok = false;
-        plat::guarded([&] { ok = FormShow(); });
-        if (!ok && !m_everLoggedOn)
-            close(); // nobody logged on: the program has nothing to show
+        const bool finished = plat::guarded([&] { ok = FormShow(); });
+        if (!m_everLoggedOn) {
+            if (finished && !ok)
+                close(); // the user gave up the logon: the program has nothing to show
+            else if (!finished)
+                // The logon failed (no server, say): the window stays, the user logs on again.
+                ShowStatus(QStringLiteral("未登录: 请点击\"重新登录\"再次登录"));
+        }
     });
 }
 
@@ -531,8 +537,12 @@ bool TfmMain::FormShow()
     if (ICommonFunction *cf = GetCommonFunction()) {
         QString start;
         cf->ReadRunInfo(QStringLiteral("TFmReminder"), QStringLiteral("Start"), start);
-        if (start == QLatin1String("1") && cf->CheckUserPriv(226, 1))
-            OpenModuleByFile(QStringLiteral("Arnolt.bpl;TFmReminder"));
+        if (start == QLatin1String("1")) {
+            // The reminder's module id is whatever the module list gives its class.
+            const int id = moduleIdOf(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmReminder"));
+            if (id > 0 && cf->CheckUserPriv(id, 1))
+                OpenModuleByFile(QStringLiteral("Arnolt.bpl;TFmReminder"));
+        }
     }
     return true;
 }
@@ -552,7 +562,7 @@ void TfmMain::EnterSystem()
 void TfmMain::BtnLogonClick()
 {
     ICommonFunction *cf = GetCommonFunction();
-    if (cf && cf->MsgYesnoBox(QStringLiteral("请确保数据已保存再重新登录!,确定重新登录吗?"), 2052) == 7)
+    if (cf && cf->MsgYesnoBox(QStringLiteral("请确保数据已保存再重新登录!,确定重新登录吗?"), 2052) == plat::IdNo)
         plat::abortSilently();
     CloseAllChildren();
     hide();
@@ -588,7 +598,7 @@ void TfmMain::closeEvent(QCloseEvent *e)
 {
     if (m_everLoggedOn) {
         ICommonFunction *cf = GetCommonFunction();
-        if (cf && cf->MsgYesnoBox(QStringLiteral("您确定退出系统吗?"), 2052) != 6) {
+        if (cf && cf->MsgYesnoBox(QStringLiteral("您确定退出系统吗?"), 2052) != plat::IdYes) {
             e->ignore();
             return;
         }
@@ -819,6 +829,8 @@ void TfmMain::resetNavigation()
 
 void TfmMain::BuildMenus()
 {
+    // The navigation pages point at the menu actions: they go with them.
+    resetNavigation();
     menuBar()->clear();
     for (TxAction *a : std::as_const(m_menuActions))
         delete a;
@@ -974,8 +986,19 @@ void TfmMain::DispatchModule(const QString &moduleText, const QString &flag, int
         runSystemCommand(cls);
         return;
     }
-    WriteLog(QStringLiteral("进入[") + cls + QStringLiteral("]模块"), cls, 0);
+    // The entry is logged by OpenModule once the window is there: a module that fails
+    // to load leaves no trace of a window that never opened.
+    m_openLogClass = cls;
+    struct Clear { QString &s; ~Clear() { s.clear(); } } clear{m_openLogClass};
     OpenModule(file, cls, moduleId, false);
+}
+
+void TfmMain::logWindowOpened()
+{
+    if (m_openLogClass.isEmpty())
+        return;
+    const QString cls = std::exchange(m_openLogClass, QString());
+    WriteLog(QStringLiteral("进入[") + cls + QStringLiteral("]模块"), cls, 0);
 }
 
 void TfmMain::runSystemCommand(const QString &command)
@@ -1015,14 +1038,7 @@ void TfmMain::OpenModuleByFile(const QString &moduleString)
         cls = moduleString;
         file.clear();
     }
-    int id = shell::moduleIdFromCache(appPath() + QStringLiteral("xml/modulelist"), file, cls, m_logon.UserId);
-    if (id < 1) {
-        plat::ClientDataSet q;
-        if (m_calls.getData(keskar::moduleIdSql(file, cls), q) && !q.isEmpty() && q.fieldCount() > 0) {
-            q.first();
-            id = int(q.field(0).asInteger());
-        }
-    }
+    const int id = moduleIdOf(file, cls);
     ICommonFunction *cf = GetCommonFunction();
     if (id < 1) {
         if (cf)
@@ -1039,11 +1055,26 @@ void TfmMain::OpenModuleByFile(const QString &moduleString)
     OpenModule(file, cls, id, false);
 }
 
+int TfmMain::moduleIdOf(const QString &file, const QString &cls)
+{
+    int id = shell::moduleIdFromCache(appPath() + QStringLiteral("xml/modulelist"), file, cls, m_logon.UserId);
+    if (id < 1) {
+        plat::ClientDataSet q;
+        if (m_calls.getData(keskar::moduleIdSql(file, cls), q) && !q.isEmpty() && q.fieldCount() > 0) {
+            q.first();
+            id = int(q.field(0).asInteger());
+        }
+    }
+    return id;
+}
+
 plat::Form *TfmMain::OpenModule(const QString &Package, const QString &ClassName, int ModuleId, bool Keep)
 {
     plat::Form *open = nullptr;
-    if (FindMDIChild(ClassName, open))
+    if (FindMDIChild(ClassName, open)) {
+        logWindowOpened();
         return open;
+    }
     const bool modal = m_theme.BModalForm;
     const bool maximised = m_theme.BMaxForm;
     TComponentClass cls = m_packages->LoadModule(Package, ClassName, Keep);
@@ -1065,6 +1096,7 @@ plat::Form *TfmMain::OpenModule(const QString &Package, const QString &ClassName
         form->move(main.center() - QPoint(form->width() / 2, form->height() / 2));
         form->postModuleId(ModuleId);
         QPointer<plat::Form> guard(form);
+        logWindowOpened();
         form->showModal();
         return guard.data();
     }
@@ -1079,6 +1111,7 @@ plat::Form *TfmMain::OpenModule(const QString &Package, const QString &ClassName
     else
         sub->show();
     AddWindowTab(form);
+    logWindowOpened();
     return form;
 }
 

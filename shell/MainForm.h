@@ -117,6 +117,8 @@ public:
     // Opens a bare module string: module id (cache, then server), run right, window.
     // Aborts silently (plat::Abort) after its message when there is no id or no right.
     void OpenModuleByFile(const QString &moduleString);
+    // The module id of a window class (the local module cache first, then the server); 0 when unknown.
+    int moduleIdOf(const QString &file, const QString &cls);
     // A menu action: run right, then a system command or the window.
     void ExecuteModuleAction(TxAction *action);
     void DispatchModule(const QString &moduleText, const QString &flag, int moduleId);
@@ -175,6 +177,8 @@ private:
     void applyMenuColours();
     void applyFrameSettings(QWidget *target, const shell::FrameSettings &frame);
     void runSystemCommand(const QString &command);
+    // Writes the pending "entered module" log entry of DispatchModule, once.
+    void logWindowOpened();
     QMdiSubWindow *subWindowOf(const plat::Form *form) const;
     QList<plat::Form *> mdiForms() const;
     QString appPath() const;
@@ -201,6 +205,7 @@ private:
     TExprNodes m_exprNodes;
     std::function<bool(LogonInfo *)> m_logonHandler;
     QString m_productCaption;
+    QString m_openLogClass;
 
     QStackedWidget *m_center = nullptr;
     QWidget *m_startPage = nullptr;

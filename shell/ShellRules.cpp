@@ -208,12 +208,22 @@ void splitModuleText(const QString &text, QString *moduleFile, QString *classNam
 
 // ---- theme ---------------------------------------------------------------------------------------
 
+namespace {
+// The theme of one section; keys that are missing take the platform's look.
+Theme themeFrom(const plat::IniFile &ini, const QString &name);
+} // namespace
+
 bool readTheme(const QString &path, FrameSettings *frame, Theme *theme)
 {
     const plat::IniFile ini(path);
     const QString name = ini.readString(QStringLiteral("$system"), QStringLiteral("DefaultTheme"));
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        // No usable theme: the look of a theme that sets nothing (platform colours, system
+        // menu colours), never the all-zero record, which paints black on black.
+        if (theme)
+            *theme = themeFrom(ini, QString());
         return false;
+    }
     auto integer = [&](const char *key, int def) { return ini.readInteger(name, QString::fromLatin1(key), def); };
     auto boolean = [&](const char *key, bool def) { return integer(key, def ? 1 : 0) != 0; };
     if (frame) {
@@ -238,7 +248,19 @@ bool readTheme(const QString &path, FrameSettings *frame, Theme *theme)
             frame->FrameSides |= FrameSettings::Bottom;
         frame->BShowFrame = boolean("BShowFrame", false);
     }
-    if (theme) {
+    if (theme)
+        *theme = themeFrom(ini, name);
+    return true;
+}
+
+namespace {
+Theme themeFrom(const plat::IniFile &ini, const QString &name)
+{
+    auto integer = [&](const char *key, int def) { return ini.readInteger(name, QString::fromLatin1(key), def); };
+    auto boolean = [&](const char *key, bool def) { return integer(key, def ? 1 : 0) != 0; };
+    Theme t;
+    Theme *theme = &t;
+    {
         theme->FormColor = integer("FormColor", clWindow);
         theme->GridTitleColor = integer("GridTitleColor", clWindow);
         theme->GridColor1 = integer("GridColor1", clWindow);
@@ -259,8 +281,9 @@ bool readTheme(const QString &path, FrameSettings *frame, Theme *theme)
         theme->BPictureExpland = boolean("BPictureExpland", true);
         theme->PictureName = ini.readString(name, QStringLiteral("PictureName"));
     }
-    return true;
+    return t;
 }
+} // namespace
 
 // ---- addresses --------------------------------------------------------------------------------------
 

@@ -120,7 +120,8 @@ struct FrameSettings
 constexpr TColor clWindow = -16777211; // the system window colour
 
 // Reads the theme named by [$system] DefaultTheme into frame and theme (either may
-// be null). False, with nothing changed, when the file or the name is missing.
+// be null). False when the file or the name is missing: frame is then unchanged and
+// theme holds the platform's look (system colours, system menu colours).
 bool readTheme(const QString &path, FrameSettings *frame, Theme *theme);
 
 // ---- addresses --------------------------------------------------------------------------------------

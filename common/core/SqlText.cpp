@@ -1,13 +1,13 @@
 // Text helpers of the common functions; see SqlText.h.
 #include "SqlText.h"
 
+#include "platform/core/SqlQuote.h"
+
 #include <QRegularExpression>
 
 QString QuotedStr(const QString& s)
 {
-    QString out = s;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
+    return plat::sqlQuoted(s);
 }
 
 QString GetValSql(const QString& tableName, const QStringList& keyFields, const QStringList& keyValues)
@@ -65,8 +65,10 @@ QString JoinQueryCondition(const QString& baseSql, const QString& condition)
 {
     QString cond = condition.trimmed();
     static const QRegularExpression whereWord(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
+    // The user's conditions go in brackets: one joined with "or" must not escape the base
+    // statement's own restriction.
     if (whereWord.match(cond).hasMatch() && whereWord.match(baseSql).hasMatch())
-        cond = QStringLiteral("And ") + cond.mid(5);
+        cond = QStringLiteral("And (") + cond.mid(5).trimmed() + QLatin1Char(')');
     return baseSql + QLatin1Char(' ') + cond;
 }
 

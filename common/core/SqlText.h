@@ -16,8 +16,8 @@ QString QuotedStr(const QString& s);
 QString GetValSql(const QString& tableName, const QStringList& keyFields, const QStringList& keyValues);
 
 // The statement of the query dialog when the window gives its base statement: a condition
-// "where ..." joins a base statement that has a where clause with "And ". The texts stay as the
-// user typed them; "where" is found without regard to letter case.
+// "where ..." joins a base statement that has a where clause as "And (...)". The texts stay as
+// the user typed them; "where" is found without regard to letter case.
 QString JoinQueryCondition(const QString& baseSql, const QString& condition);
 
 // A data set's command text with a condition "where ..." spliced in: appended when the command

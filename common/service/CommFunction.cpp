@@ -2,6 +2,7 @@
 #include "CommFunction.h"
 
 #include "GB2312ToBIG5.h"
+#include "Gbk.h"
 #include "MsgBox.h"
 #include "Pinyin.h"
 #include "QueryDialog.h"
@@ -37,8 +38,6 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QSysInfo>
 
 #include <dlfcn.h>
@@ -51,18 +50,6 @@ using plat::Variant;
 
 namespace {
 
-QByteArray toCp936(const QString& s)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(s);
-}
-
-QString fromCp936(const QByteArray& b)
-{
-    QStringDecoder dec("GB18030");
-    return dec.decode(b);
-}
-
 // The cipher settings beside the program, read once.
 const plat::CipherSettings& cipherSettings()
 {
@@ -71,49 +58,6 @@ const plat::CipherSettings& cipherSettings()
         throw std::runtime_error(settings.error.toStdString());
     return settings;
 }
-
-// The numbering rules over the shell's server calls.
-class ShellBillNoBackend final : public BillNoBackend
-{
-public:
-    ShellBillNoBackend(IMainForm* mf, TCommFunction* cf) : m_mf(mf), m_cf(cf) {}
-
-    std::optional<BillSettingRow> readSetting(const QString& key) override
-    {
-        ClientDataSet* q = fetchScratch(m_mf, BillSettingSql(key));
-        if (!q->isActive() || q->isEmpty())
-            return std::nullopt;
-        BillSettingRow row;
-        row.preFix = fieldText(*q, "PreFix");
-        row.tableName = fieldText(*q, "TableName").trimmed();
-        row.fieldName = fieldText(*q, "FieldName").trimmed();
-        row.billStyle = int(fieldValue(*q, "BillStyle").toInt64());
-        row.seqNoLen = int(fieldValue(*q, "SeqNoLen").toInt64());
-        return row;
-    }
-    QString readMax(const QString& key, const QString& head, int totalLen) override
-    {
-        ClientDataSet* q = fetchScratch(m_mf, ReadMaxBillNoSql(key, head, totalLen));
-        if (!q->isActive() || q->isEmpty())
-            return QString();
-        return fieldText(*q, "MaxVal");
-    }
-    void writeMax(const QString& key, const QString& number) override
-    {
-        QString msg;
-        m_mf->ExecMySQL(WriteMaxBillNoSql(key, number), msg, true);  // one transaction
-    }
-    bool exists(const QString& table, const QString& field, const QString& number) override
-    {
-        ClientDataSet* q = fetchScratch(m_mf, BillNoExistsSql(table, field, number));
-        return q->isActive() && !q->isEmpty() && q->fieldCount() > 0 && q->field(0).asInteger() > 0;
-    }
-    void reportError(const QString& text) override { m_cf->MsgErrBox(text, 2052); }
-
-private:
-    IMainForm* m_mf;
-    TCommFunction* m_cf;
-};
 
 // Hands a drill-down request to the window as soon as it is shown, so a window that the shell
 // runs modally gets it before its modal loop (and not after it has closed).
@@ -219,12 +163,12 @@ QString TCommFunction::BIGtoGB(const QString& S)
 
 QString TCommFunction::HexToStr(const QString& S, int& Count)
 {
-    return fromCp936(plat::hexToStr(S, &Count));
+    return plat::fromGb18030(plat::hexToStr(S, &Count));
 }
 
 QString TCommFunction::StrToHex(const QString& S)
 {
-    return plat::strToHex(toCp936(S));
+    return plat::strToHex(plat::toGb18030(S));
 }
 
 int TCommFunction::TransChar(QChar C)
@@ -415,9 +359,20 @@ bool TCommFunction::CheckUserPriv(int ModuleId, int Right)
 
 QString TCommFunction::GetBillNo(const QString& BillKey, const QString& Prefix)
 {
-    ShellBillNoBackend backend(shell(), this);
-    SystemBillClock systemClock;
-    return MakeBillNo(BillKey, Prefix, backend, m_billClock ? *m_billClock : static_cast<BillClock&>(systemClock));
+    // One server step: reading the maximum, the uniqueness test and recording the new
+    // maximum run in one transaction, so two clients never receive the same number.
+    const QDateTime now = m_billClock ? m_billClock->now() : plat::Clock::now();
+    ClientDataSet* q = fetchScratch(shell(), QStringLiteral("exec Proc_GetBillNo %1,%2,%3")
+                                                 .arg(QuotedStr(BillKey), QuotedStr(Prefix),
+                                                      QuotedStr(now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))));
+    if (!q->isActive() || q->isEmpty())
+        return ::MakeRandNo(now);
+    q->first();
+    const QString message = fieldText(*q, "Message");
+    const QString number = fieldText(*q, "BillNo");
+    if (!message.isEmpty())
+        MsgErrBox(message, 2052);
+    return number;
 }
 
 // ---- field properties, checks and layouts ---------------------------------------------------

@@ -150,20 +150,24 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     form->addRow(QStringLiteral("账套名称："), EdAccName);
     EdServerName = new QComboBox(PanelSettings);
     EdServerName->setEditable(true);
-    form->addRow(QStringLiteral("SQLSERVER 服务器："), EdServerName);
-    auto *modeBox = new QGroupBox(QStringLiteral("系统验证模式"), PanelSettings);
-    RaSystem = new QRadioButton(QStringLiteral("系统验证"), modeBox);
-    RaSqlserver = new QRadioButton(QStringLiteral("SQL SERVER 验证"), modeBox);
-    RaSqlserver->setChecked(true);
+    // The sets live on the application server (zentor): it is reached as an operator,
+    // the one logged on now by default, or one named here.
+    form->addRow(QStringLiteral("应用服务器："), EdServerName);
+    auto *modeBox = new QGroupBox(QStringLiteral("连接服务器的操作员"), PanelSettings);
+    RaSystem = new QRadioButton(QStringLiteral("当前登录的操作员"), modeBox);
+    RaSqlserver = new QRadioButton(QStringLiteral("指定操作员"), modeBox);
+    RaSystem->setChecked(true);
     auto *modes = new QHBoxLayout(modeBox);
     modes->addWidget(RaSystem);
     modes->addWidget(RaSqlserver);
     form->addRow(modeBox);
-    EdLogonName = new QLineEdit(QStringLiteral("sa"), PanelSettings);
-    form->addRow(QStringLiteral("登录SQLSERVER 用户名："), EdLogonName);
+    EdLogonName = new QLineEdit(PanelSettings);
+    form->addRow(QStringLiteral("操作员编号："), EdLogonName);
     EdPasswd = new QLineEdit(PanelSettings);
     sennoc::setPasswordChar(EdPasswd, QLatin1Char('#'));
-    form->addRow(QStringLiteral("登录SQLSERVER 密码："), EdPasswd);
+    form->addRow(QStringLiteral("操作员密码："), EdPasswd);
+    EdLogonName->setEnabled(false);
+    EdPasswd->setEnabled(false);
     ckUseExists = new QCheckBox(QStringLiteral("(使用现有数据库) 数据库名："), PanelSettings);
     EdExists = new QLineEdit(PanelSettings);
     form->addRow(ckUseExists, EdExists);
@@ -196,8 +200,8 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     ckdemo = new QCheckBox(QStringLiteral("安装示例数据"), PanelSettings);
     form->addRow(ckShowAcc, ckdemo);
     right->addWidget(PanelSettings);
-    BtnGetSerList = new QPushButton(QStringLiteral("查找数据库服务器"), this);
-    BtnGetSerList->setToolTip(QStringLiteral("取得Sql Server服务器列表"));
+    BtnGetSerList = new QPushButton(QStringLiteral("查找应用服务器"), this);
+    BtnGetSerList->setToolTip(QStringLiteral("取得应用服务器列表"));
     right->addWidget(BtnGetSerList);
     auto *row = new QHBoxLayout;
     BtnNewAcc = new QPushButton(QStringLiteral("&N新建帐套"), this);
@@ -334,8 +338,8 @@ void TFmAccountMgr::clearFields()
     ckShowAcc->setChecked(true);
     EdAccName->clear();
     EdServerName->setCurrentIndex(EdServerName->findText(QStringLiteral(".")));
-    RaSqlserver->setChecked(true);
-    EdLogonName->setText(QStringLiteral("Sa"));
+    RaSystem->setChecked(true);
+    EdLogonName->clear();
     EdPasswd->clear();
     EdExists->clear();
     EdMdfFile->clear();
@@ -347,13 +351,30 @@ void TFmAccountMgr::BtnNewAccClick()
 {
     m_new = true;
     clearFields();
+    m_snapshot = fieldsSnapshot();
     applyState();
 }
 
 void TFmAccountMgr::BtnEditClick()
 {
     m_edit = true;
+    m_snapshot = fieldsSnapshot();
     applyState();
+}
+
+QString TFmAccountMgr::fieldsSnapshot() const
+{
+    return QStringList{EdAccName->text(), EdServerName->currentText(), RaSystem->isChecked() ? QStringLiteral("0") : QStringLiteral("1"),
+                       EdLogonName->text(), EdPasswd->text(), ckUseExists->isChecked() ? QStringLiteral("1") : QStringLiteral("0"),
+                       EdExists->text(), EdMdfFile->text(), EdLdfFile->text(), ckShowAcc->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}
+        .join(QChar(0x1f));
+}
+
+bool TFmAccountMgr::onCloseQuery()
+{
+    if (!(m_new || m_edit) || fieldsSnapshot() == m_snapshot)
+        return true;
+    return sennoc::commonFunction()->MsgYesnoBox(QStringLiteral("帐套资料已修改但没有保存,确定要退出吗?"), 2052) == plat::IdYes;
 }
 
 void TFmAccountMgr::BtnCancelClick()
@@ -375,7 +396,7 @@ void TFmAccountMgr::BtnGetSerListClick()
 {
     IMainForm *mf = sennoc::mainForm();
     if (mf)
-        mf->ShowStatus(QStringLiteral("正在获取SQL SERVER 服务器列表,请稍候..."));
+        mf->ShowStatus(QStringLiteral("正在获取应用服务器列表,请稍候..."));
     EdServerName->clear();
     EdServerName->addItem(QStringLiteral("."));
     for (const QString &s : sennoc::settingList(QStringLiteral("AccountMgr"), QStringLiteral("Servers")))
@@ -383,16 +404,19 @@ void TFmAccountMgr::BtnGetSerListClick()
     EdServerName->setCurrentIndex(0);
     if (mf)
         mf->ClearStatus();
-    sennoc::commonFunction()->MsginfoBox(QStringLiteral("取得SQL SERVER服务列表成功!"), 2052);
+    sennoc::commonFunction()->MsginfoBox(QStringLiteral("取得应用服务器列表成功!"), 2052);
 }
 
 bool TFmAccountMgr::checkInputs()
 {
     ICommonFunction *cf = sennoc::commonFunction();
-    if (EdLogonName->text().isEmpty())
-        cf->MsgErrBox(QStringLiteral("请输入登录用户名!"), 2052); // a warning only
+    if (RaSqlserver->isChecked() && EdLogonName->text().isEmpty()) {
+        cf->MsgErrBox(QStringLiteral("请输入操作员编号!"), 2052);
+        EdLogonName->setFocus();
+        return false;
+    }
     if (EdServerName->currentText().trimmed().isEmpty()) {
-        cf->MsgErrBox(QStringLiteral("请输入SQLServer服务器名称!"), 2052);
+        cf->MsgErrBox(QStringLiteral("请输入应用服务器地址!"), 2052);
         return false;
     }
     if (EdExists->text().trimmed().isEmpty()) {
@@ -453,7 +477,16 @@ bool TFmAccountMgr::install(const QString &backup)
         cf->MsgErrBox(QStringLiteral("数据库名不能为空!"), 2052);
         return false;
     }
-    if (m_conn.call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool()) {
+    bool exists = false;
+    try {
+        exists = m_conn.call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool();
+    } catch (const plat::ServerError &e) {
+        // The server names what is wrong with the name (characters it does not take).
+        cf->MsgErrBox(e.message(), 2052);
+        EdExists->setFocus();
+        return false;
+    }
+    if (exists) {
         cf->MsgErrBox(QStringLiteral("数据库已经存在，请更换其它数据库名!"), 2052);
         return false;
     }
@@ -576,9 +609,9 @@ void TFmAccountMgr::BtnDeleteAccClick()
         return;
     ICommonFunction *cf = sennoc::commonFunction();
     IMainForm *mf = sennoc::mainForm();
-    if (cf->MsgYesnoBox(QStringLiteral("确定要删除[") + name + QStringLiteral("]账套吗?"), 2052) != 6)
+    if (cf->MsgYesnoBox(QStringLiteral("确定要删除[") + name + QStringLiteral("]账套吗?"), 2052) != plat::IdYes)
         return;
-    const bool withDatabase = cf->MsgYesnoBox(QStringLiteral("是否连数据库一起删除?"), 2052) == 6;
+    const bool withDatabase = cf->MsgYesnoBox(QStringLiteral("是否连数据库一起删除?"), 2052) == plat::IdYes;
     try {
         if (withDatabase) {
             // Inputs checked and the database dropped before the settings go.

@@ -103,9 +103,12 @@ public:
 
 protected:
     void onShow() override;
+    // Unsaved input of a new or edited set: asks before the window goes.
+    bool onCloseQuery() override;
 
 private:
     void clearFields();
+    QString fieldsSnapshot() const;
     bool checkInputs();
     bool connectServer(const QString &catalog);
     bool install(const QString &backup);
@@ -124,6 +127,7 @@ private:
     bool m_new = false;
     bool m_edit = false;
     bool m_wasEditing = false; // the mode the focus was last placed for
+    QString m_snapshot;        // the fields when the mode began
     std::unique_ptr<plat::IniFile> m_ini;
     plat::ServerConnection m_conn;
 };

@@ -1,4 +1,5 @@
 #include "QueryLog.h"
+#include "Dialogs.h"
 #include "Sennoc.h"
 
 #include "Abort.h"
@@ -126,11 +127,8 @@ void TFmQueryLog::onShow()
     }
     FDate1->setDate(plat::Clock::today());
     FDate2->setDate(plat::Clock::today());
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在进入系统日志..."));
+    const StatusShown status(FMainForm, QStringLiteral("正在进入系统日志..."));
     plat::guarded([this] { ActQueryDataExecute(); });
-    if (FMainForm)
-        FMainForm->ClearStatus();
     setActGrid(DbgLogFile);
     EdEmpNo->setFocus(); // the first condition
 }
@@ -183,7 +181,7 @@ void TFmQueryLog::EdEmpNoEnter()
 
 void TFmQueryLog::actClearExecute()
 {
-    if (MsgYesnoBox(QStringLiteral("确定要删除日志文件吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("确定要删除日志文件吗?")) != plat::IdYes)
         return;
     if (FMainForm)
         FMainForm->ShowStatus(QStringLiteral("正在删除日志文件..."));

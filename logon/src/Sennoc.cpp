@@ -1,6 +1,7 @@
 #include "Sennoc.h"
 
 #include "Environment.h"
+#include "platform/core/SqlQuote.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
 
@@ -83,9 +84,7 @@ QString acceptedHost(const QString &text)
 
 QString quoted(const QString &value)
 {
-    QString v = value;
-    v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    return plat::sqlQuoted(value);
 }
 
 QPixmap picture()

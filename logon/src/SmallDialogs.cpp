@@ -1,4 +1,5 @@
 #include "SmallDialogs.h"
+#include "Dialogs.h"
 #include "Sennoc.h"
 
 #include "Abort.h"
@@ -46,7 +47,9 @@ LogonInfo *logonInfo()
 TFmLock::TFmLock(QWidget *parent)
     : TBaseFm(parent)
 {
-    setWindowFlag(Qt::Tool);
+    // A tool window above everything else, with a title and no buttons of its own: the
+    // locked program has no way back but the password, so the box can never be put away.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     resize(360, 110);
     auto *lay = new QVBoxLayout(this);
     EdPasswd = passwordEdit(this, "EdPasswd");
@@ -65,6 +68,16 @@ void TFmLock::onShow()
     setWindowTitle(QStringLiteral("程序已锁定,请输入密码解除锁定状态"));
     sennoc::centreOnScreen(this); // not left wherever the system puts a new window
     EdPasswd->setFocus();
+}
+
+void TFmLock::changeEvent(QEvent *e)
+{
+    TBaseFm::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized) && !m_unlocked) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+    }
 }
 
 void TFmLock::LockFrm()
@@ -138,7 +151,7 @@ void TFmChangePasswd::BtnOkClick()
         cf->MsgErrBox(QStringLiteral("新密码与确认密码不相同,不能进行密码更改!"), 2052);
         return;
     }
-    if (EdNewPasswd->text().isEmpty() && cf->MsgYesnoBox(QStringLiteral("密码为空!,确认不需要密码了吗?"), 2052) != 6)
+    if (EdNewPasswd->text().isEmpty() && cf->MsgYesnoBox(QStringLiteral("密码为空!,确认不需要密码了吗?"), 2052) != plat::IdYes)
         return;
     const QString enc = sennoc::encipherOperatorPassword(EdNewPasswd->text());
     const QString sql = QStringLiteral("update operator set passwd=%1 where Userid=%2").arg(sennoc::quoted(enc), sennoc::quoted(m_userId));

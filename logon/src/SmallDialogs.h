@@ -38,6 +38,8 @@ public:
 protected:
     void onShow() override;
     bool onCloseQuery() override { return m_unlocked; }
+    // Minimised anyway (a window manager that ignores the hints): back at once.
+    void changeEvent(QEvent *e) override;
 
 private:
     bool m_unlocked = false;

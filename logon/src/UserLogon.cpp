@@ -211,6 +211,11 @@ void TfmUserLogon::BtnOkClick()
     if (!m_server.isOpen()) {
         m_server.close();
         const QString host = EdAccName->currentText().trimmed();
+        if (host.isEmpty()) {
+            cf->MsgErrBox(QStringLiteral("请在\"服 务 器\"框中输入服务器地址(例如 127.0.0.1)!"), 2052);
+            EdAccName->setFocus();
+            return;
+        }
         m_server.setHost(host);
         if (mf)
             mf->ShowStatus(QStringLiteral("正在连接服务器,请稍候..."));

@@ -1,5 +1,7 @@
 #include "PickerSql.h"
 
+#include "platform/core/SqlQuote.h"
+
 #include <QStringList>
 #include <QVariant>
 
@@ -7,9 +9,7 @@ namespace ormalt {
 
 QString quoted(const QString &text)
 {
-    QString t = text;
-    t.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + t + QLatin1Char('\'');
+    return plat::sqlQuoted(text);
 }
 
 QString likeEscaped(const QString &text)
@@ -109,15 +109,6 @@ QString departSql(bool stockOnly)
 QString kindSql()
 {
     return QStringLiteral(" select * from Mainkinds where bUse=1 order by len(Kindid),Kindid ");
-}
-
-bool inAccessList(const QString &id, const QString &list)
-{
-    const QStringList parts = list.split(QLatin1Char(';'));
-    for (const QString &p : parts)
-        if (!p.isEmpty() && p.compare(id, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 // ---- business records ------------------------------------------------------------------------------

@@ -36,8 +36,6 @@ QString kindFilter(const QString &kindCode);
 // ---- department / kind pickers --------------------------------------------------------
 QString departSql(bool stockOnly);
 QString kindSql();
-// True when the id is one of the ";"-separated entries (ignoring case).
-bool inAccessList(const QString &id, const QString &list);
 
 // ---- business-record pickers -------------------------------------------------------------
 struct ContractConditions

@@ -197,8 +197,7 @@ void TFmSelectGoodsinfo::onCreate()
     ICommonFunction *cf = CommonFunction();
     if (cf)
         cf->ReadRunInfo(kSection, QStringLiteral("Goodsid"), m_remembered);
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在进入物品资料系统..."));
+    const StatusShown status(FMainForm, QStringLiteral("正在进入物品资料系统..."));
     plat::ClientDataSet kinds;
     FetchData(&kinds, kindSql());
     CodeTreeBuilder b;
@@ -224,8 +223,6 @@ void TFmSelectGoodsinfo::onCreate()
             CbDept->addItem(depts.fieldByName(QStringLiteral("Departid")).asString() + QLatin1Char('-')
                             + depts.fieldByName(QStringLiteral("cName")).asString());
     ActSearchExecute();
-    if (FMainForm)
-        FMainForm->ClearStatus();
 }
 
 void TFmSelectGoodsinfo::onShow()

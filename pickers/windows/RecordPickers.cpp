@@ -1,5 +1,6 @@
 #include "RecordPickers.h"
 
+#include "Abort.h"
 #include "ClientDataSet.h"
 #include "CodeTree.h"
 #include "DataGrid.h"
@@ -468,12 +469,9 @@ void TFmSelectEmp::onCreate()
 void TFmSelectEmp::onShow()
 {
     TFmSelectRecordBase::onShow();
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在查找员工资料,请稍候..."));
+    const StatusShown status(FMainForm, QStringLiteral("正在查找员工资料,请稍候..."));
     m_dept.clear();
     load(employeeSql(QStringLiteral("and rylb='在职'")));
-    if (FMainForm)
-        FMainForm->ClearStatus();
 }
 
 QString TFmSelectEmp::conditionFields() const
@@ -585,7 +583,12 @@ TFmSelectProvBill::TFmSelectProvBill(QWidget *parent)
         LbProv->setText(it && it->parent() ? it->data(0, CodeTreeBuilder::NameRole).toString() : QStringLiteral("所有供应商"));
         ActSearchExecute();
     });
-    connect(DBGridEh1, &QAbstractItemView::clicked, this, [this](const QModelIndex &) { loadLines(); });
+    // The lines follow the current order however it moves (mouse, keys, a new search).
+    connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) {
+        const QString bill = AdsMain->fieldCount() > 0 && !AdsMain->isEmpty() ? str(AdsMain, "BillNo") : QString();
+        if (!m_linesLoaded || bill != m_linesBill)
+            plat::guarded([this] { loadLines(); });
+    });
 }
 
 void TFmSelectProvBill::onShow()
@@ -618,10 +621,12 @@ void TFmSelectProvBill::ActSearchExecute()
     QTreeWidgetItem *it = TreeProv->currentItem();
     if (it && it->isSelected())
         c.provNo = it->data(0, CodeTreeBuilder::CodeRole).toString();
+    m_linesLoaded = false;
     load(purchaseSql(c));
     if (AdsMain->fieldCount() > 0)
         AdsMain->first();
-    loadLines();
+    if (!m_linesLoaded)
+        loadLines();
 }
 
 bool TFmSelectProvBill::eventFilter(QObject *watched, QEvent *event)
@@ -640,6 +645,8 @@ bool TFmSelectProvBill::eventFilter(QObject *watched, QEvent *event)
 void TFmSelectProvBill::loadLines()
 {
     const QString bill = AdsMain->fieldCount() > 0 && !AdsMain->isEmpty() ? str(AdsMain, "BillNo") : QString();
+    m_linesLoaded = true;
+    m_linesBill = bill;
     if (!FetchData(AdsDetail, purchaseLinesSql(bill)))
         AdsDetail->close();
     DBGridEh2->clearSelection();

@@ -202,4 +202,6 @@ protected:
 
 private:
     bool m_linesReady = false;
+    bool m_linesLoaded = false; // the lines shown belong to m_linesBill
+    QString m_linesBill;
 };

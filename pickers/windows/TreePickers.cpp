@@ -143,8 +143,7 @@ void TFmSelectDepartInfo::onShow()
 
 void TFmSelectDepartInfo::buildTree()
 {
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在进入部门资料..."));
+    const StatusShown status(FMainForm, QStringLiteral("正在进入部门资料..."));
     QString remembered;
     if (ICommonFunction *cf = CommonFunction())
         cf->ReadRunInfo(QStringLiteral("TFmSelectDepartInfo"), QStringLiteral("deptid"), remembered);
@@ -155,7 +154,7 @@ void TFmSelectDepartInfo::buildTree()
     auto offered = [li, cf](const QString &id) {
         if (!li || li->bCkAcc)
             return true;
-        return cf ? cf->CheckckPriv(id, li->ckAcclst) : ormalt::inAccessList(id, li->ckAcclst);
+        return cf && cf->CheckckPriv(id, li->ckAcclst); // the one department-list rule
     };
     fillTree(rows, QStringLiteral("Departid"), QStringLiteral("cName"), offered, remembered);
     // Node images: a department or a warehouse, each with its selected-state image.
@@ -167,8 +166,6 @@ void TFmSelectDepartInfo::buildTree()
     const QIcon department = nodeIcon(false), warehouse = nodeIcon(true);
     for (QTreeWidgetItemIterator it(TreeView1); *it; ++it)
         (*it)->setIcon(0, stock.value((*it)->data(0, CodeTreeBuilder::CodeRole).toString()) ? warehouse : department);
-    if (FMainForm)
-        FMainForm->ClearStatus();
 }
 
 bool TFmSelectDepartInfo::SelectDepartInfo(QString &DeptId, QString &DeptName)
@@ -196,16 +193,13 @@ TFmSelectMainkindsInfo::TFmSelectMainkindsInfo(QWidget *parent)
 void TFmSelectMainkindsInfo::onCreate()
 {
     TFmSelectTreeBase::onCreate();
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在进入选择物品分类..."));
+    const StatusShown status(FMainForm, QStringLiteral("正在进入选择物品分类..."));
     QString remembered;
     if (ICommonFunction *cf = CommonFunction())
         cf->ReadRunInfo(QStringLiteral("TFmSelectMainkindsInfo"), QStringLiteral("kindid"), remembered);
     plat::ClientDataSet rows;
     FetchData(&rows, ormalt::kindSql());
     fillTree(rows, QStringLiteral("Kindid"), QStringLiteral("KindName"), {}, remembered);
-    if (FMainForm)
-        FMainForm->ClearStatus();
 }
 
 bool TFmSelectMainkindsInfo::SelectMainKinds(QString &KindId, QString &KindName)

@@ -1,27 +1,14 @@
 // The string cipher; see Cipher.h.
 #include "Cipher.h"
+#include "Gbk.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTextStream>
 
 namespace plat {
 
 namespace {
-
-QByteArray toCp936(const QString& s)
-{
-    QStringEncoder enc("GB18030");
-    return enc.encode(s);
-}
-
-QString fromCp936(const QByteArray& b)
-{
-    QStringDecoder dec("GB18030");
-    return dec.decode(b);
-}
 
 bool readByte(const QString& text, bool allowZero, quint8* out)
 {
@@ -89,12 +76,12 @@ QByteArray hexToStr(const QString& hex, int* count)
 
 QString encryptStr(const QString& s, const QString& key, const CipherParams& params)
 {
-    return strToHex(cipherApply(toCp936(s), toCp936(key), params));
+    return strToHex(cipherApply(plat::toGb18030(s), plat::toGb18030(key), params));
 }
 
 QString decryptStr(const QString& hex, const QString& key, const CipherParams& params)
 {
-    return fromCp936(cipherApply(hexToStr(hex), toCp936(key), params));
+    return plat::fromGb18030(cipherApply(hexToStr(hex), plat::toGb18030(key), params));
 }
 
 QString CipherSettings::defaultPath()

@@ -1,5 +1,6 @@
 #include "Form.h"
 #include "Dialogs.h"
+#include "KeyboardRules.h"
 
 #include "Abort.h"
 
@@ -330,6 +331,10 @@ void Form::customEvent(QEvent *e)
     }
 }
 
+// The key step (see also KeyboardRules.h): Enter on a focused button presses it; elsewhere
+// Enter / Shift+Enter move the focus as the header says; Alt+letter runs the command whose
+// caption marks the letter; Esc sets Cancel in dialog mode and otherwise presses the cancel or
+// close command of a form run modally.
 bool Form::previewKey(QKeyEvent *ev)
 {
     QWidget *focus = QApplication::focusWidget();
@@ -339,7 +344,9 @@ bool Form::previewKey(QKeyEvent *ev)
     const int key = ev->key();
     const auto mods = ev->modifiers();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (!(focus && (inGrid(focus, this) || isMemo(focus)))) {
+        if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier)) && pressFocusedButton(focus)) {
+            consumed = true;
+        } else if (!(focus && (inGrid(focus, this) || isMemo(focus)))) {
             if (mods & Qt::ShiftModifier)
                 moveFocus(this, focus, false);
             else if (!(mods & Qt::ControlModifier))
@@ -348,6 +355,10 @@ bool Form::previewKey(QKeyEvent *ev)
     } else if (key == Qt::Key_Escape) {
         if (m_dialogMode)
             setModalResult(mrCancel);
+        else if (m_running)
+            consumed = pressCancelCommand(this);
+    } else if ((mods & Qt::AltModifier) && runMarkedCommand(this, ev)) {
+        consumed = true;
     } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         if (!(focus && inGrid(focus, this))) {
             moveFocus(this, focus, key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));

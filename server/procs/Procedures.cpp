@@ -8,6 +8,7 @@ void registerServerProcedures()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        registerCommonProcedures();
         registerStockProcedures();
         registerRentalProcedures();
         registerPayrollProcedures();

@@ -1,5 +1,5 @@
 // Stored procedures of the stand-in server, written in C++, one folder per business area
-// (stock/, rental/, payroll/). Each area registers its procedures through one function of its
+// (stock/, rental/, payroll/; common/ for the services of every area). Each area registers its procedures through one function of its
 // own; registerServerProcedures() below is the one place that calls them all.
 #pragma once
 
@@ -9,6 +9,7 @@ namespace zentor {
 void registerServerProcedures();
 
 // One registration function per area, each defined in its own folder.
+void registerCommonProcedures();
 void registerStockProcedures();
 void registerRentalProcedures();
 void registerPayrollProcedures();

@@ -35,9 +35,11 @@ public:
                 return v;
         return {};
     }
-    void writeMax(const QString& key, const QString& number) override
+    void writeMax(const QString& key, const QString& prefix, const QString& number) override
     {
-        std::erase_if(maxRows, [&](auto& r) { return r.first == key && r.second.size() == number.size(); });
+        std::erase_if(maxRows, [&](auto& r) {
+            return r.first == key && r.second.size() == number.size() && r.second.startsWith(prefix);
+        });
         maxRows.emplace_back(key, number);
     }
     bool exists(const QString& table, const QString& field, const QString& number) override
@@ -245,17 +247,19 @@ TEST(BillNumber, EmptyTableNameMeansNoUniquenessTest)
     EXPECT_EQ(b.existsQueries, 0);
 }
 
-TEST(BillNumber, TwoCallerPrefixesShareOneRowPerLength)
+TEST(BillNumber, EachCallerPrefixKeepsItsOwnMaximum)
 {
     MemoryBackend b;
     b.settings[QStringLiteral("Depart")] = row("$$", 3, 3);
     HandClock clock(kMarch9);
-    EXPECT_EQ(MakeBillNo(QStringLiteral("Depart"), QStringLiteral("001"), b, clock), "001001");
-    EXPECT_EQ(MakeBillNo(QStringLiteral("Depart"), QStringLiteral("002"), b, clock), "002001");
-    // Recording 002001 replaced 001001 (same length): the first parent starts again at 001,
-    // and once that child exists it receives prefix + clock number.
-    b.taken.insert(QStringLiteral("001001"));
-    EXPECT_EQ(MakeBillNo(QStringLiteral("Depart"), QStringLiteral("001"), b, clock), "0010903091479");
+    for (const char* expected : {"001001", "002001", "001002", "002002", "001003"}) {
+        const QString parent = QString::fromLatin1(expected).left(3);
+        const QString no = MakeBillNo(QStringLiteral("Depart"), parent, b, clock);
+        EXPECT_EQ(no, expected);
+        b.taken.insert(no);
+    }
+    EXPECT_EQ(b.stored(QStringLiteral("Depart")), (QStringList{"002002", "001003"}));
+    EXPECT_TRUE(b.errors.isEmpty());
 }
 
 TEST(BillNumber, Statements)
@@ -264,8 +268,8 @@ TEST(BillNumber, Statements)
     EXPECT_EQ(ReadMaxBillNoSql(QStringLiteral("ABill"), QStringLiteral("SI20090309"), 14),
               " select MaxVal from MaxBillNo where substring(MaxVal,1,10)='SI20090309' and Len(MaxVal)=14"
               " and BillType like 'ABill'");
-    EXPECT_EQ(WriteMaxBillNoSql(QStringLiteral("ABill"), QStringLiteral("O'1")),
-              " delete  from MaxBillNo where BillType='ABill' and len(MaxVal)=3 "
+    EXPECT_EQ(WriteMaxBillNoSql(QStringLiteral("ABill"), QStringLiteral("O'"), QStringLiteral("O'1")),
+              " delete  from MaxBillNo where BillType='ABill' and len(MaxVal)=3 and substring(MaxVal,1,2)='O''' "
               " insert MaxBillNo(BillType,MaxVal) Values('ABill','O''1') ");
     EXPECT_EQ(BillNoExistsSql(QStringLiteral("abill"), QStringLiteral("BillNo"), QStringLiteral("x'")),
               "select count(BillNo) from abill where BillNo='x'''");

@@ -24,9 +24,12 @@ TEST(SqlText, QueryConditionKeepsTypedText)
         const char* expected;
     } cases[] = {
         {"base with where", "select * from Customer where bUse=1", " where CustName like 'ABC%'",
-         "select * from Customer where bUse=1 And  CustName like 'ABC%'"},
+         "select * from Customer where bUse=1 And (CustName like 'ABC%')"},
         {"where in capitals", "SELECT * FROM Customer WHERE bUse=1", "WHERE CustName='Mixed Case'",
-         "SELECT * FROM Customer WHERE bUse=1 And  CustName='Mixed Case'"},
+         "SELECT * FROM Customer WHERE bUse=1 And (CustName='Mixed Case')"},
+        {"or stays inside the base restriction", "select * from Customer where CustNo='9999'",
+         "where CustName='x' or CustNo<>'9999'",
+         "select * from Customer where CustNo='9999' And (CustName='x' or CustNo<>'9999')"},
         {"base without where", "select * from Customer", "where CustName='X'",
          "select * from Customer where CustName='X'"},
         {"a column that merely contains the letters", "select nowhere from T", "where a=1",

@@ -7,12 +7,14 @@
 #include "Cipher.h"
 #include "IniFile.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -47,6 +49,7 @@ protected:
         m.EdAccName->setText(name);
         m.EdExists->setText(name);
         m.EdServerName->setEditText(serverAddress());
+        m.RaSqlserver->setChecked(true);
         m.EdLogonName->setText(zentor::TestServer::demoUser());
         m.EdPasswd->setText(zentor::TestServer::demoPassword());
         m.EdMdfFile->setText(QStringLiteral("/data/") + name + QStringLiteral(".mdf"));
@@ -85,9 +88,13 @@ TEST_F(AccountMgrTest, ButtonMatrixPerMode)
     m.ckUseExists->setChecked(true);
     EXPECT_FALSE(m.EdMdfFile->isEnabled());
     EXPECT_FALSE(m.EdLdfFile->isEnabled());
+    int browseButtons = 0;
     for (QPushButton *b : m.findChildren<QPushButton *>()) // the browse buttons go with their edits
-        if (b->text() == QStringLiteral("..."))
+        if (b->text() == QStringLiteral("...")) {
+            ++browseButtons;
             EXPECT_FALSE(b->isEnabled());
+        }
+    EXPECT_EQ(browseButtons, 2);
     m.RaSystem->setChecked(true);
     EXPECT_FALSE(m.EdLogonName->isEnabled());
     // Browsing for the data file fills the log file beside it (a dot in a folder name is harmless).
@@ -351,3 +358,46 @@ TEST_F(AccountMgrTest, ManagementPassword)
 }
 
 } // namespace
+
+// A new set with the defaults as they come works: the server is reached as the operator
+// logged on now; the labels speak of this system's server and operators; closing with
+// unsaved input asks first.
+TEST_F(AccountMgrTest, DefaultsInstallAsTheLoggedOnOperatorAndUnsavedInputAsks)
+{
+    const QString name = QStringLiteral("AccD%1").arg(QCoreApplication::applicationPid());
+    QPointer<TFmAccountMgr> window = new TFmAccountMgr;
+    TFmAccountMgr &m = *window;
+    m.show();
+    QStringList labels;
+    for (QLabel *l : m.findChildren<QLabel *>())
+        labels << l->text();
+    for (QAbstractButton *b : m.findChildren<QAbstractButton *>())
+        labels << b->text();
+    const QString all = labels.join(QLatin1Char('|'));
+    EXPECT_FALSE(all.contains(QStringLiteral("SQL"), Qt::CaseInsensitive)) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("应用服务器"))) << all.toStdString();
+
+    m.BtnNewAcc->click();
+    EXPECT_TRUE(m.RaSystem->isChecked());
+    EXPECT_FALSE(m.EdLogonName->isEnabled());
+    EXPECT_TRUE(m.EdLogonName->text().isEmpty());
+    m.EdAccName->setText(name);
+    m.EdExists->setText(name);
+    m.EdServerName->setEditText(serverAddress());
+    m.EdMdfFile->setText(QStringLiteral("/data/a.mdf"));
+    m.EdLdfFile->setText(QStringLiteral("/data/a.ldf"));
+
+    dialogs.expectMessage(QStringLiteral("没有保存"), plat::IdNo);
+    EXPECT_FALSE(m.close());
+    EXPECT_TRUE(m.isVisible());
+
+    dialogs.expectMessage(QStringLiteral("安装数据库成功"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    EXPECT_TRUE(serverHas(name));
+    EXPECT_EQ(plat::IniFile(folder + QStringLiteral("Account.sys")).readInteger(name, QStringLiteral("CheckMode"), -1), 0);
+    EXPECT_TRUE(m.close()); // saved: no question
+    pump();
+    EXPECT_FALSE(window);
+    EXPECT_TRUE(dialogs.done());
+    adminConnection().call(QStringLiteral("AccountDrop"), {plat::Variant(name)});
+}

@@ -42,6 +42,14 @@ TEST_F(DialogsTest, LockOpensOnlyWithTheExactPassword)
     dialogs.expectDialog(QStringLiteral("TFmLock"), [&](QWidget *w) {
         QPointer<TFmLock> f(static_cast<TFmLock *>(w));
         EXPECT_EQ(f->windowTitle(), QStringLiteral("程序已锁定,请输入密码解除锁定状态"));
+        // A tool window that stays on top and cannot be put away.
+        const Qt::WindowFlags flags = f->windowFlags();
+        EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint));
+        f->showMinimized();
+        EXPECT_FALSE(f->isMinimized());
+        EXPECT_TRUE(f->isVisible());
         f->close();
         refusedClose = f && f->isVisible();
         f->EdPasswd->setText(QStringLiteral("old1")); // other letter case: refused

@@ -79,9 +79,6 @@ TEST(PickerSql, QuotingAndPatternEscapes)
     EXPECT_EQ(likeCondition(QStringLiteral("c"), QStringLiteral("01"), Match::EndsWith),
               QStringLiteral(" and c like '%01' escape '\\'"));
     EXPECT_EQ(likeCondition(QStringLiteral("c"), QStringLiteral("   ")), QString());
-    EXPECT_TRUE(inAccessList(QStringLiteral("abc"), QStringLiteral("001;ABC")));
-    EXPECT_FALSE(inAccessList(QStringLiteral("001002"), QStringLiteral("001;003")));
-    EXPECT_FALSE(inAccessList(QString(), QStringLiteral("001;;003")));
 }
 
 TEST_F(PickerTest, GoodsConditionsOnTheServer)

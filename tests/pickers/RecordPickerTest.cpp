@@ -366,3 +366,38 @@ TEST_F(RecordPickerTest, CancelOrAnEmptyListLeavesEveryOutArgumentAlone)
     shell->getData = serverRead;
     pump();
 }
+
+TEST_F(RecordPickerTest, PurchaseOrderLinesFollowTheKeyboard)
+{
+    QString msg;
+    ASSERT_TRUE(calls->execMySQL(
+        QStringLiteral("insert into Purchase(BillNo,ProvNo,Deptid,bTrans,iState,iPayState,GoodsQty,GoodsAmt,CreateTime) "
+                       "values('CG5','P2','003',0,0,0,4,40,'2026-01-06') "
+                       "insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('CG5',7,'G2','把',4,10,40)"),
+        msg, true))
+        << msg.toStdString();
+    ProvBillPick pick;
+    expect<TFmSelectProvBill>([](TFmSelectProvBill *f) {
+        f->CkAudited->click(); // the unaudited orders, newest first: CG5 and CG2 (no lines)
+        EXPECT_EQ(column(f->AdsMain, "BillNo"), (QStringList{"CG5", "CG2"}));
+        EXPECT_EQ(column(f->AdsDetail, "ItemNo"), QStringList{"7"});
+        auto key = [f](int k) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+            QCoreApplication::sendEvent(f->DBGridEh1, &e);
+        };
+        key(Qt::Key_Down);
+        EXPECT_EQ(f->AdsMain->fieldByName("BillNo").asString(), QStringLiteral("CG2"));
+        EXPECT_TRUE(f->AdsDetail->isEmpty());
+        key(Qt::Key_Up);
+        EXPECT_EQ(column(f->AdsDetail, "ItemNo"), QStringList{"7"});
+        key(Qt::Key_Return);
+        return f->modalResult();
+    });
+    EXPECT_TRUE(pick.run(new TFmSelectProvBill));
+    EXPECT_EQ(pick.bill, QStringLiteral("CG5"));
+    EXPECT_EQ(pick.items, QStringList{"7"});
+    pump();
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("delete from PurchaseDtl where BillNO='CG5' delete from Purchase where BillNo='CG5'"),
+                                 msg, true))
+        << msg.toStdString();
+}

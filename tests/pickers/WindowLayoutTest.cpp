@@ -136,9 +136,13 @@ TEST_F(WindowLayoutTest, GoodsPickerConditionsLeaveTheListItsRoom)
 TEST_F(WindowLayoutTest, LedgerHidesTheDetailButtonAndStartsInTheGoodsId)
 {
     expect<TFmQryGoodsinoutEx>([](TFmQryGoodsinoutEx *f) {
+        int detailButtons = 0;
         for (auto *b : f->findChildren<QAbstractButton *>())
-            if (b->text().contains(QStringLiteral("详细资料")))
+            if (b->text().contains(QStringLiteral("详细资料"))) {
+                ++detailButtons;
                 EXPECT_FALSE(b->isVisibleTo(f)) << "the detail button is shown";
+            }
+        EXPECT_GE(detailButtons, 1) << "no detail button at all: its caption changed?";
         EXPECT_EQ(f->focusWidget(), f->EdGoods);
         EXPECT_EQ(f->Dt2->text(), f->Dt2->date().toString(QStringLiteral("yyyy-MM-dd")));
         // conditions first, then the query and exit buttons, then the list

@@ -1,9 +1,11 @@
 // The base widget: lifecycle order, modal runs through the dialog seam, the
 // queued shell notifications, free on close and the key rules.
 #include "Form.h"
+#include "KeyboardRules.h"
 #include "Dialogs.h"
 #include "ScriptedDialogs.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -221,6 +223,52 @@ TEST(Form, EscClosesOnlyInDialogMode)
         QTest::keyClick(edit, Qt::Key_Escape);
         EXPECT_FALSE(form && form->isShownModally());
         return int(mrOk); // ignored: the form already ended
+    });
+    EXPECT_EQ(form->showModal(), mrCancel);
+    flushDeletes();
+    EXPECT_FALSE(form);
+}
+
+// One keyboard for every window: Enter presses a focused button, Alt+letter runs the command
+// whose caption marks it (a button or an action that shows nowhere as a button), and Esc in a
+// window run modally presses its cancel or close command.
+TEST(Form, KeyboardCommandsOfButtonsActionsAndEsc)
+{
+    Trace trace;
+    QPointer<TracedForm> form = new TracedForm(&trace);
+    auto *edit = new QLineEdit(form);
+    auto *query = new QPushButton(QStringLiteral("&Q查询"), form);
+    auto *close = new QPushButton(QStringLiteral("&X关闭"), form);
+    auto *detail = new QAction(QStringLiteral("&D详细资料"), form);
+    auto *hidden = new QAction(QStringLiteral("&H帮助"), form);
+    hidden->setVisible(false);
+    form->addAction(detail);
+    form->addAction(hidden);
+    int queries = 0, details = 0, helps = 0;
+    QObject::connect(query, &QPushButton::clicked, [&] { ++queries; });
+    QObject::connect(detail, &QAction::triggered, [&] { ++details; });
+    QObject::connect(hidden, &QAction::triggered, [&] { ++helps; });
+    QObject::connect(close, &QPushButton::clicked, form, [&] { form->close(); });
+    EXPECT_EQ(markedLetter(QStringLiteral("确定&O")), QLatin1Char('O'));
+    EXPECT_EQ(markedLetter(QStringLiteral("A && B")), QChar());
+
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *) {
+        QApplication::setActiveWindow(form);
+        query->setFocus();
+        QTest::keyClick(query, Qt::Key_Return);
+        EXPECT_EQ(queries, 1);
+        EXPECT_EQ(QApplication::focusWidget(), query); // pressed, not moved past
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(details, 1);
+        EXPECT_EQ(edit->text(), QString()); // taken by the command: the letter typed nothing
+        QTest::keyClick(edit, Qt::Key_H, Qt::AltModifier); // invisible: not run
+        EXPECT_EQ(helps, 0);
+        EXPECT_TRUE(form->isShownModally());
+        QTest::keyClick(edit, Qt::Key_Escape); // presses "关闭"
+        EXPECT_FALSE(form && form->isShownModally());
+        return int(mrOk);
     });
     EXPECT_EQ(form->showModal(), mrCancel);
     flushDeletes();

@@ -12,7 +12,6 @@
 #include "platform/ui/TxAction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -48,11 +47,7 @@ QStringList topMenus(QMainWindow *w)
 
 TEST_F(ShellFixture, LogonBuildsMenusCachesCaptionAndLogEntry)
 {
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(main->FormShow());
-    const qint64 ms = t.elapsed();
-    std::printf("[ measure ] logon accepted -> main window with menus: %lld ms\n", static_cast<long long>(ms));
+    ASSERT_TRUE(main->FormShow()); // its speed: bench/logon
 
     const QStringList menus = topMenus(main.get());
     EXPECT_TRUE(menus.contains(QStringLiteral("系统管理"))) << menus.join(QLatin1Char(',')).toStdString();
@@ -71,6 +66,9 @@ TEST_F(ShellFixture, LogonBuildsMenusCachesCaptionAndLogEntry)
     EXPECT_TRUE(main->periodText().startsWith(QStringLiteral("库存帐期:(")));
     EXPECT_EQ(main->GetLogonInfo()->UserId, QStringLiteral("admin"));
     EXPECT_TRUE(main->statusText().isEmpty());
+    // No theme file in this program folder: the menus keep the platform's colours.
+    EXPECT_TRUE(main->menuBar()->styleSheet().isEmpty());
+    EXPECT_TRUE(main->GetTheme()->BUseSysMenuColor);
 
     auto log = query(QStringLiteral("select Descs, ModuleClass, iFlag from LogFile where Operator='admin' and "
                                     "Descs='登录系统'"));
@@ -194,11 +192,7 @@ TEST_F(ModuleStrings, OpenModuleActivatesAnOpenWindowAndTabsFollowTheWindows)
     EXPECT_EQ(main->tabSet()->count(), 3);
     EXPECT_FALSE(main->startPageVisible());
 
-    QElapsedTimer t;
-    t.start();
     plat::Form *again = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFMALPHA"), 9001, false);
-    const qint64 us = t.nsecsElapsed() / 1000;
-    std::printf("[ measure ] opening an already open module window: %lld us\n", static_cast<long long>(us));
     EXPECT_EQ(again, a);
     EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
     EXPECT_EQ(main->tabSet()->tabText(main->tabSet()->currentIndex()), QStringLiteral("TFmAlpha"));
@@ -368,4 +362,65 @@ TEST_F(ShellFixture, SharedStateAndPrintLayoutsOfTheService)
     RptInfoEx back;
     main->LoadPrintLayout(QStringLiteral("月工资表"), back);
     EXPECT_EQ(back.iMarTop, 25);
+}
+
+TEST_F(ShellFixture, AFailedFirstLogonKeepsTheWindowForAnotherTry)
+{
+    const plat::ErrorHandler previous = plat::setErrorHandler([this](std::exception_ptr e) { main->AppException(e); });
+    main->setLogonHandler([](LogonInfo *info) {
+        demoLogon(info);
+        info->SvrHost = QStringLiteral("127.0.0.1:1"); // nothing listens there
+        return true;
+    });
+    dialogs->expectMessage(QStringLiteral("连接服务器失败"));
+    main->show();
+    flushEvents();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->statusText().contains(QStringLiteral("重新登录")));
+    EXPECT_TRUE(main->menuActions().isEmpty());
+
+    main->setLogonHandler(demoLogon);
+    dialogs->expectMessage(QStringLiteral("确定重新登录吗"), plat::IdYes);
+    main->BtnLogonClick();
+    flushEvents();
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->menuActions().isEmpty());
+    plat::setErrorHandler(previous);
+}
+
+// "Start=1" opens the reminder after the logon; its run right is looked up on the menu row of
+// its class, whatever id the module list gives it.
+TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
+{
+    plat::IniFile(path(QStringLiteral("RunInfo.ini")))
+        .writeString(QStringLiteral("TFmReminder"), QStringLiteral("Start"), QStringLiteral("1"));
+    QStringList boxes;
+    const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &r, QVariant *) {
+        boxes << r.text;
+        return int(plat::IdOk);
+    });
+    ASSERT_TRUE(main->FormShow());
+    plat::Form *reminder = nullptr;
+    const bool opened = main->FindMDIChild(QStringLiteral("TFmReminder"), reminder);
+    // Opened, or tried: the module load error names the reminder's module or class.
+    EXPECT_TRUE(opened || boxes.join(QLatin1Char('|')).contains(QStringLiteral("装载包 "))) << boxes.join(QLatin1Char('|')).toStdString();
+    if (opened)
+        reminder->close();
+    flushEvents();
+
+    // Without the run right on that row nothing is tried.
+    auto right = query(QStringLiteral("select Popedom from UserPriv where Userid='admin' and Moduleid="
+                                      "(select ModuleID from ModuleList where ModuleName='TFmReminder')"));
+    ASSERT_EQ(right->recordCount(), 1);
+    const qint64 popedom = right->field(0).asInteger();
+    exec(QStringLiteral("delete from UserPriv where Userid='admin' and Moduleid=(select ModuleID from ModuleList where "
+                        "ModuleName='TFmReminder')"));
+    boxes.clear();
+    ASSERT_TRUE(main->FormShow());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(main->FindMDIChild(QStringLiteral("TFmReminder"), reminder));
+    exec(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,'admin',%1 from ModuleList where "
+                        "ModuleName='TFmReminder'")
+             .arg(popedom));
+    plat::setModalHandler(previous);
 }

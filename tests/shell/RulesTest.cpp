@@ -154,9 +154,12 @@ TEST(Theme, DefaultsMissingNameAndSidesOnlyAdded)
     const QString path = dir.filePath(QStringLiteral("ThemeConfig.ini"));
     Theme theme;
     FrameSettings frame;
-    EXPECT_FALSE(readTheme(path, &frame, &theme)); // no file: nothing read, record stays zeroed
-    EXPECT_EQ(theme.FormColor, 0);
-    EXPECT_FALSE(theme.BShowNav);
+    EXPECT_FALSE(readTheme(path, &frame, &theme)); // no file: the platform's look, not black on black
+    EXPECT_EQ(frame.FrameSides, 0);
+    for (TColor c : {theme.FormColor, theme.MenuColor, theme.MenuIconColor, theme.GridTitleColor, theme.GridColor1})
+        EXPECT_EQ(c, clWindow);
+    EXPECT_TRUE(theme.BUseSysMenuColor);
+    EXPECT_TRUE(theme.BShowNav);
 
     {
         plat::IniFile ini(path);

@@ -8,6 +8,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QSet>
+
+#include <thread>
+#include <vector>
 
 using plat::ClientDataSet;
 using plat::FieldDef;
@@ -250,6 +254,10 @@ TEST_F(ServiceTest, BillNumbersAgainstTheServer)
     // "$$" takes the caller's prefix; style 2; no setting row.
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("X01")), QStringLiteral("X01001"));
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("X01")), QStringLiteral("X01002"));
+    // Two parents numbering alternately: each keeps its own maximum.
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("Y01")), QStringLiteral("Y01001"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("X01")), QStringLiteral("X01003"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("Y01")), QStringLiteral("Y01002"));
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0939001"));
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0939002"));
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("NOSUCHKEY"), QStringLiteral("Z")), QStringLiteral("0903091479"));
@@ -259,4 +267,49 @@ TEST_F(ServiceTest, BillNumbersAgainstTheServer)
     dialogs.expectMessage(QStringLiteral("P09390x1"), plat::IdOk);
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0903091479"));
     cf->setBillClock(nullptr);
+}
+
+// Clients taking numbers at the same time never receive the same one: taking a number is
+// one server step.
+TEST_F(ServiceTest, ConcurrentClientsReceiveDistinctBillNumbers)
+{
+    mf->exec(QStringLiteral("delete from BillSetting where BillNo='TSTD'"));
+    mf->exec(QStringLiteral("delete from MaxBillNo where BillType='TSTD'"));
+    mf->exec(QStringLiteral("insert BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen) "
+                            "values('TSTD','C','',' ',3,4)"));
+    zentor::TestServer& srv = zentor::TestServer::instance();
+    constexpr int kClients = 4;
+    constexpr int kEach = 15;
+    std::vector<QStringList> numbers(kClients);
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            plat::ServerConnection conn;
+            conn.setHost(srv.host() + QLatin1Char(':') + QString::number(srv.port()));
+            conn.setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
+            plat::ServerCalls calls(conn);
+            for (int i = 0; i < kEach; ++i) {
+                plat::ClientDataSet ds;
+                try {
+                    if (calls.getData(QStringLiteral("exec Proc_GetBillNo 'TSTD','',''"), ds) && !ds.isEmpty()) {
+                        ds.first();
+                        numbers[c] << ds.fieldByName(QStringLiteral("BillNo")).asString();
+                    }
+                } catch (const std::exception& e) {
+                    numbers[c] << QStringLiteral("failed: ") + QString::fromUtf8(e.what());
+                }
+            }
+        });
+    }
+    for (std::thread& t : clients)
+        t.join();
+    QSet<QString> distinct;
+    for (const QStringList& list : numbers) {
+        EXPECT_EQ(list.size(), kEach);
+        for (const QString& n : list)
+            distinct.insert(n);
+    }
+    EXPECT_EQ(distinct.size(), kClients * kEach);
+    EXPECT_TRUE(distinct.contains(QStringLiteral("C0060")));
+    EXPECT_EQ(mf->scalar(QStringLiteral("select MaxVal from MaxBillNo where BillType='TSTD'")), QStringLiteral("C0060"));
 }

@@ -232,9 +232,25 @@ TEST_F(ServiceTest, QueryDataRefetchesWithTheTypedCondition)
     EXPECT_TRUE(cf->QueryData(&ds, QStringLiteral("客户[查询]"),
                               QStringLiteral("select custno,custName from customer WHERE custno like 'QD%'")));
     EXPECT_EQ(mf->getDataLog.last(), QStringLiteral("select custno,custName from customer WHERE custno like 'QD%' "
-                                                    "And  custName = 'Mixed Case''s'"));
+                                                    "And (custName = 'Mixed Case''s')"));
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("custno")).asString(), QStringLiteral("QD1"));
+
+    // A condition joined with "或者" stays inside the base restriction: no rows of other customers.
+    dialogs.expectDialog(QStringLiteral("TQueryConditionDlg"), [](QWidget* w) {
+        auto* dlg = qobject_cast<TQueryConditionDlg*>(w);
+        if (!dlg || !dlg->addCondition(1, QStringLiteral("="), QStringLiteral("other"))
+            || !dlg->addCondition(0, QStringLiteral("<>"), QStringLiteral("QD2"), true))
+            return int(QDialog::Rejected);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(cf->QueryData(&ds, QStringLiteral("客户[查询]"),
+                              QStringLiteral("select custno,custName from customer where custno like 'QD%'")));
+    QStringList found;
+    for (ds.first(); !ds.eof(); ds.next())
+        found << ds.fieldByName(QStringLiteral("custno")).asString();
+    found.sort();
+    EXPECT_EQ(found, (QStringList{QStringLiteral("QD1"), QStringLiteral("QD2")}));
 
     // Without one: spliced into the data set's own command text.
     dialogs.expectDialog(QStringLiteral("TQueryConditionDlg"), pick(0, QStringLiteral("QD2")));

@@ -1,6 +1,8 @@
 // Bill numbers: the next key of a numbering kind from its setting (table BillSetting) and the
-// last number issued (table MaxBillNo). The rules live here; the server calls are behind
-// BillNoBackend so the rules can be driven with any clock and any store.
+// last number issued (table MaxBillNo), one stored maximum per key, prefix and length.
+// The server takes a number in one step (procedure Proc_GetBillNo, in one transaction);
+// the rules live here, behind BillNoBackend, so they can be driven with any clock and store.
+// The client's common functions build the clock number (MakeRandNo) from this file too.
 #pragma once
 
 #include <QDateTime>
@@ -26,8 +28,8 @@ public:
     virtual std::optional<BillSettingRow> readSetting(const QString& billKey) = 0;
     // The stored maximum of the key that begins with head and has totalLen characters; empty if none.
     virtual QString readMax(const QString& billKey, const QString& head, int totalLen) = 0;
-    // Records a number for the key (replacing the key's stored row of the same length), atomically.
-    virtual void writeMax(const QString& billKey, const QString& number) = 0;
+    // Records a number for the key, replacing the stored row of the same prefix and length.
+    virtual void writeMax(const QString& billKey, const QString& prefix, const QString& number) = 0;
     virtual bool exists(const QString& tableName, const QString& fieldName, const QString& number) = 0;
     // Shows an error to the user (the service's error box).
     virtual void reportError(const QString& text) = 0;
@@ -70,5 +72,5 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
 // The statements the server-backed backend sends (values quoted, inner quotes doubled).
 QString BillSettingSql(const QString& billKey);
 QString ReadMaxBillNoSql(const QString& billKey, const QString& head, int totalLen);
-QString WriteMaxBillNoSql(const QString& billKey, const QString& number);
+QString WriteMaxBillNoSql(const QString& billKey, const QString& prefix, const QString& number);
 QString BillNoExistsSql(const QString& tableName, const QString& fieldName, const QString& number);

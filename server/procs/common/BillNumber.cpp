@@ -1,7 +1,7 @@
 // Bill numbers; see BillNumber.h.
 #include "BillNumber.h"
 
-#include "SqlText.h"
+#include "platform/core/SqlQuote.h"
 
 #include <QThread>
 
@@ -109,7 +109,7 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
 
     if (stored.isEmpty()) {
         const QString first = head + ZeroString(seqLen - 1) + QLatin1Char('1');
-        backend.writeMax(billKey, first);
+        backend.writeMax(billKey, prefix, first);
         if (taken(first))
             return prefix + MakeRandNo(clock.now());
         return first;
@@ -120,7 +120,7 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
     if (isWholeNumber(running)) {
         const QString next = QString::number(running.toLongLong() + 1);
         result = head + ZeroString(seqLen - int(next.size())) + next;
-        backend.writeMax(billKey, result);
+        backend.writeMax(billKey, prefix, result);
     } else {
         // A stored maximum that is no number would give an empty key; use a clock number.
         backend.reportError(QStringLiteral("单号设置[%1]保存的最大单号\"%2\"不是数字,系统改用随机编号.")
@@ -134,24 +134,27 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
 
 QString BillSettingSql(const QString& billKey)
 {
-    return QStringLiteral("select * from BillSetting where BillNo like %1").arg(QuotedStr(billKey));
+    return QStringLiteral("select * from BillSetting where BillNo like %1").arg(plat::sqlQuoted(billKey));
 }
 
 QString ReadMaxBillNoSql(const QString& billKey, const QString& head, int totalLen)
 {
     return QStringLiteral(" select MaxVal from MaxBillNo where substring(MaxVal,1,%1)=%2 and Len(MaxVal)=%3"
                           " and BillType like %4")
-        .arg(QString::number(head.size()), QuotedStr(head), QString::number(totalLen), QuotedStr(billKey));
+        .arg(QString::number(head.size()), plat::sqlQuoted(head), QString::number(totalLen), plat::sqlQuoted(billKey));
 }
 
-QString WriteMaxBillNoSql(const QString& billKey, const QString& number)
+QString WriteMaxBillNoSql(const QString& billKey, const QString& prefix, const QString& number)
 {
-    return QStringLiteral(" delete  from MaxBillNo where BillType=%1 and len(MaxVal)=%2 "
-                          " insert MaxBillNo(BillType,MaxVal) Values(%3,%4) ")
-        .arg(QuotedStr(billKey), QString::number(number.size()), QuotedStr(billKey), QuotedStr(number));
+    // One row per prefix: numbers of the same length under another prefix ("$$" kinds take
+    // the caller's prefix, a parent's id) keep their own maximum.
+    return QStringLiteral(" delete  from MaxBillNo where BillType=%1 and len(MaxVal)=%2 and substring(MaxVal,1,%3)=%4 "
+                          " insert MaxBillNo(BillType,MaxVal) Values(%1,%5) ")
+        .arg(plat::sqlQuoted(billKey), QString::number(number.size()), QString::number(prefix.size()),
+             plat::sqlQuoted(prefix), plat::sqlQuoted(number));
 }
 
 QString BillNoExistsSql(const QString& tableName, const QString& fieldName, const QString& number)
 {
-    return QStringLiteral("select count(%1) from %2 where %1=%3").arg(fieldName, tableName, QuotedStr(number));
+    return QStringLiteral("select count(%1) from %2 where %1=%3").arg(fieldName, tableName, plat::sqlQuoted(number));
 }

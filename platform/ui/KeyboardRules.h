@@ -1,0 +1,32 @@
+// The keyboard rules every window of the program shares, applied by the form's key preview
+// (Form::previewKey) before the focused control sees the key:
+//   - Enter on a focused push or tool button presses it (Enter elsewhere moves the focus);
+//   - Alt+letter runs the enabled, visible command of the window whose caption marks that
+//     letter ("&Q查询", "&O.确定"), whether it shows as a button, a tool button or a menu item;
+//   - Esc in a window run modally presses its cancel or close command ("取消", "关闭", "退出").
+#pragma once
+
+#include "PlatformUiExport.h"
+
+#include <QString>
+
+class QAction;
+class QKeyEvent;
+class QWidget;
+
+namespace plat {
+
+// The letter a caption marks with '&' ("&Q查询" -> 'Q', "确定&O" -> 'O'); a null char when none.
+PLATFORMUI_EXPORT QChar markedLetter(const QString &caption);
+
+// Presses the focused button for Enter; true when it did.
+PLATFORMUI_EXPORT bool pressFocusedButton(QWidget *focus);
+
+// Runs the command of `scope` whose marked letter is the key's letter, for Alt+letter;
+// true when one ran.
+PLATFORMUI_EXPORT bool runMarkedCommand(QWidget *scope, const QKeyEvent *event);
+
+// Presses the cancel or close command of `scope`; true when it has one.
+PLATFORMUI_EXPORT bool pressCancelCommand(QWidget *scope);
+
+} // namespace plat
