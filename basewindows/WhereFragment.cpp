@@ -1,0 +1,37 @@
+#include "WhereFragment.h"
+
+#include "DataHelpers.h"
+
+namespace keskar {
+
+WhereFragment &WhereFragment::equals(const QString &field, const QString &value)
+{
+    const QString v = value.trimmed();
+    if (!v.isEmpty())
+        m_text += QStringLiteral(" and %1=%2").arg(field, sqlLiteral(v));
+    return *this;
+}
+
+WhereFragment &WhereFragment::contains(const QString &field, const QString &value)
+{
+    const QString v = value.trimmed();
+    if (!v.isEmpty())
+        m_text += QStringLiteral(" and %1 like %2").arg(field, likeContains(v));
+    return *this;
+}
+
+WhereFragment &WhereFragment::number(const QString &field, qint64 n)
+{
+    m_text += QStringLiteral(" and %1=%2").arg(field).arg(n);
+    return *this;
+}
+
+WhereFragment &WhereFragment::dateRange(const QString &field, const QDate &from, const QDate &to)
+{
+    const QString fmt = QStringLiteral("yyyy-MM-dd");
+    m_text += QStringLiteral(" and %1>=%2 and %1<%3")
+                  .arg(field, sqlLiteral(from.toString(fmt)), sqlLiteral(to.addDays(1).toString(fmt)));
+    return *this;
+}
+
+} // namespace keskar

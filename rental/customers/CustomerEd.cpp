@@ -1,0 +1,138 @@
+#include "CustomerEd.h"
+
+#include "DbEditors.h"
+#include "SqlText.h"
+
+#include <QVBoxLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+
+TFmCustomerEd::TFmCustomerEd(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmCustomerEd"));
+    setWindowTitle(QStringLiteral("编辑"));
+    resize(560, 420);
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(16, 12, 16, 8);
+    int row = 0, col = 0;
+    // Two pairs of label and editor per line.
+    auto place = [&](const QString &label, QWidget *ed, const char *name) {
+        ed->setObjectName(QLatin1String(name));
+        auto *lab = new QLabel(label, this);
+        lab->setBuddy(ed);
+        grid->addWidget(lab, row, col * 2);
+        grid->addWidget(ed, row, col * 2 + 1);
+        if (++col == 2) {
+            col = 0;
+            ++row;
+        }
+    };
+    auto edit = [&](const QString &label, const char *name, bool readOnly = false) {
+        auto *ed = new plat::DbEdit(this);
+        place(label, ed, name);
+        if (readOnly)
+            ed->setEnabled(false);
+        return ed;
+    };
+    EdCustNo = edit(QStringLiteral("客户编号:"), "EdCustNo");
+    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");
+    EdAddr = edit(QStringLiteral("地址:"), "EdAddr");
+    EdTelno = edit(QStringLiteral("电话:"), "EdTelno");
+    EdFax = edit(QStringLiteral("传真:"), "EdFax");
+    EdLinkMan = edit(QStringLiteral("联系人:"), "EdLinkMan");
+    EdEmail = edit(QStringLiteral("Email"), "EdEmail");
+    EdRemark = edit(QStringLiteral("备注:"), "EdRemark");
+    CbPayWay = new plat::DbComboBox(this);
+    CbPayWay->addItem(QStringLiteral("现金"), 0);
+    CbPayWay->addItem(QStringLiteral("月结"), 1);
+    place(QStringLiteral("付款方式"), CbPayWay, "CbPayWay");
+    EdPayDay = edit(QStringLiteral("每月结帐日"), "EdPayDay");
+    CbCType = new plat::DbComboBox(this);
+    CbCType->addItem(QStringLiteral("合同客户"), 0);
+    CbCType->addItem(QStringLiteral("临时客户"), 1);
+    place(QStringLiteral("客户标志"), CbCType, "CbCType");
+    grid->addWidget(new QLabel(QStringLiteral("(0表示每月月底结帐)"), this), row, 3);
+    ++row;
+    col = 0;
+    EdPayAmt = edit(QStringLiteral("已付款额:"), "EdPayAmt", true);
+    EdConAmt = edit(QStringLiteral("工程款额:"), "EdConAmt", true);
+    EdTolAmt = edit(QStringLiteral("余额:"), "EdTolAmt", true);
+    EdCreateDate = edit(QStringLiteral("建档日期:"), "EdCreateDate", true);
+    EdCreater = edit(QStringLiteral("建档人:"), "EdCreater", true);
+    if (col)
+        ++row;
+    auto *note = new QLabel(
+        QStringLiteral("说明:余额=0表示不相欠，为负数表示客户帐上还有余额，为正数表示应收款额。"), this);
+    note->setWordWrap(true);
+    grid->addWidget(note, row++, 0, 1, 4);
+    grid->setRowStretch(row, 1);
+    BodyLayout->addLayout(grid);
+}
+
+void TFmCustomerEd::bindFields()
+{
+    plat::ClientDataSet *ds = dataSet();
+    const std::pair<plat::FieldLink *, const char *> links[] = {
+        {EdCustNo->link(), "custno"},     {EdCustName->link(), "custName"}, {EdAddr->link(), "Addr"},
+        {EdTelno->link(), "Telno"},       {EdFax->link(), "Fax"},           {EdLinkMan->link(), "linkMan"},
+        {EdEmail->link(), "Email"},       {EdRemark->link(), "Remark"},     {CbPayWay->link(), "payway"},
+        {EdPayDay->link(), "payDay"},     {CbCType->link(), "cType"},       {EdPayAmt->link(), "payAmt"},
+        {EdConAmt->link(), "conAmt"},     {EdTolAmt->link(), "tolAmt"},     {EdCreateDate->link(), "createdate"},
+        {EdCreater->link(), "creater"},
+    };
+    for (const auto &[link, field] : links)
+        link->setDataField(ds, QLatin1String(field));
+}
+
+void TFmCustomerEd::DisplayInfo()
+{
+    // The number is typed only while the customer is new.
+    plat::ClientDataSet *ds = dataSet();
+    EdCustNo->setReadOnly(!(ds && ds->state() == plat::DataSetState::Insert));
+}
+
+bool TFmCustomerEd::DoSave(QString &Err)
+{
+    plat::ClientDataSet *ds = dataSet();
+    const QString no = ds->fieldByName(QStringLiteral("custno")).asString();
+    if (no.isEmpty()) {
+        MsgErrBox(QStringLiteral("客户编号不能为空."));
+        EdCustNo->setFocus();
+        return false;
+    }
+    if (ds->fieldByName(QStringLiteral("custname")).asString().isEmpty()) {
+        MsgErrBox(QStringLiteral("客户名称不能为空."));
+        EdCustName->setFocus();
+        return false;
+    }
+    if (ds->state() == plat::DataSetState::Insert) {
+        plat::ClientDataSet existing;
+        if (!FetchData(&existing, QStringLiteral("select * from customer where custno=%1").arg(QuotedStr(no))))
+            return false;
+        if (!existing.isEmpty()) {
+            MsgErrBox(QStringLiteral("客户编号重复，请重新编号!"));
+            EdCustNo->setFocus();
+            return false;
+        }
+    }
+    return TFmBillBaseEd::DoSave(Err);
+}
+
+namespace {
+QPointer<TFmCustomerEd> g_customerEd;
+} // namespace
+
+bool doCustomerEd(plat::ClientDataSet *DataSet)
+{
+    if (!g_customerEd)
+        g_customerEd = new TFmCustomerEd;
+    g_customerEd->FTableName = QStringLiteral("customer");
+    g_customerEd->FKeyField = QStringLiteral("custno");
+    g_customerEd->setDataSet(DataSet);
+    g_customerEd->bindFields();
+    g_customerEd->DisplayInfo();
+    return g_customerEd->showModal() == plat::mrOk;
+}

@@ -1,0 +1,98 @@
+#include "CustomerQ.h"
+
+#include "WhereFragment.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+TFmCustomerQ::TFmCustomerQ(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmCustomerQ"));
+    setWindowTitle(QStringLiteral("客户资料查询"));
+    resize(860, 560);
+    auto *g = new QGridLayout(PanelBDS);
+    int n = 0;
+    auto edit = [&](const QString &caption, const char *name) {
+        auto *ed = new QLineEdit(PanelBDS);
+        ed->setObjectName(QLatin1String(name));
+        auto *lab = new QLabel(caption, PanelBDS);
+        lab->setBuddy(ed);
+        g->addWidget(lab, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(ed, n / 3, (n % 3) * 2 + 1);
+        ++n;
+        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
+        return ed;
+    };
+    EdCustNo = edit(QStringLiteral("客户编号:"), "EdCustNo");
+    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");
+    EdAddr = edit(QStringLiteral("地址:"), "EdAddr");
+    EdTelno = edit(QStringLiteral("电话:"), "EdTelno");
+    EdLinkMan = edit(QStringLiteral("联系人:"), "EdLinkMan");
+    EdRemark = edit(QStringLiteral("备注:"), "EdRemark");
+    auto *box = new QGroupBox(QStringLiteral("结帐方式"), PanelBDS);
+    auto *bl = new QHBoxLayout(box);
+    RgPayWay = new QButtonGroup(this);
+    const char *ways[] = {"现金", "月结", "全部"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(QString::fromUtf8(ways[i]), box);
+        bl->addWidget(b);
+        RgPayWay->addButton(b, i);
+    }
+    RgPayWay->button(2)->setChecked(true);
+    g->addWidget(box, 2, 0, 1, 6);
+
+    DbgResult = new plat::DataGrid(this);
+    DbgResult->setObjectName(QStringLiteral("DbgResult"));
+    DbgResult->setDataSet(AdsQueryData);
+    DbgResult->setReadOnly(true);
+    ResultLayout->addWidget(DbgResult);
+    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+}
+
+void TFmCustomerQ::onShow()
+{
+    TBaseQueryFrm::onShow();
+    ActQueryDataExecute();
+}
+
+QString TFmCustomerQ::querySql() const
+{
+    keskar::WhereFragment w;
+    w.equals(QStringLiteral("custno"), EdCustNo->text())
+        .contains(QStringLiteral("custname"), EdCustName->text())
+        .contains(QStringLiteral("addr"), EdAddr->text())
+        .contains(QStringLiteral("telno"), EdTelno->text())
+        .contains(QStringLiteral("linkMan"), EdLinkMan->text())
+        .contains(QStringLiteral("remark"), EdRemark->text());
+    const int way = RgPayWay->checkedId();
+    if (way == 0 || way == 1)
+        w.number(QStringLiteral("payway"), way);
+    return QStringLiteral("select * from customer where 1=1 %1 order by custno ").arg(w.text());
+}
+
+void TFmCustomerQ::ActQueryDataExecute()
+{
+    if (!FetchData(AdsQueryData, querySql()))
+        return;
+    setDbgrid({DbgResult}, {QStringLiteral("客户资料")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Customer")}, {AdsQueryData}, 2052);
+    LoadFieldLayout(QString());
+}
+
+void TFmCustomerQ::ActViewDetailExecute()
+{
+    TBaseQueryFrm::ActViewDetailExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmCustomer"), QStringLiteral("custno"),
+                           AdsQueryData->fieldByName(QStringLiteral("custno")).asString(), QString());
+}

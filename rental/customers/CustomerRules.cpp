@@ -1,0 +1,32 @@
+#include "CustomerRules.h"
+
+#include "ClientDataSet.h"
+#include "SqlText.h"
+
+namespace arnolt {
+
+QList<CustomerReference> customerReferences(const QString &custNo)
+{
+    const QString no = QuotedStr(custNo);
+    auto ref = [&](const char *table, const char *caption) {
+        return CustomerReference{
+            QStringLiteral("select count(*) from %1 where custno=%2").arg(QLatin1String(table), no),
+            QStringLiteral("客户资料已引用,不能删除!表(%1 %2)").arg(QLatin1String(table), QString::fromUtf8(caption))};
+    };
+    return {ref("abill", "泵送单"), ref("abincm", "收入表"), ref("Contract", "合同表"), ref("AbillInfo", "工程明细")};
+}
+
+bool locateCustomerQuick(plat::ClientDataSet *ds, const QString &text)
+{
+    if (!ds || !ds->isActive() || text.isEmpty())
+        return false;
+    plat::LocateOptions opts;
+    opts.caseInsensitive = true;
+    opts.partialKey = true;
+    for (const char *field : {"custno", "custname", "addr", "telno"})
+        if (ds->locate(QLatin1String(field), plat::Variant(text), opts))
+            return true;
+    return false;
+}
+
+} // namespace arnolt
