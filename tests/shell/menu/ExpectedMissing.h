@@ -5,19 +5,13 @@
 
 inline constexpr const char *kExpectedMissing[] = {
     // 租赁业务
-    "TFmCustomer",     // 客户管理
     "TFmContract",     // 租赁合同
-    "TFmAbill",        // 出车预约
-    "TFmAbillEx",      // 泵送确认
-    "TFmIncm",         // 合同收款
     "TFmQAbillIncm",   // 应收帐款
     "TFmIncmExp",      // 收支管理
     "TFmiandeType",    // 收支类别
-    "TFmTbgjinfo",     // 砼泵管件
     "TFmReminder",     // 工作提醒
     // 车辆管理
     "TFmCar",          // 车辆档案
-    "TFmCarType",      // 泵车类型
     "TFmCarRepair",    // 车辆维修
     "TFmCarPec",       // 违章事故
     "TFmCarCheck",     // 安全检查
