@@ -9,7 +9,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmQAbillIncm",   // 应收帐款
     "TFmIncmExp",      // 收支管理
     "TFmiandeType",    // 收支类别
-    "TFmReminder",     // 工作提醒
     // 车辆管理
     "TFmCar",          // 车辆档案
     "TFmCarRepair",    // 车辆维修
@@ -18,8 +17,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmCarmt",        // 车辆保养
     "TFmPjaz",         // 配件安装
     // 人事管理
-    "TFmEmployee",     // 人事资料管理
-    "TFmLeavelst",     // 请假管理
     // 基础资料
     "TFmMainKinds",    // 物品分类
     "TFmGoods",        // 物品管理

@@ -1,0 +1,422 @@
+#include "Employee.h"
+
+#include "EmployeeEd.h"
+
+#include "CodeTree.h"
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DataSetFilter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+
+using ormalt::CodeTreeBuilder;
+
+namespace {
+const QString kRoot = QStringLiteral("全部");
+const QString kSameName = QStringLiteral("同名人员");
+const QString kSameNo = QStringLiteral("同工号人员");
+const QString kLeft = QStringLiteral("离职");
+const QString kAtWork = QStringLiteral("在职");
+} // namespace
+
+namespace staff {
+QString employeeDeleteSql(const QString &empId)
+{
+    const QString id = QuotedStr(empId);
+    return QStringLiteral("delete from wage where empid=%1 delete from wageemp where empid=%1 "
+                          "delete from employees where empid=%1")
+        .arg(id);
+}
+} // namespace staff
+
+TFmEmployee::TFmEmployee(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmEmployee"));
+    setWindowTitle(QStringLiteral("人事资料管理"));
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("人员类型:"), this));
+    CbStatus = new QComboBox(this);
+    CbStatus->setObjectName(QStringLiteral("CbStatus"));
+    CbStatus->addItems({QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
+                        QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
+    CbStatus->setCurrentIndex(1);
+    bar->addWidget(CbStatus);
+    LabNode = new QLabel(this);
+    bar->addWidget(LabNode);
+    bar->addStretch(1);
+    EdFind = new QLineEdit(this);
+    EdFind->setObjectName(QStringLiteral("EdFind"));
+    EdFind->setToolTip(QStringLiteral("快束定位:\r    输入姓名、工号、员工编号、身份证号、联系电话"));
+    EdFind->setPlaceholderText(QStringLiteral("姓名、工号、员工编号、身份证号、联系电话"));
+    bar->addWidget(EdFind);
+    CkFuzzy = new QCheckBox(QStringLiteral("模糊查找"), this);
+    CkFuzzy->setChecked(true);
+    bar->addWidget(CkFuzzy);
+    BtnFind = new QPushButton(QStringLiteral("查找"), this);
+    bar->addWidget(BtnFind);
+    BodyLayout->addLayout(bar);
+
+    tvDepart = new QTreeWidget(this);
+    tvDepart->setObjectName(QStringLiteral("tvDepart"));
+    tvDepart->setHeaderHidden(true);
+    DbgEmployee = new plat::DataGrid(this);
+    DbgEmployee->setObjectName(QStringLiteral("DbgEmployee"));
+    DbgEmployee->setReadOnly(true);
+    DbgEmployee->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tvDepart);
+    split->addWidget(DbgEmployee);
+    split->setStretchFactor(1, 1);
+    split->setSizes({195, 600});
+    BodyLayout->addWidget(split, 1);
+    LabInfo = new QLabel(this);
+    LabInfo->setStyleSheet(QStringLiteral("color: blue"));
+    BodyLayout->addWidget(LabInfo);
+
+    PopupMenu = new QMenu(this);
+    ActToLeft = PopupMenu->addAction(QStringLiteral("员工改为离职"), this, [this] { plat::guarded([this] { ToLeftExecute(); }); });
+    ActToWork = PopupMenu->addAction(QStringLiteral("员工改为在职"), this, [this] { plat::guarded([this] { ToWorkExecute(); }); });
+    PopupMenu->addSeparator();
+    ActRename = PopupMenu->addAction(QStringLiteral("修改名称"), this, [this] { plat::guarded([this] { RenameExecute(); }); });
+    ActChangeNo = PopupMenu->addAction(QStringLiteral("修改工号"), this, [this] { plat::guarded([this] { ChangeNoExecute(); }); });
+
+    // The search action opens the personnel query.
+    ActSearch->FModuleFile = QStringLiteral("Arnolt.bpl;TQryEmp");
+
+    connect(DbgEmployee, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu->popup(DbgEmployee->viewport()->mapToGlobal(pos)); });
+    connect(DbgEmployee, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActEdit->execute(); }); });
+    connect(tvDepart, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *it) { plat::guarded([this, it] { doOpenDb(it, false); }); });
+    connect(tvDepart, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem *it) { plat::guarded([this, it] { doOpenDb(it, true); }); });
+    connect(CbStatus, &QComboBox::currentIndexChanged, this,
+            [this] { plat::guarded([this] { doOpenDb(tvDepart->currentItem(), false); }); });
+    connect(EdFind, &QLineEdit::textEdited, this, [this] { plat::guarded([this] { EdFindChange(); }); });
+    connect(EdFind, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { BtnFindClick(); }); });
+    connect(BtnFind, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnFindClick(); }); });
+}
+
+void TFmEmployee::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    const StatusShown status(FMainForm, QStringLiteral("正在进入人事资料管理系统..."));
+    m_filter.status = kAtWork;
+    FBaseSql = staff::employeeListSql(m_filter);
+    FetchData(AdsMain, FBaseSql);
+    DbgEmployee->setDataSet(AdsMain);
+    setDbgrid({DbgEmployee}, {QStringLiteral("人事资料")});
+    DbgEmployee->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
+        plat::RowStyle style;
+        if (const plat::Field *f = ds.findField(QStringLiteral("RYLB")))
+            style.foreground = staff::statusColor(ds.valueAt(row, f->index()).toString());
+        return style;
+    });
+    CalcTotalAmt(DbgEmployee, {QStringLiteral("EmpNo"), QStringLiteral("EmpcName")}, {FooterStaticText, FooterCount});
+    connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) { showInfo(); });
+    FillDeptTree();
+}
+
+void TFmEmployee::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    SetsUniqueTable(QStringLiteral("Employees"));
+    FTableName = QStringLiteral("Employees");
+    FKeyField = QStringLiteral("empid");
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    EdFind->setFocus();
+}
+
+void TFmEmployee::FillDeptTree()
+{
+    plat::ClientDataSet rows;
+    FetchData(&rows, QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid "));
+    CodeTreeBuilder tree;
+    if (rows.isActive())
+        for (rows.first(); !rows.eof(); rows.next())
+            tree.add(rows.fieldByName(QStringLiteral("DepartId")).asString(), rows.fieldByName(QStringLiteral("CName")).asString());
+    tree.fillTree(tvDepart, kRoot);
+    tvDepart->addTopLevelItem(new QTreeWidgetItem(QStringList{kSameName}));
+    tvDepart->addTopLevelItem(new QTreeWidgetItem(QStringList{kSameNo}));
+    tvDepart->expandAll();
+}
+
+void TFmEmployee::doOpenDb(QTreeWidgetItem *node, bool exact)
+{
+    staff::EmployeeFilter f;
+    f.status = CbStatus->currentText();
+    if (node) {
+        const QString text = node->text(0);
+        if (!node->parent() && text == kSameName)
+            f.special = staff::SpecialNode::SameName;
+        else if (!node->parent() && text == kSameNo)
+            f.special = staff::SpecialNode::SameWorkNumber;
+        else
+            f.deptCode = node->data(0, CodeTreeBuilder::CodeRole).toString();
+        f.exact = exact;
+        LabNode->setText(text);
+    }
+    m_filter = f;
+    const StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));
+    FBaseSql = staff::employeeListSql(f);
+    FetchData(AdsMain, FBaseSql);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    CalcTotalAmt(DbgEmployee, {QStringLiteral("EmpNo"), QStringLiteral("EmpcName")}, {FooterStaticText, FooterCount});
+    showInfo();
+}
+
+void TFmEmployee::showInfo()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
+        LabInfo->clear();
+        return;
+    }
+    auto v = [this](const char *f) { return AdsMain->fieldByName(QLatin1String(f)).asString(); };
+    LabInfo->setText(QStringLiteral("[%1,%2,%3,%4]").arg(v("EmpNo"), v("EmpcName"), v("ZZZZ"), v("SJ")));
+}
+
+void TFmEmployee::EdFindChange()
+{
+    const QString text = EdFind->text();
+    if (text.isEmpty()) {
+        AdsMain->setFiltered(false);
+        return;
+    }
+    plat::LocateOptions opts;
+    opts.caseInsensitive = true;
+    opts.partialKey = true;
+    for (const char *f : {"EmpId", "EmpNo", "EmpcName", "SFZH", "LXDH"})
+        if (AdsMain->locate(QLatin1String(f), plat::Variant(text), opts))
+            return;
+}
+
+void TFmEmployee::BtnFindClick()
+{
+    const QString text = EdFind->text();
+    if (text.isEmpty()) {
+        AdsMain->setFiltered(false);
+    } else {
+        const bool fuzzy = CkFuzzy->isChecked();
+        QList<int> cols;
+        for (const char *f : {"EmpNo", "EmpcName", "sfzh", "lxdh"})
+            cols << AdsMain->fieldByName(QLatin1String(f)).index();
+        AdsMain->setFilterFunction([text, fuzzy, cols](const plat::ClientDataSet &, const QList<plat::Variant> &values) {
+            for (int c : cols) {
+                const QString v = values.value(c).toString();
+                if (fuzzy ? v.contains(text, Qt::CaseInsensitive) : v.compare(text, Qt::CaseInsensitive) == 0)
+                    return true;
+            }
+            return false;
+        });
+        AdsMain->setFiltered(true);
+    }
+    EdFind->setFocus();
+    EdFind->setCursorPosition(EdFind->text().size());
+}
+
+bool TFmEmployee::ChangeStatus(const QString &empNo, const QString &empId, const QDate &date, const QString &status)
+{
+    plat::ClientDataSet same;
+    FetchData(&same, QStringLiteral("select EmpcName,EmpNo,Sfzh,rylb from Employees where EmpNo=%1 and rylb=%2")
+                         .arg(QuotedStr(empNo), QuotedStr(status)));
+    if (same.isActive() && !same.isEmpty()) {
+        QString list;
+        for (same.first(); !same.eof(); same.next())
+            list += same.field(0).asString() + QLatin1Char('/') + same.field(1).asString() + QLatin1Char('/')
+                    + same.field(2).asString() + QStringLiteral("/  ") + same.field(3).asString() + QStringLiteral("\r\n");
+        if (MsgYesnoBox(QStringLiteral("系统找到%1个同工号员工,分别是\r\n%2     是否继续?").arg(same.recordCount()).arg(list)) != 6)
+            return false;
+    }
+    QString sql = QStringLiteral("update Employees set rylb=%1 where Empid=%2").arg(QuotedStr(status), QuotedStr(empId));
+    if (status == kLeft)
+        sql += QStringLiteral(" update Employees set lzrq=%1 where Empid=%2")
+                   .arg(QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))), QuotedStr(empId));
+    QString err;
+    if (!ExecMySql(sql, err, true)) {
+        MsgErrBox(QStringLiteral("更新员工状态失败!!") + err);
+        return false;
+    }
+    MsginfoBox(QStringLiteral("更新员工状态成功!"));
+    return true;
+}
+
+void TFmEmployee::changeStatusOfCurrent(const QString &status)
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    if (AdsMain->fieldByName(QStringLiteral("RYLB")).asString() == status) {
+        MsgErrBox(QStringLiteral("当前员工状态为%1状态,无需修改!").arg(status));
+        return;
+    }
+    QDate date;
+    if (status == kLeft) {
+        ICommonFunction *cf = CommonFunction();
+        TDateTime d = plat::Variant::fromDate(QDate::currentDate()).toDateTimeValue();
+        if (!cf || !cf->SelectDate(d, QStringLiteral("请选择离职日期"), true))
+            return;
+        date = plat::Variant::fromDateTime(d).toDateTime().date();
+    }
+    if (ChangeStatus(AdsMain->fieldByName(QStringLiteral("EmpNo")).asString(),
+                     AdsMain->fieldByName(QStringLiteral("EmpId")).asString(), date, status))
+        ActRefreshExecute();
+}
+
+void TFmEmployee::ToLeftExecute() { changeStatusOfCurrent(kLeft); }
+void TFmEmployee::ToWorkExecute() { changeStatusOfCurrent(kAtWork); }
+
+void TFmEmployee::RenameExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    ICommonFunction *cf = CommonFunction();
+    QString name = AdsMain->fieldByName(QStringLiteral("EmpcName")).asString();
+    if (!cf || !cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("请输入新的员工名称"), name, false))
+        return;
+    QString err;
+    if (!ExecMySql(QStringLiteral("update Employees set EmpcName=%1 where Empid=%2")
+                       .arg(QuotedStr(name), QuotedStr(AdsMain->fieldByName(QStringLiteral("EmpId")).asString())),
+                   err, true)) {
+        MsgErrBox(QStringLiteral("更名失败") + err);
+        return;
+    }
+    ActRefreshExecute();
+    MsginfoBox(QStringLiteral("更名成功!"));
+}
+
+void TFmEmployee::ChangeNoExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    ICommonFunction *cf = CommonFunction();
+    const QString old = AdsMain->fieldByName(QStringLiteral("EmpNo")).asString();
+    QString no = old;
+    if (!cf || !cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("请输入新的工号"), no, false) || no == old)
+        return;
+    plat::ClientDataSet same;
+    FetchData(&same, QStringLiteral("select EmpcName,EmpNo,Sfzh,rylb from Employees where EmpNo=%1").arg(QuotedStr(no)));
+    if (same.isActive() && !same.isEmpty()) {
+        QString list;
+        for (same.first(); !same.eof(); same.next()) {
+            const QString st = same.field(3).asString();
+            // Old rows keep a status code; the ones written now hold the status text.
+            const QString shown = st == QLatin1String("1") ? kAtWork : st == QLatin1String("2") ? kLeft
+                                  : st == QLatin1String("3") ? QStringLiteral("试用") : st;
+            list += same.field(0).asString() + QLatin1Char('/') + same.field(1).asString() + QLatin1Char('/')
+                    + same.field(2).asString() + QStringLiteral("/  ") + shown + QStringLiteral("\r\n");
+        }
+        if (MsgYesnoBox(QStringLiteral("系统找到%1个同工号员工,分别是\r\n%2\r\n    是否继续?").arg(same.recordCount()).arg(list)) != 6)
+            return;
+    }
+    QString err;
+    if (!ExecMySql(QStringLiteral("update Employees set Empno=%1 where Empid=%2")
+                       .arg(QuotedStr(no), QuotedStr(AdsMain->fieldByName(QStringLiteral("EmpId")).asString())),
+                   err, true)) {
+        MsgErrBox(QStringLiteral("更新工号失败!!") + err);
+        return;
+    }
+    ActRefreshExecute();
+    MsginfoBox(QStringLiteral("更新工号成功!"));
+}
+
+void TFmEmployee::AdsMainNewRecord()
+{
+    TFmBillBaseFmEx::AdsMainNewRecord();
+    ICommonFunction *cf = CommonFunction();
+    const QString user = Logon() ? Logon()->UserId : QString();
+    const plat::Variant now = plat::Variant::fromDateTime(QDateTime::currentDateTime());
+    AdsMain->fieldByName(QStringLiteral("EmpId")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("Employee"), QString()) : QString()));
+    AdsMain->fieldByName(QStringLiteral("ZZF")).setValue(plat::Variant(false));
+    AdsMain->fieldByName(QStringLiteral("YSGZ")).setValue(plat::Variant(false));
+    AdsMain->fieldByName(QStringLiteral("bsys")).setValue(plat::Variant(false));
+    AdsMain->fieldByName(QStringLiteral("rylb")).setValue(plat::Variant(kAtWork));
+    AdsMain->fieldByName(QStringLiteral("Creater")).setValue(plat::Variant(user));
+    AdsMain->fieldByName(QStringLiteral("Modier")).setValue(plat::Variant(user));
+    AdsMain->fieldByName(QStringLiteral("CreateDate")).setValue(now);
+    AdsMain->fieldByName(QStringLiteral("ModiDate")).setValue(now);
+}
+
+void TFmEmployee::ActNewExecute()
+{
+    TFmBillBaseFmEx::ActNewExecute();
+    EmpEdit(AdsMain);
+}
+
+void TFmEmployee::ActEditExecute()
+{
+    TFmBillBaseFmEx::ActEditExecute();
+    EmpEdit(AdsMain);
+}
+
+void TFmEmployee::ActDeleteExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
+        return;
+    const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
+    plat::ClientDataSet pay;
+    FetchData(&pay, QStringLiteral("select count(*) from wage where empid=%1").arg(QuotedStr(empId)));
+    if (pay.isActive() && !pay.isEmpty() && pay.field(0).asInteger() > 0
+        && MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) != 6)
+        return;
+    // The pay rows and the employee go together or not at all.
+    QString err;
+    if (!ExecMySql(staff::employeeDeleteSql(empId), err, true)) {
+        MsgErrBox(QStringLiteral("删除数据失败,原因:\r\n") + err);
+        return;
+    }
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 3);
+    const keskar::Mode before = editMode();
+    setEditMode(keskar::Mode::Modify);
+    AdsMain->remove();
+    AdsMain->mergeChangeLog();
+    setEditMode(keskar::Mode::Browse);
+    setEditMode(before);
+}
+
+bool TFmEmployee::onKeyDown(QKeyEvent *event)
+{
+    // Delete removes an employee only from the grid: in the finder it deletes text.
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && focusInGrid()) {
+        ActDelete->execute();
+        return true;
+    }
+    if (event->key() == Qt::Key_Return && (event->modifiers() & Qt::ControlModifier) && EdFind->hasFocus()) {
+        if (AdsMain->isActive() && !AdsMain->isEmpty())
+            ActEdit->execute();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && EdFind->hasFocus()) {
+        if (AdsMain->isActive())
+            event->key() == Qt::Key_Up ? AdsMain->prior() : AdsMain->next();
+        return true;
+    }
+    return TFmBillBaseFmEx::onKeyDown(event);
+}
+
+void TFmEmployee::ActRefreshExecute()
+{
+    TFmBillBaseFmEx::ActRefreshExecute();
+    const QString empId = AdsMain->isActive() && !AdsMain->isEmpty() ? AdsMain->fieldByName(QStringLiteral("EmpId")).asString() : QString();
+    FetchData(AdsMain, FBaseSql);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    if (!empId.isEmpty())
+        AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(empId));
+}

@@ -1,0 +1,81 @@
+// TFmEmployee: the personnel list (table employees) by department tree and status, with a
+// quick finder, status changes, renames and work-number changes from the grid's menu.
+// New and edit open the employee editor; deleting an employee deletes the pay rows in the
+// same transaction.
+#pragma once
+
+#include "BillBaseFm.h"
+
+#include "StaffRules.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+namespace plat {
+class DataGrid;
+}
+
+class TFmEmployee : public TFmBillBaseFmEx
+{
+    Q_OBJECT
+public:
+    explicit TFmEmployee(QWidget *parent = nullptr);
+
+    QTreeWidget *tvDepart = nullptr;
+    QComboBox *CbStatus = nullptr;
+    QLabel *LabNode = nullptr;
+    QLineEdit *EdFind = nullptr;
+    QCheckBox *CkFuzzy = nullptr;
+    QPushButton *BtnFind = nullptr;
+    QLabel *LabInfo = nullptr;
+    plat::DataGrid *DbgEmployee = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QAction *ActToLeft = nullptr;  // "员工改为离职"
+    QAction *ActToWork = nullptr;  // "员工改为在职"
+    QAction *ActRename = nullptr;  // "修改名称"
+    QAction *ActChangeNo = nullptr; // "修改工号"
+
+    void FillDeptTree();
+    // Reads the list for a node (exact: the department alone) and the status box.
+    void doOpenDb(QTreeWidgetItem *node, bool exact);
+    // Typing in the finder: moves to the first row whose id, work number, name, identity
+    // number or telephone begins with the text.
+    void EdFindChange();
+    // The find button / Enter: filters the rows on work number, name, identity number or
+    // telephone (containing the text, or equal to it when "模糊查找" is off).
+    void BtnFindClick();
+    // Sets the current employee's status; false when nothing was changed.
+    bool ChangeStatus(const QString &empNo, const QString &empId, const QDate &date, const QString &status);
+    void ToLeftExecute();
+    void ToWorkExecute();
+    void RenameExecute();
+    void ChangeNoExecute();
+
+    void ActNewExecute() override;
+    void ActEditExecute() override;
+    void ActDeleteExecute() override;
+    void ActRefreshExecute() override;
+
+protected:
+    void onCreate() override;
+    void onShow() override;
+    void AdsMainNewRecord() override;
+    bool onKeyDown(QKeyEvent *event) override;
+
+private:
+    void showInfo();
+    void changeStatusOfCurrent(const QString &status);
+
+    staff::EmployeeFilter m_filter;
+};
+
+namespace staff {
+// Deletes an employee with the pay rows in one transaction of the caller's window; the
+// server's message in err when it refused (nothing is deleted then).
+QString employeeDeleteSql(const QString &empId);
+} // namespace staff

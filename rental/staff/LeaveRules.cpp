@@ -1,0 +1,46 @@
+#include "LeaveRules.h"
+
+#include "ClientDataSet.h"
+
+#include <cmath>
+
+namespace staff {
+
+int leaveDays(const QDate &first, const QDate &last)
+{
+    return int(first.daysTo(last)) + 1;
+}
+
+QDate leaveLastDay(const QDate &first, double days)
+{
+    const qint64 whole = std::max<qint64>(1, qint64(std::trunc(days)));
+    return first.addDays(whole - 1);
+}
+
+void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
+{
+    plat::Field &first = ds.fieldByName(QStringLiteral("FDate1"));
+    plat::Field &last = ds.fieldByName(QStringLiteral("Fdate2"));
+    plat::Field &days = ds.fieldByName(QStringLiteral("Days"));
+    if (first.isNull())
+        return;
+    const QDate from = first.asDateTime().date();
+    if (field.compare(QStringLiteral("Days"), Qt::CaseInsensitive) == 0) {
+        if (!days.isNull())
+            last.setValue(plat::Variant::fromDateTime(QDateTime(leaveLastDay(from, days.asFloat()), QTime(0, 0))));
+    } else if (!last.isNull()) {
+        days.setValue(plat::Variant(double(leaveDays(from, last.asDateTime().date()))));
+    }
+}
+
+QString leaveListSql(LeaveFilter filter)
+{
+    QString where;
+    if (filter == LeaveFilter::Open)
+        where = QStringLiteral(" where bdis=0");
+    else if (filter == LeaveFilter::Closed)
+        where = QStringLiteral(" where bdis=1");
+    return QStringLiteral("select * from Leavelst") + where + QStringLiteral(" order by Fdate1 desc");
+}
+
+} // namespace staff

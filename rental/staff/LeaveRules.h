@@ -1,0 +1,28 @@
+// The leave records' rules without widgets: the day count kept consistent with the first
+// and last day, and the statements of the leave list.
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace plat {
+class ClientDataSet;
+}
+
+namespace staff {
+
+// Whole days from the first to the last day of leave, both counted.
+int leaveDays(const QDate &first, const QDate &last);
+// The last day of a leave of that many days; a fractional count is cut to whole days and
+// a leave is at least one day long.
+QDate leaveLastDay(const QDate &first, double days);
+
+// Keeps Days, FDate1 and Fdate2 of the current Leavelst record consistent after field
+// changed: a date change recounts the days, a day-count change moves the last day.
+void applyLeaveChange(plat::ClientDataSet &ds, const QString &field);
+
+// The list's radio group: all leave, leave not closed yet, closed leave.
+enum class LeaveFilter { All = 0, Open = 1, Closed = 2 };
+QString leaveListSql(LeaveFilter filter);
+
+} // namespace staff

@@ -1,0 +1,218 @@
+#include "QryEmp.h"
+
+#include "Employee.h"
+#include "EmployeeEd.h"
+#include "StaffRules.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DateRange.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+TQryEmp::TQryEmp(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("QryEmp"));
+    setWindowTitle(QStringLiteral("查询修改"));
+    auto *g = new QGridLayout(PanelBDS);
+    int n = 0;
+    auto place = [&](const QString &caption, QWidget *w) {
+        g->addWidget(new QLabel(caption, PanelBDS), n / 4, (n % 4) * 2);
+        g->addWidget(w, n / 4, (n % 4) * 2 + 1);
+        ++n;
+    };
+    auto line = [&](const QString &caption) {
+        auto *e = new QLineEdit(PanelBDS);
+        place(caption, e);
+        return e;
+    };
+    auto combo = [&](const QString &caption, const QStringList &items = {}) {
+        auto *c = new QComboBox(PanelBDS);
+        c->setEditable(items.isEmpty());
+        c->addItems(items);
+        place(caption, c);
+        return c;
+    };
+    edEmpNo = line(QStringLiteral("工号:"));
+    edEmpid = line(QStringLiteral("员工编号:"));
+    auto *dept = new QWidget(PanelBDS);
+    auto *dr = new QHBoxLayout(dept);
+    dr->setContentsMargins(0, 0, 0, 0);
+    edDeptid = new QLineEdit(dept);
+    edDeptName = new QLineEdit(dept);
+    edDeptName->setReadOnly(true);
+    auto *btn = new QToolButton(dept);
+    btn->setText(QStringLiteral("..."));
+    dr->addWidget(edDeptid);
+    dr->addWidget(btn);
+    dr->addWidget(edDeptName);
+    place(QStringLiteral("部门:"), dept);
+    edZj = combo(QStringLiteral("职级:"));
+    edZw = combo(QStringLiteral("职务:"));
+    edEmpType = combo(QStringLiteral("职员类别:"));
+    edSex = combo(QStringLiteral("性别:"), {QString(), QStringLiteral("男"), QStringLiteral("女")});
+    cmbRylb = combo(QStringLiteral("人员类型:"), {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
+                                               QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
+    edEmpName = line(QStringLiteral("名称:"));
+    edidentid = line(QStringLiteral("身份证号:"));
+    const QDate today = QDate::currentDate();
+    const QDate first(today.year(), today.month(), 1);
+    const std::pair<const char *, const char *> pairs[] = {{"hired", "聘用日期:"}, {"passed", "转正日期:"}, {"probation", "试用日期:"},
+                                                         {"contract", "合同日期:"}, {"left", "离职日期:"}, {"born", "出生日期:"}};
+    for (const auto &[key, caption] : pairs) {
+        auto *box = new QWidget(PanelBDS);
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(0, 0, 0, 0);
+        const bool born = qstrcmp(key, "born") == 0;
+        const plat::DateRangeControls c = plat::addDateRange(row, box, born ? today : first, today);
+        dates.insert(QLatin1String(key), Pair{c.tick1, c.tick2, c.date1, c.date2});
+        place(QString::fromUtf8(caption), box);
+    }
+    edhk = combo(QStringLiteral("户口:"));
+    edhyzk = combo(QStringLiteral("婚况:"));
+    edxl = combo(QStringLiteral("学历:"));
+    edzzmm = combo(QStringLiteral("政治面貌:"));
+    CkSpecial = new QCheckBox(QStringLiteral("特殊"), PanelBDS);
+    CkSpecial->setToolTip(QStringLiteral("特殊人员"));
+    g->addWidget(CkSpecial, n / 4 + 1, 0);
+
+    DbgResult = new plat::DataGrid(this);
+    DbgResult->setReadOnly(true);
+    ResultLayout->addWidget(DbgResult);
+    DbgResult->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
+        plat::RowStyle style;
+        if (const plat::Field *f = ds.findField(QStringLiteral("RYLB")))
+            style.foreground = staff::statusColor(ds.valueAt(row, f->index()).toString());
+        return style;
+    });
+    connect(btn, &QToolButton::clicked, this, [this] {
+        plat::guarded([this] {
+            QString id, name;
+            if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectDepartInfo(id, name)) {
+                edDeptid->setText(id);
+                edDeptName->setText(name);
+            }
+        });
+    });
+    connect(edDeptid, &QLineEdit::textChanged, this, [this] { DoClearEdBtn(edDeptid, edDeptName); });
+    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActViewDetailExecute(); }); });
+}
+
+void TQryEmp::onCreate()
+{
+    TBaseQueryFrm::onCreate();
+    m_detail = new plat::ClientDataSet(this);
+    DbgResult->setDataSet(AdsQueryData);
+    const std::pair<QComboBox *, const char *> lists[] = {{edZj, "zj"},   {edZw, "zwzw"}, {edEmpType, "ygxz"}, {edhyzk, "hyzk"},
+                                                         {edhk, "hk"},   {edxl, "whcd"}, {edzzmm, "zzmm"}};
+    for (const auto &[box, column] : lists) {
+        plat::ClientDataSet values;
+        FetchData(&values, QStringLiteral("select distinct %1 from employees where %1 is not null order by %1").arg(QLatin1String(column)));
+        box->addItem(QString());
+        if (values.isActive())
+            for (values.first(); !values.eof(); values.next())
+                box->addItem(values.field(0).asString());
+    }
+}
+
+staff::PersonnelQuery TQryEmp::conditions() const
+{
+    staff::PersonnelQuery q;
+    q.empNo = edEmpNo->text();
+    q.empId = edEmpid->text();
+    q.deptId = edDeptid->text();
+    q.rank = edZj->currentText();
+    q.post = edZw->currentText();
+    q.empType = edEmpType->currentText();
+    q.sex = edSex->currentText();
+    q.status = cmbRylb->currentText();
+    q.name = edEmpName->text();
+    q.identity = edidentid->text();
+    auto pair = [this](const char *key) -> staff::DatePair {
+        const Pair &p = dates[QLatin1String(key)];
+        if (!p.tick1->isChecked() || !p.tick2->isChecked())
+            return std::nullopt;
+        return std::make_pair(p.date1->date(), p.date2->date());
+    };
+    q.hired = pair("hired");
+    q.passed = pair("passed");
+    q.probation = pair("probation");
+    q.contract = pair("contract");
+    q.left = pair("left");
+    q.born = pair("born");
+    q.residence = edhk->currentText();
+    q.marital = edhyzk->currentText();
+    q.education = edxl->currentText();
+    q.political = edzzmm->currentText();
+    return q;
+}
+
+void TQryEmp::ActQueryDataExecute()
+{
+    {
+        const StatusShown status(FMainForm, QStringLiteral("正在查找符合条件的记录,请稍候..."));
+        FetchData(AdsQueryData, staff::personnelSql(conditions()));
+        if (ICommonFunction *cf = CommonFunction())
+            cf->loadFieldProperty({QStringLiteral("Employees")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+        setDbgrid({DbgResult}, {QStringLiteral("人事查询")});
+        LoadFieldLayout(QString());
+        CalcTotalAmt(DbgResult, {QStringLiteral("EmpcName"), QStringLiteral("zwzw")}, {FooterStaticText, FooterCount});
+    }
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty())
+        MsginfoBox(QStringLiteral("没有找到符合条件的记录."));
+}
+
+void TQryEmp::ActViewDetailExecute()
+{
+    TBaseQueryFrm::ActViewDetailExecute();
+    {
+        const StatusShown status(FMainForm, QStringLiteral("正在启动,请稍候..."));
+        FetchData(m_detail, QStringLiteral("select * from employees where Empid=%1")
+                                .arg(QuotedStr(AdsQueryData->fieldByName(QStringLiteral("Empid")).asString())));
+        if (ICommonFunction *cf = CommonFunction())
+            cf->loadFieldProperty({QStringLiteral("employees")}, {m_detail}, Logon() ? quint32(Logon()->Language) : 0);
+    }
+    DoEmpEdit(m_detail);
+}
+
+void TQryEmp::deleteCurrent()
+{
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !CheckUserPriv(8, QStringLiteral("TFmEmployee")))
+        return;
+    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
+        return;
+    const QString empId = AdsQueryData->fieldByName(QStringLiteral("Empid")).asString();
+    plat::ClientDataSet pay;
+    FetchData(&pay, QStringLiteral("select count(*) from wage where empid=%1").arg(QuotedStr(empId)));
+    if (pay.isActive() && !pay.isEmpty() && pay.field(0).asInteger() > 0
+        && MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) != 6)
+        return;
+    QString err;
+    if (!ExecMySql(staff::employeeDeleteSql(empId), err, true)) {
+        MsgErrBox(QStringLiteral("删除数据失败,原因:\r\n") + err);
+        return;
+    }
+    AdsQueryData->remove();
+    AdsQueryData->mergeChangeLog();
+}
+
+bool TQryEmp::onKeyDown(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && DbgResult->hasFocus()) {
+        deleteCurrent();
+        return true;
+    }
+    return TBaseQueryFrm::onKeyDown(event);
+}

@@ -1,0 +1,188 @@
+#include "Reminder.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DateRange.h"
+
+#include "SqlText.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+
+namespace {
+const QString kSection = QStringLiteral("TFmReminder");
+} // namespace
+
+TFmReminder::TFmReminder(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmReminder"));
+    setWindowTitle(QStringLiteral("工作提醒"));
+
+    auto *cond = new QHBoxLayout(PanelBDS);
+    cond->addWidget(new QLabel(QStringLiteral("日期:"), PanelBDS));
+    const QDate today = QDate::currentDate();
+    Fdate1 = plat::newDateEdit(PanelBDS, QDate(today.year(), today.month(), 1));
+    Fdate2 = plat::newDateEdit(PanelBDS, QDate(today.year(), today.month(), today.daysInMonth()));
+    cond->addWidget(Fdate1);
+    cond->addWidget(new QLabel(QStringLiteral("到"), PanelBDS));
+    cond->addWidget(Fdate2);
+    CkStart = new QCheckBox(QStringLiteral("系统启动时显示人事提醒"), PanelBDS);
+    cond->addWidget(CkStart);
+    cond->addStretch(1);
+
+    tvLists = new QTreeWidget(this);
+    tvLists->setHeaderHidden(true);
+    DbgList = new plat::DataGrid(this);
+    DbgList->setReadOnly(true);
+    DbgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tvLists);
+    split->addWidget(DbgList);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 600});
+    ResultLayout->addWidget(split);
+    for (auto &ds : m_lists)
+        ds = new plat::ClientDataSet(this);
+
+    PopupMenu = new QMenu(this);
+    ActCloseLeave = PopupMenu->addAction(QStringLiteral("&1.员工销假"), this, [this] { plat::guarded([this] { CloseLeaveExecute(); }); });
+    ActConfirm = PopupMenu->addAction(QStringLiteral("&2.员工转正"), this, [this] {
+        plat::guarded([this] {
+            ICommonFunction *cf = CommonFunction();
+            TDateTime d = plat::Variant::fromDate(clock().date()).toDateTimeValue();
+            if (cf && cf->SelectDate(d, QStringLiteral("选择转正日期"), true))
+                ConfirmExecute(plat::Variant::fromDateTime(d).toDateTime().date());
+        });
+    });
+    // The upkeep, collection, insurance and inspection editors belong to other windows;
+    // until they can be reached from here these items stay disabled.
+    ActUpkeep = PopupMenu->addAction(QStringLiteral("&3.车辆保养"));
+    ActCollect = PopupMenu->addAction(QStringLiteral("&4.客户收款"));
+    ActInsurance = PopupMenu->addAction(QStringLiteral("&5.购买保险"));
+    ActInspection = PopupMenu->addAction(QStringLiteral("&6.车辆年审"));
+
+    connect(tvLists, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
+        plat::guarded([this, it] {
+            if (it)
+                showList(tvLists->indexOfTopLevelItem(it));
+        });
+    });
+    connect(DbgList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        PopupMenuPopup();
+        PopupMenu->popup(DbgList->viewport()->mapToGlobal(pos));
+    });
+    connect(Fdate1, &QDateEdit::dateChanged, this, [this] { plat::guarded([this] { readAll(); }); });
+    connect(Fdate2, &QDateEdit::dateChanged, this, [this] { plat::guarded([this] { readAll(); }); });
+    connect(CkStart, &QCheckBox::clicked, this, [this](bool on) {
+        if (ICommonFunction *cf = CommonFunction())
+            cf->SaveRunInfo(kSection, QStringLiteral("Start"), on ? QStringLiteral("1") : QStringLiteral("0"));
+    });
+}
+
+void TFmReminder::onCreate()
+{
+    TBaseQueryFrm::onCreate();
+    const StatusShown status(FMainForm, QStringLiteral("正在进入系统,请稍候..."));
+    readAll();
+    if (ICommonFunction *cf = CommonFunction()) {
+        QString start;
+        cf->ReadRunInfo(kSection, QStringLiteral("Start"), start);
+        const QSignalBlocker quiet(CkStart);
+        CkStart->setChecked(start == QLatin1String("1"));
+    }
+}
+
+void TFmReminder::ActQueryDataExecute()
+{
+    readAll();
+}
+
+void TFmReminder::readAll()
+{
+    const QDateTime now = clock();
+    tvLists->clear();
+    for (int i = 0; i < staff::kReminderLists; ++i) {
+        FetchData(m_lists[size_t(i)], staff::reminderSql(i, Fdate1->date(), Fdate2->date(), now));
+        const int n = m_lists[size_t(i)]->isActive() ? m_lists[size_t(i)]->recordCount() : 0;
+        auto *item = new QTreeWidgetItem(QStringList{staff::reminderNodeText(i, n)});
+        if (n > 0)
+            item->setForeground(0, Qt::red);
+        tvLists->addTopLevelItem(item);
+    }
+    showList(0);
+}
+
+void TFmReminder::showList(int index)
+{
+    if (index < 0 || index >= staff::kReminderLists)
+        return;
+    m_current = index;
+    QTreeWidgetItem *item = tvLists->topLevelItem(index);
+    m_nodeText = item ? item->text(0) : QString();
+    if (item) {
+        const QSignalBlocker quiet(tvLists);
+        tvLists->setCurrentItem(item);
+    }
+    plat::ClientDataSet *ds = m_lists[size_t(index)];
+    FetchData(ds, staff::reminderSql(index, Fdate1->date(), Fdate2->date(), clock()));
+    DbgList->setDataSet(ds);
+    setDbgrid({DbgList}, {QStringLiteral("工作提醒")});
+    LoadFieldLayout(QStringLiteral("人事提醒") + QString::number(index + 1));
+    if (index <= 3)
+        CalcTotalAmt(DbgList, {QStringLiteral("empNo"), QStringLiteral("empcName")}, {FooterStaticText, FooterCount});
+    if ((index == 7 || index == 9))
+        if (ICommonFunction *cf = CommonFunction())
+            cf->loadFieldProperty({QStringLiteral("customer")}, {ds}, Logon() ? quint32(Logon()->Language) : 0);
+}
+
+void TFmReminder::PopupMenuPopup()
+{
+    const bool rows = list(m_current)->isActive() && !list(m_current)->isEmpty();
+    // Closing leave is a right of the leave window.
+    ActCloseLeave->setEnabled(m_current == 3 && rows
+                              && (CheckUserPriv(2, QStringLiteral("TFmLeavelst")) || CheckUserPriv(4, QStringLiteral("TFmLeavelst"))));
+    ActConfirm->setEnabled(m_current == 0 && rows
+                           && (CheckUserPriv(2, QStringLiteral("TFmEmployee")) || CheckUserPriv(4, QStringLiteral("TFmEmployee"))));
+    for (QAction *a : {ActUpkeep, ActCollect, ActInsurance, ActInspection})
+        a->setEnabled(false);
+}
+
+void TFmReminder::CloseLeaveExecute()
+{
+    plat::ClientDataSet *ds = list(3);
+    if (m_current != 3 || !ds->isActive() || ds->isEmpty())
+        return;
+    ICommonFunction *cf = CommonFunction();
+    TDateTime d = plat::Variant::fromDate(clock().date()).toDateTimeValue();
+    if (!cf || !cf->SelectDate(d, QStringLiteral("选择销假日期"), false))
+        return;
+    int changed = 0;
+    FMainForm->RunSQLEx(QStringLiteral("update Leavelst set DisDate=%1,bDis=1 where leno=%2")
+                            .arg(QuotedStr(plat::Variant::fromDateTime(d).toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))))
+                            .arg(ds->fieldByName(QStringLiteral("leno")).asInteger()),
+                        changed);
+    if (changed > 0)
+        MsginfoBox(QStringLiteral("销假成功!"));
+    showList(3);
+}
+
+void TFmReminder::ConfirmExecute(const QDate &date)
+{
+    plat::ClientDataSet *ds = list(0);
+    if (m_current != 0 || !ds->isActive() || ds->isEmpty())
+        return;
+    QString err;
+    if (!ExecMySql(QStringLiteral("update employees set modidate=getdate(),zzrq=%1,modier=%2,zzf=1 where empid=%3")
+                       .arg(QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))), QuotedStr(Logon() ? Logon()->UserId : QString()),
+                            QuotedStr(ds->fieldByName(QStringLiteral("empid")).asString())),
+                   err, true))
+        MsgErrBox(err);
+    showList(0);
+}

@@ -1,0 +1,66 @@
+// TFmReminder: the work reminders. A tree names the eleven to-do lists with their row
+// counts (red when a list has rows); the grid shows the chosen list; the grid's menu closes
+// a leave or confirms a probation. The shell opens it after logon when the start-up box
+// was ticked. The clock is the window's own, so the lists can be checked on a fixed day.
+#pragma once
+
+#include "BaseQuery.h"
+
+#include "ReminderRules.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QDateEdit;
+class QMenu;
+class QTreeWidget;
+namespace plat {
+class DataGrid;
+}
+
+class TFmReminder : public TBaseQueryFrm
+{
+    Q_OBJECT
+public:
+    explicit TFmReminder(QWidget *parent = nullptr);
+
+    QDateEdit *Fdate1 = nullptr;
+    QDateEdit *Fdate2 = nullptr;
+    QCheckBox *CkStart = nullptr; // "系统启动时显示人事提醒"
+    QTreeWidget *tvLists = nullptr;
+    plat::DataGrid *DbgList = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QAction *ActCloseLeave = nullptr;   // "&1.员工销假"
+    QAction *ActConfirm = nullptr;      // "&2.员工转正"
+    QAction *ActUpkeep = nullptr;       // "&3.车辆保养"
+    QAction *ActCollect = nullptr;      // "&4.客户收款"
+    QAction *ActInsurance = nullptr;    // "&5.购买保险"
+    QAction *ActInspection = nullptr;   // "&6.车辆年审"
+
+    // "Now" for the lists; the system clock unless a caller pins it.
+    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+
+    int currentList() const { return m_current; }
+    plat::ClientDataSet *list(int index) const { return m_lists[size_t(index)]; }
+    // Reads all eleven lists, rebuilds the tree and shows list 0.
+    void readAll();
+    // Shows list index, read again.
+    void showList(int index);
+    // Enables the menu's items for the list shown and the user's rights.
+    void PopupMenuPopup();
+    void CloseLeaveExecute();
+    // Confirms the probation of the shown employee on that date.
+    void ConfirmExecute(const QDate &date);
+    void ActQueryDataExecute() override;
+
+protected:
+    void onCreate() override;
+
+private:
+    std::array<plat::ClientDataSet *, staff::kReminderLists> m_lists{};
+    int m_current = 0;
+    QString m_nodeText;
+};

@@ -1,0 +1,66 @@
+#include "StaffRules.h"
+
+#include "PickerSql.h"
+#include "SqlText.h"
+
+namespace staff {
+
+std::optional<QDate> birthDateFromId(const QString &idNumber)
+{
+    QString digits;
+    if (idNumber.size() == 15)
+        digits = QStringLiteral("19") + idNumber.mid(6, 6);
+    else if (idNumber.size() == 18)
+        digits = idNumber.mid(6, 8);
+    else
+        return std::nullopt;
+    for (QChar c : std::as_const(digits))
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const QDate d(digits.left(4).toInt(), digits.mid(4, 2).toInt(), digits.mid(6, 2).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+QDate probationEnd(const QDate &hired)
+{
+    return hired.addDays(30);
+}
+
+QColor statusColor(const QString &status)
+{
+    static const struct
+    {
+        const char *status;
+        QColor color;
+    } colours[] = {
+        {"在职", QColor(Qt::blue)},   {"离职", QColor(Qt::gray)},    {"退休", QColor(Qt::darkGreen)},
+        {"离休", QColor(Qt::darkYellow)}, {"退养", QColor(Qt::red)}, {"待聘", QColor(0xF0, 0xF0, 0xF0)},
+        {"其他", QColor(Qt::cyan)},
+    };
+    for (const auto &c : colours)
+        if (status == QString::fromUtf8(c.status))
+            return c.color;
+    return {};
+}
+
+QString employeeListSql(const EmployeeFilter &filter)
+{
+    QString where = QStringLiteral(" where e.bsys=0");
+    QString order = QStringLiteral(" order by e.EmpNo");
+    if (filter.special == SpecialNode::SameName) {
+        where += QStringLiteral(" and e.EmpcName in (select EmpcName from employees group by EmpcName having count(*)>1)");
+        order = QStringLiteral(" order by e.EmpcName");
+    } else if (filter.special == SpecialNode::SameWorkNumber) {
+        where += QStringLiteral(" and e.EmpNo in (select EmpNo from employees group by EmpNo having count(*)>1)");
+    }
+    where += ormalt::equalCondition(QStringLiteral("e.rylb"), filter.status);
+    if (filter.special == SpecialNode::None && !filter.deptCode.isEmpty())
+        where += filter.exact ? ormalt::equalCondition(QStringLiteral("e.Deptid"), filter.deptCode)
+                              : ormalt::likeCondition(QStringLiteral("e.Deptid"), filter.deptCode, ormalt::Match::StartsWith);
+    return QStringLiteral("select e.*,d.cName deptname from employees e left join Depart d on e.Deptid=d.DepartId")
+           + where + order;
+}
+
+} // namespace staff

@@ -1,0 +1,38 @@
+// Personnel rules without widgets: the birth date an identity number holds, the end of
+// probation, the status colours of personnel grids and the employee list's statement.
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace staff {
+
+// The birth date inside a 15-character (year 19xx, positions 7-12) or 18-character
+// (positions 7-14) identity number; none for any other length, for non-digits there, or
+// for a date that does not exist (month 13, 30 February).
+std::optional<QDate> birthDateFromId(const QString &idNumber);
+
+// Probation of a new hire ends 30 days after the hire date.
+QDate probationEnd(const QDate &hired);
+
+// The text colour of a row in that status; invalid (the grid's own) for any other status.
+QColor statusColor(const QString &status);
+
+// The special nodes of the department tree.
+enum class SpecialNode { None, SameName, SameWorkNumber };
+
+struct EmployeeFilter
+{
+    SpecialNode special = SpecialNode::None;
+    QString status;   // empty: every status
+    QString deptCode; // empty: every department
+    bool exact = false; // the department alone, not its sub-departments
+};
+
+// Every column of employees plus the department name, system rows left out.
+QString employeeListSql(const EmployeeFilter &filter);
+
+} // namespace staff

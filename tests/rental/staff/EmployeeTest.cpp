@@ -1,0 +1,229 @@
+// The personnel list and the employee editor against the stand-in server: the department
+// tree with its special nodes, status and department filters, the quick finder, new
+// employees numbered by the bill-number service with the birth date and probation filled
+// in, the required fields and duplicate warnings, status changes, and deletes that take
+// the pay rows along in the same transaction.
+#include "ModuleWindowTest.h"
+
+#include "staff/Employee.h"
+#include "staff/EmployeeEd.h"
+
+#include "DataGrid.h"
+#include "DbEditors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class EmployeeTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        execAll({
+            QStringLiteral("delete from wage"),
+            QStringLiteral("delete from wageemp"),
+            QStringLiteral("delete from employees"),
+            QStringLiteral("delete from Depart"),
+            QStringLiteral("delete from MaxBillNo where BillType='Employee'"),
+            QStringLiteral("insert into MaxBillNo(BillType,MaxVal) values('Employee','0010')"),
+            QStringLiteral("insert into Depart(DepartId,CName,bStock,bSys) values('001','办公室',0,0)"),
+            QStringLiteral("insert into Depart(DepartId,CName,bStock,bSys) values('001001','财务组',0,0)"),
+            QStringLiteral("insert into Depart(DepartId,CName,bStock,bSys) values('002','车队',0,0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,SFZH,PYRQ,LXDH,bsys) "
+                           "values('0001','A01','张三','001','在职','440300198001010011','2020-01-01','13800000001',0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,PYRQ,bsys) "
+                           "values('0002','A02','李四','001001','在职','2021-01-01',0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,PYRQ,bsys) "
+                           "values('0003','A02','王五','002','离职','2019-01-01',0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,PYRQ,bsys) "
+                           "values('0004','B01','张三','002','在职','2022-01-01',0)"),
+        });
+        w = open<TFmEmployee>(QStringLiteral("TFmEmployee"));
+        ASSERT_NE(w, nullptr);
+    }
+
+    QStringList listed()
+    {
+        QStringList ids = column(w->AdsMain, QStringLiteral("EmpId"));
+        ids.sort();
+        return ids;
+    }
+    QTreeWidgetItem *node(const QString &text) const
+    {
+        const auto found = w->tvDepart->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    TFmEmployee *w = nullptr;
+};
+
+TEST_F(EmployeeTest, OpensOnStaffAtWorkWithTreeFooterAndCaptions)
+{
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("人事资料管理"));
+    EXPECT_EQ(w->CbStatus->currentText(), QStringLiteral("在职"));
+    EXPECT_EQ(listed(), (QStringList{"0001", "0002", "0004"}));
+    EXPECT_DOUBLE_EQ(w->DbgEmployee->footerValue(w->DbgEmployee->columnOfField(QStringLiteral("EmpcName"))), 3.0);
+    ASSERT_EQ(w->tvDepart->topLevelItemCount(), 3);
+    EXPECT_EQ(w->tvDepart->topLevelItem(1)->text(0), QStringLiteral("同名人员"));
+    EXPECT_EQ(w->tvDepart->topLevelItem(2)->text(0), QStringLiteral("同工号人员"));
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("SFZH")).displayLabel(), QStringLiteral("身份证号"));
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("deptname")).asString().isEmpty(), false);
+}
+
+TEST_F(EmployeeTest, NodesAndStatusFilterTheList)
+{
+    QTreeWidgetItem *office = w->tvDepart->topLevelItem(0)->child(0);
+    ASSERT_NE(office, nullptr);
+    w->doOpenDb(office, false);
+    EXPECT_EQ(listed(), (QStringList{"0001", "0002"}));
+    w->doOpenDb(office, true);
+    EXPECT_EQ(listed(), QStringList{"0001"});
+    w->CbStatus->setCurrentIndex(0); // every status, tree node kept by the current item
+    w->tvDepart->setCurrentItem(node(QStringLiteral("同工号人员")));
+    w->doOpenDb(node(QStringLiteral("同工号人员")), false);
+    EXPECT_EQ(listed(), (QStringList{"0002", "0003"}));
+    w->doOpenDb(node(QStringLiteral("同名人员")), false);
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("EmpId")), (QStringList{"0001", "0004"}));
+}
+
+TEST_F(EmployeeTest, QuickFinderMovesAndFiltersAndDeleteKeyStaysInTheBox)
+{
+    w->EdFind->setFocus();
+    QTest::keyClicks(w->EdFind, QStringLiteral("13800"));
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString(), QStringLiteral("0001"));
+    w->EdFind->setText(QStringLiteral("A0"));
+    w->BtnFindClick();
+    EXPECT_EQ(listed(), (QStringList{"0001", "0002"}));
+    w->CkFuzzy->setChecked(false);
+    w->BtnFindClick();
+    EXPECT_TRUE(listed().isEmpty()) << "no work number equals A0";
+    // Delete while typing in the finder edits the text, it deletes no employee
+    w->EdFind->clear();
+    w->BtnFindClick();
+    w->EdFind->setFocus();
+    QTest::keyClick(w->EdFind, Qt::Key_Delete);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees")), QStringLiteral("4"));
+}
+
+TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
+{
+    QStringList seen;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        plat::ClientDataSet *ds = ed->dataSet();
+        seen << ds->fieldByName(QStringLiteral("EmpId")).asString() << ds->fieldByName(QStringLiteral("RYLB")).asString();
+        ed->ActOk->execute(); // refused: no work number
+        auto type = [&](const char *field, const QString &text) {
+            auto *e = qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field)));
+            typeText(e, text);
+            QTest::keyClick(e, Qt::Key_Return);
+        };
+        type("EMPNO", QStringLiteral("C01"));
+        type("EMPCNAME", QStringLiteral("周六"));
+        type("DEPTID", QStringLiteral("002"));
+        type("SFZH", QStringLiteral("44030019800230001X")); // 30 February: no birth date
+        seen << ds->fieldByName(QStringLiteral("CSRQ")).asString();
+        type("SFZH", QStringLiteral("440300800229001"));
+        seen << ds->fieldByName(QStringLiteral("CSRQ")).asDateTime().date().toString(Qt::ISODate);
+        ed->ActOk->execute(); // refused: no hire date
+        qobject_cast<QDateEdit *>(ed->editors.value(QStringLiteral("PYRQ")))->setDate(QDate(2010, 5, 10));
+        seen << ds->fieldByName(QStringLiteral("SYRQ")).asDateTime().date().toString(Qt::ISODate);
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    dialogs.expectMessage(QStringLiteral("工号不能为空."));
+    dialogs.expectMessage(QStringLiteral("聘用日期不能为空."));
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(seen, (QStringList{"0011", "在职", "", "1980-02-29", "2010-06-09"}));
+    EXPECT_EQ(rows(QStringLiteral("select EmpNo,EmpcName,Deptid,RYLB,CSRQ,SYRQ,ZZF,Creater from employees where EmpId='0011'")),
+              QStringList{QStringLiteral("C01|周六|002|在职|1980-02-29|2010-06-09|False|")
+                          + zentor::TestServer::demoUser()});
+}
+
+TEST_F(EmployeeTest, DuplicateWorkNumberAsksOnlyWhenItChanged)
+{
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
+    // A02 is shared with 王五 already: an unchanged number asks nothing
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        auto *e = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("LXDH")));
+        typeText(e, QStringLiteral("0571-1"));
+        QTest::keyClick(e, Qt::Key_Return);
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select LXDH from employees where EmpId='0002'")), QStringLiteral("0571-1"));
+
+    // a number another employee carries: No keeps the editor open and saves nothing
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+    int afterNo = -1;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        auto *e = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("EMPNO")));
+        typeText(e, QStringLiteral("B01"));
+        QTest::keyClick(e, Qt::Key_Return);
+        ed->ActOk->execute();
+        afterNo = ed->modalResult();
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    dialogs.expectMessage(QStringLiteral("系统找到1个员工存在相同工号,分别是\r\n张三 / B01"), plat::IdNo);
+    dialogs.expectMessage(QStringLiteral("存在相同工号"), plat::IdYes);
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(afterNo, int(plat::mrNone));
+    EXPECT_EQ(scalar(QStringLiteral("select EmpNo from employees where EmpId='0001'")), QStringLiteral("B01"));
+}
+
+TEST_F(EmployeeTest, StatusChangeAsksAboutSameNumberInTheNewStatus)
+{
+    w->CbStatus->setCurrentIndex(2); // 离职
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0003"))));
+    // 李四 carries A02 and is at work already
+    dialogs.expectMessage(QStringLiteral("系统找到1个同工号员工,分别是\r\n李四/A02//  在职"), plat::IdNo);
+    w->ToWorkExecute();
+    EXPECT_EQ(scalar(QStringLiteral("select RYLB from employees where EmpId='0003'")), QStringLiteral("离职"));
+    dialogs.expectMessage(QStringLiteral("系统找到1个同工号员工"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("更新员工状态成功!"));
+    w->ToWorkExecute();
+    EXPECT_EQ(scalar(QStringLiteral("select RYLB from employees where EmpId='0003'")), QStringLiteral("在职"));
+    dialogs.expectMessage(QStringLiteral("当前员工状态为在职状态,无需修改!"));
+    w->CbStatus->setCurrentIndex(1);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+    w->ToWorkExecute();
+}
+
+TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
+{
+    execAll({
+        QStringLiteral("insert into wageemp(EmpId,WageYm) values('0004','202405')"),
+        QStringLiteral("insert into wage(EmpId,WageYm) values('0004','202405')"),
+    });
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0004"))));
+    // No at the pay-row question keeps everything
+    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdNo);
+    w->DbgEmployee->setFocus();
+    QTest::keyClick(w->DbgEmployee, Qt::Key_Delete);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
+
+    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wageemp where EmpId='0004'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("0"));
+    EXPECT_EQ(listed(), (QStringList{"0001", "0002"}));
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+}
+
+} // namespace

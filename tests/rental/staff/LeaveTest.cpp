@@ -1,0 +1,155 @@
+// The leave list and its editor against the stand-in server: the three options, the day
+// count kept consistent with the dates while typing, the new record's defaults, the
+// required work number and name, and the rules behind them.
+#include "ModuleWindowTest.h"
+
+#include "staff/LeaveRules.h"
+#include "staff/Leavelst.h"
+#include "staff/LeavelstEd.h"
+
+#include "DataGrid.h"
+#include "DbEditors.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+TEST(LeaveRules, DaysAndLastDayFollowEachOther)
+{
+    const QDate may10(2010, 5, 10);
+    EXPECT_EQ(staff::leaveDays(may10, QDate(2010, 5, 12)), 3);
+    EXPECT_EQ(staff::leaveDays(may10, may10), 1);
+    EXPECT_EQ(staff::leaveDays(QDate(2010, 2, 27), QDate(2010, 3, 2)), 4) << "across a month end";
+    struct Case
+    {
+        double days;
+        QDate last;
+    };
+    const Case cases[] = {
+        {5, QDate(2010, 5, 14)},
+        {1, may10},
+        {2.5, QDate(2010, 5, 11)}, // whole days only
+        {0, may10},                // at least the first day
+        {-3, may10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(staff::leaveLastDay(may10, c.days), c.last) << c.days;
+}
+
+class LeaveTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        execAll({
+            QStringLiteral("delete from Leavelst"),
+            QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis) "
+                           "values('B003','刘师傅','2010-05-10','2010-05-12',3,'事假',0)"),
+            QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis,DisDate) "
+                           "values('B002','陈师傅','2010-04-01','2010-04-02',2,'病假',1,'2010-04-03')"),
+            QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis,DisDate) "
+                           "values('A002','李仓管','2010-06-01','2010-06-05',5,'事假',1,'2010-06-06')"),
+        });
+        w = open<TFmLeavelst>(QStringLiteral("TFmLeavelst"));
+        ASSERT_NE(w, nullptr);
+    }
+
+    QStringList listed() { return column(w->AdsMain, QStringLiteral("empno")); }
+
+    TFmLeavelst *w = nullptr;
+};
+
+TEST_F(LeaveTest, OptionsListOpenClosedOrAllLeaveNewestFirst)
+{
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("请假管理"));
+    EXPECT_TRUE(w->RbOpen->isChecked());
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("B003")});
+
+    QTest::mouseClick(w->RbClosed, Qt::LeftButton);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("A002"), QStringLiteral("B002")}));
+    const int days = w->DbgLeave->columnOfField(QStringLiteral("Days"));
+    ASSERT_GE(days, 0);
+    EXPECT_DOUBLE_EQ(w->DbgLeave->footerValue(days), 7.0);
+    EXPECT_DOUBLE_EQ(w->DbgLeave->footerValue(w->DbgLeave->columnOfField(QStringLiteral("FDate1"))), 2.0);
+    EXPECT_EQ(w->DbgLeave->footerText(w->DbgLeave->columnOfField(QStringLiteral("leno"))), QStringLiteral("合计:"));
+
+    QTest::mouseClick(w->RbAll, Qt::LeftButton);
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("A002"), QStringLiteral("B003"), QStringLiteral("B002")}));
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeDesc")).displayLabel(), QStringLiteral("请假类别"));
+}
+
+TEST_F(LeaveTest, EditingKeepsDaysAndDatesTogetherAndSaves)
+{
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("empno"), plat::Variant(QStringLiteral("B003"))));
+    QStringList seen;
+    dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        plat::ClientDataSet *ds = ed->dataSet();
+        seen << ds->fieldByName(QStringLiteral("Days")).asString();
+        ed->EdDays->setFocus();
+        typeText(ed->EdDays, QStringLiteral("5"));
+        QTest::keyClick(ed->EdDays, Qt::Key_Return);
+        seen << ds->fieldByName(QStringLiteral("Fdate2")).asDateTime().date().toString(Qt::ISODate);
+        ed->EdFDate1->setDate(QDate(2010, 5, 12));
+        seen << ds->fieldByName(QStringLiteral("Days")).asString();
+        ed->EdFDate2->setDate(QDate(2010, 5, 20));
+        seen << ds->fieldByName(QStringLiteral("Days")).asString();
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("3"), QStringLiteral("2010-05-14"), QStringLiteral("3"),
+                                 QStringLiteral("9")}));
+    EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days from Leavelst where empno='B003'")),
+              QStringList{QStringLiteral("2010-05-12|2010-05-20|9")});
+}
+
+TEST_F(LeaveTest, NewLeaveIsOneDayTodayAndNeedsWorkNumberAndName)
+{
+    const QDate today = QDate::currentDate();
+    QStringList defaults;
+    dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        plat::ClientDataSet *ds = ed->dataSet();
+        for (const char *f : {"FDate1", "Fdate2", "AccepDate"})
+            defaults << ds->fieldByName(QLatin1String(f)).asDateTime().toString(Qt::ISODate);
+        defaults << ds->fieldByName(QStringLiteral("Days")).asString();
+        ed->ActOk->execute(); // refused: no work number
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        typeText(ed->EdEmpNo, QStringLiteral("C001"));
+        QTest::keyClick(ed->EdEmpNo, Qt::Key_Return);
+        ed->ActOk->execute(); // refused: no name (the picker fills it)
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        ds->fieldByName(QStringLiteral("empcName")).setValue(plat::Variant(QStringLiteral("赵会计")));
+        typeText(ed->EdCause, QStringLiteral("体检"));
+        QTest::keyClick(ed->EdCause, Qt::Key_Return);
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    dialogs.expectMessage(QStringLiteral("工号不能为空"));
+    dialogs.expectMessage(QStringLiteral("姓名不能为空"));
+    ASSERT_TRUE(w->ActNew->execute());
+    const QString midnight = QDateTime(today, QTime(0, 0)).toString(Qt::ISODate);
+    EXPECT_EQ(defaults, (QStringList{midnight, midnight, midnight, QStringLiteral("1")}));
+    const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(rows(QStringLiteral("select empno,empcName,FDate1,Fdate2,Days,Cause,bDis,creater from Leavelst where empno='C001'")),
+              QStringList{QStringLiteral("C001|赵会计|%1|%1|1|体检|False|%2").arg(day, zentor::TestServer::demoUser())});
+}
+
+TEST_F(LeaveTest, DeleteRemovesTheRowOnTheServer)
+{
+    QTest::mouseClick(w->RbAll, Qt::LeftButton);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("empno"), plat::Variant(QStringLiteral("B002"))));
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(rows(QStringLiteral("select empno from Leavelst order by empno")),
+              (QStringList{QStringLiteral("A002"), QStringLiteral("B003")}));
+}
+
+} // namespace

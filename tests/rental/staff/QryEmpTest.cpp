@@ -1,0 +1,72 @@
+// The personnel query window: conditions from its boxes reach the server, an empty result
+// says so, and the Delete key in the grid deletes the employee with the pay rows together.
+#include "ModuleWindowTest.h"
+
+#include "staff/QryEmp.h"
+
+#include "DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class QryEmpTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        execAll({
+            QStringLiteral("delete from wage"),
+            QStringLiteral("delete from employees"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,lzrq,bsys) values('1','A01','张三','001','离职','2010-05-31',0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,lzrq,bsys) values('2','A02','李四','001','在职','2010-05-15',0)"),
+            QStringLiteral("insert into wage(Empid,WageYm) values('1','201004')"),
+        });
+        w = open<TQryEmp>(QStringLiteral("TQryEmp"));
+        ASSERT_NE(w, nullptr);
+    }
+    TQryEmp *w = nullptr;
+};
+
+TEST_F(QryEmpTest, LeavingDatePairFindsPeopleWhoLeftAndSaysWhenNothingIsFound)
+{
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("查询修改"));
+    const TQryEmp::Pair &left = w->dates[QStringLiteral("left")];
+    EXPECT_FALSE(left.tick1->isChecked());
+    left.tick1->setChecked(true);
+    left.tick2->setChecked(true);
+    left.date1->setDate(QDate(2010, 5, 1));
+    left.date2->setDate(QDate(2010, 5, 31));
+    w->ActQueryDataExecute();
+    EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("EmpId")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(w->AdsQueryData->fieldByName(QStringLiteral("EmpcName")).displayLabel(), QStringLiteral("姓名"));
+
+    w->edEmpNo->setText(QStringLiteral("A02"));
+    dialogs.expectMessage(QStringLiteral("没有找到符合条件的记录."));
+    w->ActQueryDataExecute();
+}
+
+TEST_F(QryEmpTest, DeleteKeyInTheGridTakesThePayRowsAlong)
+{
+    w->ActQueryDataExecute();
+    ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("1"))));
+    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
+    w->DbgResult->setFocus();
+    QTest::keyClick(w->DbgResult, Qt::Key_Delete);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where Empid='1'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where Empid='1'")), QStringLiteral("0"));
+    EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("EmpId")), QStringList{QStringLiteral("2")});
+
+    // without pay rows: one question only
+    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    QTest::keyClick(w->DbgResult, Qt::Key_Delete);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees")), QStringLiteral("0"));
+}
+
+} // namespace
