@@ -38,8 +38,8 @@ QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
     const int fi = ds.fieldIndex(c.fieldName);
     const int rows = ds.isActive() ? ds.recordCount() : 0;
     switch (c.footer) {
-    case FooterKind::StaticText:
-        return c.footerText;
+    case FooterKind::None:
+        return QString();
     case FooterKind::Count:
         return QString::number(rows);
     case FooterKind::Sum:
@@ -58,11 +58,10 @@ QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
         const double value = c.footer == FooterKind::Sum ? sum : (n ? sum / n : 0);
         return ds.field(fi).formatValue(Variant(value));
     }
-    case FooterKind::FieldValue:
-    case FooterKind::None:
-        break;
+    default:
+        // Texts (static ones and whatever else a footer shows) as the grid shows them.
+        return c.footerText;
     }
-    return QString();
 }
 } // namespace
 
@@ -76,7 +75,7 @@ QList<GridPrintColumn> gridPrintColumns(const DataGrid &grid)
         p.title = grid.model()->headerData(c, Qt::Horizontal).toString().remove(QLatin1Char('\n'));
         p.width = grid.columnWidth(c);
         p.footer = col.footer;
-        p.footerText = col.footerText;
+        p.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
         out.append(p);
     }
     return out;

@@ -30,7 +30,7 @@ struct GridPrintColumn {
     QString title;
     int width = 64; // grid pixels, printed as report units
     FooterKind footer = FooterKind::None;
-    QString footerText; // the text of a static-text footer
+    QString footerText; // the footer text as the grid shows it (sums and counts are recomputed)
 };
 
 // The columns as the grid shows them now: visible ones in grid order, their
