@@ -136,7 +136,8 @@ plat::PageLayout loadPageLayout(IMainForm *main, const QString &report)
     if (!main)
         return plat::PageLayout();
     RptInfoEx r;
-    main->LoadPrintLayout(report, r);
+    if (!main->LoadPrintLayout(report, r))
+        return plat::PageLayout();
     return toPageLayout(r);
 }
 

@@ -20,7 +20,8 @@ KESKAR_EXPORT plat::ReportFont toReportFont(const TFontRec &f);
 KESKAR_EXPORT TFontRec fromReportFont(const plat::ReportFont &f);
 KESKAR_EXPORT plat::PageLayout toPageLayout(const RptInfoEx &r);
 KESKAR_EXPORT RptInfoEx fromPageLayout(const plat::PageLayout &l);
-// The report's page layout as the shell keeps it; the defaults without a shell.
+// The report's page layout as the shell keeps it; the defaults without a shell
+// or when the shell has none to give.
 KESKAR_EXPORT plat::PageLayout loadPageLayout(IMainForm *main, const QString &report);
 // A font record as a Qt font (face, size, style bits 1 bold, 2 italic, 4 underline, 8 strike-out).
 KESKAR_EXPORT QFont toQFont(const TFontRec &f);

@@ -188,7 +188,11 @@ TEST(PrintLayoutFile, ApplyingASchemeSetsThePrinterAndOnlyAddsOptions)
     ds.createDataSet({plat::FieldDef{QStringLiteral("n"), plat::FieldType::Integer, 4}});
     ds.appendRecord({plat::Variant(7)});
     printer.setVariables({QStringLiteral("单位名称=顺达泵车")});
-    const plat::ReportDocument doc = printer.layout({{QStringLiteral("n"), QStringLiteral("编号"), 80}}, ds);
+    plat::GridPrintColumn column;
+    column.fieldName = QStringLiteral("n");
+    column.title = QStringLiteral("编号");
+    column.width = 80;
+    const plat::ReportDocument doc = printer.layout({column}, ds);
     ASSERT_EQ(doc.pages.size(), 1);
     QStringList texts;
     double leftmost = 1e9;

@@ -324,12 +324,12 @@ TEST_F(ExportWindow, XlsxGoesIntoAMissingFolderWithTypedCellsAndTheFolderIsPropo
     const QString folder = dir.filePath(QStringLiteral("报表/十二月"));
     const QString path = folder + QStringLiteral("/泵车.xlsx");
 
-    auto exportOnce = [&](const std::function<void(QDialog *)> &drive) {
+    auto exportOnce = [&](std::function<void(QDialog *)> drive) {
         dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
             trigger(w, "ActExport");
             return int(plat::mrCancel);
         });
-        dialogs.expectDialog(QStringLiteral("TExportDialog"), [&](QWidget *d) {
+        dialogs.expectDialog(QStringLiteral("TExportDialog"), [drive](QWidget *d) {
             drive(static_cast<QDialog *>(d));
             return static_cast<QDialog *>(d)->result();
         });
