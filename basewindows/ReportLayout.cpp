@@ -1,5 +1,7 @@
-// RptInfoEx <-> report engine layout and fonts.
+// RptInfoEx <-> the renderer's page layout, field by field.
 #include "ReportLayout.h"
+
+#include "interfaces/MainIntf.h"
 
 namespace keskar {
 
@@ -8,9 +10,20 @@ plat::ReportFont toReportFont(const TFontRec &f)
     plat::ReportFont r;
     r.charset = f.fCharset;
     r.color = f.fColor;
-    r.size = f.fSize > 0 ? f.fSize : 9;
-    r.name = f.fName.isEmpty() ? QStringLiteral("宋体") : f.fName;
-    r.style = f.fStyle & 0xF;
+    r.size = f.fSize;
+    r.name = f.fName;
+    r.style = f.fStyle;
+    return r;
+}
+
+TFontRec fromReportFont(const plat::ReportFont &f)
+{
+    TFontRec r;
+    r.fCharset = std::uint8_t(f.charset);
+    r.fColor = f.color;
+    r.fSize = f.size;
+    r.fName = f.name;
+    r.fStyle = f.style;
     return r;
 }
 
@@ -66,17 +79,72 @@ plat::PageLayout toPageLayout(const RptInfoEx &r)
     return l;
 }
 
-QFont toQFont(const TFontRec &f)
+RptInfoEx fromPageLayout(const plat::PageLayout &l)
 {
-    QFont q(f.fName.isEmpty() ? QStringLiteral("宋体") : f.fName);
-    q.setPointSize(f.fSize > 0 ? f.fSize : 9);
-    q.setBold(f.fStyle & 1);
-    q.setItalic(f.fStyle & 2);
-    q.setUnderline(f.fStyle & 4);
-    q.setStrikeOut(f.fStyle & 8);
-    return q;
+    RptInfoEx r;
+    r.PrintName = l.printName;
+    r.PaperSize = l.paperSize;
+    r.PaperWidth = l.paperWidth;
+    r.PaperHeight = l.paperHeight;
+    r.bStretch = l.stretch;
+    r.iMarleft = l.marLeft;
+    r.iMarTop = l.marTop;
+    r.iMarRight = l.marRight;
+    r.iMarBottom = l.marBottom;
+    r.iOrient = l.orient;
+    r.iTitleHeight = l.titleHeight;
+    r.fTitleFont = fromReportFont(l.titleFont);
+    r.aTitleAlign = l.titleAlign;
+    r.iRowHeight = l.rowHeight;
+    r.fRowFont = fromReportFont(l.rowFont);
+    r.aRowAlign = l.rowAlign;
+    r.iGztHeight = l.gztHeight;
+    r.iGztspace = l.gztSpace;
+    r.ckGztSign = l.gztSign;
+    r.ckGztDate = l.gztDate;
+    r.ckHline = l.hLine;
+    r.ckZline = l.zLine;
+    r.Mtlefttext = l.headerLeft;
+    r.Mtcentertext = l.headerCenter;
+    r.Mtrighttext = l.headerRight;
+    r.Mflefttext = l.footerLeft;
+    r.Mfcentertext = l.footerCenter;
+    r.Mfrighttext = l.footerRight;
+    r.immHeight = l.headerHeight;
+    r.iMjHeight = l.footerHeight;
+    r.fmtleftfont = fromReportFont(l.headerLeftFont);
+    r.fmtcenterfont = fromReportFont(l.headerCenterFont);
+    r.fmtrightfont = fromReportFont(l.headerRightFont);
+    r.amtAlignleft = l.headerLeftAlign;
+    r.amtAligncenter = l.headerCenterAlign;
+    r.amtAlignright = l.headerRightAlign;
+    r.fmfleftfont = fromReportFont(l.footerLeftFont);
+    r.fmfcenterfont = fromReportFont(l.footerCenterFont);
+    r.fmfrightfont = fromReportFont(l.footerRightFont);
+    r.amfAlignleft = l.footerLeftAlign;
+    r.amfAligncenter = l.footerCenterAlign;
+    r.amfAlignright = l.footerRightAlign;
+    r.fMMFont = fromReportFont(l.mmFont);
+    r.fMjFont = fromReportFont(l.mjFont);
+    r.aMMAlign = l.mmAlign;
+    r.aMjAlign = l.mjAlign;
+    return r;
 }
 
+plat::PageLayout loadPageLayout(IMainForm *main, const QString &report)
+{
+    if (!main)
+        return plat::PageLayout();
+    RptInfoEx r;
+    if (!main->LoadPrintLayout(report, r))
+        return plat::PageLayout();
+    return toPageLayout(r);
+}
+
+QFont toQFont(const TFontRec &f)
+{
+    return toReportFont(f).toQFont();
+}
 TFontRec fromQFont(const QFont &q, const TFontRec &keep)
 {
     TFontRec f = keep;

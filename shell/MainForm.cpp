@@ -1272,9 +1272,10 @@ bool TfmMain::LoadGridPrintSetup(const QString &Report, const QString &Scheme, R
     return shell::loadGridPrintSetup(appPath() + QStringLiteral("WageRep.ini"), Report, Scheme, Info, Schemes);
 }
 
-void TfmMain::ApplyGridPrintSetup(RptInfo &, plat::GridPrinter *)
+void TfmMain::ApplyGridPrintSetup(RptInfo &Info, plat::GridPrinter *Grid)
 {
-    // No window of the system calls it, and there is no grid printer object here to set.
+    if (Grid)
+        shell::applyGridPrintSetup(Info, *Grid);
 }
 
 bool TfmMain::LoadPrintLayout(const QString &Report, RptInfoEx &Info)

@@ -7,6 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace plat {
+class GridPrinter;
+}
+
 namespace shell {
 
 // Every field of the report's page layout; absent keys give the defaults.
@@ -23,5 +27,10 @@ QStringList printLayoutKeys();
 // case ignored; the last of equal names counts) into info. False when there is none.
 bool loadGridPrintSetup(const QString &iniPath, const QString &report, const QString &scheme, RptInfo &info,
                         QStringList &schemes);
+
+// Copies a grid-print scheme into a grid printer: the texts before and after
+// the grid, the margins (millimetres), the page header and footer texts, the
+// font name, and each option whose flag is on.
+void applyGridPrintSetup(const RptInfo &info, plat::GridPrinter &printer);
 
 } // namespace shell

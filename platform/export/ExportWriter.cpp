@@ -13,6 +13,21 @@ ExportCancelled::ExportCancelled() : ExportError("导出已取消") {}
 
 ExportWriter::~ExportWriter() = default;
 
+QStringList ExportSettings::defaultPdfFooter()
+{
+    const PageLayout layout;
+    return {layout.footerLeft, layout.footerCenter, layout.footerRight};
+}
+
+void ExportSettings::setVariables(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && eq + 1 < line.size())
+            variables.insert(line.left(eq), line.mid(eq + 1));
+    }
+}
+
 const QList<ExportFormatInfo> &exportFormats()
 {
     static const QList<ExportFormatInfo> list = {

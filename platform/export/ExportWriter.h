@@ -7,9 +7,11 @@
 
 #include "PlatformExportExport.h"
 
+#include "Report.h"
 #include "SpreadsheetExport.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,14 @@ struct PLATFORMEXPORT_EXPORT ExportSettings {
     QString officeFont = QStringLiteral("Calibri");  // XLSX, DOCX
     QString accessTable = QStringLiteral("EXPORT_TABLE");
     QString title;                                   // document title (HTML, XML, PDF)
+    // The PDF page footer: left, centre and right texts as the print layout
+    // holds them; report variables and [PAGE#]/[TOTALPAGES] are filled in.
+    QStringList pdfFooter = defaultPdfFooter();
+    QMap<QString, QString> variables;
+    // Takes name=value lines (a report variable list); empty values define nothing.
+    void setVariables(const QStringList &lines);
+
+    static QStringList defaultPdfFooter();
 };
 
 struct PLATFORMEXPORT_EXPORT ExportFormatInfo {

@@ -1,7 +1,10 @@
 // PDF drawn page by page with Qt: a title, the caption row (bold, repeated on
 // every page), one line per row with cell texts elided to their column, and the
-// page footer. The font list ends with a CJK font so Chinese text is embedded.
+// print layout's page footer (left, centre, right). The font list ends with a
+// CJK font so Chinese text is embedded.
 #include "ExportFormats.h"
+
+#include "Environment.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -15,6 +18,9 @@ void PdfWriter::write(const QString &path, const ExportSource &src, const Export
                       const ExportProgress &progress) const
 {
     const int cols = src.columnCount();
+    QMap<QString, QString> vars = settings.variables;
+    if (!vars.contains(QStringLiteral("报表日期")))
+        vars.insert(QStringLiteral("报表日期"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
     const int rows = src.rowCount();
     writeAtomically(path, [&](const QString &tmp) {
         QFile file(tmp);
@@ -112,8 +118,11 @@ void PdfWriter::write(const QString &path, const ExportSource &src, const Export
                     y += lineH;
                 }
                 p.setFont(font);
-                p.drawText(QRectF(0, page.height() - footerH, page.width(), footerH), Qt::AlignCenter,
-                           pageFooterText(settings.pageFooter, pg, pages));
+                const QRectF footer(0, page.height() - footerH, page.width(), footerH);
+                const Qt::Alignment sides[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+                for (int i = 0; i < 3 && i < settings.pdfFooter.size(); ++i)
+                    p.drawText(footer, sides[i] | Qt::AlignVCenter,
+                               expandReportText(settings.pdfFooter[i], vars, pg, pages));
             }
             p.end();
         }

@@ -167,6 +167,7 @@ void XlsxWriter::write(const QString &path, const ExportSource &src, const Expor
     style.sheetName = settings.sheetName;
     style.fontName = settings.officeFont;
     style.boldCaptions = settings.boldCaptions;
+    style.typedCells = true;
     // The grid export's workbook writer (temporary file and rename are its own).
     bool stopped = false;
     try {

@@ -2,23 +2,28 @@
 // program looks for, like the run-time modules). The program loads it by name for each
 // print call (plat::report::callEntry) and calls one of these entry points.
 //
-// What each entry prints:
-//   ssPrintGrid            the grid's visible columns and rows, titled by the title
-//   ssPrintDataSet         every visible field of the data set
-//   ssDataSetReportPrint   each data set in turn (its visible fields); the page
+// Every entry prints through the grid printer and shows its preview, from
+// which the user prints or saves a PDF:
+//   ssPrintGrid            the grid as it shows (visible columns, widths, footers)
+//   ssPrintDataSet         the data set as the grid that shows it; a data set no
+//                          grid shows prints its visible fields, without totals
+//   ssDataSetReportPrint   each data set in turn, as ssPrintDataSet; the page
 //                          layout is the report's section (text2) of
-//                          "WageRep.ini" when there is one, else the defaults;
-//                          the variables fill the header and footer texts
+//                          "WageRep.ini" (defaults when there is none), the
+//                          title line is text1 and the variables fill the
+//                          header and footer texts
 //   ssDataSetReportDesign  the same report, opened in the preview for review
 //   ssDataSetReportPrintFromFile  as ssDataSetReportPrint with the page layout
 //                          read from the file text1 (a profile file in the form
 //                          of "WageRep.ini", section text2); a missing file is an error
-// All of them show the preview, from which the user prints or saves a PDF.
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Environment.h"
 #include "IniFile.h"
 #include "Report.h"
+#include "ReportGridPrinter.h"
+
+#include <QApplication>
 
 #include <QFileInfo>
 #include <QWidget>
@@ -30,14 +35,35 @@ using namespace plat;
 
 namespace {
 
-QList<ReportColumn> fieldColumns(const ClientDataSet &ds)
+// The grid that shows a data set: a visible one first, else a hidden one (the
+// payroll reports keep their report grid hidden). Null when none does.
+const DataGrid *gridShowing(const ClientDataSet *ds)
 {
-    QList<ReportColumn> cols;
+    const DataGrid *hidden = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *g = qobject_cast<DataGrid *>(w); g && g->dataSet() == ds) {
+            if (g->isVisible())
+                return g;
+            if (!hidden)
+                hidden = g;
+        }
+    return hidden;
+}
+
+// Visible fields at a width that fits their title and their usual values.
+QList<GridPrintColumn> fieldColumns(const ClientDataSet &ds)
+{
+    DataGrid sizer;
+    QList<GridPrintColumn> cols;
     for (int i = 0; i < ds.fieldCount(); ++i) {
         const Field &f = ds.field(i);
         if (!f.visible() || f.type() == FieldType::Binary)
             continue;
-        cols.append({f.name(), f.displayLabel(), f.displayWidth() > 0 ? f.displayWidth() : 80});
+        GridPrintColumn c;
+        c.fieldName = f.name();
+        c.title = f.displayLabel().remove(QLatin1Char('|'));
+        c.width = sizer.defaultColumnWidth(f);
+        cols.append(c);
     }
     return cols;
 }
@@ -45,11 +71,17 @@ QList<ReportColumn> fieldColumns(const ClientDataSet &ds)
 void previewDataSets(const PageLayout &layout, const QList<ClientDataSet *> &dataSets, const QStringList &vars,
                      const QString &title)
 {
+    GridPrinter printer;
+    printer.page = layout;
+    printer.setVariables(vars);
+    if (!title.isEmpty())
+        printer.titleLines = {title};
     ReportDocument all;
     for (ClientDataSet *ds : dataSets) {
         if (!ds || !ds->isActive())
             continue;
-        const ReportDocument doc = paginate(buildGridReport(layout, fieldColumns(*ds), *ds, vars, title), *ds);
+        const DataGrid *grid = gridShowing(ds);
+        const ReportDocument doc = printer.layout(grid ? gridPrintColumns(*grid) : fieldColumns(*ds), *ds, title);
         if (all.pages.isEmpty())
             all = doc;
         else
@@ -80,15 +112,10 @@ Q_DECL_EXPORT void ssPrintGrid(const QString *titleArg, DataGrid *grid)
     const QString title = titleArg ? *titleArg : QString();
     if (!grid || !grid->dataSet())
         return;
-    QList<ReportColumn> cols;
-    for (int c : grid->visibleColumns())
-        cols.append({grid->column(c).fieldName,
-                     grid->model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString()),
-                     grid->columnWidth(c)});
-    PageLayout layout;
-    layout.headerCenter = title;
-    const ReportDocument doc = paginate(buildGridReport(layout, cols, *grid->dataSet(), {}, title), *grid->dataSet());
-    previewDocument(doc);
+    GridPrinter printer;
+    if (!title.isEmpty())
+        printer.titleLines = {title};
+    printer.preview(*grid, title);
 }
 
 Q_DECL_EXPORT void ssPrintDataSet(const QString *titleArg, ClientDataSet *ds)
@@ -96,9 +123,7 @@ Q_DECL_EXPORT void ssPrintDataSet(const QString *titleArg, ClientDataSet *ds)
     const QString title = titleArg ? *titleArg : QString();
     if (!ds)
         return;
-    PageLayout layout;
-    layout.headerCenter = title;
-    previewDataSets(layout, {ds}, {}, title);
+    previewDataSets(PageLayout(), {ds}, {}, title);
 }
 
 Q_DECL_EXPORT void ssDataSetReportPrint(const QString *t1, const QString *t2, const QString *,

@@ -74,7 +74,7 @@ const Paper papers[] = {
 
 QFont ReportFont::toQFont() const
 {
-    QFont f(name);
+    QFont f(name.isEmpty() ? QStringLiteral("宋体") : name);
     f.setPointSize(size > 0 ? size : 9);
     f.setBold(style & 1);
     f.setItalic(style & 2);

@@ -1,10 +1,12 @@
 #include "SpreadsheetExport.h"
 
 #include "Environment.h"
+#include "IniFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -23,13 +25,53 @@ bool &openSlot()
     static bool open = true;
     return open;
 }
+
+QString &settingsSlot()
+{
+    static QString f;
+    return f;
+}
+const QString kSection = QStringLiteral("Export");
+const QString kLastFolder = QStringLiteral("LastFolder");
 } // namespace
+
+QString exportSettingsFile()
+{
+    if (!settingsSlot().isEmpty())
+        return settingsSlot();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tolvane/Export.ini");
+}
+
+void setExportSettingsFile(const QString &path)
+{
+    settingsSlot() = path;
+}
 
 QString exportFolder()
 {
     if (!folderSlot().isEmpty())
         return folderSlot();
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation) + QStringLiteral("/Export");
+    try {
+        const QString last = IniFile(exportSettingsFile()).readString(kSection, kLastFolder);
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return last;
+    } catch (const std::exception &) {
+        // an unreadable settings file proposes the documents folder
+    }
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+void rememberExportFolder(const QString &exportedFile)
+{
+    const QString folder = QFileInfo(exportedFile).absolutePath();
+    try {
+        QDir().mkpath(QFileInfo(exportSettingsFile()).absolutePath());
+        IniFile ini(exportSettingsFile());
+        ini.writeString(kSection, kLastFolder, folder);
+    } catch (const std::exception &) {
+        // not remembering a folder is no reason to fail an export that worked
+    }
 }
 
 void setExportFolder(const QString &folder)
@@ -72,9 +114,28 @@ QList<ExportColumn> exportColumns(const DataGrid &grid)
     return out;
 }
 
+namespace {
+// The reason of a library error in the user's language.
+QString workbookErrorText(lxw_error err)
+{
+    switch (err) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return QStringLiteral("内存不足");
+    case LXW_ERROR_CREATING_XLSX_FILE: return QStringLiteral("不能创建文件, 请检查文件夹是否存在、是否可写");
+    case LXW_ERROR_CREATING_TMPFILE: return QStringLiteral("不能创建临时文件");
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE: return QStringLiteral("写入压缩文件出错, 磁盘可能已满");
+    default: return QStringLiteral("错误代码 %1").arg(int(err));
+    }
+}
+} // namespace
+
 void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<ExportColumn> &columns,
                    const ExportProgress &progress, const WorkbookStyle &style)
 {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw ExportError(QStringLiteral("无法创建文件夹 %1").arg(folder).toStdString());
     // Written beside the target and renamed at the end, so a failed or stopped
     // export leaves no partial file.
     const QString tmp = path + QStringLiteral(".part");
@@ -91,16 +152,22 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
         throw ExportError(QStringLiteral("无效的工作表名称: %1").arg(style.sheetName).toStdString());
     }
     const QByteArray fontName = style.fontName.toUtf8();
-    lxw_format *text = workbook_add_format(wb);
-    format_set_num_format(text, "@");
-    lxw_format *caption = workbook_add_format(wb);
-    format_set_num_format(caption, "@");
-    if (!fontName.isEmpty()) {
-        format_set_font_name(text, fontName.constData());
-        format_set_font_name(caption, fontName.constData());
-    }
+    auto newFormat = [&](const char *numFormat) {
+        lxw_format *f = workbook_add_format(wb);
+        if (numFormat)
+            format_set_num_format(f, numFormat);
+        if (!fontName.isEmpty())
+            format_set_font_name(f, fontName.constData());
+        return f;
+    };
+    lxw_format *text = newFormat("@");
+    lxw_format *caption = newFormat("@");
     if (style.boldCaptions)
         format_set_bold(caption);
+    lxw_format *number = newFormat(nullptr);
+    lxw_format *date = newFormat("yyyy-mm-dd");
+    lxw_format *time = newFormat("hh:mm:ss");
+    lxw_format *dateTime = newFormat("yyyy-mm-dd hh:mm:ss");
 
     QList<int> fields;
     for (const auto &c : columns)
@@ -109,6 +176,35 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
     auto put = [&](int row, int col, const QString &s, lxw_format *format) {
         const QByteArray u = s.toUtf8();
         worksheet_write_string(ws, lxw_row_t(row), lxw_col_t(col), u.constData(), format);
+    };
+    // A typed cell: numbers as numbers, dates and times as date serials with a
+    // date format, booleans as booleans; everything else as text.
+    auto putTyped = [&](int row, int col, const Field &f, const Variant &v) {
+        const auto r = lxw_row_t(row);
+        const auto c = lxw_col_t(col);
+        switch (f.type()) {
+        case FieldType::Integer:
+            worksheet_write_number(ws, r, c, double(v.toInt64()), number);
+            return;
+        case FieldType::Float:
+        case FieldType::Decimal:
+            worksheet_write_number(ws, r, c, v.toDouble(), number);
+            return;
+        case FieldType::Boolean:
+            worksheet_write_boolean(ws, r, c, v.toBool() ? 1 : 0, number);
+            return;
+        case FieldType::Date:
+            worksheet_write_number(ws, r, c, v.toDateTimeValue(), date);
+            return;
+        case FieldType::Time:
+            worksheet_write_number(ws, r, c, v.toDateTimeValue(), time);
+            return;
+        case FieldType::DateTime:
+            worksheet_write_number(ws, r, c, v.toDateTimeValue(), dateTime);
+            return;
+        default:
+            put(row, col, exportText(f, v), text);
+        }
     };
     for (int c = 0; c < columns.size(); ++c)
         put(0, c, columns[c].title, caption);
@@ -123,7 +219,11 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
             if (fields[c] < 0)
                 continue;
             const Field &f = ds.field(fields[c]);
-            put(r + 1, c, exportText(f, ds.valueAt(r, fields[c])), text);
+            const Variant &v = ds.valueAt(r, fields[c]);
+            if (style.typedCells && !v.isEmptyOrNull())
+                putTyped(r + 1, c, f, v);
+            else
+                put(r + 1, c, exportText(f, v), text);
         }
     }
     // Footer row: two rows below the last data row (row 3 when there is none).
@@ -138,7 +238,7 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
     }
     if (err != LXW_NO_ERROR) {
         QFile::remove(tmp);
-        throw ExportError(QStringLiteral("无法写入文件 %1: %2").arg(path, QString::fromUtf8(lxw_strerror(err))).toStdString());
+        throw ExportError(QStringLiteral("无法写入文件 %1: %2").arg(path, workbookErrorText(err)).toStdString());
     }
     QFile::remove(path);
     if (!QFile::rename(tmp, path)) {

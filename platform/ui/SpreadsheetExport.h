@@ -1,10 +1,13 @@
 // Export of a grid (or a data set) to a spreadsheet file (.xlsx).
 //
 // Row 1 holds the titles of the visible columns, rows 2 on the rows of the data
-// set, every cell written as text (so codes such as "007" keep their zeros),
-// and two rows below the last data row the footer texts of the columns that
-// have a footer (a fixed text such as "合计:"; sums and counts carry no text).
-// Hidden columns are left out and the sheet's columns are numbered without gaps.
+// set, and two rows below the last data row the footer texts of the columns
+// that have a footer (a fixed text such as "合计:"; sums and counts carry no
+// text). The grid export writes every cell as text (so codes such as "007" keep
+// their zeros); the export window writes numbers, dates and booleans with their
+// types and text fields as text. Hidden columns are left out and the sheet's
+// columns are numbered without gaps. The folder of the file is created when it
+// is missing.
 #pragma once
 
 #include "PlatformUiExport.h"
@@ -41,6 +44,7 @@ struct WorkbookStyle {
     QString sheetName;     // empty: the library's default name
     QString fontName;      // empty: the library's default font
     bool boldCaptions = false;
+    bool typedCells = false; // numbers, dates and booleans keep their types
 };
 
 // Writes the workbook; throws ExportError when it cannot be written or was
@@ -60,10 +64,16 @@ PLATFORMUI_EXPORT QString exportText(const Field &field, const Variant &value);
 PLATFORMUI_EXPORT QString exportGridToSpreadsheet(const DataGrid &grid, const QString &title,
                                                   const ExportProgress &progress = {});
 
-// Folder of exported files (default: a "Export" folder under the user's
-// temporary folder) and whether they are opened after writing (tests turn it off).
+// Folder proposed for exported files: the one set with setExportFolder (tests),
+// else the folder of the last export when it still exists, else the user's
+// documents folder. Whether files are opened after writing (tests turn it off).
 PLATFORMUI_EXPORT QString exportFolder();
 PLATFORMUI_EXPORT void setExportFolder(const QString &folder);
+// Remembers the folder of an exported file for the next proposal, in the
+// per-user settings file (which tests may point elsewhere).
+PLATFORMUI_EXPORT void rememberExportFolder(const QString &exportedFile);
+PLATFORMUI_EXPORT QString exportSettingsFile();
+PLATFORMUI_EXPORT void setExportSettingsFile(const QString &path);
 PLATFORMUI_EXPORT void setOpenExportedFiles(bool open);
 PLATFORMUI_EXPORT bool openExportedFiles();
 

@@ -5,6 +5,7 @@
 // the save tests).
 #pragma once
 
+#include "ReportLayout.h"
 #include "ClientDataSet.h"
 #include "DataPacket.h"
 #include "IniFile.h"
@@ -271,26 +272,6 @@ public:
     void SavePrintLayout(const QString &Report, const RptInfoEx &Info) override { layouts[Report] = Info; }
     void DeletePrintLayout(const QString &Report) override { layouts.remove(Report); }
 
-    static RptInfoEx defaultLayout()
-    {
-        RptInfoEx r;
-        r.PaperSize = 9;
-        r.PaperWidth = 210;
-        r.PaperHeight = 297;
-        r.iMarleft = r.iMarRight = r.iMarTop = r.iMarBottom = 10;
-        r.iOrient = 1;
-        r.iTitleHeight = 10;
-        r.iRowHeight = 5;
-        r.immHeight = 30;
-        r.iMjHeight = 30;
-        r.ckHline = r.ckZline = true;
-        r.fTitleFont.fName = r.fRowFont.fName = QStringLiteral("宋体");
-        r.fTitleFont.fSize = r.fRowFont.fSize = 9;
-        for (TFontRec *f : {&r.fmtleftfont, &r.fmtcenterfont, &r.fmtrightfont, &r.fmfleftfont, &r.fmfcenterfont,
-                            &r.fmfrightfont}) {
-            f->fName = QStringLiteral("宋体");
-            f->fSize = 9;
-        }
-        return r;
-    }
+    // A report never saved: the layout defaults of "WageRep.ini".
+    static RptInfoEx defaultLayout() { return keskar::fromPageLayout(plat::PageLayout()); }
 };

@@ -124,6 +124,10 @@ TEST_P(WriterReadBack, TitlesValuesAndRowCountSurvive)
         EXPECT_EQ(got[QStringLiteral("sheet")].toString(), QStringLiteral("Sheet 1"));
         EXPECT_TRUE(got[QStringLiteral("bold")].toBool());
         EXPECT_EQ(got[QStringLiteral("font")].toString(), QStringLiteral("Calibri"));
+        // Numbers and dates keep their types; codes and names stay text.
+        EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()),
+                  (QStringList{QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("number"),
+                               QStringLiteral("date"), QString()}));
         break;
     case ExportFormat::Docx:
         EXPECT_TRUE(got[QStringLiteral("bold")].toBool());
@@ -162,6 +166,7 @@ TEST(PdfWriter, TextOfEveryCellAndThePageFooterCanBeExtracted)
     const QString path = dir.filePath(QStringLiteral("list.pdf"));
     ExportSettings settings;
     settings.title = QStringLiteral("泵车清单");
+    settings.setVariables({QStringLiteral("报表日期=2026-12-14")});
     PdfWriter().write(path, ExportSource(*ds), settings);
     const QString text = readBack(QStringLiteral("pdf"), path)[QStringLiteral("text")].toString();
     EXPECT_TRUE(text.contains(QStringLiteral("泵车清单"))) << text.toStdString();
@@ -170,7 +175,10 @@ TEST(PdfWriter, TextOfEveryCellAndThePageFooterCanBeExtracted)
     for (const auto &row : kRows)
         for (const QString &v : row)
             EXPECT_TRUE(v.isEmpty() || text.contains(v)) << v.toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of 1")));
+    // The page footer is the print layout's (here its defaults), variables filled.
+    EXPECT_TRUE(text.contains(QStringLiteral("第1页"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("报表日期:2026-12-14"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Page")));
     // One text line per data row: every code starts its own line.
     int codeLines = 0;
     for (const QString &line : text.split(QLatin1Char('\n')))
@@ -187,11 +195,13 @@ TEST(PdfWriter, LongListsRunOverSeveralNumberedPages)
     for (int i = 1; i <= 150; ++i)
         ds.appendRecord({Variant(i)});
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
-    PdfWriter().write(path, ExportSource(ds), ExportSettings());
+    ExportSettings settings;
+    settings.pdfFooter = {QString(), QString(), QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页")};
+    PdfWriter().write(path, ExportSource(ds), settings);
     const QString text = readBack(QStringLiteral("pdf"), path)[QStringLiteral("text")].toString();
     const int pages = int(text.count(QLatin1Char('\f'))) + (text.endsWith(QLatin1Char('\f')) ? 0 : 1);
     ASSERT_GE(pages, 2);
-    EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
+    EXPECT_TRUE(text.contains(QStringLiteral("第%1页/共%1页").arg(pages))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("150")));
 }
 

@@ -19,11 +19,33 @@ def split(table):
     return {"titles": table[0] if table else [], "rows": table[1:]}
 
 
+def xlsx_value(v):
+    import datetime
+    if isinstance(v, datetime.datetime):
+        return v.strftime("%Y-%m-%d") if v.time() == datetime.time() else v.strftime("%Y-%m-%d %H:%M:%S")
+    return v
+
+
+def xlsx_type(v):
+    import datetime
+    if v is None:
+        return None
+    if isinstance(v, bool):
+        return "bool"
+    if isinstance(v, (int, float)):
+        return "number"
+    if isinstance(v, (datetime.datetime, datetime.date, datetime.time)):
+        return "date"
+    return "text"
+
+
 def read_xlsx(path):
     import openpyxl
     wb = openpyxl.load_workbook(path)
     ws = wb.active
-    out = split([list(r) for r in ws.iter_rows(values_only=True)])
+    table = [list(r) for r in ws.iter_rows(values_only=True)]
+    out = split([[xlsx_value(v) for v in r] for r in table])
+    out["types"] = [[xlsx_type(v) for v in r] for r in table[1:]]
     out["sheet"] = ws.title
     caption = next(ws.iter_rows(min_row=1, max_row=1))
     out["bold"] = all(cell.font.b for cell in caption)

@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,4 +73,50 @@ TEST(ReportLibrary, EntriesPreviewAndReportErrors)
     EXPECT_THROW(report::dataSetReportPrintFromFile(QStringLiteral("no-such.ini"), QStringLiteral("r"), {&ds}, {}),
                  std::runtime_error);
     EXPECT_TRUE(dialogs.done());
+}
+
+// A data set printed through the library prints as the grid that shows it:
+// the grid's widths (whole time stamps), a sum only under a sum footer (no
+// total of the record ids), the caller's variables filled in.
+TEST(ReportLibrary, DataSetPrintsAsItsGridShowsIt)
+{
+    FolderGuard guard;
+    setProgramFolder(QStringLiteral(PR_BIN_DIR));
+    ClientDataSet ds;
+    ds.createDataSet({FieldDef{QStringLiteral("Logid"), FieldType::Integer, 4},
+                      FieldDef{QStringLiteral("Date"), FieldType::DateTime},
+                      FieldDef{QStringLiteral("Qty"), FieldType::Float}});
+    for (int i = 0; i < 3; ++i)
+        ds.appendRecord({Variant(101 + i), Variant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(18, 26, 30 + i))),
+                         Variant(1.25)});
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    grid.setColumnWidth(grid.columnOfField(QStringLiteral("Date")), 150);
+    grid.setFooter(grid.columnOfField(QStringLiteral("Logid")), FooterKind::StaticText, QStringLiteral("合计:"));
+    grid.setFooter(grid.columnOfField(QStringLiteral("Qty")), FooterKind::Sum);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *w) {
+        for (auto *b : w->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("保存PDF"))
+                b->click();
+        return int(mrCancel);
+    });
+    dialogs.expectChoice(ModalRequest::SaveFile, pdf);
+    EXPECT_EQ(report::dataSetReportPrint(QStringLiteral("操作日志"), QStringLiteral("操作日志"), QString(), {&ds},
+                                         {QStringLiteral("单位名称=顺达泵车"), QStringLiteral("报表日期=2026-12-15")}),
+              report::CallResult::Done);
+    EXPECT_TRUE(dialogs.done());
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("顺达泵车"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("报表日期:2026-12-15")));
+    EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 18:26:32")));
+    EXPECT_TRUE(text.contains(QStringLiteral("3.75")));
+    EXPECT_FALSE(text.contains(QStringLiteral("306")));
 }

@@ -99,5 +99,14 @@ TEST(SpreadsheetExport, EmptyDataPutsFooterOnRowThreeAndStopLeavesNoFile)
     EXPECT_THROW(writeWorkbook(stopped, full, cols, [](int row, int) { return row < 2; }), ExportError);
     EXPECT_FALSE(QFileInfo::exists(stopped));
     EXPECT_FALSE(QFileInfo::exists(stopped + ".part"));
-    EXPECT_THROW(writeWorkbook(dir.filePath("no/such/dir/x.xlsx"), full, cols), ExportError);
+    // A missing folder is created; a place that cannot be a folder (under a
+    // file) is refused with a message in Chinese, and nothing is left behind.
+    writeWorkbook(dir.filePath("no/such/dir/x.xlsx"), full, cols);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("no/such/dir/x.xlsx")));
+    try {
+        writeWorkbook(dir.filePath("e.xlsx/under/y.xlsx"), full, cols);
+        ADD_FAILURE() << "no error";
+    } catch (const ExportError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("无法创建文件夹"))) << e.what();
+    }
 }

@@ -1,7 +1,9 @@
-// Print layouts in "WageRep.ini": defaults, round trip, deletion, grid-print schemes.
+// Print layouts in "WageRep.ini": defaults, round trip, deletion, grid-print
+// schemes, and a scheme applied to the grid printer.
 #include "PrintLayouts.h"
 
 #include "platform/core/IniFile.h"
+#include "platform/ui/ReportGridPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +145,62 @@ TEST(PrintLayoutFile, GridPrintSchemes)
     names.clear();
     EXPECT_FALSE(shell::loadGridPrintSetup(file, QStringLiteral("S"), QStringLiteral("Tall"), info, names));
     EXPECT_EQ(names.size(), 3);
+}
+
+TEST(PrintLayoutFile, ApplyingASchemeSetsThePrinterAndOnlyAddsOptions)
+{
+    plat::GridPrinter printer;
+    printer.options = plat::GridPrinter::Colored;
+    RptInfo none; // every flag off
+    none.Pghoptmalcolwidths = false;
+    shell::applyGridPrintSetup(none, printer);
+    EXPECT_EQ(printer.options, int(plat::GridPrinter::Colored));
+
+    RptInfo info;
+    info.left = 15;
+    info.right = 12;
+    info.top = 20;
+    info.bootom = 25;
+    info.hText = QStringLiteral("说明:\n本月数据");
+    info.FText = QStringLiteral("审核:");
+    info.phleft = QStringLiteral("[单位名称]");
+    info.pfright = QStringLiteral("第[PAGE#]页");
+    info.printFont = QStringLiteral("黑体");
+    info.Pghoptmalcolwidths = false;
+    info.pghfitGridtopagewidth = true;
+    info.pghFitingbyColWidth = true;
+    shell::applyGridPrintSetup(info, printer);
+    EXPECT_EQ(printer.options, plat::GridPrinter::Colored | plat::GridPrinter::FitToPageWidth
+                                   | plat::GridPrinter::FitByColumnWidths);
+    EXPECT_EQ(printer.page.marLeft, 15);
+    EXPECT_EQ(printer.page.marRight, 12);
+    EXPECT_EQ(printer.page.marTop, 20);
+    EXPECT_EQ(printer.page.marBottom, 25);
+    EXPECT_EQ(printer.page.headerLeft, QStringLiteral("[单位名称]"));
+    EXPECT_EQ(printer.page.headerCenter, QString());
+    EXPECT_EQ(printer.page.footerRight, QStringLiteral("第[PAGE#]页"));
+    EXPECT_EQ(printer.page.rowFont.name, QStringLiteral("黑体"));
+    EXPECT_EQ(printer.page.headerCenterFont.name, QStringLiteral("黑体"));
+
+    // What the scheme set is what prints: texts before and after the grid, the
+    // header with its variable, the left margin.
+    plat::ClientDataSet ds;
+    ds.createDataSet({plat::FieldDef{QStringLiteral("n"), plat::FieldType::Integer, 4}});
+    ds.appendRecord({plat::Variant(7)});
+    printer.setVariables({QStringLiteral("单位名称=顺达泵车")});
+    plat::GridPrintColumn column;
+    column.fieldName = QStringLiteral("n");
+    column.title = QStringLiteral("编号");
+    column.width = 80;
+    const plat::ReportDocument doc = printer.layout({column}, ds);
+    ASSERT_EQ(doc.pages.size(), 1);
+    QStringList texts;
+    double leftmost = 1e9;
+    for (const auto &it : doc.pages[0].items) {
+        texts << it.text;
+        leftmost = qMin(leftmost, it.rect.x());
+    }
+    for (const char *t : {"说明:", "本月数据", "审核:", "顺达泵车", "第1页", "7"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(leftmost, 54); // 15 mm
 }

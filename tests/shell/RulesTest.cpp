@@ -1,6 +1,5 @@
 // The shell's plain rules: error classifier and log line, stock period, menu tree
-// (with a cyclic list), theme file, public-address replies, print layouts.
-#include "PrintLayouts.h"
+// (with a cyclic list), theme file, public-address replies.
 #include "ShellRules.h"
 
 #include "platform/core/IniFile.h"
@@ -207,94 +206,4 @@ TEST(PublicAddress, OnlyAPlainHostOrAddressIsUsed)
     };
     for (const auto &c : cases)
         EXPECT_EQ(isPlainHostOrAddress(QString::fromUtf8(c.text)), c.ok) << c.text;
-}
-
-TEST(PrintLayout, DefaultsRoundTripAndErase)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("WageRep.ini"));
-    RptInfoEx d;
-    loadPrintLayout(path, QStringLiteral("工资表"), d);
-    EXPECT_EQ(d.PrintName, QString());
-    EXPECT_EQ(d.PaperSize, 9);
-    EXPECT_EQ(d.PaperWidth, 210);
-    EXPECT_EQ(d.PaperHeight, 297);
-    EXPECT_EQ(d.iMarleft, 10);
-    EXPECT_EQ(d.iOrient, 1);
-    EXPECT_DOUBLE_EQ(d.iTitleHeight, 10);
-    EXPECT_DOUBLE_EQ(d.iRowHeight, 5);
-    EXPECT_DOUBLE_EQ(d.immHeight, 30);
-    EXPECT_DOUBLE_EQ(d.iGztHeight, 19.44);
-    EXPECT_EQ(d.fRowFont.fName, QStringLiteral("宋体"));
-    EXPECT_EQ(d.fRowFont.fCharset, 134);
-    EXPECT_EQ(d.fRowFont.fSize, 9);
-    EXPECT_EQ(d.fmtcenterfont.fSize, 14);
-    EXPECT_EQ(d.fmtcenterfont.fStyle, 1);
-    EXPECT_EQ(d.aTitleAlign, 2);
-    EXPECT_EQ(d.Mflefttext, QStringLiteral("制表:          复核: "));
-    EXPECT_EQ(d.Mfrighttext, QStringLiteral("第[PAGE#]页"));
-    EXPECT_TRUE(d.ckHline);
-    EXPECT_TRUE(d.ckZline);
-    EXPECT_EQ(printLayoutKeys().size(), 86);
-
-    RptInfoEx m = d;
-    m.PrintName = QStringLiteral("PDF");
-    m.PaperSize = 256;
-    m.iTitleHeight = 7.5;
-    m.fTitleFont.fCharset = 0;
-    m.fMjFont.fCharset = 1;
-    m.fRowFont.fStyle = 6;
-    m.Mtcentertext = QStringLiteral("第一行\r\n第二行");
-    m.ckHline = false;
-    {
-        plat::IniFile ini(path);
-        ini.writeString(QStringLiteral("工资表"), QStringLiteral("Count"), QStringLiteral("1"));
-    }
-    savePrintLayout(path, QStringLiteral("工资表"), m);
-    RptInfoEx back;
-    loadPrintLayout(path, QStringLiteral("工资表"), back);
-    EXPECT_EQ(back.PrintName, m.PrintName);
-    EXPECT_EQ(back.PaperSize, 256);
-    EXPECT_DOUBLE_EQ(back.iTitleHeight, 7.5);
-    EXPECT_EQ(back.fTitleFont.fCharset, 0);
-    EXPECT_EQ(back.fMjFont.fCharset, 1);
-    EXPECT_EQ(back.fRowFont.fStyle, 6);
-    EXPECT_EQ(back.Mtcentertext, QStringLiteral("第一行第二行"));
-    EXPECT_FALSE(back.ckHline);
-
-    deletePrintLayout(path, QStringLiteral("工资表"));
-    RptInfoEx erased;
-    loadPrintLayout(path, QStringLiteral("工资表"), erased);
-    EXPECT_EQ(erased.PaperSize, 9);
-    EXPECT_TRUE(erased.ckHline);
-    const plat::IniFile ini(path);
-    EXPECT_EQ(ini.readSection(QStringLiteral("工资表")), QStringList{QStringLiteral("Count")});
-}
-
-TEST(PrintLayout, GridPrintSchemes)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("WageRep.ini"));
-    {
-        plat::IniFile ini(path);
-        ini.writeString(QStringLiteral("R"), QStringLiteral("Other"), QStringLiteral("x"));
-        ini.writeString(QStringLiteral("S"), QStringLiteral("Count"), QStringLiteral("2"));
-        ini.writeString(QStringLiteral("S"), QStringLiteral("1"), QStringLiteral("Wide"));
-        ini.writeString(QStringLiteral("S"), QStringLiteral("2"), QStringLiteral("Narrow"));
-        ini.writeString(QStringLiteral("S"), QStringLiteral("2.left"), QStringLiteral("7"));
-        ini.writeString(QStringLiteral("S"), QStringLiteral("2.pghColor"), QStringLiteral("1"));
-    }
-    RptInfo info;
-    QStringList names;
-    EXPECT_FALSE(loadGridPrintSetup(path, QStringLiteral("none"), QStringLiteral("Wide"), info, names));
-    EXPECT_FALSE(loadGridPrintSetup(path, QStringLiteral("R"), QStringLiteral("Wide"), info, names));
-    EXPECT_TRUE(names.isEmpty());
-    ASSERT_TRUE(loadGridPrintSetup(path, QStringLiteral("S"), QStringLiteral("NARROW"), info, names));
-    EXPECT_EQ(names, (QStringList{QStringLiteral("Wide"), QStringLiteral("Narrow")}));
-    EXPECT_EQ(info.left, 7);
-    EXPECT_EQ(info.right, 1);
-    EXPECT_EQ(info.bootom, 2);
-    EXPECT_EQ(info.printFont, QStringLiteral("宋体"));
-    EXPECT_TRUE(info.pghColor);
-    EXPECT_TRUE(info.Pghoptmalcolwidths);
 }

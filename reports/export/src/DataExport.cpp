@@ -7,6 +7,8 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Report.h"
+#include "ReportGridPrinter.h"
+#include "ReportLayout.h"
 #include "SpreadsheetExport.h"
 
 #include <QComboBox>
@@ -165,6 +167,9 @@ void TfmExport::ExportExecute()
 
     plat::ExportSettings settings;
     settings.title = title;
+    const plat::PageLayout layout = keskar::loadPageLayout(FMainForm, title);
+    settings.pdfFooter = {layout.footerLeft, layout.footerCenter, layout.footerRight};
+    settings.setVariables(ReturnVarList());
     const plat::ExportSource source(*ds, plat::exportColumns(*DbgData));
     QProgressDialog progress(QStringLiteral("正在导出数据,请稍候..."), QStringLiteral("取消"), 0,
                              std::max(1, source.rowCount()), this);
@@ -188,24 +193,33 @@ void TfmExport::ExportExecute()
         return;
     }
     progress.reset();
+    plat::rememberExportFolder(path);
     MsginfoBox(QStringLiteral("数据已导出到文件:\n%1").arg(QDir::toNativeSeparators(path)));
 }
 
-void TfmExport::PrintExecute()
+plat::ReportDocument TfmExport::PrintDocument()
 {
     plat::ClientDataSet *ds =
         chosen(QStringLiteral("没有要打印的数据!"), QStringLiteral("数据集没有打开,不能打印数据!"));
     if (!ds)
-        return;
+        return {};
     const QString title = m_titles.value(cmbData->currentIndex());
-    plat::ReportDocument doc;
-    {
-        ControlsDisabled off(ds);
-        const plat::ReportTemplate tpl =
-            plat::buildGridReport(plat::PageLayout(), plat::reportColumns(*DbgData), *ds, {}, title);
-        doc = plat::paginate(tpl, *ds);
-    }
-    plat::previewDocument(doc, this);
+    // The grid as it shows, under the page header and footer of the title's
+    // print layout, with this window's report variables filled in.
+    plat::GridPrinter printer;
+    printer.page = keskar::loadPageLayout(FMainForm, title);
+    printer.setVariables(ReturnVarList());
+    if (!title.isEmpty())
+        printer.titleLines = {title};
+    ControlsDisabled off(ds);
+    return printer.layout(*DbgData, title);
+}
+
+void TfmExport::PrintExecute()
+{
+    const plat::ReportDocument doc = PrintDocument();
+    if (!doc.pages.isEmpty())
+        plat::previewDocument(doc, this);
 }
 
 void TfmExport::onShow()

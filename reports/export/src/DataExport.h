@@ -6,6 +6,7 @@
 #include "BaseFm.h"
 
 #include "interfaces/OtherIntf.h"
+#include "Report.h"
 
 #include <QList>
 #include <QPointer>
@@ -53,6 +54,9 @@ public:
     void cmbDataChange();
     void ExportExecute();
     void PrintExecute();
+    // What "&P打印" previews: the chosen entry through the grid printer; no
+    // pages (after the message) when there is nothing to print.
+    plat::ReportDocument PrintDocument();
 
 protected:
     void onShow() override;

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 TExportDialog::TExportDialog(QWidget *parent) : QDialog(parent)
@@ -21,6 +23,10 @@ TExportDialog::TExportDialog(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     cmbFormat = new QComboBox(this);
     cmbFormat->setObjectName(QStringLiteral("cmbFormat"));
+    // The themed windows give combo boxes a background colour in a style sheet;
+    // the popup's menu-style drawing then paints the highlighted entry as a
+    // blank white box. A plain item delegate draws the selection as usual.
+    cmbFormat->setItemDelegate(new QStyledItemDelegate(cmbFormat));
     for (const auto &f : plat::exportFormats()) {
         cmbFormat->addItem(f.available ? f.name : f.name + QStringLiteral(" (不可用)"), int(f.format));
         if (!f.available) {
@@ -117,6 +123,13 @@ void TExportDialog::browse()
 void TExportDialog::accept()
 {
     if (!plat::exportFormatInfo(format()).available || fileName().isEmpty())
+        return;
+    // An existing file is replaced only when the user says so; otherwise the
+    // dialog stays open for another name.
+    if (QFileInfo::exists(fileName())
+        && plat::messageBox(QStringLiteral("文件 %1 已存在, 是否覆盖?").arg(QDir::toNativeSeparators(fileName())),
+                            windowTitle(), plat::MbYesNo | plat::MbIconQuestion | plat::MbDefButton2, this)
+               != plat::IdYes)
         return;
     QDialog::accept();
 }

@@ -6,12 +6,16 @@
 #include "DataGrid.h"
 #include "Form.h"
 #include "ScriptedDialogs.h"
+#include "SpreadsheetExport.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QImage>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,8 +24,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +239,191 @@ TEST_F(ExportWindow, ACallWhileTheWindowIsOpenRefillsThatOneWindow)
     EXPECT_TRUE(shell.cf.ExportData({b.get()}, {QStringLiteral("y")}));
     EXPECT_FALSE(second.isNull() && first == second);
     EXPECT_TRUE(dialogs.done());
+}
+
+// What the log viewer hands over: record ids, a time stamp, a text.
+std::unique_ptr<plat::ClientDataSet> logRows()
+{
+    auto ds = std::make_unique<plat::ClientDataSet>();
+    ds->createDataSet({plat::FieldDef{QStringLiteral("Logid"), plat::FieldType::Integer, 4},
+                       plat::FieldDef{QStringLiteral("Date"), plat::FieldType::DateTime},
+                       plat::FieldDef{QStringLiteral("Descs"), plat::FieldType::Text, 60}});
+    ds->fieldByName(QStringLiteral("Logid")).setDisplayLabel(QStringLiteral("编号"));
+    ds->fieldByName(QStringLiteral("Date")).setDisplayLabel(QStringLiteral("日期"));
+    ds->fieldByName(QStringLiteral("Descs")).setDisplayLabel(QStringLiteral("操作内容"));
+    for (int i = 0; i < 3; ++i)
+        ds->appendRecord({plat::Variant(101 + i),
+                          plat::Variant::fromDateTime(QDateTime(QDate(2026, 12, 14), QTime(18, 26, 30 + i))),
+                          plat::Variant(QStringLiteral("进入[客户资料]模块"))});
+    ds->first();
+    return ds;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(ExportWindow, PrintShowsTheGridAtItsWidthsWithTheLayoutsFilledHeaderAndNoStraySums)
+{
+    shell.logon.cCmpName = QStringLiteral("顺达泵车租赁有限公司");
+    auto ds = logRows();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
+    QList<int> gridWidths;
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        for (int c : grid(w)->visibleColumns())
+            gridWidths << grid(w)->columnWidth(c);
+        trigger(w, "ActPrint");
+        return int(plat::mrCancel);
+    });
+    QList<int> printedWidths;
+    dialogs.expectDialog(QString(), [&](QWidget *preview) {
+        EXPECT_EQ(preview->windowTitle(), QStringLiteral("操作日志"));
+        for (auto *b : preview->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("保存PDF"))
+                b->click();
+        return int(plat::mrCancel);
+    });
+    dialogs.expectChoice(plat::ModalRequest::SaveFile, pdf);
+    EXPECT_TRUE(shell.cf.ExportData({ds.get()}, {QStringLiteral("操作日志")}));
+    EXPECT_TRUE(dialogs.done());
+
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("顺达泵车租赁有限公司"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("[单位名称]")));
+    EXPECT_FALSE(text.contains(QStringLiteral("[报表日期]")));
+    EXPECT_TRUE(text.contains(QStringLiteral("操作日志")));
+    // Whole time stamps, every row, and no total of the record ids.
+    for (const char *stamp : {"2026-12-14 18:26:30", "2026-12-14 18:26:31", "2026-12-14 18:26:32"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(stamp))) << stamp << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("306")));
+    EXPECT_EQ(gridWidths.size(), 3);
+    EXPECT_GT(gridWidths[1], gridWidths[0]); // the grid sized its columns; the print follows it
+}
+
+TEST_F(ExportWindow, XlsxGoesIntoAMissingFolderWithTypedCellsAndTheFolderIsProposedNextTime)
+{
+    QTemporaryDir dir;
+    plat::setExportSettingsFile(dir.filePath(QStringLiteral("user/Export.ini")));
+    auto ds = std::make_unique<plat::ClientDataSet>();
+    ds->createDataSet({plat::FieldDef{QStringLiteral("code"), plat::FieldType::Text, 10},
+                       plat::FieldDef{QStringLiteral("amt"), plat::FieldType::Decimal, 0, 12, 2},
+                       plat::FieldDef{QStringLiteral("day"), plat::FieldType::Date},
+                       plat::FieldDef{QStringLiteral("ok"), plat::FieldType::Boolean},
+                       plat::FieldDef{QStringLiteral("n"), plat::FieldType::Integer, 4}});
+    ds->appendRecord({plat::Variant(QStringLiteral("007")), plat::Variant(1234.5),
+                      plat::Variant::fromDate(QDate(2026, 12, 14)), plat::Variant(true), plat::Variant(3)});
+    ds->appendRecord({plat::Variant(QStringLiteral("010")), plat::Variant::null(), plat::Variant::null(),
+                      plat::Variant(false), plat::Variant(-2)});
+    ds->first();
+    const QString folder = dir.filePath(QStringLiteral("报表/十二月"));
+    const QString path = folder + QStringLiteral("/泵车.xlsx");
+
+    auto exportOnce = [&](std::function<void(QDialog *)> drive) {
+        dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+            trigger(w, "ActExport");
+            return int(plat::mrCancel);
+        });
+        dialogs.expectDialog(QStringLiteral("TExportDialog"), [drive](QWidget *d) {
+            drive(static_cast<QDialog *>(d));
+            return static_cast<QDialog *>(d)->result();
+        });
+    };
+    auto choose = [&](QDialog *d, const QString &file) {
+        auto *formats = d->findChild<QComboBox *>(QStringLiteral("cmbFormat"));
+        formats->setCurrentIndex(formats->findText(QStringLiteral("Excel (*.xlsx)")));
+        d->findChild<QLineEdit *>(QStringLiteral("edFile"))->setText(file);
+        for (auto *b : d->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("确定"))
+                b->click();
+    };
+
+    exportOnce([&](QDialog *d) { choose(d, path); });
+    dialogs.expectMessage(QStringLiteral("数据已导出到文件"));
+    EXPECT_TRUE(shell.cf.ExportData({ds.get()}, {QStringLiteral("泵车")}));
+    ASSERT_TRUE(dialogs.done());
+    ASSERT_TRUE(QFile::exists(path));
+
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PR_EXPORT_READER), QStringLiteral("xlsx"), path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonArray rows = got[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 2);
+    auto strings = [](const QJsonArray &a) {
+        QStringList out;
+        for (const auto &v : a)
+            out << (v.isNull() ? QString() : v.toString());
+        return out;
+    };
+    EXPECT_EQ(strings(rows[0].toArray()), (QStringList{QStringLiteral("007"), QStringLiteral("1234.5"),
+                                                       QStringLiteral("2026-12-14"), QStringLiteral("True"),
+                                                       QStringLiteral("3")}));
+    EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()),
+              (QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date"),
+                           QStringLiteral("bool"), QStringLiteral("number")}));
+    EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[1].toArray()),
+              (QStringList{QStringLiteral("text"), QString(), QString(), QStringLiteral("bool"),
+                           QStringLiteral("number")}));
+
+    // Next time the dialog proposes that folder; the same file is replaced only
+    // after the question, and "no" keeps the dialog open and the file as it was.
+    const QDateTime written = QFileInfo(path).lastModified();
+    exportOnce([&](QDialog *d) {
+        EXPECT_TRUE(d->findChild<QLineEdit *>(QStringLiteral("edFile"))->text().startsWith(folder + QLatin1Char('/')));
+        choose(d, path);
+        EXPECT_TRUE(d->isVisible()); // answered "no"
+        d->reject();
+    });
+    dialogs.expectMessage(QStringLiteral("已存在, 是否覆盖?"), plat::IdNo);
+    EXPECT_TRUE(shell.cf.ExportData({ds.get()}, {QStringLiteral("泵车")}));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(QFileInfo(path).lastModified(), written);
+
+    exportOnce([&](QDialog *d) { choose(d, path); });
+    dialogs.expectMessage(QStringLiteral("已存在, 是否覆盖?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("数据已导出到文件"));
+    EXPECT_TRUE(shell.cf.ExportData({ds.get()}, {QStringLiteral("泵车")}));
+    EXPECT_TRUE(dialogs.done());
+    plat::setExportSettingsFile(QString());
+}
+
+TEST_F(ExportWindow, TheHighlightedFormatIsDrawnHighlightedUnderAThemedStyleSheet)
+{
+    auto a = makeData(QStringLiteral("A"), 1);
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [&](QWidget *w) {
+        // What the shell's theme puts on every window's edit controls.
+        w->setStyleSheet(QStringLiteral("QLineEdit, QComboBox { background-color: #ffffff; }"
+                                        " QLineEdit:focus, QComboBox:focus { background-color: #ffffe0; }"));
+        trigger(w, "ActExport");
+        return int(plat::mrCancel);
+    });
+    double highlighted = 0;
+    dialogs.expectDialog(QStringLiteral("TExportDialog"), [&](QWidget *d) {
+        auto *formats = d->findChild<QComboBox *>(QStringLiteral("cmbFormat"));
+        formats->showPopup();
+        QAbstractItemView *view = formats->view();
+        const QModelIndex current = formats->model()->index(formats->currentIndex(), 0);
+        view->setCurrentIndex(current);
+        QCoreApplication::processEvents();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QRect row = view->visualRect(current).intersected(shot.rect());
+        int coloured = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y)
+            for (int x = row.left(); x <= row.right(); ++x)
+                coloured += qGray(shot.pixel(x, y)) < 200;
+        highlighted = row.isEmpty() ? 0 : double(coloured) / (row.width() * row.height());
+        formats->hidePopup();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(shell.cf.ExportData({a.get()}, {QStringLiteral("甲")}));
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_GT(highlighted, 0.5); // a filled selection bar, not a white box with dark text
 }
 
 } // namespace

@@ -1,0 +1,299 @@
+#include "ReportGridPrinter.h"
+
+#include "Environment.h"
+
+#include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <tuple>
+
+namespace plat {
+
+namespace {
+constexpr double UnitsPerMm = 18.0 / 5.0;
+
+long cut(double v) { return long(std::trunc(v)); }
+
+int alignOf(int a) { return a == 1 || a == 2 ? a : 0; }
+
+QString oneLine(QString s)
+{
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    return s;
+}
+
+QStringList textLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.remove(QLatin1Char('\r'));
+    return t.split(QLatin1Char('\n'));
+}
+
+// The text of one totals cell, as the column's footer asks for it.
+QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
+{
+    const int fi = ds.fieldIndex(c.fieldName);
+    const int rows = ds.isActive() ? ds.recordCount() : 0;
+    switch (c.footer) {
+    case FooterKind::None:
+        return QString();
+    case FooterKind::Count:
+        return QString::number(rows);
+    case FooterKind::Sum:
+    case FooterKind::Average: {
+        if (fi < 0 || !isNumericType(ds.field(fi).type()))
+            return QString();
+        double sum = 0;
+        int n = 0;
+        for (int r = 0; r < rows; ++r) {
+            const Variant &v = ds.valueAt(r, fi);
+            if (v.isEmptyOrNull())
+                continue;
+            sum += v.toDouble();
+            ++n;
+        }
+        const double value = c.footer == FooterKind::Sum ? sum : (n ? sum / n : 0);
+        return ds.field(fi).formatValue(Variant(value));
+    }
+    default:
+        // Texts (static ones and whatever else a footer shows) as the grid shows them.
+        return c.footerText;
+    }
+}
+} // namespace
+
+QList<GridPrintColumn> gridPrintColumns(const DataGrid &grid)
+{
+    QList<GridPrintColumn> out;
+    for (int c : grid.visibleColumns()) {
+        const GridColumn &col = grid.column(c);
+        GridPrintColumn p;
+        p.fieldName = col.fieldName;
+        p.title = grid.model()->headerData(c, Qt::Horizontal).toString().remove(QLatin1Char('\n'));
+        p.width = grid.columnWidth(c);
+        p.footer = col.footer;
+        p.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
+        out.append(p);
+    }
+    return out;
+}
+
+void GridPrinter::setVariables(const QStringList &lines)
+{
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString value = line.mid(eq + 1);
+        if (!value.isEmpty())
+            variables.insert(line.left(eq), value);
+    }
+}
+
+void GridPrinter::setFontName(const QString &name)
+{
+    for (ReportFont *f : {&page.titleFont, &page.rowFont, &page.headerLeftFont, &page.headerCenterFont,
+                          &page.headerRightFont, &page.footerLeftFont, &page.footerCenterFont, &page.footerRightFont,
+                          &page.mmFont, &page.mjFont})
+        f->name = name;
+}
+
+ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const ClientDataSet &ds,
+                                   const QString &title) const
+{
+    ReportDocument doc;
+    doc.title = title;
+    double wMm = page.paperWidth, hMm = page.paperHeight;
+    paperSizeMm(page.paperSize, &wMm, &hMm);
+    if (wMm <= 0 || hMm <= 0) {
+        wMm = 210;
+        hMm = 297;
+    }
+    doc.paperWidthMm = wMm;
+    doc.paperHeightMm = hMm;
+    doc.landscape = page.orient != 0;
+    doc.printerName = page.printName;
+    doc.pageWidth = (doc.landscape ? hMm : wMm) * UnitsPerMm;
+    doc.pageHeight = (doc.landscape ? wMm : hMm) * UnitsPerMm;
+
+    const double left = std::lround(page.marLeft * UnitsPerMm);
+    const double top = std::lround(page.marTop * UnitsPerMm);
+    const double right = std::lround(page.marRight * UnitsPerMm);
+    const double bottom = std::lround(page.marBottom * UnitsPerMm);
+    const double width = qMax(1.0, doc.pageWidth - left - right);
+    const double rowH = qMax(1.0, double(cut(page.rowHeight * UnitsPerMm)));
+    const double headerH = double(cut(page.headerHeight * 18.0 / 15.0));
+    const double footerH = double(cut(page.footerHeight * 18.0 / 15.0));
+    const double titleH = qMax(rowH, 8 * UnitsPerMm);
+
+    // Column widths: the grid's; a grid wider than the paper (or the fit
+    // option) is scaled to the printable width rather than cut off.
+    QList<double> widths;
+    double total = 0;
+    for (const auto &c : columns) {
+        widths.append(qMax(1, c.width));
+        total += widths.last();
+    }
+    if (total > 0 && (total > width || (options & FitToPageWidth))) {
+        const double f = width / total;
+        for (double &w : widths)
+            w = std::floor(w * f);
+    }
+
+    bool anyFooter = false;
+    for (const auto &c : columns)
+        anyFooter = anyFooter || c.footer != FooterKind::None;
+
+    const int rows = ds.isActive() ? ds.recordCount() : 0;
+    QList<int> fields;
+    for (const auto &c : columns)
+        fields.append(ds.fieldIndex(c.fieldName));
+
+    auto text = [](ReportPage &pg, QRectF r, const QString &s, const ReportFont &f, int align) {
+        PlacedText t;
+        t.rect = r;
+        t.text = s;
+        t.font = f;
+        t.align = alignOf(align);
+        pg.items.append(t);
+    };
+    auto cellRow = [&](ReportPage &pg, double y, const std::function<QString(int)> &cellText, const ReportFont &f,
+                       int align) {
+        double x = left;
+        for (int i = 0; i < columns.size(); ++i) {
+            PlacedText t;
+            t.rect = QRectF(x, y, widths[i], rowH);
+            t.text = cellText(i);
+            t.font = f;
+            t.align = alignOf(align);
+            t.frameTop = t.frameBottom = page.hLine;
+            t.frameLeft = t.frameRight = page.zLine;
+            pg.items.append(t);
+            x += widths[i];
+        }
+    };
+
+    ReportFont titleFont = page.headerCenterFont;
+    titleFont.style |= 1;
+    const QStringList before = textLines(beforeGridText);
+    const QStringList after = textLines(afterGridText);
+    const double footerY = doc.pageHeight - bottom - footerH;
+    const double third = width / 3;
+
+    auto startPage = [&](bool first) {
+        ReportPage pg;
+        text(pg, {left, top, third, headerH}, oneLine(page.headerLeft), page.headerLeftFont, page.headerLeftAlign);
+        text(pg, {left + third, top, third, headerH}, oneLine(page.headerCenter), page.headerCenterFont,
+             page.headerCenterAlign);
+        text(pg, {left + 2 * third, top, third, headerH}, oneLine(page.headerRight), page.headerRightFont,
+             page.headerRightAlign);
+        double y = top + headerH;
+        if (first) {
+            for (const QString &line : titleLines) {
+                text(pg, {left, y, width, titleH}, line, titleFont, 2);
+                y += titleH;
+            }
+            for (const QString &line : before) {
+                text(pg, {left, y, width, rowH}, line, page.rowFont, 0);
+                y += rowH;
+            }
+        }
+        cellRow(pg, y, [&](int i) { return columns[i].title; }, page.titleFont, page.titleAlign);
+        return std::make_pair(pg, y + rowH);
+    };
+    auto finishPage = [&](ReportPage &pg) {
+        PlacedText rule;
+        rule.isLine = true;
+        rule.rect = QRectF(left, footerY, width, 1);
+        pg.items.append(rule);
+        text(pg, {left, footerY, third, footerH}, oneLine(page.footerLeft), page.footerLeftFont, page.footerLeftAlign);
+        text(pg, {left + third, footerY, third, footerH}, oneLine(page.footerCenter), page.footerCenterFont,
+             page.footerCenterAlign);
+        text(pg, {left + 2 * third, footerY, third, footerH}, oneLine(page.footerRight), page.footerRightFont,
+             page.footerRightAlign);
+        doc.pages.append(pg);
+    };
+
+    ReportPage pg;
+    double y = 0;
+    std::tie(pg, y) = startPage(true);
+    int placed = 0; // lines under the column titles of the current page
+    // A line that does not fit above the page footer starts a new page, unless
+    // the page holds nothing yet (a line taller than the page prints anyway).
+    auto room = [&](double h) {
+        if (y + h <= footerY || placed == 0)
+            return;
+        finishPage(pg);
+        std::tie(pg, y) = startPage(false);
+        placed = 0;
+    };
+    for (int r = 0; r < rows; ++r) {
+        room(rowH);
+        cellRow(pg, y, [&](int i) {
+            const int fi = fields[i];
+            if (fi < 0)
+                return QString();
+            const Variant &v = ds.valueAt(r, fi);
+            return v.isEmptyOrNull() ? QString() : ds.field(fi).formatValue(v);
+        }, page.rowFont, page.rowAlign);
+        pg.rows.append(r);
+        y += rowH;
+        ++placed;
+    }
+    if (anyFooter) {
+        room(rowH);
+        cellRow(pg, y, [&](int i) { return footerCellText(columns[i], ds); }, page.rowFont, page.rowAlign);
+        y += rowH;
+        ++placed;
+    }
+    for (const QString &line : after) {
+        room(rowH);
+        text(pg, {left, y, width, rowH}, line, page.rowFont, 0);
+        y += rowH;
+        ++placed;
+    }
+    finishPage(pg);
+
+    // Page numbers and the page count are known now. The report date is today
+    // unless the caller's variables say otherwise.
+    QMap<QString, QString> vars = variables;
+    if (!vars.contains(QStringLiteral("报表日期")))
+        vars.insert(QStringLiteral("报表日期"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    const int count = int(doc.pages.size());
+    for (int i = 0; i < count; ++i)
+        for (auto &item : doc.pages[i].items)
+            if (item.text.contains(QLatin1Char('['))) {
+                // A variable may stand for a page number ("页码" is "[PAGE#]").
+                item.text = expandReportText(item.text, vars, i + 1, count);
+                if (item.text.contains(QLatin1Char('[')))
+                    item.text = expandReportText(item.text, {}, i + 1, count);
+            }
+    return doc;
+}
+
+ReportDocument GridPrinter::layout(const DataGrid &grid, const QString &title) const
+{
+    if (!grid.dataSet())
+        throw std::runtime_error("表格没有数据源, 不能打印.");
+    return layout(gridPrintColumns(grid), *grid.dataSet(), title);
+}
+
+void GridPrinter::preview(const DataGrid &grid, const QString &title, QWidget *parent) const
+{
+    previewDocument(layout(grid, title), parent);
+}
+
+void GridPrinter::writePdf(const DataGrid &grid, const QString &path, const QString &title) const
+{
+    plat::writePdf(layout(grid, title), path);
+}
+
+bool GridPrinter::print(const DataGrid &grid, const QString &title) const
+{
+    return printDocument(layout(grid, title), page.printName);
+}
+
+} // namespace plat
