@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "DbEditors.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -190,6 +191,8 @@ void TMdFmBaseBill::masterScrolled()
 void TMdFmBaseBill::onShow()
 {
     TfmBillBasefm::onShow();
+    if (QWidget *main = FMainForm ? FMainForm->GetHandle() : nullptr)
+        main->installEventFilter(this); // the program's exit asks about unsaved changes
     LoadFieldLayout(QString());
     LoadDbgridProperty();
     SetButtonStatus();
@@ -352,29 +355,41 @@ bool TMdFmBaseBill::UpdateAndSave(QString &Err)
     if (AdsDetail->isActive()
         && (AdsDetail->state() == plat::DataSetState::Edit || AdsDetail->state() == plat::DataSetState::Insert))
         AdsDetail->post();
+    if (FOtherSet && FOtherSet->isActive())
+        FOtherSet->checkBrowseMode();
     const TEditModes before = FBillState;
     FBillState = EmPost;
+    // Header, items and the third set travel together and the server applies them in one
+    // transaction: a refusal leaves the bill on the server as it was and every change pending.
+    TDataSetList sets{AdsMaster};
+    QStringList tables{FTableName};
+    QStringList keys{FLinkMainField};
+    if (AdsDetail->isActive()) {
+        sets << AdsDetail;
+        tables << FDetailTable;
+        keys << FDetailKey;
+    }
+    if (FOtherSet && FOtherSet->isActive()) {
+        sets << FOtherSet;
+        tables << FOtherTable;
+        keys << FLinkMainField;
+    }
+    bool ok = false;
+    int failed = -1;
     try {
-        if (!DoSave(Err, AdsMaster, FTableName)) {
-            Err = QStringLiteral("主单据出错\r") + Err;
-            FBillState = before;
-            return false;
-        }
-        if (AdsDetail->isActive() && !DoSave(Err, AdsDetail, FDetailTable, FDetailKey)) {
-            Err = QStringLiteral("明细单据出错\r") + Err;
-            m_headerSavedItemsFailed = true;
-            FBillState = before;
-            return false;
-        }
-        if (!DoSaveOther(Err)) {
-            FBillState = before;
-            return false;
-        }
+        FMainForm->UpdateDataSets(sets, tables, keys, Err, ok, failed);
     } catch (...) {
         FBillState = before;
         throw;
     }
-    m_headerSavedItemsFailed = false;
+    if (!ok) {
+        if (failed >= 0 && sets[failed] == AdsMaster)
+            Err = QStringLiteral("主单据出错\r") + Err;
+        else if (failed >= 0 && sets[failed] == AdsDetail)
+            Err = QStringLiteral("明细单据出错\r") + Err;
+        FBillState = before;
+        return false;
+    }
     FBillState = EmBrowse;
     return true;
 }
@@ -405,29 +420,59 @@ void TMdFmBaseBill::ActCancelExecute()
 {
     if (MsgYesnoBox(QStringLiteral("正在编辑中,确定取消吗?")) != 6)
         return;
+    dropPendingChanges();
+    SetButtonStatus();
+}
+
+void TMdFmBaseBill::dropPendingChanges()
+{
     // Items: the open edit and every pending change.
     if (AdsDetail->isActive())
         AdsDetail->cancelUpdates();
+    if (FOtherSet && FOtherSet->isActive())
+        FOtherSet->cancelUpdates();
     // Header: the open edit, and a change a refused save left pending.
-    const bool refetch = m_headerSavedItemsFailed;
-    QString key;
     if (AdsMaster->isActive()) {
-        if (!AdsMaster->isEmpty() && !FLinkMainField.isEmpty() && AdsMaster->findField(FLinkMainField))
-            key = AdsMaster->fieldByName(FLinkMainField).asString();
         AdsMaster->cancel();
         if (!AdsMaster->isEmpty() && AdsMaster->updateStatus() != plat::UpdateStatus::Unmodified)
             AdsMaster->revertRecord();
     }
     FBillState = EmBrowse;
-    m_headerSavedItemsFailed = false;
-    if (refetch) {
-        // The header reached the server but the items did not: show what the server holds.
-        FetchData(AdsMaster, AdsMaster->commandText());
-        if (!key.isEmpty())
-            AdsMaster->locate(FLinkMainField, plat::Variant(key));
-        RefreshDetail();
+}
+
+bool TMdFmBaseBill::hasUnsavedChanges() const
+{
+    auto pending = [](const plat::ClientDataSet *ds) {
+        return ds && ds->isActive()
+               && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert
+                   || ds->changeCount() > 0);
+    };
+    return FBillState != EmBrowse || pending(AdsMaster) || pending(AdsDetail) || pending(FOtherSet);
+}
+
+bool TMdFmBaseBill::confirmLeavingUnsaved()
+{
+    return !hasUnsavedChanges() || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == 6;
+}
+
+bool TMdFmBaseBill::onCloseQuery()
+{
+    return TfmBillBasefm::onCloseQuery() && confirmLeavingUnsaved();
+}
+
+bool TMdFmBaseBill::eventFilter(QObject *watched, QEvent *event)
+{
+    // The program is closing: the main window's close takes its windows with it, so the
+    // bill asks first, and a "no" keeps the program running.
+    if (event->type() == QEvent::Close && FMainForm && watched == FMainForm->GetHandle() && isVisible()) {
+        bool leave = true;
+        plat::guarded([&] { leave = confirmLeavingUnsaved(); });
+        if (!leave) {
+            event->ignore();
+            return true;
+        }
     }
-    SetButtonStatus();
+    return TfmBillBasefm::eventFilter(watched, event);
 }
 
 void TMdFmBaseBill::ActNewExecute()
@@ -570,8 +615,7 @@ void TMdFmBaseBill::OnMoveButton(int direction)
 
 void TMdFmBaseBill::ActExitExecute()
 {
-    if (FBillState != EmBrowse && MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) != 6)
-        return;
+    // Closing asks about unsaved changes (onCloseQuery), whatever closes the window.
     TfmBillBasefm::ActExitExecute();
 }
 

@@ -5,9 +5,11 @@
 // audit flag and rights. Descendants give the SQL of both data sets, the
 // table and key names and the audit statements.
 //
-// Nothing a failed save leaves behind survives Cancel: the items' and the
-// header's pending changes are dropped, and when the header had already been
-// saved while the items were refused, the bill is read again from the server.
+// Header, items and an optional third set are saved in one server transaction:
+// a refused save leaves the server's bill as it was and every change pending on
+// screen; Cancel drops them. Closing the window in any way (Exit, the close
+// button, the tab, Esc in a dialog, the program's exit) with unsaved changes
+// asks first.
 #pragma once
 
 #include "BillBaseFm.h"
@@ -122,12 +124,19 @@ public:
     virtual void ActDeleteSubExecute();
     void OnMoveButton(int direction); // 0 first, 1 prior, 2 next, 3 last
 
+    // A bill being added or changed, or changes a refused save left pending.
+    bool hasUnsavedChanges() const;
+
 protected:
     void onShow() override;
+    bool onCloseQuery() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void masterScrolled();
     bool headerEditing() const;
     void auditFlow(bool audit);
-    bool m_headerSavedItemsFailed = false;
+    // True when nothing is unsaved or the user agrees to leave it.
+    bool confirmLeavingUnsaved();
+    void dropPendingChanges();
 };

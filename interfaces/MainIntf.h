@@ -110,6 +110,13 @@ public:
     virtual TExprParser *GetExprParser() = 0;
     virtual void SetExprNodes(const TExprNodes &Value) = 0;
     virtual bool CheckDateTimeFormat(bool &Changed) = 0;
+    // Saves the pending changes of several data sets in one server transaction (a bill's
+    // header and its lines), each for its table with its key fields (the lists run in
+    // parallel). Ok: every change is saved and merged. Otherwise nothing changed on the
+    // server, every change stays pending, ErrMsg holds the reason (shown as UpdateDataEx
+    // shows it) and Failed the index of the refused data set (-1 when it was none's fault).
+    virtual void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames,
+                                const QStringList &KeyFields, QString &ErrMsg, bool &Ok, int &Failed) = 0;
 
 protected:
     ~IMainForm() override;

@@ -256,6 +256,8 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         }
         return plat::Variant::null();
     }
+    if (is("ApplyDeltas"))
+        return applyDeltas(args);
     if (is("RegUserInfo")) {
         return plat::Variant(1);
     }
@@ -280,6 +282,45 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         return plat::Variant(true);
     }
     throw std::runtime_error(QStringLiteral("未知的服务器方法[%1]").arg(method).toStdString());
+}
+
+// Arguments: [0] an array of (delta packet, table, key fields) arrays; [1] out: the refusal's
+// text; [2] out: the index of the refused delta, -1 when none. Result: true when every delta
+// was applied; false, with the database as it was before the call, otherwise.
+plat::Variant Session::applyDeltas(plat::VariantList &args)
+{
+    const plat::VariantList deltas = arg(args, 0, "ApplyDeltas").toArray();
+    arg(args, 1, "ApplyDeltas");
+    arg(args, 2, "ApplyDeltas");
+    SqlEngine &e = database().engine();
+    int current = -1;
+    e.begin();
+    try {
+        for (int i = 0; i < deltas.size(); ++i) {
+            current = i;
+            const plat::VariantList one = deltas[i].toArray();
+            if (one.size() != 3)
+                throw plat::PacketError(QStringLiteral("第%1个修改数据不完整").arg(i + 1));
+            applyDelta(plat::DataPacket::fromBinary(one[0].toBytes()), one[1].toString(), one[2].toString());
+        }
+        e.commit();
+    } catch (const std::exception &err) {
+        if (e.inTransaction())
+            e.rollback();
+        QString msg;
+        if (auto *s = dynamic_cast<const SqlError *>(&err))
+            msg = s->message();
+        else if (auto *p = dynamic_cast<const plat::PacketError *>(&err))
+            msg = QStringLiteral("数据包错误: ") + p->message();
+        else
+            msg = QString::fromUtf8(err.what());
+        args[1] = plat::Variant(msg);
+        args[2] = plat::Variant(current);
+        return plat::Variant(false);
+    }
+    args[1] = plat::Variant(QString());
+    args[2] = plat::Variant(-1);
+    return plat::Variant(true);
 }
 
 int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields)

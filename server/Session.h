@@ -37,6 +37,10 @@ public:
     // (nothing applied) when any change fails or touches no row. Returns the rows applied.
     int applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields);
 
+    // ApplyDeltas: several tables' pending changes (a bill's header and its lines) in one
+    // transaction, each applied by applyDelta: all of them, or none.
+    plat::Variant applyDeltas(plat::VariantList &args);
+
 private:
     plat::Variant dispatch(const QString &method, plat::VariantList &args);
 

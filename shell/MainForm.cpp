@@ -431,6 +431,12 @@ void TfmMain::UpdateDataEx(plat::ClientDataSet *DataSet, const QString &TableNam
     m_calls.updateDataEx(*DataSet, TableName, ErrMsg, Ok, KeyFields, IsDelete);
 }
 
+void TfmMain::UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
+                             QString &ErrMsg, bool &Ok, int &Failed)
+{
+    m_calls.updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
+}
+
 void TfmMain::showErrorText(const QString &text)
 {
     ShowErrorMsg(m_calls.mask(text));

@@ -67,6 +67,8 @@ public:
     bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override;
     void UpdateDataEx(plat::ClientDataSet *DataSet, const QString &TableName, QString &ErrMsg, bool &Ok,
                       const QString &KeyFields, bool IsDelete) override;
+    void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
+                        QString &ErrMsg, bool &Ok, int &Failed) override;
     int Reserved() override { return 0; }
     LogonInfo *GetLogonInfo() override { return &m_logon; }
     TEditModes GetEditMode() override { return m_editMode; }

@@ -153,6 +153,61 @@ void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QStr
     }
 }
 
+QList<TableDelta> tableDeltas(const QList<ClientDataSet *> &dataSets, const QStringList &tableNames,
+                              const QStringList &keyFields)
+{
+    QList<TableDelta> out;
+    for (qsizetype i = 0; i < dataSets.size(); ++i)
+        out << TableDelta{dataSets[i], tableNames.value(i), keyFields.value(i)};
+    return out;
+}
+
+void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed)
+{
+    errMsg.clear();
+    ok = false;
+    failed = -1;
+    VariantList deltas;
+    QList<int> sent; // index in sets of each delta sent
+    for (int i = 0; i < sets.size(); ++i) {
+        ClientDataSet *ds = sets[i].dataSet;
+        if (!ds || !ds->isActive())
+            continue;
+        ds->checkBrowseMode();
+        if (ds->changeCount() == 0)
+            continue;
+        deltas << Variant(VariantList{Variant(ds->delta().toBinary()), Variant(sets[i].tableName),
+                                      Variant(sets[i].keyFields)});
+        sent << i;
+    }
+    if (deltas.isEmpty()) {
+        ok = true;
+        return;
+    }
+    QStringList tables;
+    for (int i : std::as_const(sent))
+        tables << sets[i].tableName;
+    const CallResult r =
+        m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(deltas), Variant(QString()), Variant(-1)});
+    if (r.value.isEmptyOrNull()) {
+        // No answer of this method: a failed call, as the single save reports it.
+        showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tables.join(QLatin1Char(',')));
+        reconnect();
+        return;
+    }
+    ok = r.value.toBool();
+    if (ok) {
+        for (int i : std::as_const(sent))
+            sets[i].dataSet->mergeChangeLog();
+        return;
+    }
+    errMsg = r.args.size() > 1 ? mask(r.args[1].toString()) : QString();
+    const int at = r.args.size() > 2 && !r.args[2].isEmptyOrNull() ? r.args[2].toInt() : -1;
+    failed = at >= 0 && at < sent.size() ? sent[at] : -1;
+    if (!errMsg.trimmed().isEmpty() && m_sink)
+        m_sink->showErrorBox(mask(QStringLiteral("保存数据失败,原因:\r\n") + errMsg));
+}
+
 bool ServerCalls::execMySQL(const QString &sql, QString &msg, bool inTran)
 {
     try {

@@ -32,6 +32,18 @@ public:
     virtual void showStatus(const QString &text) { Q_UNUSED(text); }
 };
 
+// One data set's pending changes for a table, and the key fields that find its rows.
+struct TableDelta
+{
+    ClientDataSet *dataSet = nullptr;
+    QString tableName;
+    QString keyFields;
+};
+
+// The sets of parallel lists (data sets, tables, key fields), as the shell's interface takes them.
+PLATFORM_EXPORT QList<TableDelta> tableDeltas(const QList<ClientDataSet *> &dataSets, const QStringList &tableNames,
+                                              const QStringList &keyFields);
+
 class PLATFORM_EXPORT ServerCalls
 {
 public:
@@ -58,6 +70,12 @@ public:
     void updateDataEx(ClientDataSet &ds, const QString &tableName, QString &errMsg, bool &ok,
                       const QString &keyFields, bool isDelete);
     bool execMySQL(const QString &sql, QString &msg, bool inTran);
+    // Saves the pending changes of several data sets (a bill's header and its lines) in one
+    // server transaction. Accepted: every set's changes are merged, ok is true. Refused:
+    // nothing changed on the server, every change stays pending, errMsg holds the reason
+    // and failed the index of the refused set (-1 when it was not one set's fault); the
+    // errors are shown as updateDataEx shows them. Sets without changes are not sent.
+    void updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed);
 
     // Registers the user (kind 1 logon, 2 exit). clientIP and hostName are the
     // logon record's address cache: when clientIP is empty they are filled

@@ -7,6 +7,7 @@
 #include "Abort.h"
 
 #include <QLabel>
+#include <QPointer>
 
 class TFmTestStockIn : public TMdFmBaseBill
 {
@@ -159,7 +160,7 @@ TEST_F(BillTest, ClosedMonthRefusesOldBillsOnly)
     EXPECT_EQ(w->FBillState, EmInsert);
 }
 
-TEST_F(BillTest, ItemsRefusedAfterTheHeaderSavedThenCancelShowsTheServersBill)
+TEST_F(BillTest, ARefusedLineLeavesNothingOnTheServerAndEverythingPending)
 {
     ASSERT_TRUE(w->ActNew->execute());
     w->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB09")));
@@ -170,17 +171,95 @@ TEST_F(BillTest, ItemsRefusedAfterTheHeaderSavedThenCancelShowsTheServersBill)
     w->ActSaveExecute();
     ASSERT_FALSE(shell->cf.messages.isEmpty());
     EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:明细单据出错\r")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='TB09'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB09'")), QStringLiteral("0"));
+    // the window keeps the whole bill pending, still being added
     EXPECT_EQ(w->FBillState, EmInsert);
-    EXPECT_TRUE(w->ActCancel->isEnabled());
+    EXPECT_TRUE(w->ActSave->isEnabled());
+    EXPECT_EQ(billNo(), QStringLiteral("TB09"));
+    EXPECT_EQ(w->AdsMaster->changeCount(), 1);
+    EXPECT_EQ(w->AdsDetail->changeCount(), 2);
+
+    // the line mended, one more save brings header and both lines together
+    w->AdsDetail->last();
+    w->AdsDetail->edit();
+    w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(2));
+    w->ActSaveExecute();
+    EXPECT_EQ(w->FBillState, EmBrowse);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='TB09'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB09' and ItemNo in (1,2)")),
+              QStringLiteral("2"));
+    EXPECT_EQ(w->AdsMaster->changeCount(), 0);
+    EXPECT_EQ(w->AdsDetail->changeCount(), 0);
+}
+
+TEST_F(BillTest, ARefusedChangeOfASavedBillKeepsTheServersLinesAndCancelDropsIt)
+{
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("Remark")).setValue(plat::Variant(QStringLiteral("改")));
+    w->AdsDetail->first();
+    w->AdsDetail->edit();
+    w->AdsDetail->fieldByName(QStringLiteral("Qty")).setValue(plat::Variant(5));
+    // the line is gone on the server meanwhile: its change touches no row
+    exec(QStringLiteral("delete from StockInDtl where BillNo='TB01'"));
+    w->ActSaveExecute();
+    EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:明细单据出错\r")));
+    EXPECT_EQ(scalar(QStringLiteral("select isnull(Remark,'') from StockIn where BillNo='TB01'")), QString());
+    EXPECT_EQ(w->FBillState, EmModify);
+    EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("改"));
     shell->cf.yesNoAnswers = {6};
     ASSERT_TRUE(w->ActCancel->execute());
     EXPECT_EQ(w->FBillState, EmBrowse);
-    EXPECT_EQ(billNo(), QStringLiteral("TB09")); // as the server holds it
     EXPECT_EQ(w->AdsMaster->changeCount(), 0);
     EXPECT_EQ(w->AdsDetail->changeCount(), 0);
-    EXPECT_EQ(w->AdsDetail->recordCount(), 0);
-    EXPECT_EQ(w->AdsMaster->recordCount(), 4);
+    EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QString());
+}
+
+TEST_F(BillTest, ClosingWithUnsavedChangesAsksTheExitQuestion)
+{
+    const QString question = QStringLiteral("yesno:正在编辑资料中,是否要退出?");
+    auto asked = [&] { return shell->cf.messages.count(question); };
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("Remark")).setValue(plat::Variant(QStringLiteral("改")));
+
+    // the close button or the tab (both close the window), then the Exit action: "no" keeps it
+    shell->cf.yesNoAnswers = {7, 7};
+    EXPECT_FALSE(w->close());
+    w->ActExit->execute();
+    EXPECT_EQ(asked(), 2) << "Exit asks once";
+    EXPECT_TRUE(w->isVisible());
+    // the program's exit: "no" keeps the program running
+    shell->show();
+    shell->cf.yesNoAnswers = {7};
+    EXPECT_FALSE(shell->close());
+    EXPECT_EQ(asked(), 3);
+    EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("改"));
+
+    // "yes" closes the window and drops the change; the server never saw it
+    QPointer<TFmTestStockIn> bill = w;
+    shell->cf.yesNoAnswers = {6};
+    EXPECT_TRUE(w->close());
+    pump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bill.isNull());
+    w = bill.data();
+    EXPECT_EQ(scalar(QStringLiteral("select isnull(Remark,'') from StockIn where BillNo='TB01'")), QString());
+}
+
+TEST_F(BillTest, ClosingASavedBillAsksNothing)
+{
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("Remark")).setValue(plat::Variant(QStringLiteral("存")));
+    w->ActSaveExecute();
+    ASSERT_EQ(w->FBillState, EmBrowse);
+    const qsizetype before = shell->cf.messages.size();
+    QPointer<TFmTestStockIn> bill = w;
+    EXPECT_TRUE(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(bill.isNull());
+    w = bill.data();
+    EXPECT_EQ(shell->cf.messages.size(), before);
 }
 
 TEST_F(BillTest, RefusedHeaderAndRefusedDeleteLeaveNothingPending)

@@ -212,6 +212,9 @@ public:
     std::function<plat::Variant(const QString &)> getData;
     std::function<bool(const QString &, QString &, bool)> execMySql;
     std::function<void(plat::ClientDataSet *, const QString &, QString &, bool &, const QString &, bool)> updateDataEx;
+    std::function<void(const TDataSetList &, const QStringList &, const QStringList &, QString &, bool &, int &)>
+        updateDataSets;
+    std::function<int(const QString &, int &)> runSqlEx; // RunSQL, RunSQLEx and RunSQLInTran
 
     static plat::Variant packetVariant(const plat::DataPacket &p)
     {
@@ -225,15 +228,16 @@ public:
     }
     int RunSQL(const QString &SQL) override
     {
-        sqls << SQL;
-        return 0;
+        int n = 0;
+        return RunSQLEx(SQL, n);
     }
     int RunSQLEx(const QString &SQL, int &N) override
     {
         sqls << SQL;
         N = 0;
-        return 0;
+        return runSqlEx ? runSqlEx(SQL, N) : 0;
     }
+    int RunSQLInTran(const QString &SQL, int N) override { return RunSQLEx(SQL, N); }
     bool ExecMySQL(const QString &SQL, QString &Msg, bool InTran) override
     {
         sqls << SQL;
@@ -249,6 +253,20 @@ public:
         DataSet->checkBrowseMode();
         DataSet->mergeChangeLog();
         Ok = true;
+    }
+    void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
+                        QString &ErrMsg, bool &Ok, int &Failed) override
+    {
+        if (updateDataSets) {
+            updateDataSets(DataSets, TableNames, KeyFields, ErrMsg, Ok, Failed);
+            return;
+        }
+        for (plat::ClientDataSet *ds : DataSets) {
+            ds->checkBrowseMode();
+            ds->mergeChangeLog();
+        }
+        Ok = true;
+        Failed = -1;
     }
     TEditModes GetEditMode() override { return mode; }
     TArrayModes GetAllowedModes() override { return allowed; }

@@ -50,6 +50,11 @@ protected:
         shell->execMySql = [this](const QString &sql, QString &msg, bool tran) { return calls->execMySQL(sql, msg, tran); };
         shell->updateDataEx = [this](plat::ClientDataSet *ds, const QString &t, QString &e, bool &ok, const QString &k,
                                      bool del) { calls->updateDataEx(*ds, t, e, ok, k, del); };
+        shell->updateDataSets = [this](const TDataSetList &sets, const QStringList &tables, const QStringList &keys,
+                                       QString &e, bool &ok, int &failed) {
+            calls->updateDataSets(plat::tableDeltas(sets, tables, keys), e, ok, failed);
+        };
+        shell->runSqlEx = [this](const QString &sql, int &n) { return calls->runSQLEx(sql, n); };
     }
     // Runs statements directly (behind the windows' backs).
     void exec(const QString &sql)

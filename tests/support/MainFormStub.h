@@ -43,6 +43,11 @@ public:
     int RegUserInfo(const QString &, const QString &, int) override { return 0; }
     bool ExecMySQL(const QString &, QString &, bool) override { return false; }
     void UpdateDataEx(plat::ClientDataSet *, const QString &, QString &, bool &Ok, const QString &, bool) override { Ok = false; }
+    void UpdateDataSets(const TDataSetList &, const QStringList &, const QStringList &, QString &, bool &Ok, int &Failed) override
+    {
+        Ok = false;
+        Failed = -1;
+    }
     int Reserved() override { return 0; }
     LogonInfo *GetLogonInfo() override { return &logon; }
     TEditModes GetEditMode() override { return EmBrowse; }

@@ -62,6 +62,14 @@ public:
         if (calls)
             calls->updateDataEx(*DataSet, TableName, ErrMsg, Ok, KeyFields, IsDelete);
     }
+    void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
+                        QString &ErrMsg, bool &Ok, int &Failed) override
+    {
+        Ok = false;
+        Failed = -1;
+        if (calls)
+            calls->updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
+    }
     void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
     {
         TestShellBase::WriteLog(Descs, ModuleClass, Flag);
