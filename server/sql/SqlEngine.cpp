@@ -163,6 +163,9 @@ struct SqlEngine::Impl
         case SQLITE_DELETE: {
             if (!a3)
                 return deny(noRight + QStringLiteral("不允许修改"));
+            // Temporary tables record themselves in the temporary schema: harmless.
+            if (named(a3, "sqlite_temp_master") || named(a3, "sqlite_temp_schema"))
+                return SQLITE_OK;
             if (sqlite3_strnicmp(a3, "sqlite_", 7) == 0 || sqlite3_strnicmp(a3, "zt_", 3) == 0)
                 return deny(noRight + QStringLiteral("不允许修改系统表[%1]").arg(QString::fromUtf8(a3)));
             if (named(a3, "UserPriv") || named(a3, "ModuleList"))

@@ -148,6 +148,13 @@ qint64 TestServer::adminSql(const QString &tsql) const
     return db.engine().execute(tsql).rowsChanged;
 }
 
+QString TestServer::adminValue(const QString &tsql) const
+{
+    Database db(accountPath());
+    const ResultSet rs = db.engine().execute(tsql);
+    return rs.rows.isEmpty() || rs.rows[0].isEmpty() ? QString() : rs.rows[0][0].toString();
+}
+
 int TestServer::closedConnections() const { return d->server->closedConnections(); }
 bool TestServer::waitForClosedConnections(int n, int timeoutMs) const { return d->server->waitForClosedConnections(n, timeoutMs); }
 

@@ -49,6 +49,8 @@ public:
     // Runs T-SQL on the demo account set directly, without any operator's rights (test
     // fixtures: operators, rights). Returns the rows changed; raises SqlError.
     qint64 adminSql(const QString &tsql) const;
+    // The first cell of the last result of such a text, as text (empty when none).
+    QString adminValue(const QString &tsql) const;
 
     static QString demoUser();
     static QString demoPassword();      // clear text (what a user types)
