@@ -1,5 +1,6 @@
 #include "DataFolder.h"
 
+#include "Database.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,24 @@ ServerConfig ServerConfig::load(const QString &dataDir)
     const qint64 maxFrame = ini.value(QStringLiteral("MaxFrameBytes"), c.maxFrameBytes).toString().toLongLong(&ok);
     if (ok && maxFrame > 1024 && maxFrame <= 1024LL * 1024 * 1024)
         c.maxFrameBytes = quint32(maxFrame);
+    auto number = [&](const char *key, int &value, int lowest, int highest) {
+        bool good = false;
+        const qint64 v = ini.value(QLatin1String(key), value).toString().toLongLong(&good);
+        if (good)
+            value = int(qBound(qint64(lowest), v, qint64(highest)));
+    };
+    number("MaxConnections", c.maxConnections, 1, 4000);
+    number("MaxConnectionsPerPeer", c.maxConnectionsPerPeer, 1, 4000);
+    int logonSeconds = c.logonTimeoutMs / 1000;
+    number("LogonTimeoutSeconds", logonSeconds, 1, 3600);
+    c.logonTimeoutMs = logonSeconds * 1000;
+    int idleSeconds = c.idleTimeoutMs / 1000, stallSeconds = c.frameStallMs / 1000, statementSeconds = c.statementTimeoutMs / 1000;
+    number("IdleTimeoutSeconds", idleSeconds, 10, 7 * 24 * 3600);
+    number("FrameStallSeconds", stallSeconds, 1, 3600);
+    number("StatementTimeoutSeconds", statementSeconds, 1, 24 * 3600);
+    c.idleTimeoutMs = idleSeconds * 1000;
+    c.frameStallMs = stallSeconds * 1000;
+    c.statementTimeoutMs = statementSeconds * 1000;
     const QString acc = ini.value(QStringLiteral("DefaultAccount"), c.defaultAccount).toString();
     if (!acc.isEmpty())
         c.defaultAccount = acc;
@@ -98,7 +117,16 @@ QString DataFolder::checkName(const QString &name)
 
 QString DataFolder::pathOf(const QString &name) const
 {
-    return QDir(m_config.dataDir).filePath(checkName(name) + QStringLiteral(".db"));
+    // Names ignore letter case: an existing file answers for every spelling of its name.
+    const QString file = checkName(name) + QStringLiteral(".db");
+    const QDir dir(m_config.dataDir);
+    if (!QFileInfo::exists(dir.filePath(file))) {
+        const QStringList files = dir.entryList({QStringLiteral("*.db")}, QDir::Files);
+        for (const QString &f : files)
+            if (f.compare(file, Qt::CaseInsensitive) == 0)
+                return dir.filePath(f);
+    }
+    return dir.filePath(file);
 }
 
 QStringList DataFolder::accountSets() const
@@ -144,10 +172,11 @@ void DataFolder::create(const QString &name, bool demo) const
             QFile::remove(tmp);
             throw std::runtime_error(QStringLiteral("安装数据库失败:无法复制 %1").arg(QFileInfo(backup).fileName()).toStdString());
         }
-        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         return;
     }
     Schema::buildFile(path, m_config.cipher(), demo);
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void DataFolder::drop(const QString &name) const
@@ -158,10 +187,33 @@ void DataFolder::drop(const QString &name) const
     const QString path = pathOf(n);
     if (!QFileInfo::exists(path))
         throw std::runtime_error(QStringLiteral("帐套[%1]不存在").arg(n).toStdString());
-    if (!QFile::remove(path))
+    bool removed = false;
+    const bool unused = Database::removeIfUnused(path, [&] {
+        removed = QFile::remove(path);
+        if (removed) {
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        }
+    });
+    if (!unused)
+        throw std::runtime_error(QStringLiteral("帐套[%1]正在被其他连接使用,不能删除").arg(n).toStdString());
+    if (!removed)
         throw std::runtime_error(QStringLiteral("删除帐套[%1]失败").arg(n).toStdString());
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
+}
+
+void DataFolder::restrictToOwner() const
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile::setPermissions(m_config.dataDir, ownerOnly | QFileDevice::ExeOwner);
+    const QDir dir(m_config.dataDir);
+    const QStringList files = dir.entryList({QStringLiteral("*.db"), QStringLiteral("*.db-wal"), QStringLiteral("*.db-shm"),
+                                             QStringLiteral("zentor.ini"), QStringLiteral("Cipher.ini")},
+                                            QDir::Files);
+    for (const QString &f : files)
+        QFile::setPermissions(dir.filePath(f), ownerOnly);
+    const QString cipher = m_config.cipherFile.isEmpty() ? locateCipherFile(m_config.dataDir) : m_config.cipherFile;
+    if (!cipher.isEmpty() && QFileInfo(cipher).isFile())
+        QFile::setPermissions(cipher, ownerOnly);
 }
 
 void DataFolder::init(const QString &dataDir, const QString &cipherFile)
@@ -178,6 +230,7 @@ void DataFolder::init(const QString &dataDir, const QString &cipherFile)
     if (QFileInfo::exists(path))
         throw std::runtime_error("data folder is initialised already: " + path.toStdString());
     Schema::buildFile(path, c.cipher(), true);
+    folder.restrictToOwner();
 }
 
 } // namespace zentor

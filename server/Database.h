@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -29,7 +30,16 @@ public:
     // Runs plain SQLite text (no translation); raises SqlError.
     void exec(const char *sqliteText);
 
+    // Runs remove() for a database file no connection of this process has open (compared
+    // ignoring letter case); false, and nothing run, while one has. Opening waits meanwhile.
+    static bool removeIfUnused(const QString &path, const std::function<void()> &remove);
+    static bool isOpen(const QString &path);
+
+    // Largest text or blob a value may have, in bytes.
+    static constexpr int MaxValueBytes = 32 * 1024 * 1024;
+
 private:
+    void release();
     QString m_path;
     sqlite3 *m_db = nullptr;
     std::unique_ptr<SqlEngine> m_engine;

@@ -1,6 +1,10 @@
 #include "Packet.h"
 
+#include "sql/SqlFunctions.h"
+
 #include <QDateTime>
+
+#include <sqlite3.h>
 
 namespace zentor {
 
@@ -105,13 +109,105 @@ PacketSink::~PacketSink() = default;
 void PacketSink::begin(const QList<ColumnDef> &columns)
 {
     m_fields = fieldsOf(columns);
+    m_readOnly.clear();
+    for (const ColumnDef &c : columns)
+        m_readOnly << c.readOnly;
     m_writer = std::make_unique<plat::PacketWriter>(m_fields);
+}
+
+bool PacketSink::rawRow(sqlite3_stmt *st, const bool *computed)
+{
+    if (!m_writer)
+        return false;
+    const int n = int(m_fields.size());
+    if (sqlite3_column_count(st) != n)
+        return false;
+    plat::PacketWriter &w = *m_writer;
+    w.beginRow();
+    for (int i = 0; i < n; ++i) {
+        const int t = sqlite3_column_type(st, i);
+        if (t == SQLITE_NULL) {
+            w.nullCell();
+            continue;
+        }
+        bool plain = true;
+        switch (m_fields[i].type) {
+        case plat::FieldType::Text:
+        case plat::FieldType::Memo:
+            if (t == SQLITE_BLOB) {
+                plain = false;
+                break;
+            }
+            {
+                const char *s = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+                w.textCell(s, sqlite3_column_bytes(st, i));
+            }
+            break;
+        case plat::FieldType::Integer:
+            if (t == SQLITE_INTEGER)
+                w.integerCell(sqlite3_column_int64(st, i));
+            else if (t == SQLITE_FLOAT)
+                w.integerCell(qint64(sqlite3_column_double(st, i)));
+            else
+                plain = false;
+            break;
+        case plat::FieldType::Float:
+        case plat::FieldType::Decimal:
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+                double d = sqlite3_column_double(st, i);
+                if ((computed[i] || m_readOnly[i]) && m_fields[i].type == plat::FieldType::Decimal && m_fields[i].scale >= 0)
+                    d = roundHalfAway(d, m_fields[i].scale);
+                w.doubleCell(d);
+            } else {
+                plain = false;
+            }
+            break;
+        case plat::FieldType::Boolean:
+            if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
+                w.boolCell(sqlite3_column_double(st, i) != 0);
+            else
+                plain = false;
+            break;
+        case plat::FieldType::Date:
+        case plat::FieldType::Time:
+        case plat::FieldType::DateTime:
+            if (t == SQLITE_TEXT) {
+                DateParts p;
+                if (parseDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i), p))
+                    w.doubleCell(dayCount(p));
+                else
+                    plain = false;
+            } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+                w.doubleCell(sqlite3_column_double(st, i));
+            } else {
+                plain = false;
+            }
+            break;
+        case plat::FieldType::Binary:
+            if (t == SQLITE_BLOB)
+                w.bytesCell(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+            else
+                w.bytesCell(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+            break;
+        }
+        if (!plain) {
+            w.abandonRow();
+            return false;
+        }
+    }
+    w.endRow();
+    if (w.byteCount() > plat::MaxPacketBytes)
+        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
+    return true;
 }
 
 void PacketSink::row(const plat::Variant *values, int count)
 {
-    if (m_writer)
-        m_writer->addRow(packetRow(values, count, m_fields, m_buffer));
+    if (!m_writer)
+        return;
+    m_writer->addRow(packetRow(values, count, m_fields, m_buffer));
+    if (m_writer->byteCount() > plat::MaxPacketBytes)
+        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
 }
 
 QByteArray PacketSink::finish()

@@ -22,6 +22,9 @@ public:
     ~PacketSink() override;
     void begin(const QList<ColumnDef> &columns) override;
     void row(const plat::Variant *values, int count) override;
+    // Cells go from the statement into the packet as they are stored (texts as the UTF-8
+    // they already are); a row holding anything unusual goes the Variant way.
+    bool rawRow(sqlite3_stmt *st, const bool *computed) override;
     bool started() const { return m_writer != nullptr; }
     QByteArray finish(); // the binary packet
 
@@ -29,6 +32,7 @@ private:
     QList<plat::FieldDef> m_fields;
     std::unique_ptr<plat::PacketWriter> m_writer;
     QList<plat::Variant> m_buffer;
+    QList<bool> m_readOnly;
 };
 
 // A value as a T-SQL literal for a column of the given type: null, numbers as numbers,

@@ -9,12 +9,113 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace zentor {
 
-Server::Server(ServerConfig config, QObject *parent) : QTcpServer(parent), m_config(std::move(config)) {}
+QString escapeForLog(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\')
+            out += QLatin1String("\\\\");
+        else if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0) || u == 0x2028 || u == 0x2029)
+            out += QStringLiteral("\\x{%1}").arg(unsigned(u), 0, 16);
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+int defaultLogonDelay(int failures)
+{
+    // 0.5 s after the free attempts, doubling up to 8 s.
+    const int extra = failures - LogonThrottle::FreeFailures;
+    if (extra < 0)
+        return 0;
+    return 500 << qMin(extra, 4);
+}
+
+// The client address of an accepted socket ("" when it cannot be told).
+QString peerAddressOf(qintptr fd)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&ss)).toString();
+}
+
+bool isLogonMethod(const QString &method)
+{
+    return method.compare(QLatin1String("Logon"), Qt::CaseInsensitive) == 0;
+}
+
+bool allowedBeforeLogon(const QString &method)
+{
+    return isLogonMethod(method) || method.compare(QLatin1String("OpenAccount"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ LogonThrottle
+
+LogonThrottle::LogonThrottle(std::function<int(int)> delayMs) : m_delayMs(std::move(delayMs))
+{
+    if (!m_delayMs)
+        m_delayMs = defaultLogonDelay;
+}
+
+int LogonThrottle::delayFor(const QString &address)
+{
+    int failures;
+    {
+        QMutexLocker lock(&m_mutex);
+        failures = m_failures.value(address);
+    }
+    return failures >= FreeFailures ? qMax(0, m_delayMs(failures)) : 0;
+}
+
+void LogonThrottle::failed(const QString &address)
+{
+    QMutexLocker lock(&m_mutex);
+    // Bounded memory under a flood from many addresses: forget the oldest picture.
+    if (m_failures.size() > 10000 && !m_failures.contains(address))
+        m_failures.clear();
+    ++m_failures[address];
+}
+
+void LogonThrottle::succeeded(const QString &address)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failures.remove(address);
+}
+
+// ------------------------------------------------------------------ Server
+
+Server::Server(ServerConfig config, QObject *parent)
+    : QTcpServer(parent), m_config(std::move(config)), m_shared(std::make_shared<ServerShared>())
+{
+    m_shared->throttle = std::make_unique<LogonThrottle>(m_config.failedLogonDelayMs);
+}
 
 Server::~Server()
 {
@@ -33,6 +134,8 @@ bool Server::start(QString *error)
             *error = QStringLiteral("not an IP address: %1").arg(m_config.host);
         return false;
     }
+    // Connections beyond the cap are accepted only to be closed; the backlog stays small.
+    setMaxPendingConnections(qMax(30, m_config.maxConnections));
     if (!listen(addr, m_config.port)) {
         if (error)
             *error = errorString();
@@ -41,18 +144,24 @@ bool Server::start(QString *error)
     return true;
 }
 
-void Server::stop()
+bool Server::stop()
 {
     close();
-    for (const QPointer<QThread> &t : std::as_const(m_threads)) {
-        if (t) {
+    m_shared->stopping = true;
+    for (const QPointer<QThread> &t : std::as_const(m_threads))
+        if (t)
             t->quit();
-            t->wait();
-        }
-    }
+    QDeadlineTimer deadline(qMax(0, m_config.stopGraceMs));
+    bool allEnded = true;
+    for (const QPointer<QThread> &t : std::as_const(m_threads))
+        if (t && !t->wait(deadline))
+            allEnded = false;
+    if (!allEnded)
+        return false; // threads still inside a call keep their objects; the process ends
     for (const QPointer<QThread> &t : std::as_const(m_threads))
         delete t.data();
     m_threads.clear();
+    return true;
 }
 
 int Server::connectionCount() const
@@ -68,6 +177,12 @@ int Server::closedConnections() const
 {
     QMutexLocker lock(&m_closedMutex);
     return m_closed;
+}
+
+int Server::refusedConnections() const
+{
+    QMutexLocker lock(&m_closedMutex);
+    return m_refused;
 }
 
 bool Server::waitForClosedConnections(int atLeast, int timeoutMs)
@@ -90,6 +205,26 @@ bool Server::waitForPeerClosed(quint16 peerPort, int timeoutMs)
     return true;
 }
 
+void Server::refuse(qintptr socketDescriptor, const QString &address, const QString &why)
+{
+    {
+        QMutexLocker lock(&m_closedMutex);
+        ++m_refused;
+    }
+    if (!m_config.quiet) {
+        std::fprintf(stderr, "zentor: connection from %s refused: %s\n", escapeForLog(address).toLocal8Bit().constData(),
+                     why.toLocal8Bit().constData());
+        std::fflush(stderr);
+    }
+    // A reply the client can show, sent without waiting; then the socket goes.
+    plat::wire::Reply r;
+    r.ok = false;
+    r.error = why;
+    const QByteArray bytes = plat::wire::frame(plat::wire::encodeReply(r));
+    [[maybe_unused]] const auto sent = ::send(int(socketDescriptor), bytes.constData(), size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ::close(int(socketDescriptor));
+}
+
 void Server::incomingConnection(qintptr socketDescriptor)
 {
     // Drop the threads of connections that have ended.
@@ -100,21 +235,54 @@ void Server::incomingConnection(qintptr socketDescriptor)
             m_threads.removeAt(i);
         }
     }
+    const QString address = peerAddressOf(socketDescriptor);
+    {
+        QMutexLocker lock(&m_closedMutex);
+        QString why;
+        if (m_active >= m_config.maxConnections)
+            why = QStringLiteral("服务器连接数已满(%1),请稍后再试").arg(m_config.maxConnections);
+        else if (m_perPeer.value(address) >= m_config.maxConnectionsPerPeer)
+            why = QStringLiteral("来自同一地址的连接过多(%1)").arg(m_config.maxConnectionsPerPeer);
+        if (!why.isEmpty()) {
+            lock.unlock();
+            refuse(socketDescriptor, address, why);
+            return;
+        }
+        ++m_active;
+        ++m_perPeer[address];
+    }
     auto *thread = new QThread;
-    auto *conn = new Connection(socketDescriptor, m_config);
+    auto *conn = new Connection(socketDescriptor, m_config, m_shared);
     conn->moveToThread(thread);
     connect(thread, &QThread::started, conn, &Connection::start);
     connect(conn, &Connection::finished, thread, &QThread::quit);
-    connect(conn, &Connection::closed, this, [this](quint16 peerPort) {
+    // Counted as ended once, whichever way it ends (closed by either side, or never started).
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto release = [this, address, released] {
+        if (released->exchange(true))
+            return false;
+        QMutexLocker lock(&m_closedMutex);
+        --m_active;
+        if (--m_perPeer[address] <= 0)
+            m_perPeer.remove(address);
+        return true;
+    };
+    connect(conn, &Connection::closed, this, [this, release](quint16 peerPort) {
+        release();
         QMutexLocker lock(&m_closedMutex);
         ++m_closed;
         m_closedPeers.append(peerPort);
+        if (m_closedPeers.size() > 4096)
+            m_closedPeers.remove(0, 2048);
         m_closedCond.wakeAll();
     }, Qt::DirectConnection);
+    connect(thread, &QThread::finished, this, [release] { release(); }, Qt::DirectConnection);
     connect(thread, &QThread::finished, conn, &QObject::deleteLater);
     m_threads.append(thread);
     thread->start();
 }
+
+// ------------------------------------------------------------------ Connection
 
 struct Connection::State
 {
@@ -122,12 +290,22 @@ struct Connection::State
     plat::wire::FrameReader reader;
     Session session;
     bool closing = false;
-    QString peer;
+    bool waiting = false;      // a delayed logon is pending: no frame is read meanwhile
+    QString peer;              // address:port, for the log
+    QString address;           // address only, for the logon throttle
     quint16 peerPort = 0;
+    QTimer *logonTimer = nullptr;
+    QTimer *idleTimer = nullptr;
+    QTimer *stallTimer = nullptr;
+    mutable QElapsedTimer lastPeerCheck;
+    mutable bool peerWasGone = false;
     State(quint32 maxFrame, DataFolder folder) : reader(maxFrame), session(std::move(folder)) {}
 };
 
-Connection::Connection(qintptr socketDescriptor, ServerConfig config) : m_fd(socketDescriptor), m_config(std::move(config)) {}
+Connection::Connection(qintptr socketDescriptor, ServerConfig config, std::shared_ptr<ServerShared> shared)
+    : m_fd(socketDescriptor), m_config(std::move(config)), m_shared(std::move(shared))
+{
+}
 
 Connection::~Connection()
 {
@@ -144,19 +322,73 @@ void Connection::log(const QString &line) const
 
 void Connection::start()
 {
-    d = new State(m_config.maxFrameBytes, DataFolder(m_config));
+    d = new State(m_config.preLogonMaxFrameBytes, DataFolder(m_config));
     d->socket = new QTcpSocket(this);
     if (!d->socket->setSocketDescriptor(m_fd)) {
+        ::close(int(m_fd));
         Q_EMIT finished();
         return;
     }
     d->peerPort = d->socket->peerPort();
-    d->peer = d->socket->peerAddress().toString() + QLatin1Char(':') + QString::number(d->peerPort);
+    d->address = d->socket->peerAddress().toString();
+    d->peer = d->address + QLatin1Char(':') + QString::number(d->peerPort);
     log(QStringLiteral("connection from %1").arg(d->peer));
+
+    // Statements stop when the server stops, the peer goes or the call runs too long.
+    d->session.setStatementLimits(m_config.statementTimeoutMs, [this] { return m_shared->stopping.load() || peerGone(); });
+
+    d->logonTimer = new QTimer(this);
+    d->logonTimer->setSingleShot(true);
+    connect(d->logonTimer, &QTimer::timeout, this, [this] {
+        if (!d->session.loggedOn())
+            fail(QStringLiteral("没有在规定时间内登录,连接已关闭"));
+    });
+    d->idleTimer = new QTimer(this);
+    d->idleTimer->setSingleShot(true);
+    connect(d->idleTimer, &QTimer::timeout, this, [this] { fail(QStringLiteral("连接空闲过久,已关闭")); });
+    d->stallTimer = new QTimer(this);
+    d->stallTimer->setSingleShot(true);
+    connect(d->stallTimer, &QTimer::timeout, this, [this] { fail(QStringLiteral("数据帧未在规定时间内收完,连接已关闭")); });
+    d->logonTimer->start(m_config.logonTimeoutMs);
+    armTimers();
+
     connect(d->socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     connect(d->socket, &QTcpSocket::disconnected, this, &Connection::shutdown);
     if (d->socket->bytesAvailable() > 0)
         onReadyRead();
+}
+
+void Connection::armTimers()
+{
+    if (!d || d->closing)
+        return;
+    if (d->session.loggedOn())
+        d->idleTimer->start(m_config.idleTimeoutMs);
+    else
+        d->idleTimer->stop(); // the logon deadline covers a connection that has not logged on
+    // A frame begun (bytes buffered) must be completed in time; the timer runs from the
+    // frame's first bytes and is not pushed back by a trickle.
+    if (d->reader.buffered() > 0) {
+        if (!d->stallTimer->isActive())
+            d->stallTimer->start(m_config.frameStallMs);
+    } else {
+        d->stallTimer->stop();
+    }
+}
+
+bool Connection::peerGone() const
+{
+    // Asked from inside long statements; looks at the socket at most every 100 ms.
+    if (!d || d->peerWasGone)
+        return d == nullptr || d->peerWasGone;
+    if (d->lastPeerCheck.isValid() && d->lastPeerCheck.elapsed() < 100)
+        return false;
+    d->lastPeerCheck.start();
+    char c;
+    const auto n = ::recv(int(d->socket->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        d->peerWasGone = true;
+    return d->peerWasGone;
 }
 
 void Connection::shutdown()
@@ -168,13 +400,14 @@ void Connection::shutdown()
     const quint16 peerPort = d->peerPort;
     if (d->socket->state() != QAbstractSocket::UnconnectedState)
         d->socket->abort();
+    d->session.close();
     Q_EMIT closed(peerPort);
     Q_EMIT finished();
 }
 
 void Connection::fail(const QString &message)
 {
-    // The peer broke the protocol: tell it why and close this connection only.
+    // The peer broke the protocol or a limit: tell it why and close this connection only.
     log(QStringLiteral("connection from %1: %2").arg(d->peer, message));
     plat::wire::Reply r;
     r.id = 0;
@@ -182,7 +415,7 @@ void Connection::fail(const QString &message)
     r.error = message;
     d->socket->write(plat::wire::frame(plat::wire::encodeReply(r)));
     d->socket->flush();
-    d->socket->waitForBytesWritten(1000);
+    d->socket->waitForBytesWritten(200);
     shutdown();
 }
 
@@ -191,34 +424,95 @@ void Connection::onReadyRead()
     if (!d || d->closing)
         return;
     d->reader.append(d->socket->readAll());
+    processFrames();
+}
+
+void Connection::processFrames()
+{
     QByteArray payload;
-    while (!d->closing) {
-        plat::wire::Call call;
+    while (d && !d->closing && !d->waiting) {
         try {
             if (!d->reader.next(payload))
                 break;
-            if (!plat::wire::isCall(payload))
-                throw plat::wire::WireError(QStringLiteral("frame is not a call"));
-            call = plat::wire::decodeCall(payload);
-        } catch (const plat::wire::WireError &e) {
-            fail(QStringLiteral("malformed frame: ") + e.message());
-            return;
         } catch (const std::exception &e) {
             fail(QStringLiteral("malformed frame: ") + QString::fromUtf8(e.what()));
             return;
         }
-        QElapsedTimer timer;
-        timer.start();
-        const plat::wire::Reply reply = d->session.handle(call);
-        if (!reply.ok)
-            // Error texts can quote the statement; its literals may hold a password.
-            log(QStringLiteral("%1 %2 failed: %3").arg(d->peer, call.method, maskLiterals(reply.error)));
-        if (d->socket->state() != QAbstractSocket::ConnectedState) {
-            shutdown();
+        // A logon from an address with many failures behind it is answered later.
+        if (!d->session.loggedOn()) {
+            plat::wire::Call head;
+            try {
+                head = plat::wire::decodeCallHead(payload);
+            } catch (const std::exception &e) {
+                fail(QStringLiteral("malformed frame: ") + QString::fromUtf8(e.what()));
+                return;
+            }
+            const int delay = isLogonMethod(head.method) ? m_shared->throttle->delayFor(d->address) : 0;
+            if (delay > 0) {
+                d->waiting = true;
+                QTimer::singleShot(delay, this, [this, payload] {
+                    if (!d || d->closing)
+                        return;
+                    d->waiting = false;
+                    answer(payload);
+                    processFrames();
+                });
+                break;
+            }
+        }
+        answer(payload);
+    }
+    armTimers();
+}
+
+void Connection::answer(const QByteArray &payload)
+{
+    plat::wire::Reply reply;
+    plat::wire::Call call;
+    const bool wasLoggedOn = d->session.loggedOn();
+    try {
+        if (!plat::wire::isCall(payload))
+            throw plat::wire::WireError(QStringLiteral("frame is not a call"));
+        call = plat::wire::decodeCallHead(payload);
+        // Before logon only Logon's and OpenAccount's arguments are decoded.
+        if (!wasLoggedOn && !allowedBeforeLogon(call.method)) {
+            reply.id = call.id;
+            reply.ok = false;
+            reply.error = QStringLiteral("没有登录,拒绝调用[%1]").arg(call.method.left(64));
+            log(QStringLiteral("%1 %2 refused: not logged on").arg(d->peer, escapeForLog(call.method.left(64))));
+            d->socket->write(plat::wire::frame(plat::wire::encodeReply(reply)));
             return;
         }
-        d->socket->write(plat::wire::frame(plat::wire::encodeReply(reply)));
+        call = plat::wire::decodeCall(payload);
+    } catch (const std::exception &e) {
+        fail(QStringLiteral("malformed frame: ") + QString::fromUtf8(e.what()));
+        return;
     }
+    reply = d->session.handle(call);
+    if (isLogonMethod(call.method)) {
+        if (d->session.loggedOn()) {
+            m_shared->throttle->succeeded(d->address);
+        } else {
+            m_shared->throttle->failed(d->address);
+            const QString user = call.args.isEmpty() ? QString() : call.args[0].toString().left(64);
+            log(QStringLiteral("logon of [%1] from %2 failed").arg(escapeForLog(user), d->peer));
+        }
+    }
+    if (!reply.ok)
+        // Error texts can quote the statement; its literals may hold a password.
+        log(QStringLiteral("%1 %2 failed: %3").arg(d->peer, escapeForLog(call.method.left(64)), escapeForLog(maskLiterals(reply.error))));
+    if (d->session.loggedOn() != wasLoggedOn) {
+        d->reader.setMaxFrame(d->session.loggedOn() ? m_config.maxFrameBytes : m_config.preLogonMaxFrameBytes);
+        if (d->session.loggedOn())
+            d->logonTimer->stop();
+        else
+            d->logonTimer->start(m_config.logonTimeoutMs);
+    }
+    if (d->socket->state() != QAbstractSocket::ConnectedState) {
+        shutdown();
+        return;
+    }
+    d->socket->write(plat::wire::frame(plat::wire::encodeReply(reply)));
 }
 
 } // namespace zentor

@@ -9,10 +9,13 @@
 #include "Packet.h"
 #include "procs/Procedures.h"
 
+#include "sql/SqlFunctions.h"
+
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace zentor {
@@ -62,11 +65,71 @@ bool sameValue(const plat::Variant &a, const plat::Variant &b)
     return a == b;
 }
 
-QString keyCondition(const ColumnDef &c, const plat::Variant &original)
+QString quoteName(const QString &name)
 {
-    if (original.isEmptyOrNull())
-        return c.name + QStringLiteral(" is null");
-    return c.name + QStringLiteral("=") + sqlLiteral(original, c.type);
+    QString s = name;
+    s.replace(u'"', QLatin1String("\"\""));
+    return u'"' + s + u'"';
+}
+
+[[noreturn]] void refuseValue(const TableDef &table, const ColumnDef &c, const plat::Variant &v)
+{
+    throw SqlError(QStringLiteral("字段[%1.%2]的值[%3]无法转换为 %4 或超出范围")
+                       .arg(table.name, c.name, v.toString().left(40), c.tsqlType.isEmpty() ? QStringLiteral("?") : c.tsqlType));
+}
+
+// Binds a change-log value to a statement parameter in the column's terms. Date-times go
+// in as the canonical text, texts as UTF-8 (any character, U+0000 included).
+void bindValue(sqlite3_stmt *st, int at, const plat::Variant &v, const TableDef &table, const ColumnDef &c)
+{
+    using T = plat::Variant::Type;
+    auto bindDays = [&](double days) {
+        if (!std::isfinite(days) || days <= -657435 || days >= 2958466)
+            refuseValue(table, c, v);
+        const QByteArray text = formatDateTime(fromDayCount(days));
+        sqlite3_bind_text(st, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    };
+    switch (v.type()) {
+    case T::Empty:
+    case T::Null:
+        sqlite3_bind_null(st, at);
+        return;
+    case T::Bool:
+        sqlite3_bind_int(st, at, v.toBool() ? 1 : 0);
+        return;
+    case T::Int8:
+    case T::Int16:
+    case T::Int32:
+    case T::Int64:
+        if (c.type == ColumnType::DateTime)
+            return bindDays(double(v.toInt64()));
+        sqlite3_bind_int64(st, at, v.toInt64());
+        return;
+    case T::Double: {
+        const double d = v.toDouble();
+        if (c.type == ColumnType::DateTime)
+            return bindDays(d);
+        if (!std::isfinite(d))
+            refuseValue(table, c, v);
+        sqlite3_bind_double(st, at, d);
+        return;
+    }
+    case T::DateTime:
+        return bindDays(v.toDateTimeValue());
+    case T::Bytes: {
+        const QByteArray b = v.toBytes();
+        sqlite3_bind_blob(st, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    case T::Text:
+    case T::Array:
+        break;
+    }
+    const QByteArray u = v.toString().toUtf8();
+    if (c.type == ColumnType::Binary)
+        sqlite3_bind_blob(st, at, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+    else
+        sqlite3_bind_text(st, at, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -76,15 +139,58 @@ Session::Session(DataFolder folder) : m_folder(std::move(folder)), m_account(m_f
     registerServerProcedures();
 }
 
-Session::~Session() = default;
+Session::~Session()
+{
+    closeDatabase();
+}
+
+void Session::closeDatabase()
+{
+    for (sqlite3_stmt *st : std::as_const(m_deltaStatements))
+        sqlite3_finalize(st);
+    m_deltaStatements.clear();
+    m_db.reset();
+}
+
+void Session::setStatementLimits(int timeBudgetMs, std::function<bool()> cancelled)
+{
+    m_timeBudgetMs = timeBudgetMs;
+    m_cancelled = std::move(cancelled);
+    if (m_db)
+        m_db->engine().setLimits(m_timeBudgetMs, m_cancelled);
+}
 
 Database &Session::database()
 {
     if (!m_db) {
         const QString path = m_folder.pathOf(m_account);
         m_db = std::make_unique<Database>(path, false);
+        m_db->engine().setLimits(m_timeBudgetMs, m_cancelled);
+        m_db->engine().startBudget();
     }
     return *m_db;
+}
+
+sqlite3_stmt *Session::deltaStatement(const QByteArray &key, const std::function<QString()> &sql)
+{
+    auto it = m_deltaStatements.constFind(key);
+    if (it != m_deltaStatements.constEnd()) {
+        sqlite3_reset(*it);
+        sqlite3_clear_bindings(*it);
+        return *it;
+    }
+    sqlite3 *db = database().handle();
+    const QByteArray text = sql().toUtf8();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        throw SqlError(database().engine().errorText());
+    if (m_deltaStatements.size() > 500) {
+        for (sqlite3_stmt *old : std::as_const(m_deltaStatements))
+            sqlite3_finalize(old);
+        m_deltaStatements.clear();
+    }
+    m_deltaStatements.insert(key, st);
+    return st;
 }
 
 plat::wire::Reply Session::handle(const plat::wire::Call &call)
@@ -92,6 +198,8 @@ plat::wire::Reply Session::handle(const plat::wire::Call &call)
     plat::wire::Reply reply;
     reply.id = call.id;
     plat::VariantList args = call.args;
+    if (m_db)
+        m_db->engine().startBudget();
     try {
         reply.result = dispatch(call.method, args);
         reply.args = args;
@@ -102,10 +210,15 @@ plat::wire::Reply Session::handle(const plat::wire::Call &call)
     } catch (const plat::PacketError &e) {
         reply.ok = false;
         reply.error = QStringLiteral("数据包错误: ") + e.message();
+    } catch (const std::bad_alloc &) {
+        reply.ok = false;
+        reply.error = QStringLiteral("服务器内存不足,调用[%1]失败").arg(call.method);
     } catch (const std::exception &e) {
         reply.ok = false;
         reply.error = QString::fromUtf8(e.what());
     }
+    if (!reply.ok && m_db && !m_db->engine().interruption().isEmpty())
+        reply.error = m_db->engine().interruption();
     if (!reply.ok) {
         // A failed call leaves no transaction open on this connection.
         if (m_db && m_db->engine().inTransaction()) {
@@ -118,6 +231,57 @@ plat::wire::Reply Session::handle(const plat::wire::Call &call)
     return reply;
 }
 
+bool Session::logon(const QString &user, const QString &pass)
+{
+    m_loggedOn = false;
+    m_user.clear();
+    Database &db = database();
+    SqlEngine::Trusted own(db.engine());
+    auto query = [&](const char *sql, const QList<QString> &values, const std::function<void(sqlite3_stmt *)> &row) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db.handle(), sql, -1, &st, nullptr) != SQLITE_OK)
+            throw SqlError(db.engine().errorText());
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray u = values[i].toUtf8();
+            sqlite3_bind_text(st, i + 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            row(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            throw SqlError(db.engine().errorText());
+    };
+    // Both values compared exactly, as bound parameters.
+    qint64 count = 0;
+    query("select count(*) from Operator where userid = ?1 collate binary and passwd = ?2 collate binary", {user, pass},
+          [&](sqlite3_stmt *st) { count = sqlite3_column_int64(st, 0); });
+    if (count <= 0)
+        return false;
+    // The rights the server itself enforces (see AccessPolicy).
+    AccessPolicy policy;
+    policy.userId = user;
+    query("select m.ModuleName, u.Popedom from UserPriv u join ModuleList m on u.Moduleid = m.Moduleid"
+          " where u.Userid = ?1 collate binary",
+          {user}, [&](sqlite3_stmt *st) {
+              const QString module = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+              const qint64 rights = sqlite3_column_int64(st, 1);
+              constexpr qint64 Browse = 1, Privileged = 4096;
+              if (module.compare(QLatin1String("TFmQueryLog"), Qt::CaseInsensitive) == 0)
+                  policy.mayClearLog = (rights & (Browse | Privileged)) == (Browse | Privileged);
+              else if (module.compare(QLatin1String("TFmExpreStuctEmp"), Qt::CaseInsensitive) == 0)
+                  policy.mayAlterWage = (rights & Browse) != 0;
+          });
+    db.engine().setAccessPolicy(policy);
+    // Statements prepared under the rights of an earlier logon are prepared again.
+    for (sqlite3_stmt *st : std::as_const(m_deltaStatements))
+        sqlite3_finalize(st);
+    m_deltaStatements.clear();
+    m_loggedOn = true;
+    m_user = user;
+    return true;
+}
+
 plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
 {
     auto is = [&](const char *name) { return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
@@ -125,29 +289,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
     if (is("Logon")) {
         const QString user = textArg(args, 0, "Logon");
         const QString pass = textArg(args, 1, "Logon");
-        m_loggedOn = false;
-        m_user.clear();
-        Database &db = database();
-        sqlite3_stmt *st = nullptr;
-        // Both values compared exactly, as bound parameters.
-        const char *q = "select count(*) from Operator where userid = ?1 collate binary and passwd = ?2 collate binary";
-        if (sqlite3_prepare_v2(db.handle(), q, -1, &st, nullptr) != SQLITE_OK)
-            throw SqlError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
-        const QByteArray u = user.toUtf8(), p = pass.toUtf8();
-        sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, p.constData(), int(p.size()), SQLITE_TRANSIENT);
-        qint64 count = 0;
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            count = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        if (rc != SQLITE_ROW)
-            throw SqlError(QString::fromUtf8(sqlite3_errmsg(db.handle())));
-        if (count > 0) {
-            m_loggedOn = true;
-            m_user = user;
-        }
-        return plat::Variant(count);
+        return plat::Variant(qint64(logon(user, pass) ? 1 : 0));
     }
 
     if (is("OpenAccount")) {
@@ -155,7 +297,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         const QString name = DataFolder::checkName(textArg(args, 0, "OpenAccount"));
         if (!m_folder.exists(name))
             throw std::runtime_error(QStringLiteral("帐套[%1]不存在").arg(name).toStdString());
-        m_db.reset();
+        closeDatabase();
         m_account = name;
         m_loggedOn = false;
         m_user.clear();
@@ -334,6 +476,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
     if (!def)
         throw SqlError(QStringLiteral("数据表[%1]不存在").arg(tname));
     const TableDef table = *def;
+    sqlite3 *db = database().handle();
 
     // Key columns: as named by the client (checked against the table), else the table's own.
     QList<int> keyCols;
@@ -345,7 +488,8 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         const int idx = table.columnIndex(k);
         if (idx < 0)
             throw SqlError(QStringLiteral("数据表[%1]没有关键字段[%2]").arg(table.name, k));
-        keyCols << idx;
+        if (!keyCols.contains(idx))
+            keyCols << idx;
     }
     if (keyCols.isEmpty())
         for (const QString &k : table.keyColumns())
@@ -365,6 +509,10 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 return f;
         return -1;
     };
+    auto writable = [&](int f) {
+        const int c = colOf[f];
+        return c >= 0 && !delta.fields[f].readOnly && !table.columns[c].autoIncrement && !table.columns[c].readOnly;
+    };
     QList<int> keyField;
     for (int kc : keyCols) {
         const int f = fieldOf(kc);
@@ -376,22 +524,62 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
     for (const MasterDetail &md : BillItems)
         if (table.name.compare(QLatin1String(md.master), Qt::CaseInsensitive) == 0)
             items = &md;
+    const QString qtable = quoteName(table.name);
+    const QByteArray tableKey = table.name.toLower().toUtf8();
 
-    auto where = [&](int row) {
+    // Statements are told apart by table, kind, the columns written and which conditions
+    // test for null: one prepared statement per shape, values bound.
+    QByteArray key;
+    QList<int> bindCols;           // column of each parameter, in order
+    QList<const plat::Variant *> bindVals;
+    auto addKeyConditions = [&](int row, QStringList &conds) {
+        for (int i = 0; i < keyCols.size(); ++i) {
+            const ColumnDef &c = table.columns[keyCols[i]];
+            const plat::Variant &v = delta.cell(row, keyField[i]);
+            if (v.isEmptyOrNull()) {
+                conds << quoteName(c.name) + QStringLiteral(" IS NULL");
+                key += 'n';
+            } else {
+                conds << quoteName(c.name) + QStringLiteral("=?");
+                key += 'k';
+                bindCols << keyCols[i];
+                bindVals << &v;
+            }
+        }
+    };
+    auto keyText = [&](int row) {
         QStringList parts;
         for (int i = 0; i < keyCols.size(); ++i)
-            parts << keyCondition(table.columns[keyCols[i]], delta.cell(row, keyField[i]));
-        return parts.join(QStringLiteral(" and "));
+            parts << table.columns[keyCols[i]].name + QLatin1Char('=') + delta.cell(row, keyField[i]).toString();
+        return parts.join(QLatin1Char(','));
     };
-    auto runOne = [&](const QString &sql, int row, const char *what) {
-        const ResultSet rs = e.execute(sql);
-        if (rs.rowsChanged < 1) {
-            QStringList keyText;
-            for (int i = 0; i < keyCols.size(); ++i)
-                keyText << table.columns[keyCols[i]].name + QLatin1Char('=') + delta.cell(row, keyField[i]).toString();
-            throw SqlError(QStringLiteral("%1数据表[%2]的记录[%3]失败:记录不存在或已被其他用户修改")
-                               .arg(QString::fromUtf8(what), table.name, keyText.join(QLatin1Char(','))));
+    // Runs one change; it must touch exactly one row.
+    auto runOne = [&](const QString &sqlText, int row, const char *what) {
+        sqlite3_stmt *st = deltaStatement(key, [&] { return sqlText; });
+        for (int i = 0; i < bindVals.size(); ++i)
+            bindValue(st, i + 1, *bindVals[i], table, table.columns[bindCols[i]]);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE) {
+            const QString msg = e.errorText();
+            sqlite3_reset(st);
+            throw SqlError(QStringLiteral("%1数据表[%2]的记录[%3]失败:%4").arg(QString::fromUtf8(what), table.name, keyText(row), msg));
         }
+        const qint64 changed = sqlite3_changes64(db);
+        sqlite3_reset(st);
+        if (changed == 0)
+            throw SqlError(QStringLiteral("%1数据表[%2]的记录[%3]失败:记录不存在或已被其他用户修改")
+                               .arg(QString::fromUtf8(what), table.name, keyText(row)));
+        if (changed > 1)
+            throw SqlError(QStringLiteral("%1数据表[%2]的记录[%3]失败:关键字段对应了%4条记录,只能是一条")
+                               .arg(QString::fromUtf8(what), table.name, keyText(row))
+                               .arg(changed));
+    };
+    auto startShape = [&](char kind) {
+        key = tableKey;
+        key += '\0';
+        key += kind;
+        bindCols.clear();
+        bindVals.clear();
     };
 
     const bool ownTransaction = !e.inTransaction();
@@ -403,56 +591,92 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         for (int r = 0; r < rows; ++r) {
             const plat::RowState st = delta.state(r);
             if (st == plat::RowState::Inserted) {
-                QStringList cols, vals;
+                startShape('i');
+                QStringList cols;
                 for (int f = 0; f < nf; ++f) {
-                    const int c = colOf[f];
                     const plat::Variant &v = delta.cell(r, f);
-                    if (c < 0 || delta.fields[f].readOnly || table.columns[c].autoIncrement || table.columns[c].readOnly || v.isEmptyOrNull())
+                    if (!writable(f) || v.isEmptyOrNull())
                         continue;
-                    cols << table.columns[c].name;
-                    vals << sqlLiteral(v, table.columns[c].type);
+                    cols << quoteName(table.columns[colOf[f]].name);
+                    key += QByteArray::number(colOf[f]) + ',';
+                    bindCols << colOf[f];
+                    bindVals << &v;
                 }
                 if (cols.isEmpty())
                     throw SqlError(QStringLiteral("新增数据表[%1]的记录失败:没有字段值").arg(table.name));
-                runOne(QStringLiteral("insert into %1(%2) values (%3)").arg(table.name, cols.join(QLatin1Char(',')), vals.join(QLatin1Char(','))), r, "新增");
+                const QString params = QStringLiteral("?,").repeated(cols.size()).chopped(1);
+                runOne(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(qtable, cols.join(QLatin1Char(',')), params), r, "新增");
                 ++applied;
             } else if (st == plat::RowState::Original) {
                 if (r + 1 >= rows || delta.state(r + 1) != plat::RowState::Modified)
                     throw SqlError(QStringLiteral("数据包错误: 修改记录缺少新值"));
+                startShape('u');
                 QStringList sets, guards;
+                QList<int> guardCols;
+                QList<const plat::Variant *> guardVals;
+                QByteArray guardKey;
                 for (int f = 0; f < nf; ++f) {
-                    const int c = colOf[f];
-                    if (c < 0 || delta.fields[f].readOnly || table.columns[c].autoIncrement || table.columns[c].readOnly)
+                    if (!writable(f))
                         continue;
+                    const int c = colOf[f];
                     const plat::Variant &oldV = delta.cell(r, f);
                     const plat::Variant &newV = delta.cell(r + 1, f);
                     if (sameValue(oldV, newV))
                         continue;
                     const ColumnDef &col = table.columns[c];
-                    sets << col.name + QLatin1Char('=') + sqlLiteral(newV, col.type);
+                    sets << quoteName(col.name) + QStringLiteral("=?");
+                    key += QByteArray::number(c) + ',';
+                    bindCols << c;
+                    bindVals << &newV;
                     // A changed field must still hold the value the client started from:
                     // otherwise another user changed the row in between.
-                    if (col.type != ColumnType::Binary && !keyCols.contains(c))
-                        guards << keyCondition(col, oldV);
+                    if (col.type != ColumnType::Binary && !keyCols.contains(c)) {
+                        if (oldV.isEmptyOrNull()) {
+                            guards << quoteName(col.name) + QStringLiteral(" IS NULL");
+                            guardKey += 'n';
+                        } else {
+                            guards << quoteName(col.name) + QStringLiteral("=?");
+                            guardKey += 'g';
+                            guardCols << c;
+                            guardVals << &oldV;
+                        }
+                    }
                 }
                 if (!sets.isEmpty()) {
-                    QString w = where(r);
-                    if (!guards.isEmpty())
-                        w += QStringLiteral(" and ") + guards.join(QStringLiteral(" and "));
-                    runOne(QStringLiteral("update %1 set %2 where %3").arg(table.name, sets.join(QLatin1Char(',')), w), r, "修改");
+                    key += '|';
+                    QStringList conds;
+                    addKeyConditions(r, conds);
+                    conds << guards;
+                    key += guardKey;
+                    bindCols << guardCols;
+                    bindVals << guardVals;
+                    runOne(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qtable, sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND "))), r, "修改");
                     ++applied;
                 }
                 ++r; // the Modified row was handled with its Original
             } else if (st == plat::RowState::Modified) {
                 throw SqlError(QStringLiteral("数据包错误: 修改记录缺少原值"));
             } else if (st == plat::RowState::Deleted) {
-                runOne(QStringLiteral("delete from %1 where %2").arg(table.name, where(r)), r, "删除");
+                startShape('d');
+                QStringList conds;
+                addKeyConditions(r, conds);
+                runOne(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qtable, conds.join(QStringLiteral(" AND "))), r, "删除");
                 if (items) {
+                    // The bill's item rows go with its header (any number of them).
                     const int linkCol = table.columnIndex(QLatin1String(items->link));
                     const int f = linkCol >= 0 ? fieldOf(linkCol) : -1;
-                    if (f >= 0)
-                        e.execute(QStringLiteral("delete from %1 where %2=%3")
-                                      .arg(QLatin1String(items->detail), QLatin1String(items->link), sqlLiteral(delta.cell(r, f), ColumnType::Text)));
+                    if (f >= 0) {
+                        const QByteArray detailKey = QByteArray(items->detail) + "\0items";
+                        sqlite3_stmt *ds = deltaStatement(detailKey, [&] {
+                            return QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoteName(QLatin1String(items->detail)), quoteName(QLatin1String(items->link)));
+                        });
+                        const QByteArray link = delta.cell(r, f).toString().toUtf8();
+                        sqlite3_bind_text(ds, 1, link.constData(), int(link.size()), SQLITE_TRANSIENT);
+                        const int rc = sqlite3_step(ds);
+                        sqlite3_reset(ds);
+                        if (rc != SQLITE_DONE)
+                            throw SqlError(e.errorText());
+                    }
                 }
                 ++applied;
             }

@@ -10,9 +10,13 @@
 #include "DataPacket.h"
 #include "Wire.h"
 
+#include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
+
+struct sqlite3_stmt;
 
 namespace zentor {
 
@@ -33,8 +37,17 @@ public:
     // The database of the current account set, opened on first use. Raises SqlError.
     Database &database();
 
-    // Applies a packet of pending changes to a table in one transaction. Raises SqlError
-    // (nothing applied) when any change fails or touches no row. Returns the rows applied.
+    // Closes the database (the connection ends): the account set is free to drop.
+    void close() { closeDatabase(); }
+
+    // Limits for the statements of every call: a time budget and a check asked while they
+    // run (true: stop). Applied to the database when it opens.
+    void setStatementLimits(int timeBudgetMs, std::function<bool()> cancelled);
+
+    // Applies a packet of pending changes to a table, inside the caller's transaction
+    // when one is open, else in one of its own. Every change must touch exactly one row.
+    // Raises SqlError (the own transaction undone; the caller's left for it to roll
+    // back) when any change fails. Returns the rows applied.
     int applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields);
 
     // ApplyDeltas: several tables' pending changes (a bill's header and its lines) in one
@@ -43,12 +56,19 @@ public:
 
 private:
     plat::Variant dispatch(const QString &method, plat::VariantList &args);
+    bool logon(const QString &user, const QString &password);
+    void closeDatabase();
+    // A statement of the change-log writer, prepared once per table and row shape.
+    sqlite3_stmt *deltaStatement(const QByteArray &key, const std::function<QString()> &sql);
 
     DataFolder m_folder;
     QString m_account;
     std::unique_ptr<Database> m_db;
+    QHash<QByteArray, sqlite3_stmt *> m_deltaStatements;
     bool m_loggedOn = false;
     QString m_user;
+    int m_timeBudgetMs = 0;
+    std::function<bool()> m_cancelled;
 };
 
 } // namespace zentor

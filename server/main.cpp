@@ -20,8 +20,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zentor;
@@ -137,6 +140,7 @@ int main(int argc, char **argv)
     registerServerProcedures();
     try {
         if (cmd == QLatin1String("init")) {
+            ::umask(077);
             DataFolder::init(args[2], option(args, QStringLiteral("--cipher")));
             out(QStringLiteral("data folder %1 ready; demo operator: %2 (password: see docs/server.md)")
                     .arg(QFileInfo(args[2]).absoluteFilePath(), DemoLogon::userId()));
@@ -169,6 +173,14 @@ int main(int argc, char **argv)
                 return 1;
             }
             cfg.cipher(); // the settings file must be readable before clients come
+            // What the server writes is its owner's alone; descriptors up to the hard limit.
+            ::umask(077);
+            folder.restrictToOwner();
+            rlimit files{};
+            if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+                files.rlim_cur = files.rlim_max;
+                ::setrlimit(RLIMIT_NOFILE, &files);
+            }
             Server server(cfg);
             QString error;
             if (!server.start(&error)) {
@@ -180,7 +192,14 @@ int main(int argc, char **argv)
                          server.serverAddress().toString().toUtf8().constData(), unsigned(server.serverPort()));
             quitOnSignals();
             const int rc = app.exec();
-            server.stop();
+            std::fprintf(stderr, "zentor: stopping\n");
+            if (!server.stop()) {
+                // A call did not end within the grace: its transaction is not committed, and
+                // the database keeps every committed one.
+                std::fprintf(stderr, "zentor: calls still running after the stop grace; exiting\n");
+                std::fflush(stderr);
+                std::_Exit(rc);
+            }
             return rc;
         }
     } catch (const SqlError &e) {

@@ -58,7 +58,8 @@ bool loadGridPrintSetup(const QString &iniPath, const QString &report, const QSt
     if (count <= 0)
         return false;
     int found = 0;
-    for (int n = 1; n <= count; ++n) {
+    // The count is the file's word; the names present bound it.
+    for (int n = 1; n <= count && ini.valueExists(report, QString::number(n)); ++n) {
         const QString name = ini.readString(report, QString::number(n));
         schemes.append(name);
         if (name.compare(scheme, Qt::CaseInsensitive) == 0)

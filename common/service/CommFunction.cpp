@@ -32,6 +32,7 @@
 #include <QBuffer>
 #include <QEvent>
 #include <QFile>
+#include <QDebug>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -389,9 +390,18 @@ void TCommFunction::loadFieldProperty(const QStringList& TableNames, const TData
         ClientDataSet* props = mf->GetAdsQry();
         props->setIndexFieldNames(QString());
         const QString cache = GetAppPath() + QStringLiteral("xml/") + table + QStringLiteral(".xml");
+        bool cached = false;
         if (QFileInfo::exists(cache)) {
-            props->loadFromFile(cache);
-        } else {
+            try {
+                props->loadFromFile(cache);
+                cached = true;
+            } catch (const std::exception& e) {
+                // A damaged cache is as good as none: fetched again and rewritten below.
+                qWarning().noquote() << "field cache" << cache << "is damaged and is fetched again:" << e.what();
+                QFile::remove(cache);
+            }
+        }
+        if (!cached) {
             fetchScratch(mf, QStringLiteral("Select * from TablesProperty where tableName=%1").arg(QuotedStr(table)));
             if (!props->isActive())
                 continue;  // the shell has reported the failed query

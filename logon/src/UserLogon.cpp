@@ -141,7 +141,7 @@ TfmUserLogon::TfmUserLogon(QWidget *parent)
     connect(edPasswd, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
 
     const int timeout = sennoc::setting(QStringLiteral("Logon"), QStringLiteral("ConnectTimeout"), QStringLiteral("10")).toInt();
-    m_server.setConnectTimeout((timeout > 0 ? timeout : 10) * 1000);
+    m_server.setConnectTimeout((timeout > 0 ? qMin(timeout, 600) : 10) * 1000);
 }
 
 TfmUserLogon::~TfmUserLogon() = default;
@@ -271,8 +271,9 @@ bool TfmUserLogon::logonCheck()
     if (r.value.toInt64() <= 0)
         return false;
 
-    const QString sql = QStringLiteral("select o.userid,o.passwd,o.bCkAcc,o.ckAcclst,o.opername  from Operator o  where o.userid=%1 and o.Passwd=%2")
-                            .arg(sennoc::quoted(user), sennoc::quoted(enc));
+    // The server checked the password in Logon; no operator reads a password back.
+    const QString sql = QStringLiteral("select o.userid,o.bCkAcc,o.ckAcclst,o.opername  from Operator o  where o.userid=%1")
+                            .arg(sennoc::quoted(user));
     plat::ClientDataSet ds;
     try {
         const plat::Variant v = m_server.call(QStringLiteral("GetData"), {plat::Variant(sql)}).value;

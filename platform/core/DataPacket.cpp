@@ -620,6 +620,7 @@ struct PacketWriter::Impl
     bool withStates = false;
     qint64 rows = 0;
     QByteArray body;
+    qsizetype rowStart = 0;
 };
 
 PacketWriter::PacketWriter(const QList<FieldDef> &fields, bool withStates) : d(std::make_unique<Impl>())
@@ -631,6 +632,7 @@ PacketWriter::PacketWriter(const QList<FieldDef> &fields, bool withStates) : d(s
 PacketWriter::~PacketWriter() = default;
 
 qint64 PacketWriter::rowCount() const { return d->rows; }
+qint64 PacketWriter::byteCount() const { return d->body.size(); }
 
 void PacketWriter::addRow(const Variant *values, RowState state)
 {
@@ -641,6 +643,63 @@ void PacketWriter::addRow(const Variant *values, RowState state)
     for (int c = 0; c < nf; ++c)
         writeCell(w, values[c], d->fields[c]);
     ++d->rows;
+}
+
+void PacketWriter::beginRow(RowState state)
+{
+    d->rowStart = d->body.size();
+    if (d->withStates)
+        d->body.append(char(state));
+}
+
+void PacketWriter::nullCell()
+{
+    d->body.append(char(CellNull));
+}
+
+void PacketWriter::textCell(const char *utf8, qsizetype size)
+{
+    Writer w(d->body);
+    w.u8(CellValue);
+    w.bytes(utf8, size);
+}
+
+void PacketWriter::integerCell(qint64 v)
+{
+    Writer w(d->body);
+    w.u8(CellValue);
+    w.zigzag(v);
+}
+
+void PacketWriter::doubleCell(double v)
+{
+    Writer w(d->body);
+    w.u8(CellValue);
+    w.f64(v);
+}
+
+void PacketWriter::boolCell(bool v)
+{
+    Writer w(d->body);
+    w.u8(CellValue);
+    w.u8(v ? 1 : 0);
+}
+
+void PacketWriter::bytesCell(const char *data, qsizetype size)
+{
+    Writer w(d->body);
+    w.u8(CellValue);
+    w.bytes(data, size);
+}
+
+void PacketWriter::endRow()
+{
+    ++d->rows;
+}
+
+void PacketWriter::abandonRow()
+{
+    d->body.truncate(d->rowStart);
 }
 
 QByteArray PacketWriter::finish()
@@ -800,21 +859,25 @@ QByteArray zlibCompress(const QByteArray &data, int level)
     return out;
 }
 
-QByteArray zlibInflate(const QByteArray &data)
+QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes)
 {
     if (data.isEmpty())
         return {};
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw PacketError(QStringLiteral("解压缩初始化失败"));
-    QByteArray out(std::max<qsizetype>(data.size() * 4, 4096), Qt::Uninitialized);
+    QByteArray out(std::min<qint64>(std::max<qsizetype>(data.size() * 4, 4096), maxBytes + 1), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     zs.avail_in = uInt(data.size());
     qsizetype produced = 0;
     int rc = Z_OK;
     while (true) {
+        if (produced > maxBytes) {
+            inflateEnd(&zs);
+            throw PacketError(QStringLiteral("数据包解压缩失败: 解压后超过 %1 MB").arg(maxBytes / (1024 * 1024)));
+        }
         if (produced == out.size())
-            out.resize(out.size() * 2);
+            out.resize(std::min<qint64>(out.size() * 2, maxBytes + 1));
         zs.next_out = reinterpret_cast<Bytef *>(out.data() + produced);
         zs.avail_out = uInt(std::min<qsizetype>(out.size() - produced, 1 << 30));
         const uInt before = zs.avail_out;

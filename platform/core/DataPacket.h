@@ -134,7 +134,20 @@ public:
     // values points at fieldCount() values in field order.
     void addRow(const Variant *values, RowState state = RowState::Unchanged);
     void addRow(const QList<Variant> &values, RowState state = RowState::Unchanged) { addRow(values.constData(), state); }
+    // The same row cell by cell, from values that are already in the field's terms
+    // (a server reading its database): beginRow, one call per field in field order,
+    // endRow. abandonRow drops a row begun. Texts are UTF-8; date-times are day counts.
+    void beginRow(RowState state = RowState::Unchanged);
+    void nullCell();
+    void textCell(const char *utf8, qsizetype size);
+    void integerCell(qint64 v);
+    void doubleCell(double v);   // Float, Decimal and date-time fields
+    void boolCell(bool v);
+    void bytesCell(const char *data, qsizetype size);
+    void endRow();
+    void abandonRow();
     qint64 rowCount() const;
+    qint64 byteCount() const; // bytes written so far
     // The packet in binary form; the writer starts empty again.
     QByteArray finish();
 
@@ -143,10 +156,14 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The largest packet in binary form: the server refuses to build a larger one and the
+// client refuses to inflate one (a small stream can inflate a thousandfold).
+constexpr qint64 MaxPacketBytes = 256 * 1024 * 1024;
+
 // zlib streams (RFC 1950). compress never fails; inflate raises PacketError
-// when the bytes are not one complete zlib stream. Empty input gives empty
-// output both ways.
+// when the bytes are not one complete zlib stream or would inflate beyond
+// maxBytes. Empty input gives empty output both ways.
 PLATFORM_EXPORT QByteArray zlibCompress(const QByteArray &data, int level = 1);
-PLATFORM_EXPORT QByteArray zlibInflate(const QByteArray &data);
+PLATFORM_EXPORT QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes = MaxPacketBytes);
 
 } // namespace plat

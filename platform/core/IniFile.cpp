@@ -30,10 +30,23 @@ IniFile::~IniFile()
 
 void IniFile::load()
 {
+    // Settings are small regular files: anything else (a device, a pipe, a huge file)
+    // reads as empty rather than forever.
+    const QFileInfo info(m_fileName);
+    if (!info.exists())
+        return; // a missing file reads as empty
+    if (!info.isFile()) {
+        qWarning().noquote() << "IniFile:" << m_fileName << "is not a regular file; read as empty";
+        return;
+    }
     QFile f(m_fileName);
     if (!f.open(QIODevice::ReadOnly))
-        return; // a missing file reads as empty
-    const QByteArray bytes = f.readAll();
+        return;
+    const QByteArray bytes = f.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) {
+        qWarning().noquote() << "IniFile:" << m_fileName << "is larger than" << MaxFileBytes << "bytes; read as empty";
+        return;
+    }
     QString text;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         text = QString::fromUtf8(bytes.mid(3));

@@ -39,6 +39,8 @@ class PLATFORM_EXPORT IniFile
 {
 public:
     enum class WriteMode { Immediate, Deferred };
+    // A settings file larger than this, or one that is not a regular file, reads as empty.
+    static constexpr qint64 MaxFileBytes = 4 * 1024 * 1024;
 
     explicit IniFile(const QString &fileName, WriteMode mode = WriteMode::Immediate);
     ~IniFile(); // Deferred: saves pending changes; a failure is logged, not thrown

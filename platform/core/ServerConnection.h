@@ -71,7 +71,8 @@ public:
     QString host() const { return m_host; }
     void setPort(quint16 port) { m_port = port; }
     quint16 port() const { return m_port; }
-    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    // Clamped to 0.1 s .. 10 minutes (a setting read from a file can hold anything).
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms < 100 ? 100 : ms > 600000 ? 600000 : ms; }
     void setCallTimeout(int ms) { m_callTimeoutMs = ms; } // <= 0: wait without limit
     int callTimeout() const { return m_callTimeoutMs; }
 

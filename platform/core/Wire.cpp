@@ -9,6 +9,22 @@ namespace plat::wire {
 namespace {
 
 constexpr int kMaxArrayDepth = 16;
+// Values decoded from one payload. A value takes far more memory decoded than its one or
+// two encoded bytes, so a frame of empty values must not expand without bound. Real calls
+// carry a handful of values (a change log travels as one byte string).
+constexpr std::uint32_t kMaxValuesPerPayload = 100000;
+
+// Counts the values decoded from one payload.
+struct Budget
+{
+    std::uint32_t left = kMaxValuesPerPayload;
+    void take()
+    {
+        if (left == 0)
+            throw WireError(QStringLiteral("通讯数据包含的值过多"));
+        --left;
+    }
+};
 
 [[noreturn]] void damaged()
 {
@@ -136,9 +152,10 @@ void encode(QByteArray &out, const Variant &v, int depth)
     }
 }
 
-Variant decode(const char *&p, const char *end, int depth)
+Variant decode(const char *&p, const char *end, int depth, Budget &budget)
 {
     using T = Variant::Type;
+    budget.take();
     const std::uint8_t t = getU8(p, end);
     if (t > std::uint8_t(T::Array))
         damaged();
@@ -163,7 +180,7 @@ Variant decode(const char *&p, const char *end, int depth)
         VariantList items;
         items.reserve(n);
         for (std::uint32_t i = 0; i < n; ++i)
-            items.append(decode(p, end, depth + 1));
+            items.append(decode(p, end, depth + 1, budget));
         return Variant(items);
     }
     }
@@ -177,7 +194,7 @@ void putArgs(QByteArray &out, const VariantList &args)
         encode(out, a, 0);
 }
 
-VariantList getArgs(const char *&p, const char *end)
+VariantList getArgs(const char *&p, const char *end, Budget &budget)
 {
     const std::uint32_t n = getU32(p, end);
     if (n > std::uint64_t(end - p))
@@ -185,7 +202,7 @@ VariantList getArgs(const char *&p, const char *end)
     VariantList args;
     args.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
-        args.append(decode(p, end, 0));
+        args.append(decode(p, end, 0, budget));
     return args;
 }
 
@@ -194,7 +211,11 @@ VariantList getArgs(const char *&p, const char *end)
 WireError::WireError(const QString &message) : std::runtime_error(message.toStdString()) {}
 
 void encodeValue(QByteArray &out, const Variant &v) { encode(out, v, 0); }
-Variant decodeValue(const char *&p, const char *end) { return decode(p, end, 0); }
+Variant decodeValue(const char *&p, const char *end)
+{
+    Budget budget;
+    return decode(p, end, 0, budget);
+}
 
 QByteArray encodeCall(const Call &call)
 {
@@ -235,9 +256,25 @@ Call decodeCall(const QByteArray &payload)
     Call c;
     c.id = getU32(p, end);
     c.method = getText(p, end);
-    c.args = getArgs(p, end);
+    Budget budget;
+    c.args = getArgs(p, end, budget);
     if (p != end)
         damaged();
+    return c;
+}
+
+Call decodeCallHead(const QByteArray &payload)
+{
+    const char *p = payload.constData();
+    const char *end = p + payload.size();
+    if (getU8(p, end) != 'C')
+        damaged();
+    Call c;
+    c.id = getU32(p, end);
+    const std::uint32_t n = getU32(p, end);
+    if (n > std::uint64_t(end - p) || n > 256)
+        damaged();
+    c.method = QString::fromUtf8(p, qsizetype(n));
     return c;
 }
 
@@ -251,8 +288,9 @@ Reply decodeReply(const QByteArray &payload)
     r.id = getU32(p, end);
     r.ok = getU8(p, end) != 0;
     if (r.ok) {
-        r.result = decode(p, end, 0);
-        r.args = getArgs(p, end);
+        Budget budget;
+        r.result = decode(p, end, 0, budget);
+        r.args = getArgs(p, end, budget);
     } else {
         r.error = getText(p, end);
     }

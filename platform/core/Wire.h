@@ -8,7 +8,7 @@
 //                     server left them (by-reference arguments written back)
 //             not ok: the server's error text
 // Values are typed (every plat::Variant kind, bytes and arrays included); texts
-// are UTF-8. One implementation serves both sides.
+// are UTF-8. A payload holds at most 100,000 values (arrays count their items). One implementation serves both sides.
 //
 // Remote methods and their argument order (by-reference arguments are written
 // back in the reply's argument list at the same positions):
@@ -67,6 +67,8 @@ PLATFORM_EXPORT QByteArray encodeCall(const Call &call);
 PLATFORM_EXPORT QByteArray encodeReply(const Reply &reply);
 PLATFORM_EXPORT bool isCall(const QByteArray &payload);
 PLATFORM_EXPORT Call decodeCall(const QByteArray &payload);
+// Only the id and the method name of a call (its arguments are not decoded).
+PLATFORM_EXPORT Call decodeCallHead(const QByteArray &payload);
 PLATFORM_EXPORT Reply decodeReply(const QByteArray &payload);
 
 // One value, appended to / read from a buffer.
@@ -82,6 +84,7 @@ class PLATFORM_EXPORT FrameReader
 public:
     explicit FrameReader(std::uint32_t maxFrame = DefaultMaxFrame) : m_max(maxFrame) {}
     void append(const QByteArray &bytes) { m_buffer.append(bytes); }
+    void setMaxFrame(std::uint32_t maxFrame) { m_max = maxFrame; }
     // True and the payload when a whole frame is buffered. Raises WireError
     // when the announced length exceeds the limit.
     bool next(QByteArray &payload);

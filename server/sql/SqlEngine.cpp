@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QElapsedTimer>
 #include <QReadWriteLock>
 #include <QVarLengthArray>
 
@@ -97,6 +98,168 @@ struct SqlEngine::Impl
     QHash<QString, sqlite3_stmt *> stmts;
     sqlite3_stmt *versionStmt = nullptr;
 
+    // Rights (see AccessPolicy): absent = nothing restricted.
+    std::unique_ptr<AccessPolicy> policy;
+    QByteArray policyUser;   // UTF-8 of policy->userId, for zt_session_user()
+    int trusted = 0;         // > 0: the engine's or the server's own statements
+    QString refusal;         // why the authorizer refused the last statement
+
+    struct TrustedScope
+    {
+        Impl *impl;
+        explicit TrustedScope(Impl *i) : impl(i) { ++impl->trusted; }
+        ~TrustedScope() { --impl->trusted; }
+    };
+
+    static bool named(const char *s, const char *name) { return s && sqlite3_stricmp(s, name) == 0; }
+
+    int deny(const QString &why)
+    {
+        refusal = why;
+        return SQLITE_DENY;
+    }
+
+    static int authorize(void *self, int action, const char *a3, const char *a4, const char *db, const char *trigger)
+    {
+        auto *impl = static_cast<Impl *>(self);
+        try {
+            return impl->decide(action, a3, a4, db, trigger);
+        } catch (...) {
+            return SQLITE_DENY;
+        }
+    }
+
+    int decide(int action, const char *a3, const char *a4, const char *, const char *trigger)
+    {
+        if (!policy || trusted > 0)
+            return SQLITE_OK;
+        // The engine's own canonicalising and checking triggers do what they were made for.
+        if (trigger && sqlite3_strnicmp(trigger, "zt_", 3) == 0)
+            return SQLITE_OK;
+        const QString noRight = QStringLiteral("没有权限:");
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_FUNCTION:
+        case SQLITE_RECURSIVE:
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_CREATE_TEMP_INDEX:
+        case SQLITE_DROP_TEMP_TABLE:
+        case SQLITE_DROP_TEMP_INDEX:
+            return SQLITE_OK;
+        case SQLITE_READ:
+            // Nobody reads a password (the server checks them at logon).
+            if (named(a3, "Operator") && named(a4, "passwd"))
+                return SQLITE_IGNORE;
+            return SQLITE_OK;
+        case SQLITE_PRAGMA:
+            // Only the read-only catalogue questions the engine itself asks.
+            if (!a4 && (named(a3, "schema_version") || named(a3, "table_info") || named(a3, "table_xinfo")))
+                return SQLITE_OK;
+            return deny(noRight + QStringLiteral("不允许执行 pragma"));
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE: {
+            if (!a3)
+                return deny(noRight + QStringLiteral("不允许修改"));
+            // Temporary tables record themselves in the temporary schema: harmless.
+            if (named(a3, "sqlite_temp_master") || named(a3, "sqlite_temp_schema"))
+                return SQLITE_OK;
+            if (sqlite3_strnicmp(a3, "sqlite_", 7) == 0 || sqlite3_strnicmp(a3, "zt_", 3) == 0)
+                return deny(noRight + QStringLiteral("不允许修改系统表[%1]").arg(QString::fromUtf8(a3)));
+            if (named(a3, "UserPriv") || named(a3, "ModuleList"))
+                return deny(noRight + QStringLiteral("不允许修改表[%1]").arg(QString::fromUtf8(a3)));
+            if (named(a3, "Operator")) {
+                // An operator changes its own password (a temporary trigger holds it to its
+                // own row); nothing else of the table.
+                if (action == SQLITE_UPDATE && named(a4, "passwd"))
+                    return SQLITE_OK;
+                return deny(noRight + QStringLiteral("不允许修改操作员表"));
+            }
+            if (named(a3, "LogFile")) {
+                if (action == SQLITE_INSERT)
+                    return SQLITE_OK;
+                if (action == SQLITE_DELETE && policy->mayClearLog)
+                    return SQLITE_OK;
+                return deny(noRight + QStringLiteral("不允许修改或删除系统日志"));
+            }
+            return SQLITE_OK;
+        }
+        default:
+            // Attach, views, triggers, indexes, tables, alter, virtual tables: none sent by
+            // a window outside the statements the engine checks itself.
+            return deny(noRight + QStringLiteral("不允许修改数据库结构"));
+        }
+    }
+
+    // A statement a window sends that changes the schema: temporary tables always; the
+    // wage-item columns for the operator with that right; nothing else.
+    void checkSchemaChange(const Node &n)
+    {
+        if (!policy || trusted > 0)
+            return;
+        auto temp = [](const QString &name) { return name.startsWith(u'#'); };
+        auto wage = [](const QString &name) { return name.compare(QLatin1String("Wage"), Qt::CaseInsensitive) == 0; };
+        bool allowed = true;
+        switch (n.kind) {
+        case Node::CreateTable: allowed = n.table.temp || temp(n.table.name); break;
+        case Node::SelectInto: allowed = temp(n.target); break;
+        case Node::DropTable:
+            for (const QString &name : n.names)
+                allowed = allowed && (temp(name) || !tables.contains(name.toLower()));
+            break;
+        case Node::AlterAdd:
+        case Node::AlterColumn:
+        case Node::AlterDrop: allowed = temp(n.target) || (wage(n.target) && policy->mayAlterWage); break;
+        default: break;
+        }
+        if (!allowed)
+            throw SqlError(QStringLiteral("没有权限:不允许修改数据表[%1]的结构")
+                               .arg(n.kind == Node::CreateTable ? n.table.name : n.kind == Node::DropTable ? n.names.join(u',') : n.target));
+    }
+
+    void checkRename(const plat::VariantList &args)
+    {
+        if (!policy || trusted > 0)
+            return;
+        const QStringList parts = args.isEmpty() ? QStringList() : args[0].toString().split(u'.');
+        const bool column = args.size() > 2 && args[2].toString().compare(QLatin1String("column"), Qt::CaseInsensitive) == 0;
+        const bool wageColumn = column && parts.size() >= 2
+            && parts[parts.size() - 2].compare(QLatin1String("Wage"), Qt::CaseInsensitive) == 0;
+        if (!(wageColumn && policy->mayAlterWage) && !(parts.size() && parts.last().startsWith(u'#')))
+            throw SqlError(QStringLiteral("没有权限:不允许改名[%1]").arg(args.isEmpty() ? QString() : args[0].toString()));
+    }
+
+    // Execution limits (see SqlEngine::setLimits).
+    int budgetMs = 0;
+    std::function<bool()> cancelled;
+    QElapsedTimer callTimer;
+    QString interruption;
+
+    // SQLite's progress callback: non-zero stops the running statement.
+    static int progress(void *self)
+    {
+        auto *impl = static_cast<Impl *>(self);
+        if (impl->budgetMs > 0 && impl->callTimer.isValid() && impl->callTimer.elapsed() > impl->budgetMs) {
+            impl->interruption = QStringLiteral("语句执行超过%1秒,已中止").arg(impl->budgetMs / 1000.0);
+            return 1;
+        }
+        if (impl->cancelled) {
+            bool stop = false;
+            try {
+                stop = impl->cancelled();
+            } catch (...) {
+                stop = true;
+            }
+            if (stop) {
+                impl->interruption = QStringLiteral("连接已断开或服务器正在停止,语句已中止");
+                return 1;
+            }
+        }
+        return 0;
+    }
+
     ~Impl()
     {
         for (sqlite3_stmt *s : std::as_const(stmts))
@@ -105,14 +268,25 @@ struct SqlEngine::Impl
             sqlite3_finalize(versionStmt);
     }
 
-    [[noreturn]] void fail() const { throw SqlError(QString::fromUtf8(sqlite3_errmsg(db))); }
+    [[noreturn]] void fail() const
+    {
+        if ((sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT && !interruption.isEmpty())
+            throw SqlError(interruption);
+        if ((sqlite3_errcode(db) & 0xff) == SQLITE_AUTH && !refusal.isEmpty())
+            throw SqlError(refusal);
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
 
     void exec(const QString &sql)
     {
         char *err = nullptr;
         if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+            QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
             sqlite3_free(err);
+            if ((sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT && !interruption.isEmpty())
+                msg = interruption;
+            else if ((sqlite3_errcode(db) & 0xff) == SQLITE_AUTH && !refusal.isEmpty())
+                msg = refusal;
             throw SqlError(msg);
         }
     }
@@ -316,10 +490,78 @@ struct SqlEngine::Impl
         const QString schema = temp ? QStringLiteral("temp.") : QString();
         exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + quoteName(QStringLiteral("zt_ins_") + table));
         exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + quoteName(QStringLiteral("zt_upd_") + table));
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + quoteName(QStringLiteral("zt_chki_") + table));
+        exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + schema + quoteName(QStringLiteral("zt_chku_") + table));
     }
 
-    // Triggers that canonicalise what is written: date-times, decimals, bits, identities.
+    // A value the column's declared type cannot hold is a conversion error, as on the
+    // original database, naming the column: a condition on NEW that is true for such a
+    // value (empty when the type takes anything).
+    static QString badValueCondition(const QString &table, const ColumnDecl &c, QString &message)
+    {
+        const QString v = QStringLiteral("NEW.") + quoteName(c.name);
+        QString cond;
+        if (c.type.type == ColumnType::Integer && !c.type.isBit) {
+            cond = QStringLiteral("typeof(%1) NOT IN ('integer','null')").arg(v);
+            if (c.type.size == 1)
+                cond += QStringLiteral(" OR %1 NOT BETWEEN 0 AND 255").arg(v);
+            else if (c.type.size == 2)
+                cond += QStringLiteral(" OR %1 NOT BETWEEN -32768 AND 32767").arg(v);
+            else if (c.type.size == 4)
+                cond += QStringLiteral(" OR %1 NOT BETWEEN -2147483648 AND 2147483647").arg(v);
+        } else if (c.type.isDecimal) {
+            const int digits = qMax(0, c.type.precision - c.type.scale);
+            cond = QStringLiteral("typeof(%1) NOT IN ('real','integer','null') OR abs(%1) >= 1e%2").arg(v).arg(digits);
+        } else if (c.type.type == ColumnType::Float) {
+            cond = QStringLiteral("typeof(%1) NOT IN ('real','integer','null') OR abs(%1) > 1.7976931348623157e308").arg(v);
+        } else if (c.type.isDate) {
+            cond = QStringLiteral("%1 IS NOT NULL AND NOT zt_valid_dt(%1)").arg(v);
+        } else {
+            return {};
+        }
+        QString name = table + u'.' + c.name;
+        name.replace(u'\'', QLatin1String("''"));
+        QString tt = c.type.tsql;
+        tt.replace(u'\'', QLatin1String("''"));
+        message = QStringLiteral("字段[%1]的值无法转换为 %2 或超出范围").arg(name, tt);
+        return cond;
+    }
+
+    void createCheckTriggers(const TableDecl &td)
+    {
+        QStringList whens, bodies, cols;
+        for (const ColumnDecl &c : td.columns) {
+            if (!c.computedSql.isEmpty() || (c.identity && rowidKey(td, c)))
+                continue;
+            QString message;
+            const QString cond = badValueCondition(td.name, c, message);
+            if (cond.isEmpty())
+                continue;
+            whens << u'(' + cond + u')';
+            bodies << QStringLiteral("SELECT RAISE(ABORT, '%1') WHERE %2;").arg(message, cond);
+            cols << quoteName(c.name);
+        }
+        if (whens.isEmpty())
+            return;
+        const QString temp = td.temp ? QStringLiteral("TEMP ") : QString();
+        const QString t = quoteName(td.name);
+        const QString when = whens.join(QStringLiteral(" OR "));
+        const QString body = bodies.join(u' ');
+        exec(QStringLiteral("CREATE %1TRIGGER %2 AFTER INSERT ON %3 WHEN %4 BEGIN %5 END")
+                 .arg(temp, quoteName(QStringLiteral("zt_chki_") + td.name), t, when, body));
+        exec(QStringLiteral("CREATE %1TRIGGER %2 AFTER UPDATE OF %3 ON %4 WHEN %5 BEGIN %6 END")
+                 .arg(temp, quoteName(QStringLiteral("zt_chku_") + td.name), cols.join(u','), t, when, body));
+    }
+
+    // Triggers that canonicalise what is written (date-times, decimals, bits, identities)
+    // and refuse values the declared types cannot hold.
     void createTriggers(const TableDecl &td)
+    {
+        createCanonicalTriggers(td);
+        createCheckTriggers(td);
+    }
+
+    void createCanonicalTriggers(const TableDecl &td)
     {
         QStringList sets, whens, cols;
         for (const ColumnDecl &c : td.columns) {
@@ -900,6 +1142,8 @@ struct SqlEngine::Impl
                 }
             }
             if (sink) {
+                if (sink->rawRow(st, computed.constData()))
+                    continue;
                 for (int i = 0; i < ncols; ++i)
                     buffer[i] = value(st, i, rs.columns[i], computed[i]);
                 sink->row(buffer.constData(), ncols);
@@ -1036,7 +1280,10 @@ struct SqlEngine::Impl
             columns = u'(' + names.join(u',') + QStringLiteral(") ");
             td.columns.insert(qMin(n.identityAt, int(td.columns.size())), n.column);
         }
-        createTable(td);
+        {
+            TrustedScope own(this);
+            createTable(td);
+        }
         QString name = td.name;
         if (td.temp && !name.startsWith(u'#'))
             name.prepend(u'#');
@@ -1065,6 +1312,8 @@ struct SqlEngine::Impl
         case Node::Exec: {
             const plat::VariantList args = evalArgs(n.args);
             if (n.proc.compare(QLatin1String("sp_rename"), Qt::CaseInsensitive) == 0) {
+                checkRename(args);
+                TrustedScope own(this);
                 spRename(args);
                 return;
             }
@@ -1083,23 +1332,41 @@ struct SqlEngine::Impl
             }
             return;
         }
-        case Node::CreateTable:
+        case Node::CreateTable: {
+            checkSchemaChange(n);
+            TrustedScope own(this);
             createTable(n.table);
             return;
-        case Node::AlterAdd:
+        }
+        case Node::AlterAdd: {
+            checkSchemaChange(n);
+            TrustedScope own(this);
             alterAdd(n.target, n.column);
             return;
-        case Node::AlterColumn:
+        }
+        case Node::AlterColumn: {
+            checkSchemaChange(n);
+            TrustedScope own(this);
             alterColumn(n.target, n.column);
             return;
-        case Node::AlterDrop:
+        }
+        case Node::AlterDrop: {
+            checkSchemaChange(n);
+            TrustedScope own(this);
             alterDrop(n.target, n.names);
             return;
-        case Node::DropTable:
+        }
+        case Node::DropTable: {
+            checkSchemaChange(n);
+            TrustedScope own(this);
             for (const QString &name : n.names)
                 dropTable(name, !n.target.isEmpty());
             return;
+        }
         case Node::SelectInto:
+            // The select is the client's and runs under its rights; only making the
+            // table is the engine's own work.
+            checkSchemaChange(n);
             selectInto(n, changes);
             return;
         }
@@ -1131,10 +1398,37 @@ struct SqlEngine::Impl
 
 // ------------------------------------------------------------------ engine
 
+namespace {
+// zt_valid_dt(x): 1 when x is a date-time a datetime column can hold.
+void validDateTime(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    bool ok = false;
+    switch (sqlite3_value_type(a[0])) {
+    case SQLITE_NULL: ok = true; break;
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double days = sqlite3_value_double(a[0]);
+        ok = days > -657435 && days < 2958466;
+        break;
+    }
+    case SQLITE_TEXT: {
+        DateParts p;
+        ok = parseDateTime(reinterpret_cast<const char *>(sqlite3_value_text(a[0])), sqlite3_value_bytes(a[0]), p) && p.y >= 1
+            && p.y <= 9999;
+        break;
+    }
+    default: break;
+    }
+    sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+} // namespace
+
 SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>())
 {
     d->db = db;
-    if (!registerSqlFunctions(db))
+    if (!registerSqlFunctions(db)
+        || sqlite3_create_function_v2(db, "zt_valid_dt", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                      validDateTime, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
     sqlite3_busy_timeout(db, 10000);
     d->exec(QStringLiteral(
@@ -1158,7 +1452,89 @@ SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>())
         d->exec(QStringLiteral("ALTER TABLE zt_columns ADD COLUMN expr TEXT"));
 }
 
-SqlEngine::~SqlEngine() = default;
+SqlEngine::~SqlEngine()
+{
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+}
+
+void SqlEngine::setLimits(int timeBudgetMs, std::function<bool()> cancelled)
+{
+    d->budgetMs = timeBudgetMs;
+    d->cancelled = std::move(cancelled);
+    sqlite3_progress_handler(m_db, 2000, &Impl::progress, d.get());
+}
+
+namespace {
+// zt_session_user(): the operator the connection's rights are for.
+void sessionUser(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    const auto *user = static_cast<const QByteArray *>(sqlite3_user_data(ctx));
+    sqlite3_result_text(ctx, user->constData(), int(user->size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+void SqlEngine::setAccessPolicy(const AccessPolicy &policy)
+{
+    Impl::TrustedScope own(d.get());
+    d->refresh();
+    d->policy = std::make_unique<AccessPolicy>(policy);
+    d->policyUser = policy.userId.toUtf8();
+    sqlite3_create_function_v2(m_db, "zt_session_user", 0, SQLITE_UTF8, &d->policyUser, sessionUser, nullptr, nullptr, nullptr);
+    // An operator changes no password but its own.
+    d->exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.zt_own_passwd"));
+    if (d->lookup(QStringLiteral("Operator")))
+        d->exec(QStringLiteral("CREATE TEMP TRIGGER zt_own_passwd BEFORE UPDATE OF passwd ON main.Operator"
+                               " WHEN OLD.userid COLLATE BINARY IS NOT zt_session_user()"
+                               " BEGIN SELECT RAISE(ABORT, '没有权限:只能修改自己的密码'); END"));
+    sqlite3_set_authorizer(m_db, &Impl::authorize, d.get());
+    // Statements prepared under other rights are prepared again.
+    d->dropCachedStatements();
+    d->plans.clear();
+}
+
+void SqlEngine::clearAccessPolicy()
+{
+    sqlite3_set_authorizer(m_db, nullptr, nullptr);
+    d->policy.reset();
+    d->dropCachedStatements();
+    d->plans.clear();
+}
+
+bool SqlEngine::restricted() const
+{
+    return d->policy != nullptr;
+}
+
+SqlEngine::Trusted::Trusted(SqlEngine &engine) : m_engine(engine)
+{
+    ++m_engine.d->trusted;
+}
+
+SqlEngine::Trusted::~Trusted()
+{
+    --m_engine.d->trusted;
+}
+
+void SqlEngine::startBudget()
+{
+    d->callTimer.start();
+    d->interruption.clear();
+}
+
+QString SqlEngine::interruption() const
+{
+    return d->interruption;
+}
+
+QString SqlEngine::errorText() const
+{
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    if (code == SQLITE_INTERRUPT && !d->interruption.isEmpty())
+        return d->interruption;
+    if (code == SQLITE_AUTH && !d->refusal.isEmpty())
+        return d->refusal;
+    return QString::fromUtf8(sqlite3_errmsg(m_db));
+}
 
 ResultSet SqlEngine::execute(const QString &tsql)
 {

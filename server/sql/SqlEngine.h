@@ -35,6 +35,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace zentor {
 
@@ -98,6 +99,18 @@ private:
 
 class SqlEngine;
 
+// What the operator logged on to a connection may do beyond reading and writing the
+// business tables. The client sends the statements of its windows; on the server a
+// statement no window sends is refused: schema changes but for temporary tables and the
+// wage-item columns, pragmas, attached files, views and triggers, writes to the rights and
+// menu tables and to other operators, reading any password.
+struct AccessPolicy
+{
+    QString userId;            // the operator (its own password it may change)
+    bool mayClearLog = false;  // holds the log viewer's clearing right
+    bool mayAlterWage = false; // holds the wage-item window's right
+};
+
 // A stored procedure: literal arguments as given in `exec name a, b, ...`
 // (texts, integers, doubles, null). It runs inside the caller's batch
 // transaction and may call engine.execute() with T-SQL of its own; what it
@@ -114,6 +127,9 @@ public:
     virtual void begin(const QList<ColumnDef> &columns) = 0;
     // One row; values[0 .. count) are valid during the call only.
     virtual void row(const plat::Variant *values, int count) = 0;
+    // The same row straight from the statement, when the sink can take it so (computed
+    // tells the columns that are not a table's); false: row() is called instead.
+    virtual bool rawRow(sqlite3_stmt *, const bool * /*computed*/) { return false; }
 };
 
 class SqlEngine
@@ -157,6 +173,36 @@ public:
     // Declared tables (from the metadata table); nullptr when unknown.
     // Temporary #tables of this connection are included.
     const TableDef *table(const QString &name);
+
+    // Limits of what runs on this connection: a call's time budget (<= 0: none) and a
+    // check asked every little while as statements run (true: stop now, e.g. the peer
+    // went or the server stops). A stopped statement fails like any other, and
+    // interruption() tells why.
+    void setLimits(int timeBudgetMs, std::function<bool()> cancelled);
+    void startBudget();            // a call begins: its time budget starts now
+    QString interruption() const;  // why the last statement was stopped, or empty
+    // The text of the connection's last error: why a statement was stopped or refused,
+    // else the database's own message.
+    QString errorText() const;
+
+    // Puts the connection under an operator's rights (see AccessPolicy); before the first
+    // call, or after clearAccessPolicy(), nothing is restricted (schema building, tools).
+    void setAccessPolicy(const AccessPolicy &policy);
+    void clearAccessPolicy();
+    bool restricted() const;
+
+    // The server's own statements (the logon check, the rights look-up) while it lasts.
+    class Trusted
+    {
+    public:
+        explicit Trusted(SqlEngine &engine);
+        ~Trusted();
+        Trusted(const Trusted &) = delete;
+        Trusted &operator=(const Trusted &) = delete;
+
+    private:
+        SqlEngine &m_engine;
+    };
 
     // Process-wide procedure registry (names ignore case).
     static void registerProcedure(const QString &name, Procedure proc);

@@ -270,12 +270,18 @@ static bool dateArg(sqlite3_value *v, DateParts &p)
             p.d = int(i % 100);
             return validDate(p.y, p.mo, p.d);
         }
+        if (i <= -657435 || i >= 2958466)
+            return false;
         p = fromDayCount(double(i)); // a day count as the client keeps date-times
         return true;
     }
-    case SQLITE_FLOAT:
-        p = fromDayCount(sqlite3_value_double(v));
+    case SQLITE_FLOAT: {
+        const double days = sqlite3_value_double(v);
+        if (!(days > -657435 && days < 2958466)) // also NaN
+            return false;
+        p = fromDayCount(days);
         return true;
+    }
     case SQLITE_TEXT: {
         const char *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
         const int n = sqlite3_value_bytes(v);
@@ -425,7 +431,10 @@ static void fnReplicate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (sqlite3_value_type(a[0]) == SQLITE_NULL || sqlite3_value_type(a[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
-    resultQString(ctx, QString::fromUtf8(textArg(a[0])).repeated(qBound(0, sqlite3_value_int(a[1]), 8000)));
+    const qint64 times = qBound(0, sqlite3_value_int(a[1]), 8000);
+    if (qint64(sqlite3_value_bytes(a[0])) * times > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1))
+        return sqlite3_result_error_toobig(ctx);
+    resultQString(ctx, QString::fromUtf8(textArg(a[0])).repeated(times));
 }
 
 static void fnCeilFloor(sqlite3_context *ctx, sqlite3_value *v, bool ceil)
@@ -1211,8 +1220,23 @@ bool registerSqlFunctions(sqlite3 *db)
         {"quotename", 1, det, fnQuotename},
         {"quotename", 2, det, fnQuotename},
     };
+    // No C++ exception may unwind through SQLite's frames: every function is called
+    // through a guard that turns one into the function's error.
+    using FnPtr = void (*)(sqlite3_context *, int, sqlite3_value **);
+    auto guarded = [](sqlite3_context *ctx, int argc, sqlite3_value **argv) {
+        const auto fn = reinterpret_cast<FnPtr>(sqlite3_user_data(ctx));
+        try {
+            fn(ctx, argc, argv);
+        } catch (const std::bad_alloc &) {
+            sqlite3_result_error_nomem(ctx);
+        } catch (const std::exception &e) {
+            sqlite3_result_error(ctx, e.what(), -1);
+        } catch (...) {
+            sqlite3_result_error(ctx, "internal error", -1);
+        }
+    };
     for (const Fn &f : fns)
-        if (sqlite3_create_function_v2(db, f.name, f.argc, f.flags, nullptr, f.fn, nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_create_function_v2(db, f.name, f.argc, f.flags, reinterpret_cast<void *>(f.fn), guarded, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     if (sqlite3_create_collation_v2(db, "TCI", SQLITE_UTF8, nullptr, collateTci, nullptr) != SQLITE_OK)
         return false;

@@ -1,6 +1,7 @@
 #include "TestServer.h"
 
 #include "DataFolder.h"
+#include "Database.h"
 #include "Schema.h"
 #include "Server.h"
 
@@ -92,6 +93,66 @@ TestServer::~TestServer()
     }
     d->thread.quit();
     d->thread.wait();
+}
+
+struct ExtraServer::Impl
+{
+    QThread thread;
+    Server *server = nullptr;
+    quint16 port = 0;
+};
+
+ExtraServer::~ExtraServer()
+{
+    if (d->server) {
+        QMetaObject::invokeMethod(d->server, [this] {
+            d->server->stop();
+            delete d->server;
+            d->server = nullptr;
+        }, Qt::BlockingQueuedConnection);
+    }
+    d->thread.quit();
+    d->thread.wait();
+}
+
+quint16 ExtraServer::port() const { return d->port; }
+Server &ExtraServer::server() { return *d->server; }
+
+std::unique_ptr<ExtraServer> TestServer::startAnother(const std::function<void(ServerConfig &)> &adjust) const
+{
+    auto extra = std::make_unique<ExtraServer>();
+    extra->d = std::make_unique<ExtraServer::Impl>();
+    ServerConfig config = d->config;
+    if (adjust)
+        adjust(config);
+    QSemaphore ready;
+    QString error;
+    ExtraServer::Impl *x = extra->d.get();
+    x->server = new Server(config);
+    x->server->moveToThread(&x->thread);
+    QObject::connect(&x->thread, &QThread::started, x->server, [x, &ready, &error] {
+        if (x->server->start(&error))
+            x->port = x->server->serverPort();
+        ready.release();
+    });
+    x->thread.start();
+    ready.acquire();
+    if (x->port == 0)
+        throw std::runtime_error("TestServer: cannot listen: " + error.toStdString());
+    return extra;
+}
+
+qint64 TestServer::adminSql(const QString &tsql) const
+{
+    Database db(accountPath());
+    return db.engine().execute(tsql).rowsChanged;
+}
+
+QString TestServer::adminValue(const QString &tsql) const
+{
+    Database db(accountPath());
+    const ResultSet rs = db.engine().execute(tsql);
+    return rs.rows.isEmpty() || rs.rows[0].isEmpty() ? QString() : rs.rows[0][0].toString();
 }
 
 int TestServer::closedConnections() const { return d->server->closedConnections(); }

@@ -5,9 +5,25 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace zentor {
+
+struct ServerConfig;
+class Server;
+
+// A second server over the same data folder with settings of its own (limits, timeouts),
+// running in its own thread until destroyed.
+class ExtraServer
+{
+public:
+    ~ExtraServer();
+    quint16 port() const;
+    Server &server();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 class TestServer
 {
@@ -27,6 +43,14 @@ public:
     bool waitForClosedConnections(int n, int timeoutMs = 30000) const;
     // Waits until the server has ended the connection of the client at this local port.
     bool waitForPeerClosed(quint16 clientPort, int timeoutMs = 30000) const;
+
+    // Starts another server on this folder; adjust changes its settings first.
+    std::unique_ptr<ExtraServer> startAnother(const std::function<void(ServerConfig &)> &adjust) const;
+    // Runs T-SQL on the demo account set directly, without any operator's rights (test
+    // fixtures: operators, rights). Returns the rows changed; raises SqlError.
+    qint64 adminSql(const QString &tsql) const;
+    // The first cell of the last result of such a text, as text (empty when none).
+    QString adminValue(const QString &tsql) const;
 
     static QString demoUser();
     static QString demoPassword();      // clear text (what a user types)

@@ -54,7 +54,8 @@ protected:
     {
         zentor::TestServer::instance();
         client = new Client;
-        client->exec(QStringLiteral(
+        // No operator may make tables; the fixture makes it directly.
+        zentor::TestServer::instance().adminSql(QStringLiteral(
             "create table h3Goods (Goodsid varchar(20) not null primary key, cName varchar(40), "
             "Qty int, Price numeric(12,2), Fdate datetime, bStop bit)"));
     }
@@ -195,6 +196,37 @@ TEST_F(Zentor, EditsAndDeletesApplyAndAStaleEditIsRefusedWithNothingApplied)
     client->open(now, QStringLiteral("select Goodsid, Qty from h3Goods order by Goodsid"));
     ASSERT_EQ(now.recordCount(), 1);
     EXPECT_EQ(now.value(QStringLiteral("Qty")).toInt(), 10);
+}
+
+TEST_F(Zentor, PlainUpdateDataKeepsTheChangesPendingWhenTheSaveFails)
+{
+    client->exec(QStringLiteral("insert h3Goods(Goodsid, cName, Qty) values('001', 'a', 1)"));
+    ClientDataSet mine;
+    client->open(mine, QStringLiteral("select * from h3Goods"));
+    client->exec(QStringLiteral("update h3Goods set cName='changed elsewhere'"));
+    mine.edit();
+    mine.setValue(QStringLiteral("cName"), "mine");
+    mine.post();
+    client->sink.errors.clear();
+    client->sink.boxes.clear();
+    try {
+        client->calls.updateData(mine, QStringLiteral("h3Goods"));
+    } catch (const std::exception &) {
+        // a failure may also come as an exception; the change log is what matters
+    }
+    EXPECT_EQ(mine.changeCount(), 1);
+    EXPECT_EQ(client->sink.errors.size() + client->sink.boxes.size(), 1);
+
+    // Reloaded and saved again, the change applies and the log is merged.
+    client->open(mine, QStringLiteral("select * from h3Goods"));
+    mine.edit();
+    mine.setValue(QStringLiteral("cName"), "mine");
+    mine.post();
+    client->calls.updateData(mine, QStringLiteral("h3Goods"));
+    EXPECT_EQ(mine.changeCount(), 0);
+    ClientDataSet now;
+    client->open(now, QStringLiteral("select cName from h3Goods"));
+    EXPECT_EQ(now.value(QStringLiteral("cName")).toString(), QStringLiteral("mine"));
 }
 
 TEST_F(Zentor, ServerCallFailuresReachTheErrorWindowMasked)

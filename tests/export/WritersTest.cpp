@@ -282,6 +282,22 @@ TEST(Writers, CsvQuotesSeparatorsQuotesAndLineBreaks)
     EXPECT_EQ(strings(rows[0].toArray()), (QStringList{QStringLiteral("行一\r\n行二"), QStringLiteral("\"q\",x")}));
 }
 
+TEST(Writers, CsvQuotesABareLineFeed)
+{
+    QTemporaryDir dir;
+    ClientDataSet ds;
+    ds.createDataSet({FieldDef{QStringLiteral("a"), FieldType::Text, 40}, FieldDef{QStringLiteral("b"), FieldType::Text, 40}});
+    ds.appendRecord({Variant(QStringLiteral("上\n下")), Variant(QStringLiteral("plain"))});
+    const QString path = dir.filePath(QStringLiteral("lf.csv"));
+    TextWriter().write(path, ExportSource(ds), ExportSettings());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF" "a,b\r\n\"") + QStringLiteral("上\n下").toUtf8() + QByteArray("\",plain\r\n"));
+    const QJsonArray rows = readBack(QStringLiteral("csv"), path)[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(strings(rows[0].toArray()), (QStringList{QStringLiteral("上\n下"), QStringLiteral("plain")}));
+}
+
 // Big enough for the string table to run over many continuation records, a
 // string split across records, and a compound file that needs extra FAT index
 // sectors (over 7 MB).

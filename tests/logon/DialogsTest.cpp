@@ -26,13 +26,18 @@ protected:
     void SetUp() override
     {
         LogonFixture::SetUp();
-        exec(QStringLiteral("delete from Operator where userid='o''Neil'"));
-        exec(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values('o''Neil','%1','奥',1,'')")
+        // Operators are made behind the server's back: no operator may add one.
+        zentor::TestServer::instance().adminSql(QStringLiteral("delete from Operator where userid='o''Neil'"));
+        zentor::TestServer::instance().adminSql(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values('o''Neil','%1','奥',1,'')")
                  .arg(encipher(QStringLiteral("Old1"))));
         shell->logon.UserId = QStringLiteral("o'Neil");
         shell->logon.Passwd = encipher(QStringLiteral("Old1"));
     }
-    QString storedPassword() { return scalar(QStringLiteral("select passwd from Operator where userid='o''Neil'")); }
+    // Nobody reads a password through the server: the test looks in the database.
+    QString storedPassword()
+    {
+        return zentor::TestServer::instance().adminValue(QStringLiteral("select passwd from Operator where userid='o''Neil'"));
+    }
 };
 
 TEST_F(DialogsTest, LockOpensOnlyWithTheExactPassword)
@@ -173,10 +178,10 @@ TEST_F(DialogsTest, FailedUpdateKeepsThePasswordAndHidesIt)
 
     {
         SCOPED_TRACE("the server refuses the statement: no message of the dialog's own");
-        exec(QStringLiteral("EXECUTE sp_rename N'dbo.Operator.passwd', N'passwd_gone', 'COLUMN'"));
+        zentor::TestServer::instance().adminSql(QStringLiteral("EXECUTE sp_rename N'dbo.Operator.passwd', N'passwd_gone', 'COLUMN'"));
         const int shown = dialogs.messages().size();
         change({});
-        exec(QStringLiteral("EXECUTE sp_rename N'dbo.Operator.passwd_gone', N'passwd', 'COLUMN'"));
+        zentor::TestServer::instance().adminSql(QStringLiteral("EXECUTE sp_rename N'dbo.Operator.passwd_gone', N'passwd', 'COLUMN'"));
         EXPECT_EQ(dialogs.messages().size(), shown);
         EXPECT_EQ(storedPassword(), before);
     }

@@ -41,8 +41,9 @@ protected:
         LogonFixture::SetUp();
         oldEnd = sennoc::setEndProgramHandler([this] { ++endRequests; });
         // An operator limited to two departments, whose id and password carry quotes.
-        exec(QStringLiteral("delete from Operator where userid='d''Arc'"));
-        exec(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values('d''Arc','%1','贞德',0,'01;02')")
+        // Operators are made behind the server's back: no operator may add one.
+        zentor::TestServer::instance().adminSql(QStringLiteral("delete from Operator where userid='d''Arc'"));
+        zentor::TestServer::instance().adminSql(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc,ckAcclst) values('d''Arc','%1','贞德',0,'01;02')")
                  .arg(encipher(QStringLiteral("p'w")).replace(QLatin1Char('\''), QStringLiteral("''"))));
     }
     void TearDown() override

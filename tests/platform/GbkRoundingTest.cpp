@@ -30,6 +30,10 @@ TEST(Gbk, AsciiOnlyCaseChanges)
     EXPECT_EQ(plat::fromGbk(plat::asciiLower(bytes)), QStringLiteral("abc中z"));
     // "中" is D6 D0: its trail byte lies outside a-z/A-Z, and lead bytes are never touched.
     EXPECT_EQ(plat::asciiUpper(bytes).mid(3, 2), bytes.mid(3, 2));
+    // The whole alphabet to its ends, and the neighbours of its ends untouched.
+    EXPECT_EQ(plat::asciiUpper("azAZ@[`{ 09"), QByteArray("AZAZ@[`{ 09"));
+    EXPECT_EQ(plat::asciiLower("azAZ@[`{ 09"), QByteArray("azaz@[`{ 09"));
+    EXPECT_EQ(plat::asciiUpper("abcdefghijklmnopqrstuvwxyz"), QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ"));
     EXPECT_TRUE(plat::isGbkLeadByte(0xD6));
     EXPECT_FALSE(plat::isGbkLeadByte('a'));
 }

@@ -110,7 +110,8 @@ TEST(ServerLogon, EveryMethodButLogonIsRefusedUntilTheOperatorIsAccepted)
     EXPECT_EQ(cell(p, 0, QStringLiteral("custName")).toString(), QStringLiteral("临时客户"));
 
     // The enciphered password is compared exactly, letter case included.
-    EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc) values ('tcase','A1B2C3','x',1)")), 1);
+    server().adminSql(QStringLiteral("delete from Operator where userid='tcase'"));
+    EXPECT_EQ(server().adminSql(QStringLiteral("insert into Operator(userid,passwd,opername,bCkAcc) values ('tcase','A1B2C3','x',1)")), 1);
     EXPECT_FALSE(c.logon(QStringLiteral("tcase"), QStringLiteral("a1b2c3")));
     EXPECT_FALSE(c.logon(QStringLiteral("tcase"), QStringLiteral("A1B2C3 ")));
     EXPECT_TRUE(c.logon(QStringLiteral("tcase"), QStringLiteral("A1B2C3")));
@@ -419,6 +420,9 @@ TEST(ServerAccountSets, CreateChooseAndDropAccountSetsInTheDataFolder)
     // Not droppable while in use by this connection, nor the default set.
     EXPECT_FALSE(other.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("Empty_A"))}).ok);
     EXPECT_FALSE(admin.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("TazuDemo"))}).ok);
+    const quint16 otherPort = other.localPort();
+    other.abort();
+    ASSERT_TRUE(server().waitForPeerClosed(otherPort));
     r = admin.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("Empty_A"))});
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     r = admin.call(QStringLiteral("AccountExists"), {Variant(QStringLiteral("Empty_A"))});

@@ -104,7 +104,8 @@ protected:
     {
         ShellFixture::SetUp();
         ASSERT_TRUE(main->FormShow());
-        exec(QStringLiteral("delete from ModuleList where ModuleID>=9000 and ModuleID<9100; "
+        // The menu and rights are set up behind the server's back: no operator may change them.
+        zentor::TestServer::instance().adminSql(QStringLiteral("delete from ModuleList where ModuleID>=9000 and ModuleID<9100; "
                             "delete from UserPriv where Moduleid>=9000 and Moduleid<9100; "
                             "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
                             "values (9001,2,'甲窗口','ShellAlpha.bpl','TFmAlpha',1,90); "

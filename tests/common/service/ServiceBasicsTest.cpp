@@ -148,9 +148,11 @@ QByteArray readAll(const QString& file)
 TEST_F(ServiceTest, RightsFromCacheAndServer)
 {
     mf->info.UserId = QStringLiteral("tuser");
-    mf->exec(QStringLiteral("delete from UserPriv where Userid='tuser'"));
-    mf->exec(QStringLiteral("insert UserPriv(Moduleid,Userid,Popedom) values(901,'tuser',1040)"));
-    mf->exec(QStringLiteral("insert UserPriv(Moduleid,Userid,Popedom) values(902,'tuser',7)"));
+    // Rights are set up behind the server's back: no operator may grant any.
+    zentor::TestServer &srv = zentor::TestServer::instance();
+    srv.adminSql(QStringLiteral("delete from UserPriv where Userid='tuser'"));
+    srv.adminSql(QStringLiteral("insert UserPriv(Moduleid,Userid,Popedom) values(901,'tuser',1040)"));
+    srv.adminSql(QStringLiteral("insert UserPriv(Moduleid,Userid,Popedom) values(902,'tuser',7)"));
     const QString cache = path(QStringLiteral("xml/UserPriv"));
 
     // Without a cache the server decides.

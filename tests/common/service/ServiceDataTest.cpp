@@ -17,6 +17,7 @@
 #include "Form.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -93,6 +94,29 @@ TEST_F(ServiceTest, FieldPropertiesFromServerAndCache)
     const qsizetype queries = mf->getDataLog.size();
     cf->loadFieldProperty({"TstEmpty"}, {&again}, 0);
     EXPECT_EQ(mf->getDataLog.size(), queries);
+}
+
+TEST_F(ServiceTest, ADamagedFieldCacheIsFetchedAgainAndRewritten)
+{
+    mf->exec(QStringLiteral("delete from TablesProperty where tableName='TstBad'"));
+    mf->exec(QStringLiteral("insert TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) "
+                            "values('TstBad','name','名称','Name','名稱','',0,'')"));
+    const QString cache = path(QStringLiteral("xml/TstBad.xml"));
+    QDir().mkpath(QFileInfo(cache).path());
+    for (const QByteArray &damage : {QByteArray("<DATAPACKET><METADATA><FIE"), QByteArray("\x00\x01garbage")}) {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damage);
+        f.close();
+        ClientDataSet ds;
+        ds.createDataSet({fd("Name", FieldType::Text, 20)});
+        cf->loadFieldProperty({"TstBad"}, {&ds}, 0);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("Name")).displayLabel(), QStringLiteral("名称"));
+        // The cache holds the fetched rows again.
+        ClientDataSet back;
+        back.loadFromFile(cache);
+        EXPECT_EQ(back.recordCount(), 1);
+    }
 }
 
 TEST_F(ServiceTest, LargestValueOfAField)
