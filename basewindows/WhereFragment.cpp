@@ -20,6 +20,19 @@ WhereFragment &WhereFragment::contains(const QString &field, const QString &valu
     return *this;
 }
 
+WhereFragment &WhereFragment::containsAny(const QStringList &fields, const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty() || fields.isEmpty())
+        return *this;
+    const QString pattern = likeContains(v);
+    QStringList parts;
+    for (const QString &f : fields)
+        parts << QStringLiteral("%1 like %2").arg(f, pattern);
+    m_text += QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    return *this;
+}
+
 WhereFragment &WhereFragment::number(const QString &field, qint64 n)
 {
     m_text += QStringLiteral(" and %1=%2").arg(field).arg(n);

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace keskar {
 
@@ -23,6 +24,8 @@ public:
     WhereFragment &equals(const QString &field, const QString &value);
     // " and field like '%value%'"; nothing when the value is blank. The value is trimmed.
     WhereFragment &contains(const QString &field, const QString &value);
+    // " and (f1 like '%value%' or f2 like ...)": the text in any of the fields.
+    WhereFragment &containsAny(const QStringList &fields, const QString &value);
     // " and field=n" for a choice the user picked (not typed).
     WhereFragment &number(const QString &field, qint64 n);
     // " and field>='from' and field<'to + 1 day'" (dates as yyyy-MM-dd).

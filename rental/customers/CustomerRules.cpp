@@ -1,5 +1,7 @@
 #include "CustomerRules.h"
 
+#include "shared/QuickLocate.h"
+
 #include "ClientDataSet.h"
 #include "SqlText.h"
 
@@ -18,15 +20,9 @@ QList<CustomerReference> customerReferences(const QString &custNo)
 
 bool locateCustomerQuick(plat::ClientDataSet *ds, const QString &text)
 {
-    if (!ds || !ds->isActive() || text.isEmpty())
-        return false;
-    plat::LocateOptions opts;
-    opts.caseInsensitive = true;
-    opts.partialKey = true;
-    for (const char *field : {"custno", "custname", "addr", "telno"})
-        if (ds->locate(QLatin1String(field), plat::Variant(text), opts))
-            return true;
-    return false;
+    return locateByPrefix(ds, {QStringLiteral("custno"), QStringLiteral("custname"), QStringLiteral("addr"),
+                               QStringLiteral("telno")},
+                          text);
 }
 
 } // namespace arnolt

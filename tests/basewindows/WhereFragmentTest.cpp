@@ -36,6 +36,9 @@ TEST(WhereFragmentTest, DateRangeRunsToTheMidnightAfterTheLastDay)
     WhereFragment w;
     w.number(QStringLiteral("payway"), 1).dateRange(QStringLiteral("Fdate"), QDate(2024, 2, 1), QDate(2024, 2, 29));
     EXPECT_EQ(w.text(), QStringLiteral(" and payway=1 and Fdate>='2024-02-01' and Fdate<'2024-03-01'"));
+    WhereFragment any;
+    any.containsAny({QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral(" it's ")).containsAny({QStringLiteral("c")}, QString());
+    EXPECT_EQ(any.text(), QStringLiteral(" and (a like '%it''s%' or b like '%it''s%')"));
     WhereFragment oneDay;
     oneDay.dateRange(QStringLiteral("d"), QDate(2024, 12, 31), QDate(2024, 12, 31));
     EXPECT_EQ(oneDay.text(), QStringLiteral(" and d>='2024-12-31' and d<'2025-01-01'"));

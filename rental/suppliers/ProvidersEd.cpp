@@ -1,0 +1,68 @@
+#include "ProvidersEd.h"
+
+#include "DbEditors.h"
+
+#include <QFormLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+TFmProviderEd::TFmProviderEd(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmProviderEd"));
+    setWindowTitle(QStringLiteral("供应商资料编辑"));
+    resize(460, 440);
+    auto *form = new QFormLayout;
+    form->setContentsMargins(16, 12, 16, 8);
+    auto edit = [&](const QString &label, const char *name) {
+        auto *ed = new plat::DbEdit(this);
+        ed->setObjectName(QLatin1String(name));
+        form->addRow(label, ed);
+        return ed;
+    };
+    EdProvNo = edit(QStringLiteral("供应商编号:"), "EdProvNo");
+    EdProvCName = edit(QStringLiteral("供应商名称:"), "EdProvCName");
+    EdProvEName = edit(QStringLiteral("英文名称:"), "EdProvEName");
+    EdBank = edit(QStringLiteral("开户银行:"), "EdBank");
+    EdAccountNo = edit(QStringLiteral("银行帐号:"), "EdAccountNo");
+    EdLinkMan = edit(QStringLiteral("联 系 人:"), "EdLinkMan");
+    EdMgrName = edit(QStringLiteral("负责人:"), "EdMgrName");
+    EdPostCode = edit(QStringLiteral("邮    编:"), "EdPostCode");
+    EdEMail = edit(QStringLiteral("EMail:"), "EdEMail");
+    EdAddress = edit(QStringLiteral("联系地址:"), "EdAddress");
+    EdRemark = edit(QStringLiteral("备注/电话/传真:"), "EdRemark");
+    CkUse = new plat::DbCheckBox(QStringLiteral("资料有效"), this);
+    CkUse->setObjectName(QStringLiteral("CkUse"));
+    form->addRow(QString(), CkUse);
+    BodyLayout->addLayout(form);
+    BodyLayout->addStretch(1);
+}
+
+void TFmProviderEd::bindFields()
+{
+    plat::ClientDataSet *ds = dataSet();
+    const std::pair<plat::DbEdit *, const char *> edits[] = {
+        {EdProvNo, "ProvNo"},   {EdProvCName, "ProvCName"}, {EdProvEName, "ProvEName"}, {EdBank, "Bank"},
+        {EdAccountNo, "AccountNo"}, {EdLinkMan, "LinkMan"}, {EdMgrName, "MgrName"},   {EdPostCode, "PostCode"},
+        {EdEMail, "EMail"},     {EdAddress, "Address"},     {EdRemark, "Remark"},
+    };
+    for (const auto &[ed, field] : edits)
+        ed->setDataField(ds, QLatin1String(field));
+    CkUse->setDataField(ds, QStringLiteral("bUse"));
+}
+
+namespace {
+QPointer<TFmProviderEd> g_providerEd;
+} // namespace
+
+bool ProvidersEdit(plat::ClientDataSet *DataSet, const QString &TableName)
+{
+    if (!g_providerEd)
+        g_providerEd = new TFmProviderEd;
+    g_providerEd->FTableName = TableName;
+    g_providerEd->FKeyField = QStringLiteral("provno");
+    g_providerEd->setDataSet(DataSet);
+    g_providerEd->bindFields();
+    g_providerEd->showModal();
+    return true;
+}

@@ -1,0 +1,83 @@
+#include "QueryProvider.h"
+
+#include "WhereFragment.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "SqlText.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TFmQueryProvider::TFmQueryProvider(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmQueryProvider"));
+    setWindowTitle(QStringLiteral("供应商资料查询"));
+    resize(860, 560);
+    auto *g = new QGridLayout(PanelBDS);
+    int n = 0;
+    auto edit = [&](const QString &caption, const char *name) {
+        auto *ed = new QLineEdit(PanelBDS);
+        ed->setObjectName(QLatin1String(name));
+        auto *lab = new QLabel(caption, PanelBDS);
+        lab->setBuddy(ed);
+        g->addWidget(lab, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(ed, n / 3, (n % 3) * 2 + 1);
+        ++n;
+        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
+        return ed;
+    };
+    EdProvNo = edit(QStringLiteral("供应商编号："), "EdProvNo");
+    EdProvName = edit(QStringLiteral("供应商名称："), "EdProvName");
+    EdMgrName = edit(QStringLiteral("经理："), "EdMgrName");
+    EdLinkMan = edit(QStringLiteral("联系人："), "EdLinkMan");
+    EdAccountNo = edit(QStringLiteral("银行帐号："), "EdAccountNo");
+    EdAddress = edit(QStringLiteral("地址："), "EdAddress");
+    DbgResult = new plat::DataGrid(this);
+    DbgResult->setObjectName(QStringLiteral("DbgResult"));
+    DbgResult->setDataSet(AdsQueryData);
+    DbgResult->setReadOnly(true);
+    ResultLayout->addWidget(DbgResult);
+    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+}
+
+void TFmQueryProvider::onCreate()
+{
+    TBaseQueryFrm::onCreate();
+    const StatusShown status(FMainForm, QStringLiteral("正在进入供应商资料查询系统..."));
+    QueryData();
+}
+
+QString TFmQueryProvider::querySql() const
+{
+    keskar::WhereFragment w;
+    w.equals(QStringLiteral("ProvNo"), EdProvNo->text())
+        .containsAny({QStringLiteral("ProvcName"), QStringLiteral("ProvEName")}, EdProvName->text())
+        .contains(QStringLiteral("MgrName"), EdMgrName->text())
+        .contains(QStringLiteral("LinkMan"), EdLinkMan->text())
+        .contains(QStringLiteral("AccountNo"), EdAccountNo->text())
+        .contains(QStringLiteral("Address"), EdAddress->text());
+    return QStringLiteral("Select * from Provider where 1=1") + w.text();
+}
+
+void TFmQueryProvider::QueryData()
+{
+    if (!FetchData(AdsQueryData, querySql()))
+        return;
+    setDbgrid({DbgResult}, {QStringLiteral("供应商资料")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Provider")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    LoadFieldLayout(QString());
+    CalcTotalAmt(DbgResult, {QStringLiteral("ProvNo"), QStringLiteral("ProvcName")}, {FooterStaticText, FooterCount});
+}
+
+void TFmQueryProvider::ActViewDetailExecute()
+{
+    TBaseQueryFrm::ActViewDetailExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmProvider"), QStringLiteral("ProvNo"),
+                           AdsQueryData->fieldByName(QStringLiteral("ProvNo")).asString(), QString());
+}

@@ -1,0 +1,4 @@
+-- Demo suppliers beside the two of the shared demo: tyres, hoses and pipes, lubricants.
+insert into provider(ProvNo,ProvCName,ProvEName,Bank,AccountNo,MgrName,Address,PostCode,LinkMan,EMail,Remark,bUse,Creater,CreateTime) values (N'P003',N'宏运轮胎经销部',N'Hongyun Tyre',N'农业银行',N'6228111100000003',N'赵总',N'示范市北环路66号',N'518000',N'小赵',N'hy@example.com',N'0755-86660003',1,N'admin','2024-02-02');
+insert into provider(ProvNo,ProvCName,ProvEName,Bank,AccountNo,MgrName,Address,PostCode,LinkMan,EMail,Remark,bUse,Creater,CreateTime) values (N'P004',N'恒通泵管厂',N'Hengtong Pipe',N'中国银行',N'6216111100000004',N'周厂长',N'示范市工业园三路',N'518100',N'周工',N'',N'弯管、直管、卡箍',1,N'admin','2024-02-15');
+insert into provider(ProvNo,ProvCName,ProvEName,Bank,AccountNo,MgrName,Address,PostCode,LinkMan,EMail,Remark,bUse,Creater,CreateTime) values (N'P005',N'港湾润滑油商行',N'',N'招商银行',N'6225111100000005',N'吴经理',N'示范市港湾大道9号',N'518200',N'小吴',N'',N'液压油、齿轮油',0,N'admin','2024-03-01');
