@@ -69,7 +69,9 @@ void TFmProvider::onShow()
 
 bool TFmProvider::SelectProvInfo(QString &ProvNo, QString &ProvName)
 {
+    initialize(); // creation resets the pick mode: create first, then set it
     FPickMode = true;
+    setDialogMode(true); // choosing ends the modal run with Ok, Esc with Cancel
     m_modalPick = true;
     setWindowTitle(QStringLiteral("选择供应商..."));
     LabSearch->setVisible(true);

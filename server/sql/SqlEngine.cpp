@@ -753,6 +753,7 @@ struct SqlEngine::Impl
                 continue;
             TableDecl td = declOf(name);
             td.temp = true;
+            TrustedScope own(this); // the engine's own copy, not the caller's schema change
             exec(createSql(td, td.name));
             createTriggers(td);
             temps.insert(td.name.toLower(), tableDefOf(td));

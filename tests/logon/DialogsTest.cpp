@@ -32,7 +32,12 @@ protected:
                  .arg(encipher(QStringLiteral("Old1"))));
         shell->logon.UserId = QStringLiteral("o'Neil");
         shell->logon.Passwd = encipher(QStringLiteral("Old1"));
+        // The dialogs speak as o'Neil: only an operator's own password may be changed.
+        own = operatorConnection(shell->logon.UserId, shell->logon.Passwd);
+        calls = std::make_unique<plat::ServerCalls>(*own, &sink);
+        shell->calls = calls.get();
     }
+    std::unique_ptr<plat::ServerConnection> own;
     // Nobody reads a password through the server: the test looks in the database.
     QString storedPassword()
     {

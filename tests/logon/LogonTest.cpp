@@ -270,7 +270,7 @@ TEST_F(LogonTest, FailedOperatorQueryHidesThePassword)
             if (renamed)
                 set(false);
         }
-    } column{[this](const QString &sql) { exec(sql); }};
+    } column{[](const QString &sql) { zentor::TestServer::instance().adminSql(sql); }};
     column.set(true);
 
     LogonInfo info;

@@ -414,13 +414,13 @@ TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
                                       "(select ModuleID from ModuleList where ModuleName='TFmReminder')"));
     ASSERT_EQ(right->recordCount(), 1);
     const qint64 popedom = right->field(0).asInteger();
-    exec(QStringLiteral("delete from UserPriv where Userid='admin' and Moduleid=(select ModuleID from ModuleList where "
+    zentor::TestServer::instance().adminSql(QStringLiteral("delete from UserPriv where Userid='admin' and Moduleid=(select ModuleID from ModuleList where "
                         "ModuleName='TFmReminder')"));
     boxes.clear();
     ASSERT_TRUE(main->FormShow());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(main->FindMDIChild(QStringLiteral("TFmReminder"), reminder));
-    exec(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,'admin',%1 from ModuleList where "
+    zentor::TestServer::instance().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,'admin',%1 from ModuleList where "
                         "ModuleName='TFmReminder'")
              .arg(popedom));
     plat::setModalHandler(previous);

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <memory>
+
 // The shared connection, opened on first use and kept for the whole program.
 inline plat::ServerConnection &demoConnection()
 {
@@ -22,6 +24,19 @@ inline plat::ServerConnection &demoConnection()
         return cn;
     }();
     return *c;
+}
+
+// A connection of its own logged on as another operator (the server lets an operator change
+// only its own password, so such tests speak as that operator).
+inline std::unique_ptr<plat::ServerConnection> operatorConnection(const QString &user, const QString &encipheredPassword)
+{
+    auto &srv = zentor::TestServer::instance();
+    auto cn = std::make_unique<plat::ServerConnection>();
+    cn->setHost(srv.host());
+    cn->setPort(srv.port());
+    cn->setCredentials(user, encipheredPassword);
+    cn->open();
+    return cn;
 }
 
 // Keeps every error text the server calls would show, box or error window alike.

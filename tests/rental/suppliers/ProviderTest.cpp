@@ -40,6 +40,17 @@ TEST_F(ProviderTest, PickerSearchesNumberNameThenContactAndReturnsTheChoice)
 {
     QString no = QStringLiteral("keep"), name = QStringLiteral("keep");
     QStringList reached;
+    bool afterP01 = false;
+    // The list keeps the server's order: Down moves to whatever row follows P01 there.
+    auto rowOfP01 = [](plat::ClientDataSet *ds) {
+        const int keep = ds->recNo();
+        int at = -1;
+        for (ds->first(); !ds->eof(); ds->next())
+            if (current(ds) == QStringLiteral("P01"))
+                at = ds->recNo() - 1;
+        ds->setRecNo(keep);
+        return at;
+    };
     dialogs.expectDialog(QStringLiteral("TFmProvider"), [&](QWidget *dlg) {
         auto *w = qobject_cast<TFmProvider *>(dlg);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("选择供应商..."));
@@ -49,15 +60,18 @@ TEST_F(ProviderTest, PickerSearchesNumberNameThenContactAndReturnsTheChoice)
             typeText(w->edSearch, QString::fromUtf8(typed));
             reached << current(w->AdsMain);
         }
+        const int p01 = rowOfP01(w->AdsMain);
         QTest::keyClick(w->edSearch, Qt::Key_Down);
         reached << current(w->AdsMain);
+        afterP01 = p01 >= 0 && w->AdsMain->recNo() == p01 + 2;
         QTest::keyClick(w->edSearch, Qt::Key_Up);
         QTest::keyClick(w->edSearch, Qt::Key_Return); // chooses
         return w->modalResult();
     });
     ASSERT_TRUE(shell->cf.SelectProvInfo(no, name));
     // number first (letter case ignored), then name, then contact; no match stays put
-    EXPECT_EQ(reached, (QStringList{"AB2", "P01", "P01", "P01", "P03"}));
+    EXPECT_EQ(reached.mid(0, 4), (QStringList{"AB2", "P01", "P01", "P01"}));
+    EXPECT_TRUE(afterP01) << reached.join(u',').toStdString();
     EXPECT_EQ(no, QStringLiteral("P01"));
     EXPECT_EQ(name, QStringLiteral("华达五金"));
 

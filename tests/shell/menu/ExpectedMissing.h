@@ -20,7 +20,6 @@ inline constexpr const char *kExpectedMissing[] = {
     // 基础资料
     "TFmMainKinds",    // 物品分类
     "TFmGoods",        // 物品管理
-    "TFmProvider",     // 供应商资料管理
     // 库存管理
     "TFmPurchase",     // 物品采购单
     "TFmStockIn",      // 物品入库单
