@@ -1,4 +1,5 @@
 #include "Abill.h"
+#include "FieldGrid.h"
 
 #include "AbillDtl.h"
 #include "AbillEdEx.h"
@@ -192,104 +193,67 @@ TFmAbillEd::TFmAbillEd(QWidget *parent)
     resize(760, 480);
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
-    int row = 0, col = 0;
-    auto place = [&](const QString &label, QWidget *w, const QString &unit = QString()) {
-        auto *lab = new QLabel(label, panel);
-        lab->setBuddy(w);
-        grid->addWidget(lab, row, col * 3);
-        grid->addWidget(w, row, col * 3 + 1);
-        if (!unit.isEmpty())
-            grid->addWidget(new QLabel(unit, panel), row, col * 3 + 2);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-    };
-    auto edit = [&](const char *name, bool ro = false) {
-        auto *e = new plat::DbEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(ro);
-        return e;
-    };
-    auto number = [&](const char *name, bool ro = false) {
-        auto *e = new plat::DbNumberEdit(panel);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(ro);
-        return e;
-    };
-    auto withButton = [&](QWidget *w, QToolButton *&btn, const char *name) {
-        auto *box = new QWidget(panel);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(w, 1);
-        btn = new QToolButton(box);
-        btn->setObjectName(QLatin1String(name));
-        btn->setText(QStringLiteral("..."));
-        h->addWidget(btn);
-        return box;
-    };
-    EdAbno = edit("EdAbno", true);
-    place(QStringLiteral("预约单号"), EdAbno);
-    EdPBillno = edit("EdPBillno");
-    place(QStringLiteral("合同号"), withButton(EdPBillno, BtnContract, "BtnContract"));
-    EdCustname = edit("EdCustname", true);
-    place(QStringLiteral("客户名称"), EdCustname);
-    EdCustno = edit("EdCustno", true);
-    place(QStringLiteral("客户编号"), EdCustno);
-    EdFdate = new plat::DbDateEdit(panel);
-    EdFdate->setObjectName(QStringLiteral("EdFdate"));
-    place(QStringLiteral("日期"), EdFdate);
-    CbEmpid = new plat::DbComboBox(panel);
-    CbEmpid->setObjectName(QStringLiteral("CbEmpid"));
-    place(QStringLiteral("业务员"), CbEmpid);
+    keskar::FieldGrid g(panel, grid, 3, true);
+    EdAbno = g.make<plat::DbEdit>("EdAbno", true);
+    g.place(QStringLiteral("预约单号"), EdAbno);
+    EdPBillno = g.make<plat::DbEdit>("EdPBillno");
+    g.place(QStringLiteral("合同号"), g.withButton(EdPBillno, BtnContract, "BtnContract"));
+    EdCustname = g.make<plat::DbEdit>("EdCustname", true);
+    g.place(QStringLiteral("客户名称"), EdCustname);
+    EdCustno = g.make<plat::DbEdit>("EdCustno", true);
+    g.place(QStringLiteral("客户编号"), EdCustno);
+    EdFdate = g.make<plat::DbDateEdit>("EdFdate");
+    g.place(QStringLiteral("日期"), EdFdate);
+    CbEmpid = g.make<plat::DbComboBox>("CbEmpid");
+    g.place(QStringLiteral("业务员"), CbEmpid);
     for (int i = 0; i < 5; ++i) {
         CbOp[i] = new plat::DbComboBox(panel);
         CbOp[i]->setObjectName(QStringLiteral("CbOp%1").arg(i + 1));
-        place(QStringLiteral("操作手(%1)").arg(i + 1), CbOp[i]);
+        g.place(QStringLiteral("操作手(%1)").arg(i + 1), CbOp[i]);
     }
-    EdCarno = edit("EdCarno");
-    place(QStringLiteral("车号"), withButton(EdCarno, BtnCar, "BtnCar"));
-    EdPumps = edit("EdPumps", true);
-    place(QStringLiteral("泵式"), EdPumps);
-    EdPrjName = edit("EdPrjName");
-    place(QStringLiteral("工程名称"), EdPrjName);
-    EdPrjAddr = edit("EdPrjAddr");
-    place(QStringLiteral("工程地址"), EdPrjAddr);
-    EdPoint = edit("EdPoint");
-    place(QStringLiteral("浇注部位"), EdPoint);
-    EdOCompay = edit("EdOCompay");
-    place(QStringLiteral("混泥土公司"), EdOCompay);
-    EdPrfl = number("EdPrfl", true);
-    place(QStringLiteral("单价"), EdPrfl, QStringLiteral("(元/立方)"));
-    EdPrtb = number("EdPrtb", true);
-    place(QStringLiteral("单价"), EdPrtb, QStringLiteral("(元/台班)"));
-    EdVisaNo = edit("EdVisaNo");
-    place(QStringLiteral("签证单号"), EdVisaNo);
-    EdBsfl = number("EdBsfl");
-    place(QStringLiteral("方量"), EdBsfl);
-    EdYfamt = number("EdYfamt");
-    place(QStringLiteral("油费"), EdYfamt);
-    EdSgamt = number("EdSgamt");
-    place(QStringLiteral("送管费"), EdSgamt);
-    EdGlamt = number("EdGlamt");
-    place(QStringLiteral("过路费"), EdGlamt);
-    EdOtamt = number("EdOtamt");
-    place(QStringLiteral("其它费用"), EdOtamt);
-    EdAmount = number("EdAmount", true);
-    place(QStringLiteral("总金额"), EdAmount);
-    EdInAmt = number("EdInAmt", true);
-    place(QStringLiteral("已收金额"), EdInAmt);
-    EdOvAmt = number("EdOvAmt", true);
-    place(QStringLiteral("应收金额"), EdOvAmt);
-    EdLinkman = edit("EdLinkman");
-    place(QStringLiteral("联系人"), EdLinkman);
-    EdLinktel = edit("EdLinktel");
-    place(QStringLiteral("联系电话"), EdLinktel);
-    EdRemark = edit("EdRemark");
-    place(QStringLiteral("备注"), EdRemark);
+    EdCarno = g.make<plat::DbEdit>("EdCarno");
+    g.place(QStringLiteral("车号"), g.withButton(EdCarno, BtnCar, "BtnCar"));
+    EdPumps = g.make<plat::DbEdit>("EdPumps", true);
+    g.place(QStringLiteral("泵式"), EdPumps);
+    EdPrjName = g.make<plat::DbEdit>("EdPrjName");
+    g.place(QStringLiteral("工程名称"), EdPrjName);
+    EdPrjAddr = g.make<plat::DbEdit>("EdPrjAddr");
+    g.place(QStringLiteral("工程地址"), EdPrjAddr);
+    EdPoint = g.make<plat::DbEdit>("EdPoint");
+    g.place(QStringLiteral("浇注部位"), EdPoint);
+    EdOCompay = g.make<plat::DbEdit>("EdOCompay");
+    g.place(QStringLiteral("混泥土公司"), EdOCompay);
+    EdPrfl = g.make<plat::DbNumberEdit>("EdPrfl", true);
+    g.place(QStringLiteral("单价"), EdPrfl, QStringLiteral("(元/立方)"));
+    EdPrtb = g.make<plat::DbNumberEdit>("EdPrtb", true);
+    g.place(QStringLiteral("单价"), EdPrtb, QStringLiteral("(元/台班)"));
+    EdVisaNo = g.make<plat::DbEdit>("EdVisaNo");
+    g.place(QStringLiteral("签证单号"), EdVisaNo);
+    EdBsfl = g.make<plat::DbNumberEdit>("EdBsfl");
+    g.place(QStringLiteral("方量"), EdBsfl);
+    EdYfamt = g.make<plat::DbNumberEdit>("EdYfamt");
+    g.place(QStringLiteral("油费"), EdYfamt);
+    EdSgamt = g.make<plat::DbNumberEdit>("EdSgamt");
+    g.place(QStringLiteral("送管费"), EdSgamt);
+    EdGlamt = g.make<plat::DbNumberEdit>("EdGlamt");
+    g.place(QStringLiteral("过路费"), EdGlamt);
+    EdOtamt = g.make<plat::DbNumberEdit>("EdOtamt");
+    g.place(QStringLiteral("其它费用"), EdOtamt);
+    EdAmount = g.make<plat::DbNumberEdit>("EdAmount", true);
+    g.place(QStringLiteral("总金额"), EdAmount);
+    EdInAmt = g.make<plat::DbNumberEdit>("EdInAmt", true);
+    g.place(QStringLiteral("已收金额"), EdInAmt);
+    EdOvAmt = g.make<plat::DbNumberEdit>("EdOvAmt", true);
+    g.place(QStringLiteral("应收金额"), EdOvAmt);
+    EdLinkman = g.make<plat::DbEdit>("EdLinkman");
+    g.place(QStringLiteral("联系人"), EdLinkman);
+    EdLinktel = g.make<plat::DbEdit>("EdLinktel");
+    g.place(QStringLiteral("联系电话"), EdLinktel);
+    EdRemark = g.make<plat::DbEdit>("EdRemark");
+    g.place(QStringLiteral("备注"), EdRemark);
     LabState = new QLabel(panel);
     LabState->setObjectName(QStringLiteral("LabState"));
-    place(QStringLiteral("单据状态"), LabState);
+    g.place(QStringLiteral("单据状态"), LabState);
     BodyLayout->addWidget(panel);
     connect(BtnContract, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnContractClick(); }); });
     connect(BtnCar, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnCarClick(); }); });

@@ -1,4 +1,5 @@
 #include "AbillEdEx.h"
+#include "FieldGrid.h"
 
 #include "BillPricing.h"
 #include "BillRules.h"
@@ -94,50 +95,10 @@ TFmAbillEdEx::TFmAbillEdEx(QWidget *parent)
     PanelInput = new QWidget(this);
     PanelInput->setObjectName(QStringLiteral("PanelInput"));
     auto *grid = new QGridLayout(PanelInput);
-    int row = 0, col = 0;
-    auto place = [&](const QString &label, QWidget *w, const QString &unit = QString()) {
-        auto *lab = new QLabel(label, PanelInput);
-        lab->setBuddy(w);
-        grid->addWidget(lab, row, col * 3);
-        grid->addWidget(w, row, col * 3 + 1);
-        if (!unit.isEmpty())
-            grid->addWidget(new QLabel(unit, PanelInput), row, col * 3 + 2);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-    };
-    auto edit = [&](const char *name) {
-        auto *e = new plat::DbEdit(PanelInput);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    auto number = [&](const char *name) {
-        auto *e = new plat::DbNumberEdit(PanelInput);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    auto combo = [&](const char *name, bool editable) {
-        auto *c = new plat::DbComboBox(PanelInput);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(editable);
-        return c;
-    };
-    auto withButton = [&](QWidget *w, QToolButton *&btn, const char *name) {
-        auto *box = new QWidget(PanelInput);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(w, 1);
-        btn = new QToolButton(box);
-        btn->setObjectName(QLatin1String(name));
-        btn->setText(QStringLiteral("..."));
-        h->addWidget(btn);
-        return box;
-    };
+    keskar::FieldGrid g(PanelInput, grid, 3, true);
 
-    EdAbno = edit("EdAbno");
-    EdAbno->setReadOnly(true);
-    place(QStringLiteral("制单号"), EdAbno);
+    EdAbno = g.make<plat::DbEdit>("EdAbno", true);
+    g.place(QStringLiteral("制单号"), EdAbno);
     auto *dateBox = new QWidget(PanelInput);
     auto *dh = new QHBoxLayout(dateBox);
     dh->setContentsMargins(0, 0, 0, 0);
@@ -147,79 +108,76 @@ TFmAbillEdEx::TFmAbillEdEx(QWidget *parent)
     EdFtime->setObjectName(QStringLiteral("EdFtime"));
     dh->addWidget(EdFdate, 1);
     dh->addWidget(EdFtime);
-    place(QStringLiteral("日期"), dateBox);
-    EdPBillno = edit("EdPBillno");
-    place(QStringLiteral("合同号"), withButton(EdPBillno, BtnContract, "BtnContract"));
-    CbCustname = combo("CbCustname", true);
-    place(QStringLiteral("客户名称"), CbCustname);
-    CbEmpid = combo("CbEmpid", false);
-    place(QStringLiteral("业务员"), CbEmpid);
-    EdCarno = edit("EdCarno");
-    place(QStringLiteral("车号"), withButton(EdCarno, BtnCar, "BtnCar"));
-    EdPumps = edit("EdPumps");
-    EdPumps->setReadOnly(true);
-    place(QStringLiteral("泵式"), EdPumps);
-    EdPrjName = edit("EdPrjName");
-    place(QStringLiteral("工程名"), EdPrjName);
-    EdPrjAddr = edit("EdPrjAddr");
-    place(QStringLiteral("工程地址"), EdPrjAddr);
-    EdOCompay = edit("EdOCompay");
-    place(QStringLiteral("混泥土公司"), EdOCompay);
-    CbPoint = combo("CbPoint", true);
-    place(QStringLiteral("浇注部位"), CbPoint);
-    EdVisaNo = edit("EdVisaNo");
-    place(QStringLiteral("签证单号"), EdVisaNo);
-    EdPrtb = number("EdPrtb");
-    place(QStringLiteral("台班单价"), EdPrtb, QStringLiteral("(元)"));
-    EdPrfl = number("EdPrfl");
-    place(QStringLiteral("方量单价"), EdPrfl, QStringLiteral("(元/立方)"));
-    EdPrtb2 = number("EdPrtb2");
-    place(QStringLiteral("2.5小时内台班价"), EdPrtb2, QStringLiteral("(元)"));
-    EdPrtb3 = number("EdPrtb3");
-    place(QStringLiteral("4小时内台班价"), EdPrtb3, QStringLiteral("(元)"));
-    EdInTime = new plat::DbDateTimeEdit(PanelInput);
-    EdInTime->setObjectName(QStringLiteral("EdInTime"));
-    place(QStringLiteral("进场时间"), EdInTime);
-    EdOutime = new plat::DbDateTimeEdit(PanelInput);
-    EdOutime->setObjectName(QStringLiteral("EdOutime"));
-    place(QStringLiteral("退场时间"), EdOutime);
-    EdBsfl = number("EdBsfl");
-    place(QStringLiteral("方量"), EdBsfl, QStringLiteral("(立方)"));
-    EdBstbtim = number("EdBstbtim");
-    place(QStringLiteral("台班"), EdBstbtim, QStringLiteral("(小时)"));
-    EdBstb = number("EdBstb");
-    place(QStringLiteral("台班数"), EdBstb);
-    EdYfamt = number("EdYfamt");
-    place(QStringLiteral("油费"), EdYfamt);
-    EdSgamt = number("EdSgamt");
-    place(QStringLiteral("送管费"), EdSgamt);
-    EdGlamt = number("EdGlamt");
-    place(QStringLiteral("过路费"), EdGlamt);
-    EdOtamt = number("EdOtamt");
-    place(QStringLiteral("其它费用"), EdOtamt);
-    EdAmount = number("EdAmount");
-    place(QStringLiteral("总金额"), EdAmount);
-    EdInAmt = number("EdInAmt");
+    g.place(QStringLiteral("日期"), dateBox);
+    EdPBillno = g.make<plat::DbEdit>("EdPBillno");
+    g.place(QStringLiteral("合同号"), g.withButton(EdPBillno, BtnContract, "BtnContract"));
+    CbCustname = g.make<plat::DbComboBox>("CbCustname");
+    CbCustname->setEditable(true);
+    g.place(QStringLiteral("客户名称"), CbCustname);
+    CbEmpid = g.make<plat::DbComboBox>("CbEmpid");
+    g.place(QStringLiteral("业务员"), CbEmpid);
+    EdCarno = g.make<plat::DbEdit>("EdCarno");
+    g.place(QStringLiteral("车号"), g.withButton(EdCarno, BtnCar, "BtnCar"));
+    EdPumps = g.make<plat::DbEdit>("EdPumps", true);
+    g.place(QStringLiteral("泵式"), EdPumps);
+    EdPrjName = g.make<plat::DbEdit>("EdPrjName");
+    g.place(QStringLiteral("工程名"), EdPrjName);
+    EdPrjAddr = g.make<plat::DbEdit>("EdPrjAddr");
+    g.place(QStringLiteral("工程地址"), EdPrjAddr);
+    EdOCompay = g.make<plat::DbEdit>("EdOCompay");
+    g.place(QStringLiteral("混泥土公司"), EdOCompay);
+    CbPoint = g.make<plat::DbComboBox>("CbPoint");
+    CbPoint->setEditable(true);
+    g.place(QStringLiteral("浇注部位"), CbPoint);
+    EdVisaNo = g.make<plat::DbEdit>("EdVisaNo");
+    g.place(QStringLiteral("签证单号"), EdVisaNo);
+    EdPrtb = g.make<plat::DbNumberEdit>("EdPrtb");
+    g.place(QStringLiteral("台班单价"), EdPrtb, QStringLiteral("(元)"));
+    EdPrfl = g.make<plat::DbNumberEdit>("EdPrfl");
+    g.place(QStringLiteral("方量单价"), EdPrfl, QStringLiteral("(元/立方)"));
+    EdPrtb2 = g.make<plat::DbNumberEdit>("EdPrtb2");
+    g.place(QStringLiteral("2.5小时内台班价"), EdPrtb2, QStringLiteral("(元)"));
+    EdPrtb3 = g.make<plat::DbNumberEdit>("EdPrtb3");
+    g.place(QStringLiteral("4小时内台班价"), EdPrtb3, QStringLiteral("(元)"));
+    EdInTime = g.make<plat::DbDateTimeEdit>("EdInTime");
+    g.place(QStringLiteral("进场时间"), EdInTime);
+    EdOutime = g.make<plat::DbDateTimeEdit>("EdOutime");
+    g.place(QStringLiteral("退场时间"), EdOutime);
+    EdBsfl = g.make<plat::DbNumberEdit>("EdBsfl");
+    g.place(QStringLiteral("方量"), EdBsfl, QStringLiteral("(立方)"));
+    EdBstbtim = g.make<plat::DbNumberEdit>("EdBstbtim");
+    g.place(QStringLiteral("台班"), EdBstbtim, QStringLiteral("(小时)"));
+    EdBstb = g.make<plat::DbNumberEdit>("EdBstb");
+    g.place(QStringLiteral("台班数"), EdBstb);
+    EdYfamt = g.make<plat::DbNumberEdit>("EdYfamt");
+    g.place(QStringLiteral("油费"), EdYfamt);
+    EdSgamt = g.make<plat::DbNumberEdit>("EdSgamt");
+    g.place(QStringLiteral("送管费"), EdSgamt);
+    EdGlamt = g.make<plat::DbNumberEdit>("EdGlamt");
+    g.place(QStringLiteral("过路费"), EdGlamt);
+    EdOtamt = g.make<plat::DbNumberEdit>("EdOtamt");
+    g.place(QStringLiteral("其它费用"), EdOtamt);
+    EdAmount = g.make<plat::DbNumberEdit>("EdAmount");
+    g.place(QStringLiteral("总金额"), EdAmount);
+    EdInAmt = g.make<plat::DbNumberEdit>("EdInAmt");
     EdInAmt->setReadOnly(true);
-    place(QStringLiteral("已收金额"), EdInAmt);
-    EdOvAmt = number("EdOvAmt");
+    g.place(QStringLiteral("已收金额"), EdInAmt);
+    EdOvAmt = g.make<plat::DbNumberEdit>("EdOvAmt");
     EdOvAmt->setReadOnly(true);
-    place(QStringLiteral("应收金额"), EdOvAmt);
-    EdPayee = edit("EdPayee");
-    EdPayee->setReadOnly(true);
-    place(QStringLiteral("收款人"), EdPayee);
-    EdLinkman = edit("EdLinkman");
-    place(QStringLiteral("联系人"), EdLinkman);
-    EdLinktel = edit("EdLinktel");
-    place(QStringLiteral("联系电话"), EdLinktel);
-    EdRemark = edit("EdRemark");
-    place(QStringLiteral("备注"), EdRemark);
-    EdCreater = edit("EdCreater");
-    EdCreater->setReadOnly(true);
-    place(QStringLiteral("建档人"), EdCreater);
+    g.place(QStringLiteral("应收金额"), EdOvAmt);
+    EdPayee = g.make<plat::DbEdit>("EdPayee", true);
+    g.place(QStringLiteral("收款人"), EdPayee);
+    EdLinkman = g.make<plat::DbEdit>("EdLinkman");
+    g.place(QStringLiteral("联系人"), EdLinkman);
+    EdLinktel = g.make<plat::DbEdit>("EdLinktel");
+    g.place(QStringLiteral("联系电话"), EdLinktel);
+    EdRemark = g.make<plat::DbEdit>("EdRemark");
+    g.place(QStringLiteral("备注"), EdRemark);
+    EdCreater = g.make<plat::DbEdit>("EdCreater", true);
+    g.place(QStringLiteral("建档人"), EdCreater);
     for (int i = 0; i < 5; ++i) {
-        CbOp[i] = combo(QStringLiteral("CbOp%1").arg(i + 1).toLatin1().constData(), false);
-        place(QStringLiteral("操作手(%1)").arg(i + 1), CbOp[i]);
+        CbOp[i] = g.make<plat::DbComboBox>(QStringLiteral("CbOp%1").arg(i + 1).toLatin1().constData());
+        g.place(QStringLiteral("操作手(%1)").arg(i + 1), CbOp[i]);
     }
     auto *stateBox = new QWidget(PanelInput);
     auto *sh = new QHBoxLayout(stateBox);
@@ -230,7 +188,7 @@ TFmAbillEdEx::TFmAbillEdEx(QWidget *parent)
         RbState[i]->setEnabled(false);
         sh->addWidget(RbState[i]);
     }
-    place(QStringLiteral("单据状态"), stateBox);
+    g.place(QStringLiteral("单据状态"), stateBox);
     BodyLayout->addWidget(PanelInput);
     RzStatusPanel->setText(QStringLiteral("..::注意:已确认的单据不能修改::.."));
 

@@ -1,4 +1,5 @@
 #include "IncmEd.h"
+#include "FieldGrid.h"
 
 #include "AbillEdEx.h"
 #include "BillRules.h"
@@ -51,44 +52,25 @@ TFmIncmEd::TFmIncmEd(QWidget *parent)
     root->addLayout(head);
 
     auto *grid = new QGridLayout;
-    int row = 0, col = 0;
-    auto place = [&](const QString &label, QWidget *w) {
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(w);
-        grid->addWidget(lab, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
-    };
-    auto edit = [&](const char *name, bool readOnly) {
-        auto *e = new plat::DbEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setReadOnly(readOnly);
-        if (readOnly)
-            e->setFocusPolicy(Qt::NoFocus);
-        return e;
-    };
-    EdPbillno = edit("EdPbillno", true);
-    place(QStringLiteral("合同号"), EdPbillno);
-    EdCustno = edit("EdCustno", true);
-    place(QStringLiteral("客户编号"), EdCustno);
-    EdCustname = edit("EdCustname", true);
-    place(QStringLiteral("客户名称"), EdCustname);
-    EdPayee = edit("EdPayee", true);
-    place(QStringLiteral("收款人"), EdPayee);
-    EdFdate = new plat::DbDateEdit(this);
-    EdFdate->setObjectName(QStringLiteral("EdFdate"));
-    place(QStringLiteral("日期:"), EdFdate);
-    CbItemno = new plat::DbComboBox(this);
-    CbItemno->setObjectName(QStringLiteral("CbItemno"));
-    place(QStringLiteral("收款类别"), CbItemno);
-    EdAmt = new plat::DbNumberEdit(this);
-    EdAmt->setObjectName(QStringLiteral("EdAmt"));
-    place(QStringLiteral("收款金额"), EdAmt);
-    EdRemark = edit("EdRemark", false);
-    place(QStringLiteral("备注"), EdRemark);
+    keskar::FieldGrid g(this, grid, 2);
+    EdPbillno = g.make<plat::DbEdit>("EdPbillno", true);
+    g.place(QStringLiteral("合同号"), EdPbillno);
+    EdCustno = g.make<plat::DbEdit>("EdCustno", true);
+    g.place(QStringLiteral("客户编号"), EdCustno);
+    EdCustname = g.make<plat::DbEdit>("EdCustname", true);
+    g.place(QStringLiteral("客户名称"), EdCustname);
+    EdPayee = g.make<plat::DbEdit>("EdPayee", true);
+    g.place(QStringLiteral("收款人"), EdPayee);
+    EdFdate = g.make<plat::DbDateEdit>("EdFdate");
+    g.place(QStringLiteral("日期:"), EdFdate);
+    CbItemno = g.make<plat::DbComboBox>("CbItemno");
+    g.place(QStringLiteral("收款类别"), CbItemno);
+    EdAmt = g.make<plat::DbNumberEdit>("EdAmt");
+    g.place(QStringLiteral("收款金额"), EdAmt);
+    EdRemark = g.make<plat::DbEdit>("EdRemark", false);
+    g.place(QStringLiteral("备注"), EdRemark);
+    for (QWidget *shown : {EdPbillno, EdCustno, EdCustname, EdPayee})
+        shown->setFocusPolicy(Qt::NoFocus); // shown, never typed into
     root->addLayout(grid);
 
     auto *buttons = new QHBoxLayout;
@@ -106,11 +88,9 @@ TFmIncmEd::TFmIncmEd(QWidget *parent)
     root->addLayout(buttons);
 
     Pages = new QTabWidget(this);
-    DbgIncome = new plat::DataGrid(this);
-    DbgIncome->setObjectName(QStringLiteral("DbgIncome"));
+    DbgIncome = g.make<plat::DataGrid>("DbgIncome");
     DbgIncome->setReadOnly(true);
-    DbgLedger = new plat::DataGrid(this);
-    DbgLedger->setObjectName(QStringLiteral("DbgLedger"));
+    DbgLedger = g.make<plat::DataGrid>("DbgLedger");
     DbgLedger->setReadOnly(true);
     Pages->addTab(DbgIncome, QStringLiteral("&1.收款明细"));
     Pages->addTab(DbgLedger, QStringLiteral("&2.工程明细"));

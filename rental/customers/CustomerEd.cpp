@@ -1,6 +1,7 @@
 #include "CustomerEd.h"
 
 #include "DbEditors.h"
+#include "FieldGrid.h"
 #include "SqlText.h"
 
 #include <QVBoxLayout>
@@ -17,24 +18,10 @@ TFmCustomerEd::TFmCustomerEd(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(16, 12, 16, 8);
-    int row = 0, col = 0;
-    // Two pairs of label and editor per line.
-    auto place = [&](const QString &label, QWidget *ed, const char *name) {
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(ed);
-        grid->addWidget(lab, row, col * 2);
-        grid->addWidget(ed, row, col * 2 + 1);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
-    };
-    auto edit = [&](const QString &label, const char *name, bool readOnly = false) {
-        auto *ed = new plat::DbEdit(this);
-        place(label, ed, name);
-        if (readOnly)
-            ed->setEnabled(false);
+    keskar::FieldGrid g(this, grid, 2); // two pairs of label and editor per line
+    auto edit = [&](const QString &label, const char *name, bool shownOnly = false) {
+        auto *ed = g.add(label, g.make<plat::DbEdit>(name));
+        ed->setEnabled(!shownOnly);
         return ed;
     };
     EdCustNo = edit(QStringLiteral("客户编号:"), "EdCustNo");
@@ -45,30 +32,28 @@ TFmCustomerEd::TFmCustomerEd(QWidget *parent)
     EdLinkMan = edit(QStringLiteral("联系人:"), "EdLinkMan");
     EdEmail = edit(QStringLiteral("Email"), "EdEmail");
     EdRemark = edit(QStringLiteral("备注:"), "EdRemark");
-    CbPayWay = new plat::DbComboBox(this);
+    CbPayWay = g.make<plat::DbComboBox>("CbPayWay");
     CbPayWay->addItem(QStringLiteral("现金"), 0);
     CbPayWay->addItem(QStringLiteral("月结"), 1);
-    place(QStringLiteral("付款方式"), CbPayWay, "CbPayWay");
+    g.place(QStringLiteral("付款方式"), CbPayWay);
     EdPayDay = edit(QStringLiteral("每月结帐日"), "EdPayDay");
-    CbCType = new plat::DbComboBox(this);
+    CbCType = g.make<plat::DbComboBox>("CbCType");
     CbCType->addItem(QStringLiteral("合同客户"), 0);
     CbCType->addItem(QStringLiteral("临时客户"), 1);
-    place(QStringLiteral("客户标志"), CbCType, "CbCType");
-    grid->addWidget(new QLabel(QStringLiteral("(0表示每月月底结帐)"), this), row, 3);
-    ++row;
-    col = 0;
+    g.place(QStringLiteral("客户标志"), CbCType);
+    grid->addWidget(new QLabel(QStringLiteral("(0表示每月月底结帐)"), this), g.row(), 3);
+    g.newRow();
     EdPayAmt = edit(QStringLiteral("已付款额:"), "EdPayAmt", true);
     EdConAmt = edit(QStringLiteral("工程款额:"), "EdConAmt", true);
     EdTolAmt = edit(QStringLiteral("余额:"), "EdTolAmt", true);
     EdCreateDate = edit(QStringLiteral("建档日期:"), "EdCreateDate", true);
     EdCreater = edit(QStringLiteral("建档人:"), "EdCreater", true);
-    if (col)
-        ++row;
+    g.newRow();
     auto *note = new QLabel(
         QStringLiteral("说明:余额=0表示不相欠，为负数表示客户帐上还有余额，为正数表示应收款额。"), this);
     note->setWordWrap(true);
-    grid->addWidget(note, row++, 0, 1, 4);
-    grid->setRowStretch(row, 1);
+    grid->addWidget(note, g.row(), 0, 1, 4);
+    grid->setRowStretch(g.row() + 1, 1);
     BodyLayout->addLayout(grid);
 }
 

@@ -1,5 +1,6 @@
 #include "CustomerQ.h"
 
+#include "FieldGrid.h"
 #include "WhereFragment.h"
 
 #include "ClientDataSet.h"
@@ -20,17 +21,9 @@ TFmCustomerQ::TFmCustomerQ(QWidget *parent)
     setWindowTitle(QStringLiteral("客户资料查询"));
     resize(860, 560);
     auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
+    keskar::FieldGrid fields(PanelBDS, g, 3);
     auto edit = [&](const QString &caption, const char *name) {
-        auto *ed = new QLineEdit(PanelBDS);
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(caption, PanelBDS);
-        lab->setBuddy(ed);
-        g->addWidget(lab, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(ed, n / 3, (n % 3) * 2 + 1);
-        ++n;
-        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
-        return ed;
+        return fields.condition(caption, name, [this] { ActQueryData->execute(); });
     };
     EdCustNo = edit(QStringLiteral("客户编号:"), "EdCustNo");
     EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");

@@ -1,6 +1,7 @@
 #include "DepartsEd.h"
 
 #include "DbEditors.h"
+#include "FieldGrid.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,25 +16,18 @@ TFmDepartsEd::TFmDepartsEd(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(16, 12, 16, 8);
-    int row = 0;
+    keskar::FieldGrid g(this, grid, 1);
     auto addEdit = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(ed);
-        grid->addWidget(lab, row, 0);
-        grid->addWidget(ed, row, 1);
-        ++row;
-        return ed;
+        return g.add(label, g.make<plat::DbEdit>(name));
     };
     EdDepartId = addEdit(QStringLiteral("部门编号:"), "EdDepartId");
     EdCName = addEdit(QStringLiteral("仓库名称:"), "EdCName");
     EdEName = addEdit(QStringLiteral("英文名称:"), "EdEName");
     EdPrincipal = addEdit(QStringLiteral("部门负责人:"), "EdPrincipal");
     EdTel = addEdit(QStringLiteral("部门电话:"), "EdTel");
-    CkStock = new plat::DbCheckBox(QStringLiteral("是否为仓库"), this);
-    CkStock->setObjectName(QStringLiteral("CkStock"));
-    grid->addWidget(CkStock, row++, 1);
+    CkStock = g.make<plat::DbCheckBox>("CkStock");
+    CkStock->setText(QStringLiteral("是否为仓库"));
+    g.placeUnlabelled(CkStock);
     EdCreater = addEdit(QStringLiteral("资料创建:"), "EdCreater");
     EdCreateTime = addEdit(QStringLiteral("建档时间:"), "EdCreateTime");
     // Shown, never typed in (the editors follow the field's own read-only flag, and these
@@ -44,8 +38,8 @@ TFmDepartsEd::TFmDepartsEd(QWidget *parent)
                                         "如: 001, 001001, 001001001"),
                          this);
     LabNote->setObjectName(QStringLiteral("LabNote"));
-    grid->addWidget(LabNote, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
+    grid->addWidget(LabNote, g.row(), 0, 1, 2);
+    grid->setRowStretch(g.row() + 1, 1);
     BodyLayout->addLayout(grid);
 }
 

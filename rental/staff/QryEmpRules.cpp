@@ -1,55 +1,53 @@
 #include "QryEmpRules.h"
 
-#include "PickerSql.h"
+#include "WhereFragment.h"
+
+#include "platform/core/SqlQuote.h"
 
 namespace staff {
 
 namespace {
-QString day(const QDate &d)
+void range(keskar::WhereFragment &w, const QString &column, const DatePair &p)
 {
-    return ormalt::quoted(d.toString(QStringLiteral("yyyy-MM-dd")));
-}
-
-// From the first day (inclusive) to the day after the second (exclusive).
-QString range(const QString &column, const DatePair &p)
-{
-    if (!p)
-        return {};
-    return QStringLiteral(" and %1>=%2 and %1<%3").arg(column, day(p->first), day(p->second.addDays(1)));
+    if (p)
+        w.dateRange(column, p->first, p->second);
 }
 } // namespace
 
 QString personnelConditions(const PersonnelQuery &q)
 {
-    using ormalt::equalCondition;
-    using ormalt::likeCondition;
-    QString s;
-    s += equalCondition(QStringLiteral("e.EmpNo"), q.empNo);
-    s += equalCondition(QStringLiteral("e.Empid"), q.empId);
-    s += equalCondition(QStringLiteral("e.Deptid"), q.deptId);
-    s += equalCondition(QStringLiteral("e.zj"), q.rank);
-    s += equalCondition(QStringLiteral("e.zwzw"), q.post);
-    s += equalCondition(QStringLiteral("e.ygxz"), q.empType);
-    s += equalCondition(QStringLiteral("e.xb"), q.sex);
-    s += equalCondition(QStringLiteral("e.rylb"), q.status);
-    if (const QString t = q.name.trimmed(); !t.isEmpty()) {
-        const QString pattern = ormalt::quoted(QLatin1Char('%') + ormalt::likeEscaped(t) + QLatin1Char('%'));
-        s += QStringLiteral(" and (e.EmpcName like %1 escape '\\' or e.EmpeName like %1 escape '\\')").arg(pattern);
+    keskar::WhereFragment w;
+    w.equals(QStringLiteral("e.EmpNo"), q.empNo)
+        .equals(QStringLiteral("e.Empid"), q.empId)
+        .equals(QStringLiteral("e.Deptid"), q.deptId)
+        .equals(QStringLiteral("e.zj"), q.rank)
+        .equals(QStringLiteral("e.zwzw"), q.post)
+        .equals(QStringLiteral("e.ygxz"), q.empType)
+        .equals(QStringLiteral("e.xb"), q.sex)
+        .equals(QStringLiteral("e.rylb"), q.status)
+        .containsAny({QStringLiteral("e.EmpcName"), QStringLiteral("e.EmpeName")}, q.name)
+        .equals(QStringLiteral("e.sfzh"), q.identity);
+    range(w, QStringLiteral("e.pyrq"), q.hired);
+    range(w, QStringLiteral("e.zzrq"), q.passed);
+    range(w, QStringLiteral("e.syrq"), q.probation);
+    QString s = w.text();
+    // A contract that starts on or after the first day and ends before the second.
+    if (q.contract) {
+        const QString fmt = QStringLiteral("yyyy-MM-dd");
+        s += QStringLiteral(" and e.htksr>=%1 and e.htjsr<%2")
+                 .arg(plat::sqlQuoted(q.contract->first.toString(fmt)), plat::sqlQuoted(q.contract->second.toString(fmt)));
     }
-    s += equalCondition(QStringLiteral("e.sfzh"), q.identity);
-    s += range(QStringLiteral("e.pyrq"), q.hired);
-    s += range(QStringLiteral("e.zzrq"), q.passed);
-    s += range(QStringLiteral("e.syrq"), q.probation);
-    if (q.contract)
-        s += QStringLiteral(" and e.htksr>=%1 and e.htjsr<%2").arg(day(q.contract->first), day(q.contract->second));
-    if (q.left)
-        s += range(QStringLiteral("e.lzrq"), q.left) + QStringLiteral(" and e.rylb='离职'");
-    s += range(QStringLiteral("e.csrq"), q.born);
-    s += likeCondition(QStringLiteral("e.hk"), q.residence);
-    s += likeCondition(QStringLiteral("e.hyzk"), q.marital);
-    s += likeCondition(QStringLiteral("e.whcd"), q.education);
-    s += likeCondition(QStringLiteral("e.zzmm"), q.political);
-    return s;
+    keskar::WhereFragment rest;
+    if (q.left) {
+        range(rest, QStringLiteral("e.lzrq"), q.left);
+        rest.equals(QStringLiteral("e.rylb"), QStringLiteral("离职"));
+    }
+    range(rest, QStringLiteral("e.csrq"), q.born);
+    rest.contains(QStringLiteral("e.hk"), q.residence)
+        .contains(QStringLiteral("e.hyzk"), q.marital)
+        .contains(QStringLiteral("e.whcd"), q.education)
+        .contains(QStringLiteral("e.zzmm"), q.political);
+    return s + rest.text();
 }
 
 QString personnelSql(const PersonnelQuery &q)

@@ -1,8 +1,9 @@
 #include "ProvidersEd.h"
 
 #include "DbEditors.h"
+#include "FieldGrid.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -12,14 +13,10 @@ TFmProviderEd::TFmProviderEd(QWidget *parent)
     setObjectName(QStringLiteral("FmProviderEd"));
     setWindowTitle(QStringLiteral("供应商资料编辑"));
     resize(460, 440);
-    auto *form = new QFormLayout;
-    form->setContentsMargins(16, 12, 16, 8);
-    auto edit = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        form->addRow(label, ed);
-        return ed;
-    };
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(16, 12, 16, 8);
+    keskar::FieldGrid g(this, grid, 1);
+    auto edit = [&](const QString &label, const char *name) { return g.add(label, g.make<plat::DbEdit>(name)); };
     EdProvNo = edit(QStringLiteral("供应商编号:"), "EdProvNo");
     EdProvCName = edit(QStringLiteral("供应商名称:"), "EdProvCName");
     EdProvEName = edit(QStringLiteral("英文名称:"), "EdProvEName");
@@ -31,10 +28,10 @@ TFmProviderEd::TFmProviderEd(QWidget *parent)
     EdEMail = edit(QStringLiteral("EMail:"), "EdEMail");
     EdAddress = edit(QStringLiteral("联系地址:"), "EdAddress");
     EdRemark = edit(QStringLiteral("备注/电话/传真:"), "EdRemark");
-    CkUse = new plat::DbCheckBox(QStringLiteral("资料有效"), this);
-    CkUse->setObjectName(QStringLiteral("CkUse"));
-    form->addRow(QString(), CkUse);
-    BodyLayout->addLayout(form);
+    CkUse = g.make<plat::DbCheckBox>("CkUse");
+    CkUse->setText(QStringLiteral("资料有效"));
+    g.placeUnlabelled(CkUse);
+    BodyLayout->addLayout(grid);
     BodyLayout->addStretch(1);
 }
 

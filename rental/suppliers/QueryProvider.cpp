@@ -1,5 +1,6 @@
 #include "QueryProvider.h"
 
+#include "FieldGrid.h"
 #include "WhereFragment.h"
 
 #include "ClientDataSet.h"
@@ -18,17 +19,9 @@ TFmQueryProvider::TFmQueryProvider(QWidget *parent)
     setWindowTitle(QStringLiteral("供应商资料查询"));
     resize(860, 560);
     auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
+    keskar::FieldGrid fields(PanelBDS, g, 3);
     auto edit = [&](const QString &caption, const char *name) {
-        auto *ed = new QLineEdit(PanelBDS);
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(caption, PanelBDS);
-        lab->setBuddy(ed);
-        g->addWidget(lab, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(ed, n / 3, (n % 3) * 2 + 1);
-        ++n;
-        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
-        return ed;
+        return fields.condition(caption, name, [this] { ActQueryData->execute(); });
     };
     EdProvNo = edit(QStringLiteral("供应商编号："), "EdProvNo");
     EdProvName = edit(QStringLiteral("供应商名称："), "EdProvName");

@@ -1,0 +1,72 @@
+#include "FieldGrid.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace keskar {
+
+FieldGrid::FieldGrid(QWidget *owner, QGridLayout *layout, int perRow, bool withUnits)
+    : m_owner(owner)
+    , m_layout(layout)
+    , m_perRow(qMax(1, perRow))
+    , m_span(withUnits ? 3 : 2)
+{
+}
+
+QLabel *FieldGrid::place(const QString &label, QWidget *editor, const QString &unit)
+{
+    auto *lab = new QLabel(label, m_owner);
+    lab->setBuddy(editor);
+    m_layout->addWidget(lab, m_row, m_col * m_span, Qt::AlignRight | Qt::AlignVCenter);
+    m_layout->addWidget(editor, m_row, m_col * m_span + 1);
+    if (!unit.isEmpty() && m_span == 3)
+        m_layout->addWidget(new QLabel(unit, m_owner), m_row, m_col * m_span + 2);
+    advance();
+    return lab;
+}
+
+void FieldGrid::placeUnlabelled(QWidget *editor)
+{
+    m_layout->addWidget(editor, m_row, m_col * m_span + 1);
+    advance();
+}
+
+void FieldGrid::advance()
+{
+    if (++m_col == m_perRow)
+        newRow();
+}
+
+QLineEdit *FieldGrid::condition(const QString &label, const char *name, const std::function<void()> &onEnter)
+{
+    auto *ed = make<QLineEdit>(name);
+    place(label, ed);
+    if (onEnter)
+        QObject::connect(ed, &QLineEdit::returnPressed, m_owner, onEnter);
+    return ed;
+}
+
+QWidget *FieldGrid::withButton(QWidget *editor, QToolButton *&button, const char *name) const
+{
+    auto *box = new QWidget(m_owner);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(editor, 1);
+    button = new QToolButton(box);
+    button->setObjectName(QLatin1String(name));
+    button->setText(QStringLiteral("..."));
+    row->addWidget(button);
+    return box;
+}
+
+void FieldGrid::newRow()
+{
+    if (m_col == 0)
+        return;
+    m_col = 0;
+    ++m_row;
+}
+
+} // namespace keskar

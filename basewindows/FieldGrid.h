@@ -1,0 +1,84 @@
+// The labelled editors of a record or query window, laid out in a grid: rows of `perRow`
+// cells, each a label (the editor's buddy) and its editor, and with units a unit text
+// after the editor. Editors are made named, so layouts, captions and tests find them.
+//
+//   keskar::FieldGrid g(panel, new QGridLayout(panel), 3, true);
+//   EdAbno = g.add(QStringLiteral("制单号"), g.make<plat::DbEdit>("EdAbno", true));
+//   g.add(QStringLiteral("合同号"), g.withButton(EdPBillno, BtnContract, "BtnContract"));
+#pragma once
+
+#include "KeskarExport.h"
+
+#include <QGridLayout>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <type_traits>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace keskar {
+
+class KESKAR_EXPORT FieldGrid
+{
+public:
+    FieldGrid(QWidget *owner, QGridLayout *layout, int perRow, bool withUnits = false);
+
+    // A new editor of type E on the owner, named; read-only when asked (editors without
+    // a read-only state are disabled instead).
+    template <class E>
+    E *make(const char *name, bool readOnly = false) const
+    {
+        E *e = nullptr;
+        if constexpr (std::is_constructible_v<E, QWidget *>)
+            e = new E(m_owner);
+        else
+            e = new E(QString(), m_owner); // editors that carry a text: check boxes
+        e->setObjectName(QLatin1String(name));
+        if (readOnly) {
+            if constexpr (requires { e->setReadOnly(true); })
+                e->setReadOnly(true);
+            else
+                e->setEnabled(false);
+        }
+        return e;
+    }
+
+    // Places label and editor in the next cell (the unit after it) and returns the editor.
+    template <class W>
+    W *add(const QString &label, W *editor, const QString &unit = QString())
+    {
+        place(label, editor, unit);
+        return editor;
+    }
+    QLabel *place(const QString &label, QWidget *editor, const QString &unit = QString());
+    // An editor that carries its own text (a check box) in the next cell, without a label.
+    void placeUnlabelled(QWidget *editor);
+
+    // A query condition box: a plain line edit whose Enter runs `onEnter`.
+    QLineEdit *condition(const QString &label, const char *name, const std::function<void()> &onEnter);
+
+    // The editor with a "..." button after it, in one cell; the button is made named.
+    QWidget *withButton(QWidget *editor, QToolButton *&button, const char *name) const;
+
+    // Ends the current row early (the next editor starts a new one).
+    void newRow();
+    // The row the next editor goes in (for cells placed beside the grid's own).
+    int row() const { return m_row; }
+    QGridLayout *layout() const { return m_layout; }
+
+private:
+    void advance();
+
+    QWidget *m_owner;
+    QGridLayout *m_layout;
+    int m_perRow;
+    int m_span; // grid columns one cell takes
+    int m_row = 0;
+    int m_col = 0;
+};
+
+} // namespace keskar
