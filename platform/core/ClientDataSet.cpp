@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,24 @@ struct DataStore
 };
 
 namespace {
+
+// Freeing a large row set costs more than reading it (a heap block per row and per text).
+// When the last cursor lets go, its rows - plain values, nothing that points back into
+// windows - are freed on a background thread instead of the caller's.
+void releaseRowsInBackground(DataStore &store, bool lastOwner)
+{
+    constexpr size_t kBackgroundRows = 20000;
+    if (!lastOwner || store.rows.size() < kBackgroundRows)
+        return;
+    static QThreadPool *const reclaimer = [] {
+        auto *pool = new QThreadPool; // lives to the end of the program
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    auto *rows = new std::vector<std::unique_ptr<DataRecord>>(std::move(store.rows));
+    store.rows.clear();
+    reclaimer->start([rows] { delete rows; });
+}
 
 const Variant &nullValue()
 {
@@ -310,8 +329,10 @@ void ClientDataSet::detach()
     }
     auto &cs = m_store->cursors;
     cs.erase(std::remove(cs.begin(), cs.end(), this), cs.end());
+    releaseRowsInBackground(*m_store, m_store.use_count() == 1);
     m_store.reset();
 }
+
 
 void ClientDataSet::setupFields(const QList<FieldDef> &defs)
 {

@@ -578,3 +578,30 @@ TEST(ClientDataSet, RandomEditsKeepTheDeltaConsistent)
         ASSERT_EQ(ds.recordCount(), rowsOf(ds.data()).size());
     }
 }
+
+// Large row sets are freed away from the caller once nobody reads them: a clone still
+// holding them keeps every value, and loading again right after letting go is intact.
+TEST(ClientDataSet, LargeRowSetsOutliveAClosedCursorAndReloadWhole)
+{
+    auto bigPacket = [](const QString &tag) {
+        DataPacket p;
+        p.fields = {{QStringLiteral("id"), FieldType::Integer, 4}, {QStringLiteral("name"), FieldType::Text, 40}};
+        for (int i = 0; i < 30000; ++i)
+            p.appendRow({Variant(i), Variant(tag + QString::number(i))});
+        return p;
+    };
+    ClientDataSet ds;
+    ds.loadPacket(bigPacket(QStringLiteral("甲")));
+    ClientDataSet clone;
+    clone.cloneCursor(ds);
+    ds.close(); // the clone still reads these rows
+    ASSERT_EQ(clone.recordCount(), 30000);
+    EXPECT_EQ(clone.valueAt(29999, 1).toString(), QStringLiteral("甲29999"));
+    for (int round = 0; round < 3; ++round) {
+        const QString tag = QStringLiteral("乙%1-").arg(round);
+        clone.loadPacket(bigPacket(tag)); // the old rows go to the background
+        ASSERT_EQ(clone.recordCount(), 30000);
+        EXPECT_EQ(clone.valueAt(0, 1).toString(), tag + QStringLiteral("0"));
+        EXPECT_EQ(clone.valueAt(29999, 1).toString(), tag + QStringLiteral("29999"));
+    }
+}
