@@ -85,8 +85,15 @@ bool runMarkedCommand(QWidget *scope, const QKeyEvent *event)
     if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
         return false;
     const QChar letter = QChar(key).toUpper();
+    // What the window shows comes first: a base window registers commands that a kind of
+    // window never shows (a query window's Alt+D is its drill-down, not a hidden delete).
+    // A tool button shows its action's caption without the mark: read it from the action.
     for (QAbstractButton *b : scope->findChildren<QAbstractButton *>()) {
-        if (isCommandButton(b) && usable(b, scope) && markedLetter(b->text()) == letter) {
+        if (!isCommandButton(b) || !usable(b, scope))
+            continue;
+        const auto *tool = qobject_cast<const QToolButton *>(b);
+        const QString caption = tool && tool->defaultAction() ? tool->defaultAction()->text() : b->text();
+        if (markedLetter(caption) == letter) {
             b->click();
             return true;
         }

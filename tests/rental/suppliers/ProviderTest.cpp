@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
+#include <QApplication>
 
 namespace {
 
@@ -133,6 +135,40 @@ TEST_F(ProviderTest, FinderMatchesEitherNameAndTypedTextLiterally)
         got.sort();
         EXPECT_EQ(got, c.expected) << c.name;
     }
+}
+
+// The shared keyboard rules on a real query window: Alt+Q runs the query from a condition box,
+// Enter on the focused query button presses it, Alt+D drills down only with rows.
+TEST_F(ProviderTest, FinderRunsFromTheKeyboard)
+{
+    auto *q = open<TFmQueryProvider>(QStringLiteral("TFmQueryProvider"));
+    ASSERT_NE(q, nullptr);
+    QApplication::setActiveWindow(q->window()); // keys go to the focused control of the active window
+    q->EdProvName->setText(QStringLiteral("华达"));
+    q->EdProvName->setFocus();
+    QTest::keyClick(q->EdProvName, Qt::Key_Q, Qt::AltModifier);
+    EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("ProvNo")), QStringList{QStringLiteral("P01")});
+
+    q->EdProvName->setText(QStringLiteral("胶管"));
+    QToolButton *queryButton = nullptr;
+    for (QToolButton *b : q->findChildren<QToolButton *>())
+        if (b->defaultAction() == q->ActQueryData)
+            queryButton = b;
+    ASSERT_NE(queryButton, nullptr);
+    queryButton->setFocus();
+    QTest::keyClick(queryButton, Qt::Key_Return);
+    EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("ProvNo")), QStringList{QStringLiteral("P04")});
+    EXPECT_EQ(QApplication::focusWidget(), queryButton) << "Enter pressed the button instead of moving on";
+
+    // Alt+D is the drill-down the window shows, not the base window's hidden commands that
+    // mark the same letter.
+    q->EdProvName->setText(QStringLiteral("无此供应商"));
+    q->EdProvName->setFocus();
+    QTest::keyClick(q->EdProvName, Qt::Key_Q, Qt::AltModifier);
+    ASSERT_TRUE(q->AdsQueryData->isEmpty());
+    dialogs.expectMessage(QStringLiteral("查询结果为空,不能查看详细资料!"), plat::IdOk);
+    QTest::keyClick(q->EdProvName, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(dialogs.done());
 }
 
 } // namespace
