@@ -241,7 +241,7 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     on(BtnGetSerList, &TFmAccountMgr::BtnGetSerListClick);
     connect(BtnExitAcc, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(LbxAccountList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *it) { plat::guarded([this, it] { fillFrom(it->text()); }); });
+            [this](QListWidgetItem *it) { plat::guarded([this, it] { itemChosen(it); }); });
     connect(ckUseExists, &QCheckBox::toggled, this, [this](bool on) {
         // Each browse button goes with its file edit.
         for (const char *name : {"EdMdfFile", "EdLdfFile", "BtnBrowseMDF", "BtnBrowseLDF"})
@@ -288,8 +288,71 @@ void TFmAccountMgr::refreshList()
     } catch (const std::exception &) {
         sennoc::commonFunction()->MsgErrBox(QStringLiteral("读取账套文件失败!"), 2052);
     }
-    if (LbxAccountList->count() > 0)
+    // The server's own sets that no entry here names yet, so that a fresh install sees the
+    // sets it can use; greyed until registered.
+    QStringList registered;
+    for (int i = 0; i < LbxAccountList->count(); ++i)
+        registered << LbxAccountList->item(i)->text();
+    const plat::CipherSettings c = sennoc::cipher();
+    for (const QString &s : std::as_const(registered)) {
+        try {
+            registered << plat::decryptStr(m_ini->readString(s, QStringLiteral("DbName")), c.accountKey, c.params);
+        } catch (const std::exception &) {
+        }
+    }
+    for (const QString &name : serverSets()) {
+        if (registered.contains(name, Qt::CaseInsensitive))
+            continue;
+        auto *it = new QListWidgetItem(name, LbxAccountList);
+        it->setData(Qt::UserRole, true);
+        it->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
+        it->setToolTip(QStringLiteral("服务器上已有的帐套,本机尚未登记: 选中后按[保存]登记"));
+    }
+    if (LbxAccountList->count() > 0 && !LbxAccountList->item(0)->data(Qt::UserRole).toBool())
         fillFrom(LbxAccountList->item(0)->text());
+    applyState();
+}
+
+QStringList TFmAccountMgr::serverSets() const
+{
+    IMainForm *mf = sennoc::mainForm();
+    plat::ServerConnection *conn = mf ? mf->GetConnection() : nullptr;
+    if (!conn || !conn->isOpen())
+        return {};
+    QStringList names;
+    try {
+        for (const plat::Variant &v : conn->call(QStringLiteral("AccountList")).value.toArray())
+            names << v.toString();
+    } catch (const std::exception &) {
+        return {}; // the registered sets still show
+    }
+    return names;
+}
+
+void TFmAccountMgr::itemChosen(QListWidgetItem *item)
+{
+    if (item->data(Qt::UserRole).toBool())
+        offerServerSet(item->text());
+    else
+        fillFrom(item->text());
+}
+
+void TFmAccountMgr::offerServerSet(const QString &name)
+{
+    IMainForm *mf = sennoc::mainForm();
+    plat::ServerConnection *conn = mf ? mf->GetConnection() : nullptr;
+    m_new = true;
+    clearFields();
+    m_snapshot = fieldsSnapshot(); // nothing typed yet: leaving asks nothing
+    EdAccName->setText(name);
+    EdExists->setText(name);
+    ckUseExists->setChecked(true);
+    if (conn) {
+        const QString server = QStringLiteral("%1:%2").arg(conn->host()).arg(conn->port());
+        if (EdServerName->findText(server) < 0)
+            EdServerName->addItem(server);
+        EdServerName->setCurrentIndex(EdServerName->findText(server));
+    }
     applyState();
 }
 
@@ -325,7 +388,10 @@ void TFmAccountMgr::applyState()
         w->setEnabled(editing);
     for (QWidget *w : {static_cast<QWidget *>(BtnNewAcc), static_cast<QWidget *>(BtnEdit), static_cast<QWidget *>(LbxAccountList)})
         w->setEnabled(!editing);
-    BtnDeleteAcc->setEnabled(LbxAccountList->count() > 0);
+    bool anyRegistered = false; // the server's unregistered sets are not deleted from here
+    for (int i = 0; i < LbxAccountList->count() && !anyRegistered; ++i)
+        anyRegistered = !LbxAccountList->item(i)->data(Qt::UserRole).toBool();
+    BtnDeleteAcc->setEnabled(anyRegistered);
     // Entering a mode puts the focus where the user types next (the set name); leaving it
     // returns the focus to the list instead of whichever button Qt moved it to.
     if (editing != m_wasEditing && isVisible())
@@ -379,9 +445,11 @@ bool TFmAccountMgr::onCloseQuery()
 
 void TFmAccountMgr::BtnCancelClick()
 {
-    if (QListWidgetItem *it = LbxAccountList->currentItem())
-        fillFrom(it->text());
     m_new = m_edit = false;
+    if (QListWidgetItem *it = LbxAccountList->currentItem(); it && !it->data(Qt::UserRole).toBool())
+        fillFrom(it->text());
+    else
+        clearFields();
     applyState();
 }
 
@@ -635,8 +703,8 @@ void TFmAccountMgr::BtnDeleteAccClick()
         }
         m_ini->eraseSection(name);
         refreshList();
-        if (LbxAccountList->count() == 0)
-            clearFields();
+        if (LbxAccountList->count() == 0 || LbxAccountList->item(0)->data(Qt::UserRole).toBool())
+            clearFields(); // no registered set left
         else
             LbxAccountList->setCurrentRow(0);
         applyState();

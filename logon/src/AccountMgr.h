@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QListWidget;
+class QListWidgetItem;
 class QRadioButton;
 class QWidget;
 
@@ -91,6 +92,11 @@ public:
     bool editMode() const { return m_edit; }
     void refreshList();
     void fillFrom(const QString &set);
+    // The sets the server this program is logged on to holds (empty when not logged on).
+    QStringList serverSets() const;
+    // A set the server holds that this computer has not registered: a new entry for it.
+    void offerServerSet(const QString &name);
+    void itemChosen(QListWidgetItem *item);
     void applyState();
     void BtnNewAccClick();
     void BtnEditClick();

@@ -39,6 +39,14 @@ protected:
         sennoc::setManagementPasswordFile(QString());
         LogonFixture::TearDown();
     }
+    // The sets this computer registered (the server's other sets follow them, greyed).
+    static int registered(TFmAccountMgr &m)
+    {
+        int n = 0;
+        for (int i = 0; i < m.LbxAccountList->count(); ++i)
+            n += m.LbxAccountList->item(i)->data(Qt::UserRole).toBool() ? 0 : 1;
+        return n;
+    }
     bool serverHas(const QString &name)
     {
         return adminConnection().call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool();
@@ -61,7 +69,7 @@ TEST_F(AccountMgrTest, ButtonMatrixPerMode)
 {
     TFmAccountMgr m;
     m.show();
-    EXPECT_EQ(m.LbxAccountList->count(), 0); // only the logon's section: no sets
+    EXPECT_EQ(registered(m), 0); // only the logon's section: no sets
     EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
     struct Row
     {
@@ -160,7 +168,7 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
     EXPECT_TRUE(dialogs.done());
     EXPECT_TRUE(serverHas(name));
     EXPECT_FALSE(m.newMode());
-    ASSERT_EQ(m.LbxAccountList->count(), 1);
+    ASSERT_EQ(registered(m), 1);
     EXPECT_EQ(m.LbxAccountList->item(0)->text(), name);
     {
         plat::IniFile acc(folder + QStringLiteral("Account.sys"));
@@ -176,11 +184,11 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
     ASSERT_EQ(again.EdAccName->text(), name);
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdNo);
     again.BtnDeleteAcc->click();
-    EXPECT_EQ(again.LbxAccountList->count(), 1);
+    EXPECT_EQ(registered(again), 1);
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdNo);
     again.BtnDeleteAcc->click();
-    EXPECT_EQ(again.LbxAccountList->count(), 0);
+    EXPECT_EQ(registered(again), 0);
     EXPECT_TRUE(serverHas(name));
     EXPECT_TRUE(again.EdAccName->text().isEmpty());
 
@@ -234,7 +242,7 @@ TEST_F(AccountMgrTest, FailedRestoreWritesNoSettings)
     EXPECT_TRUE(m.BtnSaveAcc->isEnabled());
     EXPECT_FALSE(serverHas(name));
     EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
-    EXPECT_EQ(m.LbxAccountList->count(), 0);
+    EXPECT_EQ(registered(m), 0);
 }
 
 // Edit mode saves the settings only: no database work, a renamed set gets a new section
@@ -252,7 +260,7 @@ TEST_F(AccountMgrTest, EditModeSavesSettingsOnly)
     }
     TFmAccountMgr m;
     m.show();
-    ASSERT_EQ(m.LbxAccountList->count(), 1);
+    ASSERT_EQ(registered(m), 1);
     EXPECT_EQ(m.EdAccName->text(), QStringLiteral("SetA"));
     EXPECT_EQ(m.EdExists->text(), QStringLiteral("dbA"));
     EXPECT_EQ(m.EdServerName->currentText(), QStringLiteral("unreachable.invalid"));
@@ -264,7 +272,7 @@ TEST_F(AccountMgrTest, EditModeSavesSettingsOnly)
     m.BtnSaveAcc->click(); // no message: the unreachable server is never asked
     EXPECT_FALSE(m.editMode());
     EXPECT_TRUE(m.BtnEdit->isEnabled());
-    EXPECT_EQ(m.LbxAccountList->count(), 1);
+    EXPECT_EQ(registered(m), 1);
     {
         plat::IniFile acc(folder + QStringLiteral("Account.sys"));
         EXPECT_TRUE(acc.sectionExists(QStringLiteral("SetA")));
@@ -276,12 +284,12 @@ TEST_F(AccountMgrTest, EditModeSavesSettingsOnly)
     // Opened again: both sets; deleting the first (database kept) selects the next.
     TFmAccountMgr again;
     again.show();
-    ASSERT_EQ(again.LbxAccountList->count(), 2);
+    ASSERT_EQ(registered(again), 2);
     dialogs.expectMessage(QStringLiteral("确定要删除[SetA]账套吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdNo);
     again.BtnDeleteAcc->click();
     EXPECT_TRUE(dialogs.done());
-    ASSERT_EQ(again.LbxAccountList->count(), 1);
+    ASSERT_EQ(registered(again), 1);
     EXPECT_EQ(again.LbxAccountList->currentRow(), 0);
     EXPECT_EQ(again.EdAccName->text(), QStringLiteral("SetB"));
     EXPECT_TRUE(again.RaSystem->isChecked());
@@ -355,6 +363,41 @@ TEST_F(AccountMgrTest, ManagementPassword)
     EXPECT_TRUE(p->EntryPasswd());
     EXPECT_TRUE(dialogs.done());
     pump();
+}
+
+// The sets the server holds show after this computer's own, greyed; choosing one prepares
+// its entry, and saving registers it without installing anything.
+TEST_F(AccountMgrTest, ServerSetsAreOfferedForRegistering)
+{
+    const QString demo = adminConnection().call(QStringLiteral("AccountList")).value.toArray().value(0).toString();
+    ASSERT_FALSE(demo.isEmpty());
+    TFmAccountMgr m;
+    m.show();
+    EXPECT_EQ(registered(m), 0);
+    QListWidgetItem *offered = nullptr;
+    for (int i = 0; i < m.LbxAccountList->count(); ++i)
+        if (m.LbxAccountList->item(i)->text() == demo)
+            offered = m.LbxAccountList->item(i);
+    ASSERT_NE(offered, nullptr) << "the server's set is not offered";
+    EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
+    m.LbxAccountList->setCurrentItem(offered);
+    Q_EMIT m.LbxAccountList->itemClicked(offered); // the list's click
+    EXPECT_TRUE(m.newMode());
+    EXPECT_EQ(m.EdAccName->text(), demo);
+    EXPECT_EQ(m.EdExists->text(), demo);
+    EXPECT_TRUE(m.ckUseExists->isChecked());
+    EXPECT_EQ(m.EdServerName->currentText(), serverAddress());
+    m.RaSqlserver->setChecked(true);
+    m.EdLogonName->setText(zentor::TestServer::demoUser());
+    m.EdPasswd->setText(zentor::TestServer::demoPassword());
+    dialogs.expectMessage(QStringLiteral("创建账套成功!"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(registered(m), 1);
+    int shown = 0;
+    for (int i = 0; i < m.LbxAccountList->count(); ++i)
+        shown += m.LbxAccountList->item(i)->text().compare(demo, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    EXPECT_EQ(shown, 1) << "a registered set is offered again";
 }
 
 } // namespace
