@@ -462,16 +462,14 @@ QString TFmAccountMgr::companionFile(const QString &path, const QString &extensi
 
 void TFmAccountMgr::BtnGetSerListClick()
 {
-    IMainForm *mf = sennoc::mainForm();
-    if (mf)
-        mf->ShowStatus(QStringLiteral("正在获取应用服务器列表,请稍候..."));
-    EdServerName->clear();
-    EdServerName->addItem(QStringLiteral("."));
-    for (const QString &s : sennoc::settingList(QStringLiteral("AccountMgr"), QStringLiteral("Servers")))
-        EdServerName->addItem(s);
-    EdServerName->setCurrentIndex(0);
-    if (mf)
-        mf->ClearStatus();
+    {
+        const StatusShown status(sennoc::mainForm(), QStringLiteral("正在获取应用服务器列表,请稍候..."));
+        EdServerName->clear();
+        EdServerName->addItem(QStringLiteral("."));
+        for (const QString &s : sennoc::settingList(QStringLiteral("AccountMgr"), QStringLiteral("Servers")))
+            EdServerName->addItem(s);
+        EdServerName->setCurrentIndex(0);
+    }
     sennoc::commonFunction()->MsginfoBox(QStringLiteral("取得应用服务器列表成功!"), 2052);
 }
 
@@ -559,25 +557,26 @@ bool TFmAccountMgr::install(const QString &backup)
         return false;
     }
     // No transaction around the restore: a database server refuses one there.
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    if (mf)
-        mf->ShowStatus(QStringLiteral("正在安装数据库, 请稍候..."));
-    bool ok = false;
-    try {
-        m_conn.call(QStringLiteral("AccountCreate"), {plat::Variant(name), plat::Variant(backup.endsWith(QLatin1String("TazuDemo.bak"), Qt::CaseInsensitive))});
-        ok = true;
-    } catch (const std::exception &e) {
-        if (mf)
-            mf->ClearStatus();
+    bool installed = false;
+    QString why;
+    {
+        const StatusShown status(mf, QStringLiteral("正在安装数据库, 请稍候..."));
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            m_conn.call(QStringLiteral("AccountCreate"),
+                        {plat::Variant(name), plat::Variant(backup.endsWith(QLatin1String("TazuDemo.bak"), Qt::CaseInsensitive))});
+            installed = true;
+        } catch (const std::exception &e) {
+            why = QString::fromUtf8(e.what());
+        }
         QGuiApplication::restoreOverrideCursor();
-        cf->MsgErrBox(QStringLiteral("安装数据库失败,原因如下:\r") + QString::fromUtf8(e.what()), 2052);
+    }
+    if (!installed) {
+        cf->MsgErrBox(QStringLiteral("安装数据库失败,原因如下:\r") + why, 2052);
         return false;
     }
-    if (mf)
-        mf->ClearStatus();
-    QGuiApplication::restoreOverrideCursor();
     cf->MsgokBox(QStringLiteral("安装数据库成功"), 2052);
-    return ok;
+    return true;
 }
 
 bool TFmAccountMgr::saveSettings()
@@ -688,18 +687,21 @@ void TFmAccountMgr::BtnDeleteAccClick()
             const QString db = EdExists->text().trimmed();
             if (!connectServer(QStringLiteral("Master")))
                 return;
-            if (mf)
-                mf->ShowStatus(QStringLiteral("正在删除数据库..."));
-            try {
-                m_conn.call(QStringLiteral("AccountDrop"), {plat::Variant(db)});
-            } catch (const std::exception &e) {
-                if (mf)
-                    mf->ClearStatus();
-                cf->MsgErrBox(QStringLiteral("删除新建的数据[") + db + QStringLiteral("]失败!\r") + QString::fromUtf8(e.what()), 2052);
+            bool dropped = false;
+            QString why;
+            {
+                const StatusShown status(mf, QStringLiteral("正在删除数据库..."));
+                try {
+                    m_conn.call(QStringLiteral("AccountDrop"), {plat::Variant(db)});
+                    dropped = true;
+                } catch (const std::exception &e) {
+                    why = QString::fromUtf8(e.what());
+                }
+            }
+            if (!dropped) {
+                cf->MsgErrBox(QStringLiteral("删除新建的数据[") + db + QStringLiteral("]失败!\r") + why, 2052);
                 return;
             }
-            if (mf)
-                mf->ClearStatus();
         }
         m_ini->eraseSection(name);
         refreshList();

@@ -183,17 +183,7 @@ void TFmQueryLog::actClearExecute()
 {
     if (MsgYesnoBox(QStringLiteral("确定要删除日志文件吗?")) != plat::IdYes)
         return;
-    if (FMainForm)
-        FMainForm->ShowStatus(QStringLiteral("正在删除日志文件..."));
-    struct Clear
-    {
-        IMainForm *mf;
-        ~Clear()
-        {
-            if (mf)
-                mf->ClearStatus();
-        }
-    } clear{FMainForm};
+    const StatusShown status(FMainForm, QStringLiteral("正在删除日志文件..."));
     if (!FMainForm)
         return;
     FMainForm->RunSQL(QStringLiteral("Delete from LogFile"));
