@@ -1,0 +1,151 @@
+// The payroll engine over the fixture's month on the stand-in server: the whole month run,
+// saved and read back; calculation order, self-reference, failing formulas and the look-ups.
+#include "PayrollFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PayrollEngineTest : public PayrollFixture
+{
+protected:
+    wage::PayrollEngine engine() { return wage::PayrollEngine(server(), &parser, QString::fromLatin1(kMonth)); }
+    void setExpress(const char *col, const char *express)
+    {
+        exec(QStringLiteral("update sysFields set Express='%1' where TableEName='Wage' and ColumnEName='%2'")
+                 .arg(QString::fromUtf8(express), QLatin1String(col)));
+    }
+};
+
+TEST_F(PayrollEngineTest, WholeMonthIsCalculatedInOrderSavedAndReadBack)
+{
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    ASSERT_EQ(sheet.recordCount(), 3);
+    wage::PayrollEngine e = engine();
+    QStringList messages;
+    e.setErrorSink([&](const QString &m) { messages << m; });
+    int rowsDone = 0;
+    e.setRowDone([&](int done, int total) {
+        rowsDone = done;
+        EXPECT_EQ(total, 3);
+    });
+    const wage::PayrollEngine::Result r = e.run(sheet, true);
+    EXPECT_TRUE(r.saved) << r.error.toStdString();
+    EXPECT_EQ(r.formulaErrors, 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(rowsDone, 3);
+    EXPECT_EQ(sheet.changeCount(), 0);
+    // basic+bonus+allowance, absence*100, taxable, bracket tax, net, daily rate
+    EXPECT_EQ(stored(QStringLiteral("T01")), QStringLiteral("6300.00|200.00|6100.00|155.00|5945.00|229.89"));
+    EXPECT_EQ(stored(QStringLiteral("T02")), QStringLiteral("3200.00|0.00|3200.00|0.00|3200.00|137.93"));
+    // no attendance row: no absence
+    EXPECT_EQ(stored(QStringLiteral("T03")), QStringLiteral("10500.00|0.00|10500.00|845.00|9655.00|367.82"));
+
+    plat::ClientDataSet again;
+    loadSheet(again);
+    ASSERT_TRUE(again.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+    EXPECT_DOUBLE_EQ(again.fieldByName(QStringLiteral("A07")).asFloat(), 5945.0);
+}
+
+TEST_F(PayrollEngineTest, EmployeeAndAttendanceNumbersAddAsNumbers)
+{
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+    wage::PayrollEngine e = engine();
+    EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A03")), QStringLiteral("5000+1000+300"));
+    EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A04")), QStringLiteral("2*100"));
+}
+
+TEST_F(PayrollEngineTest, OnlyTheCurrentRowRunsAndLaterItemsGiveTheirOldValue)
+{
+    // The gross pay now runs last: the items before it see its value from before the run.
+    exec(QStringLiteral("update sysFields set CalcEqNo=10 where TableEName='Wage' and ColumnEName='A03'"));
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+    const wage::PayrollEngine::Result r = engine().run(sheet, false);
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(sheet.fieldByName(QStringLiteral("Empid")).asString(), QStringLiteral("T01")); // back on its row
+    // taxable = 0 - 200 (a negative value substitutes as one), no bracket below 0
+    EXPECT_EQ(stored(QStringLiteral("T01")), QStringLiteral("6300.00|200.00|-200.00|0.00|-200.00|229.89"));
+    EXPECT_EQ(stored(QStringLiteral("T02")), QStringLiteral("null|null|null|null|null|null"));
+}
+
+TEST_F(PayrollEngineTest, AFormulaOverItsOwnItemStartsFromTheValueBeforeTheRun)
+{
+    setExpress("A08", "工资.日薪+1");
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    wage::PayrollEngine e = engine();
+    e.run(sheet, true);
+    e.run(sheet, true);
+    EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A08")), QStringLiteral("2.00"));
+}
+
+TEST_F(PayrollEngineTest, AFailingFormulaIsReportedAndKeepsItsItem)
+{
+    struct Case
+    {
+        const char *express;
+        const char *message; // the start of the one message
+    };
+    const Case cases[] = {
+        {"工资.基本工资/0", "公式计算错误:\r\n公式=a08=工资.基本工资/0\r\n\r\n出错信息如下:\r\n"},
+        {"duty(工资.基本工资,3500", "请检查计税公式是否正确,该公式可能少一个右括号"},
+        {"duty 工资.基本工资", "请检查计税公式是否正确,该公式可能少一个左括号"},
+        {"duty(工资.基本工资+1,3500)", "'5000+1' 不是有效的数值\r\n计算所得税有误,公式:duty(5000+1,3500)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.express);
+        exec(QStringLiteral("update wage set A08=7"));
+        setExpress("A08", c.express);
+        plat::ClientDataSet sheet;
+        loadSheet(sheet);
+        ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+        wage::PayrollEngine e = engine();
+        QStringList messages;
+        e.setErrorSink([&](const QString &m) { messages << m; });
+        const wage::PayrollEngine::Result r = e.run(sheet, false);
+        EXPECT_EQ(r.formulaErrors, 1);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(c.message))) << messages.first().toStdString();
+        // the other formulas ran, the failing one left its item alone
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A07,A08")), QStringLiteral("5945.00|7.00"));
+    }
+}
+
+TEST_F(PayrollEngineTest, CaptionsMatchWhateverTheirLetterCaseAndMissingEmployeesCountAsZero)
+{
+    exec(QStringLiteral("update sysFields set ColumnCName='Bonus' where TableEName='Wage' and ColumnEName='A02'"));
+    setExpress("A03", "工资.基本工资+工资.Bonus+人事.津贴");
+    exec(QStringLiteral("update wage set Empid='T99' where Empid='T03'")); // no such employee
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    QStringList messages;
+    wage::PayrollEngine e = engine();
+    e.setErrorSink([&](const QString &m) { messages << m; });
+    e.run(sheet, true);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A03")), QStringLiteral("6300.00"));
+    EXPECT_EQ(stored(QStringLiteral("T99"), QStringLiteral("A03")), QStringLiteral("10000.00"));
+}
+
+TEST_F(PayrollEngineTest, ARefusedSaveKeepsTheResultsPending)
+{
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    wage::PayrollServer s = server();
+    s.save = [](plat::ClientDataSet &, QString &err) {
+        err = QStringLiteral("拒绝");
+        return false;
+    };
+    wage::PayrollEngine e(s, &parser, QString::fromLatin1(kMonth));
+    const wage::PayrollEngine::Result r = e.run(sheet, true);
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.error, QStringLiteral("拒绝"));
+    EXPECT_EQ(sheet.changeCount(), 3);
+}
+
+} // namespace
