@@ -17,6 +17,7 @@
 #include "ServerTesting.h"
 #include "interfaces/Application.h"
 #include "interfaces/MainIntf.h"
+#include "formula/ExprParser.h"
 #include "Abort.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,9 @@ class TestShell : public TestShellBase
 public:
     plat::ServerCalls *calls = nullptr;
     TEditModes mode = EmBrowse;
+    TExprParser parser; // the shell's one formula evaluator
+
+    TExprParser *GetExprParser() override { return &parser; }
     TArrayModes allowed;
 
     TEditModes GetEditMode() override { return mode; }

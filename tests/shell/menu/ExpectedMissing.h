@@ -30,10 +30,7 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmGoodsStock",   // 商品库存表
     "TFmMonthFoot",    // 月结
     // 工资管理
-    "TFmBaseWage",     // 工资管理
-    "TFmBaseCloseWage", // 月底封帐
     "TFmExpreStuctEmp", // 工资项目
-    "TFmTaxRate",      // 税率设置
     "TFmWageTc",       // 员工提成计算
     "TFmBankSet",      // 代发格式设置
     "TFmBankBaseWage", // 银行代发

@@ -1,0 +1,8 @@
+// The pay-month windows known by class name while wage.bpl is loaded.
+#include "PayMonths.h"
+
+#include "ClassRegistry.h"
+
+namespace {
+const ClassRegistrar registrar{PR_CLASS(TFmBaseWage), PR_CLASS(TFmBaseCloseWage)};
+}

@@ -1,0 +1,515 @@
+#include "Wage.h"
+
+#include "WageSql.h"
+#include "engine/PayrollEngine.h"
+#include "tax/TaxRate.h"
+
+#include "CodeTree.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Dialogs.h"
+#include "SqlQuote.h"
+#include "formula/ExprParser.h"
+#include "interfaces/MainIntf.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ormalt::CodeTreeBuilder;
+
+namespace {
+const QString kTreeSql = QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ");
+const QStringList kPersonTypes = {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
+                                  QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")};
+const QString kSection = QStringLiteral("TFmWage");
+} // namespace
+
+TFmWage::TFmWage(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmWage"));
+    setWindowTitle(QStringLiteral("工资管理"));
+    setProperty("formStyle", QStringLiteral("normal"));
+    resize(1000, 640);
+
+    tvDepartinfo = new QTreeWidget(this);
+    tvDepartinfo->setObjectName(QStringLiteral("tvDepartinfo"));
+    tvDepartinfo->setHeaderHidden(true);
+    DbgMain = new plat::DataGrid(this);
+    DbgMain->setObjectName(QStringLiteral("DbgMain"));
+    DbgMain->setDataSet(AdsMain);
+
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(QStringLiteral("人员类型:"), this));
+    cmbRylb = new QComboBox(this);
+    cmbRylb->setObjectName(QStringLiteral("cmbRylb"));
+    cmbRylb->addItems(kPersonTypes);
+    cmbRylb->setCurrentIndex(1);
+    filterRow->addWidget(cmbRylb);
+    edFind = new QLineEdit(this);
+    edFind->setObjectName(QStringLiteral("edFind"));
+    edFind->setToolTip(QStringLiteral("输入姓名、工号、员工编号"));
+    filterRow->addWidget(edFind);
+    ckFilter = new QCheckBox(QStringLiteral("&A模糊查找"), this);
+    ckFilter->setChecked(true);
+    filterRow->addWidget(ckFilter);
+    btnFind = new QPushButton(QStringLiteral("查找"), this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    filterRow->addWidget(btnFind);
+    filterRow->addWidget(new QLabel(QStringLiteral("锁定栏位数 "), this));
+    splock = new QSpinBox(this);
+    splock->setObjectName(QStringLiteral("splock"));
+    splock->setRange(0, 99);
+    splock->setValue(2);
+    filterRow->addWidget(splock);
+    lbClosed = new QLabel(QStringLiteral("提示:已封帐,不能做任何改动"), this);
+    lbClosed->setStyleSheet(QStringLiteral("color: red"));
+    lbClosed->hide();
+    filterRow->addWidget(lbClosed);
+    filterRow->addStretch();
+    BodyLayout->addLayout(filterRow);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tvDepartinfo);
+    split->addWidget(DbgMain);
+    split->setStretchFactor(1, 1);
+    split->setSizes({185, 800});
+    BodyLayout->addWidget(split, 1);
+
+    auto *bottom = new QHBoxLayout;
+    lbMonth = new QLabel(this);
+    bottom->addWidget(lbMonth);
+    lbHint = new QLabel(QStringLiteral("注意:输入完工资后，请重新计算工资."), this);
+    bottom->addWidget(lbHint);
+    lbStatus = new QLabel(this);
+    bottom->addWidget(lbStatus, 1);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->hide();
+    bottom->addWidget(ProgressBar);
+    BodyLayout->addLayout(bottom);
+
+    ActEdit->setText(QStringLiteral("&E窗口输入"));
+    ActDelete->setText(QStringLiteral("&D删除人员"));
+    ActRefresh->setText(QStringLiteral("刷新"));
+    ActNew->setVisible(false);
+    ActCalc = addWindowAction(QStringLiteral("&D.计算"), QStringLiteral("计算工资"), [this] { ActCalcExecute(); });
+    ActCalcAll = addWindowAction(QStringLiteral("&C计算工资"), QStringLiteral("计算工资"), [this] { ActCalcAllExecute(); });
+    ActAddPer = addWindowAction(QStringLiteral("&A新增人员"), QString(), [] {});
+    ActBatchOp = addWindowAction(QStringLiteral("&H批量修改"), QStringLiteral("批量处理工资"), [] {});
+    ActBank = addWindowAction(QStringLiteral("&B银行代发"), QString(), [this] {
+        if (ICommonFunction *cf = CommonFunction())
+            cf->DoBank(m_month, LabDisp->text(), m_accountSet);
+    });
+    ActCalcTaxRat = addWindowAction(QStringLiteral("个人所得税计算器"), QString(), [] { DoCalcTaxRate(); });
+    for (QAction *a : {static_cast<QAction *>(ActEdit), static_cast<QAction *>(ActAddPer), static_cast<QAction *>(ActBatchOp)})
+        a->setVisible(false);
+    ToolBar1->addAction(ActEdit);
+    ToolBar1->addAction(ActDelete);
+    ToolBar1->addAction(ActCalcAll);
+    ToolBar1->addAction(ActBatchOp);
+    ToolBar1->addAction(ActBank);
+
+    PopupMenu = new QMenu(this);
+    PopupMenu->addAction(QStringLiteral("新增人员"), this, [this] { ActAddPer->execute(); });
+    PopupMenu->addAction(QStringLiteral("删除人员"), this, [this] { ActDelete->execute(); });
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(QStringLiteral("计算当前"), this, [this] { ActCalc->execute(); });
+    PopupMenu->addAction(QStringLiteral("计算工资"), this, [this] { ActCalcAll->execute(); });
+    PopupMenu->addAction(QStringLiteral("批量修改"), this, [this] { ActBatchOp->execute(); });
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(QStringLiteral("银行代发"), this, [this] { ActBank->execute(); });
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(QStringLiteral("个人所得税计算器"), this, [this] { ActCalcTaxRat->execute(); });
+    PopupMenu->addSeparator();
+    PopupMenu->addAction(QStringLiteral("刷新"), this, [this] { ActRefresh->execute(); });
+    DbgMain->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DbgMain, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu->popup(DbgMain->viewport()->mapToGlobal(pos)); });
+
+    connect(tvDepartinfo, &QTreeWidget::itemClicked, this, [this] { plat::guarded([this] { DoOpenDb(false); }); });
+    connect(tvDepartinfo, &QTreeWidget::itemDoubleClicked, this, [this] { plat::guarded([this] { DoOpenDb(true); }); });
+    connect(cmbRylb, &QComboBox::activated, this, [this] { plat::guarded([this] { DoOpenDb(false); }); });
+    connect(btnFind, &QPushButton::clicked, this, [this] { plat::guarded([this] { Find(); }); });
+    connect(edFind, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { Find(); }); });
+    connect(edFind, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text.isEmpty()) {
+            AdsMain->setFiltered(false);
+            return;
+        }
+        for (const char *f : {"Empid", "EmpNo", "EmpcName"})
+            if (AdsMain->locate(QLatin1String(f), plat::Variant(text), plat::LocateOptions{true, true}))
+                return;
+    });
+    connect(splock, &QSpinBox::valueChanged, this, [this](int n) {
+        if (n <= DbgMain->columnCount())
+            DbgMain->setFrozenColumns(n);
+        if (ICommonFunction *cf = CommonFunction())
+            cf->SaveRunInfo(kSection, QStringLiteral("ForCols"), QString::number(n));
+    });
+    connect(DbgMain, &QAbstractItemView::doubleClicked, this, [this] { ActEdit->execute(); });
+    connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) {
+        if (AdsMain->isActive() && !AdsMain->isEmpty())
+            lbStatus->setText(QStringLiteral("部门:%1,名称:%2")
+                                  .arg(AdsMain->fieldByName(QStringLiteral("DeptName")).asString(),
+                                       AdsMain->fieldByName(QStringLiteral("EmpcName")).asString()));
+    });
+    AdsMain->hooks.afterPost = [this](plat::ClientDataSet &) {
+        if (!m_running)
+            m_modified = true;
+    };
+}
+
+TFmWage::~TFmWage() = default;
+
+bool TFmWage::QueryInterface(const IID &iid, void **out)
+{
+    return QueryInterfaces<IDowage>(this, iid, out) || TFmBillBaseFmEx::QueryInterface(iid, out);
+}
+
+wage::PayrollEngine &TFmWage::engine()
+{
+    if (!m_engine) {
+        wage::PayrollServer server;
+        server.fetch = [this](const QString &sql, plat::ClientDataSet &into) { return FetchData(&into, sql); };
+        server.save = [this](plat::ClientDataSet &, QString &err) { return saveSheet(err); };
+        m_engine = std::make_unique<wage::PayrollEngine>(server, FMainForm ? FMainForm->GetExprParser() : nullptr, m_month);
+        m_engine->setErrorSink([this](const QString &m) { MsgErrBox(m); });
+        m_engine->setStatus([this](const QString &t) {
+            if (!FMainForm)
+                return;
+            if (t.isEmpty())
+                FMainForm->ClearStatus();
+            else
+                FMainForm->ShowStatus(t);
+        });
+        m_engine->setRowDone([this](int done, int total) {
+            ProgressBar->setMaximum(total);
+            ProgressBar->setValue(done);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    }
+    return *m_engine;
+}
+
+void TFmWage::prepare(const QString &Month, int Mode, bool Closed)
+{
+    m_month = Month;
+    m_accountSet = Mode;
+    m_closed = Closed;
+    m_engine.reset();
+    SetAction();
+}
+
+void TFmWage::DoWage(const QString &Month, int Mode, bool Closed)
+{
+    prepare(Month, Mode, Closed);
+    showModal();
+}
+
+void TFmWage::SetAction()
+{
+    for (QAction *a : {static_cast<QAction *>(ActAddPer), static_cast<QAction *>(ActDelete),
+                       static_cast<QAction *>(ActCalcAll), static_cast<QAction *>(ActBank),
+                       static_cast<QAction *>(ActBatchOp), static_cast<QAction *>(ActCalc),
+                       static_cast<QAction *>(ActEdit)})
+        a->setEnabled(!m_closed);
+    lbClosed->setVisible(m_closed);
+    if (!m_closed)
+        ActBank->setEnabled(CheckUserPriv(1, QStringLiteral("TFmBankBaseWage")));
+}
+
+void TFmWage::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    QString width;
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->ReadRunInfo(kSection, QStringLiteral("width"), width)) {
+        bool ok = false;
+        const int w = width.toInt(&ok);
+        if (auto *split = qobject_cast<QSplitter *>(tvDepartinfo->parentWidget()))
+            split->setSizes({ok && w > 0 ? w : 185, 800});
+    }
+}
+
+void TFmWage::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    FKeyField = QStringLiteral("wageno");
+    FTableName = QStringLiteral("wage");
+    SetsUniqueTable(QStringLiteral("wage"));
+    const StatusShown status(FMainForm, QStringLiteral("正在打开工资数据,请稍候..."));
+    FillDataToTree();
+    plat::ClientDataSet cols;
+    QStringList names;
+    if (FetchData(&cols, wage::itemColumnsSql()))
+        for (cols.first(); !cols.eof(); cols.next())
+            names << cols.field(0).asString();
+    m_items = wage::itemList(names);
+    openDataSet(QString(), false, QStringLiteral("在职"));
+    lbMonth->setText(QStringLiteral("工资年月:") + m_month);
+    QString forCols;
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->ReadRunInfo(kSection, QStringLiteral("ForCols"), forCols)) {
+        bool ok = false;
+        const int n = forCols.toInt(&ok);
+        if (ok)
+            splock->setValue(n);
+    }
+    m_editRight = CheckUserPriv(4, QStringLiteral("TFmBaseWage"));
+    DbgMain->setReadOnly(!m_editRight || m_closed);
+    if (FMainForm)
+        if (TExprParser *p = FMainForm->GetExprParser())
+            p->SetCurrentPeriod(m_month);
+}
+
+void TFmWage::FillDataToTree()
+{
+    plat::ClientDataSet rows;
+    CodeTreeBuilder tree;
+    if (FetchData(&rows, kTreeSql)) {
+        const plat::Field &code = rows.fieldByName(QStringLiteral("departid"));
+        const plat::Field &name = rows.fieldByName(QStringLiteral("cName"));
+        for (rows.first(); !rows.eof(); rows.next())
+            tree.add(code.asString(), name.asString());
+    }
+    tree.fillTree(tvDepartinfo, QStringLiteral("全部"));
+}
+
+QString TFmWage::selectedDepartment() const
+{
+    const QTreeWidgetItem *item = tvDepartinfo->currentItem();
+    return item ? item->data(0, CodeTreeBuilder::CodeRole).toString() : QString();
+}
+
+void TFmWage::openDataSet(const QString &department, bool exact, const QString &personType)
+{
+    const StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));
+    wage::SheetFilter f;
+    f.month = m_month;
+    f.department = department;
+    f.exact = exact;
+    f.personType = personType;
+    m_running = true;
+    FetchData(AdsMain, wage::sheetSql(m_items, f));
+    m_running = false;
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain},
+                              Logon() ? quint32(Logon()->Language) : 0);
+    if (plat::Field *key = AdsMain->findField(QStringLiteral("wageNo")))
+        key->setInKey(true);
+    setDbgrid({DbgMain}, {windowTitle() + LabDisp->text()});
+    SetColumnPro();
+    LoadFieldLayout(QString());
+}
+
+void TFmWage::SetColumnPro()
+{
+    for (int c = 0; c < DbgMain->columnCount(); ++c)
+        DbgMain->setColumnReadOnly(c, true);
+    plat::ClientDataSet items;
+    if (!FetchData(&items, QStringLiteral("select columneName,InputType,columnType from sysFields where tableEName='Wage'  "))
+        || items.isEmpty())
+        return;
+    QStringList sums;
+    for (items.first(); !items.eof(); items.next()) {
+        const int c = DbgMain->columnOfField(items.field(0).asString().trimmed());
+        if (c < 0)
+            continue;
+        DbgMain->setColumnReadOnly(c, items.field(1).asString().trimmed() == u"1");
+        if (items.field(2).asString().trimmed().compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0)
+            DbgMain->setFooter(c, plat::FooterKind::Sum);
+    }
+    const int name = DbgMain->columnOfField(QStringLiteral("EmpcName"));
+    if (name >= 0)
+        DbgMain->setFooter(name, plat::FooterKind::Count);
+    const int empid = DbgMain->columnOfField(QStringLiteral("Empid"));
+    if (empid >= 0)
+        DbgMain->setFooter(empid, plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    if (splock->value() <= DbgMain->columnCount())
+        DbgMain->setFrozenColumns(splock->value());
+}
+
+bool TFmWage::saveSheet(QString &error)
+{
+    if (!FMainForm)
+        return false;
+    AdsMain->checkBrowseMode();
+    if (AdsMain->changeCount() == 0)
+        return true;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsMain, QStringLiteral("wage"), error, ok, QStringLiteral("wageno"), false);
+    return ok;
+}
+
+bool TFmWage::DoOpenDb(bool exact)
+{
+    if (m_modified) {
+        QString err;
+        if (!saveSheet(err)) {
+            // The edits stay in the sheet; the filter stays as it was.
+            MsgErrBox(err.isEmpty() ? QStringLiteral("保存工资数据失败") : err);
+            return false;
+        }
+    }
+    openDataSet(selectedDepartment(), exact, cmbRylb->currentText());
+    return true;
+}
+
+void TFmWage::ActRefreshExecute()
+{
+    const plat::Bookmark here = AdsMain->bookmark();
+    const int row = AdsMain->recNo();
+    openDataSet(selectedDepartment(), false, cmbRylb->currentText());
+    m_modified = false;
+    if (row > 0 && row <= AdsMain->recordCount())
+        AdsMain->setRecNo(row);
+    Q_UNUSED(here);
+}
+
+bool TFmWage::runEngine(bool allRows)
+{
+    m_running = true;
+    struct Done
+    {
+        TFmWage *w;
+        ~Done() { w->m_running = false; }
+    } done{this};
+    AdsMain->checkBrowseMode();
+    if (allRows) {
+        ProgressBar->setValue(0);
+        ProgressBar->show();
+    }
+    const wage::PayrollEngine::Result r = engine().run(*AdsMain, allRows);
+    ProgressBar->hide();
+    if (!r.saved) {
+        // The results and the user's edits stay in the sheet to be saved again.
+        MsgErrBox(r.error.isEmpty() ? QStringLiteral("保存工资数据失败") : r.error);
+        return false;
+    }
+    ActRefreshExecute();
+    return true;
+}
+
+void TFmWage::ActCalcExecute()
+{
+    if (!m_editRight || m_closed)
+        return;
+    if (runEngine(false))
+        m_modified = false;
+}
+
+void TFmWage::ActCalcAllExecute()
+{
+    if (!m_editRight || m_closed)
+        return;
+    lbHint->hide();
+    QList<QWidget *> locked{DbgMain, ToolBar1, tvDepartinfo, ProgressBar->parentWidget() ? lbMonth : nullptr};
+    for (QWidget *w : {static_cast<QWidget *>(DbgMain), static_cast<QWidget *>(ToolBar1), static_cast<QWidget *>(tvDepartinfo)})
+        w->setEnabled(false);
+    struct Restore
+    {
+        TFmWage *w;
+        ~Restore()
+        {
+            for (QWidget *x : {static_cast<QWidget *>(w->DbgMain), static_cast<QWidget *>(w->ToolBar1),
+                               static_cast<QWidget *>(w->tvDepartinfo)})
+                x->setEnabled(true);
+            w->lbHint->show();
+        }
+    } restore{this};
+    Q_UNUSED(locked);
+    const ControlsDisabled quiet(AdsMain);
+    if (runEngine(true))
+        m_modified = false;
+}
+
+bool TFmWage::needRight()
+{
+    if (m_editRight)
+        return true;
+    MsgErrBox(QStringLiteral("无修改权限!"));
+    plat::abortSilently();
+}
+
+
+void TFmWage::ActDeleteExecute()
+{
+    needRight();
+    TFmBillBaseFmEx::ActDeleteExecute();
+}
+
+
+
+void TFmWage::Find()
+{
+    const QString text = edFind->text();
+    if (text.isEmpty()) {
+        AdsMain->setFiltered(false);
+    } else {
+        const QString v = ckFilter->isChecked() ? QLatin1Char('%') + text + QLatin1Char('%') : text;
+        const QString q = plat::sqlQuoted(v);
+        const QString op = ckFilter->isChecked() ? QStringLiteral(" like ") : QStringLiteral("=");
+        AdsMain->setFilter(QStringLiteral("EmpNo%1%2 or EmpcName%1%2 or Empid%1%2 or zj%1%2").arg(op, q));
+        AdsMain->setFiltered(true);
+    }
+    edFind->setFocus();
+    edFind->end(false);
+}
+
+void TFmWage::AdsMainBeforeInsert()
+{
+    plat::abortSilently();
+}
+
+void TFmWage::AdsMainBeforeEdit()
+{
+    // The engine and the grid edit rows in any edit mode; a closed month or a user without
+    // the edit right edits nothing.
+    if (m_closed || !m_editRight)
+        plat::abortSilently();
+}
+
+void TFmWage::AdsMainBeforePost() {}
+
+void TFmWage::AdsMainBeforeDelete()
+{
+    if (m_closed)
+        plat::abortSilently();
+    TFmBillBaseFmEx::AdsMainBeforeDelete();
+}
+
+bool TFmWage::onCloseQuery()
+{
+    if (!TFmBillBaseFmEx::onCloseQuery())
+        return false;
+    AdsMain->checkBrowseMode();
+    if (!m_modified || m_closed || !m_editRight)
+        return true;
+    const StatusShown status(FMainForm, QStringLiteral("正在计算工资,请稍候..."));
+    bool ok = false;
+    plat::guarded([&] {
+        ActCalcAllExecute();
+        ok = !m_modified;
+    });
+    // A run that could not save keeps the window open with the changes pending.
+    return ok;
+}
+
+void TFmWage::onClose(plat::CloseAction &action)
+{
+    if (ICommonFunction *cf = CommonFunction())
+        cf->SaveRunInfo(kSection, QStringLiteral("width"), QString::number(tvDepartinfo->width()));
+    TFmBillBaseFmEx::onClose(action);
+}

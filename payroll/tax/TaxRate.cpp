@@ -1,0 +1,197 @@
+#include "TaxRate.h"
+
+#include "engine/TaxBrackets.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Dialogs.h"
+#include "formula/ExprParser.h"
+#include "interfaces/MainIntf.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QPointer<TFmCalcTaxRate> calculator;
+} // namespace
+
+// ---- calculator -------------------------------------------------------------------------------
+
+TFmCalcTaxRate::TFmCalcTaxRate(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setObjectName(QStringLiteral("FmCalcTaxRate"));
+    setWindowTitle(QStringLiteral("个人所得税计算器"));
+    setProperty("formStyle", QStringLiteral("normal"));
+    auto *lay = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    edWage = new QLineEdit(QStringLiteral("0"), this);
+    edWage->setObjectName(QStringLiteral("edWage"));
+    edRate = new QLineEdit(QStringLiteral("3500"), this);
+    edRate->setObjectName(QStringLiteral("edRate"));
+    edTax = new QLineEdit(this);
+    edTax->setObjectName(QStringLiteral("edTax"));
+    edTax->setReadOnly(true);
+    form->addRow(QStringLiteral("缴税工资:"), edWage);
+    form->addRow(QStringLiteral("个税起征点:"), edRate);
+    form->addRow(QStringLiteral("应缴税金:"), edTax);
+    lay->addLayout(form);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    BtnCalc = new QPushButton(QStringLiteral("&C.计算"), this);
+    BtnExit = new QPushButton(QStringLiteral("&X.退出"), this);
+    row->addWidget(BtnCalc);
+    row->addWidget(BtnExit);
+    lay->addLayout(row);
+    connect(BtnCalc, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnCalcClick(); }); });
+    connect(edWage, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { BtnCalcClick(); }); });
+    connect(edRate, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { BtnCalcClick(); }); });
+    connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void TFmCalcTaxRate::BtnCalcClick()
+{
+    if (edWage->text().trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("缴税工资不能为空"));
+        edWage->setFocus();
+        return;
+    }
+    if (edRate->text().trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("个税起争点不能为空"));
+        edRate->setFocus();
+        return;
+    }
+    if (!wage::parseDecimal(edWage->text())) {
+        MsgErrBox(QStringLiteral("检查缴税工资是否有误"));
+        return;
+    }
+    if (!wage::parseDecimal(edRate->text())) {
+        MsgErrBox(QStringLiteral("检查个税起争点是否有误"));
+        return;
+    }
+    wage::TaxBrackets brackets;
+    plat::ClientDataSet rows;
+    if (FetchData(&rows, wage::TaxBrackets::query()))
+        brackets.load(rows);
+    QString err;
+    const std::optional<wage::DutyTerms> t = brackets.terms(
+        QStringLiteral("duty(") + edWage->text().trimmed() + QLatin1Char(',') + edRate->text().trimmed() + QLatin1Char(')'), &err);
+    if (!t) {
+        MsgErrBox(err);
+        return;
+    }
+    TExprParser *p = FMainForm ? FMainForm->GetExprParser() : nullptr;
+    if (!p)
+        return;
+    try {
+        p->SetExpr(wage::TaxBrackets::taxTerm(*t));
+        p->ParseExpr();
+        const plat::Variant r = p->CalcExpr();
+        const double tax = r.isEmptyOrNull() ? 0.0 : r.toDouble();
+        edTax->setText(wage::numberText(tax));
+    } catch (const std::exception &e) {
+        MsgErrBox(QStringLiteral("参数有误\r\n") + QString::fromUtf8(e.what()));
+    }
+}
+
+void DoCalcTaxRate()
+{
+    if (!calculator) {
+        calculator = new TFmCalcTaxRate(nullptr);
+        calculator->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    calculator->setDialogMode(true);
+    calculator->showModal();
+}
+
+// ---- bracket editor ---------------------------------------------------------------------------
+
+TFmTaxRate::TFmTaxRate(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setObjectName(QStringLiteral("FmTaxRate"));
+    setWindowTitle(QStringLiteral("税率设置"));
+    setProperty("formStyle", QStringLiteral("normal"));
+    resize(560, 360);
+    auto *lay = new QVBoxLayout(this);
+    auto *nav = new QHBoxLayout;
+    AdsRate = new plat::ClientDataSet(this);
+    const struct
+    {
+        const char *text;
+        const char *hint;
+        std::function<void()> act;
+    } buttons[] = {
+        {"|<", "首条记录", [this] { AdsRate->first(); }},
+        {"<", "上一条记录", [this] { AdsRate->prior(); }},
+        {">", "下一条记录", [this] { AdsRate->next(); }},
+        {">|", "尾条记录", [this] { AdsRate->last(); }},
+        {"+", "新增", [this] { AdsRate->append(); }},
+        {"-", "删除", [this] {
+             if (AdsRate->isActive() && !AdsRate->isEmpty())
+                 AdsRate->remove();
+         }},
+        {"^", "修改", [this] { AdsRate->edit(); }},
+        {"✓", "保存", [this] { AdsRate->checkBrowseMode(); }},
+        {"✗", "取消", [this] { AdsRate->cancel(); }},
+        {"↻", "刷新", [this] { load(); }},
+    };
+    for (const auto &b : buttons) {
+        auto *btn = new QPushButton(QString::fromUtf8(b.text), this);
+        btn->setToolTip(QString::fromUtf8(b.hint));
+        connect(btn, &QPushButton::clicked, this, [act = b.act] { plat::guarded(act); });
+        nav->addWidget(btn);
+        navigator << btn;
+    }
+    nav->addStretch();
+    lay->addLayout(nav);
+    DbgRate = new plat::DataGrid(this);
+    DbgRate->setObjectName(QStringLiteral("DbgRate"));
+    DbgRate->setDataSet(AdsRate);
+    lay->addWidget(DbgRate, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    BtnPrint = new QPushButton(QStringLiteral("&P打印"), this);
+    btnok = new QPushButton(QStringLiteral("&O确定"), this);
+    row->addWidget(BtnPrint);
+    row->addWidget(btnok);
+    lay->addLayout(row);
+    connect(btnok, &QPushButton::clicked, this, [this] { plat::guarded([this] { btnokClick(); }); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { plat::guarded([this] { ActPrintFromFileExecute(); }); });
+}
+
+void TFmTaxRate::onShow()
+{
+    TBaseFm::onShow();
+    load();
+}
+
+void TFmTaxRate::load()
+{
+    FetchData(AdsRate, QStringLiteral("select * from taxrate order by rid"));
+    setDbgrid({DbgRate}, {QStringLiteral("税率设置")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("TaxRate")}, {AdsRate}, Logon() ? quint32(Logon()->Language) : 0);
+}
+
+void TFmTaxRate::btnokClick()
+{
+    AdsRate->checkBrowseMode();
+    if (AdsRate->changeCount() > 0 && FMainForm) {
+        QString err;
+        bool ok = false;
+        FMainForm->UpdateDataEx(AdsRate, QStringLiteral("taxrate"), err, ok, QStringLiteral("rid"), false);
+        if (!ok) {
+            // Nothing is lost: the window stays open with the changes to correct.
+            MsgErrBox(err.isEmpty() ? QStringLiteral("保存税率失败") : err);
+            return;
+        }
+    }
+    close();
+}

@@ -1,0 +1,116 @@
+// The pay-month windows against the stand-in server: a new month with the carried items of
+// the month before it, a month that exists already, opening a month in the pay sheet, and
+// closing, reopening and deleting months.
+#include "PayrollFixture.h"
+
+#include "months/PayMonths.h"
+#include "sheet/Wage.h"
+
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+class PayMonthsTest : public PayrollFixture
+{
+protected:
+    void expectNewMonth(int year, int month)
+    {
+        dialogs.expectDialog(QStringLiteral("TFmNewWage"), [=](QWidget *dlg) {
+            auto *d = qobject_cast<TFmNewWage *>(dlg);
+            if (!d)
+                return int(plat::mrCancel);
+            d->edyear->setValue(year);
+            d->edmonth->setValue(month);
+            d->BtnOk->click();
+            return d->modalResult();
+        });
+    }
+};
+
+TEST_F(PayMonthsTest, ANewMonthTakesTheActiveEmployeesAndCarriesTheMarkedItems)
+{
+    exec(QStringLiteral("update employees set RYLB='离职' where EmpId='T02'"));
+    exec(QStringLiteral("insert into wage(Empid,WageYm,A01,A02) values ('T01','202312',1,1)")); // an older month
+    auto *w = open<TFmBaseWage>(QStringLiteral("TFmBaseWage"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("WageYm")), (QStringList{QStringLiteral("202403"), QStringLiteral("202312")}));
+
+    expectNewMonth(2024, 4);
+    dialogs.expectMessage(QStringLiteral("恭喜,已建立[202404]月工资表"));
+    dialogs.expectMessage(QStringLiteral("是否打开[202404]的工资表?"), plat::IdNo);
+    w->BtnNew->click();
+    // the latest month before it: basic pay carried, bonus not; the employee who left is not taken
+    EXPECT_EQ(rows(QStringLiteral("select Empid,A01,A02 from wage where WageYm='202404' and Empid like 'T%' order by Empid")),
+              (QStringList{QStringLiteral("T01|5000|"), QStringLiteral("T03|8000|")}));
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("WageYm")).first(), QStringLiteral("202404"));
+
+    // the thirteenth period sorts after December and before the next January
+    expectNewMonth(2023, 13);
+    dialogs.expectMessage(QStringLiteral("恭喜,已建立[202313]月工资表"));
+    dialogs.expectMessage(QStringLiteral("是否打开[202313]的工资表?"), plat::IdNo);
+    w->BtnNew->click();
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("WageYm")),
+              (QStringList{QStringLiteral("202404"), QStringLiteral("202403"), QStringLiteral("202313"), QStringLiteral("202312")}));
+    EXPECT_EQ(rows(QStringLiteral("select A01 from wage where WageYm='202313' and Empid='T01'")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(PayMonthsTest, AMonthThatExistsIsNotMadeAgain)
+{
+    auto *w = open<TFmBaseWage>(QStringLiteral("TFmBaseWage"));
+    expectNewMonth(2024, 3);
+    dialogs.expectMessage(QStringLiteral("202403月工资已存在!"));
+    w->BtnNew->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403'")), QStringLiteral("3"));
+}
+
+TEST_F(PayMonthsTest, OpeningAMonthShowsItsPaySheetAndClosesTheEntryWindow)
+{
+    exec(QStringLiteral("update wage set bDone=1"));
+    auto *w = open<TFmBaseWage>(QStringLiteral("TFmBaseWage"));
+    QString shownMonth;
+    bool shownClosed = false;
+    dialogs.expectDialog(QStringLiteral("TFmWage"), [&](QWidget *dlg) {
+        auto *sheet = qobject_cast<TFmWage *>(dlg);
+        if (sheet) {
+            shownMonth = sheet->month();
+            shownClosed = sheet->closedMonth() && !sheet->ActCalcAll->isEnabled();
+        }
+        return int(plat::mrCancel);
+    });
+    w->BtnOpen->click();
+    EXPECT_EQ(shownMonth, QStringLiteral("202403"));
+    EXPECT_TRUE(shownClosed);
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(PayMonthsTest, MonthEndClosesReopensAndDeletesAMonth)
+{
+    exec(QStringLiteral("insert into wage(Empid,WageYm) values ('T01','202402')"));
+    auto *w = open<TFmBaseCloseWage>(QStringLiteral("TFmBaseCloseWage"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->currentMonth(), QStringLiteral("202403"));
+
+    dialogs.expectMessage(QStringLiteral("成功!"));
+    w->BtnClose->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403' and bDone=1")), QStringLiteral("3"));
+    w->BtnClose->click(); // closed already: nothing happens
+
+    ASSERT_TRUE(w->AdsWage->locate(QStringLiteral("WageYm"), plat::Variant(QStringLiteral("202403"))));
+    dialogs.expectMessage(QStringLiteral("成功!"));
+    w->BtnRestore->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403' and bDone=1")), QStringLiteral("0"));
+
+    dialogs.expectMessage(QStringLiteral("确定要删除202403月的工资吗?"), plat::IdNo);
+    w->btnDel->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403'")), QStringLiteral("3"));
+    exec(QStringLiteral("update wage set bDone=1 where WageYm='202403'"));
+    w->FillList();
+    dialogs.expectMessage(QStringLiteral("已封帐,是否要除工资?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("确定要删除202403月的工资吗?"), plat::IdYes);
+    w->btnDel->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403'")), QStringLiteral("0"));
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("WageYm")), QStringList{QStringLiteral("202402")});
+}
+
+} // namespace

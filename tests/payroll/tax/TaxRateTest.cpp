@@ -1,0 +1,72 @@
+// The tax calculator and the bracket editor against the stand-in server.
+#include "PayrollFixture.h"
+
+#include "tax/TaxRate.h"
+
+#include "DataGrid.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+class TaxRateTest : public PayrollFixture
+{
+};
+
+TEST_F(TaxRateTest, TheCalculatorTaxesWithTheBracketsOrNamesTheBadInput)
+{
+    struct Case
+    {
+        const char *pay;
+        const char *threshold;
+        const char *tax;     // shown, when no error
+        const char *error;   // the error box, when any
+    };
+    const Case cases[] = {
+        {"5000", "3500", "45", nullptr},
+        {"3000", "3500", "0", nullptr},
+        {"6100.004", "3500", "155", nullptr},
+        {"", "3500", nullptr, "缴税工资不能为空"},
+        {"5000", " ", nullptr, "个税起争点不能为空"},
+        {"5千", "3500", nullptr, "检查缴税工资是否有误"},
+        {"5000", "3500x", nullptr, "检查个税起争点是否有误"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pay);
+        dialogs.expectDialog(QStringLiteral("TFmCalcTaxRate"), [&](QWidget *dlg) {
+            auto *calc = qobject_cast<TFmCalcTaxRate *>(dlg);
+            if (!calc)
+                return int(plat::mrCancel);
+            calc->edTax->clear();
+            calc->edWage->setText(QString::fromUtf8(c.pay));
+            calc->edRate->setText(QString::fromUtf8(c.threshold));
+            if (c.error)
+                dialogs.expectMessage(QString::fromUtf8(c.error));
+            calc->BtnCalc->click();
+            EXPECT_EQ(calc->edTax->text(), c.tax ? QString::fromUtf8(c.tax) : QString());
+            return int(plat::mrCancel);
+        });
+        DoCalcTaxRate();
+    }
+}
+
+TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
+{
+    auto *w = open<TFmTaxRate>(QStringLiteral("TFmTaxRate"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(column(w->AdsRate, QStringLiteral("rid")), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    w->AdsRate->last();
+    w->AdsRate->edit();
+    w->AdsRate->setValue(QStringLiteral("Deduct"), plat::Variant(600.0));
+    w->AdsRate->append();
+    w->AdsRate->setValue(QStringLiteral("rid"), plat::Variant(4));
+    w->AdsRate->setValue(QStringLiteral("uLimit"), plat::Variant(9000.0));
+    w->AdsRate->setValue(QStringLiteral("lLimit"), plat::Variant(35000.0));
+    w->AdsRate->setValue(QStringLiteral("Rate"), plat::Variant(0.25));
+    w->btnok->click();
+    EXPECT_EQ(rows(QStringLiteral("select rid,Deduct,Rate from TaxRate where rid>=3 order by rid")),
+              (QStringList{QStringLiteral("3|600|0.2"), QStringLiteral("4|0|0.25")}));
+}
+
+} // namespace
