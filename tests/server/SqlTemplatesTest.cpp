@@ -27,7 +27,7 @@ struct Template
 
 // Procedures the client calls that are not written yet. A template calling one is skipped;
 // once it is registered it must leave this list and its templates need a realistic fill.
-const char *const kPendingProcedures[] = {"Proc_GenWageTc"};
+const QList<const char *> kPendingProcedures;
 
 // Rows the stock procedures work on: the company settings, a receipt of goods 000001 into
 // warehouse 002001 and the documents that take from it.
@@ -343,7 +343,9 @@ const Template kTemplates[] = {
     {R"~( Select * from ModuleList where bVisable=1  and Moduleid in (  select ModuleId from UserPriv where Userid='%s' and (PopeDom & 1)=1) or MenucName='-' union all  select * from ModuleList where Parentid=0  and Moduleid in (select Parentid from ModuleList where bVisable=1 and Parentid<>0 and ModuleId in    (select Moduleid from UserPriv where Userid='%s' and (PopeDom & 1)=1)) order by Parentid, EqNo)~", nullptr},
     {R"~( and BillNo in (select BillNo from StockInDtl s1 left join Goods g on s1.Goodsid=g.Goodsid where 1=1 %s) )~", R"~(select * from StockIn where 1=1 and BillNo in (select BillNo from StockInDtl s1 left join Goods g on s1.Goodsid=g.Goodsid where 1=1 and g.cName like '%中%') )~"},
     {R"~( delete  from MaxBillNo where BillType='%s' and len(MaxVal)=%d  insert MaxBillNo(BillType,MaxVal) Values('%s','%s') )~", nullptr},
-    {R"~( exec Proc_GenWageTc '%s','%s',%d)~", nullptr},
+    {R"~( exec Proc_GenWageTc '%s','%s',%d)~", " exec Proc_GenWageTc '202403','PB001',0",
+     "insert into abill(abno,custno,custname,Fdate,carno,pumps,bsfl,bstbtim,op1,op2,istat) values"
+     " ('PB001','C001','客户','2024-03-05','A1','37米',30,2,'B001','B002',1) "},
     {R"~( if Exists(select * from tablesProperty where tableName='Wage' and FieldName='%s')  delete from tablesProperty where tableName='Wage' and FieldName='%s'  insert tablesProperty(TableName,FieldName,cName,sFormat) values('Wage','%s','%s','%s') )~", nullptr},
     {R"~( insert logFile(Date,Operator,Descs,iFlag,ModuleClass,ModuleName)  select '%s','%s','%s',%d,'%s',(select top 1 MenucName from ModuleList where ModuleName='%s') )~",
      R"~( insert logFile(Date,Operator,Descs,iFlag,ModuleClass,ModuleName)  select '2024-03-05 10:11:12','a''b中','a''b中',1,'a''b中',(select top 1 MenucName from ModuleList where ModuleName='a''b中') )~"},
