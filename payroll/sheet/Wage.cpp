@@ -1,6 +1,8 @@
 #include "Wage.h"
 
 #include "WageSql.h"
+#include "PersonPicker.h"
+#include "BatchEdit.h"
 #include "engine/PayrollEngine.h"
 #include "tax/TaxRate.h"
 
@@ -108,15 +110,13 @@ TFmWage::TFmWage(QWidget *parent)
     ActNew->setVisible(false);
     ActCalc = addWindowAction(QStringLiteral("&D.计算"), QStringLiteral("计算工资"), [this] { ActCalcExecute(); });
     ActCalcAll = addWindowAction(QStringLiteral("&C计算工资"), QStringLiteral("计算工资"), [this] { ActCalcAllExecute(); });
-    ActAddPer = addWindowAction(QStringLiteral("&A新增人员"), QString(), [] {});
-    ActBatchOp = addWindowAction(QStringLiteral("&H批量修改"), QStringLiteral("批量处理工资"), [] {});
+    ActAddPer = addWindowAction(QStringLiteral("&A新增人员"), QString(), [this] { ActAddPerExecute(); });
+    ActBatchOp = addWindowAction(QStringLiteral("&H批量修改"), QStringLiteral("批量处理工资"), [this] { ActBatchOpExecute(); });
     ActBank = addWindowAction(QStringLiteral("&B银行代发"), QString(), [this] {
         if (ICommonFunction *cf = CommonFunction())
             cf->DoBank(m_month, LabDisp->text(), m_accountSet);
     });
     ActCalcTaxRat = addWindowAction(QStringLiteral("个人所得税计算器"), QString(), [] { DoCalcTaxRate(); });
-    for (QAction *a : {static_cast<QAction *>(ActEdit), static_cast<QAction *>(ActAddPer), static_cast<QAction *>(ActBatchOp)})
-        a->setVisible(false);
     ToolBar1->addAction(ActEdit);
     ToolBar1->addAction(ActDelete);
     ToolBar1->addAction(ActCalcAll);
@@ -369,13 +369,11 @@ bool TFmWage::DoOpenDb(bool exact)
 
 void TFmWage::ActRefreshExecute()
 {
-    const plat::Bookmark here = AdsMain->bookmark();
     const int row = AdsMain->recNo();
     openDataSet(selectedDepartment(), false, cmbRylb->currentText());
     m_modified = false;
     if (row > 0 && row <= AdsMain->recordCount())
         AdsMain->setRecNo(row);
-    Q_UNUSED(here);
 }
 
 bool TFmWage::runEngine(bool allRows)
@@ -415,7 +413,6 @@ void TFmWage::ActCalcAllExecute()
     if (!m_editRight || m_closed)
         return;
     lbHint->hide();
-    QList<QWidget *> locked{DbgMain, ToolBar1, tvDepartinfo, ProgressBar->parentWidget() ? lbMonth : nullptr};
     for (QWidget *w : {static_cast<QWidget *>(DbgMain), static_cast<QWidget *>(ToolBar1), static_cast<QWidget *>(tvDepartinfo)})
         w->setEnabled(false);
     struct Restore
@@ -429,7 +426,6 @@ void TFmWage::ActCalcAllExecute()
             w->lbHint->show();
         }
     } restore{this};
-    Q_UNUSED(locked);
     const ControlsDisabled quiet(AdsMain);
     if (runEngine(true))
         m_modified = false;
@@ -443,6 +439,45 @@ bool TFmWage::needRight()
     plat::abortSilently();
 }
 
+
+void TFmWage::ActEditExecute()
+{
+    needRight();
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    const QString filter = AdsMain->filter();
+    const bool filtered = AdsMain->filtered();
+    WageEdit(DbgMain, AdsMain, QStringLiteral("Wage"), QStringList());
+    AdsMain->setFilter(filter);
+    AdsMain->setFiltered(filtered);
+}
+
+void TFmWage::ActAddPerExecute()
+{
+    needRight();
+    QStringList ids;
+    if (!SelectEmp(m_accountSet, m_month, ids))
+        return;
+    const StatusShown status(FMainForm, QString());
+    for (int i = 0; i < ids.size(); ++i) {
+        if (ids.size() > 9 && FMainForm)
+            FMainForm->ShowStatus(QStringLiteral("正在加入第%1个员工,请稍候...").arg(i + 1));
+        QString err;
+        if (!ExecMySql(QStringLiteral("insert wage(Empid,wageym) values(%1,%2)").arg(plat::sqlQuoted(ids[i]), plat::sqlQuoted(m_month)),
+                       err, true)) {
+            MsgErrBox(QStringLiteral("处理工号") + ids[i] + QStringLiteral("失败!") + err);
+            break;
+        }
+    }
+    ActRefreshExecute();
+}
+
+void TFmWage::ActBatchOpExecute()
+{
+    needRight();
+    if (DoBatch(m_accountSet, LabDisp->text(), m_month))
+        ActRefreshExecute();
+}
 
 void TFmWage::ActDeleteExecute()
 {

@@ -76,6 +76,9 @@ public:
     void ActCalcAllExecute();
     void ActRefreshExecute() override;
     void ActDeleteExecute() override;
+    void ActEditExecute() override;
+    void ActAddPerExecute();
+    void ActBatchOpExecute();
     void Find();
 
 protected:

@@ -31,7 +31,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmMonthFoot",    // 月结
     // 工资管理
     "TFmExpreStuctEmp", // 工资项目
-    "TFmWageTc",       // 员工提成计算
     "TFmBankSet",      // 代发格式设置
     "TFmBankBaseWage", // 银行代发
     // 统计报表

@@ -1,0 +1,115 @@
+// The payroll engine over a month of 1,000 employees and 50 wage items (25 entered, 25
+// formulas reading the items before them, one of them a tax call): calculate every row and
+// save the sheet in one call.
+#include "TestServer.h"
+
+#include "engine/PayrollEngine.h"
+#include "sheet/WageSql.h"
+
+#include "ClientDataSet.h"
+#include "ServerCalls.h"
+#include "ServerConnection.h"
+#include "formula/ExprParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdexcept>
+
+using namespace plat;
+
+namespace {
+
+constexpr int kEmployees = 1000;
+constexpr int kEntered = 25;
+constexpr int kFormulas = 25;
+
+struct ThrowingSink : ErrorSink
+{
+    void showErrorText(const QString &t) override { throw std::runtime_error(t.toStdString()); }
+    void showErrorBox(const QString &t) override { throw std::runtime_error(t.toStdString()); }
+};
+
+QString column(int i) { return QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0')); }
+
+struct Fixture
+{
+    ServerConnection conn;
+    ThrowingSink sink;
+    ServerCalls calls{conn, &sink};
+    QStringList columns;
+
+    Fixture()
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
+        conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
+        conn.setCallTimeout(0);
+        run(QStringLiteral("delete from sysFields where TableEName='Wage'"));
+        run(QStringLiteral("delete from wage"));
+        run(QStringLiteral("insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (101,0,1500,0.03,0)"));
+        for (int i = 1; i <= kEntered + kFormulas; ++i) {
+            columns << column(i);
+            run(QStringLiteral("alter table wage add %1 numeric(12,2)").arg(column(i)));
+            QString express;
+            if (i > kEntered)
+                express = i == kEntered + kFormulas ? QStringLiteral("duty(工资.项目%1,3500)").arg(i - 1)
+                                                    : QStringLiteral("工资.项目%1+工资.项目%2*1.1").arg(i - 1).arg(i - kEntered);
+            run(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,DispEQNo,CalcEqNo,"
+                               "InputType,ItemType,Express,gzAccid) values ('Wage','工资','%1','项目%2','N',%2,%2,'%3','G','%4',0)")
+                    .arg(column(i))
+                    .arg(i)
+                    .arg(i > kEntered ? 1 : 0)
+                    .arg(express));
+        }
+        QString batch;
+        for (int e = 0; e < kEmployees; ++e) {
+            QString values;
+            for (int i = 1; i <= kEntered; ++i)
+                values += QStringLiteral(",%1").arg(100 + (e + i) % 50);
+            QStringList entered = columns.mid(0, kEntered);
+            batch += QStringLiteral("insert into wage(Empid,empno,WageYm,%1) values ('BE%2','BE%2','202406'%3);\n")
+                         .arg(entered.join(u','))
+                         .arg(e, 4, 10, QLatin1Char('0'))
+                         .arg(values);
+        }
+        run(batch);
+    }
+
+    void run(const QString &sql) { calls.runSQL(sql); }
+};
+
+void BM_FullPayRun(benchmark::State &state)
+{
+    static Fixture f;
+    TExprParser parser;
+    wage::PayrollServer server;
+    server.fetch = [&](const QString &sql, ClientDataSet &into) { return f.calls.getData(sql, into); };
+    server.save = [&](ClientDataSet &sheet, QString &err) {
+        bool ok = false;
+        f.calls.updateDataEx(sheet, QStringLiteral("wage"), err, ok, QStringLiteral("wageno"), false);
+        return ok;
+    };
+    wage::SheetFilter filter;
+    filter.month = QStringLiteral("202406");
+    const QString sql = wage::sheetSql(wage::itemList(f.columns), filter);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.run(QStringLiteral("update wage set B01=B01+1"));
+        ClientDataSet sheet;
+        if (!f.calls.getData(sql, sheet) || sheet.recordCount() != kEmployees)
+            state.SkipWithError("sheet not loaded");
+        wage::PayrollEngine engine(server, &parser, filter.month);
+        int errors = 0;
+        engine.setErrorSink([&](const QString &) { ++errors; });
+        state.ResumeTiming();
+        const wage::PayrollEngine::Result r = engine.run(sheet, true);
+        if (!r.saved || errors)
+            state.SkipWithError("run failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kEmployees * kFormulas);
+}
+BENCHMARK(BM_FullPayRun)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

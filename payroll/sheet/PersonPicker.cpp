@@ -1,0 +1,354 @@
+#include "PersonPicker.h"
+
+#include "CodeTree.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "Dialogs.h"
+#include "SqlQuote.h"
+#include "WhereFragment.h"
+#include "interfaces/MainIntf.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using ormalt::CodeTreeBuilder;
+
+namespace {
+const QStringList kPersonTypes = {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
+                                  QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")};
+const QStringList kMonthNames = {QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"), QStringLiteral("四月"),
+                                 QStringLiteral("五月"), QStringLiteral("六月"), QStringLiteral("七月"), QStringLiteral("八月"),
+                                 QStringLiteral("九月"), QStringLiteral("十月"), QStringLiteral("十一月"), QStringLiteral("十二月")};
+} // namespace
+
+// ---- person picker ----------------------------------------------------------------------------
+
+TFmAddWage::TFmAddWage(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setObjectName(QStringLiteral("FmAddWage"));
+    setWindowTitle(QStringLiteral("新增人员"));
+    setProperty("formStyle", QStringLiteral("normal"));
+    resize(860, 520);
+    auto *lay = new QVBoxLayout(this);
+    auto *search = new QGridLayout;
+    auto edit = [this, search](const QString &label, const char *name, int row, int col) {
+        search->addWidget(new QLabel(label, this), row, col * 2);
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        search->addWidget(e, row, col * 2 + 1);
+        connect(e, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { Query(); }); });
+        return e;
+    };
+    edName = edit(QStringLiteral("姓名:"), "edName", 0, 0);
+    edempid = edit(QStringLiteral("员工编号:"), "edempid", 0, 1);
+    edempno = edit(QStringLiteral("工号:"), "edempno", 0, 2);
+    edid = edit(QStringLiteral("身份证号:"), "edid", 1, 0);
+    edzw = edit(QStringLiteral("职务:"), "edzw", 1, 1);
+    search->addWidget(new QLabel(QStringLiteral("人员类型:"), this), 1, 4);
+    cmbRylb = new QComboBox(this);
+    cmbRylb->addItems(kPersonTypes);
+    cmbRylb->setCurrentIndex(1);
+    search->addWidget(cmbRylb, 1, 5);
+    BtnQry = new QPushButton(QStringLiteral("&F查找"), this);
+    search->addWidget(BtnQry, 0, 6);
+    lay->addLayout(search);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    tvDepartinfo = new QTreeWidget(split);
+    tvDepartinfo->setHeaderHidden(true);
+    DbgEmp = new plat::DataGrid(split);
+    DbgEmp->setObjectName(QStringLiteral("DbgEmp"));
+    DbgEmp->setReadOnly(true);
+    DbgEmp->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    DbgEmp->setSelectionBehavior(QAbstractItemView::SelectRows);
+    AdsEmp = new plat::ClientDataSet(this);
+    DbgEmp->setDataSet(AdsEmp);
+    split->setStretchFactor(1, 1);
+    lay->addWidget(split, 1);
+
+    auto *bottom = new QHBoxLayout;
+    ck1 = new QCheckBox(QStringLiteral("我要加入上面所有员工到工资表"), this);
+    bottom->addWidget(ck1);
+    bottom->addWidget(new QLabel(QStringLiteral("注:按住CTRL可选择多笔记录"), this));
+    lbdsp = new QLabel(this);
+    bottom->addWidget(lbdsp);
+    bottom->addStretch();
+    BtnOk = new QPushButton(QStringLiteral("&O确定"), this);
+    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
+    bottom->addWidget(BtnOk);
+    bottom->addWidget(BtnCancel);
+    lay->addLayout(bottom);
+
+    connect(BtnQry, &QPushButton::clicked, this, [this] { plat::guarded([this] { Query(); }); });
+    connect(cmbRylb, &QComboBox::activated, this, [this] { plat::guarded([this] { Query(); }); });
+    connect(tvDepartinfo, &QTreeWidget::itemClicked, this, [this] { plat::guarded([this] { chooseNode(false); }); });
+    connect(tvDepartinfo, &QTreeWidget::itemDoubleClicked, this, [this] { plat::guarded([this] { chooseNode(true); }); });
+    connect(ck1, &QCheckBox::toggled, this, [this](bool on) { DbgEmp->setEnabled(!on); });
+    connect(DbgEmp, &QAbstractItemView::doubleClicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    connect(AdsEmp, &plat::ClientDataSet::currentChanged, this, [this](int) {
+        lbdsp->setVisible(AdsEmp->isActive() && !AdsEmp->isEmpty());
+        if (!lbdsp->isVisibleTo(this))
+            return;
+        const QString t = AdsEmp->fieldByName(QStringLiteral("rylb")).asString().trimmed();
+        const QStringList names{QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("试用")};
+        const int i = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}.indexOf(t);
+        lbdsp->setText(i >= 0 ? names[i] : t);
+    });
+}
+
+void TFmAddWage::FillTree()
+{
+    plat::ClientDataSet rows;
+    CodeTreeBuilder tree;
+    if (FetchData(&rows, QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ")))
+        for (rows.first(); !rows.eof(); rows.next())
+            tree.add(rows.fieldByName(QStringLiteral("departid")).asString(), rows.fieldByName(QStringLiteral("cName")).asString());
+    tree.fillTree(tvDepartinfo, QStringLiteral("全部"));
+    const QString monthName = kMonthNames.value(QDate::currentDate().month() - 1);
+    tvDepartinfo->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("%1入职员工").arg(monthName)}));
+    tvDepartinfo->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("%1离职员工").arg(monthName)}));
+    tvDepartinfo->expandAll();
+}
+
+void TFmAddWage::chooseNode(bool exact)
+{
+    const QTreeWidgetItem *item = tvDepartinfo->currentItem();
+    const QString code = item ? item->data(0, CodeTreeBuilder::CodeRole).toString() : QString();
+    if (code.isEmpty())
+        m_deptFragment.clear();
+    else if (exact)
+        m_deptFragment = QStringLiteral(" and e.Deptid=") + plat::sqlQuoted(code);
+    else
+        m_deptFragment = keskar::WhereFragment().contains(QStringLiteral("e.Deptid"), code).text();
+    Query();
+}
+
+void TFmAddWage::Query()
+{
+    keskar::WhereFragment w;
+    w.contains(QStringLiteral("e.empcName"), edName->text())
+        .equals(QStringLiteral("e.empid"), edempid->text())
+        .equals(QStringLiteral("e.empno"), edempno->text())
+        .contains(QStringLiteral("e.sfzh"), edid->text())
+        .contains(QStringLiteral("e.zwzw"), edzw->text())
+        .equals(QStringLiteral("e.rylb"), cmbRylb->currentText());
+    const QString sql = QStringLiteral("select d.cName DeptName,e.empno,e.empcName,e.xb,e.zwzw,e.pyrq,e.lzrq,e.rylb,e.empid from Employees e "
+                                       " left join Depart d on e.Deptid=d.departid where %1 and e.bsys=0 and e.empid not in "
+                                       "(select empid from wage where wageym=%2 )")
+                            .arg(QStringLiteral("1=1 ") + w.text() + m_deptFragment, plat::sqlQuoted(m_month));
+    FetchData(AdsEmp, sql);
+    setDbgrid({DbgEmp}, {QStringLiteral("人员")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsEmp}, Logon() ? quint32(Logon()->Language) : 0);
+    const int dept = DbgEmp->columnOfField(QStringLiteral("DeptName"));
+    if (dept >= 0)
+        DbgEmp->setFooter(dept, plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    const int id = DbgEmp->columnOfField(QStringLiteral("empid"));
+    if (id >= 0)
+        DbgEmp->setFooter(id, plat::FooterKind::Count);
+    LoadFieldLayout(QString());
+}
+
+QStringList TFmAddWage::chosen() const
+{
+    QStringList ids;
+    if (!AdsEmp->isActive() || AdsEmp->isEmpty())
+        return ids;
+    const int col = AdsEmp->fieldIndex(QStringLiteral("empid"));
+    if (ck1->isChecked()) {
+        for (int r = 0; r < AdsEmp->recordCount(); ++r)
+            ids << AdsEmp->valueAt(r, col).toString();
+        return ids;
+    }
+    const QModelIndexList rows = DbgEmp->selectionModel() ? DbgEmp->selectionModel()->selectedRows() : QModelIndexList();
+    if (rows.size() <= 1) {
+        ids << AdsEmp->fieldByName(QStringLiteral("empid")).asString();
+        return ids;
+    }
+    for (const QModelIndex &i : rows)
+        ids << AdsEmp->valueAt(i.row(), col).toString();
+    return ids;
+}
+
+bool SelectEmp(int AccountSet, const QString &Month, QStringList &List)
+{
+    Q_UNUSED(AccountSet);
+    QPointer<TFmAddWage> dlg = new TFmAddWage(nullptr);
+    dlg->initialize();
+    dlg->setMonth(Month);
+    dlg->FillTree();
+    dlg->Query();
+    dlg->setDialogMode(true);
+    const bool ok = dlg->showModal() == plat::mrOk && dlg;
+    QStringList ids = ok ? dlg->chosen() : QStringList();
+    if (dlg)
+        dlg->deleteLater();
+    ids.removeAll(QString());
+    if (ids.isEmpty())
+        return false;
+    List = ids;
+    return true;
+}
+
+// ---- row input --------------------------------------------------------------------------------
+
+TFmWageEd::TFmWageEd(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmWageEd"));
+    setWindowTitle(QStringLiteral("编辑"));
+    ActPre->setText(QStringLiteral("&U上条"));
+    ActNext->setText(QStringLiteral("&N下条"));
+    ActOk->setText(QStringLiteral("&O确定"));
+    ActCancel->setText(QStringLiteral("&C取消"));
+    ActSaveAndInsert->setText(QStringLiteral("&S保存"));
+    saveAndInsertTag = 100;
+    auto *find = new QHBoxLayout;
+    ckFilter = new QCheckBox(QStringLiteral("F2 模糊查询"), this);
+    ckFilter->setChecked(true);
+    edFind = new QLineEdit(this);
+    edFind->setObjectName(QStringLiteral("edFind"));
+    BtnSearch = new QPushButton(QStringLiteral("查找"), this);
+    find->addWidget(ckFilter);
+    find->addWidget(edFind);
+    find->addWidget(BtnSearch);
+    find->addStretch();
+    BodyLayout->addLayout(find);
+    setToolTip(QStringLiteral("说明:按↑或↓键来跳动数据项,按←或→可实现员工切换."));
+    if (RzStatusPanel)
+        RzStatusPanel->setText(toolTip());
+    connect(BtnSearch, &QPushButton::clicked, this, [this] { plat::guarded([this] { search(); }); });
+    connect(edFind, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { search(); }); });
+    connect(edFind, &QLineEdit::textEdited, this, [this](const QString &t) {
+        if (t.isEmpty() && dataSet())
+            dataSet()->setFiltered(false);
+    });
+}
+
+void TFmWageEd::buildFields(plat::DataGrid *grid)
+{
+    auto *area = new QWidget(this);
+    auto *g = new QGridLayout(area);
+    int n = 0;
+    for (int c : grid->visibleColumns()) {
+        const plat::GridColumn &col = grid->column(c);
+        plat::Field *f = dataSet() ? dataSet()->findField(col.fieldName) : nullptr;
+        if (!f)
+            continue;
+        auto *label = new QLabel(col.title.isEmpty() ? f->displayLabel() : col.title, area);
+        auto *e = new plat::DbEdit(area);
+        e->setObjectName(col.fieldName);
+        e->setDataField(dataSet(), col.fieldName);
+        e->setEnabled(!col.readOnly && !grid->isReadOnly());
+        QString hint = f->displayLabel();
+        plat::ClientDataSet q;
+        if (FetchData(&q, QStringLiteral("select Express from sysfields where tableename='wage' and columneName=%1 and InputType=1 "
+                                         "and (Express<>'' or Express is not null)")
+                              .arg(plat::sqlQuoted(col.fieldName)))
+            && !q.isEmpty() && !q.field(0).asString().isEmpty())
+            hint += QStringLiteral("=\r\n") + q.field(0).asString();
+        e->setToolTip(hint);
+        label->setToolTip(hint);
+        // ten to a column, the columns side by side
+        g->addWidget(label, n % 10, (n / 10) * 2);
+        g->addWidget(e, n % 10, (n / 10) * 2 + 1);
+        editors << e;
+        ++n;
+    }
+    BodyLayout->insertWidget(0, area);
+}
+
+void TFmWageEd::search()
+{
+    plat::ClientDataSet *ds = dataSet();
+    if (!ds || !ds->isActive())
+        return;
+    const QString text = edFind->text();
+    if (text.isEmpty()) {
+        ds->setFiltered(false);
+    } else {
+        const bool like = ckFilter->isChecked();
+        const QString v = plat::sqlQuoted(like ? QLatin1Char('%') + text + QLatin1Char('%') : text);
+        ds->setFilter(like ? QStringLiteral("EmpNo like %1 or EmpcName like %1").arg(v) : QStringLiteral("EmpNo=%1 or EmpcName=%1").arg(v));
+        ds->setFiltered(true);
+        if (ds->isEmpty())
+            MsgErrBox(QStringLiteral("无记录"));
+    }
+    edFind->selectAll();
+    edFind->setFocus();
+}
+
+bool TFmWageEd::onKeyDown(QKeyEvent *event)
+{
+    plat::ClientDataSet *ds = dataSet();
+    const int at = editors.indexOf(qobject_cast<QLineEdit *>(focusWidget()));
+    switch (event->key()) {
+    case Qt::Key_Up:
+        if (at > 0)
+            editors[at - 1]->setFocus();
+        return true;
+    case Qt::Key_Down:
+        if (at >= 0 && at + 1 < editors.size())
+            editors[at + 1]->setFocus();
+        else if (focusWidget() == edFind && !editors.isEmpty())
+            editors.first()->setFocus();
+        return true;
+    case Qt::Key_F2:
+        edFind->setFocus();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        if (!ds || ds->isEmpty())
+            return true;
+        const bool forward = event->key() == Qt::Key_Right;
+        if (forward ? ds->recNo() >= ds->recordCount() : ds->recNo() <= 1)
+            return true;
+        plat::commitEditors(this);
+        if (ds->state() == plat::DataSetState::Edit) {
+            if (MsgYesnoBox(QStringLiteral("是否保存当前数据?")) == plat::IdYes)
+                ds->post();
+            else
+                ds->cancel();
+        }
+        forward ? ds->next() : ds->prior();
+        return true;
+    }
+    default:
+        return TFmBillBaseEd::onKeyDown(event);
+    }
+}
+
+bool WageEdit(plat::DataGrid *Grid, plat::ClientDataSet *DataSet, const QString &Table, const QStringList &Fields)
+{
+    Q_UNUSED(Fields);
+    QPointer<TFmWageEd> dlg = new TFmWageEd(nullptr);
+    dlg->initialize();
+    dlg->setDataSet(DataSet);
+    dlg->FTableName = Table;
+    dlg->FKeyField = QStringLiteral("wageno");
+    dlg->buildFields(Grid);
+    dlg->setDialogMode(true);
+    const bool ok = dlg->showModal() == plat::mrOk;
+    if (dlg)
+        dlg->deleteLater();
+    return ok;
+}

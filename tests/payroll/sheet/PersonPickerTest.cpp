@@ -1,0 +1,124 @@
+// The person picker and the row-input window of the pay sheet against the stand-in server.
+#include "PayrollFixture.h"
+
+#include "sheet/PersonPicker.h"
+#include "sheet/Wage.h"
+
+#include "DataGrid.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+class PersonPickerTest : public PayrollFixture
+{
+protected:
+    void SetUp() override
+    {
+        PayrollFixture::SetUp();
+        execAll({
+            employee("T04", "P04", "赵四", 0),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,bsys) values ('T05','P05','钱五','901','离职',0)"),
+            QStringLiteral("delete from Depart where DepartId='902901'"),
+            QStringLiteral("insert into Depart(DepartId,CName,bSys) values ('902901','外协组',0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,bsys) values ('T06','P06','孙六','902901','在职',0)"),
+        });
+    }
+    TFmWage *openSheet()
+    {
+        auto *w = qobject_cast<TFmWage *>(ClassRegistry::Find(QStringLiteral("TFmWage"))->createInstance(nullptr));
+        windows << QPointer<plat::Form>(w);
+        w->prepare(QString::fromLatin1(kMonth), 0, false);
+        w->show();
+        flushEvents();
+        return w;
+    }
+    static QStringList testIds(plat::ClientDataSet *ds)
+    {
+        QStringList out;
+        for (const QString &id : column(ds, QStringLiteral("empid")))
+            if (id.startsWith(u'T'))
+                out << id;
+        out.sort();
+        return out;
+    }
+};
+
+TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreAdded)
+{
+    TFmWage *w = openSheet();
+    QStringList listed, underCode901;
+    dialogs.expectDialog(QStringLiteral("TFmAddWage"), [&](QWidget *dlg) {
+        auto *p = qobject_cast<TFmAddWage *>(dlg);
+        if (!p)
+            return int(plat::mrCancel);
+        listed = testIds(p->AdsEmp);
+        // a click on a department lists every department whose code contains its code
+        const QList<QTreeWidgetItem *> hits = p->tvDepartinfo->findItems(QStringLiteral("[901]"), Qt::MatchStartsWith | Qt::MatchRecursive);
+        if (!hits.isEmpty()) {
+            p->tvDepartinfo->setCurrentItem(hits.first());
+            p->chooseNode(false);
+        }
+        underCode901 = testIds(p->AdsEmp);
+        p->ck1->setChecked(true);
+        p->BtnOk->click();
+        return p->modalResult();
+    });
+    ASSERT_TRUE(w->ActAddPer->execute());
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
+    EXPECT_EQ(underCode901, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
+    EXPECT_EQ(rows(QStringLiteral("select Empid,isnull(empno,'') from wage where WageYm='202403' and Empid in ('T04','T06') order by Empid")),
+              (QStringList{QStringLiteral("T04|"), QStringLiteral("T06|")}));
+    EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T04"))));
+}
+
+TEST_F(PersonPickerTest, ACancelledOrEmptyChoiceAddsNobody)
+{
+    TFmWage *w = openSheet();
+    dialogs.expectDialog(QStringLiteral("TFmAddWage"), [](QWidget *) { return int(plat::mrCancel); });
+    ASSERT_TRUE(w->ActAddPer->execute());
+    dialogs.expectDialog(QStringLiteral("TFmAddWage"), [](QWidget *dlg) {
+        auto *p = qobject_cast<TFmAddWage *>(dlg);
+        p->edName->setText(QStringLiteral("无此人"));
+        p->BtnQry->click();
+        p->BtnOk->click();
+        return p->modalResult();
+    });
+    ASSERT_TRUE(w->ActAddPer->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403'")), QStringLiteral("3"));
+}
+
+TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
+{
+    TFmWage *w = openSheet();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    QString grossHint;
+    bool grossEnabled = true;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QLineEdit *bonus = nullptr;
+        for (QLineEdit *e : ed->editors) {
+            if (e->objectName().compare(QStringLiteral("A03"), Qt::CaseInsensitive) == 0) {
+                grossHint = e->toolTip();
+                grossEnabled = e->isEnabled();
+            }
+            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
+                bonus = e;
+        }
+        if (bonus)
+            typeText(bonus, QStringLiteral("777"));
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(grossHint, QStringLiteral("应发工资=\r\n工资.基本工资+工资.奖金+人事.津贴"));
+    EXPECT_FALSE(grossEnabled);
+    EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
+}
+
+} // namespace
