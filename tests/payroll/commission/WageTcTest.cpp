@@ -20,11 +20,11 @@ protected:
             QStringLiteral("delete from abill where abno like 'TB%'"),
             QStringLiteral("delete from carType where ctname='T37米'"),
             QStringLiteral("insert into carType(ctname,tcfl,tcxs,tcprc) values ('T37米',20,0,5)"),
-            bill("TB1", "2024-03-05", 1, 30, "P01", "P02"),
-            bill("TB2", "2024-03-20", 1, 10, "P01", ""),   // below the type's minimum volume
-            bill("TB3", "2024-03-21", 2, 50, "P01", ""),   // not confirmed
-            bill("TB4", "2024-03-22", 1, 50, "", ""),      // no operator
-            bill("TB5", "2024-04-01", 1, 50, "P01", ""),   // next month
+            bill("TB1", "2031-03-05", 1, 30, "P01", "P02"),
+            bill("TB2", "2031-03-20", 1, 10, "P01", ""),   // below the type's minimum volume
+            bill("TB3", "2031-03-21", 2, 50, "P01", ""),   // not confirmed
+            bill("TB4", "2031-03-22", 1, 50, "", ""),      // no operator
+            bill("TB5", "2031-04-01", 1, 50, "P01", ""),   // next month
         });
     }
     static QString bill(const char *no, const char *date, int stat, int volume, const char *op1, const char *op2)
@@ -45,20 +45,20 @@ TEST_F(WageTcTest, AMonthIsGeneratedFromItsConfirmedBillsAndABillMadeAgain)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->AdsMain->recordCount(), 0);
     dialogs.expectMessage(QStringLiteral("生成完毕!"));
-    w->generate(QStringLiteral("202403"), QString(), 0);
+    w->generate(QStringLiteral("203103"), QString(), 0);
     const QStringList expected{QStringLiteral("TB1|T01|张一|15|5|75"), QStringLiteral("TB1|T02|李二|15|5|75"),
                                QStringLiteral("TB2|T01|张一|20|5|100")};
     EXPECT_EQ(sheetRows(), expected);
-    EXPECT_EQ(w->month(), QStringLiteral("202403"));
+    EXPECT_EQ(w->month(), QStringLiteral("203103"));
     EXPECT_EQ(w->AdsMain->recordCount(), 3);
 
     // generating again adds nothing; one bill made again after its operators changed
     dialogs.expectMessage(QStringLiteral("生成完毕!"));
-    w->generate(QStringLiteral("202403"), QString(), 0);
+    w->generate(QStringLiteral("203103"), QString(), 0);
     EXPECT_EQ(sheetRows(), expected);
     exec(QStringLiteral("update abill set op2='' where abno='TB1'"));
     dialogs.expectMessage(QStringLiteral("生成完毕!"));
-    w->generate(QStringLiteral("202403"), QStringLiteral("TB1"), 0);
+    w->generate(QStringLiteral("203103"), QStringLiteral("TB1"), 0);
     EXPECT_EQ(sheetRows(), (QStringList{QStringLiteral("TB1|T01|张一|30|5|150"), QStringLiteral("TB2|T01|张一|20|5|100")}));
 }
 
@@ -67,8 +67,8 @@ TEST_F(WageTcTest, ARefusedMonthIsReportedAndChangesNothing)
     auto *w = open<TFmWageTc>(QStringLiteral("TFmWageTc"));
     dialogs.expectMessage(QStringLiteral("提成年月[abcdef]不对"));
     w->generate(QStringLiteral("abcdef"), QString(), 1);
-    dialogs.expectMessage(QStringLiteral("单号[TB3]不是202403月已确认的泵送单"));
-    w->generate(QStringLiteral("202403"), QStringLiteral("TB3"), 0);
+    dialogs.expectMessage(QStringLiteral("单号[TB3]不是203103月已确认的泵送单"));
+    w->generate(QStringLiteral("203103"), QStringLiteral("TB3"), 0);
     EXPECT_TRUE(sheetRows().isEmpty());
 }
 
@@ -76,7 +76,7 @@ TEST_F(WageTcTest, EditedVolumeAndPriceRecomputeTheAmountAndAreSaved)
 {
     auto *w = open<TFmWageTc>(QStringLiteral("TFmWageTc"));
     dialogs.expectMessage(QStringLiteral("生成完毕!"));
-    w->generate(QStringLiteral("202403"), QString(), 0);
+    w->generate(QStringLiteral("203103"), QString(), 0);
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("pabno"), plat::Variant(QStringLiteral("TB2"))));
     w->AdsMain->edit();
     w->AdsMain->setValue(QStringLiteral("tcprc"), plat::Variant(6.5));
