@@ -168,3 +168,13 @@ create index ix_abill_cust on abill(custno, istat);
 create index ix_abillinfo_pabno on AbillInfo(pabno);
 create index ix_abillinfo_cust on AbillInfo(custno);
 create index ix_abincm_cust on ABincm(custno);
+
+-- What each register row paid on each bill, so that deleting the row (or reversing the bill)
+-- takes back exactly that. Money the row paid nowhere stays credit on the customer's account.
+create table ABincmAlloc (
+  recno varchar(20) not null,
+  abno varchar(20) not null,
+  Amt numeric(12,2) default 0,
+  primary key (recno, abno)
+);
+create index ix_abincmalloc_abno on ABincmAlloc(abno);

@@ -98,7 +98,21 @@ qint64 RentalLedger::balanceCents(const QString &custno)
     return rs.rows.isEmpty() ? 0 : toCents(rs.rows.first().first());
 }
 
-qint64 RentalLedger::payBill(const QString &abno, qint64 open, qint64 cents)
+void RentalLedger::record(const QString &recno, const QString &abno, qint64 cents)
+{
+    if (recno.isEmpty() || cents == 0)
+        return;
+    const ResultSet had = m_e.execute(
+        QStringLiteral("select Amt from ABincmAlloc where recno=%1 and abno=%2").arg(lit(recno), lit(abno)));
+    if (had.rows.isEmpty())
+        m_e.execute(QStringLiteral("insert into ABincmAlloc(recno,abno,Amt) values (%1,%2,%3)")
+                        .arg(lit(recno), lit(abno), centsText(cents)));
+    else
+        m_e.execute(QStringLiteral("update ABincmAlloc set Amt=%1 where recno=%2 and abno=%3")
+                        .arg(centsText(toCents(had.rows.first().first()) + cents), lit(recno), lit(abno)));
+}
+
+qint64 RentalLedger::payBill(const QString &abno, qint64 open, qint64 cents, const QString &recno)
 {
     // open = amount - inAmt of the bill as read in this transaction
     const ResultSet rs =
@@ -112,10 +126,11 @@ qint64 RentalLedger::payBill(const QString &abno, qint64 open, qint64 cents)
         return 0;
     m_e.execute(QStringLiteral("update abill set inAmt=%1,ovAmt=%2 where abno=%3")
                     .arg(centsText(inAmt + pay), centsText(amount - inAmt - pay), lit(abno)));
+    record(recno, abno, pay);
     return pay;
 }
 
-qint64 RentalLedger::allocate(const QString &custno, const QString &first, qint64 cents)
+qint64 RentalLedger::allocate(const QString &custno, const QString &first, qint64 cents, const QString &recno)
 {
     qint64 left = cents;
     const QString c = lit(custno);
@@ -125,7 +140,7 @@ qint64 RentalLedger::allocate(const QString &custno, const QString &first, qint6
         if (!rs.rows.isEmpty()) {
             const qint64 open = toCents(rs.rows.first()[0]) - toCents(rs.rows.first()[1]);
             if (open > 0)
-                left -= payBill(first, open, left);
+                left -= payBill(first, open, left, recno);
         }
     }
     if (left > 0 && !isWalkIn(custno)) {
@@ -139,7 +154,7 @@ qint64 RentalLedger::allocate(const QString &custno, const QString &first, qint6
                 continue;
             const qint64 open = toCents(r[1]) - toCents(r[2]);
             if (open > 0)
-                left -= payBill(abno, open, left);
+                left -= payBill(abno, open, left, recno);
         }
     }
     return cents - left;
@@ -161,7 +176,7 @@ void RentalLedger::confirm(const QString &abno, const QString &userId)
 
     // Credit on the account pays the new bill (the walk-in pool pays nothing by itself).
     if (balanceBefore < 0 && !isWalkIn(b.custno))
-        payBill(b.abno, b.amount, -balanceBefore);
+        payFromCredit(b.custno, b.abno, b.amount, -balanceBefore);
 
     if (!b.carno.isEmpty()) {
         m_e.execute(QStringLiteral("update car set BSFL=isnull(BSFL,0)+%1,BSTB=isnull(BSTB,0)+%2 where carno=%3")
@@ -200,6 +215,10 @@ void RentalLedger::reverse(const QString &abno)
         if (!customers.contains(textOf(r[0]), Qt::CaseInsensitive))
             customers << textOf(r[0]);
     m_e.execute(QStringLiteral("delete from AbillInfo where pabno=%1").arg(lit(b.abno)));
+    // Which register rows paid the bill: their money goes back to them, to pay other bills.
+    const ResultSet paidBy =
+        m_e.execute(QStringLiteral("select recno,Amt from ABincmAlloc where abno=%1 order by recno").arg(lit(b.abno)));
+    m_e.execute(QStringLiteral("delete from ABincmAlloc where abno=%1").arg(lit(b.abno)));
     m_e.execute(QStringLiteral("update abill set istat=2,inAmt=0,ovAmt=%1 where abno=%2").arg(centsText(b.amount), lit(b.abno)));
 
     if (!b.carno.isEmpty())
@@ -214,8 +233,16 @@ void RentalLedger::reverse(const QString &abno)
     for (const QString &c : std::as_const(customers))
         recomputeCustomer(c);
     // The money the bill had received is still the customer's: it pays the other open bills.
-    if (b.inAmt > 0 && !isWalkIn(b.custno))
-        allocate(b.custno, QString(), b.inAmt);
+    if (b.inAmt > 0 && !isWalkIn(b.custno)) {
+        qint64 unrecorded = b.inAmt;
+        for (const plat::VariantList &r : paidBy.rows) {
+            const qint64 amt = toCents(r[1]);
+            unrecorded -= amt;
+            allocate(b.custno, QString(), amt, textOf(r[0]));
+        }
+        if (unrecorded > 0)
+            allocate(b.custno, QString(), unrecorded, QString());
+    }
 }
 
 qint64 RentalLedger::collect(const CollectionEntry &in)
@@ -250,9 +277,52 @@ qint64 RentalLedger::collect(const CollectionEntry &in)
                          centsText(in.amountCents), lit(in.payee), lit(in.itemno))
                     .arg(lit(in.remark), lit(in.creater)));
     // A negative entry (money handed back) is kept as typed and pays no bill.
-    const qint64 applied = in.amountCents > 0 ? allocate(in.custno, in.pabno.trimmed(), in.amountCents) : 0;
+    const qint64 applied = in.amountCents > 0 ? allocate(in.custno, in.pabno.trimmed(), in.amountCents, in.recno) : 0;
     recomputeCustomer(in.custno);
     return applied;
+}
+
+void RentalLedger::payFromCredit(const QString &custno, const QString &abno, qint64 open, qint64 credit)
+{
+    qint64 left = std::min(open, credit);
+    const ResultSet rows = m_e.execute(
+        QStringLiteral("select r.recno,r.Amt-isnull((select sum(x.Amt) from ABincmAlloc x where x.recno=r.recno),0) "
+                       "from ABincm r where r.custno=%1 and r.iFlag=1 and r.Amt>0 order by r.recno")
+            .arg(lit(custno)));
+    for (const plat::VariantList &r : rows.rows) {
+        if (left <= 0)
+            break;
+        const qint64 unapplied = toCents(r[1]);
+        if (unapplied > 0)
+            left -= payBill(abno, left, std::min(left, unapplied), textOf(r[0]));
+    }
+    if (left > 0) // credit older than the records: paid, but owned by no row
+        payBill(abno, left, left, QString());
+}
+
+void RentalLedger::deleteEntry(const QString &recno)
+{
+    const ResultSet row =
+        m_e.execute(QStringLiteral("select custno from ABincm where recno=%1").arg(lit(recno)));
+    if (row.rows.isEmpty())
+        throw SqlError(QStringLiteral("收支记录[%1]不存在或已被删除!").arg(recno));
+    const QString custno = textOf(row.rows.first().first());
+    const ResultSet paid =
+        m_e.execute(QStringLiteral("select abno,Amt from ABincmAlloc where recno=%1").arg(lit(recno)));
+    for (const plat::VariantList &p : paid.rows) {
+        const QString abno = lit(textOf(p[0]));
+        const ResultSet bill = m_e.execute(QStringLiteral("select amount,inAmt from abill where abno=%1").arg(abno));
+        if (bill.rows.isEmpty())
+            continue;
+        const qint64 amount = toCents(bill.rows.first()[0]);
+        const qint64 inAmt = toCents(bill.rows.first()[1]) - toCents(p[1]);
+        m_e.execute(QStringLiteral("update abill set inAmt=%1,ovAmt=%2 where abno=%3")
+                        .arg(centsText(inAmt), centsText(amount - inAmt), abno));
+    }
+    m_e.execute(QStringLiteral("delete from ABincmAlloc where recno=%1").arg(lit(recno)));
+    m_e.execute(QStringLiteral("delete from ABincm where recno=%1").arg(lit(recno)));
+    if (!custno.trimmed().isEmpty())
+        recomputeCustomer(custno);
 }
 
 } // namespace zentor

@@ -52,6 +52,10 @@ public:
     // Returns the cents applied to bills.
     qint64 collect(const CollectionEntry &entry);
 
+    // Deletes a register row and takes back exactly what it paid on bills (ABincmAlloc); the
+    // customer's figures are recomputed. Refused when there is no such row.
+    void deleteEntry(const QString &recno);
+
     // Recomputes conAmt and payAmt of one customer from the ledger and the register.
     void recomputeCustomer(const QString &custno);
     // The customer's balance in cents (0 for an unknown customer).
@@ -59,9 +63,14 @@ public:
 
 private:
     // Pays up to `cents` on the customer's open confirmed bills, `first` (when not empty)
-    // before the others; the walk-in customer only on `first`. Returns what was applied.
-    qint64 allocate(const QString &custno, const QString &first, qint64 cents);
-    qint64 payBill(const QString &abno, qint64 open, qint64 cents);
+    // before the others; the walk-in customer only on `first`. What each bill got is recorded
+    // against the register row `recno` (when not empty). Returns what was applied.
+    qint64 allocate(const QString &custno, const QString &first, qint64 cents, const QString &recno);
+    qint64 payBill(const QString &abno, qint64 open, qint64 cents, const QString &recno);
+    // Pays a newly confirmed bill from the customer's credit, taken from the register rows
+    // that still hold unapplied money, oldest first.
+    void payFromCredit(const QString &custno, const QString &abno, qint64 open, qint64 credit);
+    void record(const QString &recno, const QString &abno, qint64 cents);
 
     SqlEngine &m_e;
 };

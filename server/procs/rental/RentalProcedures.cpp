@@ -4,6 +4,7 @@
 //   exec Proc_ABillConfirm 'abno', 'userid'
 //   exec Proc_ABillUnConfirm 'abno'
 //   exec Proc_ABincmSave 'recno','pabno','pbillno','custno','custname','fdate',amt,'payee','itemno','remark','creater'
+//   exec Proc_ABincmDelete 'recno'
 #include "procs/Procedures.h"
 #include "procs/rental/RentalLedger.h"
 
@@ -65,6 +66,12 @@ ResultSet saveCollection(SqlEngine &e, const plat::VariantList &args)
     return {};
 }
 
+ResultSet deleteEntry(SqlEngine &e, const plat::VariantList &args)
+{
+    RentalLedger(e).deleteEntry(required(args, 0, QStringLiteral("收支单号")));
+    return {};
+}
+
 } // namespace
 
 void registerRentalProcedures()
@@ -72,6 +79,7 @@ void registerRentalProcedures()
     SqlEngine::registerProcedure(QStringLiteral("Proc_ABillConfirm"), confirmBill);
     SqlEngine::registerProcedure(QStringLiteral("Proc_ABillUnConfirm"), reverseBill);
     SqlEngine::registerProcedure(QStringLiteral("Proc_ABincmSave"), saveCollection);
+    SqlEngine::registerProcedure(QStringLiteral("Proc_ABincmDelete"), deleteEntry);
 }
 
 } // namespace zentor

@@ -5,10 +5,6 @@
 
 inline constexpr const char *kExpectedMissing[] = {
     // 租赁业务
-    "TFmContract",     // 租赁合同
-    "TFmQAbillIncm",   // 应收帐款
-    "TFmIncmExp",      // 收支管理
-    "TFmiandeType",    // 收支类别
     // 车辆管理
     "TFmCar",          // 车辆档案
     "TFmCarRepair",    // 车辆维修

@@ -1,0 +1,378 @@
+#include "ContractEd.h"
+
+#include "ContractRules.h"
+
+#include "Abort.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace arnolt {
+void setUpPriceLineGrid(plat::DataGrid *grid)
+{
+    grid->setColumns({
+        {QStringLiteral("ctname"), QStringLiteral("泵式"), 90},
+        {QStringLiteral("priceFL"), QStringLiteral("价格|方量"), 80},
+        {QStringLiteral("priceTB"), QStringLiteral("价格|标准台班"), 90},
+        {QStringLiteral("priceTB2"), QStringLiteral("价格|2.5小时内台班"), 110},
+        {QStringLiteral("priceTB3"), QStringLiteral("价格|4小时内台班"), 110},
+        {QStringLiteral("remark"), QStringLiteral("备注"), 160},
+    });
+}
+} // namespace arnolt
+
+TFmContractEd::TFmContractEd(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmContractEd"));
+    setWindowTitle(QStringLiteral("合同编辑"));
+    resize(760, 620);
+
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(12, 8, 12, 4);
+    int row = 0, col = 0;
+    auto place = [&](const QString &label, QWidget *ed, const char *name, int span = 1) {
+        ed->setObjectName(QLatin1String(name));
+        auto *lab = new QLabel(label, this);
+        lab->setBuddy(ed);
+        if (col + span > 2) {
+            col = 0;
+            ++row;
+        }
+        grid->addWidget(lab, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(ed, row, col * 2 + 1, 1, span * 2 - 1);
+        col += span;
+        if (col >= 2) {
+            col = 0;
+            ++row;
+        }
+    };
+    auto edit = [&](const QString &label, const char *name, bool readOnly = false) {
+        auto *ed = new plat::DbEdit(this);
+        if (readOnly)
+            ed->setReadOnly(true);
+        place(label, ed, name);
+        return ed;
+    };
+    auto date = [&](const QString &label, const char *name) {
+        auto *ed = new plat::DbDateEdit(this);
+        place(label, ed, name);
+        return ed;
+    };
+    EdBillNo = edit(QStringLiteral("合同号"), "EdBillNo", true);
+    EdFdate = date(QStringLiteral("签定日期"), "EdFdate");
+    EdCustName = new plat::DbButtonEdit(this);
+    EdCustName->setReadOnly(true);
+    place(QStringLiteral("客户名称"), EdCustName, "EdCustName");
+    EdCustNo = edit(QStringLiteral("客户编号"), "EdCustNo", true);
+    EdPrjName = edit(QStringLiteral("工程名称"), "EdPrjName");
+    EdPrjAddr = edit(QStringLiteral("工程地址"), "EdPrjAddr");
+    EdPrjDist = edit(QStringLiteral("运距(KM)"), "EdPrjDist");
+    EdStruct = edit(QStringLiteral("结构/层数"), "EdStruct");
+    EdFdate1 = date(QStringLiteral("计划工期开始日"), "EdFdate1");
+    EdFdate2 = date(QStringLiteral("计划工期结束日"), "EdFdate2");
+    EdRequest = new plat::DbMemo(this);
+    EdRequest->setMaximumHeight(48);
+    place(QStringLiteral("租赁要求"), EdRequest, "EdRequest", 2);
+    EdConfer = new plat::DbMemo(this);
+    EdConfer->setMaximumHeight(48);
+    place(QStringLiteral("补充协议"), EdConfer, "EdConfer", 2);
+    EdRemark = edit(QStringLiteral("备注"), "EdRemark");
+    CbTax = new plat::DbCheckBox(QStringLiteral("含税"), this);
+    CbTax->setObjectName(QStringLiteral("CbTax"));
+    EdTaxRat = new plat::DbEdit(this);
+    place(QStringLiteral("税率%:"), EdTaxRat, "EdTaxRat");
+    grid->addWidget(CbTax, row, 0, Qt::AlignRight);
+    ++row;
+    col = 0;
+    EdCreateDate = edit(QStringLiteral("建档日期"), "EdCreateDate", true);
+    EdCreater = edit(QStringLiteral("建档人"), "EdCreater", true);
+    // The required fields are drawn blue.
+    for (QWidget *w : {static_cast<QWidget *>(EdFdate), static_cast<QWidget *>(EdCustName)}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Text, Qt::blue);
+        w->setPalette(p);
+    }
+    auto *note = new QLabel(QStringLiteral("*注意:蓝色项目为必输项目"), this);
+    grid->addWidget(note, ++row, 0, 1, 4);
+    BodyLayout->addLayout(grid);
+
+    auto *title = new QLabel(QStringLiteral("工程报价"), this);
+    BodyLayout->addWidget(title);
+    AdsPrice = new plat::ClientDataSet(this);
+    AdsPrice->setObjectName(QStringLiteral("AdsPrice"));
+    DbgPrice = new plat::DataGrid(this);
+    DbgPrice->setObjectName(QStringLiteral("DbgPrice"));
+    DbgPrice->setDataSet(AdsPrice);
+    BodyLayout->addWidget(DbgPrice, 1);
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](const QString &text, const char *name, void (TFmContractEd::*fn)()) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, [this, fn] { plat::guarded([this, fn] { (this->*fn)(); }); });
+        buttons->addWidget(b);
+        return b;
+    };
+    BtnAddLine = button(QStringLiteral("&A增加"), "BtnAddLine", &TFmContractEd::BtnAddLineClick);
+    BtnDeleteLine = button(QStringLiteral("&D删除"), "BtnDeleteLine", &TFmContractEd::BtnDeleteLineClick);
+    BtnSaveLine = button(QStringLiteral("&S保存"), "BtnSaveLine", &TFmContractEd::BtnSaveLineClick);
+    BtnCancelLine = button(QStringLiteral("&C放弃"), "BtnCancelLine", &TFmContractEd::BtnCancelLineClick);
+    buttons->addStretch(1);
+    BodyLayout->addLayout(buttons);
+
+    // A line added by the grid (or its pump-type button) belongs to the contract being edited.
+    AdsPrice->hooks.onNewRecord = [this](plat::ClientDataSet &lines) {
+        if (plat::ClientDataSet *ds = dataSet())
+            lines.setValue(QStringLiteral("billno"), plat::Variant(ds->fieldByName(QStringLiteral("billno")).asString()));
+    };
+    connect(AdsPrice, &plat::ClientDataSet::stateChanged, this, [this] { updateLineButtons(); });
+    EdCustName->setButtonHandler([this](plat::ClientDataSet &contract) {
+        QString no, name;
+        if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectCustomer(no, name)) {
+            contract.setValue(QStringLiteral("custno"), plat::Variant(no));
+            contract.setValue(QStringLiteral("custname"), plat::Variant(name));
+        }
+    });
+}
+
+void TFmContractEd::bindFields()
+{
+    plat::ClientDataSet *ds = dataSet();
+    const std::pair<plat::FieldLink *, const char *> links[] = {
+        {EdBillNo->link(), "billno"},       {EdFdate->link(), "Fdate"},       {EdCustName->link(), "custname"},
+        {EdCustNo->link(), "custno"},       {EdPrjName->link(), "prjName"},   {EdPrjAddr->link(), "prjAddr"},
+        {EdPrjDist->link(), "prjdist"},     {EdStruct->link(), "struct"},     {EdFdate1->link(), "Fdate1"},
+        {EdFdate2->link(), "Fdate2"},       {EdRequest->link(), "Request"},   {EdConfer->link(), "confer"},
+        {EdRemark->link(), "remark"},       {CbTax->link(), "bTax"},          {EdTaxRat->link(), "taxrat"},
+        {EdCreateDate->link(), "createdate"}, {EdCreater->link(), "creater"},
+    };
+    for (const auto &[link, field] : links)
+        link->setDataField(ds, QLatin1String(field));
+}
+
+bool TFmContractEd::linesEditing() const
+{
+    return AdsPrice->isActive()
+           && (AdsPrice->state() == plat::DataSetState::Edit || AdsPrice->state() == plat::DataSetState::Insert);
+}
+
+bool TFmContractEd::linesPending() const
+{
+    return linesEditing() || (AdsPrice->isActive() && AdsPrice->changeCount() > 0);
+}
+
+void TFmContractEd::updateLineButtons()
+{
+    const bool editing = linesEditing();
+    BtnAddLine->setEnabled(!editing);
+    BtnDeleteLine->setEnabled(!editing);
+    BtnSaveLine->setEnabled(editing);
+    BtnCancelLine->setEnabled(editing);
+}
+
+void TFmContractEd::readLines()
+{
+    plat::ClientDataSet *ds = dataSet();
+    const QString billNo =
+        ds && ds->isActive() && !ds->isEmpty() ? ds->fieldByName(QStringLiteral("billno")).asString() : QString();
+    FetchData(AdsPrice, arnolt::contractLinesSql(billNo));
+    arnolt::setUpPriceLineGrid(DbgPrice);
+    DbgPrice->setColumnButton(DbgPrice->columnOfField(QStringLiteral("ctname")),
+                              [this](plat::ClientDataSet &lines) { pickPumpType(lines); });
+    updateLineButtons();
+}
+
+void TFmContractEd::pickPumpType(plat::ClientDataSet &lines)
+{
+    QString name;
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->selectCarType(name))
+        lines.setValue(QStringLiteral("ctname"), plat::Variant(name));
+}
+
+// A line being edited must name its pump type before it is posted.
+static bool postLineChecked(TFmContractEd *ed)
+{
+    plat::ClientDataSet *lines = ed->AdsPrice;
+    if (!(lines->state() == plat::DataSetState::Edit || lines->state() == plat::DataSetState::Insert))
+        return true;
+    if (lines->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty())
+        return false;
+    lines->post();
+    return true;
+}
+
+bool TFmContractEd::saveLines()
+{
+    plat::commitEditors(DbgPrice);
+    if (!postLineChecked(this)) {
+        MsgErrBox(QStringLiteral("泵式不能为空."));
+        return false;
+    }
+    if (AdsPrice->changeCount() == 0)
+        return true;
+    QString err;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsPrice, QStringLiteral("ContractDtl"), err, ok, QStringLiteral("billno;itemno"), false);
+    if (!ok) {
+        // The server's reason has been shown; without one, say at least that nothing was saved.
+        if (err.trimmed().isEmpty())
+            MsgErrBox(QStringLiteral("价格明细保存失败!"));
+        ActCancel->setEnabled(true); // the way to drop the refused lines
+        return false;
+    }
+    readLines(); // the database numbers new lines
+    return true;
+}
+
+void TFmContractEd::BtnAddLineClick()
+{
+    if (!AdsPrice->isActive())
+        readLines();
+    AdsPrice->append();
+    DbgPrice->setFocus();
+}
+
+void TFmContractEd::BtnDeleteLineClick()
+{
+    if (linesEditing() || !AdsPrice->isActive() || AdsPrice->isEmpty())
+        return;
+    AdsPrice->remove();
+    QString err;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsPrice, QStringLiteral("ContractDtl"), err, ok, QStringLiteral("billno;itemno"), true);
+    if (!ok && err.trimmed().isEmpty())
+        MsgErrBox(QStringLiteral("价格明细删除失败!"));
+}
+
+void TFmContractEd::BtnSaveLineClick()
+{
+    if (linesEditing() && AdsPrice->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty()) {
+        plat::commitEditors(DbgPrice);
+        if (AdsPrice->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty()) {
+            MsgErrBox(QStringLiteral("泵式不能为空."));
+            return;
+        }
+    }
+    saveLines();
+}
+
+void TFmContractEd::BtnCancelLineClick()
+{
+    if (linesEditing())
+        AdsPrice->cancel();
+}
+
+void TFmContractEd::DisplayInfo()
+{
+    readLines();
+}
+
+void TFmContractEd::onShow()
+{
+    TFmBillBaseEd::onShow(); // DisplayInfo reads the lines
+}
+
+bool TFmContractEd::DoSave(QString &Err)
+{
+    plat::commitEditors(DbgPrice);
+    if (!postLineChecked(this)) {
+        MsgErrBox(QStringLiteral("泵式不能为空."));
+        return false;
+    }
+    // The contract and its pending lines travel together: the server keeps both or neither.
+    TDataSetList sets{dataSet()};
+    QStringList tables{QStringLiteral("contract")};
+    QStringList keys{QStringLiteral("billno")};
+    if (AdsPrice->isActive()) {
+        sets << AdsPrice;
+        tables << QStringLiteral("ContractDtl");
+        keys << QStringLiteral("billno;itemno");
+    }
+    bool ok = false;
+    int failed = -1;
+    FMainForm->UpdateDataSets(sets, tables, keys, Err, ok, failed);
+    if (!ok) {
+        if (!Err.trimmed().isEmpty())
+            Err.clear(); // already shown with the server's reason
+        else
+            Err = QStringLiteral("合同保存失败!");
+        return false;
+    }
+    readLines();
+    return true;
+}
+
+void TFmContractEd::ActOkExecute()
+{
+    // Only lines changed: they are what OK saves.
+    plat::ClientDataSet *ds = dataSet();
+    const bool contractChanging =
+        ds && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert);
+    if (!contractChanging && linesPending()) {
+        if (!saveLines())
+            return;
+    }
+    TFmBillBaseEd::ActOkExecute();
+}
+
+void TFmContractEd::ActPreExecute()
+{
+    if (linesPending() && !saveLines())
+        return; // stay on this contract with its lines pending
+    TFmBillBaseEd::ActPreExecute();
+}
+
+void TFmContractEd::ActNextExecute()
+{
+    if (linesPending() && !saveLines())
+        return;
+    TFmBillBaseEd::ActNextExecute();
+}
+
+void TFmContractEd::ActCancelExecute()
+{
+    TFmBillBaseEd::ActCancelExecute();
+    readLines();
+}
+
+void TFmContractEd::ActSaveAndInsertExecute()
+{
+    TFmBillBaseEd::ActSaveAndInsertExecute();
+    readLines();
+}
+
+bool TFmContractEd::onCloseQuery()
+{
+    plat::ClientDataSet *ds = dataSet();
+    const bool newContract = ds && ds->isActive() && ds->state() == plat::DataSetState::Insert;
+    if (!TFmBillBaseEd::onCloseQuery())
+        return false;
+    if (newContract) {
+        // The contract is dropped, so are the lines typed for it.
+        if (linesEditing())
+            AdsPrice->cancel();
+        AdsPrice->cancelUpdates();
+        return true;
+    }
+    return !linesPending() || saveLines();
+}
+
+namespace {
+QPointer<TFmContractEd> g_contractEd;
+} // namespace
+
+bool DoContractEdit(plat::ClientDataSet *DataSet)
+{
+    if (!g_contractEd)
+        g_contractEd = new TFmContractEd;
+    g_contractEd->FTableName = QStringLiteral("contract");
+    g_contractEd->FKeyField = QStringLiteral("billno");
+    g_contractEd->setDataSet(DataSet);
+    g_contractEd->bindFields();
+    return g_contractEd->showModal() == plat::mrOk;
+}

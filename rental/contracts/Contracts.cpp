@@ -1,0 +1,225 @@
+#include "Contracts.h"
+
+#include "ContractEd.h"
+#include "ContractQ.h"
+#include "ContractRules.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kRootText = QStringLiteral("全部客户");
+constexpr int kCustNoRole = Qt::UserRole;
+constexpr int kCustNameRole = Qt::UserRole + 1;
+} // namespace
+
+TFmContract::TFmContract(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmContract"));
+    setWindowTitle(QStringLiteral("租赁合同"));
+    resize(900, 560);
+
+    auto *left = new QWidget(this);
+    auto *leftLay = new QVBoxLayout(left);
+    leftLay->setContentsMargins(0, 0, 0, 0);
+    tvCustomer = new QTreeWidget(left);
+    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
+    tvCustomer->setHeaderHidden(true);
+    LabCustomer = new QLabel(left);
+    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
+    LabCustomer->setWordWrap(true);
+    leftLay->addWidget(tvCustomer, 1);
+    leftLay->addWidget(LabCustomer);
+
+    DbgContract = new plat::DataGrid(this);
+    DbgContract->setObjectName(QStringLiteral("DbgContract"));
+    DbgContract->setReadOnly(true);
+    DbgPrice = new plat::DataGrid(this);
+    DbgPrice->setObjectName(QStringLiteral("DbgPrice"));
+    DbgPrice->setReadOnly(true);
+    auto *right = new QSplitter(Qt::Vertical, this);
+    right->addWidget(DbgContract);
+    right->addWidget(DbgPrice);
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 1);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(left);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({200, 700});
+    BodyLayout->addWidget(split);
+
+    AdsPrice = new plat::ClientDataSet(this);
+    AdsPrice->setObjectName(QStringLiteral("AdsPrice"));
+    TimerPrice = new QTimer(this);
+    TimerPrice->setSingleShot(true);
+    TimerPrice->setInterval(1000);
+
+    connect(TimerPrice, &QTimer::timeout, this, [this] { plat::guarded([this] { TimerPriceTimer(); }); });
+    // A scroll while the timer runs does not restart it: the lines come a second after the first.
+    connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this] {
+        if (!TimerPrice->isActive())
+            TimerPrice->start();
+    });
+    connect(tvCustomer, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { plat::guarded([this, item] { tvCustomerClick(item); }); });
+    connect(DbgContract, &QAbstractItemView::doubleClicked, this, [this] { ActEdit->execute(); });
+}
+
+void TFmContract::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    FBaseSql = arnolt::contractListSql();
+    DbgContract->setDataSet(AdsMain);
+    DbgPrice->setDataSet(AdsPrice);
+}
+
+void TFmContract::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    SetsUniqueTable(QStringLiteral("contract"));
+    FTableName = QStringLiteral("contract");
+    FKeyField = QStringLiteral("billno");
+    {
+        const StatusShown status(FMainForm, QStringLiteral("正在进入租赁合同管理系统..."));
+        readContracts(FBaseSql);
+    }
+    LoadFieldLayout(QString());
+    FillCustomerTree();
+}
+
+void TFmContract::readContracts(const QString &sql)
+{
+    FetchData(AdsMain, sql);
+    setDbgrid({DbgContract, DbgPrice}, {QStringLiteral("租赁合同"), QStringLiteral("单价")});
+    CalcTotalAmt(DbgContract, {QStringLiteral("billno"), QStringLiteral("Fdate"), QStringLiteral("custname")},
+                 {FooterStaticText, FooterCount, FooterCount});
+    loadCaptions();
+    TimerPriceTimer();
+}
+
+void TFmContract::loadCaptions()
+{
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("contract")}, {AdsMain}, quint32(Logon() ? Logon()->Language : 2052));
+}
+
+void TFmContract::TimerPriceTimer()
+{
+    TimerPrice->stop();
+    const QString billNo = AdsMain->isActive() && !AdsMain->isEmpty()
+                               ? AdsMain->fieldByName(QStringLiteral("billno")).asString()
+                               : QString();
+    FetchData(AdsPrice, arnolt::contractLinesSql(billNo));
+    arnolt::setUpPriceLineGrid(DbgPrice);
+}
+
+void TFmContract::FillCustomerTree()
+{
+    tvCustomer->clear();
+    auto *root = new QTreeWidgetItem(tvCustomer, {kRootText});
+    plat::ClientDataSet rows;
+    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno"))) {
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const QString no = rows.field(0).asString();
+            const QString name = rows.field(1).asString();
+            auto *item = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
+            item->setData(0, kCustNoRole, no);
+            item->setData(0, kCustNameRole, name);
+        }
+    }
+    tvCustomer->expandAll();
+    tvCustomer->setCurrentItem(root);
+}
+
+void TFmContract::tvCustomerClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    LabCustomer->setText(item->text(0));
+    if (!item->parent()) {
+        FCustNo.clear();
+        FCustName.clear();
+        readContracts(FBaseSql);
+    } else {
+        FCustNo = item->data(0, kCustNoRole).toString();
+        FCustName = item->data(0, kCustNameRole).toString();
+        readContracts(arnolt::customerContractsSql(FCustNo));
+    }
+}
+
+void TFmContract::AdsMainNewRecord()
+{
+    TFmBillBaseFmEx::AdsMainNewRecord();
+    ICommonFunction *cf = CommonFunction();
+    auto set = [this](const char *field, const plat::Variant &v) { AdsMain->fieldByName(QLatin1String(field)).setValue(v); };
+    set("billno", plat::Variant(cf ? cf->GetBillNo(QStringLiteral("Contract"), QString()) : QString()));
+    set("bTax", plat::Variant(false));
+    set("creater", plat::Variant(Logon() ? Logon()->UserId : QString()));
+    set("createdate", plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    set("Fdate", plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+    if (!FCustNo.isEmpty()) {
+        set("custno", plat::Variant(FCustNo));
+        set("custname", plat::Variant(FCustName));
+    }
+}
+
+void TFmContract::ActNewExecute()
+{
+    TFmBillBaseFmEx::ActNewExecute();
+    DoContractEdit(AdsMain);
+    TimerPriceTimer();
+}
+
+void TFmContract::ActEditExecute()
+{
+    TFmBillBaseFmEx::ActEditExecute();
+    DoContractEdit(AdsMain);
+    TimerPriceTimer();
+}
+
+void TFmContract::ActDeleteExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
+        MsginfoBox(QStringLiteral("没有资料!!"));
+        plat::abortSilently();
+    }
+    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6)
+        return;
+    const QString billNo = AdsMain->fieldByName(QStringLiteral("billno")).asString();
+    // The contract and its price lines go together or not at all.
+    QString err;
+    if (!ExecMySql(arnolt::deleteContractSql(billNo), err, true)) {
+        MsgErrBox(QStringLiteral("删除记录出错\r") + err);
+        return;
+    }
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 4);
+    const keskar::Mode before = editMode();
+    setEditMode(keskar::Mode::Modify);
+    AdsMain->remove();
+    AdsMain->mergeChangeLog();
+    setEditMode(before);
+    TimerPriceTimer();
+}
+
+void TFmContract::ActSearchExecute()
+{
+    TFmBillBaseFmEx::ActSearchExecute();
+    QString where;
+    if (ContractSearch(where))
+        readContracts(QStringLiteral("select * from contract where 1=1 %1 order by billno ").arg(where));
+}
+
+void TFmContract::ActRefreshExecute()
+{
+    readContracts(AdsMain->commandText().isEmpty() ? FBaseSql : AdsMain->commandText());
+    LoadFieldLayout(QString());
+}

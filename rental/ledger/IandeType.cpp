@@ -1,0 +1,211 @@
+#include "IandeType.h"
+
+#include "LedgerRules.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "SqlText.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QSplitter>
+#include <QTreeWidget>
+
+TFmiandeType::TFmiandeType(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmiandeType"));
+    setWindowTitle(QStringLiteral("收支类别"));
+    tvKind = new QTreeWidget(this);
+    tvKind->setObjectName(QStringLiteral("tvKind"));
+    tvKind->setHeaderHidden(true);
+    auto *root = new QTreeWidgetItem(tvKind, {QStringLiteral("收支分类")});
+    new QTreeWidgetItem(root, {QStringLiteral("收入类")});
+    new QTreeWidgetItem(root, {QStringLiteral("支出类")});
+    tvKind->expandAll();
+    tvKind->setCurrentItem(root);
+    DbgIandeType = new plat::DataGrid(this);
+    DbgIandeType->setObjectName(QStringLiteral("DbgIandeType"));
+    DbgIandeType->setReadOnly(true);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tvKind);
+    split->addWidget(DbgIandeType);
+    split->setStretchFactor(1, 1);
+    split->setSizes({150, 500});
+    BodyLayout->addWidget(split, 1);
+    ActSearch->setVisible(false);
+
+    connect(tvKind, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { plat::guarded([this, item] { tvKindClick(item); }); });
+    connect(DbgIandeType, &QAbstractItemView::doubleClicked, this, [this] { ActEdit->execute(); });
+}
+
+void TFmiandeType::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    FBaseSql = QStringLiteral("select * from iandeType");
+    const StatusShown status(FMainForm, QStringLiteral("正在进入收支类别设置..."));
+    FetchData(AdsMain, FBaseSql);
+    DbgIandeType->setDataSet(AdsMain);
+    setDbgrid({DbgIandeType}, {QStringLiteral("收支类别")});
+    SetsUniqueTable(QStringLiteral("iandeType"));
+    FTableName = QStringLiteral("iandeType");
+}
+
+void TFmiandeType::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    FKeyField = QStringLiteral("Itemno");
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("iandeType")}, {AdsMain}, quint32(Logon() ? Logon()->Language : 2052));
+}
+
+int TFmiandeType::selectedKind() const
+{
+    QTreeWidgetItem *item = tvKind->currentItem();
+    if (!item || !item->parent())
+        return -1;
+    return item->parent()->indexOfChild(item);
+}
+
+void TFmiandeType::tvKindClick(QTreeWidgetItem *item)
+{
+    if (item)
+        tvKind->setCurrentItem(item);
+    const int kind = selectedKind();
+    if (kind < 0) {
+        AdsMain->setFiltered(false);
+    } else {
+        AdsMain->setFilter(QStringLiteral("iType=%1").arg(kind));
+        AdsMain->setFiltered(true);
+    }
+}
+
+void TFmiandeType::AdsMainNewRecord()
+{
+    TFmBillBaseFmEx::AdsMainNewRecord();
+    AdsMain->setValue(QStringLiteral("iType"), plat::Variant(qMax(0, selectedKind())));
+}
+
+void TFmiandeType::ActNewExecute()
+{
+    if (selectedKind() < 0) {
+        MsginfoBox(QStringLiteral("请选择右边一个分枝，以便确定新增资料类别"));
+        return;
+    }
+    TFmBillBaseFmEx::ActNewExecute();
+    IandeTypeEdit(AdsMain);
+}
+
+void TFmiandeType::ActEditExecute()
+{
+    TFmBillBaseFmEx::ActEditExecute();
+    IandeTypeEdit(AdsMain);
+}
+
+void TFmiandeType::ActDeleteExecute()
+{
+    if (AdsMain->isActive() && !AdsMain->isEmpty()) {
+        const QString itemNo = AdsMain->fieldByName(QStringLiteral("ItemNo")).asString();
+        if (itemNo == arnolt::PayrollAdvanceCategory) {
+            MsgErrBox(QStringLiteral("系统项目,不能删除!"));
+            plat::abortSilently();
+        }
+        plat::ClientDataSet count;
+        if (!FetchData(&count, arnolt::categoryUseCountSql(itemNo)) || count.isEmpty())
+            plat::abortSilently();
+        if (count.field(0).asInteger() != 0) {
+            MsgErrBox(QStringLiteral("收支类别已引用,不能删除!"));
+            plat::abortSilently();
+        }
+    }
+    TFmBillBaseFmEx::ActDeleteExecute();
+}
+
+void TFmiandeType::ActRefreshExecute()
+{
+    FetchData(AdsMain, FBaseSql);
+    tvKindClick(tvKind->currentItem());
+}
+
+// ---- editor ---------------------------------------------------------------------------------
+
+TFmIandeTypeEd::TFmIandeTypeEd(QWidget *parent)
+    : TFmBillBaseEd(parent)
+{
+    setObjectName(QStringLiteral("FmIandeTypeEd"));
+    setWindowTitle(QStringLiteral("资料编辑"));
+    resize(420, 260);
+    auto *grid = new QGridLayout;
+    int row = 0;
+    auto edit = [&](const QString &label, const char *name) {
+        auto *ed = new plat::DbEdit(this);
+        ed->setObjectName(QLatin1String(name));
+        auto *lab = new QLabel(label, this);
+        lab->setBuddy(ed);
+        grid->addWidget(lab, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(ed, row++, 1);
+        return ed;
+    };
+    EdItemNo = edit(QStringLiteral("编号(*)："), "EdItemNo");
+    EdTypeName = edit(QStringLiteral("收支类名称："), "EdTypeName");
+    EdRemark = edit(QStringLiteral("备注："), "EdRemark");
+    RgType = new plat::DbRadioGroup(QStringLiteral("收支类别"), this);
+    RgType->setObjectName(QStringLiteral("RgType"));
+    RgType->setItems({QStringLiteral("支出类"), QStringLiteral("收入类")}, {1, 0});
+    RgType->setColumns(2);
+    grid->addWidget(RgType, row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    BodyLayout->addLayout(grid);
+}
+
+void TFmIandeTypeEd::bindFields()
+{
+    plat::ClientDataSet *ds = dataSet();
+    EdItemNo->link()->setDataField(ds, QStringLiteral("ItemNo"));
+    EdTypeName->link()->setDataField(ds, QStringLiteral("TypeName"));
+    EdRemark->link()->setDataField(ds, QStringLiteral("Remark"));
+    RgType->setDataField(ds, QStringLiteral("iType"));
+}
+
+bool TFmIandeTypeEd::DoSave(QString &Err)
+{
+    plat::ClientDataSet *ds = dataSet();
+    const plat::Field &code = ds->fieldByName(QStringLiteral("ItemNo"));
+    if (code.asString().trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("编号不能为空!"));
+        EdItemNo->setFocus();
+        return false;
+    }
+    const QString oldCode = code.oldValue().toString();
+    if (ds->state() == plat::DataSetState::Edit && code.asString() != oldCode) {
+        plat::ClientDataSet count;
+        if (!FetchData(&count, arnolt::categoryUseCountSql(oldCode)) || count.isEmpty())
+            return false;
+        if (count.field(0).asInteger() != 0) {
+            MsgErrBox(QStringLiteral("收支类型已引用,不能修改!"));
+            EdItemNo->setFocus();
+            return false;
+        }
+    }
+    return TFmBillBaseEd::DoSave(Err);
+}
+
+namespace {
+QPointer<TFmIandeTypeEd> g_iandeTypeEd;
+} // namespace
+
+bool IandeTypeEdit(plat::ClientDataSet *DataSet)
+{
+    if (!g_iandeTypeEd)
+        g_iandeTypeEd = new TFmIandeTypeEd;
+    g_iandeTypeEd->FTableName = QStringLiteral("iandeType");
+    g_iandeTypeEd->FKeyField = QStringLiteral("Itemno");
+    g_iandeTypeEd->setDataSet(DataSet);
+    g_iandeTypeEd->bindFields();
+    g_iandeTypeEd->showModal();
+    return true;
+}

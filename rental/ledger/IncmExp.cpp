@@ -1,0 +1,281 @@
+#include "IncmExp.h"
+
+#include "IncmExpEd.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Rounding.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace arnolt {
+void setUpRegisterGrid(plat::DataGrid *grid)
+{
+    const auto number = [](double v) { return QString::number(plat::roundHalfAway(v, 2), 'g', 15); };
+    const int pabno = grid->columnOfField(QStringLiteral("pabno"));
+    const int pbillno = grid->columnOfField(QStringLiteral("pBillno"));
+    const int custname = grid->columnOfField(QStringLiteral("custname"));
+    const int fdate = grid->columnOfField(QStringLiteral("Fdate"));
+    if (pabno < 0 || pbillno < 0 || custname < 0 || fdate < 0)
+        return;
+    grid->setFooterFormula(pabno, [number](const plat::ClientDataSet &d) -> QString {
+        return QStringLiteral("收入=") + number(d.sum(QStringLiteral("InAmt")));
+    });
+    grid->setFooterFormula(pbillno, [number](const plat::ClientDataSet &d) -> QString {
+        return QStringLiteral("支出=") + number(d.sum(QStringLiteral("OutAmt")));
+    });
+    grid->setFooterFormula(custname, [number](const plat::ClientDataSet &d) -> QString {
+        return QStringLiteral("收入-支出=") + number(d.sum(QStringLiteral("InAmt")) - d.sum(QStringLiteral("OutAmt")));
+    });
+    grid->setFooter(fdate, plat::FooterKind::StaticText, QStringLiteral("合计:"), 1);
+    grid->setFooterFormula(custname, [](const plat::ClientDataSet &d) -> QString {
+        return QStringLiteral("%1笔记录").arg(d.recordCount());
+    }, 1);
+    grid->setFooterColor(Qt::black);
+    grid->setRowStyleRule([](const plat::ClientDataSet &d, int) {
+        plat::RowStyle s;
+        if (const plat::Field *f = d.findField(QStringLiteral("iFlag")); f && f->asInteger() == 1)
+            s.foreground = Qt::blue;
+        else
+            s.foreground = Qt::black;
+        return s;
+    });
+    const int amt = grid->columnOfField(QStringLiteral("Amt"));
+    if (plat::ClientDataSet *ds = grid->dataSet(); ds && amt >= 0)
+        ds->fieldByName(QStringLiteral("Amt")).setDisplayFormat(QStringLiteral("###,###,###0.00"));
+    for (const char *hidden : {"iFlag", "itemno", "iType", "InAmt", "OutAmt"}) {
+        const int c = grid->columnOfField(QLatin1String(hidden));
+        if (c >= 0)
+            grid->setColumnVisible(c, false);
+    }
+}
+} // namespace arnolt
+
+TFmIncmExp::TFmIncmExp(QWidget *parent)
+    : TFmBillBaseFmEx(parent)
+{
+    setObjectName(QStringLiteral("FmIncmExp"));
+    setWindowTitle(QStringLiteral("收支管理"));
+    resize(960, 560);
+
+    auto *filters = new QHBoxLayout;
+    auto line = [&](const QString &label, const char *name, QToolButton **button, const char *buttonName) {
+        auto *lab = new QLabel(label, this);
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        lab->setBuddy(e);
+        filters->addWidget(lab);
+        filters->addWidget(e);
+        *button = new QToolButton(this);
+        (*button)->setObjectName(QLatin1String(buttonName));
+        (*button)->setText(QStringLiteral("..."));
+        filters->addWidget(*button);
+        return e;
+    };
+    EdCustName = line(QStringLiteral("客户名称:"), "EdCustName", &BtnCustName, "BtnCustName");
+    EdDrawer = line(QStringLiteral("领款人:"), "EdDrawer", &BtnDrawer, "BtnDrawer");
+    const QDate today = QDate::currentDate();
+    CkFrom = new QCheckBox(QStringLiteral("日期:"), this);
+    CkFrom->setObjectName(QStringLiteral("CkFrom"));
+    EdFrom = new QDateEdit(QDate(today.year(), today.month(), 1), this);
+    CkTo = new QCheckBox(QStringLiteral("到"), this);
+    CkTo->setObjectName(QStringLiteral("CkTo"));
+    EdTo = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), this);
+    for (QDateEdit *d : {EdFrom, EdTo}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    for (QWidget *wd : {static_cast<QWidget *>(CkFrom), static_cast<QWidget *>(EdFrom), static_cast<QWidget *>(CkTo),
+                        static_cast<QWidget *>(EdTo)})
+        filters->addWidget(wd);
+    filters->addStretch(1);
+    BodyLayout->addLayout(filters);
+
+    tvKind = new QTreeWidget(this);
+    tvKind->setObjectName(QStringLiteral("tvKind"));
+    tvKind->setHeaderHidden(true);
+    auto *root = new QTreeWidgetItem(tvKind, {QStringLiteral("全部")});
+    new QTreeWidgetItem(root, {QStringLiteral("收入")});
+    new QTreeWidgetItem(root, {QStringLiteral("支出")});
+    tvKind->expandAll();
+    DbgIncmExp = new plat::DataGrid(this);
+    DbgIncmExp->setObjectName(QStringLiteral("DbgIncmExp"));
+    DbgIncmExp->setReadOnly(true);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(tvKind);
+    split->addWidget(DbgIncmExp);
+    split->setStretchFactor(1, 1);
+    split->setSizes({140, 800});
+    BodyLayout->addWidget(split, 1);
+
+    ActSearch->FModuleFile = QStringLiteral("Arnolt.bpl;TFmIncmExpQ");
+    arnolt::addRegisterAmounts(AdsMain);
+
+    connect(tvKind, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { plat::guarded([this, item] { tvKindClick(item); }); });
+    connect(DbgIncmExp, &QAbstractItemView::doubleClicked, this, [this] { ActEdit->execute(); });
+    for (QLineEdit *e : {EdCustName, EdDrawer})
+        connect(e, &QLineEdit::editingFinished, this, [this] { applyLocalFilter(); });
+    for (QDateEdit *d : {EdFrom, EdTo})
+        connect(d, &QDateEdit::editingFinished, this, [this] { applyLocalFilter(); });
+    for (QCheckBox *c : {CkFrom, CkTo})
+        connect(c, &QCheckBox::toggled, this, [this] { applyLocalFilter(); });
+    connect(EdCustName, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (AdsMain->isActive() && !text.isEmpty()) {
+            plat::LocateOptions opts;
+            opts.caseInsensitive = true;
+            opts.partialKey = true;
+            AdsMain->locate(QStringLiteral("custname"), plat::Variant(text), opts);
+        }
+    });
+    connect(BtnCustName, &QToolButton::clicked, this, [this] {
+        plat::guarded([this] {
+            QString no, name;
+            if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectCustomer(no, name)) {
+                EdCustName->setText(name);
+                applyLocalFilter();
+            }
+        });
+    });
+    connect(BtnDrawer, &QToolButton::clicked, this, [this] {
+        plat::guarded([this] {
+            QString id, no, name;
+            if (ICommonFunction *cf = CommonFunction(); cf && cf->selectEmp(id, no, name)) {
+                EdDrawer->setText(name);
+                applyLocalFilter();
+            }
+        });
+    });
+}
+
+void TFmIncmExp::onCreate()
+{
+    TFmBillBaseFmEx::onCreate();
+    FBaseSql = arnolt::registerSql(QString());
+    DbgIncmExp->setDataSet(AdsMain);
+}
+
+void TFmIncmExp::onShow()
+{
+    TFmBillBaseFmEx::onShow();
+    readRows(QString());
+    SetsUniqueTable(QStringLiteral("ABincm"));
+    FTableName = QStringLiteral("ABincm");
+    FKeyField = QStringLiteral("recno");
+}
+
+void TFmIncmExp::readRows(const QString &fragment)
+{
+    m_fragment = fragment;
+    FetchData(AdsMain, arnolt::registerSql(fragment));
+    setUpGrid();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsMain}, quint32(Logon() ? Logon()->Language : 2052));
+    LoadFieldLayout(QString());
+    applyLocalFilter();
+}
+
+void TFmIncmExp::setUpGrid()
+{
+    setDbgrid({DbgIncmExp}, {QStringLiteral("收支记录")});
+    arnolt::setUpRegisterGrid(DbgIncmExp);
+}
+
+void TFmIncmExp::tvKindClick(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    if (!item->parent())
+        readRows(QString());
+    else
+        readRows(item->parent()->indexOfChild(item) == 0 ? QStringLiteral(" and iFlag=1") : QStringLiteral(" and iFlag=-1"));
+}
+
+arnolt::RegisterFilter TFmIncmExp::localFilter() const
+{
+    arnolt::RegisterFilter f;
+    f.custName = EdCustName->text();
+    f.drawerName = EdDrawer->text();
+    f.useDates = CkFrom->isChecked() && CkTo->isChecked();
+    f.from = EdFrom->date();
+    f.to = EdTo->date();
+    return f;
+}
+
+void TFmIncmExp::applyLocalFilter()
+{
+    if (!AdsMain->isActive())
+        return;
+    const arnolt::RegisterFilter f = localFilter();
+    if (f.isEmpty()) {
+        AdsMain->setFiltered(false);
+        return;
+    }
+    const int cust = AdsMain->fieldIndex(QStringLiteral("custname"));
+    const int drawer = AdsMain->fieldIndex(QStringLiteral("empcname"));
+    const int date = AdsMain->fieldIndex(QStringLiteral("Fdate"));
+    AdsMain->setFilter(QString());
+    AdsMain->setFilterFunction([f, cust, drawer, date](const plat::ClientDataSet &, const QList<plat::Variant> &v) {
+        const auto text = [&v](int i) { return i >= 0 && !v[i].isEmptyOrNull() ? v[i].toString() : QString(); };
+        return f.passes(text(cust), text(drawer), date >= 0 && !v[date].isEmptyOrNull() ? v[date].toDateTime() : QDateTime());
+    });
+    AdsMain->setFiltered(true);
+}
+
+void TFmIncmExp::AdsMainNewRecord()
+{
+    TFmBillBaseFmEx::AdsMainNewRecord();
+    ICommonFunction *cf = CommonFunction();
+    AdsMain->setValue(QStringLiteral("Fdate"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    AdsMain->setValue(QStringLiteral("recno"), plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABincm"), QString()) : QString()));
+    AdsMain->setValue(QStringLiteral("creater"), plat::Variant(Logon() ? Logon()->UserId : QString()));
+    AdsMain->setValue(QStringLiteral("createdatetime"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+}
+
+void TFmIncmExp::ActNewExecute()
+{
+    TFmBillBaseFmEx::ActNewExecute();
+    doIncmExpEd(AdsMain, QStringLiteral("ABincm"));
+}
+
+void TFmIncmExp::ActEditExecute()
+{
+    TFmBillBaseFmEx::ActEditExecute();
+    doIncmExpEd(AdsMain, QStringLiteral("ABincm"));
+}
+
+void TFmIncmExp::ActDeleteExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
+        MsginfoBox(QStringLiteral("没有资料!!"));
+        plat::abortSilently();
+    }
+    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6)
+        return;
+    // The row, what it paid on bills and the customer's figures change in one transaction.
+    const QString recno = AdsMain->fieldByName(QStringLiteral("recno")).asString();
+    QString err;
+    if (!ExecMySql(arnolt::deleteRegisterRowSql(recno), err, true)) {
+        MsgErrBox(QStringLiteral("删除记录出错\r") + err);
+        return;
+    }
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 4);
+    const keskar::Mode before = editMode();
+    setEditMode(keskar::Mode::Modify);
+    AdsMain->remove();
+    AdsMain->mergeChangeLog();
+    setEditMode(before);
+}
+
+void TFmIncmExp::ActRefreshExecute()
+{
+    readRows(m_fragment);
+}

@@ -1,0 +1,116 @@
+#include "IncmExpQ.h"
+
+#include "IncmExp.h"
+#include "LedgerRules.h"
+
+#include "WhereFragment.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+TFmIncmExpQ::TFmIncmExpQ(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmIncmExpQ"));
+    setWindowTitle(QStringLiteral("收支查询"));
+    resize(960, 560);
+    auto *g = new QGridLayout(PanelBDS);
+    const QDate today = QDate::currentDate();
+    CkFrom = new QCheckBox(QStringLiteral("日期:"), PanelBDS);
+    CkFrom->setObjectName(QStringLiteral("CkFrom"));
+    EdFrom = new QDateEdit(QDate(today.year(), today.month(), 1), PanelBDS);
+    CkTo = new QCheckBox(QStringLiteral("到"), PanelBDS);
+    CkTo->setObjectName(QStringLiteral("CkTo"));
+    EdTo = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), PanelBDS);
+    for (QDateEdit *d : {EdFrom, EdTo}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    g->addWidget(CkFrom, 0, 0);
+    g->addWidget(EdFrom, 0, 1);
+    g->addWidget(CkTo, 0, 2);
+    g->addWidget(EdTo, 0, 3);
+    int n = 0;
+    auto edit = [&](const QString &caption, const char *name) {
+        auto *ed = new QLineEdit(PanelBDS);
+        ed->setObjectName(QLatin1String(name));
+        auto *lab = new QLabel(caption, PanelBDS);
+        lab->setBuddy(ed);
+        g->addWidget(lab, 1, n * 2, Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(ed, 1, n * 2 + 1);
+        ++n;
+        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
+        return ed;
+    };
+    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");
+    EdDrawer = edit(QStringLiteral("领款人:"), "EdDrawer");
+    EdItemNo = edit(QStringLiteral("类别:"), "EdItemNo");
+    auto *box = new QGroupBox(QStringLiteral("收支类别"), PanelBDS);
+    auto *bl = new QHBoxLayout(box);
+    RgFlag = new QButtonGroup(this);
+    const char *kinds[] = {"收入", "支出", "全部"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QRadioButton(QString::fromUtf8(kinds[i]), box);
+        bl->addWidget(b);
+        RgFlag->addButton(b, i);
+    }
+    RgFlag->button(2)->setChecked(true);
+    g->addWidget(box, 2, 0, 1, 6);
+
+    arnolt::addRegisterAmounts(AdsQueryData);
+    DbgResult = new plat::DataGrid(this);
+    DbgResult->setObjectName(QStringLiteral("DbgResult"));
+    DbgResult->setDataSet(AdsQueryData);
+    DbgResult->setReadOnly(true);
+    ResultLayout->addWidget(DbgResult);
+    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+}
+
+void TFmIncmExpQ::onShow()
+{
+    TBaseQueryFrm::onShow();
+    ActQueryDataExecute();
+}
+
+QString TFmIncmExpQ::querySql() const
+{
+    keskar::WhereFragment w;
+    if (CkFrom->isChecked() && CkTo->isChecked())
+        w.dateRange(QStringLiteral("Fdate"), EdFrom->date(), EdTo->date());
+    w.equals(QStringLiteral("a.custname"), EdCustName->text()).equals(QStringLiteral("e.empcname"), EdDrawer->text());
+    if (RgFlag->checkedId() == 0)
+        w.number(QStringLiteral("a.iFlag"), 1);
+    else if (RgFlag->checkedId() == 1)
+        w.number(QStringLiteral("a.iFlag"), -1);
+    w.equals(QStringLiteral("a.itemno"), EdItemNo->text());
+    return arnolt::registerSql(w.text());
+}
+
+void TFmIncmExpQ::ActQueryDataExecute()
+{
+    if (!FetchData(AdsQueryData, querySql()))
+        return;
+    setDbgrid({DbgResult}, {QStringLiteral("收支记录")});
+    arnolt::setUpRegisterGrid(DbgResult);
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsQueryData}, 2052);
+    LoadFieldLayout(QString());
+}
+
+void TFmIncmExpQ::ActViewDetailExecute()
+{
+    TBaseQueryFrm::ActViewDetailExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmIncmExp"), QStringLiteral("recno"),
+                           AdsQueryData->fieldByName(QStringLiteral("recno")).asString(), QString());
+}
