@@ -20,6 +20,17 @@ WhereFragment &WhereFragment::contains(const QString &field, const QString &valu
     return *this;
 }
 
+WhereFragment &WhereFragment::endsWith(const QString &field, const QString &value)
+{
+    const QString v = value.trimmed();
+    if (!v.isEmpty()) {
+        QString pattern = likeContains(v); // '%v%' with the pattern characters escaped
+        pattern.remove(pattern.size() - 2, 1);
+        m_text += QStringLiteral(" and %1 like %2").arg(field, pattern);
+    }
+    return *this;
+}
+
 WhereFragment &WhereFragment::containsAny(const QStringList &fields, const QString &value)
 {
     const QString v = value.trimmed();

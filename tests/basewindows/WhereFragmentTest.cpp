@@ -43,3 +43,12 @@ TEST(WhereFragmentTest, DateRangeRunsToTheMidnightAfterTheLastDay)
     oneDay.dateRange(QStringLiteral("d"), QDate(2024, 12, 31), QDate(2024, 12, 31));
     EXPECT_EQ(oneDay.text(), QStringLiteral(" and d>='2024-12-31' and d<'2025-01-01'"));
 }
+
+TEST(WhereFragmentTest, EndingStaysEscaped)
+{
+    WhereFragment w;
+    w.endsWith(QStringLiteral("g.GoodsKind"), QStringLiteral(" 001 "))
+        .endsWith(QStringLiteral("x"), QStringLiteral("  "))
+        .endsWith(QStringLiteral("n"), QStringLiteral("A'_1"));
+    EXPECT_EQ(w.text(), QStringLiteral(" and g.GoodsKind like '%001' and n like '%A''[_]1'"));
+}
