@@ -1,0 +1,138 @@
+#include "QueryGoodsinfo.h"
+
+#include "WhereFragment.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QToolButton>
+
+TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmQueryGoodsInfo"));
+    setWindowTitle(QStringLiteral("物品资料查询"));
+    resize(900, 580);
+    auto *g = new QGridLayout(PanelBDS);
+    int n = 0;
+    auto place = [&](const QString &caption, QWidget *w) {
+        auto *lab = new QLabel(caption, PanelBDS);
+        lab->setBuddy(w);
+        g->addWidget(lab, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(w, n / 3, (n % 3) * 2 + 1);
+        ++n;
+    };
+    auto edit = [&](const QString &caption, const char *name) {
+        auto *ed = new QLineEdit(PanelBDS);
+        ed->setObjectName(QLatin1String(name));
+        place(caption, ed);
+        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
+        return ed;
+    };
+    EdGoodsid = edit(QStringLiteral("物品编号："), "EdGoodsid");
+    EdCName = edit(QStringLiteral("物品名称："), "EdCName");
+    auto *kindBox = new QWidget(PanelBDS);
+    auto *kr = new QHBoxLayout(kindBox);
+    kr->setContentsMargins(0, 0, 0, 0);
+    EdGoodsKind = new QLineEdit(kindBox);
+    EdGoodsKind->setObjectName(QStringLiteral("EdGoodsKind"));
+    BtnKind = new QToolButton(kindBox);
+    BtnKind->setText(QStringLiteral("..."));
+    EdKindName = new QLineEdit(kindBox);
+    EdKindName->setReadOnly(true);
+    kr->addWidget(EdGoodsKind);
+    kr->addWidget(BtnKind);
+    kr->addWidget(EdKindName);
+    place(QStringLiteral("物品分类："), kindBox);
+    EdPym = edit(QStringLiteral("拼音码："), "EdPym");
+    EdBarCode = edit(QStringLiteral("条形码："), "EdBarCode");
+    EdSpecs = edit(QStringLiteral("规格："), "EdSpecs");
+    EdPdcAddr = edit(QStringLiteral("产地："), "EdPdcAddr");
+    EdMakeName = edit(QStringLiteral("品牌："), "EdMakeName");
+    CkPasuePur = new QCheckBox(QStringLiteral("暂停采购"), PanelBDS);
+    CkPasuePur->setObjectName(QStringLiteral("CkPasuePur"));
+    g->addWidget(CkPasuePur, n / 3, (n % 3) * 2 + 1);
+
+    connect(BtnKind, &QToolButton::clicked, this, [this] {
+        QString id, name;
+        if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectMainKinds(id, name)) {
+            EdGoodsKind->setText(id);
+            EdKindName->setText(name);
+        }
+    });
+    connect(EdGoodsKind, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (t.isEmpty())
+            EdKindName->clear();
+    });
+
+    DbgResult = new plat::DataGrid(this);
+    DbgResult->setObjectName(QStringLiteral("DbgResult"));
+    DbgResult->setDataSet(AdsQueryData);
+    DbgResult->setReadOnly(true);
+    DbgResult->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
+        plat::RowStyle style;
+        if (const plat::Field *f = ds.findField(QStringLiteral("bUse")))
+            if (!ds.valueAt(row, f->index()).toBool())
+                style.foreground = QApplication::palette().color(QPalette::Button).darker(130);
+        return style;
+    });
+    ResultLayout->addWidget(DbgResult);
+    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+}
+
+void TFmQueryGoodsInfo::onShow()
+{
+    TBaseQueryFrm::onShow();
+    const StatusShown status(FMainForm, QStringLiteral("正在进入物品资料查询系统..."));
+    QueryData();
+}
+
+QString TFmQueryGoodsInfo::querySql() const
+{
+    keskar::WhereFragment w;
+    w.equals(QStringLiteral("g.Goodsid"), EdGoodsid->text())
+        .contains(QStringLiteral("g.cName"), EdCName->text())
+        .endsWith(QStringLiteral("g.GoodsKind"), EdGoodsKind->text())
+        .contains(QStringLiteral("g.Pym"), EdPym->text())
+        .contains(QStringLiteral("g.BarCode1"), EdBarCode->text())
+        .contains(QStringLiteral("g.BarCode2"), EdBarCode->text())
+        .contains(QStringLiteral("G.Specs"), EdSpecs->text())
+        .contains(QStringLiteral("g.PdcAddr"), EdPdcAddr->text())
+        .contains(QStringLiteral("g.MakeName"), EdMakeName->text());
+    if (CkPasuePur->isChecked())
+        w.number(QStringLiteral("g.bPasuePur"), 1);
+    return QStringLiteral(
+               "select G.Goodsid,G.GoodsKind,M.kindName,G.CName,G.EName,G.Pym,G.BarCode1,G.Barcode2,G.Specs,G.Pdcaddr,"
+               "G.Unit,G.MaxPchPrice,G.MinSalePrice,G.Price,G.Price1,G.Price2,G.Price3,G.MaxStock,G.MinStock,"
+               "G.bPasuePur,G.MakeName,G.Remark,G.bUse,G.CreateTime,G.Creater from Goods G left join Mainkinds M "
+               "on G.Goodskind=M.Kindid where 1=1")
+        + w.text();
+}
+
+void TFmQueryGoodsInfo::QueryData()
+{
+    if (!FetchData(AdsQueryData, querySql()))
+        return;
+    setDbgrid({DbgResult}, {QStringLiteral("物品资料")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    LoadFieldLayout(QString());
+    DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("Goodsid")), plat::FooterKind::StaticText,
+                         QStringLiteral("合计:"));
+    DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("CName")), plat::FooterKind::Count);
+}
+
+void TFmQueryGoodsInfo::ActViewDetailExecute()
+{
+    TBaseQueryFrm::ActViewDetailExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmGoods"), QStringLiteral("Goodsid"),
+                           AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString(), QString());
+}
