@@ -6,16 +6,8 @@
 inline constexpr const char *kExpectedMissing[] = {
     // 租赁业务
     // 车辆管理
-    "TFmCar",          // 车辆档案
-    "TFmCarRepair",    // 车辆维修
-    "TFmCarPec",       // 违章事故
-    "TFmCarCheck",     // 安全检查
-    "TFmCarmt",        // 车辆保养
-    "TFmPjaz",         // 配件安装
     // 人事管理
     // 基础资料
-    "TFmMainKinds",    // 物品分类
-    "TFmGoods",        // 物品管理
     // 库存管理
     "TFmPurchase",     // 物品采购单
     "TFmStockIn",      // 物品入库单
