@@ -30,10 +30,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmStockoutGroupAly",  // 物品出库分组统计
     "TfmGoodsoutbyProv",    // 供应商供货金额汇总表
     "TFmStatGoodsOverLoad", // 物品超量查询
-    "TFmStatAbillAly",      // 出车统计表
-    "TFmStatSaleAnalyse",   // 经营统计表
-    "TFmCarAnalyse",        // 车辆维修保养统计表
-    "TFmStatCarBYAnalyse",  // 车辆配件保养统计表
     "TFmRepairDb",          // 检测修复库存数量
     // 工资报表
     "TFmWageRepDtl",    // 工资明细表
