@@ -44,6 +44,31 @@ WhereFragment &WhereFragment::containsAny(const QStringList &fields, const QStri
     return *this;
 }
 
+WhereFragment &WhereFragment::startsWith(const QString &field, const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return *this;
+    // likeContains gives '%text%' with the text escaped: keep its leading part.
+    QString pattern = likeContains(v);
+    pattern.remove(1, 1); // the leading %
+    m_text += QStringLiteral(" and %1 like %2").arg(field, pattern);
+    return *this;
+}
+
+WhereFragment &WhereFragment::oneOf(const QString &field, const QStringList &values)
+{
+    QStringList quoted;
+    for (const QString &value : values)
+        if (const QString v = value.trimmed(); !v.isEmpty())
+            quoted << sqlLiteral(v);
+    if (quoted.size() == 1)
+        m_text += QStringLiteral(" and %1=%2").arg(field, quoted.first());
+    else if (quoted.size() > 1)
+        m_text += QStringLiteral(" and %1 in (%2)").arg(field, quoted.join(QLatin1Char(',')));
+    return *this;
+}
+
 WhereFragment &WhereFragment::number(const QString &field, qint64 n)
 {
     m_text += QStringLiteral(" and %1=%2").arg(field).arg(n);

@@ -28,6 +28,11 @@ public:
     WhereFragment &containsAny(const QStringList &fields, const QString &value);
     // " and field like '%value'": the field ends with the value; nothing when it is blank.
     WhereFragment &endsWith(const QString &field, const QString &value);
+    // " and field like 'value%'" (pattern characters escaped); nothing when blank. Trimmed.
+    WhereFragment &startsWith(const QString &field, const QString &value);
+    // A list of codes: " and field='a'" for one, " and field in ('a','b')" for several;
+    // blank codes are skipped, nothing when none is left. Each code is trimmed.
+    WhereFragment &oneOf(const QString &field, const QStringList &values);
     // " and field=n" for a choice the user picked (not typed).
     WhereFragment &number(const QString &field, qint64 n);
     // " and field>='from' and field<'to + 1 day'" (dates as yyyy-MM-dd).

@@ -52,3 +52,16 @@ TEST(WhereFragmentTest, EndingStaysEscaped)
         .endsWith(QStringLiteral("n"), QStringLiteral("A'_1"));
     EXPECT_EQ(w.text(), QStringLiteral(" and g.GoodsKind like '%001' and n like '%A''[_]1'"));
 }
+
+TEST(WhereFragmentTest, PrefixesAndCodeListsAreQuotedAndEscaped)
+{
+    WhereFragment w;
+    w.startsWith(QStringLiteral("Deptid"), QStringLiteral(" 001 "))
+        .startsWith(QStringLiteral("k"), QStringLiteral("5%'_"))
+        .startsWith(QStringLiteral("skip"), QStringLiteral("  "))
+        .oneOf(QStringLiteral("Goodsid"), {QStringLiteral(""), QStringLiteral("000013"), QStringLiteral(" ")})
+        .oneOf(QStringLiteral("g"), {QStringLiteral("a'1"), QStringLiteral(" b ")})
+        .oneOf(QStringLiteral("none"), {QStringLiteral(""), QString()});
+    EXPECT_EQ(w.text(), QStringLiteral(" and Deptid like '001%' and k like '5[%]''[_]%' and Goodsid='000013'"
+                                       " and g in ('a''1','b')"));
+}
