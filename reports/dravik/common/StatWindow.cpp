@@ -1,14 +1,18 @@
 #include "StatWindow.h"
 
+#include "StockConditions.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace dravik {
 
@@ -54,7 +58,7 @@ QString TFmStatBase::periodEndText() const
     return periodApplies() ? Period.date2->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-void TFmStatBase::addPeriod(int row, int column, const QString &caption, bool ticked, int span)
+void TFmStatBase::addPeriod(int row, int column, const QString &caption, bool ticked, int span, bool withTicks)
 {
     Conditions->addWidget(new QLabel(caption, PanelBDS), row, column, Qt::AlignRight | Qt::AlignVCenter);
     auto *box = new QWidget(PanelBDS);
@@ -62,12 +66,15 @@ void TFmStatBase::addPeriod(int row, int column, const QString &caption, bool ti
     lay->setContentsMargins(0, 0, 0, 0);
     Period = plat::addDateRange(lay, box);
     lay->addStretch(1);
-    Period.tick1->setChecked(ticked);
-    Period.tick2->setChecked(ticked);
+    Period.tick1->setChecked(ticked || !withTicks);
+    Period.tick2->setChecked(ticked || !withTicks);
+    Period.tick1->setVisible(withTicks);
+    Period.tick2->setVisible(withTicks);
     Conditions->addWidget(box, row, column + 1, 1, span);
 }
 
-plat::DataGrid *TFmStatBase::addPage(const QString &caption, plat::ClientDataSet *ds, const QString &gridName)
+plat::DataGrid *TFmStatBase::addPage(const QString &caption, plat::ClientDataSet *ds, const QString &gridName,
+                                     QWidget *above)
 {
     if (!Pages) {
         Pages = new QTabWidget(this);
@@ -77,8 +84,81 @@ plat::DataGrid *TFmStatBase::addPage(const QString &caption, plat::ClientDataSet
     grid->setObjectName(gridName);
     grid->setDataSet(ds);
     grid->setReadOnly(true);
-    Pages->addTab(grid, caption);
+    if (!above) {
+        Pages->addTab(grid, caption);
+        return grid;
+    }
+    auto *page = new QWidget(Pages);
+    auto *lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    above->setParent(page);
+    lay->addWidget(above);
+    lay->addWidget(grid, 1);
+    Pages->addTab(page, caption);
     return grid;
+}
+
+void TFmStatBase::addCondition(int row, int column, const QString &caption, QWidget *box, int span)
+{
+    auto *label = new QLabel(caption, PanelBDS);
+    label->setBuddy(box);
+    Conditions->addWidget(label, row, column, Qt::AlignRight | Qt::AlignVCenter);
+    box->setParent(PanelBDS);
+    Conditions->addWidget(box, row, column + 1, 1, span);
+}
+
+CodeNameBox *TFmStatBase::supplierBox()
+{
+    return new CodeNameBox([this](QString &code, QString &name) {
+        ICommonFunction *cf = CommonFunction();
+        return cf && cf->SelectProvInfo(code, name);
+    }, false, PanelBDS);
+}
+
+CodeNameBox *TFmStatBase::departBox(bool withInclude)
+{
+    return new CodeNameBox([this](QString &code, QString &name) {
+        ICommonFunction *cf = CommonFunction();
+        return cf && cf->SelectDepartInfo(code, name);
+    }, withInclude, PanelBDS);
+}
+
+CodeNameBox *TFmStatBase::categoryBox()
+{
+    return new CodeNameBox([this](QString &code, QString &name) {
+        ICommonFunction *cf = CommonFunction();
+        return cf && cf->SelectMainKinds(code, name);
+    }, false, PanelBDS);
+}
+
+CodeNameBox *TFmStatBase::employeeBox()
+{
+    return new CodeNameBox([this](QString &code, QString &name) {
+        ICommonFunction *cf = CommonFunction();
+        QString empId;
+        return cf && cf->selectEmp(empId, code, name); // the employee number goes into the box
+    }, false, PanelBDS);
+}
+
+GoodsNumbersBox *TFmStatBase::goodsBox()
+{
+    return new GoodsNumbersBox([this](QString &code) {
+        ICommonFunction *cf = CommonFunction();
+        QString name, unit, specs, addr;
+        return cf && cf->SelectGoodsinfo(code, name, unit, specs, addr, QString());
+    }, PanelBDS);
+}
+
+void TFmStatBase::fillKinds(QComboBox *list, const QString &where)
+{
+    list->clear();
+    list->addItem(QString());
+    plat::ClientDataSet kinds;
+    if (!FetchData(&kinds, QStringLiteral("select Inoutid,Remark from Inoutkinds where 1=1 %1 order by Inoutid")
+                               .arg(where.isEmpty() ? QString() : QStringLiteral(" and ") + where)))
+        return;
+    for (kinds.first(); !kinds.eof(); kinds.next())
+        list->addItem(kinds.field(0).asString() + QLatin1Char('-') + kinds.field(1).asString());
 }
 
 plat::DataGrid *TFmStatBase::addGrid(plat::ClientDataSet *ds, const QString &gridName)

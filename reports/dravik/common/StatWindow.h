@@ -11,6 +11,9 @@
 #include <QList>
 #include <QPair>
 
+class CodeNameBox;
+class GoodsNumbersBox;
+class QComboBox;
 class QGridLayout;
 class QTabWidget;
 namespace plat {
@@ -47,10 +50,23 @@ public:
     QString periodEndText() const;
 
 protected:
-    // "caption  [x] date 到 [x] date" in the condition grid at row/column.
-    void addPeriod(int row, int column, const QString &caption, bool ticked, int span = 1);
+    // "caption  [x] date 到 [x] date" in the condition grid at row/column. Without tick
+    // boxes the period always applies.
+    void addPeriod(int row, int column, const QString &caption, bool ticked, int span = 1, bool withTicks = true);
     // A page with a read-only grid over ds; pages exist only when there are several.
-    plat::DataGrid *addPage(const QString &caption, plat::ClientDataSet *ds, const QString &gridName);
+    // `above` (optional) is shown above the grid on that page.
+    plat::DataGrid *addPage(const QString &caption, plat::ClientDataSet *ds, const QString &gridName,
+                            QWidget *above = nullptr);
+    // "caption widget" in the condition grid.
+    void addCondition(int row, int column, const QString &caption, QWidget *box, int span = 1);
+    // The condition boxes with the common pickers behind their buttons.
+    CodeNameBox *supplierBox();
+    CodeNameBox *departBox(bool withInclude);
+    CodeNameBox *categoryBox();
+    CodeNameBox *employeeBox();
+    GoodsNumbersBox *goodsBox();
+    // "" and then "number-name" of the movement kinds, filtered by `where` (e.g. "iDir=-1").
+    void fillKinds(QComboBox *list, const QString &where = QString());
     // One grid without pages.
     plat::DataGrid *addGrid(plat::ClientDataSet *ds, const QString &gridName);
     // Loads sql into ds; on failure ds is left empty and false returned.

@@ -1,0 +1,71 @@
+#include "StatGoodsOverLoad.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QLayout>
+#include <QTabWidget>
+#include <QToolButton>
+
+TFmStatGoodsOverLoad::TFmStatGoodsOverLoad(QWidget *parent)
+    : TFmStatBase(parent)
+{
+    setObjectName(QStringLiteral("FmStatGoodsOverLoad"));
+    setWindowTitle(QStringLiteral("物品超量查询"));
+    resize(900, 560);
+    PanelBDS->setVisible(false); // no conditions: always the whole stock
+    ActPrintFromFile->setVisible(false);
+    ActReportDesign->setVisible(false);
+    ActPrintDgrid->setText(QStringLiteral("&P打印"));
+    auto *printButton = new QToolButton(PanelButton);
+    printButton->setDefaultAction(ActPrintDgrid);
+    PanelButton->layout()->addWidget(printButton);
+    Ads1 = new plat::ClientDataSet(this);
+    Dbg1 = addPage(QStringLiteral("超上量物品"), AdsQueryData, QStringLiteral("Dbg1"));
+    Dbg2 = addPage(QStringLiteral("超下量物品"), Ads1, QStringLiteral("Dbg2"));
+}
+
+void TFmStatGoodsOverLoad::onCreate()
+{
+    TFmStatBase::onCreate();
+    StatusShown status(FMainForm, QStringLiteral("正在物品超量查询系统..."));
+    ActQueryDataExecute();
+}
+
+QString TFmStatGoodsOverLoad::layersSql(bool aboveMaximum)
+{
+    const QString limit = aboveMaximum ? QStringLiteral("MaxStock") : QStringLiteral("MinStock");
+    return QStringLiteral("select k.KindName,s.Goodsid GoodsId,g.CName GoodsName,g.specs,g.Pdcaddr,s.Unit,s.Qty GoodsQty,"
+                          "s.Price GoodsPrice,s.Amount GoodsAmt,s.Deptid,d.CName DeptName,g.MaxStock,g.MinStock"
+                          " from GoodsStock s join Goods g on g.Goodsid=s.Goodsid left join Depart d on d.DepartId=s.Deptid"
+                          " left join MainKinds k on k.Kindid=g.GoodsKind"
+                          " where isnull(g.%1,0)<>0 and s.Qty%2g.%1 order by s.Deptid,g.GoodsKind")
+        .arg(limit, aboveMaximum ? QStringLiteral(">") : QStringLiteral("<"));
+}
+
+void TFmStatGoodsOverLoad::ActQueryDataExecute()
+{
+    readPage(AdsQueryData, layersSql(true));
+    readPage(Ads1, layersSql(false));
+    setDbgrid({Dbg1, Dbg2}, {QStringLiteral("超上量物品"), QStringLiteral("超下量物品")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("Goods")}, {AdsQueryData, Ads1}, captionLanguage());
+    for (plat::DataGrid *grid : {Dbg1, Dbg2})
+        CalcTotalAmt(grid, {QStringLiteral("Goodsid"), QStringLiteral("GoodsQty"), QStringLiteral("GoodsAmt")},
+                     {FooterStaticText, FooterSum, FooterSum});
+    LoadFieldLayout(QString());
+}
+
+void TFmStatGoodsOverLoad::ActPrintDgridExecute()
+{
+    const bool second = Pages->currentIndex() == 1;
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintGrid(second ? Dbg2 : Dbg1, second ? QStringLiteral("超下量物品") : QStringLiteral("超上量物品"));
+}
+
+void TFmStatGoodsOverLoad::ActExportDataExecute()
+{
+    TBaseFm::ActExportDataExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ExportData({AdsQueryData, Ads1}, {QStringLiteral("超上量物品"), QStringLiteral("超下量物品")});
+}

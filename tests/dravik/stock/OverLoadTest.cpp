@@ -1,0 +1,54 @@
+// The over- and under-stock list judges each stock layer on its own against the goods'
+// maximum and minimum; goods without a limit are never listed.
+#include "ModuleWindowTest.h"
+
+#include "stock/StatGoodsOverLoad.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+namespace {
+
+class OverLoadTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        const auto layer = [](const char *dept, const char *goods, double qty) {
+            return QStringLiteral("insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) "
+                                  "values('2024-03-01','%1','%2','个',%3,2,%4)")
+                .arg(QString::fromLatin1(dept), QString::fromLatin1(goods))
+                .arg(qty)
+                .arg(qty * 2);
+        };
+        execAll({
+            QStringLiteral("delete from GoodsStock"),
+            QStringLiteral("delete from Goods where Goodsid like 'T0%'"),
+            QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,MaxStock,MinStock) values('T01','001','限量甲',10,3)"),
+            QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,MaxStock,MinStock) values('T02','001','不限乙',0,null)"),
+            layer("901", "T01", 6), layer("901", "T01", 6), layer("902", "T01", 12), layer("903", "T01", 2),
+            layer("901", "T02", 100), layer("902", "T02", 0.5),
+        });
+    }
+};
+
+TEST_F(OverLoadTest, EachLayerAgainstItsGoodsLimits)
+{
+    auto *w = open<TFmStatGoodsOverLoad>(QStringLiteral("TFmStatGoodsOverLoad"));
+    ASSERT_NE(w, nullptr);
+    const auto layers = [](plat::ClientDataSet *ds) {
+        QStringList out;
+        for (ds->first(); !ds->eof(); ds->next())
+            out << ds->fieldByName(QStringLiteral("Deptid")).asString() + QLatin1Char('|')
+                       + ds->fieldByName(QStringLiteral("GoodsId")).asString() + QLatin1Char('|')
+                       + QString::number(ds->fieldByName(QStringLiteral("GoodsQty")).asFloat());
+        return out;
+    };
+    EXPECT_EQ(layers(w->AdsQueryData), QStringList{QStringLiteral("902|T01|12")});
+    EXPECT_EQ(layers(w->Ads1), QStringList{QStringLiteral("903|T01|2")});
+    EXPECT_EQ(w->AdsQueryData->fieldByName(QStringLiteral("MaxStock")).displayLabel(), QStringLiteral("最高库存"));
+    EXPECT_DOUBLE_EQ(w->Dbg1->footerValue(w->Dbg1->columnOfField(QStringLiteral("GoodsAmt"))), 24);
+}
+
+} // namespace
