@@ -1,5 +1,6 @@
 #include "MonthFootRules.h"
 
+#include "DocumentTotals.h"
 #include "SqlQuote.h"
 
 namespace pellure {
@@ -96,16 +97,7 @@ QString layerValueFixSql()
 
 QString documentTotalsFixSql()
 {
-    QStringList statements;
-    for (const char *table : {"StockOut", "StockIn", "StockReturn"}) {
-        const QString master = QString::fromLatin1(table);
-        const QString lines = master + QStringLiteral("Dtl");
-        statements << QStringLiteral("update %1 set Amount=Qty*Price").arg(lines)
-                   << QStringLiteral("update %1 set GoodsAmt=(select sum(d.Amount) from %2 d where d.BillNo=%1.BillNo),"
-                                     "GoodsQty=(select sum(d.Qty) from %2 d where d.BillNo=%1.BillNo)")
-                          .arg(master, lines);
-    }
-    return statements.join(QLatin1Char('\n'));
+    return keskar::documentTotalsSql({QStringLiteral("StockOut"), QStringLiteral("StockIn"), QStringLiteral("StockReturn")});
 }
 
 } // namespace pellure

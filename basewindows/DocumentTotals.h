@@ -1,0 +1,17 @@
+// The recomputation of stock documents from their lines: every line's Amount becomes
+// Qty × Price (unrounded) and every master's GoodsAmt and GoodsQty the sums of its lines
+// (null for a master without lines). Month-end and the data repair run it over all
+// documents, audited or not.
+#pragma once
+
+#include "KeskarExport.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace keskar {
+
+// One batch for the named masters; each master's lines are in master + "Dtl".
+KESKAR_EXPORT QString documentTotalsSql(const QStringList &masters);
+
+} // namespace keskar

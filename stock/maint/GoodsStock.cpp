@@ -1,0 +1,372 @@
+#include "GoodsStock.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kRunInfoKey = QStringLiteral("deptid");
+}
+
+TFmGoodsStock::TFmGoodsStock(QWidget *parent)
+    : TBaseQueryFrm(parent)
+{
+    setObjectName(QStringLiteral("FmGoodsStock"));
+    setWindowTitle(QStringLiteral("商品库存表"));
+    resize(960, 600);
+    ActViewDetail->setVisible(false);
+    auto *g = new QGridLayout(PanelBDS);
+    auto codeRow = [&](int row, int col, const QString &caption, QLineEdit *&code, QPushButton *&button,
+                       QLineEdit *&name) {
+        g->addWidget(new QLabel(caption, PanelBDS), row, col, Qt::AlignRight | Qt::AlignVCenter);
+        auto *box = new QWidget(PanelBDS);
+        auto *lay = new QHBoxLayout(box);
+        lay->setContentsMargins(0, 0, 0, 0);
+        code = new QLineEdit(box);
+        code->setFixedWidth(90);
+        button = new QPushButton(QStringLiteral("..."), box);
+        button->setFixedWidth(28);
+        lay->addWidget(code);
+        lay->addWidget(button);
+        if (name) {
+            lay->addWidget(name);
+            name->setParent(box);
+            name->setReadOnly(true);
+        }
+        g->addWidget(box, row, col + 1);
+    };
+    edDeptName = new QLineEdit;
+    edKindName = new QLineEdit;
+    codeRow(0, 0, QStringLiteral("仓库："), edDeptid, BtnDept, edDeptName);
+    codeRow(0, 2, QStringLiteral("物品分类："), edKindId, BtnKind, edKindName);
+    g->addWidget(new QLabel(QStringLiteral("物品名称："), PanelBDS), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    EdGoodsName = new QLineEdit(PanelBDS);
+    g->addWidget(EdGoodsName, 1, 1);
+    QLineEdit *noName = nullptr;
+    codeRow(1, 2, QStringLiteral("物品编号："), EdGoodsId, BtnGoods, noName);
+    EdGoodsId->setFixedWidth(200);
+    EdGoodsId->setToolTip(QStringLiteral("注：多个商品编号用逗号分号,如:000013,000011"));
+    ck = new QCheckBox(QStringLiteral("不显示零库存数"), PanelBDS);
+    g->addWidget(ck, 2, 1);
+    auto *levels = new QGroupBox(QStringLiteral("分类选项"), PanelBDS);
+    auto *ll = new QHBoxLayout(levels);
+    ll->setContentsMargins(4, 0, 4, 0);
+    rd = new QButtonGroup(this);
+    int id = 0;
+    for (const char *caption : {"大类", "中类", "小类"}) {
+        auto *b = new QRadioButton(QString::fromUtf8(caption), levels);
+        ll->addWidget(b);
+        rd->addButton(b, id++);
+    }
+    rd->button(0)->setChecked(true);
+    g->addWidget(levels, 2, 2, 1, 2);
+    g->setColumnStretch(3, 1);
+
+    BtnDate = new QPushButton(QStringLiteral("调整日期"), PanelButton);
+    PanelButton->layout()->addWidget(BtnDate);
+    BtnPrice = new QPushButton(QStringLiteral("&M.改单价"), PanelButton);
+    BtnPrice->setVisible(false); // reached by Ctrl+Shift+Alt+M only
+    PanelButton->layout()->addWidget(BtnPrice);
+
+    Ads2 = new plat::ClientDataSet(this);
+    Pages = new QTabWidget(this);
+    auto *first = new QWidget(Pages);
+    auto *fl = new QVBoxLayout(first);
+    fl->setContentsMargins(0, 0, 0, 0);
+    DbgGoodStock = new plat::DataGrid(first);
+    DbgGoodStock->setObjectName(QStringLiteral("DbgGoodStock"));
+    DbgGoodStock->setDataSet(AdsQueryData);
+    DbgGoodStock->setReadOnly(true);
+    fl->addWidget(DbgGoodStock, 1);
+    Progress = new QProgressBar(first);
+    Progress->setVisible(false);
+    fl->addWidget(Progress);
+    Pages->addTab(first, QStringLiteral("物品库存"));
+    Dbg2 = new plat::DataGrid(Pages);
+    Dbg2->setObjectName(QStringLiteral("Dbg2"));
+    Dbg2->setDataSet(Ads2);
+    Dbg2->setReadOnly(true);
+    Pages->addTab(Dbg2, QStringLiteral("分类统计"));
+    ResultLayout->addWidget(Pages);
+
+    ActReCalc = addWindowAction(QStringLiteral("系统重算"), QStringLiteral("重算列出的全部库存"), [this] { reCalcAll(); });
+    ActReCalcCur = addWindowAction(QStringLiteral("重算当前"), QStringLiteral("重算当前库存"), [this] { reCalcCurrent(); });
+    // The data check and repair of the statistics module, with its run right checked.
+    ActRepair = addWindowAction(QStringLiteral("&R修复数据"), QStringLiteral("修复数据"),
+                                [this] { RunBpl(QStringLiteral("Dravik.bpl;TFmRepairDb"), true); });
+    PopMenuQuery->addSeparator();
+    PopMenuQuery->addAction(ActReCalc);
+    PopMenuQuery->addAction(ActReCalcCur);
+    PopMenuQuery->addSeparator();
+    PopMenuQuery->addAction(ActRepair);
+
+    const auto pick = [this](auto fn) { return [this, fn] { plat::guarded([this, fn] { fn(CommonFunction()); }); }; };
+    connect(BtnDept, &QPushButton::clicked, this, pick([this](ICommonFunction *cf) {
+        QString code, name;
+        if (cf && cf->SelectDepartInfo(code, name)) {
+            edDeptid->setText(code);
+            edDeptName->setText(name);
+        }
+    }));
+    connect(BtnKind, &QPushButton::clicked, this, pick([this](ICommonFunction *cf) {
+        QString code, name;
+        if (cf && cf->SelectMainKinds(code, name)) {
+            edKindId->setText(code);
+            edKindName->setText(name);
+        }
+    }));
+    connect(BtnGoods, &QPushButton::clicked, this, pick([this](ICommonFunction *cf) {
+        QString code, name, unit, specs, addr;
+        if (cf && cf->SelectGoodsinfo(code, name, unit, specs, addr, QString()))
+            EdGoodsId->setText(EdGoodsId->text().isEmpty() ? code : EdGoodsId->text() + QLatin1Char(',') + code);
+    }));
+    connect(edDeptid, &QLineEdit::textChanged, this, [this] { DoClearEdBtn(edDeptid, edDeptName); });
+    connect(edKindId, &QLineEdit::textChanged, this, [this] { DoClearEdBtn(edKindId, edKindName); });
+    connect(BtnDate, &QPushButton::clicked, this, [this] { plat::guarded([this] { adjustDate(); }); });
+    connect(BtnPrice, &QPushButton::clicked, this, [this] { plat::guarded([this] { changePrice(); }); });
+    connect(ck, &QCheckBox::toggled, this, [this] { plat::guarded([this] { applyZeroFilter(); }); });
+    connect(rd, &QButtonGroup::idToggled, this, [this](int, bool on) {
+        if (on)
+            plat::guarded([this] { ActQueryDataExecute(); });
+    });
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int page) {
+        BtnPrice->setEnabled(page == 0);
+        ck->setEnabled(page == 0);
+    });
+    connect(DbgGoodStock, &QAbstractItemView::doubleClicked, this, [this] {
+        plat::guarded([this] {
+            if (!AdsQueryData->isActive() || AdsQueryData->isEmpty())
+                return;
+            const QString goods = AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString();
+            if (ICommonFunction *cf = CommonFunction(); cf && !goods.isEmpty())
+                cf->QryGoodsinout(goods, AdsQueryData->fieldByName(QStringLiteral("Deptid")).asString());
+        });
+    });
+}
+
+void TFmGoodsStock::onCreate()
+{
+    TBaseQueryFrm::onCreate();
+    QString dept;
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->ReadRunInfo(QStringLiteral("TFmGoodsStock"), kRunInfoKey, dept))
+        edDeptid->setText(dept);
+    StatusShown status(FMainForm, QStringLiteral("正在进入库存记录查询系统..."));
+    ActQueryDataExecute();
+}
+
+void TFmGoodsStock::onClose(plat::CloseAction &action)
+{
+    if (ICommonFunction *cf = CommonFunction())
+        cf->SaveRunInfo(QStringLiteral("TFmGoodsStock"), kRunInfoKey, edDeptid->text());
+    TBaseQueryFrm::onClose(action);
+}
+
+int TFmGoodsStock::level() const
+{
+    return (qMax(0, rd->checkedId()) + 1) * 3;
+}
+
+pellure::LayerFilter TFmGoodsStock::filter() const
+{
+    return {edDeptid->text(), edKindId->text(), EdGoodsName->text(), EdGoodsId->text()};
+}
+
+void TFmGoodsStock::ActQueryDataExecute()
+{
+    StatusShown status(FMainForm, QStringLiteral("正在统计、分析库存数据,请稍候..."));
+    LogonInfo *li = Logon();
+    const pellure::LayerFilter f = filter();
+    if (!FetchData(AdsQueryData, pellure::layersSql(f, li ? li->PriceMode : 0)))
+        AdsQueryData->close();
+    if (!FetchData(Ads2, pellure::layerCategorySql(f, level(), li ? li->pointlen : 2)))
+        Ads2->close();
+    setDbgrid({DbgGoodStock, Dbg2}, {QStringLiteral("物品库存记录"), QStringLiteral("分类统计")});
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("GoodsStock"), QStringLiteral("GoodsStock")}, {AdsQueryData, Ads2},
+                              li && li->Language ? quint32(li->Language) : 2052u);
+    CalcTotalAmt(Dbg2, {QStringLiteral("kindName"), QStringLiteral("Qty"), QStringLiteral("Amount")},
+                 {FooterStaticText, FooterSum, FooterSum});
+    LoadFieldLayout(QString());
+    CalcTotalAmt(DbgGoodStock, {QStringLiteral("Goodsid"), QStringLiteral("Qty"), QStringLiteral("Amount")},
+                 {FooterStaticText, FooterSum, FooterSum});
+    if (li && !li->AmtDispFormat.isEmpty() && Ads2->isActive())
+        for (const char *name : {"Amount", "price"})
+            if (plat::Field *fld = Ads2->findField(QString::fromLatin1(name)))
+                fld->setDisplayFormat(li->AmtDispFormat);
+    applyZeroFilter();
+}
+
+void TFmGoodsStock::applyZeroFilter()
+{
+    // A local filter of the list: the category totals keep the empty layers.
+    if (ck->isChecked())
+        AdsQueryData->setFilter(QStringLiteral("Qty<>0"));
+    AdsQueryData->setFiltered(ck->isChecked());
+}
+
+bool TFmGoodsStock::mayCorrect()
+{
+    if (CheckUserPriv())
+        return true;
+    MsgErrBox(QStringLiteral("您没有修改库存的权限,请与系统管理员联系!"));
+    return false;
+}
+
+void TFmGoodsStock::adjustDate()
+{
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !mayCorrect())
+        return;
+    const plat::Bookmark here = AdsQueryData->bookmark();
+    ICommonFunction *cf = CommonFunction();
+    TDateTime d = AdsQueryData->fieldByName(QStringLiteral("FDate")).value().toDateTimeValue();
+    if (!cf || !cf->SelectDate(d, QStringLiteral("调整库存日期"), true))
+        return;
+    const QDateTime when = plat::Variant::fromDateTime(d).toDateTime();
+    QString err;
+    if (!ExecMySql(pellure::layerDateSql(int(AdsQueryData->fieldByName(QStringLiteral("stkno")).asInteger()), when), err,
+                   true)) {
+        MsgErrBox(err);
+        return;
+    }
+    MsginfoBox(QStringLiteral("调整成功!"));
+    if (AdsQueryData->bookmarkValid(here))
+        AdsQueryData->gotoBookmark(here);
+}
+
+void TFmGoodsStock::changePrice()
+{
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !mayCorrect())
+        return;
+    const double oldPrice = AdsQueryData->fieldByName(QStringLiteral("Price")).asFloat();
+    const QString goods = AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString();
+    const QString dept = AdsQueryData->fieldByName(QStringLiteral("Deptid")).asString();
+    const QString unit = AdsQueryData->fieldByName(QStringLiteral("Unit")).asString();
+    ICommonFunction *cf = CommonFunction();
+    QString text = AdsQueryData->fieldByName(QStringLiteral("Price")).asString();
+    if (!cf || !cf->InputQueryEx(QStringLiteral("更改库存单价"), QStringLiteral("请输入新的库存单价"), text, false)
+        || text.trimmed().isEmpty())
+        return;
+    bool isNumber = false;
+    const double newPrice = text.trimmed().toDouble(&isNumber);
+    if (!isNumber) {
+        MsgErrBox(QStringLiteral("'%1'不是有效的数值").arg(text.trimmed()));
+        return;
+    }
+    if (qRound64(newPrice * 10000) == qRound64(oldPrice * 10000)) {
+        MsginfoBox(QStringLiteral("单价相同,系统不接受修改操作!"));
+        return;
+    }
+    QString err;
+    if (!ExecMySql(pellure::layerPriceSql(int(AdsQueryData->fieldByName(QStringLiteral("stkno")).asInteger()), newPrice),
+                   err, false)) {
+        MsgErrBox(err);
+        return;
+    }
+    if (FMainForm)
+        FMainForm->WriteLog(QStringLiteral("物品改库存单价,物品信息[物品:%1,库存点:%2,单位:%3],原单价%4,新单价%5")
+                                .arg(goods, dept, unit, QString::number(oldPrice, 'f', 2), QString::number(newPrice, 'f', 2)),
+                            GetClassNameEx(), 3);
+    MsginfoBox(QStringLiteral("更新单价成功!"));
+    ActQueryDataExecute();
+}
+
+bool TFmGoodsStock::reCalc(const QString &deptId, const QString &goodsId, const QString &unit)
+{
+    QString err;
+    if (ExecMySql(pellure::reCalcSql(deptId, goodsId, unit), err, true))
+        return true;
+    MsgErrBox(err);
+    return false;
+}
+
+void TFmGoodsStock::reCalcAll()
+{
+    if (!AdsQueryData->isActive() || !mayCorrect())
+        return;
+    Progress->setRange(0, AdsQueryData->recordCount());
+    Progress->setValue(0);
+    Progress->setVisible(true);
+    {
+        ControlsDisabled frozen(AdsQueryData);
+        for (AdsQueryData->first(); !AdsQueryData->eof(); AdsQueryData->next()) {
+            Progress->setValue(Progress->value() + 1);
+            if (!reCalc(AdsQueryData->fieldByName(QStringLiteral("Deptid")).asString(),
+                        AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString(),
+                        AdsQueryData->fieldByName(QStringLiteral("Unit")).asString()))
+                break;
+        }
+    }
+    Progress->setVisible(false);
+}
+
+void TFmGoodsStock::reCalcCurrent()
+{
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !mayCorrect())
+        return;
+    reCalc(AdsQueryData->fieldByName(QStringLiteral("Deptid")).asString(),
+           AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString(),
+           AdsQueryData->fieldByName(QStringLiteral("Unit")).asString());
+}
+
+bool TFmGoodsStock::onKeyDown(QKeyEvent *event)
+{
+    if (TBaseQueryFrm::onKeyDown(event))
+        return true;
+    if (event->key() == Qt::Key_M
+        && (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier))
+               == (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) {
+        if (BtnPrice->isEnabled())
+            plat::guarded([this] { changePrice(); });
+        return true;
+    }
+    return false;
+}
+
+void TFmGoodsStock::addReportVariables()
+{
+    const QString dept = edDeptid->text().trimmed();
+    AddVarList(QStringLiteral("仓库"), dept.isEmpty() ? QStringLiteral("所有仓库") : dept + QLatin1Char('|') + edDeptName->text());
+    AddVarList(QStringLiteral("物品分类"),
+               edKindId->text().trimmed().isEmpty() ? QString() : edKindId->text().trimmed() + QLatin1Char('|') + edKindName->text());
+    AddVarList(QStringLiteral("物品名称"), EdGoodsName->text());
+    AddVarList(QStringLiteral("物品编号"), EdGoodsId->text());
+}
+
+void TFmGoodsStock::ActPrintFromFileExecute()
+{
+    TBaseFm::ActPrintFromFileExecute();
+    addReportVariables();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportPrint({AdsQueryData, Ads2}, windowTitle(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TFmGoodsStock::ActReportDesignExecute()
+{
+    TBaseFm::ActReportDesignExecute();
+    addReportVariables();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->PrintDataSetReportDesign({AdsQueryData, Ads2}, objectName(), windowTitle(), QString(), ReturnVarList());
+}
+
+void TFmGoodsStock::ActExportDataExecute()
+{
+    TBaseFm::ActExportDataExecute();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ExportData({AdsQueryData, Ads2}, {windowTitle(), QStringLiteral("分类汇总")});
+}
