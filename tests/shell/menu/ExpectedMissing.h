@@ -15,18 +15,11 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmStockRtn",     // 物品退货
     "TFmStockBack",    // 领用退回
     "TFmStockCheck",   // 物品盘点
-    "TFmGoodsStock",   // 商品库存表
     // 工资管理
     "TFmExpreStuctEmp", // 工资项目
     "TFmBankSet",      // 代发格式设置
     "TFmBankBaseWage", // 银行代发
     // 统计报表
-    "TFmStatProvAnalyse",   // 供应商供货统计
-    "TFmDeptDrawAly",       // 部门领物报表
-    "TFmStockinGroupAly",   // 物品入库分组统计
-    "TFmStockoutGroupAly",  // 物品出库分组统计
-    "TfmGoodsoutbyProv",    // 供应商供货金额汇总表
-    "TFmRepairDb",          // 检测修复库存数量
     // 工资报表
     "TFmWageRepDtl",    // 工资明细表
     "TFmWageRepbyDept", // 工资汇总(按部门)

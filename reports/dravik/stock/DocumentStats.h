@@ -1,0 +1,133 @@
+// The statistics over audited stock documents: supplier deliveries (TFmStatProvAnalyse),
+// department draws (TFmDeptDrawAly), grouped stock-in (TFmStockinGroupAly), grouped
+// stock-out (TFmStockoutGroupAly) and supply amounts (TfmGoodsoutbyProv).
+#pragma once
+
+#include "common/StatWindow.h"
+#include "DocumentQueries.h"
+
+class CategoryLevelBox;
+class CodeNameBox;
+class GoodsNumbersBox;
+class QCheckBox;
+class QComboBox;
+
+// The frame they share: the period (tick boxes, ticked: this month up to today), the
+// category level that re-queries, the goods numbers, and printing and export of every
+// page's data set in page order.
+class TFmDocStatBase : public TFmStatBase
+{
+    Q_OBJECT
+public:
+    explicit TFmDocStatBase(QWidget *parent = nullptr);
+
+    CategoryLevelBox *Level = nullptr;
+    GoodsNumbersBox *Goods = nullptr;
+
+    void ActPrintFromFileExecute() override;
+    void ActReportDesignExecute() override;
+    void ActExportDataExecute() override;
+
+protected:
+    void onCreate() override;
+    void addLevel(int row, int column);
+    // The data sets in page order, the export titles and the report variables.
+    virtual QList<plat::ClientDataSet *> pageData() const = 0;
+    virtual QStringList exportTitles() const = 0;
+    virtual void addReportVariables();
+    // Footer "合计：" under first and sums under the rest.
+    void totals(plat::DataGrid *grid, const QString &first, const QStringList &sums);
+    // Rows whose Qty is below zero in red.
+    static void redWhenNegative(plat::DataGrid *grid);
+    QString enteringText;
+};
+
+class TFmStatProvAnalyse : public TFmDocStatBase
+{
+    Q_OBJECT
+public:
+    explicit TFmStatProvAnalyse(QWidget *parent = nullptr);
+    CodeNameBox *Supplier = nullptr, *Category = nullptr;
+    plat::ClientDataSet *AdsDetail = nullptr, *ads3 = nullptr;
+    plat::DataGrid *DbgBill = nullptr, *DbgDetail = nullptr, *Dbg3 = nullptr;
+    dravik::DocumentFilter filter() const;
+    void ActQueryDataExecute() override;
+    void drillDown();
+
+protected:
+    QList<plat::ClientDataSet *> pageData() const override { return {AdsQueryData, AdsDetail, ads3}; }
+    QStringList exportTitles() const override;
+    void addReportVariables() override;
+};
+
+class TFmDeptDrawAly : public TFmDocStatBase
+{
+    Q_OBJECT
+public:
+    explicit TFmDeptDrawAly(QWidget *parent = nullptr);
+    CodeNameBox *Depart = nullptr, *Person = nullptr;
+    plat::ClientDataSet *Ads1 = nullptr, *Ads2 = nullptr;
+    plat::DataGrid *Dbg1 = nullptr, *DbgDeptDraw = nullptr, *Dbg2 = nullptr;
+    dravik::DocumentFilter filter() const;
+    void ActQueryDataExecute() override;
+
+protected:
+    QList<plat::ClientDataSet *> pageData() const override { return {AdsQueryData, Ads1, Ads2}; }
+    QStringList exportTitles() const override;
+    void addReportVariables() override;
+};
+
+class TFmStockinGroupAly : public TFmDocStatBase
+{
+    Q_OBJECT
+public:
+    explicit TFmStockinGroupAly(QWidget *parent = nullptr);
+    CodeNameBox *Supplier = nullptr, *Depart = nullptr;
+    QComboBox *cmbKind = nullptr;
+    plat::ClientDataSet *Ads2 = nullptr;
+    plat::DataGrid *Dbg1 = nullptr, *Dbg2 = nullptr;
+    dravik::DocumentFilter filter() const;
+    void ActQueryDataExecute() override;
+
+protected:
+    QList<plat::ClientDataSet *> pageData() const override { return {AdsQueryData, Ads2}; }
+    QStringList exportTitles() const override;
+    void addReportVariables() override;
+};
+
+class TFmStockoutGroupAly : public TFmDocStatBase
+{
+    Q_OBJECT
+public:
+    explicit TFmStockoutGroupAly(QWidget *parent = nullptr);
+    CodeNameBox *Depart = nullptr;
+    QComboBox *cmbKind = nullptr;
+    QCheckBox *ckCost = nullptr;
+    plat::ClientDataSet *ads2 = nullptr;
+    plat::DataGrid *Dbg1 = nullptr, *Dbg2 = nullptr;
+    dravik::DocumentFilter filter() const;
+    void ActQueryDataExecute() override;
+
+protected:
+    QList<plat::ClientDataSet *> pageData() const override { return {AdsQueryData, ads2}; }
+    QStringList exportTitles() const override;
+    void addReportVariables() override;
+};
+
+class TfmGoodsoutbyProv : public TFmDocStatBase
+{
+    Q_OBJECT
+public:
+    explicit TfmGoodsoutbyProv(QWidget *parent = nullptr);
+    CodeNameBox *Supplier = nullptr, *Depart = nullptr;
+    plat::ClientDataSet *ads2 = nullptr;
+    plat::DataGrid *DbgDetail = nullptr, *dbg2 = nullptr;
+    dravik::DocumentFilter filter() const;
+    void ActQueryDataExecute() override; // the page shown
+
+protected:
+    QList<plat::ClientDataSet *> pageData() const override { return {AdsQueryData, ads2}; }
+    QStringList exportTitles() const override { return {windowTitle()}; }
+    void addReportVariables() override;
+    bool m_ready = false;
+};

@@ -1,0 +1,33 @@
+-- Captions of the statistics windows' computed columns (the documents' own columns come with
+-- their windows).
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'ProvNo',N'供应商编号',N'ProvNo',N'供应商编号',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'ProvName',N'供应商名称',N'ProvName',N'供应商名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'ProvcName',N'供应商名称',N'ProvcName',N'供应商名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'inoutid',N'类型编号',N'inoutid',N'类型编号',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'Fdate',N'日期',N'Fdate',N'日期',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'kindName',N'分类名称',N'kindName',N'分类名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'inoutkind',N'入库方式',N'inoutkind',N'入库方式',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'Deptid',N'仓库',N'Deptid',N'仓库',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'DeptName',N'仓库名称',N'DeptName',N'仓库名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockInDtl',N'iCount',N'笔数',N'iCount',N'笔数',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'Deptid',N'部门',N'Deptid',N'部门',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'DeptName',N'部门名称',N'DeptName',N'部门名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'EmpNo',N'领用人',N'EmpNo',N'领用人',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'EmpcName',N'领用人姓名',N'EmpcName',N'领用人姓名',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'FDate',N'日期',N'FDate',N'日期',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'kindName',N'分类名称',N'kindName',N'分类名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'inoutkind',N'出库方式',N'inoutkind',N'出库方式',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'AccDeptName',N'领用部门',N'AccDeptName',N'领用部门',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'StockOutDtl',N'iCount',N'笔数',N'iCount',N'笔数',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'id',N'序号',N'id',N'序号',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'aQty',N'入库数量',N'aQty',N'入库数量',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'aAmt',N'入库金额',N'aAmt',N'入库金额',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'bQty',N'其它入库数量',N'bQty',N'其它入库数量',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'bAmt',N'其它入库金额',N'bAmt',N'其它入库金额',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'cQty',N'合计数量',N'cQty',N'合计数量',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'cAmt',N'合计金额',N'cAmt',N'合计金额',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'dQty',N'退货数量',N'dQty',N'退货数量',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'dAmt',N'退货金额',N'dAmt',N'退货金额',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'eQty',N'净入库数量',N'eQty',N'净入库数量',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsInout',N'eAmt',N'净入库金额',N'eAmt',N'净入库金额',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'GoodsStock',N'kindName',N'分类名称',N'kindName',N'分类名称',N'',0,N'');

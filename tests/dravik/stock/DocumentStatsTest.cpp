@@ -1,0 +1,163 @@
+// The statistics over audited stock documents, on one supplier who delivered 10 and
+// took 3 back, a department that drew 5 and returned 2, and an issue whose journal row
+// shares its number with a return of another kind.
+#include "ModuleWindowTest.h"
+
+#include "common/StockConditions.h"
+#include "stock/DocumentStats.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+class DocumentStatsTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        execAll({
+            QStringLiteral("delete from Goods where Goodsid like 'T0%'"),
+            QStringLiteral("delete from Mainkinds where KindId like 'T%'"),
+            QStringLiteral("delete from Depart where DepartId like '90%'"),
+            QStringLiteral("delete from provider where ProvNo='PX1'"),
+            QStringLiteral("delete from GoodsInout where pBillNo like '%A1'"),
+            QStringLiteral("insert into Mainkinds(KindId,KindName) values('T10','测试大类')"),
+            QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Unit) values('T01','T10001','测试甲','个')"),
+            QStringLiteral("insert into Depart(DepartId,CName,bStock) values('901','测试仓',1)"),
+            QStringLiteral("insert into Depart(DepartId,CName,bStock) values('901001','测试子仓',1)"),
+            QStringLiteral("insert into Depart(DepartId,CName) values('902','测试部门')"),
+            QStringLiteral("insert into provider(ProvNo,ProvCName) values('PX1','测试供应商')"),
+            QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans,GoodsQty,GoodsAmt) values('RKA1','2031-03-05',4,'901001','PX1',1,10,50)"),
+            QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('RKA1',1,'T01','个',10,5,50)"),
+            QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans,GoodsQty,GoodsAmt) values('RKA2','2031-03-06',4,'901','PX1',0,100,500)"),
+            QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('RKA2',1,'T01','个',100,5,500)"),
+            QStringLiteral("insert into StockReturn(BillNo,Fdate,Deptid,inoutkind,ProvNo,bTrans,GoodsQty,GoodsAmt) values('RTA1','2031-03-08','901001',32,'PX1',1,3,15)"),
+            QStringLiteral("insert into StockReturnDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('RTA1',1,'T01','个',3,5,15)"),
+            QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,EmpNo,bTrans) values('CKA1','2031-03-10 09:00','901001','902',29,'A001',1)"),
+            QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('CKA1',1,'T01','个',5,6,30)"),
+            QStringLiteral("insert into GoodsInout(FDate,InoutId,Goodsid,Unit,Deptid,Qty,Price,Amount,CostPrice,CostAmt,pBillNo) values('2031-03-10',29,'T01','个','901001',5,6,30,5,25,'CKA1')"),
+            QStringLiteral("insert into GoodsInout(FDate,InoutId,Goodsid,Unit,Deptid,Qty,Price,Amount,CostPrice,CostAmt,pBillNo) values('2031-03-11',32,'T01','个','901001',1,99,99,99,99,'CKA1')"),
+            QStringLiteral("insert into StockBack(BillNo,Fdate,Deptid,backdeptid,Accepter,bTrans) values('TBA1','2031-03-12','901001','902','A001',1)"),
+            QStringLiteral("insert into StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TBA1',1,'T01','个',2,6,12)"),
+        });
+    }
+    void TearDown() override
+    {
+        execAll({QStringLiteral("delete from StockInDtl where BillNo like 'RKA%'"), QStringLiteral("delete from StockIn where BillNo like 'RKA%'"),
+                 QStringLiteral("delete from StockReturnDtl where BillNo='RTA1'"), QStringLiteral("delete from StockReturn where BillNo='RTA1'"),
+                 QStringLiteral("delete from StockOutDtl where BillNo='CKA1'"), QStringLiteral("delete from StockOut where BillNo='CKA1'"),
+                 QStringLiteral("delete from StockBackDtl where BillNo='TBA1'"), QStringLiteral("delete from StockBack where BillNo='TBA1'")});
+        ModuleWindowTest::TearDown();
+    }
+    template <class T>
+    T *openFor(const QString &cls)
+    {
+        T *w = open<T>(cls);
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            w->Period.date1->setDate(QDate(2031, 3, 1));
+            w->Period.date2->setDate(QDate(2031, 3, 31));
+            w->ActQueryData->trigger();
+        }
+        return w;
+    }
+    static QStringList rowsOf(plat::ClientDataSet *ds, const QStringList &fields)
+    {
+        QStringList out;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            QStringList r;
+            for (const QString &f : fields) {
+                const plat::Field &field = ds->fieldByName(f);
+                r << (plat::isNumericType(field.type()) && !field.value().isEmptyOrNull() ? QString::number(field.asFloat())
+                                                                                          : field.asString());
+            }
+            out << r.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_F(DocumentStatsTest, SupplierDeliveriesLessReturns)
+{
+    auto *w = openFor<TFmStatProvAnalyse>(QStringLiteral("TFmStatProvAnalyse"));
+    const QStringList qtyAmount{QStringLiteral("Qty"), QStringLiteral("Amount")};
+    EXPECT_EQ(rowsOf(w->AdsQueryData, QStringList{QStringLiteral("ProvNo"), QStringLiteral("ProvName")} + qtyAmount),
+              QStringList{QStringLiteral("PX1|测试供应商|7|35")});
+    EXPECT_EQ(rowsOf(w->AdsDetail, QStringList{QStringLiteral("inoutid"), QStringLiteral("BillNo")} + qtyAmount),
+              (QStringList{QStringLiteral("4|RKA1|10|50"), QStringLiteral("32|RTA1|-3|-15")}));
+    EXPECT_EQ(rowsOf(w->ads3, QStringList{QStringLiteral("kindName")} + qtyAmount),
+              (QStringList{QStringLiteral("测试大类|10|50"), QStringLiteral("测试大类|-3|-15")}));
+
+    // unticked period: all dates; a supplier code with a quote finds nothing and breaks nothing
+    w->Period.tick1->setChecked(false);
+    w->Supplier->edCode->setText(QStringLiteral("P'X1"));
+    w->ActQueryData->trigger();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(w->AdsQueryData->recordCount(), 0);
+}
+
+TEST_F(DocumentStatsTest, DepartmentDrawsLessReturns)
+{
+    auto *w = openFor<TFmDeptDrawAly>(QStringLiteral("TFmDeptDrawAly"));
+    w->Depart->edCode->setText(QStringLiteral("902"));
+    w->ActQueryData->trigger();
+    EXPECT_EQ(rowsOf(w->Ads1, {QStringLiteral("deptid"), QStringLiteral("deptname"), QStringLiteral("empno"),
+                               QStringLiteral("qty"), QStringLiteral("amount")}),
+              QStringList{QStringLiteral("902|测试部门|A001|3|18")});
+    EXPECT_EQ(rowsOf(w->AdsQueryData, {QStringLiteral("FDate"), QStringLiteral("Goodsid"), QStringLiteral("Qty"),
+                                       QStringLiteral("Amount")}),
+              (QStringList{QStringLiteral("2031-03-10|T01|5|30"), QStringLiteral("2031-03-12|T01|-2|-12")}));
+    EXPECT_EQ(rowsOf(w->Ads2, {QStringLiteral("kindName"), QStringLiteral("qty")}), QStringList{QStringLiteral("测试大类|3")});
+}
+
+TEST_F(DocumentStatsTest, GroupedStockOutAtDocumentPriceOrAtCost)
+{
+    auto *w = openFor<TFmStockoutGroupAly>(QStringLiteral("TFmStockoutGroupAly"));
+    w->Depart->edCode->setText(QStringLiteral("901"));
+    w->Depart->ckInclude->setChecked(true);
+    ASSERT_TRUE(w->ckCost->isChecked());
+    w->ActQueryData->trigger();
+    const QStringList cols{QStringLiteral("Deptid"), QStringLiteral("AccDeptName"), QStringLiteral("Qty"),
+                           QStringLiteral("Amount"), QStringLiteral("iCount")};
+    // the cost of the issue's own journal row, not of the return that shares its number
+    EXPECT_EQ(rowsOf(w->AdsQueryData, cols), QStringList{QStringLiteral("901001|测试部门|5|25|1")});
+    w->ckCost->setChecked(false);
+    w->ActQueryData->trigger();
+    EXPECT_EQ(rowsOf(w->AdsQueryData, cols), QStringList{QStringLiteral("901001|测试部门|5|30|1")});
+    w->Depart->ckInclude->setChecked(false);
+    w->ActQueryData->trigger();
+    EXPECT_EQ(w->AdsQueryData->recordCount(), 0);
+}
+
+TEST_F(DocumentStatsTest, GroupedStockInAndSupplyAmounts)
+{
+    auto *in = openFor<TFmStockinGroupAly>(QStringLiteral("TFmStockinGroupAly"));
+    QStringList kinds;
+    for (int i = 0; i < in->cmbKind->count(); ++i)
+        kinds << in->cmbKind->itemText(i);
+    EXPECT_EQ(kinds, (QStringList{QString(), QStringLiteral("4-采购入库")}));
+    EXPECT_EQ(rowsOf(in->AdsQueryData, {QStringLiteral("ProvNo"), QStringLiteral("inoutkind"), QStringLiteral("Deptid"),
+                                        QStringLiteral("Qty"), QStringLiteral("Amount"), QStringLiteral("iCount")}),
+              QStringList{QStringLiteral("PX1|采购入库|901001|10|50|1")});
+
+    auto *sum = openFor<TfmGoodsoutbyProv>(QStringLiteral("TfmGoodsoutbyProv"));
+    const QStringList figures{QStringLiteral("aQty"), QStringLiteral("aAmt"), QStringLiteral("bQty"), QStringLiteral("cQty"),
+                              QStringLiteral("dQty"), QStringLiteral("eQty"), QStringLiteral("eAmt")};
+    sum->Supplier->edCode->setText(QStringLiteral("PX1"));
+    sum->ActQueryData->trigger();
+    EXPECT_EQ(rowsOf(sum->AdsQueryData, QStringList{QStringLiteral("provNo"), QStringLiteral("provName")} + figures),
+              QStringList{QStringLiteral("PX1|测试供应商|10|50||10|3|7|35")});
+    sum->Pages->setCurrentIndex(1); // the warehouse page is read when shown
+    EXPECT_EQ(rowsOf(sum->ads2, QStringList{QStringLiteral("deptid"), QStringLiteral("deptname")} + figures),
+              QStringList{QStringLiteral("901001|测试子仓|10|50||10|3|7|35")});
+}
+
+} // namespace
