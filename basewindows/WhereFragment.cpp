@@ -33,6 +33,14 @@ WhereFragment &WhereFragment::containsAny(const QStringList &fields, const QStri
     return *this;
 }
 
+WhereFragment &WhereFragment::startsWith(const QString &field, const QString &value)
+{
+    const QString v = value.trimmed();
+    if (!v.isEmpty()) // the escaped '%text%' less its leading '%'
+        m_text += QStringLiteral(" and %1 like '%2").arg(field, likeContains(v).mid(2));
+    return *this;
+}
+
 WhereFragment &WhereFragment::number(const QString &field, qint64 n)
 {
     m_text += QStringLiteral(" and %1=%2").arg(field).arg(n);

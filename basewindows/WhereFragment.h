@@ -26,6 +26,8 @@ public:
     WhereFragment &contains(const QString &field, const QString &value);
     // " and (f1 like '%value%' or f2 like ...)": the text in any of the fields.
     WhereFragment &containsAny(const QStringList &fields, const QString &value);
+    // " and field like 'value%'" (code and its sub-codes); nothing when the value is blank.
+    WhereFragment &startsWith(const QString &field, const QString &value);
     // " and field=n" for a choice the user picked (not typed).
     WhereFragment &number(const QString &field, qint64 n);
     // " and field>='from' and field<'to + 1 day'" (dates as yyyy-MM-dd).

@@ -21,12 +21,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmMainKinds",    // 物品分类
     "TFmGoods",        // 物品管理
     // 库存管理
-    "TFmPurchase",     // 物品采购单
-    "TFmStockIn",      // 物品入库单
-    "TFmStockOut",     // 物品出库
-    "TFmStockRtn",     // 物品退货
-    "TFmStockBack",    // 领用退回
-    "TFmStockCheck",   // 物品盘点
     "TFmGoodsStock",   // 商品库存表
     "TFmMonthFoot",    // 月结
     // 工资管理
