@@ -103,7 +103,10 @@ void TFmStockCheck::NewMaster(plat::ClientDataSet &m)
         m.fieldByName(u"BillNo"_s).setAsString(cf->GetBillNo(Kind.numberingKey, QString()));
     m.fieldByName(u"DeptId"_s).setAsString(FDeptId);
     m.fieldByName(u"FDate"_s).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    FMasterLookup = true; // the user's own id, not a typed code
     m.fieldByName(u"EmpNo"_s).setAsString(userId());
+    FMasterLookup = false;
+    RefreshDetail();
 }
 
 void TFmStockCheck::ActNewExecute()

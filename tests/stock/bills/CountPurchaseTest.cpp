@@ -159,7 +159,7 @@ TEST_F(CountPurchaseTest, QuickGoodsEntryRefusesDuplicatesAndStaysOpenWhenTheIns
     EXPECT_EQ(firstTry, u"0"_s);
     EXPECT_EQ(secondTry, u"0"_s);
     EXPECT_EQ(rows(QStringLiteral("select cName,Unit,GoodsKind,bUse from Goods where Goodsid='%1'").arg(code)),
-              QStringList{u"测试新件|个|001001|1"_s});
+              QStringList{u"测试新件|个|001001|True"_s});
     exec(QStringLiteral("delete from Goods where Goodsid='%1' or cName in ('别的','测试新件')").arg(code));
 }
 

@@ -30,8 +30,9 @@ protected:
                            "values('TG02','001001','测试皮带','CSPD','B型','条',30,50,0,1,1)"),
         });
         for (const char *t : {"StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck", "Purchase"})
-            execAll({QStringLiteral("delete from %1Dtl where BillNo like 'T%'").arg(QLatin1String(t)),
-                     QStringLiteral("delete from %1 where BillNo like 'T%'").arg(QLatin1String(t))});
+            execAll({QStringLiteral("delete from %1Dtl where BillNo like 'T%' or BillNo in (select BillNo from %1 where Deptid='T9')")
+                         .arg(QLatin1String(t)),
+                     QStringLiteral("delete from %1 where BillNo like 'T%' or Deptid='T9'").arg(QLatin1String(t))});
     }
 
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }

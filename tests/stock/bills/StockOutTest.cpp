@@ -48,8 +48,8 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsSho
     dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
     set(w->AdsDetail, u"Qty"_s, 6.0);
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Amount"_s).asFloat(), 60) << "the warning does not refuse";
-    set(w->AdsDetail, u"Price"_s, 12.0);
     set(w->AdsDetail, u"Qty"_s, 5.0);
+    set(w->AdsDetail, u"Price"_s, 12.0);
     // With any priced layer taken first there is no check at all.
     shell->logon.PriceMode = 2;
     set(w->AdsDetail, u"Qty"_s, 500.0);
@@ -99,7 +99,7 @@ TEST_F(StockOutTest, AuditOffersTheLayerPriceWithAllItsDecimals)
     dialogs.expectMessage(u"有1条记录已更新单价,是否继续审核?"_s, plat::IdNo);
     w->ActAudit->execute();
     EXPECT_EQ(rows(u"select Price,Amount from StockOutDtl where BillNo='TCK1'"_s), QStringList{u"10.1234|20.2468"_s});
-    EXPECT_EQ(rows(u"select bTrans,GoodsAmt from StockOut where BillNo='TCK1'"_s), QStringList{u"0|20.2468"_s});
+    EXPECT_EQ(rows(u"select bTrans,GoodsAmt from StockOut where BillNo='TCK1'"_s), QStringList{u"False|20.2468"_s});
 }
 
 TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)

@@ -5,6 +5,7 @@
 
 #include "finders/StockFinders.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
