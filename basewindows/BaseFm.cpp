@@ -440,7 +440,8 @@ bool TBaseFm::CheckDetail(TBillType BillType, const QString &BillNo, const QStri
             continue;
         }
         QString err;
-        const QString p = QString::number(stock, 'f', 2);
+        // The whole proposed price: it carries the company's decimals, not two.
+        const QString p = QString::number(stock, 'f', 6);
         const QString sql = QStringLiteral("update %1 set price=%2,Amount=%2*Qty where BillNo=%3 and goodsid=%4 and itemNo=%5 ")
                                 .arg(dtl, p, keskar::sqlLiteral(BillNo), keskar::sqlLiteral(goods), QString::number(item));
         if (ExecMySql(sql, err, true))

@@ -9,12 +9,6 @@ inline constexpr const char *kExpectedMissing[] = {
     // 人事管理
     // 基础资料
     // 库存管理
-    "TFmPurchase",     // 物品采购单
-    "TFmStockIn",      // 物品入库单
-    "TFmStockOut",     // 物品出库
-    "TFmStockRtn",     // 物品退货
-    "TFmStockBack",    // 领用退回
-    "TFmStockCheck",   // 物品盘点
     // 工资管理
     "TFmExpreStuctEmp", // 工资项目
     "TFmBankSet",      // 代发格式设置

@@ -1,0 +1,515 @@
+#include "StockBill.h"
+
+#include "goods/InputGoods.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "SqlQuote.h"
+
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+struct FlagOn
+{
+    bool &flag;
+    explicit FlagOn(bool &f) : flag(f) { flag = true; }
+    ~FlagOn() { flag = false; }
+};
+} // namespace
+
+TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
+    : TMdFmBaseBill(parent), Kind(kind)
+{
+    setWindowTitle(Kind.caption);
+    FTableName = Kind.masterTable;
+    setLinkMainField(u"BillNo"_s);
+    SetMasterTableName(Kind.masterTable);
+    SetDetailUniqueTable(Kind.detailTable);
+    SetMasterDesc(Kind.masterDesc);
+    FDetailKey = u"BillNo;ItemNo"_s;
+    FCheckMonth = true;
+    AdsMaster->setCommandText(Kind.masterSql);
+    AdsDetail->setCommandText(Kind.detailSql);
+    ActSearch->FModuleFile = Kind.finderModule;
+    if (Kind.unAuditTemplate.isEmpty())
+        ActUnAudit->setVisible(false);
+
+    MasterLayout = new QGridLayout(PanelMaster);
+    auto *detailLay = new QVBoxLayout(PanelDetail);
+    detailLay->setContentsMargins(0, 0, 0, 0);
+    DbgDetail = new plat::DataGrid(PanelDetail);
+    DbgDetail->setObjectName(u"DbgDetail"_s);
+    detailLay->addWidget(DbgDetail);
+    LblHint = new QLabel(MdStatuBar);
+    QPalette p = LblHint->palette();
+    p.setColor(QPalette::WindowText, Qt::blue);
+    LblHint->setPalette(p);
+    MdStatuBar->addWidget(LblHint, 1);
+
+    FDetailTables = {Kind.detailTable};
+    FDetailSets = {AdsDetail};
+    FDetailGrids = {DbgDetail};
+    FDetailTitles = {Kind.detailDesc};
+    FGrids = {DbgDetail};
+    FGridTitles = {Kind.detailDesc};
+
+    // New masters and lines: the base's defaults first, then the document's.
+    auto baseNewMaster = AdsMaster->hooks.onNewRecord;
+    AdsMaster->hooks.onNewRecord = [this, baseNewMaster](plat::ClientDataSet &ds) {
+        if (baseNewMaster)
+            baseNewMaster(ds);
+        NewMaster(ds);
+    };
+    auto baseBeforeLine = AdsDetail->hooks.beforeInsert;
+    AdsDetail->hooks.beforeInsert = [this, baseBeforeLine](plat::ClientDataSet &ds) {
+        if (baseBeforeLine)
+            baseBeforeLine(ds);
+        if (!Kind.noWarehouseText.isEmpty() && AdsMaster->isActive() && !AdsMaster->isEmpty()
+            && AdsMaster->fieldByName(Kind.warehouseField).asString().trimmed().isEmpty()) {
+            MsgErrBox(Kind.noWarehouseText);
+            plat::abortSilently();
+        }
+    };
+    auto baseNewLine = AdsDetail->hooks.onNewRecord;
+    AdsDetail->hooks.onNewRecord = [this, baseNewLine](plat::ClientDataSet &ds) {
+        if (baseNewLine)
+            baseNewLine(ds);
+        NewLine(ds);
+    };
+
+    AdsDetail->onFieldChange(u"Goodsid"_s, [this](plat::Field &f) { goodsChanged(f); });
+    AdsDetail->onFieldValidate(u"Qty"_s, [this](plat::Field &, plat::Variant &value) {
+        if (Kind.negativeEntryText.isEmpty() || browsing())
+            return;
+        if (pellure::lineAmount(value.toDouble(), 1, 2, false) < 0) {
+            MsgErrBox(Kind.negativeEntryText);
+            plat::abortSilently();
+        }
+    });
+    AdsDetail->onFieldChange(u"Qty;Price"_s, [this](plat::Field &) { lineValuesChanged(); });
+    for (const pellure::MasterLookup &l : Kind.lookups)
+        AdsMaster->onFieldChange(l.field, [this, l](plat::Field &) { resolveMasterCode(l); });
+
+    connect(DbgDetail, &QAbstractItemView::doubleClicked, this, [this] {
+        plat::guarded([this] {
+            if (!AdsDetail->isActive() || AdsDetail->isEmpty())
+                return;
+            const QString goods = AdsDetail->fieldByName(u"Goodsid"_s).asString();
+            if (!goods.isEmpty())
+                if (ICommonFunction *cf = CommonFunction())
+                    cf->QryGoodsinout(goods, AdsMaster->fieldByName(Kind.warehouseField).asString());
+        });
+    });
+}
+
+int TFmStockBill::pointLen() const
+{
+    LogonInfo *li = Logon();
+    return li ? li->pointlen : 2;
+}
+
+QString TFmStockBill::userId() const
+{
+    LogonInfo *li = Logon();
+    return li ? li->UserId : QString();
+}
+
+// ---- master panel -------------------------------------------------------------------------
+
+static void placeCell(QGridLayout *lay, int &cells, QWidget *parent, const QString &label, QWidget *editor)
+{
+    const int row = cells / 3, col = (cells % 3) * 2;
+    lay->addWidget(new QLabel(label, parent), row, col);
+    lay->addWidget(editor, row, col + 1);
+    ++cells;
+}
+
+plat::DbEdit *TFmStockBill::addText(const QString &label, const QString &field, bool readOnly)
+{
+    auto *e = new plat::DbEdit(PanelMaster);
+    e->setObjectName(u"Ed"_s + field);
+    e->setDataField(AdsMaster, field);
+    e->setReadOnly(readOnly);
+    placeCell(MasterLayout, FMasterCells, PanelMaster, label, e);
+    MasterEditors.insert(field.toLower(), e);
+    return e;
+}
+
+plat::DbDateTimeEdit *TFmStockBill::addDate(const QString &label, const QString &field)
+{
+    auto *e = new plat::DbDateTimeEdit(PanelMaster);
+    e->setObjectName(u"Ed"_s + field);
+    e->setDataField(AdsMaster, field);
+    placeCell(MasterLayout, FMasterCells, PanelMaster, label, e);
+    MasterEditors.insert(field.toLower(), e);
+    return e;
+}
+
+plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString &field, const QString &nameField, Picker picker)
+{
+    auto *e = new plat::DbButtonEdit(PanelMaster);
+    e->setObjectName(u"Ed"_s + field);
+    e->setDataField(AdsMaster, field);
+    auto *box = new QWidget(PanelMaster);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(e, 1);
+    MasterEditors.insert(field.toLower(), e);
+    PickerEdits.insert(field.toLower(), e);
+    if (!nameField.isEmpty()) {
+        auto *name = new plat::DbEdit(PanelMaster);
+        name->setObjectName(u"Ed"_s + nameField);
+        name->setDataField(AdsMaster, nameField);
+        name->setReadOnly(true);
+        row->addWidget(name, 2);
+        MasterEditors.insert(nameField.toLower(), name);
+    }
+    placeCell(MasterLayout, FMasterCells, PanelMaster, label, box);
+    e->setButtonHandler([this, field, nameField, picker](plat::ClientDataSet &) {
+        if (browsing())
+            return;
+        ICommonFunction *cf = CommonFunction();
+        if (!cf)
+            return;
+        QString code, text;
+        switch (picker) {
+        case Picker::Warehouse:
+        case Picker::Depart:
+            if (!cf->SelectDepartInfo(code, text, picker == Picker::Warehouse))
+                return;
+            break;
+        case Picker::Provider:
+            if (!cf->SelectProvInfo(code, text))
+                return;
+            break;
+        case Picker::Employee: {
+            QString empId;
+            if (!cf->selectEmp(empId, code, text))
+                return;
+            break;
+        }
+        case Picker::Car: {
+            QString carId, o1, o2, o3, o4, o5, pumps;
+            if (!cf->selectcar(carId, code, o1, o2, o3, o4, o5, pumps))
+                return;
+            writeMaster(u"pcarid"_s, carId);
+            writeMaster(field, code);
+            return;
+        }
+        }
+        writeMaster(field, code);
+        if (!nameField.isEmpty())
+            writeMaster(nameField, text);
+    });
+    return e;
+}
+
+void TFmStockBill::writeMaster(const QString &field, const QString &value)
+{
+    FlagOn guard(FMasterLookup);
+    if (AdsMaster->state() == plat::DataSetState::Browse)
+        AdsMaster->edit();
+    AdsMaster->fieldByName(field).setAsString(value);
+}
+
+void TFmStockBill::setDetailColumns(const QList<QPair<QString, QString>> &columns)
+{
+    QList<plat::GridColumn> cols;
+    for (const auto &[field, title] : columns) {
+        plat::GridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.width = field.compare(u"GoodsName"_s, Qt::CaseInsensitive) == 0 ? 140 : 80;
+        const bool joined = field.compare(u"GoodsName"_s, Qt::CaseInsensitive) == 0 || field.compare(u"Specs"_s, Qt::CaseInsensitive) == 0
+                            || field.compare(u"PdcAddr"_s, Qt::CaseInsensitive) == 0 || field.compare(u"ItemNo"_s, Qt::CaseInsensitive) == 0;
+        c.readOnly = joined;
+        cols << c;
+    }
+    DbgDetail->setDataSet(AdsDetail);
+    DbgDetail->setColumns(cols);
+    const int goods = DbgDetail->columnOfField(u"Goodsid"_s);
+    if (goods >= 0)
+        DbgDetail->setColumnButton(goods, [this](plat::ClientDataSet &) { openGoodsPicker(); });
+    if (Kind.priceNeedsRight) {
+        connect(DbgDetail->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+                [this](const QModelIndex &current) {
+                    const int price = DbgDetail->columnOfField(u"Price"_s);
+                    if (current.column() == price && price >= 0)
+                        plat::guarded([&] { DbgDetail->setColumnReadOnly(price, !CheckUserPriv(metaObject()->className())); });
+                });
+    }
+}
+
+// ---- showing ----------------------------------------------------------------------------------
+
+void TFmStockBill::loadMasters()
+{
+    StatusShown status(FMainForm, Kind.loadingText);
+    FetchData(AdsMaster, Kind.masterSql);
+}
+
+void TFmStockBill::onShow()
+{
+    loadMasters();
+    TMdFmBaseBill::onShow();
+    FGoodsChanging = false;
+    FMasterLookup = false;
+    const int name = DbgDetail->columnOfField(u"GoodsName"_s);
+    if (name >= 0 && DbgDetail->columnOfField(u"Qty"_s) >= 0) {
+        DbgDetail->setFooter(name, plat::FooterKind::StaticText, u"合计:"_s);
+        DbgDetail->setFooter(DbgDetail->columnOfField(u"Qty"_s), plat::FooterKind::Sum);
+        if (DbgDetail->columnOfField(u"Amount"_s) >= 0)
+            DbgDetail->setFooter(DbgDetail->columnOfField(u"Amount"_s), plat::FooterKind::Sum);
+    }
+}
+
+void TFmStockBill::Displayinfo()
+{
+    if (EdDate)
+        EdDate->setEnabled(FBillState == EmModify || FBillState == EmInsert);
+}
+
+// ---- new master and line -----------------------------------------------------------------------
+
+void TFmStockBill::NewMaster(plat::ClientDataSet &m)
+{
+    if (ICommonFunction *cf = CommonFunction())
+        m.fieldByName(u"BillNo"_s).setAsString(cf->GetBillNo(Kind.numberingKey, QString()));
+    m.fieldByName(Kind.dateField).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    if (!Kind.kindField.isEmpty())
+        m.fieldByName(Kind.kindField).setValue(plat::Variant(Kind.kindValue));
+    RefreshDetail(); // the new bill's (empty) lines, not the previous bill's
+}
+
+void TFmStockBill::NewLine(plat::ClientDataSet &lines)
+{
+    int largest = 0;
+    if (ICommonFunction *cf = CommonFunction())
+        largest = cf->GetFieldMaxVal(AdsDetail, u"ItemNo"_s);
+    lines.fieldByName(u"ItemNo"_s).setValue(plat::Variant(largest + 1));
+    lines.fieldByName(u"Qty"_s).setValue(plat::Variant(0));
+}
+
+// ---- typed codes ---------------------------------------------------------------------------------
+
+void TFmStockBill::resolveMasterCode(const pellure::MasterLookup &lookup)
+{
+    if (browsing() || FMasterLookup)
+        return;
+    FlagOn guard(FMasterLookup);
+    const QString typed = AdsMaster->fieldByName(lookup.field).asString();
+    if (typed.isEmpty()) {
+        AdsMaster->fieldByName(lookup.nameField).setAsString(QString());
+        return;
+    }
+    if (FetchData(FAdsTemp1, pellure::prefixLookupSql(lookup.table, typed)) && !FAdsTemp1->isEmpty()) {
+        FAdsTemp1->first();
+        const QString code = FAdsTemp1->field(0).asString(), name = FAdsTemp1->field(1).asString();
+        AdsMaster->fieldByName(lookup.field).setAsString(code);
+        AdsMaster->fieldByName(lookup.nameField).setAsString(name);
+    } else {
+        AdsMaster->fieldByName(lookup.nameField).setAsString(u"没有找到"_s);
+    }
+}
+
+double TFmStockBill::ProposedPrice(const QString &goodsId)
+{
+    const QString dept = AdsMaster->fieldByName(Kind.warehouseField).asString();
+    switch (Kind.price) {
+    case pellure::PriceProposal::HighestPurchase: return GetInGoodsPrice(goodsId);
+    case pellure::PriceProposal::Issue: return GetGoodsPrice(goodsId, 2, dept);
+    case pellure::PriceProposal::Purchase: return GetGoodsPrice(goodsId, 0, dept);
+    }
+    return 0;
+}
+
+void TFmStockBill::GoodsResolved(const QString &, plat::ClientDataSet &) {}
+
+void TFmStockBill::goodsChanged(plat::Field &field)
+{
+    if (browsing())
+        return;
+    if (AdsDetail->state() == plat::DataSetState::Browse)
+        AdsDetail->edit();
+    const QString text = field.asString().trimmed();
+    if (FGoodsChanging || text.isEmpty())
+        return;
+    FlagOn guard(FGoodsChanging);
+    QString code;
+    if (!QueryGoods(text, code))
+        code = text;
+    plat::ClientDataSet goods;
+    if (!FetchData(&goods, QStringLiteral("Select * from Goods where Goodsid=%1").arg(plat::sqlQuoted(code))) || goods.isEmpty()) {
+        if (Kind.goodsMissing == pellure::GoodsMissing::QuickEntry) {
+            if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != 6) {
+                AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
+                return;
+            }
+            QString created;
+            if (InputGoodsInfo(text, created)) {
+                FGoodsChanging = false;
+                AdsDetail->fieldByName(u"Goodsid"_s).setAsString(created);
+            }
+            return;
+        }
+        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != 6) {
+            AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
+            return;
+        }
+        FGoodsChanging = false;
+        openGoodsPicker();
+        return;
+    }
+    if (Kind.pausedCheck && goods.fieldByName(u"bPasuePur"_s).asBoolean()) {
+        MsginfoBox(u"物品暂停采购!"_s);
+        return;
+    }
+    AdsDetail->fieldByName(u"Goodsid"_s).setAsString(goods.fieldByName(u"Goodsid"_s).asString());
+    AdsDetail->fieldByName(u"GoodsName"_s).setAsString(goods.fieldByName(u"cName"_s).asString());
+    AdsDetail->fieldByName(u"Unit"_s).setAsString(goods.fieldByName(u"Unit"_s).asString());
+    AdsDetail->fieldByName(u"Specs"_s).setAsString(goods.fieldByName(u"Specs"_s).asString());
+    AdsDetail->fieldByName(u"PdcAddr"_s).setAsString(goods.fieldByName(u"PdcAddr"_s).asString());
+    const QString id = goods.fieldByName(u"Goodsid"_s).asString();
+    AdsDetail->fieldByName(u"Price"_s).setValue(plat::Variant(ProposedPrice(id)));
+    GoodsResolved(id, goods);
+}
+
+void TFmStockBill::openGoodsPicker()
+{
+    if (browsing())
+        return;
+    ICommonFunction *cf = CommonFunction();
+    if (!cf)
+        return;
+    if (AdsDetail->state() == plat::DataSetState::Browse) {
+        if (AdsDetail->isEmpty())
+            AdsDetail->append();
+        else
+            AdsDetail->edit();
+    }
+    QString id, name, unit, specs, addr;
+    if (Kind.pausedCheck) {
+        double price = 0, price1 = 0;
+        bool paused = false, b2 = false;
+        if (!cf->SelectGoodsinfo(id, name, unit, specs, addr, price, price1, paused, b2,
+                                 AdsMaster->fieldByName(Kind.warehouseField).asString()))
+            return;
+        if (paused) {
+            MsginfoBox(u"["_s + id + u"]"_s + name + u"暂停采购!~"_s);
+            return;
+        }
+    } else if (!cf->SelectGoodsinfo(id, name, unit, specs, addr, AdsMaster->fieldByName(Kind.warehouseField).asString())) {
+        return;
+    }
+    AdsDetail->fieldByName(u"Goodsid"_s).setAsString(id);
+}
+
+void TFmStockBill::lineValuesChanged()
+{
+    if (browsing())
+        return;
+    const double amount = pellure::lineAmount(AdsDetail->fieldByName(u"Qty"_s).asFloat(),
+                                              AdsDetail->fieldByName(u"Price"_s).asFloat(), pointLen(), Kind.cutPrice);
+    AdsDetail->fieldByName(u"Amount"_s).setValue(plat::Variant(amount));
+    AmountChanged();
+}
+
+// ---- save ---------------------------------------------------------------------------------------------
+
+bool TFmStockBill::checkDepartments()
+{
+    LogonInfo *li = Logon();
+    const QString wh = AdsMaster->fieldByName(Kind.warehouseField).asString().trimmed();
+    if (!wh.isEmpty()) {
+        plat::ClientDataSet d;
+        const bool found = FetchData(&d, QStringLiteral("select bStock from Depart where DepartId=%1").arg(plat::sqlQuoted(wh))) && !d.isEmpty();
+        if (!found) {
+            MsgErrBox(u"没有找到["_s + wh + u"]仓库资料!"_s);
+            return false;
+        }
+        if (Kind.warehouseOnly && !d.field(0).asBoolean()) {
+            MsgErrBox(u"["_s + wh + u"]不是仓库,请选择仓库!"_s);
+            return false;
+        }
+        ICommonFunction *cf = CommonFunction();
+        if (li && !li->bCkAcc && cf && !cf->CheckckPriv(wh, li->ckAcclst)) {
+            MsgErrBox(u"请确定您对["_s + wh + u"-仓库]有访问权限!"_s);
+            return false;
+        }
+    }
+    for (const QString &f : Kind.departFields) {
+        const QString code = AdsMaster->fieldByName(f).asString().trimmed();
+        if (code.isEmpty())
+            continue;
+        plat::ClientDataSet d;
+        if (!FetchData(&d, QStringLiteral("select DepartId from Depart where DepartId=%1").arg(plat::sqlQuoted(code))) || d.isEmpty()) {
+            MsgErrBox(u"没有找到["_s + code + u"]部门资料!"_s);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TFmStockBill::PrepareSave()
+{
+    if (browsing() || !AdsMaster->isActive() || AdsMaster->isEmpty())
+        return true;
+    if (AdsDetail->isActive() && AdsDetail->state() != plat::DataSetState::Browse)
+        AdsDetail->post();
+    double qty = 0, amount = 0;
+    if (AdsDetail->isActive()) {
+        ControlsDisabled off(AdsDetail);
+        for (AdsDetail->first(); !AdsDetail->eof(); AdsDetail->next()) {
+            const double q = AdsDetail->fieldByName(u"Qty"_s).asFloat();
+            if (Kind.refuseNegativeAtSave && q < 0) {
+                MsgErrBox(QStringLiteral("第%1项数量小于零!!!").arg(AdsDetail->fieldByName(u"ItemNo"_s).asInteger()));
+                return false;
+            }
+            qty += q;
+            amount += AdsDetail->fieldByName(u"Amount"_s).asFloat();
+        }
+    }
+    if (!checkDepartments())
+        return false;
+    if (AdsMaster->state() == plat::DataSetState::Browse)
+        AdsMaster->edit();
+    if (AdsMaster->findField(u"GoodsQty"_s)) {
+        AdsMaster->fieldByName(u"GoodsQty"_s).setValue(plat::Variant(keskar::roundEx(qty, 2)));
+        AdsMaster->fieldByName(u"GoodsAmt"_s).setValue(plat::Variant(keskar::roundEx(amount, 4)));
+    }
+    return true;
+}
+
+void TFmStockBill::ActSaveExecute()
+{
+    plat::commitEditors(this);
+    if (!PrepareSave())
+        return;
+    TMdFmBaseBill::ActSaveExecute();
+}
+
+// ---- audit ---------------------------------------------------------------------------------------------
+
+bool TFmStockBill::Audit(const QString &, QString &Err)
+{
+    if (!AdsMaster->isActive() || AdsMaster->isEmpty())
+        return false;
+    FBillDate = AdsMaster->fieldByName(Kind.dateField).asDateTime();
+    return TMdFmBaseBill::Audit(pellure::auditStatement(Kind.auditTemplate, AdsMaster->fieldByName(u"BillNo"_s).asString(), userId()), Err);
+}
+
+bool TFmStockBill::UnAudit(const QString &, QString &Err)
+{
+    if (!AdsMaster->isActive() || AdsMaster->isEmpty() || Kind.unAuditTemplate.isEmpty())
+        return false;
+    FBillDate = AdsMaster->fieldByName(Kind.dateField).asDateTime();
+    return TMdFmBaseBill::UnAudit(pellure::auditStatement(Kind.unAuditTemplate, AdsMaster->fieldByName(u"BillNo"_s).asString(), userId()), Err);
+}

@@ -1,0 +1,89 @@
+// TFmStockBill: the bill window of every stock document. One StockDocKind says what the
+// document is (tables, numbering, movement kind, audit statements, pricing and checks);
+// this class gives each of them the same mechanics on top of the master-detail bill base:
+// the masters newest first with their joined names, new masters numbered and dated, new
+// lines numbered after the largest, typed master codes resolved by prefix, typed goods
+// codes resolved to a goods item with its proposed price, line amounts, master totals and
+// the warehouse checks before the atomic save, audit through the document's statement,
+// the goods ledger on a double click and the finder on the search action.
+#pragma once
+
+#include "MdBillBaseFm.h"
+#include "StockRules.h"
+
+#include <QHash>
+
+class QGridLayout;
+class QLabel;
+
+namespace plat {
+class DataGrid;
+class DbButtonEdit;
+class DbDateTimeEdit;
+class DbEdit;
+}
+
+class TFmStockBill : public TMdFmBaseBill
+{
+    Q_OBJECT
+public:
+    TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent = nullptr);
+
+    const pellure::StockDocKind &Kind;
+    plat::DataGrid *DbgDetail = nullptr;
+    QLabel *LblHint = nullptr; // the blue hint in the status bar
+    plat::DbDateTimeEdit *EdDate = nullptr;
+    QHash<QString, QWidget *> MasterEditors; // by field name, lower case
+    QHash<QString, plat::DbButtonEdit *> PickerEdits; // by field name, lower case
+
+    // A master editor by field name (any letter case).
+    QWidget *masterEditor(const QString &field) const { return MasterEditors.value(field.toLower()); }
+    plat::DbButtonEdit *pickerEdit(const QString &field) const { return PickerEdits.value(field.toLower()); }
+
+    bool Audit(const QString &Sql, QString &Err) override;
+    bool UnAudit(const QString &Sql, QString &Err) override;
+    void ActSaveExecute() override;
+    void Displayinfo() override;
+
+    // Line totals into the master and the checks before a save; false refuses the save
+    // (the user was told why).
+    virtual bool PrepareSave();
+
+    // The company's decimals for amounts.
+    int pointLen() const;
+    bool browsing() const { return FBillState != EmInsert && FBillState != EmModify; }
+    QString userId() const;
+
+protected:
+    // ---- building the master panel --------------------------------------------------
+    enum class Picker { Warehouse, Depart, Provider, Employee, Car };
+    plat::DbEdit *addText(const QString &label, const QString &field, bool readOnly = false);
+    plat::DbButtonEdit *addPicker(const QString &label, const QString &field, const QString &nameField, Picker picker);
+    plat::DbDateTimeEdit *addDate(const QString &label, const QString &field);
+    // The detail columns: field and title.
+    void setDetailColumns(const QList<QPair<QString, QString>> &columns);
+
+    // ---- steps a document adds to -----------------------------------------------------
+    virtual void NewMaster(plat::ClientDataSet &master);
+    virtual void NewLine(plat::ClientDataSet &lines);
+    // After the goods columns and the proposed price were written.
+    virtual void GoodsResolved(const QString &goodsId, plat::ClientDataSet &goodsRow);
+    // After a line amount was computed from a changed quantity or price.
+    virtual void AmountChanged() {}
+    virtual double ProposedPrice(const QString &goodsId);
+    // Writes picked values into the master without starting the prefix look-up.
+    void writeMaster(const QString &field, const QString &value);
+
+    void onShow() override;
+    void loadMasters();
+    void goodsChanged(plat::Field &field);
+    void openGoodsPicker();
+    void lineValuesChanged();
+    void resolveMasterCode(const pellure::MasterLookup &lookup);
+    bool checkDepartments();
+
+    bool FGoodsChanging = false;
+    bool FMasterLookup = false;
+    QGridLayout *MasterLayout = nullptr;
+    int FMasterCells = 0;
+};

@@ -1,0 +1,207 @@
+#include "StockCheck.h"
+
+#include "NewStockCheck.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "SqlQuote.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+QString newCheckDtlSql(const QString &billNo, const QString &deptId, bool allGoods)
+{
+    const QString b = plat::sqlQuoted(billNo), d = plat::sqlQuoted(deptId);
+    QString rows = QStringLiteral("select 0 k,s.stkno n,s.Goodsid,s.Unit,isnull(s.Qty,0) AcQty,isnull(s.Price,0) AcPrice,"
+                                  "isnull(s.Qty,0)*isnull(s.Price,0) AcAmt from GoodsStock s where s.Deptid=%1")
+                       .arg(d);
+    if (allGoods)
+        rows += QStringLiteral(" union all select 1 k,0 n,g.Goodsid,g.Unit,0,0,0 from Goods g where g.bUse=1 and not exists "
+                               "(select 1 from GoodsStock s2 where s2.Deptid=%1 and s2.Goodsid=g.Goodsid)")
+                    .arg(d);
+    return QStringLiteral("insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactPrice) select %1,"
+                          "row_number() over (order by a.k,a.Goodsid,a.n),a.Goodsid,a.Unit,a.AcQty,a.AcPrice,a.AcAmt,null from (%2) a")
+        .arg(b, rows);
+}
+
+TFmStockCheck::TFmStockCheck(QWidget *parent)
+    : TFmStockBill(pellure::stockCheckKind(), parent)
+{
+    addText(u"单据号:"_s, u"BillNo"_s, true);
+    EdDate = addDate(u"盘点日期:"_s, u"FDate"_s);
+    addText(u"盘点仓库:"_s, u"DeptId"_s, true);
+    addText(u"仓库名称:"_s, u"DeptName"_s, true);
+    addPicker(u"盘点人:"_s, u"EmpNo"_s, u"EmpcName"_s, Picker::Employee);
+    addText(u"备注:"_s, u"Remark"_s);
+    addText(u"制单人:"_s, u"CreaterName"_s, true);
+    addText(u"审核人:"_s, u"TransferName"_s, true);
+    EdSearch = new QLineEdit(PanelMaster);
+    EdSearch->setObjectName(u"EdSearch"_s);
+    EdSearch->setPlaceholderText(u"输入物品编号、名称。"_s);
+    EdSearch->setToolTip(u"输入物品编号、名称。"_s);
+    MasterLayout->addWidget(new QLabel(u"查找:"_s, PanelMaster), MasterLayout->rowCount(), 0);
+    MasterLayout->addWidget(EdSearch, MasterLayout->rowCount() - 1, 1);
+    EdSearch->installEventFilter(this);
+    connect(EdSearch, &QLineEdit::textEdited, this, [this](const QString &t) { plat::guarded([&] { SearchTyped(t); }); });
+    connect(EdSearch, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { SearchEntered(); }); });
+    ActInsertSub->setVisible(false);
+    setDetailColumns({{u"ItemNo"_s, u"项次"_s}, {u"Goodsid"_s, u"物品编号"_s}, {u"GoodsName"_s, u"物品名称"_s},
+                      {u"Specs"_s, u"规格"_s}, {u"Unit"_s, u"单位"_s}, {u"AcQty"_s, u"帐面数量"_s}, {u"AcPrice"_s, u"帐面单价"_s},
+                      {u"AcAmt"_s, u"帐面金额"_s}, {u"FactQty"_s, u"实盘数量"_s}, {u"FactPrice"_s, u"实盘单价"_s},
+                      {u"LoQty"_s, u"盈亏数量"_s}, {u"loAmt"_s, u"盈亏金额"_s}, {u"Remark"_s, u"备注"_s}});
+    for (const char *ro : {"Goodsid", "Unit", "AcQty", "AcPrice", "AcAmt", "LoQty", "loAmt"})
+        DbgDetail->setColumnReadOnly(DbgDetail->columnOfField(QLatin1String(ro)), true);
+    DbgDetail->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
+        plat::RowStyle s;
+        const plat::Field *f = ds.findField(u"LoQty"_s);
+        const double lo = f ? ds.valueAt(row, f->index()).toDouble() : 0;
+        s.foreground = lo < 0 ? QColor(Qt::red) : lo > 0 ? QColor(Qt::blue) : QColor(Qt::gray);
+        return s;
+    });
+    AdsDetail->onFieldChange(u"FactQty"_s, [this](plat::Field &) { countChanged(true); });
+    AdsDetail->onFieldChange(u"FactPrice"_s, [this](plat::Field &) { countChanged(false); });
+    AdsMaster->onFieldChange(u"EmpNo"_s, [this](plat::Field &f) {
+        if (browsing() || FMasterLookup)
+            return;
+        const QString code = f.asString().trimmed();
+        if (code.isEmpty())
+            return;
+        plat::ClientDataSet e;
+        if (FetchData(&e, QStringLiteral("select EmpcName from Employees where EmpNo=%1").arg(plat::sqlQuoted(code))) && !e.isEmpty()) {
+            AdsMaster->fieldByName(u"EmpcName"_s).setAsString(e.field(0).asString());
+        } else {
+            AdsMaster->fieldByName(u"EmpcName"_s).setAsString(QString());
+            MsgErrBox(u"没有找到员工资料!"_s);
+        }
+    });
+}
+
+void TFmStockCheck::countChanged(bool qtyChanged)
+{
+    if (browsing())
+        return;
+    if (qtyChanged && AdsDetail->fieldByName(u"FactPrice"_s).isNull()) {
+        AdsDetail->fieldByName(u"FactPrice"_s).setValue(AdsDetail->fieldByName(u"AcPrice"_s).value());
+        return; // the price's own rule computes the difference
+    }
+    const pellure::CountDifference d = pellure::countDifference(AdsDetail->fieldByName(u"AcQty"_s).asFloat(),
+                                                                AdsDetail->fieldByName(u"FactQty"_s).asFloat(),
+                                                                AdsDetail->fieldByName(u"FactPrice"_s).asFloat(), pointLen());
+    AdsDetail->fieldByName(u"LoQty"_s).setValue(plat::Variant(d.qty));
+    AdsDetail->fieldByName(u"loAmt"_s).setValue(plat::Variant(d.amount));
+}
+
+void TFmStockCheck::NewMaster(plat::ClientDataSet &m)
+{
+    if (ICommonFunction *cf = CommonFunction())
+        m.fieldByName(u"BillNo"_s).setAsString(cf->GetBillNo(Kind.numberingKey, QString()));
+    m.fieldByName(u"DeptId"_s).setAsString(FDeptId);
+    m.fieldByName(u"FDate"_s).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    FMasterLookup = true; // the user's own id, not a typed code
+    m.fieldByName(u"EmpNo"_s).setAsString(userId());
+    FMasterLookup = false;
+    RefreshDetail();
+}
+
+void TFmStockCheck::ActNewExecute()
+{
+    plat::ClientDataSet open;
+    if (FetchData(&open, u"select BillNo from StockCheck where bTrans=0 "_s) && !open.isEmpty()
+        && MsgYesnoBox(u"系统已经检测到存在没有完成的盘点单据,\r在这种情况下你创建盘点单据的话，会影响库存数据的准确性,\r\r======>继续吗?"_s) != 6)
+        return;
+    QString dept;
+    bool all = false;
+    if (!NewCheck(dept, all))
+        return;
+    LogonInfo *li = Logon();
+    ICommonFunction *cf = CommonFunction();
+    if (li && !li->bCkAcc && cf && !cf->CheckckPriv(dept, li->ckAcclst)) {
+        MsgErrBox(u"请确定您对["_s + dept + u"-仓库]有访问权限!"_s);
+        return;
+    }
+    FDeptId = dept;
+    FAllGoods = all;
+    struct Forget
+    {
+        TFmStockCheck *w;
+        ~Forget()
+        {
+            w->FDeptId.clear();
+            w->FAllGoods = false;
+        }
+    } forget{this};
+    TFmStockBill::ActNewExecute();
+    if (FBillState != EmInsert)
+        return;
+    const QString billNo = AdsMaster->fieldByName(u"BillNo"_s).asString();
+    ActSaveExecute();
+    if (FBillState != EmBrowse)
+        return;
+    NewCheckDtl(billNo, dept, all);
+    ActRefreshExecute();
+}
+
+bool TFmStockCheck::NewCheckDtl(const QString &billNo, const QString &deptId, bool allGoods)
+{
+    QString err;
+    if (ExecMySql(newCheckDtlSql(billNo, deptId, allGoods), err, true))
+        return true;
+    MsgErrBox(err);
+    return false;
+}
+
+bool TFmStockCheck::PrepareSave()
+{
+    // A count has no master totals; its warehouse was checked when it was created.
+    if (AdsDetail->isActive() && AdsDetail->state() != plat::DataSetState::Browse)
+        AdsDetail->post();
+    return true;
+}
+
+void TFmStockCheck::SearchTyped(const QString &text)
+{
+    if (!AdsDetail->isActive())
+        return;
+    if (text.trimmed().isEmpty()) {
+        AdsDetail->setFiltered(false);
+        return;
+    }
+    plat::LocateOptions o;
+    o.caseInsensitive = true;
+    o.partialKey = true;
+    if (!AdsDetail->locate(u"Goodsid"_s, plat::Variant(text), o))
+        AdsDetail->locate(u"GoodsName"_s, plat::Variant(text), o);
+}
+
+void TFmStockCheck::SearchEntered()
+{
+    if (!AdsDetail->isActive())
+        return;
+    const QString p = plat::sqlQuoted(u"%"_s + EdSearch->text() + u"%"_s);
+    AdsDetail->setFilter(QStringLiteral("Goodsid like %1 or Goodsname like %1").arg(p));
+    AdsDetail->setFiltered(true);
+    EdSearch->setFocus();
+    EdSearch->selectAll();
+}
+
+bool TFmStockCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EdSearch && event->type() == QEvent::KeyPress && AdsDetail->isActive()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Up) {
+            AdsDetail->prior();
+            return true;
+        }
+        if (key == Qt::Key_Down) {
+            AdsDetail->next();
+            return true;
+        }
+    }
+    return TFmStockBill::eventFilter(watched, event);
+}

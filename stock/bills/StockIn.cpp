@@ -1,0 +1,150 @@
+#include "StockIn.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "SqlQuote.h"
+
+#include <QLabel>
+#include <QToolBar>
+
+using namespace Qt::StringLiterals;
+
+TFmStockIn::TFmStockIn(QWidget *parent)
+    : TFmStockBill(pellure::stockInKind(), parent)
+{
+    addText(u"单据号:"_s, u"BillNo"_s, true);
+    EdDate = addDate(u"入库日期:"_s, u"FDate"_s);
+    addPicker(u"入库仓库:"_s, u"Deptid"_s, u"DeptName"_s, Picker::Warehouse);
+    addPicker(u"供应商:"_s, u"ProvNo"_s, u"ProvCName"_s, Picker::Provider);
+    addPicker(u"验收人:"_s, u"Accepter"_s, u"EmpcName"_s, Picker::Employee);
+    addText(u"原始单号:"_s, u"OriginNo"_s);
+    addText(u"发票号:"_s, u"InvoiceNo"_s);
+    addText(u"采购单号:"_s, u"pBillNo"_s, true);
+    addText(u"备注:"_s, u"Remark"_s);
+    addText(u"制单人:"_s, u"CreaterName"_s, true);
+    addText(u"审核人:"_s, u"TransferName"_s, true);
+    setDetailColumns({{u"ItemNo"_s, u"项次"_s}, {u"Goodsid"_s, u"物品编号"_s}, {u"GoodsName"_s, u"物品名称"_s},
+                      {u"Specs"_s, u"规格"_s}, {u"PdcAddr"_s, u"产地"_s}, {u"Unit"_s, u"单位"_s}, {u"Qty"_s, u"数量"_s},
+                      {u"Price"_s, u"单价"_s}, {u"Amount"_s, u"金额"_s}, {u"Remark"_s, u"备注"_s}});
+
+    ActImportPur = new TxAction(u"&R导入"_s, 2, u"新增"_s, this);
+    ActImportPur->setToolTip(u"导入采购单"_s);
+    ActImportPur->setHandler([this] { ActImportPurExecute(); });
+    addAction(ActImportPur);
+    MdToolBar->insertAction(ActAudit, ActImportPur);
+}
+
+void TFmStockIn::NewMaster(plat::ClientDataSet &m)
+{
+    TFmStockBill::NewMaster(m);
+    FPurQty = 0;
+}
+
+void TFmStockIn::Displayinfo()
+{
+    TFmStockBill::Displayinfo();
+    if (ActImportPur)
+        ActImportPur->setEnabled((FBillState == EmModify || FBillState == EmInsert) && CheckUserPriv(2, metaObject()->className()));
+    if (LblHint)
+        LblHint->clear();
+}
+
+void TFmStockIn::GoodsResolved(const QString &goodsId, plat::ClientDataSet &)
+{
+    const QString sql = QStringLiteral("select top 1 g.Fdate,g.Goodsid,g1.cname goodsname,d.cname deptname,g.price,g.Qty,g.Amount from "
+                                       "goodsinout g  join depart d on g.deptid=d.departid  join goods  g1 on g.goodsid=g1.goodsid  "
+                                       "where g.goodsid=%1 and g.inoutid=4  and g.deptid like %2 order by g.Fdate desc ")
+                            .arg(plat::sqlQuoted(goodsId), plat::sqlQuoted(AdsMaster->fieldByName(u"Deptid"_s).asString() + u"%"_s));
+    plat::ClientDataSet last;
+    if (FetchData(&last, sql) && !last.isEmpty()) {
+        auto num = [&](const char *f) { return QString::number(last.fieldByName(QLatin1String(f)).asFloat(), 'f', 2); };
+        LblHint->setText(QStringLiteral("上次入库:%1][数量:%2][单价:%3][金额:%4][日期:%5]")
+                             .arg(last.fieldByName(u"goodsname"_s).asString(), num("Qty"), num("price"), num("Amount"),
+                                  last.fieldByName(u"Fdate"_s).asString()));
+    } else {
+        LblHint->clear();
+    }
+}
+
+void TFmStockIn::ActImportPurExecute()
+{
+    if (browsing())
+        return;
+    ICommonFunction *cf = CommonFunction();
+    if (!cf)
+        return;
+    QString orderNo, deptId, deptName, provNo, provName;
+    bool all = false;
+    plat::ClientDataSet lines;
+    plat::ClientDataSet *linesPtr = &lines;
+    QStringList items;
+    double qty = 0;
+    if (!cf->selectProvBill(orderNo, deptId, deptName, provNo, provName, all, linesPtr, items, qty))
+        return;
+    ImportPurchase(orderNo, deptId, deptName, provNo, provName, all, lines, items, qty);
+}
+
+void TFmStockIn::ImportPurchase(const QString &orderNo, const QString &deptId, const QString &deptName, const QString &provNo,
+                                const QString &provName, bool all, plat::ClientDataSet &orderLines, const QStringList &itemNos,
+                                double orderQty)
+{
+    if (AdsMaster->state() == plat::DataSetState::Browse)
+        AdsMaster->edit();
+    AdsMaster->fieldByName(u"pBillNo"_s).setAsString(orderNo);
+    AdsMaster->fieldByName(u"Deptid"_s).setAsString(deptId);
+    AdsMaster->fieldByName(u"DeptName"_s).setAsString(deptName);
+    AdsMaster->fieldByName(u"ProvNo"_s).setAsString(provNo);
+    AdsMaster->fieldByName(u"ProvCName"_s).setAsString(provName);
+    FPurQty = orderQty;
+
+    if (AdsDetail->state() != plat::DataSetState::Browse)
+        AdsDetail->cancel();
+    while (!AdsDetail->isEmpty()) {
+        AdsDetail->first();
+        AdsDetail->remove();
+    }
+    StatusShown status(FMainForm, u"正在导入明细,请稍候..."_s);
+    // The order's line columns from Goodsid on match the receipt's by position.
+    static const char *const target[] = {"Goodsid", "GoodsName", "Specs", "PdcAddr", "Unit", "Qty", "Price", "Amount", "Remark"};
+    if (!orderLines.isActive())
+        return;
+    for (orderLines.first(); !orderLines.eof(); orderLines.next()) {
+        if (!all && !itemNos.contains(orderLines.fieldByName(u"ItemNo"_s).asString()))
+            continue;
+        AdsDetail->append();
+        for (int i = 0; i < 9 && i + 2 < orderLines.fieldCount(); ++i)
+            AdsDetail->fieldByName(QLatin1String(target[i])).setValue(orderLines.field(i + 2).value());
+        AdsDetail->post();
+    }
+    AdsDetail->first();
+}
+
+bool TFmStockIn::Audit(const QString &Sql, QString &Err)
+{
+    const bool ok = TFmStockBill::Audit(Sql, Err);
+    const QString order = AdsMaster->fieldByName(u"pBillNo"_s).asString();
+    if (!ok || order.isEmpty())
+        return ok;
+    const double qty = AdsMaster->fieldByName(u"GoodsQty"_s).asFloat();
+    const double amount = AdsMaster->fieldByName(u"GoodsAmt"_s).asFloat();
+    const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, qty, FPurQty);
+    QString err;
+    if (u.askComplete) {
+        if (MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) != 6)
+            return ok;
+        if (!ExecMySql(pellure::orderStateSql(1, order), err, true)) {
+            MsgErrBox(u"更新标志失败\r"_s + err);
+            return ok;
+        }
+    } else if (u.state) {
+        if (!ExecMySql(pellure::orderStateSql(*u.state, order), err, true)) {
+            MsgErrBox(u"更新标志失败\r"_s + err);
+            return ok;
+        }
+    }
+    if (u.setArrival && !ExecMySql(pellure::orderArrivalSql(qty, amount, order), err, true))
+        MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
+    return ok;
+}

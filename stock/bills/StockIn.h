@@ -1,0 +1,31 @@
+// TFmStockIn: goods received into a warehouse, usually imported from a purchase order. Its
+// audit books the receipt on the server and then moves the order to complete (after a yes)
+// or partly received and records what arrived.
+#pragma once
+
+#include "StockBill.h"
+
+class TFmStockIn : public TFmStockBill
+{
+    Q_OBJECT
+public:
+    explicit TFmStockIn(QWidget *parent = nullptr);
+
+    TxAction *ActImportPur = nullptr;
+    // The ordered total quantity of the order last imported in this window.
+    double FPurQty = 0;
+
+    // Copies the chosen lines of an order (all when all is set) into the receipt in place
+    // of its lines, with the order's warehouse and supplier.
+    void ImportPurchase(const QString &orderNo, const QString &deptId, const QString &deptName, const QString &provNo,
+                        const QString &provName, bool all, plat::ClientDataSet &orderLines, const QStringList &itemNos,
+                        double orderQty);
+    void ActImportPurExecute();
+
+    bool Audit(const QString &Sql, QString &Err) override;
+    void Displayinfo() override;
+
+protected:
+    void NewMaster(plat::ClientDataSet &master) override;
+    void GoodsResolved(const QString &goodsId, plat::ClientDataSet &goodsRow) override;
+};

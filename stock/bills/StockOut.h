@@ -1,0 +1,24 @@
+// TFmStockOut: goods issued from a warehouse to a department, optionally for a pump truck.
+// Lines are priced from the stock layers the cost method takes first; the window warns
+// when the warehouse lacks the quantity at the line's price, checks the truck number at
+// save and, before the audit, offers to correct prices that differ from the layers'.
+#pragma once
+
+#include "StockBill.h"
+
+class TFmStockOut : public TFmStockBill
+{
+    Q_OBJECT
+public:
+    explicit TFmStockOut(QWidget *parent = nullptr);
+
+    bool CheckGoodsQty(const QString &deptId, const QString &goodsId, double price, double qty, const QString &unit);
+    bool CheckCar(const QString &carNo);
+    bool PrepareSave() override;
+    void ActAuditExecute() override;
+
+protected:
+    void GoodsResolved(const QString &goodsId, plat::ClientDataSet &goodsRow) override;
+    void AmountChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

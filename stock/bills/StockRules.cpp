@@ -1,0 +1,312 @@
+#include "StockRules.h"
+
+#include "DataHelpers.h"
+#include "SqlQuote.h"
+
+#include <cmath>
+
+namespace pellure {
+
+namespace {
+
+QString linesSql(const QString &table)
+{
+    return QStringLiteral("select d.*,g.cName GoodsName,g.Specs,g.PdcAddr from %1 d left join Goods g on d.Goodsid=g.Goodsid "
+                          "where d.BillNo=:BillNo order by d.ItemNo")
+        .arg(table);
+}
+
+// Names of the creating and auditing users, shown by every document.
+const QLatin1String kUsers(" left join Operator o1 on s.Creater=o1.userid left join Operator o2 on s.Transfer=o2.userid ");
+const QLatin1String kUserNames(",o1.opername CreaterName,o2.opername TransferName");
+
+StockDocKind makeStockIn()
+{
+    StockDocKind k;
+    k.className = QStringLiteral("TFmStockIn");
+    k.caption = QStringLiteral("物品入库单");
+    k.masterTable = QStringLiteral("StockIn");
+    k.detailTable = QStringLiteral("StockInDtl");
+    k.numberingKey = QStringLiteral("StockIn");
+    k.dateField = QStringLiteral("FDate");
+    k.kindField = QStringLiteral("InoutId");
+    k.kindValue = 4;
+    k.masterDesc = QStringLiteral("入库单主表");
+    k.detailDesc = QStringLiteral("入库单明细记录");
+    k.loadingText = QStringLiteral("正在进入入库系统...");
+    k.masterSql = QStringLiteral("select s.*,d.cName DeptName,p.ProvCName,e.EmpcName") + kUserNames
+                  + QStringLiteral(" from StockIn s left join Depart d on s.Deptid=d.DepartId left join provider p on s.ProvNo=p.ProvNo "
+                                   "left join employees e on s.Accepter=e.EmpNo")
+                  + kUsers + QStringLiteral("order by s.FDate desc,s.BillNo desc");
+    k.detailSql = linesSql(k.detailTable);
+    k.auditTemplate = QStringLiteral("Exec Proc_AuditInStockBill %1,%2");
+    k.unAuditTemplate = QStringLiteral("exec Proc_unAuditInStockBill %1,%2");
+    k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockIn");
+    k.warehouseOnly = true;
+    k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
+                 {QStringLiteral("ProvNo"), QStringLiteral("ProvCName"), LookupTable::Provider},
+                 {QStringLiteral("Accepter"), QStringLiteral("EmpcName"), LookupTable::Employee}};
+    k.negativeEntryText = QStringLiteral("数量不能小于零!!!!!");
+    k.refuseNegativeAtSave = true;
+    k.goodsMissing = GoodsMissing::QuickEntry;
+    k.price = PriceProposal::HighestPurchase;
+    k.pausedCheck = true;
+    k.priceNeedsRight = true;
+    return k;
+}
+
+StockDocKind makeStockOut()
+{
+    StockDocKind k;
+    k.className = QStringLiteral("TFmStockOut");
+    k.caption = QStringLiteral("物品出库");
+    k.masterTable = QStringLiteral("StockOut");
+    k.detailTable = QStringLiteral("StockOutDtl");
+    k.numberingKey = QStringLiteral("StockOut");
+    k.dateField = QStringLiteral("FDate");
+    k.kindField = QStringLiteral("inoutkind");
+    k.kindValue = 29;
+    k.masterDesc = QStringLiteral("出库单主表");
+    k.detailDesc = QStringLiteral("出库单明细记录");
+    k.loadingText = QStringLiteral("正在进入出库系统...");
+    k.masterSql = QStringLiteral("select s.*,d.cName DeptName,a.cName AccDeptName,e.EmpcName EmpName,k.Remark InoutKindName") + kUserNames
+                  + QStringLiteral(" from StockOut s left join Depart d on s.Deptid=d.DepartId left join Depart a on s.AccDeptid=a.DepartId "
+                                   "left join employees e on s.EmpNo=e.EmpNo left join Inoutkinds k on s.inoutkind=k.Inoutid")
+                  + kUsers + QStringLiteral("order by s.FDate desc,s.BillNo desc");
+    k.detailSql = linesSql(k.detailTable);
+    k.auditTemplate = QStringLiteral("Exec Proc_AuditStockOutBill %1,%2");
+    k.unAuditTemplate = QStringLiteral("exec Proc_unAuditOutStockBill %1,%2");
+    k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockOut");
+    k.warehouseOnly = true;
+    k.departFields = {QStringLiteral("AccDeptid")};
+    k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
+                 {QStringLiteral("AccDeptid"), QStringLiteral("AccDeptName"), LookupTable::Depart},
+                 {QStringLiteral("EmpNo"), QStringLiteral("EmpName"), LookupTable::Employee}};
+    k.cutPrice = false;
+    k.negativeEntryText = QStringLiteral("数量不能小于零!!!");
+    k.refuseNegativeAtSave = true;
+    k.noWarehouseText = QStringLiteral("请选择出货仓库!");
+    k.priceNeedsRight = true;
+    return k;
+}
+
+StockDocKind makeStockReturn()
+{
+    StockDocKind k;
+    k.className = QStringLiteral("TFmStockRtn");
+    k.caption = QStringLiteral("物品退货");
+    k.masterTable = QStringLiteral("StockReturn");
+    k.detailTable = QStringLiteral("StockReturnDtl");
+    k.numberingKey = QStringLiteral("StockReturn");
+    k.dateField = QStringLiteral("Fdate");
+    k.kindField = QStringLiteral("inoutkind");
+    k.kindValue = 32;
+    k.masterDesc = QStringLiteral("退货单主表");
+    k.detailDesc = QStringLiteral("退货单明细记录");
+    k.loadingText = QStringLiteral("正在进退货系统...");
+    k.masterSql = QStringLiteral("select s.*,d.cName DeptName,p.ProvCName ProvName,e.EmpcName EmpName,k.Remark InoutKindName") + kUserNames
+                  + QStringLiteral(" from StockReturn s left join Depart d on s.Deptid=d.DepartId left join provider p on s.ProvNo=p.ProvNo "
+                                   "left join employees e on s.EmpNo=e.EmpNo left join Inoutkinds k on s.inoutkind=k.Inoutid")
+                  + kUsers + QStringLiteral("order by s.Fdate desc,s.BillNo desc");
+    k.detailSql = linesSql(k.detailTable);
+    k.auditTemplate = QStringLiteral("Exec Proc_AuditStockReturn %1,%2");
+    k.unAuditTemplate = QStringLiteral("Exec Proc_unAuditStockReturn %1,%2");
+    k.finderModule = QStringLiteral("Pellure.bpl;TfmQryStockReturn");
+    k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
+                 {QStringLiteral("ProvNo"), QStringLiteral("ProvName"), LookupTable::Provider},
+                 {QStringLiteral("EmpNo"), QStringLiteral("EmpName"), LookupTable::Employee}};
+    k.cutPrice = false;
+    // Returns refuse negative quantities as their audit does: a negative return would book
+    // stock the wrong way.
+    k.negativeEntryText = QStringLiteral("数量不能小于零!!!");
+    k.refuseNegativeAtSave = true;
+    k.noWarehouseText = QStringLiteral("请选择退货仓库!");
+    return k;
+}
+
+StockDocKind makeStockBack()
+{
+    StockDocKind k = makeStockReturn();
+    k.className = QStringLiteral("TFmStockBack");
+    k.caption = QStringLiteral("领用退回");
+    k.masterTable = QStringLiteral("StockBack");
+    k.detailTable = QStringLiteral("StockBackDtl");
+    k.numberingKey = QStringLiteral("StockBack");
+    k.kindField = QStringLiteral("inoutid");
+    k.kindValue = 8;
+    k.masterDesc = QStringLiteral("退回单主表");
+    k.detailDesc = QStringLiteral("退回单明细记录");
+    k.loadingText = QStringLiteral("正在进入领用退回系统...");
+    k.masterSql = QStringLiteral("select s.*,d.cName DeptName,b.cName backdeptname,e.EmpcName,k.Remark InoutKindName") + kUserNames
+                  + QStringLiteral(" from StockBack s left join Depart d on s.Deptid=d.DepartId left join Depart b on s.backdeptid=b.DepartId "
+                                   "left join employees e on s.Accepter=e.EmpNo left join Inoutkinds k on s.inoutid=k.Inoutid")
+                  + kUsers + QStringLiteral("order by s.Fdate desc,s.BillNo desc");
+    k.detailSql = linesSql(k.detailTable);
+    k.auditTemplate = QStringLiteral("Exec Proc_AuditStockBack %1,%2");
+    k.unAuditTemplate = QStringLiteral("Exec Proc_unAuditStockBack %1,%2");
+    k.finderModule = QStringLiteral("Pellure.bpl;TfmQryStockBack");
+    k.departFields = {QStringLiteral("backdeptid")};
+    k.lookups.clear();
+    return k;
+}
+
+StockDocKind makePurchase()
+{
+    StockDocKind k;
+    k.className = QStringLiteral("TFmPurchase");
+    k.caption = QStringLiteral("物品采购单");
+    k.masterTable = QStringLiteral("Purchase");
+    k.detailTable = QStringLiteral("PurchaseDtl");
+    k.numberingKey = QStringLiteral("Purchase");
+    k.dateField = QStringLiteral("Fdate");
+    k.masterDesc = QStringLiteral("采购单主表");
+    k.detailDesc = QStringLiteral("采购单明细记录");
+    k.loadingText = QStringLiteral("正在进入采购系统...");
+    k.masterSql = QStringLiteral("select s.*,p.ProvCName ProvName,e.EmpcName,d.cName DeptName,r.cName reqdeptname") + kUserNames
+                  + QStringLiteral(" from Purchase s left join provider p on s.ProvNo=p.ProvNo left join employees e on s.EmpNo=e.EmpNo "
+                                   "left join Depart d on s.Deptid=d.DepartId left join Depart r on s.reqDeptid=r.DepartId")
+                  + kUsers + QStringLiteral("order by s.CreateTime desc,s.BillNo desc");
+    k.detailSql = QStringLiteral("select d.*,g.cName GoodsName,g.Specs,g.PdcAddr from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
+                                 "where d.BillNO=:BillNo order by d.ItemNo");
+    k.auditTemplate = QStringLiteral("update purchase set bTrans=1,Transfer=%2 where billNo=%1");
+    k.unAuditTemplate = QStringLiteral("update purchase set bTrans=0,Transfer=%2 where billNo=%1");
+    k.finderModule = QStringLiteral("Pellure.bpl;TFmQryPurchase");
+    k.departFields = {QStringLiteral("reqDeptid")};
+    k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
+                 {QStringLiteral("ProvNo"), QStringLiteral("ProvName"), LookupTable::Provider},
+                 {QStringLiteral("EmpNo"), QStringLiteral("EmpcName"), LookupTable::Employee}};
+    k.goodsMissing = GoodsMissing::QuickEntry;
+    k.price = PriceProposal::Purchase;
+    k.pausedCheck = true;
+    return k;
+}
+
+StockDocKind makeStockCheck()
+{
+    StockDocKind k;
+    k.className = QStringLiteral("TFmStockCheck");
+    k.caption = QStringLiteral("物品盘点");
+    k.masterTable = QStringLiteral("StockCheck");
+    k.detailTable = QStringLiteral("StockCheckDtl");
+    k.numberingKey = QStringLiteral("StockCheck");
+    k.dateField = QStringLiteral("FDate");
+    k.masterDesc = QStringLiteral("盘点单主表");
+    k.detailDesc = QStringLiteral("盘点单明细记录");
+    k.loadingText = QStringLiteral("正在进入盘点系统...");
+    k.masterSql = QStringLiteral("select s.*,d.cName DeptName,e.EmpcName") + kUserNames
+                  + QStringLiteral(" from StockCheck s left join Depart d on s.DeptId=d.DepartId left join employees e on s.EmpNo=e.EmpNo")
+                  + kUsers + QStringLiteral("order by s.FDate desc,s.BillNo desc");
+    k.detailSql = linesSql(k.detailTable);
+    k.auditTemplate = QStringLiteral("Exec Proc_AuditStockCheck %1,%2");
+    k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockCheck");
+    k.warehouseField = QStringLiteral("DeptId");
+    return k;
+}
+
+QString fixed(double v, int decimals)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+} // namespace
+
+const StockDocKind &stockInKind()
+{
+    static const StockDocKind k = makeStockIn();
+    return k;
+}
+const StockDocKind &stockOutKind()
+{
+    static const StockDocKind k = makeStockOut();
+    return k;
+}
+const StockDocKind &stockReturnKind()
+{
+    static const StockDocKind k = makeStockReturn();
+    return k;
+}
+const StockDocKind &stockBackKind()
+{
+    static const StockDocKind k = makeStockBack();
+    return k;
+}
+const StockDocKind &purchaseKind()
+{
+    static const StockDocKind k = makePurchase();
+    return k;
+}
+const StockDocKind &stockCheckKind()
+{
+    static const StockDocKind k = makeStockCheck();
+    return k;
+}
+
+double lineAmount(double qty, double price, int pointLen, bool cutPrice)
+{
+    const double q = keskar::getMyVal(qty, 2);
+    const double p = cutPrice ? keskar::getMyVal(price, 4) : price;
+    return keskar::roundEx(q * p, pointLen);
+}
+
+QString auditStatement(const QString &tpl, const QString &billNo, const QString &userId)
+{
+    return tpl.arg(plat::sqlQuoted(billNo), plat::sqlQuoted(userId));
+}
+
+QString prefixLookupSql(LookupTable table, const QString &typed)
+{
+    const QString p = plat::sqlQuoted(typed + QLatin1Char('%'));
+    switch (table) {
+    case LookupTable::Depart:
+        return QStringLiteral("select Departid,cName from Depart where Departid like %1 or cName like %1").arg(p);
+    case LookupTable::Provider:
+        return QStringLiteral("select provNo,ProvcName from provider where provno like %1 or provcName like %1").arg(p);
+    case LookupTable::Employee:
+        return QStringLiteral("select EmpNo,EmpcName from employees where empno like %1 or EmpcName like %1 or EmpeName like %1").arg(p);
+    }
+    return {};
+}
+
+OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, double receiptQty, double orderQty)
+{
+    OrderUpdate u;
+    if (orderNo.isEmpty())
+        return u;
+    u.setArrival = true;
+    if (receiptQty >= orderQty)
+        u.askComplete = true;
+    else if (receiptQty > 0)
+        u.state = 2;
+    return u;
+}
+
+QString orderStateSql(int state, const QString &orderNo)
+{
+    return QStringLiteral("update purchase set iState=%1 where BillNo=%2").arg(state).arg(plat::sqlQuoted(orderNo));
+}
+
+QString orderArrivalSql(double qty, double amount, const QString &orderNo)
+{
+    return QStringLiteral(" update purchase set PurQty=%1,purAmt=%2 where BillNo=%3")
+        .arg(fixed(qty, 2), fixed(amount, 2), plat::sqlQuoted(orderNo));
+}
+
+CountDifference countDifference(double bookQty, double countedQty, double countedPrice, int pointLen)
+{
+    CountDifference d;
+    d.qty = countedQty - bookQty;
+    d.amount = keskar::roundEx(keskar::getMyVal(d.qty, 2) * keskar::getMyVal(countedPrice, 4), pointLen);
+    return d;
+}
+
+QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double price, double qty)
+{
+    const QString d = plat::sqlQuoted(deptId), g = plat::sqlQuoted(goodsId), u = plat::sqlQuoted(unit);
+    const QString p = fixed(price, 4);
+    return QStringLiteral("select goodsid from(select Goodsid,deptid,unit,price,sum(Qty) Qty from GoodsStock  where Deptid=%1 and "
+                          "Goodsid=%2 and unit=%3 and price=%4 group by Goodsid,deptid,unit,price) a  where a.Qty>=%5 and "
+                          "price=%4 and goodsid=%2 and deptid=%1 and unit=%3")
+        .arg(d, g, u, p, fixed(qty, 2));
+}
+
+} // namespace pellure

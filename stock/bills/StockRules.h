@@ -1,0 +1,108 @@
+// What sets the six stock documents apart, as data: tables, numbering key, movement kind,
+// audit statements, line pricing and the checks each applies. The bill window
+// (TFmStockBill) reads one StockDocKind and needs no per-document copy of its mechanics.
+// The plain rules here (line amounts, statements, purchase-order state after a receipt,
+// count differences) take no window, so tests drive them directly.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace pellure {
+
+// Which table a typed master code is looked up in by prefix.
+enum class LookupTable { Depart, Provider, Employee };
+
+// A master code field that resolves typed text to a code and a companion name.
+struct MasterLookup
+{
+    QString field;
+    QString nameField;
+    LookupTable table;
+};
+
+// What happens when a typed goods code matches no goods item.
+enum class GoodsMissing { QuickEntry, Picker };
+
+// Where a new line's proposed price comes from.
+enum class PriceProposal {
+    HighestPurchase, // the goods' highest purchase price
+    Issue,           // the layer the cost method takes first in the bill's warehouse
+    Purchase         // the latest receipt price
+};
+
+struct StockDocKind
+{
+    QString className;
+    QString caption;
+    QString masterTable;
+    QString detailTable;
+    QString numberingKey;
+    QString dateField;
+    QString kindField; // empty: the document carries no movement kind
+    int kindValue = 0;
+    QString masterDesc;
+    QString detailDesc;
+    QString loadingText;
+    QString masterSql; // every master, newest first, with the joined names
+    QString detailSql; // the lines of :BillNo with the goods' names
+    QString auditTemplate;   // %1 the bill number, %2 the user id, both quoted
+    QString unAuditTemplate; // empty: the document cannot be unaudited
+    QString finderModule;
+    QString warehouseField = QStringLiteral("Deptid");
+    bool warehouseOnly = false; // the warehouse field takes warehouses only
+    QStringList departFields;   // other department codes, checked at save
+    QList<MasterLookup> lookups;
+    bool cutPrice = true;             // the price is cut to 4 decimals for the amount
+    QString negativeEntryText;        // empty: negative quantities are accepted
+    bool refuseNegativeAtSave = false;
+    QString noWarehouseText;          // a new line needs the warehouse first
+    GoodsMissing goodsMissing = GoodsMissing::Picker;
+    PriceProposal price = PriceProposal::Issue;
+    bool pausedCheck = false;         // goods paused for purchase are refused
+    bool priceNeedsRight = false;     // the price column is editable only with the privileged right
+};
+
+const StockDocKind &purchaseKind();
+const StockDocKind &stockInKind();
+const StockDocKind &stockOutKind();
+const StockDocKind &stockReturnKind();
+const StockDocKind &stockBackKind();
+const StockDocKind &stockCheckKind();
+
+// The amount of a line: quantity cut to 2 decimals times the price (cut to 4 decimals when
+// cutPrice), rounded half away from zero to the company's decimals.
+double lineAmount(double qty, double price, int pointLen, bool cutPrice);
+
+// An audit or unaudit template filled with the quoted bill number and user id.
+QString auditStatement(const QString &tpl, const QString &billNo, const QString &userId);
+
+// The prefix look-up of a typed master code: code or name beginning with the text.
+QString prefixLookupSql(LookupTable table, const QString &typed);
+
+// What a receipt's audit does to the purchase order it was imported from.
+struct OrderUpdate
+{
+    bool askComplete = false;       // quantity reached: ask before marking it complete
+    std::optional<int> state;       // 2 partly received (1 only after a yes)
+    bool setArrival = false;        // write the receipt's quantity and amount as arrived
+};
+OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, double receiptQty, double orderQty);
+QString orderStateSql(int state, const QString &orderNo);
+QString orderArrivalSql(double qty, double amount, const QString &orderNo);
+
+// The difference of a count line: quantity and amount at the counted price.
+struct CountDifference
+{
+    double qty = 0;
+    double amount = 0;
+};
+CountDifference countDifference(double bookQty, double countedQty, double countedPrice, int pointLen);
+
+// The sufficiency check of an issue line: the rows come back only when the warehouse holds
+// at least qty at exactly this price and unit.
+QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double price, double qty);
+
+} // namespace pellure

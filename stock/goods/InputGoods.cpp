@@ -1,0 +1,175 @@
+#include "InputGoods.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "SqlQuote.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+TFmInputGoods::TFmInputGoods(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setWindowTitle(u"物品资料"_s);
+    auto *g = new QGridLayout(this);
+    int row = 0;
+    auto line = [&](const QString &label, QWidget *w, QWidget *extra = nullptr, QWidget *extra2 = nullptr) {
+        g->addWidget(new QLabel(label, this), row, 0);
+        g->addWidget(w, row, 1);
+        if (extra)
+            g->addWidget(extra, row, 2);
+        if (extra2)
+            g->addWidget(extra2, row, 3);
+        ++row;
+    };
+    EdGoodsid = new QLineEdit(this);
+    EdGoodsid->setReadOnly(true);
+    BtnNewNo = new QToolButton(this);
+    BtnNewNo->setText(u"..."_s);
+    BtnNewNo->setToolTip(u"获取商品编号"_s);
+    line(u"商品编号："_s, EdGoodsid, BtnNewNo);
+    EdName = new QLineEdit(this);
+    line(u"商品名称："_s, EdName);
+    EdKind = new QLineEdit(this);
+    BtnKind = new QToolButton(this);
+    BtnKind->setText(u"..."_s);
+    EdKindName = new QLineEdit(this);
+    EdKindName->setReadOnly(true);
+    line(u"商品分类："_s, EdKind, BtnKind, EdKindName);
+    CbUnit = new QComboBox(this);
+    CbUnit->setEditable(true);
+    line(u"单位："_s, CbUnit);
+    EdSpecs = new QLineEdit(this);
+    line(u"规格："_s, EdSpecs);
+    EdPym = new QLineEdit(this);
+    line(u"拼音码："_s, EdPym);
+    BtnOk = new QPushButton(u"&O确定"_s, this);
+    g->addWidget(BtnOk, row, 1);
+
+    connect(BtnNewNo, &QToolButton::clicked, this, [this] { plat::guarded([this] { DrawNumber(); }); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
+    connect(EdName, &QLineEdit::textChanged, this, [this](const QString &name) {
+        if (FMainForm)
+            if (IHzSpell *hz = FMainForm->GetHzSpell())
+                EdPym->setText(hz->PyHeadOfHz(name));
+    });
+    connect(BtnKind, &QToolButton::clicked, this, [this] {
+        plat::guarded([this] {
+            QString id, name;
+            if (ICommonFunction *cf = CommonFunction())
+                if (cf->SelectMainKinds(id, name)) {
+                    EdKind->setText(id);
+                    EdKindName->setText(name);
+                }
+        });
+    });
+    connect(EdKind, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { LookUpKind(); }); });
+}
+
+void TFmInputGoods::onShow()
+{
+    TBaseFm::onShow();
+    plat::ClientDataSet units;
+    CbUnit->clear();
+    if (FetchData(&units, u"select Distinct(unit) from Goods"_s))
+        for (units.first(); !units.eof(); units.next())
+            if (!units.field(0).asString().isEmpty())
+                CbUnit->addItem(units.field(0).asString());
+    CbUnit->setCurrentText(QString());
+    DrawNumber();
+    EdName->setFocus();
+}
+
+void TFmInputGoods::DrawNumber()
+{
+    if (ICommonFunction *cf = CommonFunction())
+        EdGoodsid->setText(cf->GetBillNo(u"BGOODS"_s, QString()));
+}
+
+void TFmInputGoods::LookUpKind()
+{
+    const QString code = EdKind->text().trimmed();
+    if (code.isEmpty())
+        return;
+    plat::ClientDataSet k;
+    if (FetchData(&k, QStringLiteral("select KindName from MainKinds where Kindid=%1").arg(plat::sqlQuoted(code))) && !k.isEmpty()) {
+        EdKindName->setText(k.field(0).asString());
+        return;
+    }
+    EdKind->clear();
+    EdKindName->clear();
+    MsginfoBox(u"没有找到相关的物品分类资料!"_s);
+}
+
+QString TFmInputGoods::ExistsGoods(const QString &name)
+{
+    plat::ClientDataSet d;
+    QString out;
+    if (FetchData(&d, QStringLiteral("select Goodsid,cName from Goods where cName=%1").arg(plat::sqlQuoted(name))))
+        for (d.first(); !d.eof(); d.next())
+            out += u"编号："_s + d.field(0).asString() + u" 物品名称:"_s + d.field(1).asString() + u"\r"_s;
+    return out;
+}
+
+bool TFmInputGoods::SaveGoods()
+{
+    const QString dup = ExistsGoods(EdName->text());
+    if (!dup.isEmpty()) {
+        MsgErrBox(u"存在以下重复物品资料:\r------------------------\r"_s + dup);
+        return false;
+    }
+    auto q = [](const QString &s) { return plat::sqlQuoted(s); };
+    const QString sql = u"insert Goods(Goodsid,cName,specs,Unit,Pym,Deptid,GoodsKind,bUse) values  ("_s
+                        + QStringList{q(EdGoodsid->text()), q(EdName->text()), q(EdSpecs->text()), q(CbUnit->currentText()),
+                                      q(EdPym->text()), q(QString()), q(EdKind->text())}
+                              .join(u',')
+                        + u",1) "_s;
+    QString err;
+    if (!ExecMySql(sql, err, true)) {
+        // The item is not there: the dialog stays open with the server's reason.
+        MsgErrBox(u"保存物品资料出错!\r"_s + err);
+        return false;
+    }
+    return true;
+}
+
+void TFmInputGoods::BtnOkClick()
+{
+    if (EdName->text().trimmed().isEmpty()) {
+        MsgErrBox(u"物品名称不能为空!"_s);
+        return;
+    }
+    if (CbUnit->currentText().trimmed().isEmpty()) {
+        MsgErrBox(u"单位不能为空!"_s);
+        return;
+    }
+    if (EdKind->text().trimmed().isEmpty()) {
+        MsgErrBox(u"物品分类不能为空"_s);
+        return;
+    }
+    if (SaveGoods())
+        setModalResult(plat::mrOk);
+}
+
+namespace {
+QPointer<TFmInputGoods> g_inputGoods;
+}
+
+bool InputGoodsInfo(const QString &Name, QString &GoodsId)
+{
+    if (!g_inputGoods)
+        g_inputGoods = new TFmInputGoods;
+    g_inputGoods->EdName->setText(Name);
+    if (g_inputGoods->showModal() != plat::mrOk)
+        return false;
+    GoodsId = g_inputGoods->EdGoodsid->text();
+    return true;
+}

@@ -1,0 +1,47 @@
+// The stock window tests' fixture: the demo account set with the system started (two
+// decimals, oldest layer first, every warehouse allowed), two goods items and a warehouse
+// of the tests' own, and no stock documents left over from another test.
+#pragma once
+
+#include "ModuleWindowTest.h"
+
+#include "ClientDataSet.h"
+
+class StockFixture : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        shell->logon.bStart = true;
+        shell->logon.pointlen = 2;
+        shell->logon.PriceMode = 0;
+        shell->logon.bCkAcc = true;
+        execAll({
+            QStringLiteral("delete from GoodsStock where Goodsid like 'TG%'"),
+            QStringLiteral("delete from GoodsInout where Goodsid like 'TG%'"),
+            QStringLiteral("delete from StockAuditLog where BillNo like 'T%'"),
+            QStringLiteral("delete from Goods where Goodsid like 'TG%'"),
+            QStringLiteral("delete from Depart where DepartId='T9'"),
+            QStringLiteral("insert into Depart(DepartId,CName,bStock,bSys) values('T9','测试仓',1,0)"),
+            QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Pym,Specs,Unit,MaxPchPrice,MaxStock,MinStock,bUse,bPasuePur) "
+                           "values('TG01','001001','测试滤芯','CSLX','A型','个',12.5,100,2,1,0)"),
+            QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Pym,Specs,Unit,MaxPchPrice,MaxStock,MinStock,bUse,bPasuePur) "
+                           "values('TG02','001001','测试皮带','CSPD','B型','条',30,50,0,1,1)"),
+        });
+        for (const char *t : {"StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck", "Purchase"})
+            execAll({QStringLiteral("delete from %1Dtl where BillNo like 'T%' or BillNo in (select BillNo from %1 where Deptid='T9')")
+                         .arg(QLatin1String(t)),
+                     QStringLiteral("delete from %1 where BillNo like 'T%' or Deptid='T9'").arg(QLatin1String(t))});
+    }
+
+    static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+    // Sets a field of the current row as a user's edit does (the row put into edit state first).
+    static void set(plat::ClientDataSet *ds, const QString &field, const plat::Variant &value)
+    {
+        if (ds->state() == plat::DataSetState::Browse)
+            ds->edit();
+        ds->fieldByName(field).setValue(value);
+    }
+};

@@ -1,0 +1,201 @@
+// The stock-in window against the stand-in server: a receipt typed by hand and saved with
+// its totals in one step, the goods resolution with its proposed price and the paused and
+// unknown goods, the negative-quantity refusals, the audit's effect on the purchase order
+// and the import of chosen order lines.
+#include "StockFixture.h"
+
+#include "bills/StockIn.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StockInTest : public StockFixture
+{
+protected:
+    TFmStockIn *openWindow()
+    {
+        auto *w = open<TFmStockIn>(u"TFmStockIn"_s);
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    // A receipt of the given quantity of TG01 at 12.5 into warehouse 002, from order TCG1.
+    void receipt(const QString &billNo, double qty, const QString &order = u"TCG1"_s)
+    {
+        execAll({QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans,GoodsQty,GoodsAmt,pBillNo,Creater) "
+                                "values('%1','%2 08:00',4,'002','P001',0,%3,%4,'%5','admin')")
+                     .arg(billNo, today())
+                     .arg(qty)
+                     .arg(qty * 12.5)
+                     .arg(order),
+                 QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('%1',1,'TG01','个',%2,12.5,%3)")
+                     .arg(billNo)
+                     .arg(qty)
+                     .arg(qty * 12.5)});
+    }
+    void order()
+    {
+        execAll({u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
+                 "values('TCG1','P001','2026-01-01','002',1,0,10,125,0,0,'2026-01-01')"_s,
+                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',1,'TG01','个',4,12.5,50)"_s,
+                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',2,'TG01','个',3,12.5,37.5)"_s,
+                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',3,'TG01','个',3,12,36)"_s});
+    }
+    void audit(TFmStockIn *w, const QString &billNo)
+    {
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(billNo)));
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        w->ActAudit->execute();
+    }
+};
+
+TEST_F(StockInTest, NewReceiptResolvesTypedCodesAndSavesHeaderWithLineTotals)
+{
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    EXPECT_TRUE(billNo.startsWith(u"RK"_s)) << billNo.toStdString();
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"InoutId"_s).asInteger(), 4);
+    // A typed prefix gives the first matching warehouse; an unknown supplier keeps the text.
+    set(w->AdsMaster, u"Deptid"_s, u"T"_s);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"Deptid"_s).asString(), u"T9"_s);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"DeptName"_s).asString(), u"测试仓"_s);
+    set(w->AdsMaster, u"ProvNo"_s, u"ZZ'9"_s);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"ProvCName"_s).asString(), u"没有找到"_s);
+    set(w->AdsMaster, u"ProvNo"_s, u"P00"_s);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"ProvNo"_s).asString(), u"P001"_s);
+
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"测试滤"_s); // a part of the name finds the one item
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), u"TG01"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"GoodsName"_s).asString(), u"测试滤芯"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Unit"_s).asString(), u"个"_s);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Price"_s).asFloat(), 12.5); // the highest purchase price
+    set(w->AdsDetail, u"Qty"_s, 2.999);
+    set(w->AdsDetail, u"Price"_s, 1.23456);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Amount"_s).asFloat(), 3.69);
+    dialogs.expectMessage(u"数量不能小于零!!!!!"_s);
+    plat::guarded([&] { set(w->AdsDetail, u"Qty"_s, -1.0); }); // refused as the grid's edit is
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Qty"_s).asFloat(), 2.999) << "the refused value is not stored";
+
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"ItemNo"_s).asInteger(), 2);
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 4.0);
+    ASSERT_TRUE(w->ActSave->execute());
+    EXPECT_EQ(rows(QStringLiteral("select Deptid,ProvNo,GoodsQty,GoodsAmt,InoutId from StockIn where BillNo='%1'").arg(billNo)),
+              QStringList{u"T9|P001|7|53.69|4"_s});
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,Goodsid,Amount from StockInDtl where BillNo='%1' order by ItemNo").arg(billNo)),
+              (QStringList{u"1|TG01|3.69"_s, u"2|TG01|50"_s}));
+}
+
+TEST_F(StockInTest, PausedAndUnknownGoodsLeaveTheLineUnfilled)
+{
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    dialogs.expectMessage(u"物品暂停采购!"_s);
+    set(w->AdsDetail, u"Goodsid"_s, u"TG02"_s);
+    EXPECT_TRUE(w->AdsDetail->fieldByName(u"GoodsName"_s).asString().isEmpty());
+    // Unknown: No clears the code; Yes and a cancelled entry keep the typed text.
+    dialogs.expectMessage(u"没有找到[XQ77]资料,是否输入该物品资料"_s, plat::IdNo);
+    set(w->AdsDetail, u"Goodsid"_s, u"XQ77"_s);
+    EXPECT_TRUE(w->AdsDetail->fieldByName(u"Goodsid"_s).asString().isEmpty());
+    dialogs.expectMessage(u"没有找到[XQ77]资料"_s, plat::IdYes);
+    dialogs.expectDialog(u"TFmInputGoods"_s, [](QWidget *) { return int(plat::mrCancel); });
+    set(w->AdsDetail, u"Goodsid"_s, u"XQ77"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), u"XQ77"_s);
+}
+
+TEST_F(StockInTest, SaveRefusesNegativeLinesAndWarehousesTheUserMayNotUse)
+{
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    w->AdsMaster->fieldByName(u"Deptid"_s).setAsString(u"003"_s); // typed: a department, not a warehouse
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 1.0);
+    dialogs.expectMessage(u"[003]不是仓库"_s);
+    w->ActSave->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='%1'").arg(billNo)), u"0"_s);
+
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    shell->logon.bCkAcc = false;
+    shell->logon.ckAcclst = u"002;002001"_s;
+    dialogs.expectMessage(u"请确定您对[T9-仓库]有访问权限!"_s);
+    w->ActSave->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='%1'").arg(billNo)), u"0"_s);
+
+    shell->logon.ckAcclst = u"002;T9"_s;
+    ASSERT_TRUE(w->ActSave->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select GoodsQty from StockIn where BillNo='%1'").arg(billNo)), u"1"_s);
+}
+
+TEST_F(StockInTest, AuditMovesTheImportedOrder)
+{
+    struct Case
+    {
+        double qty;
+        int answer;        // to the completion question; 0: none asked
+        const char *order; // iState|PurQty after the audit (before: 0|5)
+        bool audited;
+    };
+    const Case cases[] = {
+        {10, plat::IdYes, "1|10", true},
+        {10, plat::IdNo, "0|5", true},
+        {4, 0, "2|4", true},
+        {0, 0, "0|0", true},
+        {-2, 0, "0|5", false}, // the audit procedure refuses: the order stays as it was
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.qty);
+        execAll({u"delete from PurchaseDtl where BillNO='TCG1'"_s, u"delete from Purchase where BillNo='TCG1'"_s});
+        order();
+        exec(u"update Purchase set PurQty=5 where BillNo='TCG1'"_s);
+        const QString bill = u"TRK%1"_s.arg(++n);
+        receipt(bill, c.qty);
+        TFmStockIn *w = openWindow();
+        w->FPurQty = 10; // the order was imported in this window
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(bill)));
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        if (c.answer)
+            dialogs.expectMessage(u"入库数量大于等于采购数量,是否标志采购单[TCG1]为完成状态?"_s, c.answer);
+        dialogs.expectMessage(c.audited ? u"审核成功!"_s : u"审核出错!"_s);
+        w->ActAudit->execute();
+        EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG1'"_s), QStringList{QString::fromLatin1(c.order)});
+        EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='%1'").arg(bill)), c.audited ? u"True"_s : u"False"_s);
+        EXPECT_EQ(w->AdsMaster->fieldByName(u"bTrans"_s).asBoolean(), c.audited) << "the window shows the server's state";
+    }
+}
+
+TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)
+{
+    order();
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 9.0);
+    plat::ClientDataSet lines;
+    ASSERT_TRUE(calls->getData(u"select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,d.Price,d.Amount,"
+                               "d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid where d.BillNO='TCG1' "
+                               "order by d.ItemNo"_s,
+                               lines));
+    w->ImportPurchase(u"TCG1"_s, u"002"_s, u"仓库"_s, u"P001"_s, u"示范机械配件公司"_s, false, lines, {u"1"_s, u"3"_s}, 10);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"pBillNo"_s).asString(), u"TCG1"_s);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"Deptid"_s).asString(), u"002"_s);
+    EXPECT_DOUBLE_EQ(w->FPurQty, 10);
+    QStringList got;
+    for (w->AdsDetail->first(); !w->AdsDetail->eof(); w->AdsDetail->next())
+        got << QStringLiteral("%1|%2|%3|%4|%5")
+                   .arg(w->AdsDetail->fieldByName(u"ItemNo"_s).asString(), w->AdsDetail->fieldByName(u"Goodsid"_s).asString(),
+                        w->AdsDetail->fieldByName(u"Qty"_s).asString(), w->AdsDetail->fieldByName(u"Price"_s).asString(),
+                        w->AdsDetail->fieldByName(u"Amount"_s).asString());
+    EXPECT_EQ(got, (QStringList{u"1|TG01|4|12.5|50"_s, u"2|TG01|3|12|36"_s}));
+}
+
+} // namespace

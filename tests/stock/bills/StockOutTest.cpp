@@ -1,0 +1,138 @@
+// The issue and return windows against the stand-in server: the sufficiency warning at the
+// line's price, the truck check at save, the price correction before the audit, and the
+// returns' refusals of lines without a warehouse and of negative quantities.
+#include "StockFixture.h"
+
+#include "bills/StockOut.h"
+#include "bills/StockReturns.h"
+
+#include "DbEditors.h"
+
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class StockOutTest : public StockFixture
+{
+protected:
+    void SetUp() override
+    {
+        StockFixture::SetUp();
+        // Warehouse T9 holds 5 of TG01 at 10.00 and 5 at 12.00.
+        execAll({u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',5,10,50)"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',5,12,60)"_s});
+    }
+    TFmStockOut *newIssue()
+    {
+        auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
+        EXPECT_TRUE(w && w->ActNew->execute());
+        return w;
+    }
+};
+
+TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsShort)
+{
+    TFmStockOut *w = newIssue();
+    dialogs.expectMessage(u"请选择出货仓库!"_s);
+    w->ActInsertSub->execute();
+    EXPECT_TRUE(w->AdsDetail->isEmpty());
+
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Price"_s).asFloat(), 10);
+    EXPECT_TRUE(w->LblHint->text().startsWith(u"库存数量:5.00,单价:"_s)) << w->LblHint->text().toStdString();
+    set(w->AdsDetail, u"Qty"_s, 5.0);
+    dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
+    set(w->AdsDetail, u"Qty"_s, 6.0);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Amount"_s).asFloat(), 60) << "the warning does not refuse";
+    set(w->AdsDetail, u"Qty"_s, 5.0);
+    set(w->AdsDetail, u"Price"_s, 12.0);
+    // With any priced layer taken first there is no check at all.
+    shell->logon.PriceMode = 2;
+    set(w->AdsDetail, u"Qty"_s, 500.0);
+    EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(StockOutTest, SaveRefusesAnUnknownTruckAndTheTruckFieldOnlyErases)
+{
+    TFmStockOut *w = newIssue();
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    set(w->AdsMaster, u"carno"_s, u"X9"_s);
+    set(w->AdsMaster, u"pcarid"_s, 7);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 1.0);
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    dialogs.expectMessage(u"车号输入不对!"_s);
+    w->ActSave->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockOut where BillNo='%1'").arg(billNo)), u"0"_s);
+
+    QWidget *car = w->masterEditor(u"carno"_s);
+    ASSERT_NE(car, nullptr);
+    car->setFocus();
+    QTest::keyClick(car, Qt::Key_5);
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"carno"_s).asString(), u"X9"_s);
+    QTest::keyClick(car, Qt::Key_End);
+    QTest::keyClick(car, Qt::Key_Backspace);
+    QTest::keyClick(car, Qt::Key_Backspace);
+    plat::commitEditors(w);
+    EXPECT_TRUE(w->AdsMaster->fieldByName(u"carno"_s).asString().isEmpty());
+    EXPECT_EQ(w->AdsMaster->fieldByName(u"pcarid"_s).asInteger(), 0);
+    ASSERT_TRUE(w->ActSave->execute());
+    EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt,inoutkind from StockOut where BillNo='%1'").arg(billNo)),
+              QStringList{u"1|10|29"_s});
+}
+
+TEST_F(StockOutTest, AuditOffersTheLayerPriceWithAllItsDecimals)
+{
+    shell->logon.pointlen = 4;
+    exec(u"update GoodsStock set Price=10.1234,Amount=50.617 where Goodsid='TG01' and Price=10"_s);
+    execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,pcarid) "
+                            "values('TCK1','%1 09:00','T9','003',29,0,2,20,0)").arg(today()),
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',2,10,20)"_s});
+    auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
+    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCK1"_s)));
+    dialogs.expectMessage(u"项次[1] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdYes);
+    dialogs.expectMessage(u"有1条记录已更新单价,是否继续审核?"_s, plat::IdNo);
+    w->ActAudit->execute();
+    EXPECT_EQ(rows(u"select Price,Amount from StockOutDtl where BillNo='TCK1'"_s), QStringList{u"10.1234|20.2468"_s});
+    EXPECT_EQ(rows(u"select bTrans,GoodsAmt from StockOut where BillNo='TCK1'"_s), QStringList{u"False|20.2468"_s});
+}
+
+TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)
+{
+    auto *rtn = open<TFmStockRtn>(u"TFmStockRtn"_s);
+    ASSERT_TRUE(rtn->ActNew->execute());
+    EXPECT_EQ(rtn->AdsMaster->fieldByName(u"inoutkind"_s).asInteger(), 32);
+    dialogs.expectMessage(u"请选择退货仓库!"_s);
+    rtn->ActInsertSub->execute();
+    set(rtn->AdsMaster, u"Deptid"_s, u"T9"_s);
+    set(rtn->AdsMaster, u"ProvNo"_s, u"P00"_s);
+    EXPECT_EQ(rtn->AdsMaster->fieldByName(u"ProvName"_s).asString(), u"示范机械配件公司"_s);
+    ASSERT_TRUE(rtn->ActInsertSub->execute());
+    set(rtn->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    dialogs.expectMessage(u"数量不能小于零!!!"_s);
+    plat::guarded([&] { set(rtn->AdsDetail, u"Qty"_s, -1.0); });
+    EXPECT_DOUBLE_EQ(rtn->AdsDetail->fieldByName(u"Qty"_s).asFloat(), 0);
+    set(rtn->AdsDetail, u"Qty"_s, 2.0);
+    const QString billNo = rtn->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    ASSERT_TRUE(rtn->ActSave->execute());
+    EXPECT_EQ(rows(QStringLiteral("select Deptid,ProvNo,GoodsQty,GoodsAmt from StockReturn where BillNo='%1'").arg(billNo)),
+              QStringList{u"T9|P001|2|20"_s});
+
+    auto *back = open<TFmStockBack>(u"TFmStockBack"_s);
+    ASSERT_TRUE(back->ActNew->execute());
+    EXPECT_EQ(back->AdsMaster->fieldByName(u"inoutid"_s).asInteger(), 8);
+    set(back->AdsMaster, u"backdeptid"_s, u"00"_s); // no prefix look-up here
+    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptid"_s).asString(), u"00"_s);
+    set(back->AdsMaster, u"Deptid"_s, u"T9"_s);
+    dialogs.expectMessage(u"没有找到[00]部门资料!"_s);
+    back->ActSave->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockBack where BillNo='%1'").arg(back->AdsMaster->fieldByName(u"BillNo"_s).asString())),
+              u"0"_s);
+}
+
+} // namespace
