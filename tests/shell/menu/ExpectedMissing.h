@@ -16,7 +16,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmStockBack",    // 领用退回
     "TFmStockCheck",   // 物品盘点
     // 工资管理
-    "TFmExpreStuctEmp", // 工资项目
     "TFmBankSet",      // 代发格式设置
     "TFmBankBaseWage", // 银行代发
     // 统计报表
