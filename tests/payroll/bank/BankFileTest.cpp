@@ -125,7 +125,12 @@ TEST(BankFile, SeparatorsAndDuplicates)
 {
     EXPECT_EQ(separatorOf(QStringLiteral("其它"), QString()), QString());
     EXPECT_EQ(separatorOf(QStringLiteral("未知"), QStringLiteral("#")), QString());
-    const QList<BankRow> rows{{QStringLiteral("1")}, {QStringLiteral("2")}, {QStringLiteral("1")}, {QStringLiteral("3")}, {QStringLiteral("1")}};
+    QList<BankRow> rows;
+    for (const char *id : {"1", "2", "1", "3", "1"}) {
+        BankRow r;
+        r.empId = QLatin1String(id);
+        rows << r;
+    }
     EXPECT_EQ(duplicateIds(rows), QStringList{QStringLiteral("1")});
     EXPECT_TRUE(duplicateIds(rows.mid(0, 2)).isEmpty());
 }

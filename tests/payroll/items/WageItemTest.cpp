@@ -32,16 +32,17 @@ protected:
         ModuleWindowTest::TearDown();
         cleanUp();
     }
-    // The demo's five items A01..A05 of account set 0 stay; whatever a test made goes.
+    // The demo's items (A01..A05 of account set 0, B01..B03 of set 1) stay; whatever a
+    // test made goes.
     void cleanUp()
     {
+        const QStringList demo{"A01", "A02", "A03", "A04", "A05", "B01", "B02", "B03"};
+        const QString kept = QStringLiteral("('A01','A02','A03','A04','A05','B01','B02','B03')");
         for (const QString &c : columns())
-            if (!QStringList{"A01", "A02", "A03", "A04", "A05"}.contains(c, Qt::CaseInsensitive) && c.size() == 3
-                && c.at(0).isLetter() && c.at(1).isDigit())
+            if (!demo.contains(c, Qt::CaseInsensitive) && c.size() == 3 && c.at(0).isLetter() && c.at(1).isDigit())
                 exec(QStringLiteral("alter table wage drop column %1").arg(c));
-        execAll({QStringLiteral("delete from sysFields where TableEName='Wage' and ColumnEName not in ('A01','A02','A03','A04','A05')"),
-                 QStringLiteral("delete from sysFields where TableEName='Wage' and gzAccid<>0"),
-                 QStringLiteral("delete from TablesProperty where tableName='Wage' and FieldName not in ('A01','A02','A03','A04','A05')"),
+        execAll({QStringLiteral("delete from sysFields where TableEName='Wage' and ColumnEName not in ") + kept,
+                 QStringLiteral("delete from TablesProperty where tableName='Wage' and FieldName not in ") + kept,
                  QStringLiteral("delete from GzAcclst where GzAccid in (7,8)")});
     }
     QStringList columns()
@@ -79,12 +80,15 @@ protected:
 TEST_F(WageItemTest, ListsTheWageItemsInDisplayOrderWithCaptions)
 {
     EXPECT_EQ(w->windowTitle(), QStringLiteral("工资项目"));
-    EXPECT_EQ(column(w->AdsMain, QStringLiteral("ColumnEName")), (QStringList{"A01", "A02", "A03", "A04", "A05"}));
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("ColumnEName")).filter(QStringLiteral("A")), (QStringList{"A01", "A02", "A03", "A04", "A05"}));
+    EXPECT_EQ(w->AdsMain->recordCount(), 8) << "the items of every account set";
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("ColumnCName")).displayLabel(), QStringLiteral("中文列名"));
     w->ckShow->click();
-    EXPECT_EQ(column(w->AdsMain, QStringLiteral("ColumnEName")), (QStringList{"A03", "A04", "A05"})) << "formula items only";
+    QStringList formulas = column(w->AdsMain, QStringLiteral("ColumnEName"));
+    formulas.sort();
+    EXPECT_EQ(formulas, (QStringList{"A03", "A04", "A05", "B03"})) << "formula items only";
     w->ckShow->click();
-    EXPECT_EQ(w->AdsMain->recordCount(), 5);
+    EXPECT_EQ(w->AdsMain->recordCount(), 8);
 }
 
 TEST_F(WageItemTest, NewItemAddsColumnCaptionAndRowWithTheDefaults)
@@ -136,7 +140,7 @@ TEST_F(WageItemTest, SavesThatAreRefused)
 
     // a Chinese name the account set has already; another account set may have it
     exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,gzAccid) "
-                        "values('Wage','工资','B01','补贴','N','G',1)"));
+                        "values('Wage','工资','C01','补贴','N','G',1)"));
     expectEditor([](TFmExpStructEmpEd *ed) { typeText(ed->EdColumnCName, QStringLiteral("基本工资")); });
     dialogs.expectMessage(QStringLiteral("发现已存在[基本工资]字段."));
     ASSERT_TRUE(w->ActNew->execute());
@@ -161,7 +165,7 @@ TEST_F(WageItemTest, FullDictionaryCreatesNoItem)
         fill << QStringLiteral("insert into sysFields(TableEName,ColumnEName,ColumnCName,ItemType,gzAccid) values('Wage','A%1','项%1','G',1)")
                     .arg(i, 2, 10, QLatin1Char('0'));
     execAll(fill);
-    EXPECT_EQ(w->GetWageField(QStringLiteral("B")), QStringLiteral("B01"));
+    EXPECT_EQ(w->GetWageField(QStringLiteral("B")), QStringLiteral("B04")) << "B01..B03 are the demo set's";
     exec(QStringLiteral("delete from sysFields where ColumnEName='A42'"));
     EXPECT_EQ(w->GetWageField(QStringLiteral("A")), QStringLiteral("A42"));
     exec(QStringLiteral("insert into sysFields(TableEName,ColumnEName,ItemType,gzAccid) values('Wage','A42','G',1)"));
@@ -256,9 +260,7 @@ TEST_F(WageItemTest, StructureCheckReportsNamesContainedInOthers)
 
 TEST_F(WageItemTest, DisplayOrderDialogNumbersTheEntriesInListOrder)
 {
-    exec(QStringLiteral("insert into sysFields(TableEName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,gzAccid) "
-                        "values('Wage','B01','另一帐套','N','G',1,1)"));
-    QStringList shown;
+    QStringList shown; // the items of account set 1 (B01..B03) never show
     dialogs.expectDialog(QStringLiteral("TFmAdjustDir1"), [&](QWidget *dlg) {
         auto *d = static_cast<TFmAdjustDir *>(dlg);
         for (int i = 0; i < d->lstItems->count(); ++i)

@@ -15,9 +15,6 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmStockRtn",     // 物品退货
     "TFmStockBack",    // 领用退回
     "TFmStockCheck",   // 物品盘点
-    // 工资管理
-    "TFmBankSet",      // 代发格式设置
-    "TFmBankBaseWage", // 银行代发
     // 统计报表
     // 工资报表
     "TFmWageRepDtl",    // 工资明细表
