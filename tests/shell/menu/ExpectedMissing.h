@@ -17,9 +17,4 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmStockCheck",   // 物品盘点
     // 统计报表
     // 工资报表
-    "TFmWageRepDtl",    // 工资明细表
-    "TFmWageRepbyDept", // 工资汇总(按部门)
-    "TFmWageRepbyEmp",  // 工资汇总(按职员类别)
-    "TFmWageRepbyD",    // 部门工资年报A
-    "TFmWageQuery",     // 工资查询
 };
