@@ -16,5 +16,4 @@ inline constexpr const char *kExpectedMissing[] = {
     "TFmStockBack",    // 领用退回
     "TFmStockCheck",   // 物品盘点
     // 统计报表
-    // 工资报表
 };
