@@ -47,6 +47,7 @@ TFmWageBank::TFmWageBank(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmWageBank"));
     setWindowTitle(QStringLiteral("银行代发"));
+    setProperty("formStyle", QStringLiteral("normal"));
     resize(900, 566);
     AdsBank = new plat::ClientDataSet(this);
 
@@ -496,6 +497,9 @@ TFmBankBaseWage::TFmBankBaseWage(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmBankBaseWage"));
     setWindowTitle(QStringLiteral("银行代发"));
+    // A fixed dialog, not an MDI child: the shell shows it modally.
+    setProperty("formStyle", QStringLiteral("normal"));
+    setDialogMode(true);
     resize(320, 360);
     AdsList = new plat::ClientDataSet(this);
     auto *outer = new QVBoxLayout(this);
