@@ -2,6 +2,8 @@
 // the transfer list of a payment group, and the transfer file it writes.
 #include "ModuleWindowTest.h"
 
+#include "items/DemoItems.h"
+
 #include "bank/BankSet.h"
 #include "bank/WageBank.h"
 
@@ -29,6 +31,10 @@ protected:
     {
         ModuleWindowTest::SetUp();
         cleanUp();
+        // the pay item A05 "实发工资" as the demo has it, whatever ran before
+        QString msg;
+        calls->execMySQL(QStringLiteral("alter table wage add A05 numeric(10,2)"), msg, false);
+        execAll(demoitems::resetStatements());
         path = dir.filePath(QStringLiteral("bank.txt"));
         auto emp = [](const char *id, const char *no, const char *name, const char *gzfs, const char *bank, const char *account) {
             return QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,RYLB,GZFS,YHMC,YHZH,SFZH,bsys) "

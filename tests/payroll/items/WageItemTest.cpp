@@ -3,6 +3,8 @@
 // it; the structure check, the order dialogs and the copy between account sets.
 #include "ModuleWindowTest.h"
 
+#include "items/DemoItems.h"
+
 #include "items/AdjustDir.h"
 #include "items/ExpStructEmpEd.h"
 #include "items/ExpreCopy.h"
@@ -36,14 +38,19 @@ protected:
     // test made goes.
     void cleanUp()
     {
-        const QStringList demo{"A01", "A02", "A03", "A04", "A05", "B01", "B02", "B03"};
-        const QString kept = QStringLiteral("('A01','A02','A03','A04','A05','B01','B02','B03')");
-        for (const QString &c : columns())
+        const QStringList demo = demoitems::itemColumns();
+        const QStringList present = columns();
+        for (const QString &c : present)
             if (!demo.contains(c, Qt::CaseInsensitive) && c.size() == 3 && c.at(0).isLetter() && c.at(1).isDigit())
                 exec(QStringLiteral("alter table wage drop column %1").arg(c));
-        execAll({QStringLiteral("delete from sysFields where TableEName='Wage' and ColumnEName not in ") + kept,
-                 QStringLiteral("delete from TablesProperty where tableName='Wage' and FieldName not in ") + kept,
-                 QStringLiteral("delete from GzAcclst where GzAccid in (7,8)")});
+        for (const QString &c : demo)
+            if (!present.contains(c, Qt::CaseInsensitive))
+                exec(QStringLiteral("alter table wage add %1 numeric(10,2)").arg(c));
+        execAll(demoitems::resetStatements());
+        execAll({QStringLiteral("delete from GzAcclst where GzAccid in (7,8)"),
+                 QStringLiteral("delete from wage where WageYm='209701'"),
+                 QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause) values('0001','209701',0,0)"),
+                 QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause) values('0002','209701',0,0)")});
     }
     QStringList columns()
     {
@@ -178,7 +185,7 @@ TEST_F(WageItemTest, FullDictionaryCreatesNoItem)
 
 TEST_F(WageItemTest, EditAltersTheColumnAndRenameKeepsItsData)
 {
-    exec(QStringLiteral("update wage set A02=300 where WageYm='202401' and Empid='0001'"));
+    exec(QStringLiteral("update wage set A02=300 where WageYm='209701' and Empid='0001'"));
     ASSERT_TRUE(locate(QStringLiteral("A02")));
     expectEditor([](TFmExpStructEmpEd *ed) {
         typeText(ed->EdColumnCName, QStringLiteral("绩效奖金"));
@@ -193,7 +200,7 @@ TEST_F(WageItemTest, EditAltersTheColumnAndRenameKeepsItsData)
     expectEditor([](TFmExpStructEmpEd *ed) { ed->dataSet()->setValue(QStringLiteral("ColumnEName"), plat::Variant(QStringLiteral("A07"))); });
     dialogs.expectMessage(QStringLiteral("修改列名,有可能导致原来列所属数据丢失,是否继续?"), plat::IdYes);
     ASSERT_TRUE(w->ActEdit->execute());
-    EXPECT_EQ(scalar(QStringLiteral("select A07 from wage where WageYm='202401' and Empid='0001'")), QStringLiteral("300"));
+    EXPECT_EQ(scalar(QStringLiteral("select A07 from wage where WageYm='209701' and Empid='0001'")), QStringLiteral("300"));
     EXPECT_EQ(scalar(QStringLiteral("select cName from TablesProperty where tableName='Wage' and FieldName='A07'")), QStringLiteral("绩效奖金"));
     EXPECT_EQ(scalar(QStringLiteral("select ColumnEName from sysFields where ColumnCName='绩效奖金'")), QStringLiteral("A07"));
     // and back, so the demo columns stay as they were
@@ -215,7 +222,7 @@ TEST_F(WageItemTest, DeleteAsksTwiceWhenTheColumnHoldsDataThenDropsIt)
     exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,gzAccid) "
                         "values('Wage','工资','A06','餐补','N','G',6,0)"));
     exec(QStringLiteral("insert into TablesProperty(tableName,FieldName,cName) values('Wage','A06','餐补')"));
-    exec(QStringLiteral("update wage set A06=120 where Empid='0002'"));
+    exec(QStringLiteral("update wage set A06=120 where Empid='0002' and WageYm='209701'"));
     w->ActRefreshExecute();
     const QString stillThere = QStringLiteral("select count(*) from sysFields where ColumnEName='A06'");
 
@@ -348,7 +355,7 @@ TEST_F(WageItemTest, CopyDuplicatesAnAccountSetUnderTheDestinationPrefix)
               (QStringList{"E01|底薪|1|0|0|", "E02|出车补贴|2|0|0|", "E03|合计|3|1|1|工资.底薪+工资.出车补贴"}));
     EXPECT_EQ(columnType(QStringLiteral("E02")), QStringLiteral("numeric(10,0)")) << "scale 0 is kept by the copy";
     EXPECT_EQ(columnType(QStringLiteral("E03")), QStringLiteral("numeric(12,2)"));
-    EXPECT_EQ(rows(QStringLiteral("select FieldName,cName from TablesProperty where tableName='Wage' and FieldName like 'E%' order by FieldName")),
+    EXPECT_EQ(rows(QStringLiteral("select FieldName,cName from TablesProperty where tableName='Wage' and FieldName like 'E0_' order by FieldName")),
               (QStringList{"E01|底薪", "E02|出车补贴", "E03|合计"}));
     EXPECT_TRUE(locate(QStringLiteral("E03"))) << "the list shows the copies";
 }
