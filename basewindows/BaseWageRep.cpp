@@ -139,6 +139,8 @@ void TBaseWageRep::fillGrades()
         if (FAdsTemp1->field(0).asString().startsWith(QLatin1String("ZJ"), Qt::CaseInsensitive)) {
             cmbzj->clear();
             cmbzj->addItems(keskar::gradeEntries(FAdsTemp1->field(1).asString()));
+            // The grades are offered, not chosen: no rank filter until the user picks one.
+            cmbzj->setCurrentIndex(-1);
             return;
         }
     }

@@ -9,15 +9,5 @@ inline constexpr const char *kExpectedMissing[] = {
     // 人事管理
     // 基础资料
     // 库存管理
-    // 工资管理
-    "TFmExpreStuctEmp", // 工资项目
-    "TFmBankSet",      // 代发格式设置
-    "TFmBankBaseWage", // 银行代发
     // 统计报表
-    // 工资报表
-    "TFmWageRepDtl",    // 工资明细表
-    "TFmWageRepbyDept", // 工资汇总(按部门)
-    "TFmWageRepbyEmp",  // 工资汇总(按职员类别)
-    "TFmWageRepbyD",    // 部门工资年报A
-    "TFmWageQuery",     // 工资查询
 };

@@ -1,0 +1,347 @@
+#include "BankSet.h"
+
+#include "SqlText.h"
+
+#include "Abort.h"
+#include "ClientDataSet.h"
+#include "Dialogs.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+const QStringList kFlags{QStringLiteral("逗号"), QStringLiteral("分号"), QStringLiteral("空格"), QStringLiteral("|"), QStringLiteral("其它")};
+const QStringList kKinds{QStringLiteral("银行帐号"), QStringLiteral("姓名"),  QStringLiteral("身份证号"),
+                         QStringLiteral("代发金额"), QStringLiteral("代发金额乘100"), QStringLiteral("序号"),
+                         QStringLiteral("年"),       QStringLiteral("月"),    QStringLiteral("其它")};
+
+void setText(plat::ClientDataSet *ds, const char *field, const QString &value)
+{
+    ds->setValue(QLatin1String(field), plat::Variant(value));
+}
+
+void beginEdit(plat::ClientDataSet *ds)
+{
+    if (ds->state() == plat::DataSetState::Browse)
+        ds->edit();
+}
+} // namespace
+
+TFmBankSet::TFmBankSet(QWidget *parent)
+    : TBaseFm(parent)
+{
+    setObjectName(QStringLiteral("FmBankSet"));
+    setWindowTitle(QStringLiteral("代发格式设置"));
+    resize(560, 420);
+    AdsBank = new plat::ClientDataSet(this);
+    AdsDtl = new plat::ClientDataSet(this);
+
+    auto *outer = new QVBoxLayout(this);
+    auto *head = new QGridLayout;
+    int row = 0;
+    auto add = [&](const QString &label, QWidget *w, int col, const QString &after = QString()) {
+        head->addWidget(new QLabel(label, this), row, col);
+        head->addWidget(w, row, col + 1);
+        if (!after.isEmpty())
+            head->addWidget(new QLabel(after, this), row, col + 2);
+    };
+    EdBankNo = new QLineEdit(this);
+    EdBankNo->setObjectName(QStringLiteral("EdBankNo"));
+    EdBankNo->setReadOnly(true);
+    cmbBank = new QComboBox(this);
+    cmbBank->setObjectName(QStringLiteral("cmbBank"));
+    add(QStringLiteral("编号:"), EdBankNo, 0);
+    add(QStringLiteral("代发银行:"), cmbBank, 3);
+    ++row;
+    cmbWageItem = new QComboBox(this);
+    cmbWageItem->setObjectName(QStringLiteral("cmbWageItem"));
+    spRecCount = new QSpinBox(this);
+    spRecCount->setObjectName(QStringLiteral("spRecCount"));
+    spRecCount->setRange(0, 7);
+    add(QStringLiteral("代发工资项:"), cmbWageItem, 0);
+    add(QStringLiteral("每一条记录分:"), spRecCount, 3, QStringLiteral("项"));
+    ++row;
+    cmbFlag = new QComboBox(this);
+    cmbFlag->setObjectName(QStringLiteral("cmbFlag"));
+    cmbFlag->addItems(kFlags);
+    EdFlag1 = new QLineEdit(this);
+    EdFlag1->setObjectName(QStringLiteral("EdFlag1"));
+    add(QStringLiteral("各部分用:"), cmbFlag, 0, QStringLiteral("分开"));
+    add(QStringLiteral("其它:"), EdFlag1, 3);
+    ++row;
+    EdPath = new QLineEdit(this);
+    EdPath->setObjectName(QStringLiteral("EdPath"));
+    EdPath->setToolTip(QStringLiteral("双击弹出保存路径"));
+    BtnBrowse = new QPushButton(QStringLiteral("..."), this);
+    head->addWidget(new QLabel(QStringLiteral("代发文件:"), this), row, 0);
+    head->addWidget(EdPath, row, 1, 1, 4);
+    head->addWidget(BtnBrowse, row, 5);
+    BtnSave = new QPushButton(QStringLiteral("&B保存"), this);
+    head->addWidget(BtnSave, row, 6);
+    outer->addLayout(head);
+
+    PanelPart = new QGroupBox(this);
+    auto *partLayout = new QVBoxLayout(PanelPart);
+    TabParts = new QTabBar(PanelPart);
+    TabParts->setObjectName(QStringLiteral("TabParts"));
+    partLayout->addWidget(TabParts);
+    auto *form = new QFormLayout;
+    cmbKind = new QComboBox(PanelPart);
+    cmbKind->setObjectName(QStringLiteral("cmbKind"));
+    cmbKind->addItems(kKinds);
+    EdLiteral = new QLineEdit(PanelPart);
+    EdLiteral->setObjectName(QStringLiteral("EdLiteral"));
+    form->addRow(QStringLiteral("内容:"), cmbKind);
+    form->addRow(QStringLiteral("其它:"), EdLiteral);
+    partLayout->addLayout(form);
+    outer->addWidget(PanelPart, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BtnOk = new QPushButton(QStringLiteral("&O确定"), this);
+    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
+    buttons->addWidget(BtnOk);
+    buttons->addWidget(BtnCancel);
+    outer->addLayout(buttons);
+
+    connect(cmbFlag, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
+    connect(cmbKind, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
+    connect(TabParts, &QTabBar::currentChanged, this, [this](int i) {
+        if (m_showing)
+            return;
+        plat::guarded([&] {
+            partToRow();
+            showPart(i);
+        });
+    });
+    connect(BtnBrowse, &QPushButton::clicked, this, [this] { chooseOutputFile(); });
+    connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnSaveClick(); }); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] {
+        if (AdsBank->isActive() && AdsBank->state() != plat::DataSetState::Browse)
+            AdsBank->cancel();
+        setModalResult(plat::mrCancel);
+        if (!isShownModally())
+            close();
+    });
+}
+
+void TFmBankSet::onShow()
+{
+    TBaseFm::onShow();
+    // From the menu: the first bank of the pick list.
+    if (!m_opened)
+        open(0, QString());
+}
+
+void TFmBankSet::open(int AccSet, const QString &BankName)
+{
+    initialize();
+    m_opened = true;
+    m_accSet = AccSet;
+    m_bank = BankName;
+    // The banks of the employees' pick list.
+    plat::ClientDataSet pick;
+    FetchData(&pick, QStringLiteral("select columnvals from sysFields where tableename='employees' and columnename='yhmc'"));
+    cmbBank->clear();
+    if (pick.isActive() && !pick.isEmpty())
+        for (const QString &b : pick.field(0).asString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (!b.trimmed().isEmpty())
+                cmbBank->addItem(b.trimmed());
+    if (m_bank.isEmpty() && cmbBank->count())
+        m_bank = cmbBank->itemText(0);
+    // The wage items of the account set, chosen by their Chinese names.
+    plat::ClientDataSet items;
+    FetchData(&items, QStringLiteral("select ColumnCName,ColumnEName from sysFields where tableEName='wage' and gzAccid=%1 "
+                                     "order by DispEQNo")
+                          .arg(m_accSet));
+    cmbWageItem->clear();
+    if (items.isActive())
+        for (items.first(); !items.eof(); items.next())
+            cmbWageItem->addItem(items.field(0).asString(), items.field(1).asString());
+    loadFormats();
+}
+
+void TFmBankSet::loadFormats()
+{
+    FetchData(AdsBank, QStringLiteral("select * from BankRep where iZtid=%1 and BankName=%2 order by BankNo")
+                           .arg(QString::number(m_accSet), QuotedStr(m_bank)));
+    if (AdsBank->isEmpty()) {
+        ICommonFunction *cf = CommonFunction();
+        AdsBank->insert();
+        setText(AdsBank, "BankNo", cf ? cf->GetBillNo(QStringLiteral("BankSet"), QString()) : QString());
+        AdsBank->setValue(QStringLiteral("iZtid"), plat::Variant(m_accSet));
+        setText(AdsBank, "BankName", m_bank);
+        AdsBank->setValue(QStringLiteral("RecCount"), plat::Variant(3));
+        setText(AdsBank, "cFlag", QStringLiteral("逗号"));
+    }
+    loadParts();
+    showHeader();
+    m_shownPart = -1;
+    rebuildTabs();
+}
+
+void TFmBankSet::loadParts()
+{
+    FetchData(AdsDtl, QStringLiteral("select * from BankRepDtl where BankNo=%1 order by ItemNo")
+                          .arg(QuotedStr(AdsBank->fieldByName(QStringLiteral("BankNo")).asString())));
+}
+
+void TFmBankSet::showHeader()
+{
+    EdBankNo->setText(AdsBank->fieldByName(QStringLiteral("BankNo")).asString());
+    const QString bank = AdsBank->fieldByName(QStringLiteral("BankName")).asString();
+    if (cmbBank->findText(bank) < 0 && !bank.isEmpty())
+        cmbBank->addItem(bank);
+    cmbBank->setCurrentIndex(cmbBank->findText(bank));
+    cmbWageItem->setCurrentIndex(cmbWageItem->findData(AdsBank->fieldByName(QStringLiteral("WageField")).asString()));
+    spRecCount->setValue(int(AdsBank->fieldByName(QStringLiteral("RecCount")).asInteger()));
+    cmbFlag->setCurrentIndex(std::max(0, int(kFlags.indexOf(AdsBank->fieldByName(QStringLiteral("cFlag")).asString().trimmed()))));
+    EdFlag1->setText(AdsBank->fieldByName(QStringLiteral("cFlag1")).asString());
+    EdPath->setText(AdsBank->fieldByName(QStringLiteral("outPath")).asString());
+    updateEnabled();
+}
+
+void TFmBankSet::headerToRow()
+{
+    beginEdit(AdsBank);
+    setText(AdsBank, "BankName", cmbBank->currentText());
+    setText(AdsBank, "WageField", cmbWageItem->currentData().toString());
+    AdsBank->setValue(QStringLiteral("RecCount"), plat::Variant(spRecCount->value()));
+    setText(AdsBank, "cFlag", cmbFlag->currentText());
+    setText(AdsBank, "cFlag1", EdFlag1->text());
+    setText(AdsBank, "outPath", EdPath->text().trimmed());
+    AdsBank->post();
+}
+
+void TFmBankSet::partToRow()
+{
+    if (m_shownPart < 0 || m_shownPart >= AdsDtl->recordCount())
+        return;
+    AdsDtl->setRecNo(m_shownPart + 1);
+    beginEdit(AdsDtl);
+    setText(AdsDtl, "WageField", cmbKind->currentText());
+    setText(AdsDtl, "wageField1", cmbKind->currentText() == QStringLiteral("其它") ? EdLiteral->text() : QString());
+    AdsDtl->post();
+}
+
+void TFmBankSet::showPart(int index)
+{
+    m_shownPart = index;
+    if (index < 0 || index >= AdsDtl->recordCount())
+        return;
+    AdsDtl->setRecNo(index + 1);
+    cmbKind->setCurrentIndex(kKinds.indexOf(AdsDtl->fieldByName(QStringLiteral("WageField")).asString().trimmed()));
+    EdLiteral->setText(AdsDtl->fieldByName(QStringLiteral("wageField1")).asString());
+    updateEnabled();
+}
+
+void TFmBankSet::rebuildTabs()
+{
+    const int previous = m_shownPart;
+    const int count = std::min(int(AdsBank->fieldByName(QStringLiteral("RecCount")).asInteger()), AdsDtl->recordCount());
+    m_showing = true;
+    while (TabParts->count())
+        TabParts->removeTab(0);
+    for (int i = 0; i < count; ++i)
+        TabParts->addTab(QStringLiteral("第%1部份").arg(i + 1));
+    const int chosen = count == 0 ? -1 : previous < 0 ? 0 : std::min(previous, count - 1);
+    TabParts->setCurrentIndex(chosen);
+    m_showing = false;
+    showPart(chosen);
+    updateEnabled();
+}
+
+void TFmBankSet::updateEnabled()
+{
+    EdFlag1->setEnabled(cmbFlag->currentText() == QStringLiteral("其它"));
+    EdLiteral->setEnabled(cmbKind->currentText() == QStringLiteral("其它"));
+    // Parts belong to a saved format.
+    PanelPart->setEnabled(AdsBank->isActive() && AdsBank->changeCount() == 0 && !AdsBank->isEmpty() && TabParts->count() > 0);
+}
+
+bool TFmBankSet::saveHeader()
+{
+    QString err;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsBank, QStringLiteral("BankRep"), err, ok, QStringLiteral("BankNo"), false);
+    if (!ok && !err.isEmpty())
+        MsgErrBox(err);
+    return ok;
+}
+
+bool TFmBankSet::saveParts()
+{
+    if (AdsDtl->changeCount() == 0)
+        return true;
+    QString err;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsDtl, QStringLiteral("BankRepdtl"), err, ok, QStringLiteral("BankNo;itemno"), false);
+    if (!ok && !err.isEmpty())
+        MsgErrBox(err);
+    return ok;
+}
+
+void TFmBankSet::BtnSaveClick()
+{
+    partToRow();
+    headerToRow();
+    if (!saveHeader())
+        return;
+    // Missing part rows up to the number of parts; surplus rows stay in the table.
+    const int wanted = int(AdsBank->fieldByName(QStringLiteral("RecCount")).asInteger());
+    const QString bankNo = AdsBank->fieldByName(QStringLiteral("BankNo")).asString();
+    ICommonFunction *cf = CommonFunction();
+    while (AdsDtl->recordCount() < wanted) {
+        const int next = (AdsDtl->isEmpty() || !cf ? 0 : cf->GetFieldMaxVal(AdsDtl, QStringLiteral("ItemNo"))) + 1;
+        AdsDtl->append();
+        setText(AdsDtl, "BankNo", bankNo);
+        AdsDtl->setValue(QStringLiteral("ItemNo"), plat::Variant(next));
+        setText(AdsDtl, "WageField", QString());
+        setText(AdsDtl, "bWidth", QStringLiteral("0"));
+        setText(AdsDtl, "posVal", QStringLiteral("空格"));
+        setText(AdsDtl, "bPos", QStringLiteral("0"));
+        AdsDtl->post();
+    }
+    saveParts();
+    rebuildTabs();
+}
+
+void TFmBankSet::BtnOkClick()
+{
+    partToRow();
+    headerToRow();
+    saveHeader();
+    saveParts();
+    setModalResult(plat::mrOk);
+    if (!isShownModally())
+        close();
+}
+
+void TFmBankSet::chooseOutputFile()
+{
+    QString file = EdPath->text();
+    if (!plat::chooseSaveFile(&file, QStringLiteral("Txt (*.txt)"), this))
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".Txt");
+    EdPath->setText(file);
+}
+
+bool DoBankSet(int AccSet, const QString &BankName)
+{
+    QPointer<TFmBankSet> dlg = new TFmBankSet;
+    dlg->open(AccSet, BankName);
+    dlg->setDialogMode(true);
+    return dlg->showModal() == plat::mrOk;
+}

@@ -1,0 +1,68 @@
+// TFmBankSet: the bank transfer formats of one bank. The header (BankRep) says which bank,
+// which wage item is paid, where the file goes, how many parts a line has and what
+// separates them; one part row (BankRepDtl) per part says what it holds.
+#pragma once
+
+#include "BaseFm.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTabBar;
+class QWidget;
+
+class TFmBankSet : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TFmBankSet(QWidget *parent = nullptr);
+
+    QLineEdit *EdBankNo = nullptr;       // "编号:"
+    QComboBox *cmbBank = nullptr;        // "代发银行:"
+    QComboBox *cmbWageItem = nullptr;    // "代发工资项:" by Chinese name
+    QSpinBox *spRecCount = nullptr;      // "每一条记录分: 项"
+    QComboBox *cmbFlag = nullptr;        // "各部分用: 分开"
+    QLineEdit *EdFlag1 = nullptr;        // "其它:"
+    QLineEdit *EdPath = nullptr;         // "代发文件:"
+    QPushButton *BtnBrowse = nullptr;
+    QPushButton *BtnSave = nullptr;      // "&B保存"
+    QWidget *PanelPart = nullptr;
+    QTabBar *TabParts = nullptr;         // "第%d部份"
+    QComboBox *cmbKind = nullptr;        // "内容:"
+    QLineEdit *EdLiteral = nullptr;      // "其它:"
+    QPushButton *BtnOk = nullptr;        // "&O确定"
+    QPushButton *BtnCancel = nullptr;    // "&C取消"
+    plat::ClientDataSet *AdsBank = nullptr;
+    plat::ClientDataSet *AdsDtl = nullptr;
+
+    // Loads the formats of the bank in the account set (a new one when there is none).
+    void open(int AccSet, const QString &BankName);
+    void BtnSaveClick();
+    void BtnOkClick();
+    void chooseOutputFile();
+
+protected:
+    void onShow() override;
+
+private:
+    void loadFormats();
+    void loadParts();
+    void showHeader();
+    void headerToRow();
+    void partToRow();
+    void showPart(int index);
+    void rebuildTabs();
+    bool saveHeader();
+    bool saveParts();
+    void updateEnabled();
+
+    int m_accSet = 0;
+    QString m_bank;
+    bool m_opened = false;
+    int m_shownPart = -1;
+    bool m_showing = false;
+};
+
+// Opens the format editor modally; true when it was closed with "&O确定".
+bool DoBankSet(int AccSet, const QString &BankName);

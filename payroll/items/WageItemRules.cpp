@@ -1,0 +1,87 @@
+#include "WageItemRules.h"
+
+namespace wageitems {
+
+QString editorColumnType(const QString &type, int len, int point)
+{
+    const QString t = type.trimmed().toUpper();
+    if (t == QLatin1String("N"))
+        return QStringLiteral("numeric(%1,%2)").arg(len <= 0 ? 12 : len).arg(point <= 0 ? 2 : point);
+    if (t == QLatin1String("C"))
+        return QStringLiteral("varchar(%1)").arg(len);
+    if (t == QLatin1String("D"))
+        return QStringLiteral("DateTime");
+    if (t == QLatin1String("M"))
+        return QStringLiteral("Money");
+    if (t == QLatin1String("B"))
+        return QStringLiteral("bit");
+    return QString();
+}
+
+QString copyColumnType(const QString &type, int len, int point)
+{
+    const QString t = type.trimmed().toUpper();
+    if (t == QLatin1String("N"))
+        return QStringLiteral("numeric(%1,%2)").arg(len).arg(point);
+    if (t == QLatin1String("C"))
+        return QStringLiteral("varchar(%1)").arg(len);
+    if (t == QLatin1String("D"))
+        return QStringLiteral("DateTime");
+    if (t == QLatin1String("B"))
+        return QStringLiteral("bit");
+    return QString();
+}
+
+QString nextWageField(const QString &prefix, const std::function<bool(const QString &)> &taken)
+{
+    for (int i = 1; i <= 99; ++i) {
+        const QString candidate = prefix + QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        if (!taken(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+bool isSafeIdentifier(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                        || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString columnOfEntry(const QString &entry)
+{
+    const int bar = entry.indexOf(QLatin1Char('|'));
+    return bar < 0 ? entry : entry.left(bar);
+}
+
+bool moveSelected(QStringList &entries, QList<bool> &selected, bool up)
+{
+    const int n = int(entries.size());
+    if (n == 0 || selected.size() != n || !selected.contains(true))
+        return false;
+    if (up ? selected.first() : selected.last())
+        return false;
+    if (up) {
+        for (int i = 1; i < n; ++i)
+            if (selected[i]) {
+                entries.swapItemsAt(i, i - 1);
+                selected.swapItemsAt(i, i - 1);
+            }
+    } else {
+        for (int i = n - 2; i >= 0; --i)
+            if (selected[i]) {
+                entries.swapItemsAt(i, i + 1);
+                selected.swapItemsAt(i, i + 1);
+            }
+    }
+    return true;
+}
+
+} // namespace wageitems

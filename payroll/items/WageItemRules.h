@@ -1,0 +1,36 @@
+// The rules of wage items that need no window: the column type a dictionary row maps to,
+// the next free column name of a prefix, and which names may go into a statement as an
+// identifier (column names come from the item dictionary and prefixes from the account
+// sets, both editable data, so they are checked before they reach SQL text).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace wageitems {
+
+// The item editor's mapping: "N" numeric(len,point) where a length or scale of 0 or less
+// becomes 12 and 2, "C" varchar(len), "D" DateTime, "M" Money, "B" bit; anything else "".
+QString editorColumnType(const QString &type, int len, int point);
+// The copy's mapping: the same without the defaults ("N" takes length and scale as they
+// are) and without "M".
+QString copyColumnType(const QString &type, int len, int point);
+
+// Prefix + "01" ... "99": the first candidate for which taken() is false; "" when all are.
+QString nextWageField(const QString &prefix, const std::function<bool(const QString &)> &taken);
+
+// Letters, digits and "_", not starting with a digit.
+bool isSafeIdentifier(const QString &name);
+
+// The entry text of the item lists ("A05|实发工资") and of the order dialogs
+// ("A05|实发工资[2]"): the column name before the first "|".
+QString columnOfEntry(const QString &entry);
+
+// Moves the selected entries one place up (or down): nothing happens unless an entry is
+// selected and the first (last) entry is not; the moved entries stay selected. Entries and
+// flags are moved together; false when nothing moved.
+bool moveSelected(QStringList &entries, QList<bool> &selected, bool up);
+
+} // namespace wageitems

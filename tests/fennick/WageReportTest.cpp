@@ -1,0 +1,223 @@
+// The payroll reports and the payroll query of Fennick.bpl against the stand-in server, on
+// pay rows of their own (the year 2098, so the demo months stay out of the way).
+#include "ModuleWindowTest.h"
+
+#include "payroll/WageQuery.h"
+#include "payroll/WageReports.h"
+
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+class WageReportTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        cleanUp();
+        auto pay = [](const char *emp, const char *ym, double a05, const char *account = nullptr) {
+            Q_UNUSED(account);
+            return QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause,A01,A05) values('%1','%2',0,0,%3,%3)")
+                .arg(QLatin1String(emp), QLatin1String(ym))
+                .arg(a05);
+        };
+        execAll({
+            // one without a department, one who left, one whose account holds only blanks
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,YGXZ,GZFS,YHZH,bsys) "
+                           "values('R01','Y01','钱一','','在职','临时工','现金','   ',0)"),
+            QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,YGXZ,GZFS,YHZH,bsys) "
+                           "values('R02','Y02','钱二','001','离职','正式工','银行代发','6222',0)"),
+            pay("R01", "209805", 300), pay("R02", "209805", 700), pay("0001", "209805", 0),
+            pay("0001", "209801", 100), pay("0001", "209813", 50), pay("0003", "209802", 10),
+        });
+    }
+    void TearDown() override
+    {
+        ModuleWindowTest::TearDown();
+        cleanUp();
+    }
+    void cleanUp()
+    {
+        execAll({QStringLiteral("delete from wage where WageYm like '2098%'"), QStringLiteral("delete from employees where EmpId in ('R01','R02')")});
+    }
+    static void check(QTreeWidget *tree, const QStringList &codes)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            (*it)->setCheckState(0, codes.contains((*it)->data(0, Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
+    }
+    // The rows of a data set, the given fields of each joined by "|".
+    static QStringList rowsOf(plat::ClientDataSet *ds, std::initializer_list<const char *> fields)
+    {
+        QStringList out;
+        for (ds->first(); !ds->eof(); ds->next()) {
+            QStringList r;
+            for (const char *f : fields)
+                r << ds->fieldByName(QLatin1String(f)).asString();
+            out << r.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    static void choosePeriod(TBaseWageRep *w, const QString &ym)
+    {
+        const int i = w->cmbZq->findText(ym);
+        ASSERT_GE(i, 0) << ym.toStdString();
+        w->cmbZq->setCurrentIndex(i);
+    }
+};
+
+TEST_F(WageReportTest, DetailListsEveryPayRowOfThePeriodByWorkNumber)
+{
+    auto *w = open<TFmWageRepDtl>(QStringLiteral("TFmWageRepDtl"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("工资明细表"));
+    EXPECT_EQ(w->cmbZq->itemText(0), QStringLiteral("209813")) << "newest period first";
+    choosePeriod(w, QStringLiteral("209805"));
+    w->OpenDataSet();
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("Empid")), (QStringList{"0001", "R01", "R02"})) << "A001, Y01, Y02";
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("DeptName")).at(0), scalar(QStringLiteral("select CName from Depart where DepartId='001'")));
+    EXPECT_EQ(w->demogrid->footerValue(w->demogrid->columnOfField(QStringLiteral("A05"))), 1000.0);
+    EXPECT_EQ(w->AdsWage->fieldByName(QStringLiteral("A05")).displayLabel(), QStringLiteral("实发工资"));
+
+    // status, ids and types narrow it down
+    w->cmbRylb->setCurrentText(QStringLiteral("离职"));
+    w->OpenDataSet();
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("Empid")), QStringList{"R02"});
+    w->cmbRylb->setCurrentIndex(0);
+    w->edEmpid->setText(QStringLiteral(",R01,0001,"));
+    w->OpenDataSet();
+    EXPECT_EQ(column(w->AdsWage, QStringLiteral("Empid")), (QStringList{"0001", "R01"}));
+    w->edEmpid->setText(QStringLiteral("x' or '1'='1"));
+    w->OpenDataSet();
+    EXPECT_EQ(w->AdsWage->recordCount(), 0) << "typed ids are values, never SQL";
+}
+
+TEST_F(WageReportTest, DepartmentAndTypeTotals)
+{
+    auto *d = open<TFmWageRepbyDept>(QStringLiteral("TFmWageRepbyDept"));
+    ASSERT_NE(d, nullptr);
+    choosePeriod(d, QStringLiteral("209805"));
+    d->OpenDataSet();
+    EXPECT_EQ(rowsOf(d->AdsWage, {"departid", "A05", "iCount"}), (QStringList{"|300|1", "001|700|2"}))
+        << "the employee without a department has a row of his own";
+
+    auto *t = open<TFmWageRepbyEmp>(QStringLiteral("TFmWageRepbyEmp"));
+    ASSERT_NE(t, nullptr);
+    choosePeriod(t, QStringLiteral("209805"));
+    check(t->ckEmpType, {QStringLiteral("临时工")});
+    t->OpenDataSet();
+    EXPECT_EQ(rowsOf(t->AdsWage, {"ygxz", "A05"}), QStringList{"临时工|300"});
+}
+
+TEST_F(WageReportTest, AnnualTableFillsThirteenMonthsPerDepartment)
+{
+    auto *w = open<TFmWageRepbyD>(QStringLiteral("TFmWageRepbyD"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->cmbZq->isVisibleTo(w));
+    dialogs.expectMessage(QStringLiteral("工资项目不能为空"));
+    w->OpenDataSet();
+
+    w->cmbItem->setCurrentIndex(w->cmbItem->findText(QStringLiteral("A05|实发工资")));
+    w->edYear->setValue(2098);
+    check(w->tvDepartInfo, {QStringLiteral("001"), QStringLiteral("002")});
+    w->OpenDataSet();
+    EXPECT_EQ(rowsOf(w->AdsWage, {"Deptid", "m1", "m2", "m5", "m12", "m13", "mAmt"}),
+              (QStringList{"001|100||700||50|850", "002||||||0"}));
+    check(w->tvDepartInfo, {});
+    w->OpenDataSet();
+    EXPECT_EQ(w->AdsWage->recordCount(), scalar(QStringLiteral("select count(*) from Depart where bSys=0")).toInt())
+        << "every department, with or without pay rows";
+    EXPECT_EQ(w->demogrid->footerValue(w->demogrid->columnOfField(QStringLiteral("mAmt"))), 860.0) << "pay rows without a department are in no row";
+    w->DoDict();
+    EXPECT_TRUE(w->ReturnVarList().contains(QStringLiteral("工资项目=A05|实发工资")));
+}
+
+TEST_F(WageReportTest, QueryPeriodKindsExcludeEachOther)
+{
+    auto *q = open<TFmWageQuery>(QStringLiteral("TFmWageQuery"));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->cmbZq->currentText(), QStringLiteral("209813"));
+    q->ckyear->setChecked(true);
+    EXPECT_TRUE(q->cmbZq->currentText().isEmpty());
+    EXPECT_TRUE(q->edYm->isEnabled());
+    q->ckzq->setChecked(true);
+    EXPECT_FALSE(q->ckyear->isChecked());
+    EXPECT_FALSE(q->edYm->isEnabled());
+    EXPECT_TRUE(q->cmbzq1->isEnabled());
+    q->cmbzq1->setCurrentIndex(q->cmbzq1->findText(QStringLiteral("209802")));
+    q->cmbZq->setCurrentIndex(q->cmbZq->findText(QStringLiteral("209805")));
+    Q_EMIT q->cmbZq->activated(q->cmbZq->currentIndex());
+    EXPECT_FALSE(q->ckzq->isChecked());
+    EXPECT_TRUE(q->cmbzq1->currentText().isEmpty());
+    Q_EMIT q->cmbzq1->activated(0);
+    EXPECT_TRUE(q->cmbZq->currentText().isEmpty());
+
+    dialogs.expectMessage(QStringLiteral("以下三个查询条件必须有一个满足"));
+    q->ActQueryDataExecute();
+    q->ckzq->setChecked(true);
+    q->cmbzq1->setCurrentIndex(-1);
+    dialogs.expectMessage(QStringLiteral("起始帐期不能为空."));
+    q->ActQueryDataExecute();
+    q->cmbzq1->setCurrentIndex(q->cmbzq1->findText(QStringLiteral("209802")));
+    q->cmbzq2->setCurrentIndex(q->cmbzq2->findText(QStringLiteral("209805")));
+    q->ActQueryDataExecute();
+    EXPECT_EQ(rowsOf(q->AdsQueryData, {"empid", "wageym"}), (QStringList{"0001|209805", "0003|209802", "R01|209805", "R02|209805"}));
+}
+
+TEST_F(WageReportTest, QueryByYearItemsAndAccounts)
+{
+    auto *q = open<TFmWageQuery>(QStringLiteral("TFmWageQuery"));
+    ASSERT_NE(q, nullptr);
+    q->ckyear->setChecked(true);
+    q->edYm->setValue(2098);
+    q->bCkYear->click();
+    EXPECT_FALSE(q->cmbMonth->isEnabled());
+    q->ActQueryDataExecute();
+    EXPECT_EQ(q->AdsQueryData->recordCount(), 6) << "every period of 2098, the thirteenth included";
+
+    q->bCkYear->click();
+    EXPECT_TRUE(q->cmbMonth->isEnabled());
+    QStringList months;
+    for (int i = 0; i < q->cmbMonth->count(); ++i)
+        months << q->cmbMonth->itemText(i);
+    EXPECT_EQ(months, (QStringList{"01", "02", "05", "13"}));
+    q->cmbMonth->setCurrentText(QStringLiteral("13"));
+    q->ActQueryDataExecute();
+    EXPECT_EQ(rowsOf(q->AdsQueryData, {"empid", "A05"}), QStringList{"0001|50"});
+
+    q->bCkYear->click(); // all months again
+    q->edGz[0]->setCurrentIndex(q->edGz[0]->findText(QStringLiteral("A05|实发工资")));
+    q->gzFrom[0]->setValue(0);
+    q->gzTo[0]->setValue(0);
+    q->ActQueryDataExecute();
+    EXPECT_EQ(rowsOf(q->AdsQueryData, {"empid", "wageym"}), QStringList{"0001|209805"});
+    q->edGz[0]->setCurrentIndex(0);
+
+    q->ckzh2->setChecked(true);
+    q->cmbZq->setCurrentIndex(-1);
+    q->ActQueryDataExecute();
+    EXPECT_FALSE(column(q->AdsQueryData, QStringLiteral("empid")).contains(QStringLiteral("R01"))) << "blanks are no account";
+    q->ckzh2->setChecked(false);
+    q->ckzh->setChecked(true);
+    q->ActQueryDataExecute();
+    EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("empid")), QStringList{"R01"});
+    q->ckzh->setChecked(false);
+
+    q->edEmpName->setText(QStringLiteral("钱"));
+    q->ActQueryDataExecute();
+    EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("empid")), (QStringList{"R01", "R02"}));
+    q->edEmpName->setText(QStringLiteral("%"));
+    dialogs.expectMessage(QStringLiteral("没有找到符合条件的记录."));
+    q->ActQueryDataExecute();
+}
+
+} // namespace

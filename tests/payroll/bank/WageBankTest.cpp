@@ -1,0 +1,242 @@
+// The bank windows against the stand-in server: the format editor's numbering and parts,
+// the transfer list of a payment group, and the transfer file it writes.
+#include "ModuleWindowTest.h"
+
+#include "items/DemoItems.h"
+
+#include "bank/BankSet.h"
+#include "bank/WageBank.h"
+
+#include "ClientDataSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+
+namespace {
+
+const QString kMonth = QStringLiteral("209905");
+const QString kBank = QStringLiteral("测试银行");
+
+class WageBankTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        cleanUp();
+        // the pay item A05 "实发工资" as the demo has it, whatever ran before
+        QString msg;
+        calls->execMySQL(QStringLiteral("alter table wage add A05 numeric(10,2)"), msg, false);
+        execAll(demoitems::resetStatements());
+        path = dir.filePath(QStringLiteral("bank.txt"));
+        auto emp = [](const char *id, const char *no, const char *name, const char *gzfs, const char *bank, const char *account) {
+            return QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,RYLB,GZFS,YHMC,YHZH,SFZH,bsys) "
+                                  "values('%1','%2','%3','在职','%4','%5','%6','4401',0)")
+                .arg(QLatin1String(id), QLatin1String(no), QString::fromUtf8(name), QString::fromUtf8(gzfs),
+                     QString::fromUtf8(bank), QString::fromUtf8(account));
+        };
+        auto pay = [](const char *id, double amount, int paused) {
+            return QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause,A05) values('%1','209905',0,%2,%3)")
+                .arg(QLatin1String(id))
+                .arg(paused)
+                .arg(amount);
+        };
+        execAll({emp("T01", "Z02", "张三", "银行代发", "测试银行", " 6222001"),
+                 emp("T02", "Z01", "李四", "银行代发", "测试银行", ""),
+                 emp("T03", "Z03", "王五", "现金", "", ""),
+                 emp("T04", "Z04", "赵六", "银行代发", "", "1"), emp("T05", "Z05", "孙七", "银行代发", "", "2"),
+                 pay("T01", 5225.5, 0), pay("T02", 0, 0), pay("T03", 100, 0), pay("T04", 900, 0), pay("T05", 50, 1),
+                 QStringLiteral("insert into BankRep(BankNo,BankName,WageField,outPath,RecCount,cFlag,cFlag1,iZtid) "
+                                "values('T01','测试银行','A05','%1',5,'|','',0)")
+                     .arg(path)});
+        const char *kinds[] = {"序号", "银行帐号", "姓名", "代发金额乘100", "其它", "姓名"};
+        for (int i = 0; i < 6; ++i)
+            exec(QStringLiteral("insert into BankRepDtl(BankNo,ItemNo,WageField,wageField1) values('T01',%1,'%2','%3')")
+                     .arg(i + 1)
+                     .arg(QString::fromUtf8(kinds[i]), i == 4 ? QStringLiteral("RMB") : QString()));
+    }
+    void TearDown() override
+    {
+        ModuleWindowTest::TearDown();
+        cleanUp();
+    }
+    void cleanUp()
+    {
+        execAll({QStringLiteral("delete from employees where EmpId like 'T0%'"), QStringLiteral("delete from wage where WageYm='209905'"),
+                 QStringLiteral("delete from BankRepDtl where BankNo in (select BankNo from BankRep where BankName in ('测试银行','招商银行'))"),
+                 QStringLiteral("delete from BankRep where BankName in ('测试银行','招商银行')")});
+    }
+    // Runs the transfer window of the test month; the script drives it while it is shown.
+    void withBankWindow(std::function<void(TFmWageBank *)> script)
+    {
+        dialogs.expectDialog(QStringLiteral("TFmWageBank"), [script](QWidget *dlg) {
+            auto *w = qobject_cast<TFmWageBank *>(dlg);
+            if (w)
+                script(w);
+            return int(plat::mrCancel);
+        });
+        auto *w = new TFmWageBank;
+        w->DoBank(kMonth, kMonth, 0);
+    }
+    static void chooseGroup(TFmWageBank *w, const QString &group)
+    {
+        const auto found = w->lstBank->findItems(group, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << group.toStdString();
+        w->lstBank->setCurrentItem(found.first());
+    }
+    QByteArray file() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+TEST_F(WageBankTest, BankGroupListsItsPaidRowsByWorkNumberAndWritesTheFile)
+{
+    withBankWindow([this](TFmWageBank *w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("银行代发  209905 工资年月:209905"));
+        const QStringList groups = [&] {
+            QStringList g;
+            for (int i = 0; i < w->lstBank->count(); ++i)
+                g << w->lstBank->item(i)->text();
+            return g;
+        }();
+        EXPECT_TRUE(groups.contains(kBank));
+        EXPECT_EQ(groups.mid(groups.size() - 3), (QStringList{"现金", "未设银行", "未指定方式"}));
+        chooseGroup(w, kBank);
+        EXPECT_EQ(w->LabGroup->text(), kBank);
+        EXPECT_FALSE(w->cmbGz->isVisible());
+        EXPECT_EQ(w->cmbBankNo->currentText(), QStringLiteral("T01"));
+        EXPECT_EQ(w->amountField(), QStringLiteral("A05"));
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), (QStringList{"T02", "T01"}));
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("yhzh")), (QStringList{"", "6222001"}));
+
+        dialogs.expectMessage(QStringLiteral("已输出到") + path, plat::IdNo);
+        w->makeFile(QDate(2099, 6, 2));
+        // five parts of the six rows are used; the empty account keeps its place
+        EXPECT_EQ(file(), QByteArray("1||\xC0\xEE\xCB\xC4|0|RMB\r\n2|6222001|\xD5\xC5\xC8\xFD|522550|RMB\r\n"));
+        EXPECT_EQ(w->LabProgress->text(), QStringLiteral("总人数:2,总额:5225.50"));
+
+        // only rows with an account and an amount
+        w->ckAccount->click();
+        w->ckNonZero->click();
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T01"});
+        dialogs.expectMessage(QStringLiteral("已输出到"), plat::IdNo);
+        w->makeFile(QDate(2099, 6, 2));
+        EXPECT_EQ(file(), QByteArray("1|6222001|\xD5\xC5\xC8\xFD|522550|RMB\r\n"));
+        EXPECT_EQ(w->LabProgress->text(), QStringLiteral("总人数:1,总额:5225.50"));
+        w->ckAccount->click();
+        w->ckNonZero->click();
+        w->ckEmptyAccount->click();
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T02"});
+    });
+}
+
+TEST_F(WageBankTest, FixedGroupsNeedAChosenItemAndWriteNoFile)
+{
+    withBankWindow([this](TFmWageBank *w) {
+        w->cmbGz->setCurrentIndex(0);
+        dialogs.expectMessage(QStringLiteral("请指定工资字段."));
+        chooseGroup(w, QStringLiteral("现金"));
+        EXPECT_TRUE(w->cmbGz->isVisibleTo(w));
+        EXPECT_EQ(w->amountField(), QString());
+        w->cmbGz->setCurrentIndex(w->cmbGz->findText(QStringLiteral("A05|实发工资")));
+        w->loadList();
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T03"});
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("A05")), QStringList{"100"});
+        dialogs.expectMessage(QStringLiteral("请选择代发银行"));
+        w->makeFile(QDate(2099, 6, 2));
+
+        chooseGroup(w, QStringLiteral("未设银行"));
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T04"}) << "the paused row is not paid";
+    });
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WageBankTest, DuplicatePayRowsAreWrittenOnlyWhenConfirmed)
+{
+    exec(QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause,A05) values('T01','209905',0,0,10)"));
+    dialogs.expectMessage(QStringLiteral("有重复工资,工员编号为:\r\nT01\r\n")); // on loading the bank group
+    withBankWindow([this](TFmWageBank *w) {
+        dialogs.expectMessage(QStringLiteral("有重复工资"));
+        chooseGroup(w, kBank);
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), (QStringList{"T02", "T01", "T01"}));
+        dialogs.expectMessage(QStringLiteral("这些员工将被重复支付"), plat::IdNo);
+        w->makeFile(QDate(2099, 6, 2));
+        EXPECT_FALSE(QFile::exists(path));
+        dialogs.expectMessage(QStringLiteral("这些员工将被重复支付"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("已输出到"), plat::IdNo);
+        w->makeFile(QDate(2099, 6, 2));
+        EXPECT_EQ(file().count("\r\n"), 3);
+    });
+}
+
+TEST_F(WageBankTest, AnAmountColumnWithoutItemIsNeitherRememberedNorPaid)
+{
+    withBankWindow([this](TFmWageBank *w) {
+        chooseGroup(w, kBank);
+        ASSERT_EQ(w->amountField(), QStringLiteral("A05"));
+        // the format now names a column that is no wage item
+        exec(QStringLiteral("update BankRep set WageField='Z99' where BankNo='T01'"));
+        dialogs.expectDialog(QStringLiteral("TFmBankSet"), [](QWidget *) { return int(plat::mrOk); });
+        w->BtnSet->click();
+        EXPECT_EQ(w->amountField(), QString()) << "the amount column of the last load is forgotten";
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Z99")), (QStringList{"1", "1"}));
+        dialogs.expectMessage(QStringLiteral("代发工资项为空,请重新设置!"));
+        w->makeFile(QDate(2099, 6, 2));
+    });
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WageBankTest, FormatEditorStartsANewFormatAndAddsPartsOnSave)
+{
+    exec(QStringLiteral("update sysFields set columnvals='工商银行,建设银行,农业银行,招商银行' where tableename='employees' and columnename='yhmc'"));
+    const QString last = scalar(QStringLiteral("select MaxVal from MaxBillNo where BillType='BankSet'"));
+    dialogs.expectDialog(QStringLiteral("TFmBankSet"), [&](QWidget *dlg) {
+        auto *e = static_cast<TFmBankSet *>(dlg);
+        EXPECT_EQ(e->cmbBank->currentText(), QStringLiteral("招商银行"));
+        EXPECT_EQ(e->spRecCount->value(), 3);
+        EXPECT_EQ(e->cmbFlag->currentText(), QStringLiteral("逗号"));
+        EXPECT_EQ(e->TabParts->count(), 0);
+        EXPECT_FALSE(e->PanelPart->isEnabled());
+        e->cmbWageItem->setCurrentIndex(e->cmbWageItem->findText(QStringLiteral("实发工资")));
+        e->EdPath->setText(path);
+        e->BtnSave->click();
+        EXPECT_EQ(e->TabParts->count(), 3);
+        EXPECT_EQ(e->TabParts->tabText(2), QStringLiteral("第3部份"));
+        EXPECT_TRUE(e->PanelPart->isEnabled());
+        e->TabParts->setCurrentIndex(0);
+        e->cmbKind->setCurrentText(QStringLiteral("银行帐号"));
+        e->TabParts->setCurrentIndex(1);
+        e->cmbKind->setCurrentText(QStringLiteral("其它"));
+        e->EdLiteral->setText(QStringLiteral("RMB"));
+        e->spRecCount->setValue(5);
+        e->BtnSave->click();
+        EXPECT_EQ(e->TabParts->count(), 5);
+        e->spRecCount->setValue(3);
+        e->BtnSave->click();
+        EXPECT_EQ(e->TabParts->count(), 3);
+        e->BtnOk->click();
+        return e->modalResult();
+    });
+    EXPECT_TRUE(DoBankSet(0, QStringLiteral("招商银行")));
+    const QString no = scalar(QStringLiteral("select BankNo from BankRep where BankName='招商银行'"));
+    EXPECT_GT(no, last);
+    EXPECT_EQ(rows(QStringLiteral("select WageField,outPath,RecCount,cFlag,iZtid from BankRep where BankNo='%1'").arg(no)),
+              QStringList{QStringLiteral("A05|%1|3|逗号|0").arg(path)});
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,WageField,wageField1 from BankRepDtl where BankNo='%1' order by ItemNo").arg(no)),
+              (QStringList{"1|银行帐号|", "2|其它|RMB", "3||", "4||", "5||"}));
+    exec(QStringLiteral("update sysFields set columnvals='工商银行,建设银行,农业银行,中国银行' where tableename='employees' and columnename='yhmc'"));
+}
+
+} // namespace

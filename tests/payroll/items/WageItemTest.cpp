@@ -1,0 +1,363 @@
+// The wage item window against the stand-in server: a new item becomes a dictionary row, a
+// column of table wage and a caption row; edits alter or rename the column; deleting drops
+// it; the structure check, the order dialogs and the copy between account sets.
+#include "ModuleWindowTest.h"
+
+#include "items/DemoItems.h"
+
+#include "items/AdjustDir.h"
+#include "items/ExpStructEmpEd.h"
+#include "items/ExpreCopy.h"
+#include "items/ExpreStuctEmp.h"
+
+#include "DbEditors.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+class WageItemTest : public ModuleWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        ModuleWindowTest::SetUp();
+        cleanUp();
+        w = open<TFmExpreStuctEmp>(QStringLiteral("TFmExpreStuctEmp"));
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        ModuleWindowTest::TearDown();
+        cleanUp();
+    }
+    // The demo's items (A01..A05 of account set 0, B01..B03 of set 1) stay; whatever a
+    // test made goes.
+    void cleanUp()
+    {
+        const QStringList demo = demoitems::itemColumns();
+        const QStringList present = columns();
+        for (const QString &c : present)
+            if (!demo.contains(c, Qt::CaseInsensitive) && c.size() == 3 && c.at(0).isLetter() && c.at(1).isDigit())
+                exec(QStringLiteral("alter table wage drop column %1").arg(c));
+        for (const QString &c : demo)
+            if (!present.contains(c, Qt::CaseInsensitive))
+                exec(QStringLiteral("alter table wage add %1 numeric(10,2)").arg(c));
+        execAll(demoitems::resetStatements());
+        execAll({QStringLiteral("delete from GzAcclst where GzAccid in (7,8)"),
+                 QStringLiteral("delete from wage where WageYm='209701'"),
+                 QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause) values('0001','209701',0,0)"),
+                 QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause) values('0002','209701',0,0)")});
+    }
+    QStringList columns()
+    {
+        return rows(QStringLiteral("select s.name from syscolumns s join sysobjects o on s.id=o.id where lower(o.name)='wage'"));
+    }
+    QString columnType(const QString &column)
+    {
+        return scalar(QStringLiteral("select s.typename from syscolumns s join sysobjects o on s.id=o.id "
+                                     "where lower(o.name)='wage' and lower(s.name)=lower('%1')")
+                          .arg(column));
+    }
+    // Answers the item editor: the script may change the row, then OK is pressed.
+    void expectEditor(std::function<void(TFmExpStructEmpEd *)> fill)
+    {
+        dialogs.expectDialog(QStringLiteral("TFmExpStructEmpEd"), [fill](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmExpStructEmpEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            fill(ed);
+            ed->ActOk->execute();
+            if (ed->modalResult() != plat::mrOk)
+                ed->ActCancel->execute();
+            return ed->modalResult();
+        });
+    }
+    bool locate(const QString &column)
+    {
+        return w->AdsMain->locate(QStringLiteral("ColumnEName"), plat::Variant(column));
+    }
+
+    TFmExpreStuctEmp *w = nullptr;
+};
+
+TEST_F(WageItemTest, ListsTheWageItemsInDisplayOrderWithCaptions)
+{
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("工资项目"));
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("ColumnEName")).filter(QStringLiteral("A")), (QStringList{"A01", "A02", "A03", "A04", "A05"}));
+    EXPECT_EQ(w->AdsMain->recordCount(), 8) << "the items of every account set";
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("ColumnCName")).displayLabel(), QStringLiteral("中文列名"));
+    w->ckShow->click();
+    QStringList formulas = column(w->AdsMain, QStringLiteral("ColumnEName"));
+    formulas.sort();
+    EXPECT_EQ(formulas, (QStringList{"A03", "A04", "A05", "B03"})) << "formula items only";
+    w->ckShow->click();
+    EXPECT_EQ(w->AdsMain->recordCount(), 8);
+}
+
+TEST_F(WageItemTest, NewItemAddsColumnCaptionAndRowWithTheDefaults)
+{
+    QString shownName;
+    expectEditor([&](TFmExpStructEmpEd *ed) {
+        shownName = ed->EdColumnEName->text();
+        EXPECT_EQ(ed->EdColumnLen->text(), QStringLiteral("10"));
+        EXPECT_EQ(ed->EdColumnPoint->text(), QStringLiteral("2"));
+        typeText(ed->EdColumnCName, QStringLiteral("加班费"));
+        typeText(ed->EdColumnLen, QStringLiteral("0"));
+        typeText(ed->EdColumnPoint, QStringLiteral("0"));
+        ed->CkbeInput->click();
+    });
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(shownName, QStringLiteral("A06"));
+    EXPECT_EQ(rows(QStringLiteral("select ColumnCName,ColumnType,DispEQNo,InputType,ItemType,TableCName,gzAccid,Creater "
+                                  "from sysFields where ColumnEName='A06'")),
+              QStringList{QStringLiteral("加班费|N|6|0|G|工资|0|") + zentor::TestServer::demoUser()});
+    EXPECT_EQ(columnType(QStringLiteral("A06")), QStringLiteral("numeric(12,2)"));
+    EXPECT_EQ(rows(QStringLiteral("select cName,bNull from TablesProperty where tableName='Wage' and FieldName='A06'")),
+              QStringList{QStringLiteral("加班费|True")});
+    EXPECT_TRUE(locate(QStringLiteral("A06"))) << "the saved item shows in the list";
+}
+
+TEST_F(WageItemTest, FailedColumnChangeLeavesNeitherCaptionNorRow)
+{
+    // A type the mapping does not know gives no type text: the server refuses the column.
+    expectEditor([](TFmExpStructEmpEd *ed) {
+        typeText(ed->EdColumnCName, QStringLiteral("津贴"));
+        ed->dataSet()->setValue(QStringLiteral("ColumnType"), plat::Variant(QStringLiteral("X")));
+    });
+    dialogs.expectMessage(QStringLiteral("保存列失败!"));
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TablesProperty where tableName='Wage' and FieldName='A06'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A06'")), QStringLiteral("0"));
+    EXPECT_FALSE(columns().contains(QStringLiteral("A06"), Qt::CaseInsensitive));
+}
+
+TEST_F(WageItemTest, SavesThatAreRefused)
+{
+    // a column left over without a dictionary row
+    exec(QStringLiteral("alter table wage add A06 numeric(10,2)"));
+    expectEditor([](TFmExpStructEmpEd *ed) { typeText(ed->EdColumnCName, QStringLiteral("补贴")); });
+    dialogs.expectMessage(QStringLiteral("列名['A06']已存在['Wage']表中"));
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A06'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TablesProperty where FieldName='A06'")), QStringLiteral("0"));
+
+    // a Chinese name the account set has already; another account set may have it
+    exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,gzAccid) "
+                        "values('Wage','工资','C01','补贴','N','G',1)"));
+    expectEditor([](TFmExpStructEmpEd *ed) { typeText(ed->EdColumnCName, QStringLiteral("基本工资")); });
+    dialogs.expectMessage(QStringLiteral("发现已存在[基本工资]字段."));
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(rows(QStringLiteral("select ColumnEName,gzAccid from sysFields where TableEName='Wage' and ColumnCName='基本工资'")), QStringList{QStringLiteral("A01|0")});
+
+    // a name that is no three-character identifier never reaches the server
+    ASSERT_TRUE(locate(QStringLiteral("A02")));
+    expectEditor([](TFmExpStructEmpEd *ed) { ed->dataSet()->setValue(QStringLiteral("ColumnEName"), plat::Variant(QStringLiteral("9AB"))); });
+    dialogs.expectMessage(QStringLiteral("英文列名首字符不能为数字!"));
+    ASSERT_TRUE(w->ActEdit->execute());
+    expectEditor([](TFmExpStructEmpEd *ed) { ed->dataSet()->setValue(QStringLiteral("ColumnEName"), plat::Variant(QStringLiteral("A;1"))); });
+    dialogs.expectMessage(QStringLiteral("英文列名只能由英文字母和数字组成!"));
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_TRUE(columns().contains(QStringLiteral("A02"), Qt::CaseInsensitive));
+    EXPECT_EQ(scalar(QStringLiteral("select ColumnEName from sysFields where ColumnCName='奖金'")), QStringLiteral("A02"));
+}
+
+TEST_F(WageItemTest, FullDictionaryCreatesNoItem)
+{
+    QStringList fill;
+    for (int i = 6; i <= 99; ++i)
+        fill << QStringLiteral("insert into sysFields(TableEName,ColumnEName,ColumnCName,ItemType,gzAccid) values('Wage','A%1','项%1','G',1)")
+                    .arg(i, 2, 10, QLatin1Char('0'));
+    execAll(fill);
+    EXPECT_EQ(w->GetWageField(QStringLiteral("B")), QStringLiteral("B04")) << "B01..B03 are the demo set's";
+    exec(QStringLiteral("delete from sysFields where ColumnEName='A42'"));
+    EXPECT_EQ(w->GetWageField(QStringLiteral("A")), QStringLiteral("A42"));
+    exec(QStringLiteral("insert into sysFields(TableEName,ColumnEName,ItemType,gzAccid) values('Wage','A42','G',1)"));
+    const int before = w->AdsMain->recordCount();
+    dialogs.expectMessage(QStringLiteral("已超过工资字段限制."));
+    w->ActNew->execute();
+    EXPECT_EQ(w->AdsMain->recordCount(), before);
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+}
+
+TEST_F(WageItemTest, EditAltersTheColumnAndRenameKeepsItsData)
+{
+    exec(QStringLiteral("update wage set A02=300 where WageYm='209701' and Empid='0001'"));
+    ASSERT_TRUE(locate(QStringLiteral("A02")));
+    expectEditor([](TFmExpStructEmpEd *ed) {
+        typeText(ed->EdColumnCName, QStringLiteral("绩效奖金"));
+        typeText(ed->EdColumnPoint, QStringLiteral("3"));
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(columnType(QStringLiteral("A02")), QStringLiteral("numeric(10,3)"));
+    EXPECT_EQ(scalar(QStringLiteral("select cName from TablesProperty where tableName='Wage' and FieldName='A02'")), QStringLiteral("绩效奖金"));
+
+    // A changed name (it comes from the row itself) renames the column after the question.
+    ASSERT_TRUE(locate(QStringLiteral("A02")));
+    expectEditor([](TFmExpStructEmpEd *ed) { ed->dataSet()->setValue(QStringLiteral("ColumnEName"), plat::Variant(QStringLiteral("A07"))); });
+    dialogs.expectMessage(QStringLiteral("修改列名,有可能导致原来列所属数据丢失,是否继续?"), plat::IdYes);
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select A07 from wage where WageYm='209701' and Empid='0001'")), QStringLiteral("300"));
+    EXPECT_EQ(scalar(QStringLiteral("select cName from TablesProperty where tableName='Wage' and FieldName='A07'")), QStringLiteral("绩效奖金"));
+    EXPECT_EQ(scalar(QStringLiteral("select ColumnEName from sysFields where ColumnCName='绩效奖金'")), QStringLiteral("A07"));
+    // and back, so the demo columns stay as they were
+    ASSERT_TRUE(locate(QStringLiteral("A07")));
+    expectEditor([](TFmExpStructEmpEd *ed) {
+        ed->dataSet()->setValue(QStringLiteral("ColumnEName"), plat::Variant(QStringLiteral("A02")));
+        typeText(ed->EdColumnCName, QStringLiteral("奖金"));
+        typeText(ed->EdColumnPoint, QStringLiteral("2"));
+    });
+    dialogs.expectMessage(QStringLiteral("修改列名"), plat::IdYes);
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(columnType(QStringLiteral("A02")), QStringLiteral("numeric(10,3)")) << "a rename keeps the type";
+    exec(QStringLiteral("alter table wage alter column A02 numeric(10,2)"));
+}
+
+TEST_F(WageItemTest, DeleteAsksTwiceWhenTheColumnHoldsDataThenDropsIt)
+{
+    exec(QStringLiteral("alter table wage add A06 numeric(10,2)"));
+    exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,gzAccid) "
+                        "values('Wage','工资','A06','餐补','N','G',6,0)"));
+    exec(QStringLiteral("insert into TablesProperty(tableName,FieldName,cName) values('Wage','A06','餐补')"));
+    exec(QStringLiteral("update wage set A06=120 where Empid='0002' and WageYm='209701'"));
+    w->ActRefreshExecute();
+    const QString stillThere = QStringLiteral("select count(*) from sysFields where ColumnEName='A06'");
+
+    for (int answer : {int(plat::IdNo), int(plat::IdYes)}) {
+        ASSERT_TRUE(locate(QStringLiteral("A06")));
+        dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), answer == plat::IdNo ? plat::IdNo : plat::IdYes);
+        if (answer == plat::IdYes)
+            dialogs.expectMessage(QStringLiteral("表['Wage']的['A06']有数据"), plat::IdNo);
+        w->ActDelete->execute();
+        EXPECT_EQ(scalar(stillThere), QStringLiteral("1"));
+        EXPECT_TRUE(columns().contains(QStringLiteral("A06"), Qt::CaseInsensitive));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from TablesProperty where FieldName='A06'")), QStringLiteral("1"));
+    }
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("有数据"), plat::IdYes);
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(scalar(stillThere), QStringLiteral("0"));
+    EXPECT_FALSE(columns().contains(QStringLiteral("A06"), Qt::CaseInsensitive));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TablesProperty where FieldName='A06'")), QStringLiteral("0"));
+    EXPECT_FALSE(locate(QStringLiteral("A06")));
+}
+
+TEST_F(WageItemTest, StructureCheckReportsNamesContainedInOthers)
+{
+    exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,gzAccid) "
+                        "values('Wage','工资','A06','奖金补贴','N','G',0)"));
+    w->actCheck->execute();
+    const QStringList lines = w->MemoInfo->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_TRUE(w->PanelInfo->isVisible());
+    EXPECT_EQ(lines.first(), QStringLiteral("开始检测..."));
+    const int at = int(lines.indexOf(QStringLiteral("有1字段与[奖金]类似.")));
+    ASSERT_GE(at, 0) << w->MemoInfo->toPlainText().toStdString();
+    EXPECT_EQ(lines.mid(at + 1, 2), (QStringList{"它们是:", "------->奖金补贴"}));
+    EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("与[奖金补贴]类似")));
+    EXPECT_EQ(lines.last(), QStringLiteral("检测结果:发现类似字段,这样会影响计算结果,请修正."));
+
+    exec(QStringLiteral("delete from sysFields where ColumnEName='A06'"));
+    w->actCheck->execute();
+    EXPECT_TRUE(w->MemoInfo->toPlainText().endsWith(QStringLiteral("检测结果:正常.")));
+}
+
+TEST_F(WageItemTest, DisplayOrderDialogNumbersTheEntriesInListOrder)
+{
+    QStringList shown; // the items of account set 1 (B01..B03) never show
+    dialogs.expectDialog(QStringLiteral("TFmAdjustDir1"), [&](QWidget *dlg) {
+        auto *d = static_cast<TFmAdjustDir *>(dlg);
+        for (int i = 0; i < d->lstItems->count(); ++i)
+            shown << d->lstItems->item(i)->text();
+        d->lstItems->item(3)->setSelected(true); // A04, A05 go to the top
+        d->lstItems->item(4)->setSelected(true);
+        for (int i = 0; i < 3; ++i)
+            d->BtnUp->click();
+        d->BtnUp->click();                        // A04 is first now: nothing moves
+        d->BtnOk->click();
+        return d->modalResult();
+    });
+    ASSERT_TRUE(w->actAu1->execute());
+    EXPECT_EQ(shown, (QStringList{"A01|基本工资[1]", "A02|奖金[2]", "A03|应发工资[3]", "A04|个人所得税[4]", "A05|实发工资[5]"}));
+    EXPECT_EQ(rows(QStringLiteral("select ColumnEName from sysFields where TableEName='Wage' and gzAccid=0 order by DispEQNo")),
+              (QStringList{"A04", "A05", "A01", "A02", "A03"}));
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("ColumnEName")).filter(QStringLiteral("A")).mid(0, 2), (QStringList{"A04", "A05"}))
+        << "the list is read again";
+    exec(QStringLiteral("update sysFields set DispEQNo=cast(substring(ColumnEName,2,2) as int) where gzAccid=0 and TableEName='Wage'"));
+}
+
+TEST_F(WageItemTest, CalculationOrderListsFormulaItemsOnlyAndShowsTheFormula)
+{
+    QStringList shown;
+    QString formula;
+    dialogs.expectDialog(QStringLiteral("TFmAdjustDir2"), [&](QWidget *dlg) {
+        auto *d = static_cast<TFmAdjustDir2 *>(dlg);
+        for (int i = 0; i < d->lstItems->count(); ++i)
+            shown << d->lstItems->item(i)->text();
+        d->lstItems->setCurrentRow(0);
+        formula = d->MemoExpress->toPlainText();
+        d->lstItems->clearSelection();
+        d->lstItems->item(0)->setSelected(true);
+        d->BtnDown->click();
+        d->BtnOk->click();
+        return d->modalResult();
+    });
+    ASSERT_TRUE(w->actAu2->execute());
+    EXPECT_EQ(shown, (QStringList{"A03|应发工资[1]", "A04|个人所得税[2]", "A05|实发工资[3]"}));
+    EXPECT_EQ(formula, scalar(QStringLiteral("select Express from sysFields where ColumnEName='A03'")));
+    EXPECT_FALSE(formula.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select ColumnEName,CalcEqNo from sysFields where gzAccid=0 and TableEName='Wage' order by ColumnEName")),
+              (QStringList{"A01|0", "A02|0", "A03|2", "A04|1", "A05|3"}));
+    exec(QStringLiteral("update sysFields set CalcEqNo=1 where ColumnEName='A03'"));
+    exec(QStringLiteral("update sysFields set CalcEqNo=2 where ColumnEName='A04'"));
+}
+
+TEST_F(WageItemTest, CopyDuplicatesAnAccountSetUnderTheDestinationPrefix)
+{
+    execAll({QStringLiteral("insert into GzAcclst(GzAccid,GzAccName,cFlag) values(7,'司机帐套','D')"),
+             QStringLiteral("insert into GzAcclst(GzAccid,GzAccName,cFlag) values(8,'临时工帐套','E')"),
+             QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,Formats,"
+                            "DispEQNo,CalcEqNo,InputType,ItemType,Express,gzAccid) values "
+                            "('Wage','工资','D01','出车补贴','N',10,0,'0',2,0,'0','G','',7)"),
+             QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,Formats,"
+                            "DispEQNo,CalcEqNo,InputType,ItemType,Express,gzAccid) values "
+                            "('Wage','工资','D02','底薪','N',10,2,'0.00',1,0,'0','G','',7)"),
+             QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,Formats,"
+                            "DispEQNo,CalcEqNo,InputType,ItemType,Express,gzAccid) values "
+                            "('Wage','工资','D03','合计','N',12,2,'0.00',3,1,'1','G','工资.底薪+工资.出车补贴',7)")});
+
+    auto choose = [this](const QString &from, const QString &to, const QString &message) {
+        dialogs.expectDialog(QStringLiteral("TFmExpreCopy"), [=](QWidget *dlg) {
+            auto *d = static_cast<TFmExpreCopy *>(dlg);
+            d->cmbSource->setCurrentIndex(d->cmbSource->findText(from));
+            d->cmbDest->setCurrentIndex(d->cmbDest->findText(to));
+            d->BtnCopy->click();
+            if (!d->modalResult())
+                d->BtnExit->click();
+            return d->modalResult();
+        });
+        if (!message.isEmpty())
+            dialogs.expectMessage(message);
+    };
+    choose(QStringLiteral("7|司机帐套"), QStringLiteral("7|司机帐套"), QStringLiteral("源帐套与目的帐套相同,不能复制."));
+    w->ActCopyExecute();
+    choose(QStringLiteral("0|默认工资帐套"), QStringLiteral("8|临时工帐套"), QString());
+    w->ActCopyExecute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where gzAccid=8")), QStringLiteral("0"));
+
+    choose(QStringLiteral("7|司机帐套"), QStringLiteral("8|临时工帐套"), QString());
+    w->ActCopyExecute();
+    EXPECT_EQ(rows(QStringLiteral("select ColumnEName,ColumnCName,DispEQNo,CalcEqNo,InputType,Express from sysFields "
+                                  "where gzAccid=8 order by ColumnEName")),
+              (QStringList{"E01|底薪|1|0|0|", "E02|出车补贴|2|0|0|", "E03|合计|3|1|1|工资.底薪+工资.出车补贴"}));
+    EXPECT_EQ(columnType(QStringLiteral("E02")), QStringLiteral("numeric(10,0)")) << "scale 0 is kept by the copy";
+    EXPECT_EQ(columnType(QStringLiteral("E03")), QStringLiteral("numeric(12,2)"));
+    EXPECT_EQ(rows(QStringLiteral("select FieldName,cName from TablesProperty where tableName='Wage' and FieldName like 'E0_' order by FieldName")),
+              (QStringList{"E01|底薪", "E02|出车补贴", "E03|合计"}));
+    EXPECT_TRUE(locate(QStringLiteral("E03"))) << "the list shows the copies";
+}
+
+} // namespace
