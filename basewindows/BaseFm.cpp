@@ -11,6 +11,7 @@
 #include "interfaces/Application.h"
 #include "interfaces/card/CardMgr.h"
 #include "interfaces/card/CardSettings.h"
+#include "Dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -435,7 +436,7 @@ bool TBaseFm::CheckDetail(TBillType BillType, const QString &BillNo, const QStri
                                          "如果不更新,有可能造成出库成本与现实成本不符\r\n=====>是否更新单价?")
                               .arg(QString::number(item), DeptId, goods, QString::number(stock, 'f', 2),
                                    QString::number(price, 'f', 2));
-        if (MsgYesnoBox(q) != 6) {
+        if (MsgYesnoBox(q) != plat::IdYes) {
             ++Declined;
             continue;
         }
@@ -524,7 +525,7 @@ void TBaseFm::ActClearIcCardidExecute()
         MsgErrBox(QStringLiteral("初始化读卡类失败!"));
         return;
     }
-    if (MsgYesnoBox(QStringLiteral("洗卡功能是清除会员卡的信息及会员卡金额的一功能，是否继续？")) != 6)
+    if (MsgYesnoBox(QStringLiteral("洗卡功能是清除会员卡的信息及会员卡金额的一功能，是否继续？")) != plat::IdYes)
         return;
     QString typed;
     cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("请输入密码:"), typed, true);

@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -230,7 +231,7 @@ void TFmBillBaseFmEx::ActDeleteExecute()
     }
     const Mode before = editMode();
     try {
-        if (FConfirmDelete && MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6) {
+        if (FConfirmDelete && MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes) {
             setEditMode(Mode::Browse);
             setEditMode(before);
             return;
@@ -567,9 +568,9 @@ bool TFmBillBaseEd::onCloseQuery()
     if (!m_ds || !m_ds->isActive())
         return true;
     if (m_ds->state() == plat::DataSetState::Edit)
-        return MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == 6;
+        return MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == plat::IdYes;
     if (m_ds->state() == plat::DataSetState::Insert)
-        return MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == 6;
+        return MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == plat::IdYes;
     return true;
 }
 

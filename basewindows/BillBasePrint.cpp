@@ -8,6 +8,7 @@
 #include "DataGrid.h"
 #include "IniFile.h"
 #include "SpreadsheetExport.h"
+#include "Dialogs.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -258,7 +259,7 @@ void TBillBaseFmPrint::BtnExitClick()
 void TBillBaseFmPrint::RzBitBtn1Click()
 {
     ICommonFunction *cf = CommonFunction();
-    if (!cf || cf->MsgYesnoBox(QStringLiteral("是否恢复为默认值?"), 2052) == 7)
+    if (!cf || cf->MsgYesnoBox(QStringLiteral("是否恢复为默认值?"), 2052) == plat::IdNo)
         return;
     FMainForm->DeletePrintLayout(m_report);
     FMainForm->LoadPrintLayout(m_report, m_layout);

@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -418,7 +419,7 @@ void TMdFmBaseBill::ActSaveExecute()
 
 void TMdFmBaseBill::ActCancelExecute()
 {
-    if (MsgYesnoBox(QStringLiteral("正在编辑中,确定取消吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("正在编辑中,确定取消吗?")) != plat::IdYes)
         return;
     dropPendingChanges();
     SetButtonStatus();
@@ -452,7 +453,7 @@ bool TMdFmBaseBill::hasUnsavedChanges() const
 
 bool TMdFmBaseBill::confirmLeavingUnsaved()
 {
-    return !hasUnsavedChanges() || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == 6;
+    return !hasUnsavedChanges() || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
 }
 
 bool TMdFmBaseBill::onCloseQuery()
@@ -524,7 +525,7 @@ void TMdFmBaseBill::ActDeleteExecute()
         MsgErrBox(QStringLiteral("当前月份已作月结或单据日期已过月结日期!不删除单据!"));
         return;
     }
-    if (MsgYesnoBox(QStringLiteral("确定要删除当前记录吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("确定要删除当前记录吗?")) != plat::IdYes)
         return;
     const TEditModes before = FBillState;
     FBillState = EmModify;
@@ -599,7 +600,7 @@ void TMdFmBaseBill::OnMoveButton(int direction)
 {
     if (FBillState == EmInsert || FBillState == EmModify) {
         const QString s = FBillState == EmInsert ? QStringLiteral("新增") : QStringLiteral("修改");
-        if (MsgYesnoBox(QStringLiteral("正在%1状态中,取消%1记录吗").arg(s)) != 6)
+        if (MsgYesnoBox(QStringLiteral("正在%1状态中,取消%1记录吗").arg(s)) != plat::IdYes)
             return;
     }
     if (AdsMaster->state() == plat::DataSetState::Edit || AdsMaster->state() == plat::DataSetState::Insert)
@@ -697,7 +698,7 @@ bool TMdFmBaseBill::UnAudit(const QString &Sql, QString &Err)
 void TMdFmBaseBill::auditFlow(bool audit)
 {
     if (audit) {
-        if (MsgYesnoBox(QStringLiteral("审核后当前单据不能删除修改,是否审核当前单据?")) != 6)
+        if (MsgYesnoBox(QStringLiteral("审核后当前单据不能删除修改,是否审核当前单据?")) != plat::IdYes)
             return;
         FAuditErr.clear();
     }

@@ -452,7 +452,7 @@ void TFmWageBank::makeFile(const QDate &today)
         return;
     }
     LabProgress->setText(QStringLiteral("总人数:%1,总额:%2").arg(r.count).arg(r.total, 0, 'f', 2));
-    if (MsgYesnoBox(QStringLiteral("已输出到") + f.outPath + QStringLiteral("是否查看?")) == 6)
+    if (MsgYesnoBox(QStringLiteral("已输出到") + f.outPath + QStringLiteral("是否查看?")) == plat::IdYes)
         QDesktopServices::openUrl(QUrl::fromLocalFile(f.outPath));
 }
 

@@ -7,6 +7,7 @@
 
 #include "Abort.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -256,7 +257,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
             MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
             return false;
         }
-        if (MsgYesnoBox(QStringLiteral("修改列名,有可能导致原来列所属数据丢失,是否继续?")) != 6) {
+        if (MsgYesnoBox(QStringLiteral("修改列名,有可能导致原来列所属数据丢失,是否继续?")) != plat::IdYes) {
             Err = QStringLiteral("取消修改!");
             return false;
         }

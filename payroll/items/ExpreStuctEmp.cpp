@@ -11,6 +11,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -215,7 +216,7 @@ void TFmExpreStuctEmp::ActDeleteExecute()
         MsginfoBox(QStringLiteral("没有资料!!"));
         plat::abortSilently();
     }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
         return;
     const QString table = AdsMain->fieldByName(QStringLiteral("TableEName")).asString().trimmed();
     const QString column = AdsMain->fieldByName(QStringLiteral("ColumnEName")).asString().trimmed();

@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -107,7 +108,7 @@ void TFmAbillDtl::DeleteLine()
 {
     if (!AdsQueryData->isActive() || editing() || AdsQueryData->isEmpty())
         return;
-    if (MsgYesnoBox(QStringLiteral("是否删除?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("是否删除?")) != plat::IdYes)
         return;
     AdsQueryData->remove();
     QString err;
@@ -122,7 +123,7 @@ void TFmAbillDtl::AutoFill()
     if (!AdsQueryData->isActive())
         return;
     if (!AdsQueryData->isEmpty()
-        && MsgYesnoBox(QStringLiteral("是否自动生成砼泵管件记录,有可能会重复,是否继续?")) != 6)
+        && MsgYesnoBox(QStringLiteral("是否自动生成砼泵管件记录,有可能会重复,是否继续?")) != plat::IdYes)
         return;
     if (editing())
         AdsQueryData->post();

@@ -11,6 +11,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -386,7 +387,7 @@ void TFmAbillEx::ActCollectExecute()
         return;
     }
     if (currentState() != Confirmed) {
-        if (MsgYesnoBox(QStringLiteral("当前泵送单没有确认,不能进行收款,是否马上确认?")) != 6)
+        if (MsgYesnoBox(QStringLiteral("当前泵送单没有确认,不能进行收款,是否马上确认?")) != plat::IdYes)
             return;
         ActConfirmExecute();
     }

@@ -10,6 +10,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -288,7 +289,7 @@ bool TFmIncmEd::onKeyDown(QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Escape)
         return TBaseFm::onKeyDown(event);
-    if (editing() && MsgYesnoBox(QStringLiteral("是否退出?")) != 6)
+    if (editing() && MsgYesnoBox(QStringLiteral("是否退出?")) != plat::IdYes)
         return true;
     ExitClick();
     return true;

@@ -7,6 +7,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 
 #include <QLabel>
 #include <QSplitter>
@@ -192,7 +193,7 @@ void TFmContract::ActDeleteExecute()
         MsginfoBox(QStringLiteral("没有资料!!"));
         plat::abortSilently();
     }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
         return;
     const QString billNo = AdsMain->fieldByName(QStringLiteral("billno")).asString();
     // The contract and its price lines go together or not at all.

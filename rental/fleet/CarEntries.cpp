@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ bool TFmCarEntry::saveEntry()
     plat::commitEditors(this);
     if (!entryValid())
         return false;
-    if (MsgYesnoBox(QStringLiteral("是否存盘?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("是否存盘?")) != plat::IdYes)
         return false;
     // The entry and the truck's copy of it are saved together or not at all.
     QString err;
@@ -135,7 +136,7 @@ void TFmCarEntry::cancelEntry()
 {
     if (m_entries->state() == DataSetState::Browse)
         return;
-    if (MsgYesnoBox(QStringLiteral("是否放弃?")) == 7)
+    if (MsgYesnoBox(QStringLiteral("是否放弃?")) == plat::IdNo)
         return;
     m_entries->cancel();
 }

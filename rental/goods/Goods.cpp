@@ -9,6 +9,7 @@
 #include "Action.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -174,7 +175,7 @@ void TFmGoods::ActGenPYExecute()
 {
     if (!AdsMain->isActive() || AdsMain->isEmpty())
         return;
-    if (MsgYesnoBox(QStringLiteral("注意:采用自动生成拼音码功能,会把现有的物品拼音码覆盖!\n是否继续?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("注意:采用自动生成拼音码功能,会把现有的物品拼音码覆盖!\n是否继续?")) != plat::IdYes)
         return;
     IHzSpell *sp = speller();
     if (!sp)

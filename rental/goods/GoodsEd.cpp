@@ -286,7 +286,7 @@ void TFmGoodsEd::doCheckGoods()
         return;
     m_checkedName = now; // one warning per name typed
     QString msg;
-    if (ExistsGoodsName(now, msg) && MsgYesnoBox(msg) != 6) {
+    if (ExistsGoodsName(now, msg) && MsgYesnoBox(msg) != plat::IdYes) {
         EdCName->setFocus();
         EdCName->selectAll();
     }
@@ -317,7 +317,7 @@ void TFmGoodsEd::addPicture()
 
 void TFmGoodsEd::clearPicture()
 {
-    if (MsgYesnoBox(QStringLiteral("确定删除图片吗?")) == 7)
+    if (MsgYesnoBox(QStringLiteral("确定删除图片吗?")) == plat::IdNo)
         return;
     plat::ClientDataSet *ds = dataSet();
     if (ds->state() == DataSetState::Browse)

@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Rounding.h"
+#include "Dialogs.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -258,7 +259,7 @@ void TFmIncmExp::ActDeleteExecute()
         MsginfoBox(QStringLiteral("没有资料!!"));
         plat::abortSilently();
     }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
         return;
     // The row, what it paid on bills and the customer's figures change in one transaction.
     const QString recno = AdsMain->fieldByName(QStringLiteral("recno")).asString();

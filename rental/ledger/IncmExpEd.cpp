@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "DbEditors.h"
 #include "SqlText.h"
+#include "Dialogs.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -157,13 +158,13 @@ bool TFmIncmExpEd::DoSave(QString &Err)
         return false;
     const int flag = int(ds->fieldByName(QStringLiteral("iFlag")).asInteger());
     if (flag == 1 && ds->fieldByName(QStringLiteral("Payee")).asString().isEmpty()
-        && MsgYesnoBox(QStringLiteral("收款人为空,是否继续?")) != 6) {
+        && MsgYesnoBox(QStringLiteral("收款人为空,是否继续?")) != plat::IdYes) {
         if (CbPayee->isVisible())
             CbPayee->setFocus();
         return false;
     }
     if (flag == -1 && ds->fieldByName(QStringLiteral("drawer")).asString().isEmpty()
-        && MsgYesnoBox(QStringLiteral("领款人为空,是否继续?")) != 6) {
+        && MsgYesnoBox(QStringLiteral("领款人为空,是否继续?")) != plat::IdYes) {
         if (CbDrawer->isVisible())
             CbDrawer->setFocus();
         return false;

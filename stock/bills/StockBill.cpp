@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "SqlQuote.h"
+#include "Dialogs.h"
 
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -349,7 +350,7 @@ void TFmStockBill::goodsChanged(plat::Field &field)
     plat::ClientDataSet goods;
     if (!FetchData(&goods, QStringLiteral("Select * from Goods where Goodsid=%1").arg(plat::sqlQuoted(code))) || goods.isEmpty()) {
         if (Kind.goodsMissing == pellure::GoodsMissing::QuickEntry) {
-            if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != 6) {
+            if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != plat::IdYes) {
                 AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
                 return;
             }
@@ -360,7 +361,7 @@ void TFmStockBill::goodsChanged(plat::Field &field)
             }
             return;
         }
-        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != 6) {
+        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != plat::IdYes) {
             AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
             return;
         }

@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "SqlQuote.h"
+#include "Dialogs.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ void TFmStockCheck::ActNewExecute()
 {
     plat::ClientDataSet open;
     if (FetchData(&open, u"select BillNo from StockCheck where bTrans=0 "_s) && !open.isEmpty()
-        && MsgYesnoBox(u"系统已经检测到存在没有完成的盘点单据,\r在这种情况下你创建盘点单据的话，会影响库存数据的准确性,\r\r======>继续吗?"_s) != 6)
+        && MsgYesnoBox(u"系统已经检测到存在没有完成的盘点单据,\r在这种情况下你创建盘点单据的话，会影响库存数据的准确性,\r\r======>继续吗?"_s) != plat::IdYes)
         return;
     QString dept;
     bool all = false;

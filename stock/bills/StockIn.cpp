@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "SqlQuote.h"
+#include "Dialogs.h"
 
 #include <QLabel>
 #include <QToolBar>
@@ -132,7 +133,7 @@ bool TFmStockIn::Audit(const QString &Sql, QString &Err)
     const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, qty, FPurQty);
     QString err;
     if (u.askComplete) {
-        if (MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) != 6)
+        if (MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) != plat::IdYes)
             return ok;
         if (!ExecMySql(pellure::orderStateSql(1, order), err, true)) {
             MsgErrBox(u"更新标志失败\r"_s + err);

@@ -4,6 +4,7 @@
 #include "ClientDataSet.h"
 #include "DbEditors.h"
 #include "SqlQuote.h"
+#include "Dialogs.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,7 +123,7 @@ void TFmStockOut::ActAuditExecute()
         question = QStringLiteral("有%1条记录没有更新单价,是否继续审核?").arg(declined);
     else if (updated > 0)
         question = QStringLiteral("有%1条记录已更新单价,是否继续审核?").arg(updated);
-    if (!question.isEmpty() && MsgYesnoBox(question) != 6)
+    if (!question.isEmpty() && MsgYesnoBox(question) != plat::IdYes)
         return;
     TFmStockBill::ActAuditExecute();
 }
