@@ -1,6 +1,7 @@
 #include "Employee.h"
 
 #include "EmployeeEd.h"
+#include "EmployeeGrid.h"
 
 #include "CodeTree.h"
 #include "SqlText.h"
@@ -9,9 +10,11 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataSetFilter.h"
+#include "IniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +32,8 @@ const QString kSameName = QStringLiteral("同名人员");
 const QString kSameNo = QStringLiteral("同工号人员");
 const QString kLeft = QStringLiteral("离职");
 const QString kAtWork = QStringLiteral("在职");
+const QString kSection = QStringLiteral("TFmEmployee");
+constexpr int kDeptPanelWidth = 195;
 } // namespace
 
 namespace staff {
@@ -77,12 +82,15 @@ TFmEmployee::TFmEmployee(QWidget *parent)
     DbgEmployee->setObjectName(QStringLiteral("DbgEmployee"));
     DbgEmployee->setReadOnly(true);
     DbgEmployee->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tvDepart);
-    split->addWidget(DbgEmployee);
-    split->setStretchFactor(1, 1);
-    split->setSizes({195, 600});
-    BodyLayout->addWidget(split, 1);
+    // Status changes and deletes act on all marked rows.
+    staff::allowMarkedRows(DbgEmployee);
+    SplitDept = new QSplitter(Qt::Horizontal, this);
+    SplitDept->setObjectName(QStringLiteral("SplitDept"));
+    SplitDept->addWidget(tvDepart);
+    SplitDept->addWidget(DbgEmployee);
+    SplitDept->setStretchFactor(1, 1);
+    SplitDept->setSizes({kDeptPanelWidth, 600});
+    BodyLayout->addWidget(SplitDept, 1);
     LabInfo = new QLabel(this);
     LabInfo->setStyleSheet(QStringLiteral("color: blue"));
     BodyLayout->addWidget(LabInfo);
@@ -114,26 +122,77 @@ TFmEmployee::TFmEmployee(QWidget *parent)
 void TFmEmployee::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
+    if (ICommonFunction *cf = CommonFunction()) {
+        QString stored;
+        cf->ReadRunInfo(kSection, QStringLiteral("width"), stored);
+        bool isNumber = false;
+        const int width = stored.trimmed().toInt(&isNumber);
+        m_deptWidth = isNumber && width >= 0 ? width : kDeptPanelWidth;
+    }
+    setDeptPanelWidth(m_deptWidth);
     const StatusShown status(FMainForm, QStringLiteral("正在进入人事资料管理系统..."));
     m_filter.status = kAtWork;
+    staff::addEmployeeFieldRules(AdsMain);
     FBaseSql = staff::employeeListSql(m_filter);
     FetchData(AdsMain, FBaseSql);
     DbgEmployee->setDataSet(AdsMain);
     setDbgrid({DbgEmployee}, {QStringLiteral("人事资料")});
-    DbgEmployee->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
-        plat::RowStyle style;
-        if (const plat::Field *f = ds.findField(QStringLiteral("RYLB")))
-            style.foreground = staff::statusColor(ds.valueAt(row, f->index()).toString());
-        return style;
-    });
+    staff::colourRowsByStatus(DbgEmployee);
     CalcTotalAmt(DbgEmployee, {QStringLiteral("EmpNo"), QStringLiteral("EmpcName")}, {FooterStaticText, FooterCount});
+    {
+        const plat::IniFile ini(layoutFile());
+        DbgEmployee->restoreColumnLayout(ini, layoutSection());
+    }
     connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) { showInfo(); });
     FillDeptTree();
+}
+
+QString TFmEmployee::layoutFile() const
+{
+    ICommonFunction *cf = CommonFunction();
+    return QDir(cf ? cf->GetAppPath() : QDir::currentPath()).filePath(QStringLiteral("Employees.ini"));
+}
+
+void TFmEmployee::ActLayoutExecute()
+{
+    TFmBillBaseFmEx::ActLayoutExecute();
+    plat::IniFile ini(layoutFile());
+    DbgEmployee->saveColumnLayout(ini, layoutSection());
+}
+
+void TFmEmployee::onClose(plat::CloseAction &action)
+{
+    TFmBillBaseFmEx::onClose(action);
+    // Columns the user moved or resized in the grid are kept as the layout command keeps them.
+    {
+        plat::IniFile ini(layoutFile());
+        DbgEmployee->saveColumnLayout(ini, layoutSection());
+    }
+    if (ICommonFunction *cf = CommonFunction())
+        cf->SaveRunInfo(kSection, QStringLiteral("width"), QString::number(SplitDept->sizes().value(0)));
+}
+
+QStringList TFmEmployee::markedEmpIds() const
+{
+    return staff::markedValues(DbgEmployee, QStringLiteral("EmpId"));
+}
+
+void TFmEmployee::setDeptPanelWidth(int width)
+{
+    // The grid takes the rest of the space the splitter has now (none before the first
+    // layout), so the panel keeps exactly that width.
+    const QList<int> sizes = SplitDept->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    SplitDept->setSizes({width, total > width ? total - width : 600});
 }
 
 void TFmEmployee::onShow()
 {
     TFmBillBaseFmEx::onShow();
+    if (!m_deptWidthShown) {
+        m_deptWidthShown = true;
+        setDeptPanelWidth(m_deptWidth);
+    }
     SetsUniqueTable(QStringLiteral("Employees"));
     FTableName = QStringLiteral("Employees");
     FKeyField = QStringLiteral("empid");
@@ -256,11 +315,12 @@ bool TFmEmployee::ChangeStatus(const QString &empNo, const QString &empId, const
     return true;
 }
 
-void TFmEmployee::changeStatusOfCurrent(const QString &status)
+void TFmEmployee::changeStatusOfSelection(const QString &status)
 {
     if (!AdsMain->isActive() || AdsMain->isEmpty())
         return;
-    if (AdsMain->fieldByName(QStringLiteral("RYLB")).asString() == status) {
+    const QStringList marked = markedEmpIds();
+    if (marked.isEmpty() && AdsMain->fieldByName(QStringLiteral("RYLB")).asString() == status) {
         MsgErrBox(QStringLiteral("当前员工状态为%1状态,无需修改!").arg(status));
         return;
     }
@@ -272,13 +332,24 @@ void TFmEmployee::changeStatusOfCurrent(const QString &status)
             return;
         date = plat::Variant::fromDateTime(d).toDateTime().date();
     }
-    if (ChangeStatus(AdsMain->fieldByName(QStringLiteral("EmpNo")).asString(),
-                     AdsMain->fieldByName(QStringLiteral("EmpId")).asString(), date, status))
-        ActRefreshExecute();
+    if (marked.isEmpty()) {
+        if (ChangeStatus(AdsMain->fieldByName(QStringLiteral("EmpNo")).asString(),
+                         AdsMain->fieldByName(QStringLiteral("EmpId")).asString(), date, status))
+            ActRefreshExecute();
+        return;
+    }
+    // Each marked employee not yet in that status, in turn, with its own questions.
+    for (const QString &empId : marked) {
+        if (!AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(empId))
+            || AdsMain->fieldByName(QStringLiteral("RYLB")).asString() == status)
+            continue;
+        ChangeStatus(AdsMain->fieldByName(QStringLiteral("EmpNo")).asString(), empId, date, status);
+    }
+    ActRefreshExecute();
 }
 
-void TFmEmployee::ToLeftExecute() { changeStatusOfCurrent(kLeft); }
-void TFmEmployee::ToWorkExecute() { changeStatusOfCurrent(kAtWork); }
+void TFmEmployee::ToLeftExecute() { changeStatusOfSelection(kLeft); }
+void TFmEmployee::ToWorkExecute() { changeStatusOfSelection(kAtWork); }
 
 void TFmEmployee::RenameExecute()
 {
@@ -363,31 +434,48 @@ void TFmEmployee::ActEditExecute()
     EmpEdit(AdsMain);
 }
 
-void TFmEmployee::ActDeleteExecute()
+bool TFmEmployee::deleteEmployee(const QString &empId)
 {
-    if (!AdsMain->isActive() || AdsMain->isEmpty())
-        return;
-    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
-        return;
-    const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
-    plat::ClientDataSet pay;
-    FetchData(&pay, QStringLiteral("select count(*) from wage where empid=%1").arg(QuotedStr(empId)));
-    if (pay.isActive() && !pay.isEmpty() && pay.field(0).asInteger() > 0
-        && MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) != 6)
-        return;
     // The pay rows and the employee go together or not at all.
     QString err;
     if (!ExecMySql(staff::employeeDeleteSql(empId), err, true)) {
         MsgErrBox(QStringLiteral("删除数据失败,原因:\r\n") + err);
-        return;
+        return false;
     }
-    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 3);
     const keskar::Mode before = editMode();
     setEditMode(keskar::Mode::Modify);
-    AdsMain->remove();
-    AdsMain->mergeChangeLog();
+    if (AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(empId))) {
+        AdsMain->remove();
+        AdsMain->mergeChangeLog();
+    }
     setEditMode(keskar::Mode::Browse);
     setEditMode(before);
+    return true;
+}
+
+void TFmEmployee::ActDeleteExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    const QStringList marked = markedEmpIds();
+    if (!marked.isEmpty()) {
+        if (MsgYesnoBox(QStringLiteral("您选择删除多条人事记录,如果系统发现有相应的工资数据也一并删除\r\n\r\n是否继续?")) != 6)
+            return;
+        for (const QString &empId : marked) {
+            if (!deleteEmployee(empId))
+                break;
+            WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 3);
+        }
+        DbgEmployee->clearSelection();
+        return;
+    }
+    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
+        return;
+    const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
+    if (!staff::confirmPayRowsGo(this, empId))
+        return;
+    if (deleteEmployee(empId))
+        WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 3);
 }
 
 bool TFmEmployee::onKeyDown(QKeyEvent *event)

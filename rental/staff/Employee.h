@@ -1,7 +1,8 @@
 // TFmEmployee: the personnel list (table employees) by department tree and status, with a
 // quick finder, status changes, renames and work-number changes from the grid's menu.
 // New and edit open the employee editor; deleting an employee deletes the pay rows in the
-// same transaction.
+// same transaction. Status changes and deletes act on every marked row. The grid's column
+// layout is kept in Employees.ini, the department panel's width in the run settings.
 #pragma once
 
 #include "BillBaseFm.h"
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 namespace plat {
@@ -33,6 +35,7 @@ public:
     QCheckBox *CkFuzzy = nullptr;
     QPushButton *BtnFind = nullptr;
     QLabel *LabInfo = nullptr;
+    QSplitter *SplitDept = nullptr; // department panel | grid
     plat::DataGrid *DbgEmployee = nullptr;
     QMenu *PopupMenu = nullptr;
     QAction *ActToLeft = nullptr;  // "员工改为离职"
@@ -55,23 +58,38 @@ public:
     void ToWorkExecute();
     void RenameExecute();
     void ChangeNoExecute();
+    // The EmpIds of the rows marked in the grid (Ctrl/Shift clicks),
+    // in grid order; empty when one row or none is marked.
+    QStringList markedEmpIds() const;
+    // The grid's column layout file (program folder) and its section.
+    QString layoutFile() const;
+    static QString layoutSection() { return QStringLiteral("TFmEmployee"); }
+    // The department panel's width in pixels (RunInfo.ini [TFmEmployee] width).
+    void setDeptPanelWidth(int width);
 
     void ActNewExecute() override;
     void ActEditExecute() override;
     void ActDeleteExecute() override;
     void ActRefreshExecute() override;
+    // The base layout step, then the grid's columns go to Employees.ini.
+    void ActLayoutExecute() override;
 
 protected:
     void onCreate() override;
     void onShow() override;
     void AdsMainNewRecord() override;
     bool onKeyDown(QKeyEvent *event) override;
+    void onClose(plat::CloseAction &action) override;
 
 private:
     void showInfo();
-    void changeStatusOfCurrent(const QString &status);
+    void changeStatusOfSelection(const QString &status);
+    // Deletes the employee of one EmpId with the pay rows; false (message shown) on refusal.
+    bool deleteEmployee(const QString &empId);
 
     staff::EmployeeFilter m_filter;
+    int m_deptWidth = 195;
+    bool m_deptWidthShown = false;
 };
 
 namespace staff {

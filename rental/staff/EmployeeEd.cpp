@@ -1,7 +1,6 @@
 #include "EmployeeEd.h"
 
 #include "EditParam.h"
-#include "FieldWatch.h"
 #include "Showpic.h"
 #include "StaffRules.h"
 
@@ -75,7 +74,8 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     auto [other, otherGrid] = page(QStringLiteral("&2.其它资料"));
 
     int slot[2] = {0, 0};
-    auto place = [&](int p, const QString &label, const QString &field, QWidget *ed, bool blue = false) {
+    auto place = [&](int p, const QString &label, const QString &field, QWidget *ed, bool blue = false,
+                     QWidget *beside = nullptr) {
         QGridLayout *g = p == 0 ? basicGrid : otherGrid;
         QWidget *host = p == 0 ? basic : other;
         ed->setParent(host);
@@ -86,7 +86,16 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
         lab->setBuddy(ed);
         const int n = slot[p]++;
         g->addWidget(lab, n / 3, (n % 3) * 2);
-        g->addWidget(ed, n / 3, (n % 3) * 2 + 1);
+        if (beside) {
+            beside->setParent(host);
+            auto *cell = new QHBoxLayout;
+            cell->setSpacing(0);
+            cell->addWidget(ed, 1);
+            cell->addWidget(beside);
+            g->addLayout(cell, n / 3, (n % 3) * 2 + 1);
+        } else {
+            g->addWidget(ed, n / 3, (n % 3) * 2 + 1);
+        }
         editors.insert(field.toUpper(), ed);
     };
     auto text = [&](int p, const QString &label, const char *field, bool blue = false) {
@@ -97,18 +106,28 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     auto date = [&](int p, const QString &label, const char *field, bool blue = false) {
         place(p, label, QLatin1String(field), new plat::DbDateEdit, blue);
     };
-    auto combo = [&](int p, const QString &label, const char *field, const QStringList &items, bool typed) {
+    auto combo = [&](int p, const QString &label, const char *field, const QStringList &items, bool typed,
+                     QWidget *beside = nullptr) {
         auto *cb = new plat::DbComboBox;
         cb->setEditable(typed);
         cb->addItems(items);
-        place(p, label, QLatin1String(field), cb);
+        place(p, label, QLatin1String(field), cb, false, beside);
         return cb;
     };
+    // A pick list with its button that edits the list's choices.
     auto pick = [&](int p, const QString &label, const char *column) {
         for (const PickList &l : kPickLists)
             if (qstrcmp(l.column, column) == 0) {
-                auto *cb = combo(p, label, l.field, {}, l.typed);
-                pickLists.insert(QLatin1String(column), cb);
+                const QString name = QLatin1String(column);
+                auto *btn = new QToolButton;
+                btn->setText(QStringLiteral("..."));
+                btn->setToolTip(QStringLiteral("编辑可选项资料"));
+                btn->setObjectName(QStringLiteral("BtnParam") + name);
+                btn->setFocusPolicy(Qt::NoFocus);
+                connect(btn, &QToolButton::clicked, this, [this, name] { plat::guarded([this, name] { editPickList(name); }); });
+                auto *cb = combo(p, label, l.field, {}, l.typed, btn);
+                pickLists.insert(name, cb);
+                pickButtons.insert(name, btn);
             }
     };
 
@@ -262,48 +281,25 @@ void TFmEmpEd::bindFields()
         else if (auto *m = dynamic_cast<plat::DbMemo *>(it.value()))
             m->setDataField(ds, field);
     }
-    QStringList watched{QStringLiteral("SFZH"), QStringLiteral("img")};
-    for (const char *f : kDateFields)
-        watched << QLatin1String(f);
-    delete m_watch;
-    m_watch = new staff::FieldWatch(ds, watched, [this](const QString &f) { fieldChanged(f); }, this);
+    // The record's rules belong to its data set; what follows only shows it, and goes with
+    // this binding (the editor is bound anew on every call).
+    staff::addEmployeeFieldRules(ds);
+    delete m_binding;
+    m_binding = new QObject(this);
     auto stamp = [this, ds] {
         ds->fieldByName(QStringLiteral("Modier")).setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
         ds->fieldByName(QStringLiteral("ModiDate")).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
     };
     // The change stamp goes on when the record enters edit state, here or in the list.
-    connect(ds, &plat::ClientDataSet::stateChanged, m_watch, [stamp](plat::DataSetState st) {
+    connect(ds, &plat::ClientDataSet::stateChanged, m_binding, [stamp](plat::DataSetState st) {
         if (st == plat::DataSetState::Edit)
             stamp();
     });
     if (ds->state() == plat::DataSetState::Edit)
         stamp();
-    connect(ds, &plat::ClientDataSet::currentChanged, m_watch, [this](int) { refreshPhoto(); });
+    connect(ds, &plat::ClientDataSet::currentChanged, m_binding, [this](int) { refreshPhoto(); });
+    connect(ds, &plat::ClientDataSet::rowChanged, m_binding, [this](int) { refreshPhoto(); });
     refreshPhoto();
-}
-
-void TFmEmpEd::fieldChanged(const QString &field)
-{
-    plat::ClientDataSet *ds = dataSet();
-    plat::Field &f = ds->fieldByName(field);
-    if (field.compare(QStringLiteral("SFZH"), Qt::CaseInsensitive) == 0) {
-        // A number that holds no real date leaves the birth date as it is.
-        if (const auto birth = staff::birthDateFromId(f.asString().trimmed()))
-            ds->fieldByName(QStringLiteral("CSRQ")).setValue(plat::Variant::fromDate(*birth));
-        return;
-    }
-    if (field.compare(QStringLiteral("img"), Qt::CaseInsensitive) == 0) {
-        refreshPhoto();
-        return;
-    }
-    // Dates keep only their day.
-    if (!f.isNull()) {
-        const QDateTime dt = f.asDateTime();
-        if (dt.time() != QTime(0, 0))
-            f.setValue(plat::Variant::fromDate(dt.date()));
-        if (field.compare(QStringLiteral("pyrq"), Qt::CaseInsensitive) == 0 && ds->state() == plat::DataSetState::Insert)
-            ds->fieldByName(QStringLiteral("syrq")).setValue(plat::Variant::fromDate(staff::probationEnd(dt.date())));
-    }
 }
 
 void TFmEmpEd::refreshPhoto()

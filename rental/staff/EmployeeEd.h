@@ -20,9 +20,6 @@ class DbCheckBox;
 class DbNumberEdit;
 class DbMemo;
 }
-namespace staff {
-class FieldWatch;
-}
 
 class TFmEmpEd : public TFmBillBaseEd
 {
@@ -39,6 +36,8 @@ public:
     QHash<QString, QWidget *> editors;
     // The eleven pick-list combos by dictionary column name ("ZJ", "zwZW", ...).
     QHash<QString, plat::DbComboBox *> pickLists;
+    // Their buttons ("编辑可选项资料"), by the same names.
+    QHash<QString, QToolButton *> pickButtons;
 
     void bindFields();
     // Refills one pick list from the item dictionary (all when column is empty).
@@ -56,12 +55,11 @@ protected:
     void onCreate() override;
 
 private:
-    void fieldChanged(const QString &field);
     void refreshPhoto();
     // The duplicate question of one field; false when the user stops the save.
     bool checkVal(const QString &field, const QString &caption);
 
-    staff::FieldWatch *m_watch = nullptr;
+    QObject *m_binding = nullptr; // context of the connections to the bound data set
 };
 
 // Shows the editor on the list's record (in insert or edit state); true when saved.

@@ -29,8 +29,22 @@ void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
         if (!days.isNull())
             last.setValue(plat::Variant::fromDateTime(QDateTime(leaveLastDay(from, days.asFloat()), QTime(0, 0))));
     } else if (!last.isNull()) {
-        days.setValue(plat::Variant(double(leaveDays(from, last.asDateTime().date()))));
+        // A typed fractional count that already ends on this day stays as typed.
+        const QDate to = last.asDateTime().date();
+        if (!days.isNull() && leaveLastDay(from, days.asFloat()) == to)
+            return;
+        days.setValue(plat::Variant(double(leaveDays(from, to))));
     }
+}
+
+void addLeaveFieldRules(plat::ClientDataSet *ds)
+{
+    static const char *const kMark = "staffLeaveRules";
+    if (ds->property(kMark).toBool())
+        return;
+    ds->setProperty(kMark, true);
+    ds->onFieldChange(QStringLiteral("FDate1;Fdate2;Days"),
+                      [ds](plat::Field &f) { applyLeaveChange(*ds, f.name()); });
 }
 
 QString leaveListSql(LeaveFilter filter)

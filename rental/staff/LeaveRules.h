@@ -20,6 +20,10 @@ QDate leaveLastDay(const QDate &first, double days);
 // Keeps Days, FDate1 and Fdate2 of the current Leavelst record consistent after field
 // changed: a date change recounts the days, a day-count change moves the last day.
 void applyLeaveChange(plat::ClientDataSet &ds, const QString &field);
+// Registers applyLeaveChange as the data set's rule for those three fields, once per data
+// set (later calls do nothing). The rules refer to the data set alone, so whichever window
+// edits it may come and go.
+void addLeaveFieldRules(plat::ClientDataSet *ds);
 
 // The list's radio group: all leave, leave not closed yet, closed leave.
 enum class LeaveFilter { All = 0, Open = 1, Closed = 2 };

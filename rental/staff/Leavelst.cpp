@@ -53,6 +53,7 @@ void TFmLeavelst::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
     FBaseSql = staff::leaveListSql(filter());
+    staff::addLeaveFieldRules(AdsMain);
     DbgLeave->setDataSet(AdsMain);
 }
 

@@ -1,6 +1,5 @@
 #include "LeavelstEd.h"
 
-#include "FieldWatch.h"
 #include "LeaveRules.h"
 
 #include "Abort.h"
@@ -89,10 +88,7 @@ void TFmLeaveLstEd::bindFields()
     EdAccepDate->setDataField(ds, QStringLiteral("AccepDate"));
     CkDis->setDataField(ds, QStringLiteral("bDis"));
     EdDisDate->setDataField(ds, QStringLiteral("DisDate"));
-    delete m_watch;
-    m_watch = new staff::FieldWatch(
-        ds, {QStringLiteral("FDate1"), QStringLiteral("Fdate2"), QStringLiteral("Days")},
-        [ds](const QString &field) { staff::applyLeaveChange(*ds, field); }, this);
+    staff::addLeaveFieldRules(ds);
 }
 
 void TFmLeaveLstEd::BtnEmpNoClick()

@@ -13,9 +13,6 @@ class DbDateEdit;
 class DbComboBox;
 class DbCheckBox;
 }
-namespace staff {
-class FieldWatch;
-}
 
 class TFmLeaveLstEd : public TFmBillBaseEd
 {
@@ -42,7 +39,6 @@ public:
     bool DoSave(QString &Err) override;
 
 private:
-    staff::FieldWatch *m_watch = nullptr;
 };
 
 // Shows the leave editor modally on the list's data set (record in insert or edit state).

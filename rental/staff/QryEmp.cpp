@@ -2,6 +2,7 @@
 
 #include "Employee.h"
 #include "EmployeeEd.h"
+#include "EmployeeGrid.h"
 #include "StaffRules.h"
 
 #include "SqlText.h"
@@ -91,12 +92,7 @@ TQryEmp::TQryEmp(QWidget *parent)
     DbgResult = new plat::DataGrid(this);
     DbgResult->setReadOnly(true);
     ResultLayout->addWidget(DbgResult);
-    DbgResult->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
-        plat::RowStyle style;
-        if (const plat::Field *f = ds.findField(QStringLiteral("RYLB")))
-            style.foreground = staff::statusColor(ds.valueAt(row, f->index()).toString());
-        return style;
-    });
+    staff::colourRowsByStatus(DbgResult);
     connect(btn, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
             QString id, name;
@@ -194,10 +190,7 @@ void TQryEmp::deleteCurrent()
     if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
         return;
     const QString empId = AdsQueryData->fieldByName(QStringLiteral("Empid")).asString();
-    plat::ClientDataSet pay;
-    FetchData(&pay, QStringLiteral("select count(*) from wage where empid=%1").arg(QuotedStr(empId)));
-    if (pay.isActive() && !pay.isEmpty() && pay.field(0).asInteger() > 0
-        && MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) != 6)
+    if (!staff::confirmPayRowsGo(this, empId))
         return;
     QString err;
     if (!ExecMySql(staff::employeeDeleteSql(empId), err, true)) {

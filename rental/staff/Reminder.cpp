@@ -1,13 +1,20 @@
 #include "Reminder.h"
 
+#include "EmployeeGrid.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DateRange.h"
+#include "ReportGridPrinter.h"
+#include "ReportLayout.h"
 
 #include "SqlText.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +49,7 @@ TFmReminder::TFmReminder(QWidget *parent)
     DbgList = new plat::DataGrid(this);
     DbgList->setReadOnly(true);
     DbgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    staff::allowMarkedRows(DbgList); // probations are confirmed for all marked employees
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(tvLists);
     split->addWidget(DbgList);
@@ -67,6 +75,14 @@ TFmReminder::TFmReminder(QWidget *parent)
     ActCollect = PopupMenu->addAction(QStringLiteral("&4.客户收款"));
     ActInsurance = PopupMenu->addAction(QStringLiteral("&5.购买保险"));
     ActInspection = PopupMenu->addAction(QStringLiteral("&6.车辆年审"));
+
+    ActPrint = addWindowAction(QStringLiteral("打印"), QStringLiteral("打印"), [this] { PrintExecute(); });
+    ActPrint->setObjectName(QStringLiteral("ActPrint"));
+    if (auto *buttons = qobject_cast<QVBoxLayout *>(PanelButton->layout())) {
+        auto *b = new QToolButton(PanelButton);
+        b->setDefaultAction(ActPrint);
+        buttons->insertWidget(1, b); // under the query button
+    }
 
     connect(tvLists, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it) {
         plat::guarded([this, it] {
@@ -97,6 +113,25 @@ void TFmReminder::onCreate()
         const QSignalBlocker quiet(CkStart);
         CkStart->setChecked(start == QLatin1String("1"));
     }
+}
+
+plat::ReportDocument TFmReminder::printDocument() const
+{
+    plat::GridPrinter printer;
+    printer.page = keskar::loadPageLayout(FMainForm, windowTitle());
+    printer.options |= plat::GridPrinter::RowAutoStretch;
+    const QString fmt = QStringLiteral("yyyy-MM-dd");
+    printer.titleLines = {QStringLiteral("工作提醒(") + m_nodeText + QLatin1Char(')'), QString(),
+                          QStringLiteral("日期:") + Fdate1->date().toString(fmt) + QStringLiteral("到")
+                              + Fdate2->date().toString(fmt)};
+    return printer.layout(*DbgList, windowTitle());
+}
+
+void TFmReminder::PrintExecute()
+{
+    QCoreApplication::processEvents();
+    const plat::ReportDocument doc = printDocument();
+    plat::previewDocument(doc, this);
 }
 
 void TFmReminder::ActQueryDataExecute()
@@ -178,11 +213,20 @@ void TFmReminder::ConfirmExecute(const QDate &date)
     plat::ClientDataSet *ds = list(0);
     if (m_current != 0 || !ds->isActive() || ds->isEmpty())
         return;
-    QString err;
-    if (!ExecMySql(QStringLiteral("update employees set modidate=getdate(),zzrq=%1,modier=%2,zzf=1 where empid=%3")
-                       .arg(QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))), QuotedStr(Logon() ? Logon()->UserId : QString()),
-                            QuotedStr(ds->fieldByName(QStringLiteral("empid")).asString())),
-                   err, true))
-        MsgErrBox(err);
+    // The marked employees in turn, else the current one; a refusal stops the rest.
+    QStringList ids = staff::markedValues(DbgList, QStringLiteral("empid"));
+    if (ids.isEmpty())
+        ids << ds->fieldByName(QStringLiteral("empid")).asString();
+    for (const QString &id : std::as_const(ids)) {
+        QString err;
+        if (!ExecMySql(QStringLiteral("update employees set modidate=getdate(),zzrq=%1,modier=%2,zzf=1 where empid=%3")
+                           .arg(QuotedStr(date.toString(QStringLiteral("yyyy-MM-dd"))),
+                                QuotedStr(Logon() ? Logon()->UserId : QString()), QuotedStr(id)),
+                       err, true)) {
+            MsgErrBox(err);
+            break;
+        }
+    }
+    DbgList->clearSelection();
     showList(0);
 }

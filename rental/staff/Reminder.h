@@ -8,6 +8,8 @@
 
 #include "ReminderRules.h"
 
+#include "Report.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -39,6 +41,7 @@ public:
     QAction *ActCollect = nullptr;      // "&4.客户收款"
     QAction *ActInsurance = nullptr;    // "&5.购买保险"
     QAction *ActInspection = nullptr;   // "&6.车辆年审"
+    QAction *ActPrint = nullptr;        // "打印"
 
     // "Now" for the lists; the system clock unless a caller pins it.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
@@ -55,6 +58,11 @@ public:
     // Confirms the probation of the shown employee on that date.
     void ConfirmExecute(const QDate &date);
     void ActQueryDataExecute() override;
+    // The shown list as the grid printer lays it out, under three title lines: the list's
+    // node text, an empty line and the date range.
+    plat::ReportDocument printDocument() const;
+    // Lays the shown list out and opens the print preview.
+    void PrintExecute();
 
 protected:
     void onCreate() override;

@@ -3,6 +3,8 @@
 #include "PickerSql.h"
 #include "SqlText.h"
 
+#include "ClientDataSet.h"
+
 namespace staff {
 
 std::optional<QDate> birthDateFromId(const QString &idNumber)
@@ -26,6 +28,28 @@ std::optional<QDate> birthDateFromId(const QString &idNumber)
 QDate probationEnd(const QDate &hired)
 {
     return hired.addDays(30);
+}
+
+void addEmployeeFieldRules(plat::ClientDataSet *ds)
+{
+    static const char *const kMark = "staffEmployeeRules";
+    if (ds->property(kMark).toBool())
+        return;
+    ds->setProperty(kMark, true);
+    ds->onFieldChange(QStringLiteral("csrq;pyrq;syrq;zzrq;htksr;htjsr;lzrq;dlzrq;sqlzrq"), [ds](plat::Field &f) {
+        if (f.isNull())
+            return;
+        const QDateTime dt = f.asDateTime();
+        if (dt.time() != QTime(0, 0))
+            f.setValue(plat::Variant::fromDate(dt.date()));
+        if (f.name().compare(QStringLiteral("pyrq"), Qt::CaseInsensitive) == 0 && ds->state() == plat::DataSetState::Insert)
+            ds->fieldByName(QStringLiteral("syrq")).setValue(plat::Variant::fromDate(probationEnd(dt.date())));
+    });
+    // A number that holds no real date leaves the birth date as it is.
+    ds->onFieldChange(QStringLiteral("SFZH"), [ds](plat::Field &f) {
+        if (const auto birth = birthDateFromId(f.asString().trimmed()))
+            ds->fieldByName(QStringLiteral("CSRQ")).setValue(plat::Variant::fromDate(*birth));
+    });
 }
 
 QColor statusColor(const QString &status)

@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace plat {
+class ClientDataSet;
+}
+
 namespace staff {
 
 // The birth date inside a 15-character (year 19xx, positions 7-12) or 18-character
@@ -17,6 +21,12 @@ std::optional<QDate> birthDateFromId(const QString &idNumber);
 
 // Probation of a new hire ends 30 days after the hire date.
 QDate probationEnd(const QDate &hired);
+
+// The rules of an employees record, registered once per data set (later calls do nothing):
+// the date fields keep only their day, a new employee's probation ends 30 days after the
+// hire date, and an identity number that holds a real date sets the birth date. They refer
+// to the data set alone, so the editor that shows the record may come and go.
+void addEmployeeFieldRules(plat::ClientDataSet *ds);
 
 // The text colour of a row in that status; invalid (the grid's own) for any other status.
 QColor statusColor(const QString &status);

@@ -2,19 +2,26 @@
 // tree with its special nodes, status and department filters, the quick finder, new
 // employees numbered by the bill-number service with the birth date and probation filled
 // in, the required fields and duplicate warnings, status changes, and deletes that take
-// the pay rows along in the same transaction.
+// the pay rows along in the same transaction; marked rows, the pick-list buttons, and the
+// column layout and panel width kept between sessions.
 #include "ModuleWindowTest.h"
 
+#include "staff/EditParam.h"
 #include "staff/Employee.h"
 #include "staff/EmployeeEd.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "IniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -58,6 +65,17 @@ protected:
     {
         const auto found = w->tvDepart->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.first();
+    }
+
+    // Marks the grid rows of these employees, as Ctrl+clicks do.
+    void mark(const QStringList &empIds)
+    {
+        const QStringList ids = column(w->AdsMain, QStringLiteral("EmpId")); // moves the current row
+        QItemSelectionModel *sel = w->DbgEmployee->selectionModel();
+        sel->clearSelection();
+        for (const QString &id : empIds)
+            sel->select(w->DbgEmployee->model()->index(int(ids.indexOf(id)), 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     TFmEmployee *w = nullptr;
@@ -224,6 +242,137 @@ TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("0"));
     EXPECT_EQ(listed(), (QStringList{"0001", "0002"}));
     EXPECT_EQ(w->AdsMain->changeCount(), 0);
+}
+
+TEST_F(EmployeeTest, MarkedRowsChangeStatusAndAreDeletedTogether)
+{
+    execAll({
+        QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,PYRQ,bsys) values('0005','D01','赵七','002','离职','2020-01-01',0)"),
+        QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,PYRQ,bsys) values('0006','D02','钱八','002','离职','2020-01-01',0)"),
+        QStringLiteral("insert into wage(EmpId,WageYm) values('0005','202405')"),
+    });
+    w->CbStatus->setCurrentIndex(2); // 离职
+    ASSERT_EQ(listed(), (QStringList{"0003", "0005", "0006"}));
+    mark({QStringLiteral("0005"), QStringLiteral("0006")});
+    ASSERT_EQ(w->markedEmpIds(), (QStringList{"0005", "0006"}));
+    dialogs.expectMessage(QStringLiteral("更新员工状态成功!"));
+    dialogs.expectMessage(QStringLiteral("更新员工状态成功!"));
+    w->ToWorkExecute();
+    EXPECT_EQ(rows(QStringLiteral("select EmpId,RYLB from employees where EmpId in ('0003','0005','0006') order by EmpId")),
+              (QStringList{"0003|离职", "0005|在职", "0006|在职"}));
+    EXPECT_EQ(listed(), QStringList{"0003"}) << "the list was read again";
+
+    // One marked row is the current row: the single-row question applies
+    w->CbStatus->setCurrentIndex(1);
+    mark({QStringLiteral("0005")});
+    EXPECT_TRUE(w->markedEmpIds().isEmpty());
+
+    mark({QStringLiteral("0005"), QStringLiteral("0006")});
+    dialogs.expectMessage(QStringLiteral("您选择删除多条人事记录"), plat::IdNo);
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId in ('0005','0006')")), QStringLiteral("2"));
+    dialogs.expectMessage(QStringLiteral("您选择删除多条人事记录"), plat::IdYes);
+    ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId in ('0005','0006')")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0005'")), QStringLiteral("0"));
+    EXPECT_EQ(listed(), (QStringList{"0001", "0002", "0004"}));
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+}
+
+TEST_F(EmployeeTest, ColumnLayoutAndPanelWidthOutliveTheWindow)
+{
+    ICommonFunction *cf = shell->GetCommonFunction();
+    const QString iniPath = folder + QStringLiteral("Employees.ini");
+    EXPECT_EQ(w->SplitDept->sizes().value(0), 195) << "no stored width";
+    const int name = w->DbgEmployee->columnOfField(QStringLiteral("EmpcName"));
+    const int phone = w->DbgEmployee->columnOfField(QStringLiteral("LXDH"));
+    w->DbgEmployee->setColumnWidth(name, 213);
+    w->DbgEmployee->setColumnVisible(phone, false);
+    w->ActLayoutExecute();
+    EXPECT_EQ(plat::IniFile(iniPath).readInteger(QStringLiteral("TFmEmployee"), QStringLiteral("EmpcName.Width"), 0), 213);
+    w->setDeptPanelWidth(240);
+    w->close();
+    flushEvents();
+    QString stored;
+    cf->ReadRunInfo(QStringLiteral("TFmEmployee"), QStringLiteral("width"), stored);
+    EXPECT_EQ(stored, QStringLiteral("240"));
+
+    auto *again = open<TFmEmployee>(QStringLiteral("TFmEmployee"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->SplitDept->sizes().value(0), 240);
+    EXPECT_EQ(again->DbgEmployee->columnWidth(again->DbgEmployee->columnOfField(QStringLiteral("EmpcName"))), 213);
+    EXPECT_FALSE(again->DbgEmployee->isColumnVisible(again->DbgEmployee->columnOfField(QStringLiteral("LXDH"))));
+    again->close();
+    flushEvents();
+
+    // A stored width that is not a number falls back to the default
+    cf->SaveRunInfo(QStringLiteral("TFmEmployee"), QStringLiteral("width"), QStringLiteral("wide"));
+    auto *third = open<TFmEmployee>(QStringLiteral("TFmEmployee"));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->SplitDept->sizes().value(0), 195);
+}
+
+TEST_F(EmployeeTest, PickListButtonEditsTheChoicesAndRefillsThatList)
+{
+    exec(QStringLiteral("update sysFields set ColumnVals='初中,高中' where TableEName='Employees' and ColumnEName='WHCD'"));
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+    auto items = [](QComboBox *cb) {
+        QStringList out;
+        for (int i = 0; i < cb->count(); ++i)
+            out << cb->itemText(i);
+        return out;
+    };
+    QStringList before, after, otherAfter;
+    QString hint;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        EXPECT_EQ(ed->pickButtons.size(), 11);
+        QToolButton *btn = ed->pickButtons.value(QStringLiteral("WHCD"));
+        hint = btn->toolTip();
+        before = items(ed->pickLists.value(QStringLiteral("WHCD")));
+        btn->click();
+        after = items(ed->pickLists.value(QStringLiteral("WHCD")));
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    dialogs.expectDialog(QStringLiteral("TFmEditParam"), [&](QWidget *dlg) {
+        auto *p = qobject_cast<TFmEditParam *>(dlg);
+        if (!p)
+            return int(plat::mrCancel);
+        p->MemoVals->setPlainText(QStringLiteral("大专,,硕士"));
+        p->BtnOk->click();
+        return p->modalResult();
+    });
+    w->ActEdit->execute();
+    EXPECT_EQ(hint, QStringLiteral("编辑可选项资料"));
+    EXPECT_EQ(before, (QStringList{"初中", "高中"}));
+    EXPECT_EQ(after, (QStringList{"大专", "硕士"}));
+}
+
+// The record's rules live on the list's data set, not in an editor: they hold with no
+// editor open, also after an editor has come and gone.
+TEST_F(EmployeeTest, FieldRulesHoldOnTheListWithoutAnEditor)
+{
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        if (ed)
+            ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+    flushEvents();
+    plat::ClientDataSet *ds = w->AdsMain;
+    ASSERT_TRUE(ds->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("HTJSR")).setValue(plat::Variant::fromDateTime(QDateTime(QDate(2011, 3, 4), QTime(15, 30))));
+    ds->fieldByName(QStringLiteral("SFZH")).setValue(plat::Variant(QStringLiteral("440300197512240013")));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("HTJSR")).asDateTime(), QDateTime(QDate(2011, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("CSRQ")).asDateTime().date(), QDate(1975, 12, 24));
+    ds->fieldByName(QStringLiteral("PYRQ")).setValue(plat::Variant::fromDate(QDate(2010, 5, 10)));
+    EXPECT_NE(ds->fieldByName(QStringLiteral("SYRQ")).asDateTime().date(), QDate(2010, 6, 9)) << "probation follows only a new hire";
+    ds->cancel();
 }
 
 } // namespace

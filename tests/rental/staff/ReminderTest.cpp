@@ -7,6 +7,7 @@
 #include "staff/Reminder.h"
 
 #include "DataGrid.h"
+#include "Report.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -87,6 +88,42 @@ TEST_F(ReminderTest, ConfirmingAProbationTakesItOffTheList)
     EXPECT_EQ(rows(QStringLiteral("select zzf,zzrq,modier from employees where empid='2'")),
               QStringList{QStringLiteral("True|2010-05-25|") + zentor::TestServer::demoUser()});
     EXPECT_EQ(column(w->list(0), QStringLiteral("empid")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(ReminderTest, ConfirmingMarkedProbationsConfirmsEachOfThem)
+{
+    QItemSelectionModel *sel = w->DbgList->selectionModel();
+    for (int r : {0, 1})
+        sel->select(w->DbgList->model()->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w->ConfirmExecute(QDate(2010, 5, 26));
+    EXPECT_EQ(rows(QStringLiteral("select empid,zzf,zzrq from employees order by empid")),
+              (QStringList{"1|True|2010-05-26", "2|True|2010-05-26"}));
+    EXPECT_TRUE(w->list(0)->isEmpty());
+}
+
+TEST_F(ReminderTest, PrintPutsTheListUnderItsThreeTitleLines)
+{
+    QTreeWidgetItem *leave = w->tvLists->topLevelItem(3);
+    w->tvLists->setCurrentItem(leave);
+    Q_EMIT w->tvLists->itemClicked(leave, 0);
+    const plat::ReportDocument doc = w->printDocument();
+    ASSERT_FALSE(doc.pages.isEmpty());
+    QStringList texts;
+    for (const plat::PlacedText &t : doc.pages.first().items)
+        texts << t.text;
+    const qsizetype title = texts.indexOf(QStringLiteral("工作提醒(本月待销假(1人))"));
+    const qsizetype range = texts.indexOf(QStringLiteral("日期:2010-05-01到2010-05-31"));
+    ASSERT_GE(title, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(range, title);
+    EXPECT_TRUE(texts.contains(QStringLiteral("甲"))) << "the leave row is printed";
+
+    QString shown;
+    dialogs.expectDialog(QString(), [&](QWidget *preview) {
+        shown = preview->objectName();
+        return int(plat::mrCancel);
+    });
+    w->ActPrint->trigger();
+    EXPECT_EQ(shown, QStringLiteral("ReportPreview"));
 }
 
 } // namespace
