@@ -55,6 +55,12 @@ struct Bench
         calls->execMySQL(batch, msg, true);
         window = qobject_cast<TFmStockIn *>(ClassRegistry::Find(u"TFmStockIn"_s)->createInstance(nullptr));
         window->show();
+        // As from its menu entry: the module id gives the window its rights (Edit among them).
+        plat::ClientDataSet id;
+        calls->getData(u"select ModuleID from ModuleList where ModuleName='TFmStockIn'"_s, id);
+        window->postModuleId(id.isEmpty() ? 0 : int(id.field(0).asInteger()));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
     }
     ~Bench()
     {
