@@ -1,5 +1,6 @@
 #include "QueryGoodsinfo.h"
 
+#include "FieldGrid.h"
 #include "WhereFragment.h"
 
 #include "ClientDataSet.h"
@@ -21,20 +22,10 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
     setWindowTitle(QStringLiteral("物品资料查询"));
     resize(900, 580);
     auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
-    auto place = [&](const QString &caption, QWidget *w) {
-        auto *lab = new QLabel(caption, PanelBDS);
-        lab->setBuddy(w);
-        g->addWidget(lab, n / 3, (n % 3) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(w, n / 3, (n % 3) * 2 + 1);
-        ++n;
-    };
+    keskar::FieldGrid fields(PanelBDS, g, 3);
+    auto place = [&](const QString &caption, QWidget *w) { fields.place(caption, w); };
     auto edit = [&](const QString &caption, const char *name) {
-        auto *ed = new QLineEdit(PanelBDS);
-        ed->setObjectName(QLatin1String(name));
-        place(caption, ed);
-        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
-        return ed;
+        return fields.condition(caption, name, [this] { ActQueryData->execute(); });
     };
     EdGoodsid = edit(QStringLiteral("物品编号："), "EdGoodsid");
     EdCName = edit(QStringLiteral("物品名称："), "EdCName");
@@ -58,7 +49,7 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
     EdMakeName = edit(QStringLiteral("品牌："), "EdMakeName");
     CkPasuePur = new QCheckBox(QStringLiteral("暂停采购"), PanelBDS);
     CkPasuePur->setObjectName(QStringLiteral("CkPasuePur"));
-    g->addWidget(CkPasuePur, n / 3, (n % 3) * 2 + 1);
+    fields.placeUnlabelled(CkPasuePur);
 
     connect(BtnKind, &QToolButton::clicked, this, [this] {
         QString id, name;
