@@ -299,6 +299,32 @@ DbTimeEdit::DbTimeEdit(QWidget *parent) : QTimeEdit(parent)
     });
 }
 
+namespace {
+// A pick-only list cannot be typed empty: Delete empties its field (no choice). Lists
+// the user types into keep Delete for their text.
+class ClearChoiceOnDelete : public QObject
+{
+public:
+    ClearChoiceOnDelete(QComboBox *box, FieldLink *link) : QObject(box), m_box(box), m_link(link) {}
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || m_box->isEditable())
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Delete || k->modifiers() != Qt::NoModifier || !m_link->beginEdit())
+            return false;
+        m_box->setCurrentIndex(-1);
+        m_link->commit();
+        return true;
+    }
+
+private:
+    QComboBox *m_box;
+    FieldLink *m_link;
+};
+} // namespace
+
 DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent)
 {
     m_link = new FieldLink(
@@ -320,6 +346,7 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent)
             const QString s = d.isValid() ? d.toString() : currentText();
             return s.isEmpty() ? Variant::null() : Variant(s);
         });
+    installEventFilter(new ClearChoiceOnDelete(this, m_link));
     connect(this, &QComboBox::activated, m_link, [this] {
         if (m_link->beginEdit())
             m_link->commit();

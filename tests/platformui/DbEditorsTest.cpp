@@ -85,3 +85,32 @@ TEST(DbEditors, FollowRowsAndPostUserChanges)
     EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(ds.fieldByName("qty").asInteger(), 12);
 }
+
+// A pick-only list cannot be typed empty: Delete empties its field. A list the user types
+// into keeps Delete for its text.
+TEST(DbEditors, DeleteEmptiesAPickOnlyList)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds);
+    Form form;
+    auto *pick = new DbComboBox(&form);
+    pick->addItem(QStringLiteral("007 张三"), QStringLiteral("张三"));
+    pick->addItem(QStringLiteral("002 王五"), QStringLiteral("王五"));
+    pick->setDataField(&ds, "name");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    ds.first();
+    ASSERT_EQ(pick->currentIndex(), 0);
+    pick->setFocus();
+    QTest::keyClick(pick, Qt::Key_Delete);
+    EXPECT_EQ(ds.state(), DataSetState::Edit);
+    EXPECT_TRUE(ds.fieldByName("name").isNull());
+    EXPECT_EQ(pick->currentIndex(), -1);
+    ds.cancel();
+    EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张三"));
+
+    pick->setEditable(true);
+    pick->setFocus();
+    QTest::keyClick(pick, Qt::Key_Delete); // edits the text only
+    EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张三"));
+}
