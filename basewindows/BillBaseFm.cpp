@@ -334,6 +334,28 @@ void TFmBillBaseFmEx::ActExitExecute()
         close();
 }
 
+bool TFmBillBaseFmEx::deleteCurrentThroughServer(const std::function<QString()> &statement)
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
+        MsginfoBox(QStringLiteral("没有资料!!"));
+        plat::abortSilently();
+    }
+    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
+        return false;
+    QString err;
+    if (!ExecMySql(statement(), err, true)) {
+        MsgErrBox(QStringLiteral("删除记录出错\r") + err);
+        return false;
+    }
+    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 4);
+    const keskar::Mode before = editMode();
+    setEditMode(keskar::Mode::Modify);
+    AdsMain->remove();
+    AdsMain->mergeChangeLog();
+    setEditMode(before);
+    return true;
+}
+
 void TFmBillBaseFmEx::ActOtherExecute()
 {
     MenuOther->popup(ToolBar1->mapToGlobal(QPoint(0, ToolBar1->height() + 1)));

@@ -11,6 +11,8 @@
 // stays pending: Cancel and closing revert it.
 #pragma once
 
+#include <functional>
+
 #include "BaseFm.h"
 #include "WindowRules.h"
 
@@ -80,6 +82,12 @@ public:
 
 protected:
     void onShow() override;
+    // Deletes the current row with one server statement run in one transaction (for rows
+    // whose delete must change other tables with them), after the usual checks and
+    // question; then logs and takes the row out of the list without a change log entry.
+    // False when nothing was deleted (refused, declined or failed, with the message shown).
+    // `statement` builds the text from the current row once the row is known to exist.
+    bool deleteCurrentThroughServer(const std::function<QString()> &statement);
     // Data-set hooks; descendants may replace one by assigning AdsMain->hooks.
     virtual void AdsMainBeforeInsert();
     virtual void AdsMainBeforeEdit();

@@ -189,26 +189,10 @@ void TFmContract::ActEditExecute()
 
 void TFmContract::ActDeleteExecute()
 {
-    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
-        MsginfoBox(QStringLiteral("没有资料!!"));
-        plat::abortSilently();
-    }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
-        return;
-    const QString billNo = AdsMain->fieldByName(QStringLiteral("billno")).asString();
     // The contract and its price lines go together or not at all.
-    QString err;
-    if (!ExecMySql(arnolt::deleteContractSql(billNo), err, true)) {
-        MsgErrBox(QStringLiteral("删除记录出错\r") + err);
-        return;
-    }
-    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 4);
-    const keskar::Mode before = editMode();
-    setEditMode(keskar::Mode::Modify);
-    AdsMain->remove();
-    AdsMain->mergeChangeLog();
-    setEditMode(before);
-    TimerPriceTimer();
+    if (deleteCurrentThroughServer(
+            [this] { return arnolt::deleteContractSql(AdsMain->fieldByName(QStringLiteral("billno")).asString()); }))
+        TimerPriceTimer();
 }
 
 void TFmContract::ActSearchExecute()

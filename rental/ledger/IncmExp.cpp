@@ -255,25 +255,9 @@ void TFmIncmExp::ActEditExecute()
 
 void TFmIncmExp::ActDeleteExecute()
 {
-    if (!AdsMain->isActive() || AdsMain->isEmpty()) {
-        MsginfoBox(QStringLiteral("没有资料!!"));
-        plat::abortSilently();
-    }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
-        return;
     // The row, what it paid on bills and the customer's figures change in one transaction.
-    const QString recno = AdsMain->fieldByName(QStringLiteral("recno")).asString();
-    QString err;
-    if (!ExecMySql(arnolt::deleteRegisterRowSql(recno), err, true)) {
-        MsgErrBox(QStringLiteral("删除记录出错\r") + err);
-        return;
-    }
-    WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 4);
-    const keskar::Mode before = editMode();
-    setEditMode(keskar::Mode::Modify);
-    AdsMain->remove();
-    AdsMain->mergeChangeLog();
-    setEditMode(before);
+    deleteCurrentThroughServer(
+        [this] { return arnolt::deleteRegisterRowSql(AdsMain->fieldByName(QStringLiteral("recno")).asString()); });
 }
 
 void TFmIncmExp::ActRefreshExecute()
