@@ -61,6 +61,26 @@ void TFmDocStatBase::totals(plat::DataGrid *grid, const QString &first, const QS
     CalcTotalAmt(grid, QStringList{first} + sums, kinds);
 }
 
+void TFmDocStatBase::showPages(const QString &captionTable, const QList<StatPage> &pages)
+{
+    QList<plat::ClientDataSet *> sets;
+    QList<plat::DataGrid *> grids;
+    QStringList titles;
+    for (const StatPage &p : pages) {
+        readPage(p.data, p.sql);
+        sets << p.data;
+        grids << p.grid;
+        titles << p.title;
+    }
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty(QStringList(pages.size(), captionTable), sets, captionLanguage());
+    setDbgrid(grids, titles);
+    LoadFieldLayout(QString());
+    const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
+    for (const StatPage &p : pages)
+        totals(p.grid, p.totalsUnder, sums);
+}
+
 void TFmDocStatBase::redWhenNegative(plat::DataGrid *grid)
 {
     grid->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
@@ -140,19 +160,10 @@ dravik::DocumentFilter TFmStatProvAnalyse::filter() const
 void TFmStatProvAnalyse::ActQueryDataExecute()
 {
     const dravik::DocumentFilter f = filter();
-    readPage(AdsQueryData, dravik::supplierSummarySql(f));
-    readPage(AdsDetail, dravik::supplierDetailSql(f));
-    readPage(ads3, dravik::supplierCategorySql(f, Level->level()));
-    setDbgrid({DbgBill, DbgDetail, Dbg3},
-              {QStringLiteral("供应商供货汇总"), QStringLiteral("供应商供货明细"), QStringLiteral("分类统计")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("StockInDtl"), QStringLiteral("StockInDtl"), QStringLiteral("StockInDtl")},
-                              {AdsQueryData, AdsDetail, ads3}, captionLanguage());
-    LoadFieldLayout(QString());
-    const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
-    totals(DbgBill, QStringLiteral("ProvNo"), sums);
-    totals(DbgDetail, QStringLiteral("Goodsid"), sums);
-    totals(Dbg3, QStringLiteral("provNo"), sums);
+    showPages(QStringLiteral("StockInDtl"),
+              {{AdsQueryData, dravik::supplierSummarySql(f), DbgBill, QStringLiteral("供应商供货汇总"), QStringLiteral("ProvNo")},
+               {AdsDetail, dravik::supplierDetailSql(f), DbgDetail, QStringLiteral("供应商供货明细"), QStringLiteral("Goodsid")},
+               {ads3, dravik::supplierCategorySql(f, Level->level()), Dbg3, QStringLiteral("分类统计"), QStringLiteral("provNo")}});
 }
 
 void TFmStatProvAnalyse::drillDown()
@@ -225,19 +236,10 @@ void TFmDeptDrawAly::ActQueryDataExecute()
 {
     StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));
     const dravik::DocumentFilter f = filter();
-    readPage(AdsQueryData, dravik::drawDetailSql(f));
-    readPage(Ads1, dravik::drawSummarySql(f));
-    readPage(Ads2, dravik::drawCategorySql(f, Level->level()));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("StockOutDtl"), QStringLiteral("StockOutDtl"), QStringLiteral("StockOutDtl")},
-                              {AdsQueryData, Ads1, Ads2}, captionLanguage());
-    setDbgrid({Dbg1, DbgDeptDraw, Dbg2},
-              {QStringLiteral("部门领物汇总"), QStringLiteral("部门领物清单明细"), QStringLiteral("分类汇总表")});
-    LoadFieldLayout(QString());
-    const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
-    totals(DbgDeptDraw, QStringLiteral("FDate"), sums);
-    totals(Dbg1, QStringLiteral("Deptid"), sums);
-    totals(Dbg2, QStringLiteral("Deptid"), sums);
+    showPages(QStringLiteral("StockOutDtl"),
+              {{Ads1, dravik::drawSummarySql(f), Dbg1, QStringLiteral("部门领物汇总"), QStringLiteral("Deptid")},
+               {AdsQueryData, dravik::drawDetailSql(f), DbgDeptDraw, QStringLiteral("部门领物清单明细"), QStringLiteral("FDate")},
+               {Ads2, dravik::drawCategorySql(f, Level->level()), Dbg2, QStringLiteral("分类汇总表"), QStringLiteral("Deptid")}});
 }
 
 QStringList TFmDeptDrawAly::exportTitles() const
@@ -293,16 +295,9 @@ void TFmStockinGroupAly::ActQueryDataExecute()
     if (cmbKind->count() == 0)
         fillKinds(cmbKind, QStringLiteral("Inoutid=4"));
     const dravik::DocumentFilter f = filter();
-    readPage(AdsQueryData, dravik::stockinGroupsSql(f));
-    readPage(Ads2, dravik::stockinCategorySql(f, Level->level()));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("StockInDtl"), QStringLiteral("StockInDtl")}, {AdsQueryData, Ads2},
-                              captionLanguage());
-    setDbgrid({Dbg1, Dbg2}, {QStringLiteral("入库分组表"), QStringLiteral("分类统计")});
-    LoadFieldLayout(QString());
-    const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
-    totals(Dbg1, QStringLiteral("ProvNo"), sums);
-    totals(Dbg2, QStringLiteral("ProvNo"), sums);
+    showPages(QStringLiteral("StockInDtl"),
+              {{AdsQueryData, dravik::stockinGroupsSql(f), Dbg1, QStringLiteral("入库分组表"), QStringLiteral("ProvNo")},
+               {Ads2, dravik::stockinCategorySql(f, Level->level()), Dbg2, QStringLiteral("分类统计"), QStringLiteral("ProvNo")}});
 }
 
 QStringList TFmStockinGroupAly::exportTitles() const
@@ -360,16 +355,10 @@ void TFmStockoutGroupAly::ActQueryDataExecute()
     if (cmbKind->count() == 0)
         fillKinds(cmbKind, QStringLiteral("iDir=-1"));
     const dravik::DocumentFilter f = filter();
-    readPage(AdsQueryData, dravik::stockoutGroupsSql(f, ckCost->isChecked()));
-    readPage(ads2, dravik::stockoutCategorySql(f, Level->level(), ckCost->isChecked()));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("StockOutDtl"), QStringLiteral("StockOutDtl")}, {AdsQueryData, ads2},
-                              captionLanguage());
-    setDbgrid({Dbg1, Dbg2}, {QStringLiteral("出库分组表"), QStringLiteral("分类统计")});
-    LoadFieldLayout(QString());
-    const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
-    totals(Dbg1, QStringLiteral("Deptid"), sums);
-    totals(Dbg2, QStringLiteral("Deptid"), sums);
+    const bool atCost = ckCost->isChecked();
+    showPages(QStringLiteral("StockOutDtl"),
+              {{AdsQueryData, dravik::stockoutGroupsSql(f, atCost), Dbg1, QStringLiteral("出库分组表"), QStringLiteral("Deptid")},
+               {ads2, dravik::stockoutCategorySql(f, Level->level(), atCost), Dbg2, QStringLiteral("分类统计"), QStringLiteral("Deptid")}});
 }
 
 QStringList TFmStockoutGroupAly::exportTitles() const

@@ -37,6 +37,19 @@ protected:
     virtual void addReportVariables();
     // Footer "合计：" under first and sums under the rest.
     void totals(plat::DataGrid *grid, const QString &first, const QStringList &sums);
+    // One page of the window: its rows and their statement, its grid with the grid's
+    // title, and the column under which "合计：" stands (quantity and amount sums follow).
+    struct StatPage
+    {
+        plat::ClientDataSet *data;
+        QString sql;
+        plat::DataGrid *grid;
+        QString title;
+        QString totalsUnder;
+    };
+    // Reads every page, captions its columns from `captionTable`, titles the grids, restores
+    // the saved layout and puts the quantity and amount totals under each grid.
+    void showPages(const QString &captionTable, const QList<StatPage> &pages);
     // Rows whose Qty is below zero in red.
     static void redWhenNegative(plat::DataGrid *grid);
     QString enteringText;
