@@ -2,6 +2,7 @@
 
 #include "EmployeeEd.h"
 #include "EmployeeGrid.h"
+#include "PersonStatus.h"
 
 #include "CodeTree.h"
 #include "SqlText.h"
@@ -137,7 +138,7 @@ void TFmEmployee::onCreate()
     FetchData(AdsMain, FBaseSql);
     DbgEmployee->setDataSet(AdsMain);
     setDbgrid({DbgEmployee}, {QStringLiteral("人事资料")});
-    staff::colourRowsByStatus(DbgEmployee);
+    keskar::colourRowsByStatus(DbgEmployee);
     CalcTotalAmt(DbgEmployee, {QStringLiteral("EmpNo"), QStringLiteral("EmpcName")}, {FooterStaticText, FooterCount});
     {
         const plat::IniFile ini(layoutFile());

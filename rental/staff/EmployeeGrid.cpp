@@ -1,7 +1,5 @@
 #include "EmployeeGrid.h"
 
-#include "StaffRules.h"
-
 #include "BaseFm.h"
 #include "SqlText.h"
 
@@ -12,16 +10,6 @@
 #include <algorithm>
 
 namespace staff {
-
-void colourRowsByStatus(plat::DataGrid *grid)
-{
-    grid->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
-        plat::RowStyle style;
-        if (const plat::Field *f = ds.findField(QStringLiteral("RYLB")))
-            style.foreground = statusColor(ds.valueAt(row, f->index()).toString());
-        return style;
-    });
-}
 
 void allowMarkedRows(plat::DataGrid *grid)
 {

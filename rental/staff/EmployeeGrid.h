@@ -1,5 +1,5 @@
-// What the personnel windows share on screen: rows drawn in the colour of their status,
-// marked rows, and the question before an employee's pay rows are deleted.
+// What the personnel windows share on screen: marked rows, and the question before an
+// employee's pay rows are deleted.
 #pragma once
 
 #include <QString>
@@ -11,9 +11,6 @@ class DataGrid;
 }
 
 namespace staff {
-
-// Draws each row of the grid in the colour of its RYLB status.
-void colourRowsByStatus(plat::DataGrid *grid);
 
 // Lets the user mark several rows of the grid (Ctrl/Shift clicks).
 void allowMarkedRows(plat::DataGrid *grid);

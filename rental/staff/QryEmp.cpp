@@ -3,6 +3,7 @@
 #include "Employee.h"
 #include "EmployeeEd.h"
 #include "EmployeeGrid.h"
+#include "PersonStatus.h"
 #include "StaffRules.h"
 
 #include "SqlText.h"
@@ -92,7 +93,7 @@ TQryEmp::TQryEmp(QWidget *parent)
     DbgResult = new plat::DataGrid(this);
     DbgResult->setReadOnly(true);
     ResultLayout->addWidget(DbgResult);
-    staff::colourRowsByStatus(DbgResult);
+    keskar::colourRowsByStatus(DbgResult);
     connect(btn, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
             QString id, name;

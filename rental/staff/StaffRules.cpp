@@ -52,23 +52,6 @@ void addEmployeeFieldRules(plat::ClientDataSet *ds)
     });
 }
 
-QColor statusColor(const QString &status)
-{
-    static const struct
-    {
-        const char *status;
-        QColor color;
-    } colours[] = {
-        {"在职", QColor(Qt::blue)},   {"离职", QColor(Qt::gray)},    {"退休", QColor(Qt::darkGreen)},
-        {"离休", QColor(Qt::darkYellow)}, {"退养", QColor(Qt::red)}, {"待聘", QColor(0xF0, 0xF0, 0xF0)},
-        {"其他", QColor(Qt::cyan)},
-    };
-    for (const auto &c : colours)
-        if (status == QString::fromUtf8(c.status))
-            return c.color;
-    return {};
-}
-
 QString employeeListSql(const EmployeeFilter &filter)
 {
     QString where = QStringLiteral(" where e.bsys=0");

@@ -1,8 +1,7 @@
 // Personnel rules without widgets: the birth date an identity number holds, the end of
-// probation, the status colours of personnel grids and the employee list's statement.
+// probation and the employee list's statement.
 #pragma once
 
-#include <QColor>
 #include <QDate>
 #include <QString>
 
@@ -27,9 +26,6 @@ QDate probationEnd(const QDate &hired);
 // hire date, and an identity number that holds a real date sets the birth date. They refer
 // to the data set alone, so the editor that shows the record may come and go.
 void addEmployeeFieldRules(plat::ClientDataSet *ds);
-
-// The text colour of a row in that status; invalid (the grid's own) for any other status.
-QColor statusColor(const QString &status);
 
 // The special nodes of the department tree.
 enum class SpecialNode { None, SameName, SameWorkNumber };

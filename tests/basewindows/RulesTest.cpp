@@ -1,6 +1,7 @@
 // The base windows' decisions, checked without widgets.
 #include "DataHelpers.h"
 #include "ModuleLookup.h"
+#include "PersonStatus.h"
 #include "ReportVars.h"
 #include "WageFilters.h"
 #include "WindowRules.h"
@@ -345,4 +346,20 @@ TEST(WageFilters, FragmentsAreQuotedLiterals)
     EXPECT_EQ(tree[1].level, 1);
     EXPECT_EQ(tree[2].parent, -1); // 003001 without 003
     EXPECT_EQ(tree[3].parent, -1);
+}
+
+TEST(PersonStatus, EveryStatusHasItsColourOthersKeepTheGrids)
+{
+    const struct
+    {
+        const char *status;
+        QColor colour;
+    } cases[] = {
+        {"在职", QColor(Qt::blue)},        {"离职", QColor(Qt::gray)}, {"退休", QColor(Qt::darkGreen)},
+        {"离休", QColor(Qt::darkYellow)}, {"退养", QColor(Qt::red)},  {"待聘", QColor(0xF0, 0xF0, 0xF0)},
+        {"其他", QColor(Qt::cyan)},        {"试用", QColor()},         {"", QColor()},
+        {" 在职", QColor()}, // exact text only
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(personStatusColor(QString::fromUtf8(c.status)), c.colour) << c.status;
 }

@@ -171,6 +171,12 @@ TEST_F(WageReportTest, QueryPeriodKindsExcludeEachOther)
     q->cmbzq2->setCurrentIndex(q->cmbzq2->findText(QStringLiteral("209805")));
     q->ActQueryDataExecute();
     EXPECT_EQ(rowsOf(q->AdsQueryData, {"empid", "wageym"}), (QStringList{"0001|209805", "0003|209802", "R01|209805", "R02|209805"}));
+
+    // each row is drawn in the colour of the person's status
+    QAbstractItemModel *m = q->DbgResult->model();
+    const int last = q->AdsQueryData->recordCount() - 1;
+    EXPECT_EQ(m->index(last - 1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue)) << "R01 在职";
+    EXPECT_EQ(m->index(last, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray)) << "R02 离职";
 }
 
 TEST_F(WageReportTest, QueryByYearItemsAndAccounts)

@@ -1,6 +1,7 @@
 #include "WageQuery.h"
 
 #include "DataHelpers.h"
+#include "PersonStatus.h"
 #include "SqlText.h"
 #include "WhereFragment.h"
 
@@ -242,6 +243,7 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     DbgResult->setObjectName(QStringLiteral("DbgResult"));
     DbgResult->setReadOnly(true);
     DbgResult->setDataSet(AdsQueryData);
+    keskar::colourRowsByStatus(DbgResult);
     ResultLayout->addWidget(DbgResult);
     if (ActViewDetail)
         ActViewDetail->setVisible(false);

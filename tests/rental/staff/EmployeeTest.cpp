@@ -106,6 +106,13 @@ TEST_F(EmployeeTest, NodesAndStatusFilterTheList)
     w->tvDepart->setCurrentItem(node(QStringLiteral("同工号人员")));
     w->doOpenDb(node(QStringLiteral("同工号人员")), false);
     EXPECT_EQ(listed(), (QStringList{"0002", "0003"}));
+    // rows in the colour of their status
+    const QStringList ids = column(w->AdsMain, QStringLiteral("EmpId"));
+    auto colourOf = [&](const char *id) {
+        return w->DbgEmployee->model()->index(int(ids.indexOf(QLatin1String(id))), 1).data(Qt::ForegroundRole).value<QColor>();
+    };
+    EXPECT_EQ(colourOf("0002"), QColor(Qt::blue));
+    EXPECT_EQ(colourOf("0003"), QColor(Qt::gray));
     w->doOpenDb(node(QStringLiteral("同名人员")), false);
     EXPECT_EQ(column(w->AdsMain, QStringLiteral("EmpId")), (QStringList{"0001", "0004"}));
 }

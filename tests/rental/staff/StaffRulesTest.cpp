@@ -28,8 +28,6 @@ TEST(StaffRules, BirthDateFromIdentityNumbers)
         EXPECT_EQ(got.value_or(QDate()), c.birth) << c.id;
     }
     EXPECT_EQ(staff::probationEnd(QDate(2010, 5, 10)), QDate(2010, 6, 9));
-    EXPECT_EQ(staff::statusColor(QStringLiteral("在职")), QColor(Qt::blue));
-    EXPECT_FALSE(staff::statusColor(QStringLiteral("试用")).isValid());
 }
 
 class EmployeeListSqlTest : public ModuleWindowTest
