@@ -226,4 +226,55 @@ TEST_F(WageReportTest, QueryByYearItemsAndAccounts)
     q->ActQueryDataExecute();
 }
 
+// The demo books: a closed year of pay months fills every column of the annual table, and
+// every demo pay row agrees with the item formulas (应发 = 基本 + 奖金, tax from the brackets
+// above 5000, 实发 = 应发 - 税).
+TEST_F(WageReportTest, DemoYearFillsTheAnnualTableAndItsRowsFollowTheFormulas)
+{
+    auto *w = open<TFmWageRepbyD>(QStringLiteral("TFmWageRepbyD"));
+    ASSERT_NE(w, nullptr);
+    w->cmbItem->setCurrentIndex(w->cmbItem->findText(QStringLiteral("A05|实发工资")));
+    w->edYear->setValue(2023);
+    check(w->tvDepartInfo, {QStringLiteral("001"), QStringLiteral("003001")});
+    w->OpenDataSet();
+    ASSERT_EQ(w->AdsWage->recordCount(), 2);
+    for (w->AdsWage->first(); !w->AdsWage->eof(); w->AdsWage->next()) {
+        double sum = 0;
+        for (int m = 1; m <= 13; ++m) {
+            const plat::Field &f = w->AdsWage->fieldByName(QStringLiteral("m%1").arg(m));
+            EXPECT_FALSE(f.isNull()) << w->AdsWage->fieldByName(QStringLiteral("Deptid")).asString().toStdString() << " month " << m;
+            sum += f.asFloat();
+        }
+        EXPECT_NEAR(w->AdsWage->fieldByName(QStringLiteral("mAmt")).asFloat(), sum, 0.005);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct WageYm) from wage where WageYm like '2023%' and bDone=1")), QStringLiteral("13"));
+
+    struct Bracket
+    {
+        double lower, upper, rate, deduct;
+    };
+    QList<Bracket> brackets;
+    for (const QString &r : rows(QStringLiteral("select uLimit,lLimit,Rate,Deduct from TaxRate order by rid"))) {
+        const QStringList v = r.split(QLatin1Char('|'));
+        brackets << Bracket{v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble()};
+    }
+    ASSERT_FALSE(brackets.isEmpty());
+    const QStringList pay = rows(QStringLiteral("select WageYm,Empid,A01,A02,A03,A04,A05 from wage where WageYm between '202301' and '202403'"));
+    ASSERT_GT(pay.size(), 13 * 5);
+    for (const QString &r : pay) {
+        const QStringList v = r.split(QLatin1Char('|'));
+        const double a01 = v[2].toDouble(), a02 = v[3].toDouble(), a03 = v[4].toDouble(), a04 = v[5].toDouble(), a05 = v[6].toDouble();
+        double tax = 0;
+        const double x = a03 - 5000;
+        for (const Bracket &b : brackets)
+            if (x > b.lower && x <= b.upper) {
+                tax = x * b.rate - b.deduct;
+                break;
+            }
+        EXPECT_NEAR(a03, a01 + a02, 0.005) << r.toStdString();
+        EXPECT_NEAR(a04, tax, 0.005) << r.toStdString();
+        EXPECT_NEAR(a05, a03 - a04, 0.005) << r.toStdString();
+    }
+}
+
 } // namespace
