@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@ const QStringList kFlags{QStringLiteral("逗号"), QStringLiteral("分号"), QSt
 const QStringList kKinds{QStringLiteral("银行帐号"), QStringLiteral("姓名"),  QStringLiteral("身份证号"),
                          QStringLiteral("代发金额"), QStringLiteral("代发金额乘100"), QStringLiteral("序号"),
                          QStringLiteral("年"),       QStringLiteral("月"),    QStringLiteral("其它")};
+const QStringList kFills{QStringLiteral("空格"), QStringLiteral("零"), QStringLiteral("自定义")};
 
 void setText(plat::ClientDataSet *ds, const char *field, const QString &value)
 {
@@ -104,6 +106,52 @@ TFmBankSet::TFmBankSet(QWidget *parent)
     form->addRow(QStringLiteral("内容:"), cmbKind);
     form->addRow(QStringLiteral("其它:"), EdLiteral);
     partLayout->addLayout(form);
+
+    auto *widthBox = new QGroupBox(QStringLiteral("宽度"), PanelPart);
+    auto *widthRow = new QHBoxLayout(widthBox);
+    rdActualWidth = new QRadioButton(QStringLiteral("实际宽度"), widthBox);
+    rdActualWidth->setObjectName(QStringLiteral("rdActualWidth"));
+    rdDefinedWidth = new QRadioButton(QStringLiteral("自动定义"), widthBox);
+    rdDefinedWidth->setObjectName(QStringLiteral("rdDefinedWidth"));
+    spWidth = new QSpinBox(widthBox);
+    spWidth->setObjectName(QStringLiteral("spWidth"));
+    spWidth->setRange(0, 500);
+    spWidth->setEnabled(false);
+    widthRow->addWidget(rdActualWidth);
+    widthRow->addWidget(rdDefinedWidth);
+    widthRow->addWidget(spWidth);
+    widthRow->addStretch(1);
+    partLayout->addWidget(widthBox);
+
+    auto *fillRow = new QHBoxLayout;
+    cmbFill = new QComboBox(PanelPart);
+    cmbFill->setObjectName(QStringLiteral("cmbFill"));
+    cmbFill->addItems(kFills);
+    fillRow->addWidget(new QLabel(QStringLiteral("当长度小于实际长度时补"), PanelPart));
+    fillRow->addWidget(cmbFill);
+    fillRow->addStretch(1);
+    partLayout->addLayout(fillRow);
+
+    GrpCustom = new QGroupBox(QStringLiteral("自定义"), PanelPart);
+    GrpCustom->setObjectName(QStringLiteral("GrpCustom"));
+    auto *custom = new QGridLayout(GrpCustom);
+    rdLeading = new QRadioButton(QStringLiteral("前置"), GrpCustom);
+    rdLeading->setObjectName(QStringLiteral("rdLeading"));
+    rdTrailing = new QRadioButton(QStringLiteral("后置"), GrpCustom);
+    rdTrailing->setObjectName(QStringLiteral("rdTrailing"));
+    EdPrefix = new QLineEdit(GrpCustom);
+    EdPrefix->setObjectName(QStringLiteral("EdPrefix"));
+    EdPrefix->setEnabled(false);
+    EdPostfix = new QLineEdit(GrpCustom);
+    EdPostfix->setObjectName(QStringLiteral("EdPostfix"));
+    EdPostfix->setEnabled(false);
+    custom->addWidget(rdLeading, 0, 0);
+    custom->addWidget(new QLabel(QStringLiteral("前置码:"), GrpCustom), 0, 1);
+    custom->addWidget(EdPrefix, 0, 2);
+    custom->addWidget(rdTrailing, 1, 0);
+    custom->addWidget(new QLabel(QStringLiteral("后置码:"), GrpCustom), 1, 1);
+    custom->addWidget(EdPostfix, 1, 2);
+    partLayout->addWidget(GrpCustom);
     outer->addWidget(PanelPart, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -116,6 +164,7 @@ TFmBankSet::TFmBankSet(QWidget *parent)
 
     connect(cmbFlag, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(cmbKind, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
+    connect(cmbFill, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(TabParts, &QTabBar::currentChanged, this, [this](int i) {
         if (m_showing)
             return;
@@ -232,6 +281,9 @@ void TFmBankSet::partToRow()
     beginEdit(AdsDtl);
     setText(AdsDtl, "WageField", cmbKind->currentText());
     setText(AdsDtl, "wageField1", cmbKind->currentText() == QStringLiteral("其它") ? EdLiteral->text() : QString());
+    setText(AdsDtl, "bWidth", rdDefinedWidth->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    setText(AdsDtl, "posVal", cmbFill->currentText());
+    setText(AdsDtl, "bPos", rdTrailing->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     AdsDtl->post();
 }
 
@@ -243,6 +295,17 @@ void TFmBankSet::showPart(int index)
     AdsDtl->setRecNo(index + 1);
     cmbKind->setCurrentIndex(kKinds.indexOf(AdsDtl->fieldByName(QStringLiteral("WageField")).asString().trimmed()));
     EdLiteral->setText(AdsDtl->fieldByName(QStringLiteral("wageField1")).asString());
+    const bool defined = AdsDtl->fieldByName(QStringLiteral("bWidth")).asString().trimmed() == QStringLiteral("1");
+    rdDefinedWidth->setChecked(defined);
+    rdActualWidth->setChecked(!defined);
+    spWidth->setValue(int(AdsDtl->fieldByName(QStringLiteral("iWidth")).asInteger()));
+    // A row written elsewhere without a fill counts as blanks, the first choice.
+    cmbFill->setCurrentIndex(std::max(0, int(kFills.indexOf(AdsDtl->fieldByName(QStringLiteral("posVal")).asString().trimmed()))));
+    const bool trailing = AdsDtl->fieldByName(QStringLiteral("bPos")).asString().trimmed() == QStringLiteral("1");
+    rdTrailing->setChecked(trailing);
+    rdLeading->setChecked(!trailing);
+    EdPrefix->setText(AdsDtl->fieldByName(QStringLiteral("prefix")).asString());
+    EdPostfix->setText(AdsDtl->fieldByName(QStringLiteral("postFix")).asString());
     updateEnabled();
 }
 
@@ -266,6 +329,7 @@ void TFmBankSet::updateEnabled()
 {
     EdFlag1->setEnabled(cmbFlag->currentText() == QStringLiteral("其它"));
     EdLiteral->setEnabled(cmbKind->currentText() == QStringLiteral("其它"));
+    GrpCustom->setEnabled(cmbFill->currentText() == QStringLiteral("自定义"));
     // Parts belong to a saved format.
     PanelPart->setEnabled(AdsBank->isActive() && AdsBank->changeCount() == 0 && !AdsBank->isEmpty() && TabParts->count() > 0);
 }

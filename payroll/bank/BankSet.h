@@ -1,13 +1,17 @@
 // TFmBankSet: the bank transfer formats of one bank. The header (BankRep) says which bank,
 // which wage item is paid, where the file goes, how many parts a line has and what
-// separates them; one part row (BankRepDtl) per part says what it holds.
+// separates them; one part row (BankRepDtl) per part says what it holds. A part also keeps
+// its width and fill settings; they travel with the format, and the bank run writes every
+// value at its actual width.
 #pragma once
 
 #include "BaseFm.h"
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QSpinBox;
 class QTabBar;
 class QWidget;
@@ -31,6 +35,15 @@ public:
     QTabBar *TabParts = nullptr;         // "第%d部份"
     QComboBox *cmbKind = nullptr;        // "内容:"
     QLineEdit *EdLiteral = nullptr;      // "其它:"
+    QRadioButton *rdActualWidth = nullptr;  // "宽度": "实际宽度" (bWidth "0")
+    QRadioButton *rdDefinedWidth = nullptr; // "自动定义" (bWidth "1")
+    QSpinBox *spWidth = nullptr;            // iWidth, shown only
+    QComboBox *cmbFill = nullptr;           // "当长度小于实际长度时补": posVal
+    QGroupBox *GrpCustom = nullptr;         // "自定义", only with the fill "自定义"
+    QRadioButton *rdLeading = nullptr;      // "前置" (bPos "0")
+    QRadioButton *rdTrailing = nullptr;     // "后置" (bPos "1")
+    QLineEdit *EdPrefix = nullptr;          // "前置码:", shown only
+    QLineEdit *EdPostfix = nullptr;         // "后置码:", shown only
     QPushButton *BtnOk = nullptr;        // "&O确定"
     QPushButton *BtnCancel = nullptr;    // "&C取消"
     plat::ClientDataSet *AdsBank = nullptr;

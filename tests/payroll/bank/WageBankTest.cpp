@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 
@@ -61,6 +63,10 @@ protected:
             exec(QStringLiteral("insert into BankRepDtl(BankNo,ItemNo,WageField,wageField1) values('T01',%1,'%2','%3')")
                      .arg(i + 1)
                      .arg(QString::fromUtf8(kinds[i]), i == 4 ? QStringLiteral("RMB") : QString()));
+        // width and fill settings on the account and the name; the file ignores them
+        execAll({QStringLiteral("update BankRepDtl set bWidth='1',iWidth=19,posVal='零',bPos='0' where BankNo='T01' and ItemNo=2"),
+                 QStringLiteral("update BankRepDtl set bWidth='1',iWidth=10,posVal='自定义',bPos='1',prefix='*',postFix='#' "
+                                "where BankNo='T01' and ItemNo=3")});
     }
     void TearDown() override
     {
@@ -123,7 +129,8 @@ TEST_F(WageBankTest, BankGroupListsItsPaidRowsByWorkNumberAndWritesTheFile)
 
         dialogs.expectMessage(QStringLiteral("已输出到") + path, plat::IdNo);
         w->makeFile(QDate(2099, 6, 2));
-        // five parts of the six rows are used; the empty account keeps its place
+        // five parts of the six rows are used; the empty account keeps its place; every value
+        // has its actual width, whatever width and fill its part keeps
         EXPECT_EQ(file(), QByteArray("1||\xC0\xEE\xCB\xC4|0|RMB\r\n2|6222001|\xD5\xC5\xC8\xFD|522550|RMB\r\n"));
         EXPECT_EQ(w->LabProgress->text(), QStringLiteral("总人数:2,总额:5225.50"));
 
@@ -216,10 +223,24 @@ TEST_F(WageBankTest, FormatEditorStartsANewFormatAndAddsPartsOnSave)
         EXPECT_EQ(e->TabParts->tabText(2), QStringLiteral("第3部份"));
         EXPECT_TRUE(e->PanelPart->isEnabled());
         e->TabParts->setCurrentIndex(0);
+        EXPECT_TRUE(e->rdActualWidth->isChecked());
+        EXPECT_FALSE(e->spWidth->isEnabled());
         e->cmbKind->setCurrentText(QStringLiteral("银行帐号"));
+        e->rdDefinedWidth->click();
+        e->cmbFill->setCurrentText(QStringLiteral("零"));
+        EXPECT_FALSE(e->GrpCustom->isEnabled());
         e->TabParts->setCurrentIndex(1);
+        EXPECT_TRUE(e->rdActualWidth->isChecked()) << "each part shows its own settings";
+        EXPECT_EQ(e->cmbFill->currentText(), QStringLiteral("空格"));
         e->cmbKind->setCurrentText(QStringLiteral("其它"));
         e->EdLiteral->setText(QStringLiteral("RMB"));
+        e->cmbFill->setCurrentText(QStringLiteral("自定义"));
+        EXPECT_TRUE(e->GrpCustom->isEnabled());
+        EXPECT_FALSE(e->EdPrefix->isEnabled());
+        e->rdTrailing->click();
+        e->TabParts->setCurrentIndex(0);
+        EXPECT_TRUE(e->rdDefinedWidth->isChecked());
+        EXPECT_EQ(e->cmbFill->currentText(), QStringLiteral("零"));
         e->spRecCount->setValue(5);
         e->BtnSave->click();
         EXPECT_EQ(e->TabParts->count(), 5);
@@ -234,9 +255,34 @@ TEST_F(WageBankTest, FormatEditorStartsANewFormatAndAddsPartsOnSave)
     EXPECT_GT(no, last);
     EXPECT_EQ(rows(QStringLiteral("select WageField,outPath,RecCount,cFlag,iZtid from BankRep where BankNo='%1'").arg(no)),
               QStringList{QStringLiteral("A05|%1|3|逗号|0").arg(path)});
-    EXPECT_EQ(rows(QStringLiteral("select ItemNo,WageField,wageField1 from BankRepDtl where BankNo='%1' order by ItemNo").arg(no)),
-              (QStringList{"1|银行帐号|", "2|其它|RMB", "3||", "4||", "5||"}));
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,WageField,wageField1,bWidth,posVal,bPos from BankRepDtl where BankNo='%1' order by ItemNo").arg(no)),
+              (QStringList{"1|银行帐号||1|零|0", "2|其它|RMB|0|自定义|1", "3|||0|空格|0", "4|||0|空格|0", "5|||0|空格|0"}));
     exec(QStringLiteral("update sysFields set columnvals='工商银行,建设银行,农业银行,中国银行' where tableename='employees' and columnename='yhmc'"));
+}
+
+TEST_F(WageBankTest, FormatEditorShowsTheWidthAndFillOfEachPartAndKeepsWhatItCannotEdit)
+{
+    dialogs.expectDialog(QStringLiteral("TFmBankSet"), [&](QWidget *dlg) {
+        auto *e = static_cast<TFmBankSet *>(dlg);
+        EXPECT_EQ(e->EdBankNo->text(), QStringLiteral("T01"));
+        e->TabParts->setCurrentIndex(1);
+        EXPECT_TRUE(e->rdDefinedWidth->isChecked());
+        EXPECT_EQ(e->spWidth->value(), 19);
+        EXPECT_EQ(e->cmbFill->currentText(), QStringLiteral("零"));
+        e->TabParts->setCurrentIndex(2);
+        EXPECT_EQ(e->cmbFill->currentText(), QStringLiteral("自定义"));
+        EXPECT_TRUE(e->rdTrailing->isChecked());
+        EXPECT_EQ(e->EdPrefix->text(), QStringLiteral("*"));
+        EXPECT_EQ(e->EdPostfix->text(), QStringLiteral("#"));
+        e->cmbFill->setCurrentText(QStringLiteral("空格"));
+        e->rdActualWidth->click();
+        e->BtnOk->click();
+        return e->modalResult();
+    });
+    EXPECT_TRUE(DoBankSet(0, kBank));
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,bWidth,iWidth,posVal,bPos,prefix,postFix from BankRepDtl where BankNo='T01' and ItemNo in (2,3) order by ItemNo")),
+              (QStringList{"2|1|19|零|0||", "3|0|10|空格|1|*|#"}))
+        << "the width and the codes, which the editor only shows, stay as they were";
 }
 
 } // namespace
