@@ -379,8 +379,8 @@ void TBaseWageRep::BuildReport(bool Preview)
     const plat::ReportDocument doc = BuildReportDocument();
     if (Preview)
         plat::previewDocument(doc, this);
-    else
-        plat::printDocument(doc, FLayout.PrintName);
+    else if (!plat::printDocument(doc, FLayout.PrintName))
+        MsgErrBox(QStringLiteral("没有可用的打印机."));
 }
 
 QString TBaseWageRep::Excel1Click()

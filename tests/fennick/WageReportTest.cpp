@@ -1,5 +1,7 @@
 // The payroll reports and the payroll query of Fennick.bpl against the stand-in server, on
-// pay rows of their own (the year 2098, so the demo months stay out of the way).
+// pay rows of their own (the year 2098, so the demo months stay out of the way): their rows,
+// the printed pages (read back from the PDF the preview saves), the Excel export read back,
+// and the demo year the annual report shows.
 #include "ModuleWindowTest.h"
 
 #include "payroll/WageQuery.h"
@@ -7,8 +9,16 @@
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "ReportLayout.h"
+#include "SpreadsheetExport.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -101,6 +111,85 @@ TEST_F(WageReportTest, DetailListsEveryPayRowOfThePeriodByWorkNumber)
     EXPECT_EQ(w->AdsWage->recordCount(), 0) << "typed ids are values, never SQL";
 }
 
+// Runs a reader program over a file and returns what it printed.
+QString readBack(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(30000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToExcel)
+{
+    auto *w = open<TFmWageRepDtl>(QStringLiteral("TFmWageRepDtl"));
+    ASSERT_NE(w, nullptr);
+    choosePeriod(w, QStringLiteral("209805"));
+    w->cmbRylb->setCurrentText(QStringLiteral("在职"));
+    ASSERT_NE(w->Logon(), nullptr);
+    w->Logon()->cCmpName = QStringLiteral("泵送测试公司");
+    // the page layout of a report never set up, with page header texts naming report variables
+    w->FLayout = keskar::fromPageLayout(plat::PageLayout());
+    w->FLayout.Mtlefttext = QStringLiteral("[单位名称]");
+    w->FLayout.Mtcentertext = QStringLiteral("工资明细表");
+    w->FLayout.Mtrighttext = QStringLiteral("帐期:[帐期] 状态:[员工状态]");
+
+    // "&1.预览", then the preview's "保存PDF": the printed pages read back as text
+    const QString pdf = dir.filePath(QStringLiteral("detail.pdf"));
+    dialogs.expectDialog(QString(), [](QWidget *preview) {
+        EXPECT_EQ(preview->objectName(), QStringLiteral("ReportPreview"));
+        for (QPushButton *b : preview->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("保存PDF"))
+                b->click();
+        return int(plat::mrCancel);
+    });
+    dialogs.expectChoice(plat::ModalRequest::SaveFile, pdf);
+    w->N3->trigger();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    const QString printed = readBack(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString company = QStringLiteral("泵送测试公司");
+    for (const QString &text : {company, QStringLiteral("工资明细表"), QStringLiteral("帐期:209805"), QStringLiteral("状态:在职"),
+                                QStringLiteral("实发工资"), QStringLiteral("钱一")})
+        EXPECT_TRUE(printed.contains(text)) << text.toStdString() << " not in:\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("钱二"))) << "the status filter holds for the print";
+
+    // "&2.打印" on a machine without a printer says so
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        dialogs.expectMessage(QStringLiteral("没有可用的打印机."));
+        w->N4->trigger();
+    }
+
+    // "&4.导出Excel": the grid as text cells, captions in row 1
+    const QString folder = dir.filePath(QStringLiteral("export"));
+    QDir().mkpath(folder);
+    plat::setExportFolder(folder);
+    plat::setOpenExportedFiles(false);
+    w->Excel1->trigger();
+    plat::setExportFolder(QString());
+    const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QMap<QString, QString> cells;
+    const QJsonArray all = QJsonDocument::fromJson(readBack(QStringLiteral("python3"), {QStringLiteral(PR_SOURCE_DIR "/tests/platformui/read_xlsx.py"),
+                                                                                      QDir(folder).filePath(files.first())})
+                                                     .toUtf8())
+                               .array();
+    for (const auto &v : all)
+        cells.insert(v.toArray()[0].toString(), v.toArray()[1].toString());
+    QStringList header, row3; // row 2 is 张经理 (A001), row 3 钱一 (Y01)
+    for (char col = 'A'; col <= 'Z'; ++col) {
+        header << cells.value(QStringLiteral("%1%2").arg(QLatin1Char(col)).arg(1));
+        row3 << cells.value(QStringLiteral("%1%2").arg(QLatin1Char(col)).arg(3));
+    }
+    const int name = int(header.indexOf(w->AdsWage->fieldByName(QStringLiteral("EmpcName")).displayLabel()));
+    const int paid = int(header.indexOf(QStringLiteral("实发工资")));
+    ASSERT_GE(name, 0) << header.join(QLatin1Char(',')).toStdString();
+    ASSERT_GE(paid, 0) << header.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(row3[name], QStringLiteral("钱一"));
+    EXPECT_EQ(row3[paid].toDouble(), 300.0);
+    EXPECT_FALSE(QStringList(cells.values()).contains(QStringLiteral("钱二")));
+}
+
 TEST_F(WageReportTest, DepartmentAndTypeTotals)
 {
     auto *d = open<TFmWageRepbyDept>(QStringLiteral("TFmWageRepbyDept"));
@@ -139,6 +228,20 @@ TEST_F(WageReportTest, AnnualTableFillsThirteenMonthsPerDepartment)
     EXPECT_EQ(w->demogrid->footerValue(w->demogrid->columnOfField(QStringLiteral("mAmt"))), 860.0) << "pay rows without a department are in no row";
     w->DoDict();
     EXPECT_TRUE(w->ReturnVarList().contains(QStringLiteral("工资项目=A05|实发工资")));
+
+    // what "&2.打印" prints: the item in the page header, a department's year
+    w->FLayout = keskar::fromPageLayout(plat::PageLayout());
+    w->FLayout.Mtcentertext = QStringLiteral("部门工资年报 [工资项目]");
+    check(w->tvDepartInfo, {QStringLiteral("001")});
+    QStringList printed;
+    for (const plat::ReportPage &page : w->BuildReportDocument().pages)
+        for (const plat::PlacedText &t : page.items)
+            printed << t.text;
+    EXPECT_TRUE(printed.contains(QStringLiteral("部门工资年报 A05|实发工资"))) << printed.join(QLatin1Char(',')).toStdString();
+    const qsizetype row = printed.indexOf(QStringLiteral("001"));
+    ASSERT_GT(row, 0) << printed.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(printed.mid(row - 1, 16),
+              (QStringList{"办公室", "001", "100", "", "", "", "700", "", "", "", "", "", "", "", "50", "850"}));
 }
 
 TEST_F(WageReportTest, QueryPeriodKindsExcludeEachOther)
