@@ -19,3 +19,7 @@ insert wage(Empid,deptid,empno,empcname,WageYm,bDone,bPause,CreateDate,Creater,A
 update wage set A03=A01+A02 where WageYm like '2023%';
 update wage set A04=round(case when A03-5000<=0 then 0 when A03-5000<=3000 then (A03-5000)*0.03 when A03-5000<=12000 then (A03-5000)*0.10-210 else (A03-5000)*0.20-1410 end,2) where WageYm like '2023%';
 update wage set A05=A03-A04 where WageYm like '2023%';
+-- The months of 2024 were made on the 25th of their month, as these were.
+update wage set CreateDate='2024-01-25' where WageYm='202401';
+update wage set CreateDate='2024-02-25' where WageYm='202402';
+update wage set CreateDate='2024-03-25' where WageYm='202403';
