@@ -69,6 +69,11 @@ bool isLogonMethod(const QString &method)
     return method.compare(QLatin1String("Logon"), Qt::CaseInsensitive) == 0;
 }
 
+bool isAccountAuthMethod(const QString &method)
+{
+    return method.compare(QLatin1String("AccountAuth"), Qt::CaseInsensitive) == 0;
+}
+
 bool allowedBeforeLogon(const QString &method)
 {
     return isLogonMethod(method) || method.compare(QLatin1String("OpenAccount"), Qt::CaseInsensitive) == 0;
@@ -115,6 +120,7 @@ Server::Server(ServerConfig config, QObject *parent)
     : QTcpServer(parent), m_config(std::move(config)), m_shared(std::make_shared<ServerShared>())
 {
     m_shared->throttle = std::make_unique<LogonThrottle>(m_config.failedLogonDelayMs);
+    m_shared->accountAuthThrottle = std::make_unique<LogonThrottle>(m_config.failedLogonDelayMs);
 }
 
 Server::~Server()
@@ -438,8 +444,9 @@ void Connection::processFrames()
             fail(QStringLiteral("malformed frame: ") + QString::fromUtf8(e.what()));
             return;
         }
-        // A logon from an address with many failures behind it is answered later.
-        if (!d->session.loggedOn()) {
+        // A logon or a management password from an address with many failures behind it is
+        // answered later.
+        {
             plat::wire::Call head;
             try {
                 head = plat::wire::decodeCallHead(payload);
@@ -447,7 +454,11 @@ void Connection::processFrames()
                 fail(QStringLiteral("malformed frame: ") + QString::fromUtf8(e.what()));
                 return;
             }
-            const int delay = isLogonMethod(head.method) ? m_shared->throttle->delayFor(d->address) : 0;
+            int delay = 0;
+            if (!d->session.loggedOn() && isLogonMethod(head.method))
+                delay = m_shared->throttle->delayFor(d->address);
+            else if (d->session.loggedOn() && isAccountAuthMethod(head.method))
+                delay = m_shared->accountAuthThrottle->delayFor(d->address);
             if (delay > 0) {
                 d->waiting = true;
                 QTimer::singleShot(delay, this, [this, payload] {
@@ -496,6 +507,14 @@ void Connection::answer(const QByteArray &payload)
             m_shared->throttle->failed(d->address);
             const QString user = call.args.isEmpty() ? QString() : call.args[0].toString().left(64);
             log(QStringLiteral("logon of [%1] from %2 failed").arg(escapeForLog(user), d->peer));
+        }
+    } else if (isAccountAuthMethod(call.method)) {
+        if (reply.ok) {
+            m_shared->accountAuthThrottle->succeeded(d->address);
+        } else {
+            m_shared->accountAuthThrottle->failed(d->address);
+            log(QStringLiteral("account-set management password of [%1] from %2 refused")
+                    .arg(escapeForLog(d->session.userId().left(64)), d->peer));
         }
     }
     if (!reply.ok)

@@ -39,11 +39,14 @@ private:
     QHash<QString, int> m_failures;
 };
 
-// What the server's connections share with it: the stop flag and the logon throttle.
+// What the server's connections share with it: the stop flag and the throttles of failed
+// logons and of failed account-set management passwords (counted apart, so that a good
+// logon does not wipe out a run of wrong management passwords).
 struct ServerShared
 {
     std::atomic<bool> stopping{false};
     std::unique_ptr<LogonThrottle> throttle;
+    std::unique_ptr<LogonThrottle> accountAuthThrottle;
 };
 
 class Server : public QTcpServer

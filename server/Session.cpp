@@ -6,6 +6,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include "ManagementPassword.h"
 #include "Packet.h"
 #include "procs/Procedures.h"
 
@@ -234,6 +235,7 @@ plat::wire::Reply Session::handle(const plat::wire::Call &call)
 bool Session::logon(const QString &user, const QString &pass)
 {
     m_loggedOn = false;
+    m_accountSetsUnlocked = false;
     m_user.clear();
     Database &db = database();
     SqlEngine::Trusted own(db.engine());
@@ -300,6 +302,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         closeDatabase();
         m_account = name;
         m_loggedOn = false;
+        m_accountSetsUnlocked = false;
         m_user.clear();
         return plat::Variant(true);
     }
@@ -402,6 +405,22 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         return applyDeltas(args);
     if (is("RegUserInfo")) {
         return plat::Variant(1);
+    }
+    if (is("AccountAuth")) {
+        // [0] the management password, enciphered with the account-set key; [1] optional: a
+        // new one to replace it with. A wrong password locks the account-set methods again.
+        m_accountSetsUnlocked = false;
+        const QString given = textArg(args, 0, "AccountAuth");
+        const ManagementPassword store(m_folder.config());
+        const bool changing = args.size() > 1;
+        if (!(changing ? store.change(given, textArg(args, 1, "AccountAuth")) : store.matches(given)))
+            throw std::runtime_error(QStringLiteral("帐套管理密码不对,不能进行帐套管理").toStdString());
+        m_accountSetsUnlocked = true;
+        return plat::Variant(true);
+    }
+    if (is("AccountList") || is("AccountExists") || is("AccountCreate") || is("AccountDrop")) {
+        if (!m_accountSetsUnlocked)
+            throw std::runtime_error(QStringLiteral("没有输入帐套管理密码,拒绝调用[%1]").arg(method).toStdString());
     }
     if (is("AccountList")) {
         plat::VariantList names;

@@ -1,7 +1,8 @@
 // Session: the server side of one client connection. It owns the connection's database
 // (its own SQLite connection), knows whether the client has logged on, and answers the
 // remote methods. Nothing but Logon (and the choice of account set) is served before a
-// successful logon.
+// successful logon; the account-set methods are served only after the account-set
+// management password (AccountAuth).
 #pragma once
 
 #include "DataFolder.h"
@@ -31,6 +32,8 @@ public:
     plat::wire::Reply handle(const plat::wire::Call &call);
 
     bool loggedOn() const { return m_loggedOn; }
+    // The management password was given on this connection (since its logon).
+    bool accountSetsUnlocked() const { return m_accountSetsUnlocked; }
     const QString &userId() const { return m_user; }
     const QString &accountSet() const { return m_account; }
 
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<Database> m_db;
     QHash<QByteArray, sqlite3_stmt *> m_deltaStatements;
     bool m_loggedOn = false;
+    bool m_accountSetsUnlocked = false;
     QString m_user;
     int m_timeBudgetMs = 0;
     std::function<bool()> m_cancelled;

@@ -43,6 +43,23 @@ void sennoc::setManagementPasswordFile(const QString &path)
     passwordFileOverride() = path;
 }
 
+void sennoc::giveManagementPassword(plat::ServerConnection &conn, const QString &enciphered, const QString &newEnciphered)
+{
+    plat::VariantList args{plat::Variant(enciphered)};
+    if (!newEnciphered.isEmpty())
+        args << plat::Variant(newEnciphered);
+    conn.call(QStringLiteral("AccountAuth"), args);
+}
+
+QString sennoc::managementPasswordInForce()
+{
+    const plat::CipherSettings c = sennoc::cipher();
+    plat::IniFile ini(sennoc::managementPasswordFile());
+    if (ini.valueExists(kSection, kValue))
+        return ini.readString(kSection, kValue);
+    return plat::encryptStr(c.initialManagePassword, c.accountKey, c.params);
+}
+
 // ---- management password --------------------------------------------------------------------
 
 TFmEntryPass::TFmEntryPass(QWidget *parent)
@@ -94,10 +111,31 @@ bool TFmEntryPass::EntryPasswd()
     const int r = showModal();
     if (r != plat::mrOk)
         return false;
-    if (EdPass->text() != m_password) {
+    const QString typed = EdPass->text();
+    if (typed != m_password && !adoptServerPassword(typed)) {
         sennoc::commonFunction()->MsginfoBox(QStringLiteral("密码不对!,不能进行帐套管理!!!"), 2052);
         return false;
     }
+    return true;
+}
+
+bool TFmEntryPass::adoptServerPassword(const QString &typed)
+{
+    // The server's copy decides: another computer may have changed it. When the server
+    // takes the typed password, this computer keeps it from now on.
+    IMainForm *mf = sennoc::mainForm();
+    plat::ServerConnection *conn = mf ? mf->GetConnection() : nullptr;
+    if (!conn || typed.isEmpty())
+        return false;
+    const plat::CipherSettings c = sennoc::cipher();
+    const QString enc = plat::encryptStr(typed, c.accountKey, c.params);
+    try {
+        sennoc::giveManagementPassword(*conn, enc);
+    } catch (const std::exception &) {
+        return false;
+    }
+    plat::IniFile(sennoc::managementPasswordFile()).writeString(kSection, kValue, enc);
+    m_password = typed;
     return true;
 }
 
@@ -124,8 +162,22 @@ void TFmEntryPass::BtnChgPassClick()
         cf->MsgErrBox(QStringLiteral("输入的两次密码不一致,修改密码失败"), 2052);
         return;
     }
+    // The server's copy changes first: when it refuses, nothing changes here either.
     const plat::CipherSettings c = sennoc::cipher();
-    plat::IniFile(sennoc::managementPasswordFile()).writeString(kSection, kValue, plat::encryptStr(fresh, c.accountKey, c.params));
+    const QString freshEnc = plat::encryptStr(fresh, c.accountKey, c.params);
+    IMainForm *mf = sennoc::mainForm();
+    plat::ServerConnection *conn = mf ? mf->GetConnection() : nullptr;
+    if (!conn) {
+        cf->MsgErrBox(QStringLiteral("没有连接应用服务器,不能修改帐套管理密码!"), 2052);
+        return;
+    }
+    try {
+        sennoc::giveManagementPassword(*conn, plat::encryptStr(m_password, c.accountKey, c.params), freshEnc);
+    } catch (const std::exception &e) {
+        cf->MsgErrBox(QStringLiteral("修改密码失败,原因如下:\r") + QString::fromUtf8(e.what()), 2052);
+        return;
+    }
+    plat::IniFile(sennoc::managementPasswordFile()).writeString(kSection, kValue, freshEnc);
     m_password = fresh;
     cf->MsginfoBox(QStringLiteral("修改密码成功!"), 2052);
     LabPass->setVisible(m_password == m_initial);
@@ -321,6 +373,7 @@ QStringList TFmAccountMgr::serverSets() const
         return {};
     QStringList names;
     try {
+        sennoc::giveManagementPassword(*conn, sennoc::managementPasswordInForce());
         for (const plat::Variant &v : conn->call(QStringLiteral("AccountList")).value.toArray())
             names << v.toString();
     } catch (const std::exception &) {
@@ -520,6 +573,8 @@ bool TFmAccountMgr::connectServer(const QString &catalog)
             m_conn.call(QStringLiteral("OpenAccount"), {plat::Variant(catalog)});
         if (m_conn.call(QStringLiteral("Logon"), {plat::Variant(user), plat::Variant(enc)}).value.toInt64() <= 0)
             throw std::runtime_error("用户名或密码不正确");
+        // The server creates, looks up and drops sets only after the management password.
+        sennoc::giveManagementPassword(m_conn, sennoc::managementPasswordInForce());
         return true;
     } catch (const std::exception &e) {
         m_conn.close();

@@ -22,6 +22,15 @@ namespace sennoc {
 // The per-user settings file that keeps the enciphered management password.
 QString managementPasswordFile();
 void setManagementPasswordFile(const QString &path); // empty: the default place
+
+// The application server holds the management password too and serves the account-set
+// methods on a connection only after it was given there (AccountAuth). Gives the
+// enciphered password on the connection; with a new one, changes the server's copy (the
+// old one is required). Raises plat::ServerError with the server's reason when refused.
+void giveManagementPassword(plat::ServerConnection &conn, const QString &enciphered, const QString &newEnciphered = {});
+// The management password in force on this computer, enciphered as it is kept (the
+// initial one until the first change).
+QString managementPasswordInForce();
 }
 
 class TFmEntryPass : public TBaseFm, public IEntryPasswd
@@ -48,6 +57,9 @@ protected:
     void onShow() override;
 
 private:
+    // The typed text differs from this computer's copy: true when the server takes it (the
+    // copy is then replaced by it).
+    bool adoptServerPassword(const QString &typed);
     QString m_password;
     QString m_initial;
     bool m_initialAtOpen = false;

@@ -173,4 +173,10 @@ QString TestServer::demoPasswordEnciphered() const
     return plat::encryptStr(DemoLogon::password(), s.operatorKey, s.params);
 }
 
+QString TestServer::managementPasswordEnciphered(const QString &plain) const
+{
+    const plat::CipherSettings s = loadCipher(d->cipherFile);
+    return plat::encryptStr(plain.isEmpty() ? s.initialManagePassword : plain, s.accountKey, s.params);
+}
+
 } // namespace zentor

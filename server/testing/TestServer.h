@@ -55,6 +55,9 @@ public:
     static QString demoUser();
     static QString demoPassword();      // clear text (what a user types)
     QString demoPasswordEnciphered() const; // what the client sends to Logon
+    // A management password enciphered as the client sends it to AccountAuth (the
+    // initial one of the cipher settings when none is given).
+    QString managementPasswordEnciphered(const QString &plain = {}) const;
 
 
     ~TestServer();

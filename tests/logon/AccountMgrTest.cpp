@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 
 namespace {
 
@@ -47,10 +48,36 @@ protected:
             n += m.LbxAccountList->item(i)->data(Qt::UserRole).toBool() ? 0 : 1;
         return n;
     }
+    // The shared connection with the management password given: the account-set methods
+    // are served on it.
+    plat::ServerConnection &unlockedAdmin()
+    {
+        sennoc::giveManagementPassword(adminConnection(), managementPassword());
+        return adminConnection();
+    }
+    plat::ServerConnection &unlockedSrv5()
+    {
+        sennoc::giveManagementPassword(adminConnection(), managementPassword(QStringLiteral("Srv5")));
+        return adminConnection();
+    }
+    QString managementPassword(const QString &plain = {}) const
+    {
+        return server().managementPasswordEnciphered(plain);
+    }
     bool serverHas(const QString &name)
     {
-        return adminConnection().call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool();
+        return unlockedAdmin().call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool();
     }
+    // Puts the server's copy of the management password back to the initial one whatever a
+    // test left it at.
+    struct ServerPasswordRestored
+    {
+        ~ServerPasswordRestored()
+        {
+            QSettings(server().dataDir() + QStringLiteral("/zentor.ini"), QSettings::IniFormat)
+                .remove(QStringLiteral("Accounts/ManagePassword"));
+        }
+    };
     void fillNew(TFmAccountMgr &m, const QString &name)
     {
         m.BtnNewAcc->click();
@@ -297,6 +324,7 @@ TEST_F(AccountMgrTest, EditModeSavesSettingsOnly)
 
 TEST_F(AccountMgrTest, ManagementPassword)
 {
+    const ServerPasswordRestored restored;
     const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
     const QString initial = c.initialManagePassword;
     ASSERT_FALSE(initial.isEmpty());
@@ -334,6 +362,12 @@ TEST_F(AccountMgrTest, ManagementPassword)
     const QString stored = plat::IniFile(folder + QStringLiteral("user/Pxmora.ini")).readString(QStringLiteral("Pxmora"), QStringLiteral("TazuAccountPass"));
     EXPECT_NE(stored, QStringLiteral("New9"));
     EXPECT_EQ(plat::decryptStr(stored, c.accountKey, c.params), QStringLiteral("New9"));
+    // The server's copy changed with it: the old password no longer unlocks a connection.
+    {
+        auto other = operatorConnection(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+        EXPECT_THROW(sennoc::giveManagementPassword(*other, managementPassword()), plat::ServerError);
+        EXPECT_NO_THROW(sennoc::giveManagementPassword(*other, managementPassword(QStringLiteral("New9"))));
+    }
     // A new dialog asks for the old password first; a wrong one stops.
     auto *p = new TFmEntryPass;
     EXPECT_EQ(p->passwordInForce(), QStringLiteral("New9"));
@@ -369,7 +403,7 @@ TEST_F(AccountMgrTest, ManagementPassword)
 // its entry, and saving registers it without installing anything.
 TEST_F(AccountMgrTest, ServerSetsAreOfferedForRegistering)
 {
-    const QString demo = adminConnection().call(QStringLiteral("AccountList")).value.toArray().value(0).toString();
+    const QString demo = unlockedAdmin().call(QStringLiteral("AccountList")).value.toArray().value(0).toString();
     ASSERT_FALSE(demo.isEmpty());
     TFmAccountMgr m;
     m.show();
@@ -442,5 +476,67 @@ TEST_F(AccountMgrTest, DefaultsInstallAsTheLoggedOnOperatorAndUnsavedInputAsks)
     pump();
     EXPECT_FALSE(window);
     EXPECT_TRUE(dialogs.done());
-    adminConnection().call(QStringLiteral("AccountDrop"), {plat::Variant(name)});
+    unlockedAdmin().call(QStringLiteral("AccountDrop"), {plat::Variant(name)});
+}
+
+// The server holds the management password: when its copy differs from this computer's
+// (another computer changed it), the manager is refused with the server's reason, a change
+// starting from this computer's copy is refused and changes nothing, and typing the
+// server's password at the entry dialog makes it this computer's too.
+TEST_F(AccountMgrTest, ServerCopyOfTheManagementPasswordDecides)
+{
+    const ServerPasswordRestored restored;
+    const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+    sennoc::giveManagementPassword(adminConnection(), managementPassword(), managementPassword(QStringLiteral("Srv5")));
+    const QString name = QStringLiteral("AccM%1").arg(QCoreApplication::applicationPid());
+    {
+        TFmAccountMgr m;
+        m.show();
+        fillNew(m, name);
+        dialogs.expectMessage(QStringLiteral("连接数据失败,错误原因如下:\r帐套管理密码不对"), plat::IdOk);
+        m.BtnSaveAcc->click();
+        EXPECT_TRUE(m.newMode());
+        EXPECT_TRUE(dialogs.done());
+    }
+    EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    EXPECT_FALSE(unlockedSrv5().call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool());
+
+    auto localCopy = [&] {
+        return plat::decryptStr(plat::IniFile(folder + QStringLiteral("user/Pxmora.ini")).readString(QStringLiteral("Pxmora"), QStringLiteral("TazuAccountPass")),
+                                c.accountKey, c.params);
+    };
+    auto *p = new TFmEntryPass;
+    ASSERT_EQ(p->passwordInForce(), c.initialManagePassword);
+    for (const char *typed : {"New1", "New1"})
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [typed](QWidget *w) {
+            auto *f = static_cast<TFmInputQueryEx *>(w);
+            f->EdText->setText(QString::fromLatin1(typed));
+            f->BtnOk->click();
+            return int(plat::mrOk);
+        });
+    dialogs.expectMessage(QStringLiteral("修改密码失败,原因如下:\r帐套管理密码不对"), plat::IdOk);
+    p->BtnChgPassClick();
+    EXPECT_EQ(p->passwordInForce(), c.initialManagePassword);
+    EXPECT_EQ(localCopy(), c.initialManagePassword);
+    dialogs.expectDialog(QStringLiteral("TFmEntryPass"), [](QWidget *w) {
+        auto *f = static_cast<TFmEntryPass *>(w);
+        f->EdPass->setText(QStringLiteral("Srv5"));
+        f->BtnOk->click();
+        return int(plat::mrOk);
+    });
+    EXPECT_TRUE(p->EntryPasswd());
+    EXPECT_EQ(p->passwordInForce(), QStringLiteral("Srv5"));
+    EXPECT_EQ(localCopy(), QStringLiteral("Srv5"));
+    EXPECT_TRUE(dialogs.done());
+    pump();
+
+    // Now the manager works with the server again.
+    TFmAccountMgr m;
+    m.show();
+    fillNew(m, name);
+    dialogs.expectMessage(QStringLiteral("安装数据库成功"), plat::IdOk);
+    m.BtnSaveAcc->click();
+    EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(unlockedSrv5().call(QStringLiteral("AccountExists"), {plat::Variant(name)}).value.toBool());
+    unlockedSrv5().call(QStringLiteral("AccountDrop"), {plat::Variant(name)});
 }

@@ -216,6 +216,7 @@ TEST(ServerDataRules, AFailedCallInsideATransactionLeavesTheNextOneWorking)
 TEST(ServerDataRules, AnAccountSetInUseIsNotDroppedAndNamesIgnoreCase)
 {
     WireClient admin = loggedOn();
+    ASSERT_TRUE(admin.unlockAccountSets());
     admin.call(QStringLiteral("AccountDrop"), {Variant(QStringLiteral("DropMe"))});
     Reply r = admin.call(QStringLiteral("AccountCreate"), {Variant(QStringLiteral("dropme")), Variant(false)});
     ASSERT_TRUE(r.ok) << r.error.toStdString();

@@ -1,11 +1,15 @@
 // Rights the server keeps itself, over a real loopback socket: statements no window sends
 // are refused for every operator; the log clearing and the wage-item columns only for the
-// operator holding that window's right; nobody reads a password or changes another's.
+// operator holding that window's right; nobody reads a password or changes another's; the
+// account-set methods only after the management password.
 #include "WireClient.h"
 
 #include "TestServer.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
 
 using namespace zentortest;
 using plat::Variant;
@@ -132,4 +136,74 @@ TEST(ServerRights, NobodyReadsAPasswordYetLogonAndPasswordChangeWork)
     WireClient again(server().host(), server().port());
     EXPECT_TRUE(again.logon(clerk(), fresh));
     server().adminSql(QStringLiteral("update Operator set passwd='%1' where userid='%2'").arg(server().demoPasswordEnciphered(), clerk()));
+}
+
+// The account-set methods only after the management password, which the server holds:
+// one connection walks through refusals, a wrong password, the right one and a change,
+// each step with its expected answer.
+TEST(ServerRights, AccountSetMethodsNeedTheManagementPassword)
+{
+    const QString settings = server().dataDir() + QStringLiteral("/zentor.ini");
+    // Whatever happens below, the next test finds the initial password again.
+    struct Restore
+    {
+        QString file;
+        ~Restore() { QSettings(file, QSettings::IniFormat).remove(QStringLiteral("Accounts/ManagePassword")); }
+    } restore{settings};
+
+    const QString initial = server().managementPasswordEnciphered();
+    const QString fresh = server().managementPasswordEnciphered(QStringLiteral("Gate7x"));
+    const QString wrong = server().managementPasswordEnciphered(QStringLiteral("kwztrp"));
+    const Variant setName(QStringLiteral("GateSet"));
+    WireClient c = as(server().demoUser());
+    struct Step
+    {
+        const char *what;
+        const char *method;
+        plat::VariantList args;
+        bool ok;
+        const char *error; // part of the refusal's text
+    };
+    const Step steps[] = {
+        {"list without the password", "AccountList", {}, false, "没有输入帐套管理密码"},
+        {"exists without", "AccountExists", {setName}, false, "没有输入帐套管理密码"},
+        {"create without", "AccountCreate", {setName, Variant(false)}, false, "没有输入帐套管理密码"},
+        {"drop without", "AccountDrop", {Variant(QStringLiteral("TazuDemo"))}, false, "没有输入帐套管理密码"},
+        {"empty password", "AccountAuth", {Variant(QString())}, false, "帐套管理密码不对"},
+        {"wrong password (letter case counts)", "AccountAuth", {Variant(wrong)}, false, "帐套管理密码不对"},
+        {"still locked", "AccountList", {}, false, "没有输入帐套管理密码"},
+        {"initial password", "AccountAuth", {Variant(initial)}, true, ""},
+        {"list", "AccountList", {}, true, ""},
+        {"create", "AccountCreate", {setName, Variant(false)}, true, ""},
+        {"exists", "AccountExists", {setName}, true, ""},
+        {"drop", "AccountDrop", {setName}, true, ""},
+        {"change with a wrong old one", "AccountAuth", {Variant(wrong), Variant(fresh)}, false, "帐套管理密码不对"},
+        {"locked again by the failure", "AccountExists", {setName}, false, "没有输入帐套管理密码"},
+        {"change to an empty one", "AccountAuth", {Variant(initial), Variant(QString())}, false, "不能为空"},
+        {"change", "AccountAuth", {Variant(initial), Variant(fresh)}, true, ""},
+        {"unlocked by the change", "AccountList", {}, true, ""},
+        {"old password no more", "AccountAuth", {Variant(initial)}, false, "帐套管理密码不对"},
+        {"new password", "AccountAuth", {Variant(fresh)}, true, ""},
+    };
+    for (const Step &s : steps) {
+        const Reply r = c.call(QString::fromLatin1(s.method), s.args);
+        EXPECT_EQ(r.ok, s.ok) << s.what << ": " << r.error.toStdString();
+        if (!s.ok)
+            EXPECT_TRUE(r.error.contains(QString::fromUtf8(s.error))) << s.what << ": " << r.error.toStdString();
+    }
+    EXPECT_FALSE(c.call(QStringLiteral("AccountExists"), {setName}).result.toBool());
+
+    // The new password holds for every connection; a new logon locks again.
+    WireClient other = as(server().demoUser());
+    EXPECT_FALSE(other.call(QStringLiteral("AccountAuth"), {Variant(initial)}).ok);
+    EXPECT_TRUE(other.call(QStringLiteral("AccountAuth"), {Variant(fresh)}).ok);
+    EXPECT_TRUE(other.call(QStringLiteral("AccountList")).ok);
+    ASSERT_TRUE(other.logonDemo());
+    EXPECT_FALSE(other.call(QStringLiteral("AccountList")).ok);
+
+    // Kept enciphered, in a settings file only its owner reads.
+    const QString stored = QSettings(settings, QSettings::IniFormat).value(QStringLiteral("Accounts/ManagePassword")).toString();
+    EXPECT_EQ(stored, fresh);
+    EXPECT_EQ(QFile::permissions(settings) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }

@@ -292,6 +292,37 @@ TEST(ServerLimits, RepeatedFailedLogonsFromOneAddressAreSlowedDown)
     EXPECT_EQ(asked->size(), 3u);
 }
 
+// Wrong management passwords are slowed as failed logons are, and counted apart: a good
+// logon in between does not wipe the record out; the right password does.
+TEST(ServerLimits, RepeatedWrongManagementPasswordsAreSlowedDown)
+{
+    auto asked = std::make_shared<std::vector<int>>();
+    auto mutex = std::make_shared<QMutex>();
+    auto extra = server().startAnother([asked, mutex](zentor::ServerConfig &c) {
+        c.failedLogonDelayMs = [asked, mutex](int failures) {
+            QMutexLocker lock(mutex.get());
+            asked->push_back(failures);
+            return 1;
+        };
+    });
+    const Variant wrong(server().managementPasswordEnciphered(QStringLiteral("WRONG1")));
+    WireClient c(server().host(), extra->port());
+    ASSERT_TRUE(c.logonDemo());
+    for (int i = 0; i < zentor::LogonThrottle::FreeFailures; ++i)
+        EXPECT_FALSE(c.call(QStringLiteral("AccountAuth"), {wrong}).ok);
+    ASSERT_TRUE(c.logonDemo());
+    EXPECT_FALSE(c.call(QStringLiteral("AccountAuth"), {wrong}).ok);
+    {
+        QMutexLocker lock(mutex.get());
+        EXPECT_EQ(*asked, (std::vector<int>{5}));
+    }
+    // The right password still gets in (after its wait) and clears the record.
+    EXPECT_TRUE(c.call(QStringLiteral("AccountAuth"), {Variant(server().managementPasswordEnciphered())}).ok);
+    EXPECT_FALSE(c.call(QStringLiteral("AccountAuth"), {wrong}).ok);
+    QMutexLocker lock(mutex.get());
+    EXPECT_EQ(*asked, (std::vector<int>{5, 6}));
+}
+
 TEST(ServerLimits, LogLinesCannotBeForged)
 {
     const struct

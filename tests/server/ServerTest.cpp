@@ -394,6 +394,7 @@ TEST(ServerPeers, TwentyClientsReadingAndWritingAtOnceLoseNothing)
 TEST(ServerAccountSets, CreateChooseAndDropAccountSetsInTheDataFolder)
 {
     WireClient admin = loggedOn();
+    ASSERT_TRUE(admin.unlockAccountSets());
     Reply r = admin.call(QStringLiteral("AccountCreate"), {Variant(QStringLiteral("Empty_A")), Variant(false)});
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     r = admin.call(QStringLiteral("AccountCreate"), {Variant(QStringLiteral("Empty_A")), Variant(true)});
@@ -415,6 +416,7 @@ TEST(ServerAccountSets, CreateChooseAndDropAccountSetsInTheDataFolder)
     ASSERT_TRUE(other.call(QStringLiteral("OpenAccount"), {Variant(QStringLiteral("Empty_A"))}).ok);
     EXPECT_FALSE(other.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select 1"))}).ok);
     ASSERT_TRUE(other.logonDemo());
+    ASSERT_TRUE(other.unlockAccountSets());
     EXPECT_EQ(countOf(other, QStringLiteral("select count(*) from customer")), 1);
     EXPECT_EQ(countOf(other, QStringLiteral("select count(*) from ModuleList")) > 50, true);
     // Not droppable while in use by this connection, nor the default set.

@@ -89,6 +89,12 @@ bool WireClient::logonDemo()
     return logon(s.demoUser(), s.demoPasswordEnciphered());
 }
 
+bool WireClient::unlockAccountSets()
+{
+    const auto &s = zentor::TestServer::instance();
+    return call(QStringLiteral("AccountAuth"), {plat::Variant(s.managementPasswordEnciphered())}).ok;
+}
+
 plat::DataPacket WireClient::getData(const QString &sql)
 {
     const plat::wire::Reply r = call(QStringLiteral("GetData"), {plat::Variant(sql)});

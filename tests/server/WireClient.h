@@ -30,6 +30,8 @@ public:
     // Conveniences on top of call().
     bool logon(const QString &user, const QString &encPassword);
     bool logonDemo();
+    // Gives the initial management password: the account-set methods are served.
+    bool unlockAccountSets();
     plat::DataPacket getData(const QString &sql); // fails the test on an error reply
     int runSqlEx(const QString &sql);              // rows changed; fails the test on error
 
