@@ -13,8 +13,11 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace zentortest;
 using plat::DataPacket;
@@ -292,13 +295,53 @@ TEST(ServerLimits, RepeatedFailedLogonsFromOneAddressAreSlowedDown)
     EXPECT_EQ(asked->size(), 3u);
 }
 
-// Wrong management passwords are slowed as failed logons are, and counted apart: a good
-// logon in between does not wipe the record out; the right password does.
-TEST(ServerLimits, RepeatedWrongManagementPasswordsAreSlowedDown)
+// What the server writes to its log (stderr) while alive, read back afterwards.
+class LogCapture
 {
+public:
+    LogCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        m_file = std::tmpfile();
+        ::dup2(::fileno(m_file), 2);
+    }
+    ~LogCapture() { release(); }
+    QString text()
+    {
+        release();
+        std::rewind(m_file);
+        QByteArray all;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, m_file)) > 0;)
+            all.append(buf, qsizetype(n));
+        return QString::fromLocal8Bit(all);
+    }
+
+private:
+    void release()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    int m_saved = -1;
+    std::FILE *m_file = nullptr;
+};
+
+// Wrong management passwords are logged with the client address (never the password) and
+// slowed as failed logons are, counted apart: a good logon in between does not wipe the
+// record out; the right password does.
+TEST(ServerLimits, RepeatedWrongManagementPasswordsAreLoggedAndSlowedDown)
+{
+    LogCapture log;
     auto asked = std::make_shared<std::vector<int>>();
     auto mutex = std::make_shared<QMutex>();
     auto extra = server().startAnother([asked, mutex](zentor::ServerConfig &c) {
+        c.quiet = false;
         c.failedLogonDelayMs = [asked, mutex](int failures) {
             QMutexLocker lock(mutex.get());
             asked->push_back(failures);
@@ -319,8 +362,16 @@ TEST(ServerLimits, RepeatedWrongManagementPasswordsAreSlowedDown)
     // The right password still gets in (after its wait) and clears the record.
     EXPECT_TRUE(c.call(QStringLiteral("AccountAuth"), {Variant(server().managementPasswordEnciphered())}).ok);
     EXPECT_FALSE(c.call(QStringLiteral("AccountAuth"), {wrong}).ok);
-    QMutexLocker lock(mutex.get());
-    EXPECT_EQ(*asked, (std::vector<int>{5, 6}));
+    {
+        QMutexLocker lock(mutex.get());
+        EXPECT_EQ(*asked, (std::vector<int>{5, 6}));
+    }
+    const QString lines = log.text();
+    const QString refusal = QStringLiteral("account-set management password of [%1] from %2:%3 refused")
+                                .arg(server().demoUser(), server().host())
+                                .arg(c.localPort());
+    EXPECT_EQ(lines.count(refusal), zentor::LogonThrottle::FreeFailures + 2) << lines.toStdString();
+    EXPECT_FALSE(lines.contains(wrong.toString())) << lines.toStdString();
 }
 
 TEST(ServerLimits, LogLinesCannotBeForged)
