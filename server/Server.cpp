@@ -338,6 +338,7 @@ void Connection::start()
     d->peerPort = d->socket->peerPort();
     d->address = d->socket->peerAddress().toString();
     d->peer = d->address + QLatin1Char(':') + QString::number(d->peerPort);
+    d->session.setCompressPackets(!d->socket->peerAddress().isLoopback());
     log(QStringLiteral("connection from %1").arg(d->peer));
 
     // Statements stop when the server stops, the peer goes or the call runs too long.

@@ -318,7 +318,8 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
             return plat::Variant::null();
         if (!sink.started())
             sink.begin(rs.columns);
-        return plat::Variant(plat::zlibCompress(sink.finish()));
+        const QByteArray packet = sink.finish();
+        return plat::Variant(m_compressPackets ? plat::zlibCompress(packet) : packet);
     }
     if (is("RunSql")) {
         try {

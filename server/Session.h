@@ -47,6 +47,10 @@ public:
     // run (true: stop). Applied to the database when it opens.
     void setStatementLimits(int timeBudgetMs, std::function<bool()> cancelled);
 
+    // GetData's packet travels zlib-compressed (the default), or as it is where the
+    // network costs nothing (a client on the same machine): compressing costs more there.
+    void setCompressPackets(bool compress) { m_compressPackets = compress; }
+
     // Applies a packet of pending changes to a table, inside the caller's transaction
     // when one is open, else in one of its own. Every change must touch exactly one row.
     // Raises SqlError (the own transaction undone; the caller's left for it to roll
@@ -73,6 +77,7 @@ private:
     QString m_user;
     int m_timeBudgetMs = 0;
     std::function<bool()> m_cancelled;
+    bool m_compressPackets = true;
 };
 
 } // namespace zentor

@@ -11,6 +11,7 @@
 // the write pairs are 1,000 edits and 10,000 inserts through UpdateDataEx
 // against the same changes as one bare transaction of prepared statements.
 #include "Database.h"
+#include "Packet.h"
 #include "TestServer.h"
 
 #include "ClientDataSet.h"
@@ -283,6 +284,49 @@ void BM_GetDataPaired(benchmark::State &state)
     pair.report(state, "free_ms");
 }
 
+// Where the road's time goes, stage by stage, on the same machine state: the server's
+// query writing the packet (in this thread, on the bare side's connection), compressing
+// it, the whole call over the socket (query, packet, transfer), inflating what came back
+// (nothing when the server sent the packet as it is) and loading the data set.
+void BM_GetDataStages(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    const int rows = int(state.range(0));
+    const QString sql = query(rows);
+    double queryPack = 0, compress = 0, call = 0, inflate = 0, load = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        zentor::PacketSink sink;
+        f.rawEngine->engine().execute(sql, sink);
+        const QByteArray packet = sink.finish();
+        queryPack += msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(zlibCompress(packet).size());
+        compress += msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        const CallResult r = f.conn.call(QStringLiteral("GetData"), {Variant(sql)});
+        call += msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        Variant raw;
+        ServerCalls::decompressDataPacket(r.value, raw);
+        inflate += msSince(t0);
+        t0 = std::chrono::steady_clock::now();
+        {
+            ClientDataSet ds;
+            ds.loadBinary(raw.toBytes());
+            if (ds.recordCount() != rows)
+                state.SkipWithError("wrong row count");
+            load += msSince(t0);
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["query_pack_ms"] = queryPack / n;
+    state.counters["compress_ms"] = compress / n;
+    state.counters["call_ms"] = call / n;
+    state.counters["inflate_ms"] = inflate / n;
+    state.counters["load_ms"] = load / n;
+}
+
 DataPacket editDelta(int generation)
 {
     DataPacket d;
@@ -434,6 +478,7 @@ void BM_UpdateInsertsPaired(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_GetDataPaired)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataStages)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateEditsPaired)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateInsertsPaired)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

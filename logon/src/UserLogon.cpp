@@ -279,7 +279,9 @@ bool TfmUserLogon::logonCheck()
         const plat::Variant v = m_server.call(QStringLiteral("GetData"), {plat::Variant(sql)}).value;
         if (v.isNull())
             return false;
-        ds.loadBinary(plat::zlibInflate(v.toBytes()));
+        plat::Variant packet;
+        plat::ServerCalls::decompressDataPacket(v, packet);
+        ds.loadBinary(packet.toBytes());
     } catch (const plat::ConnectionError &) {
         throw;
     } catch (const std::exception &) {

@@ -1,6 +1,7 @@
 #include "ClientDataSet.h"
 
 #include "DataSetFilter.h"
+#include "PacketCodec.h"
 #include "Rounding.h"
 
 #include <QFile>
@@ -421,13 +422,29 @@ void ClientDataSet::loadBinary(const QByteArray &bytes)
 {
     auto store = std::make_shared<DataStore>();
     RecordBuilder builder{*store};
-    DataPacket::readBinary(
+    // Cells go from the bytes straight into each row's list (no row in between).
+    QList<Variant> values;
+    RowState state = RowState::Unchanged;
+    qsizetype ncol = 0;
+    bool started = false;
+    packetcodec::decodeBinary(
         bytes,
-        [&store](QList<FieldDef> &&fields, qsizetype rows) {
+        [&](QList<FieldDef> &&fields, qsizetype rows, bool) {
+            ncol = fields.size();
             store->fields = std::move(fields);
             store->rows.reserve(size_t(rows));
         },
-        [&builder](QList<Variant> &&values, RowState st) { builder.add(std::move(values), st); });
+        [&](RowState s) {
+            if (started)
+                builder.add(std::move(values), state);
+            started = true;
+            state = s;
+            values = QList<Variant>();
+            values.reserve(ncol);
+        },
+        [&values](int, Variant &&v) { values.emplace_back(std::move(v)); });
+    if (started)
+        builder.add(std::move(values), state);
     if (isActive())
         close();
     finishLoad(std::move(store));

@@ -1,4 +1,5 @@
 #include "DataPacket.h"
+#include "PacketCodec.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,19 +10,17 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 namespace plat {
 
+using namespace packetcodec;
+
 namespace {
 
-constexpr char kMagic[4] = {'Z', 'D', 'P', '1'};
-constexpr std::uint8_t kVersion = 1;
-
-enum : std::uint8_t { FlagRequired = 1, FlagReadOnly = 2, FlagKey = 4, FlagAutoInc = 8 };
-enum : std::uint8_t { CellNull = 0, CellValue = 1 };
 
 struct TypeName { FieldType type; const char *name; };
 constexpr TypeName kTypeNames[] = {
@@ -57,11 +56,21 @@ bool stateFromName(QStringView n, RowState &out)
 
 // ---- binary writer / reader ---------------------------------------------
 
-class Writer
+// Where encoded bytes go: appended to a byte array (whole packets, change logs), or
+// into the streaming writer's buffer (large results).
+struct ArrayOut
+{
+    QByteArray &bytes;
+    void put(char c) { bytes.append(c); }
+    void put(const char *p, qsizetype n) { bytes.append(p, n); }
+};
+
+template <class Out>
+class BasicWriter
 {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
-    void u8(std::uint8_t v) { m_out.append(char(v)); }
+    explicit BasicWriter(Out out) : m_out(out) {}
+    void u8(std::uint8_t v) { m_out.put(char(v)); }
     void varint(std::uint64_t v)
     {
         char buf[10];
@@ -71,19 +80,19 @@ public:
             v >>= 7;
         }
         buf[n++] = char(v);
-        m_out.append(buf, n);
+        m_out.put(buf, n);
     }
     void zigzag(std::int64_t v) { varint((std::uint64_t(v) << 1) ^ std::uint64_t(v >> 63)); }
     void f64(double d)
     {
         char buf[8];
         std::memcpy(buf, &d, 8);
-        m_out.append(buf, 8);
+        m_out.put(buf, 8);
     }
     void bytes(const char *p, qsizetype n)
     {
         varint(std::uint64_t(n));
-        m_out.append(p, n);
+        m_out.put(p, n);
     }
     void text(const QString &s)
     {
@@ -98,78 +107,14 @@ public:
     }
 
 private:
-    QByteArray &m_out;
+    Out m_out;
 };
 
-class Reader
+class Writer : public BasicWriter<ArrayOut>
 {
 public:
-    Reader(const char *p, const char *end) : m_p(p), m_end(end) {}
-    [[noreturn]] static void damaged() { throw PacketError(QStringLiteral("数据包已损坏或不完整")); }
-    std::uint8_t u8()
-    {
-        if (m_p >= m_end)
-            damaged();
-        return std::uint8_t(*m_p++);
-    }
-    std::uint64_t varint()
-    {
-        std::uint64_t v = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            const std::uint8_t b = u8();
-            v |= std::uint64_t(b & 0x7f) << shift;
-            if (!(b & 0x80))
-                return v;
-        }
-        damaged();
-    }
-    std::int64_t zigzag()
-    {
-        const std::uint64_t v = varint();
-        return std::int64_t(v >> 1) ^ -std::int64_t(v & 1);
-    }
-    double f64()
-    {
-        if (m_end - m_p < 8)
-            damaged();
-        double d;
-        std::memcpy(&d, m_p, 8);
-        m_p += 8;
-        return d;
-    }
-    const char *span(qsizetype &n)
-    {
-        const std::uint64_t len = varint();
-        if (len > std::uint64_t(m_end - m_p))
-            damaged();
-        n = qsizetype(len);
-        const char *p = m_p;
-        m_p += n;
-        return p;
-    }
-    QString text()
-    {
-        qsizetype n;
-        const char *p = span(n);
-        return QString::fromUtf8(p, n);
-    }
-    bool atEnd() const { return m_p == m_end; }
-    qsizetype left() const { return m_end - m_p; }
-
-private:
-    const char *m_p;
-    const char *m_end;
+    explicit Writer(QByteArray &out) : BasicWriter<ArrayOut>(ArrayOut{out}) {}
 };
-
-Variant::Type intWidth(int size)
-{
-    switch (size) {
-    case 1: return Variant::Type::Int8;
-    case 2: return Variant::Type::Int16;
-    case 8: return Variant::Type::Int64;
-    default: return Variant::Type::Int32;
-    }
-}
 
 // ---- text forms of values (XML) ------------------------------------------
 
@@ -264,7 +209,8 @@ Variant valueFromText(const QString &s, const FieldDef &f)
 
 // ---- binary cells -------------------------------------------------------------
 
-void writeHeader(QByteArray &out, const QList<FieldDef> &fields, bool withStates, qint64 rows)
+// The header up to the row count, which follows it as a varint.
+void writeHeaderFields(QByteArray &out, const QList<FieldDef> &fields, bool withStates)
 {
     Writer w(out);
     out.append(kMagic, 4);
@@ -280,10 +226,72 @@ void writeHeader(QByteArray &out, const QList<FieldDef> &fields, bool withStates
         w.u8((f.required ? FlagRequired : 0) | (f.readOnly ? FlagReadOnly : 0) | (f.key ? FlagKey : 0)
              | (f.autoIncrement ? FlagAutoInc : 0));
     }
-    w.varint(std::uint64_t(rows));
 }
 
-void writeCell(Writer &w, const Variant &v, const FieldDef &f)
+void writeHeader(QByteArray &out, const QList<FieldDef> &fields, bool withStates, qint64 rows)
+{
+    writeHeaderFields(out, fields, withStates);
+    Writer(out).varint(std::uint64_t(rows));
+}
+
+// The streaming writer's buffer: its bytes are written through a raw pointer, the array
+// grown by doubling; size() of the array is the capacity, used() the bytes written.
+class GrowBuffer
+{
+public:
+    char *need(qsizetype n)
+    {
+        if (n > m_bytes.size() - m_used)
+            grow(n);
+        return m_data + m_used;
+    }
+    void put(char c) { *need(1) = c; ++m_used; }
+    void put(const char *p, qsizetype n)
+    {
+        std::memcpy(need(n), p, size_t(n));
+        m_used += n;
+    }
+    qsizetype used() const { return m_used; }
+    void setUsed(qsizetype n) { m_used = n; }
+    char *data() { return m_data; }
+    // The bytes written from offset on, handed over without copying; the buffer is empty after.
+    QByteArray take(qsizetype offset)
+    {
+        m_bytes.truncate(m_used);
+        m_bytes.remove(0, offset); // moves the array's start, no copy
+        QByteArray out = std::move(m_bytes);
+        m_bytes = QByteArray();
+        m_data = nullptr;
+        m_used = 0;
+        return out;
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        qsizetype cap = std::max<qsizetype>(m_bytes.size() * 2, 16 * 1024);
+        while (cap - m_used < n)
+            cap *= 2;
+        m_bytes.resize(cap);
+        m_data = m_bytes.data();
+    }
+
+    QByteArray m_bytes;
+    char *m_data = nullptr;
+    qsizetype m_used = 0;
+};
+
+struct BufferOut
+{
+    GrowBuffer &buffer;
+    void put(char c) { buffer.put(c); }
+    void put(const char *p, qsizetype n) { buffer.put(p, n); }
+};
+
+using BufferWriter = BasicWriter<BufferOut>;
+
+template <class W>
+void writeCell(W &w, const Variant &v, const FieldDef &f)
 {
     if (v.isEmptyOrNull()) {
         w.u8(CellNull);
@@ -462,107 +470,6 @@ bool DataPacket::looksBinary(const QByteArray &bytes)
     return bytes.size() >= 4 && std::memcmp(bytes.constData(), kMagic, 4) == 0;
 }
 
-namespace {
-
-// Reads the header, then hands each cell to cell(column, value) and each row's
-// start to rowStart(state). One pass, no allocation beyond the values.
-template <class Begin, class RowStart, class Cell>
-void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowStart, Cell &&cell)
-{
-    if (!DataPacket::looksBinary(bytes))
-        throw PacketError(QStringLiteral("不是数据包"));
-    Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
-    if (rd.u8() != kVersion)
-        throw PacketError(QStringLiteral("数据包版本不受支持"));
-    const bool hasStates = rd.u8() & 1;
-    QList<FieldDef> fields;
-    const std::uint64_t nf = rd.varint();
-    if (nf > std::uint64_t(rd.left()))
-        Reader::damaged();
-    fields.reserve(qsizetype(nf));
-    for (std::uint64_t i = 0; i < nf; ++i) {
-        FieldDef f;
-        f.name = rd.text();
-        const std::uint8_t t = rd.u8();
-        if (t < 1 || t > 10)
-            Reader::damaged();
-        f.type = FieldType(t);
-        f.size = int(rd.varint());
-        f.precision = int(rd.varint());
-        f.scale = int(rd.varint());
-        const std::uint8_t fl = rd.u8();
-        f.required = fl & FlagRequired;
-        f.readOnly = fl & FlagReadOnly;
-        f.key = fl & FlagKey;
-        f.autoIncrement = fl & FlagAutoInc;
-        fields.append(std::move(f));
-    }
-    const std::uint64_t rows = rd.varint();
-    // Every cell takes at least one byte: a count beyond that is damage, not a
-    // reason to reserve gigabytes.
-    if (nf > 0 && rows > std::uint64_t(rd.left()) / nf)
-        Reader::damaged();
-    if (nf == 0 && rows != 0)
-        Reader::damaged();
-    QList<FieldType> types;
-    QList<Variant::Type> widths;
-    for (const FieldDef &f : std::as_const(fields)) {
-        types.append(f.type);
-        widths.append(intWidth(f.size));
-    }
-    begin(std::move(fields), qsizetype(rows), hasStates);
-    const int ncol = int(nf);
-    for (std::uint64_t r = 0; r < rows; ++r) {
-        RowState state = RowState::Unchanged;
-        if (hasStates) {
-            const std::uint8_t s = rd.u8();
-            if (s > 4)
-                Reader::damaged();
-            state = RowState(s);
-        }
-        rowStart(state);
-        for (int c = 0; c < ncol; ++c) {
-            const std::uint8_t tag = rd.u8();
-            if (tag == CellNull) {
-                cell(c, Variant::null());
-                continue;
-            }
-            if (tag != CellValue)
-                Reader::damaged();
-            switch (types[c]) {
-            case FieldType::Text:
-            case FieldType::Memo:
-                cell(c, Variant(rd.text()));
-                break;
-            case FieldType::Integer:
-                cell(c, Variant::fromInt(rd.zigzag(), widths[c]));
-                break;
-            case FieldType::Float:
-            case FieldType::Decimal:
-                cell(c, Variant(rd.f64()));
-                break;
-            case FieldType::Boolean:
-                cell(c, Variant(rd.u8() != 0));
-                break;
-            case FieldType::Date:
-            case FieldType::Time:
-            case FieldType::DateTime:
-                cell(c, Variant::fromDateTime(rd.f64()));
-                break;
-            case FieldType::Binary: {
-                qsizetype n;
-                const char *s = rd.span(n);
-                cell(c, Variant(QByteArray(s, n)));
-                break;
-            }
-            }
-        }
-    }
-    if (!rd.atEnd())
-        Reader::damaged();
-}
-
-} // namespace
 
 DataPacket DataPacket::fromBinary(const QByteArray &bytes)
 {
@@ -614,29 +521,42 @@ void DataPacket::readBinary(const QByteArray &bytes, const std::function<void(QL
 
 // ---- streaming writer ------------------------------------------------------------
 
+// The rows are written after room kept for the header, which is written in front of
+// them once the row count is known: the finished packet is the same buffer, not a copy.
 struct PacketWriter::Impl
 {
     QList<FieldDef> fields;
     bool withStates = false;
     qint64 rows = 0;
-    QByteArray body;
+    QByteArray head;        // the header without the row count
+    GrowBuffer buffer;
+    qsizetype room = 0;     // bytes kept in front for the header and the row count
     qsizetype rowStart = 0;
+
+    void start()
+    {
+        room = head.size() + 10;
+        buffer.need(room);
+        buffer.setUsed(room);
+    }
 };
 
 PacketWriter::PacketWriter(const QList<FieldDef> &fields, bool withStates) : d(std::make_unique<Impl>())
 {
     d->fields = fields;
     d->withStates = withStates;
+    writeHeaderFields(d->head, fields, withStates);
+    d->start();
 }
 
 PacketWriter::~PacketWriter() = default;
 
 qint64 PacketWriter::rowCount() const { return d->rows; }
-qint64 PacketWriter::byteCount() const { return d->body.size(); }
+qint64 PacketWriter::byteCount() const { return d->buffer.used() - d->room; }
 
 void PacketWriter::addRow(const Variant *values, RowState state)
 {
-    Writer w(d->body);
+    BufferWriter w(BufferOut{d->buffer});
     if (d->withStates)
         w.u8(std::uint8_t(state));
     const int nf = int(d->fields.size());
@@ -647,47 +567,58 @@ void PacketWriter::addRow(const Variant *values, RowState state)
 
 void PacketWriter::beginRow(RowState state)
 {
-    d->rowStart = d->body.size();
+    d->rowStart = d->buffer.used();
     if (d->withStates)
-        d->body.append(char(state));
+        d->buffer.put(char(state));
 }
 
 void PacketWriter::nullCell()
 {
-    d->body.append(char(CellNull));
+    d->buffer.put(char(CellNull));
 }
 
 void PacketWriter::textCell(const char *utf8, qsizetype size)
 {
-    Writer w(d->body);
-    w.u8(CellValue);
-    w.bytes(utf8, size);
+    // Tag, length and bytes in one reservation.
+    char *p = d->buffer.need(size + 11);
+    char *const first = p;
+    *p++ = char(CellValue);
+    std::uint64_t v = std::uint64_t(size);
+    while (v >= 0x80) {
+        *p++ = char((v & 0x7f) | 0x80);
+        v >>= 7;
+    }
+    *p++ = char(v);
+    std::memcpy(p, utf8, size_t(size));
+    d->buffer.setUsed(d->buffer.used() + (p - first) + size);
 }
 
 void PacketWriter::integerCell(qint64 v)
 {
-    Writer w(d->body);
+    BufferWriter w(BufferOut{d->buffer});
     w.u8(CellValue);
     w.zigzag(v);
 }
 
 void PacketWriter::doubleCell(double v)
 {
-    Writer w(d->body);
-    w.u8(CellValue);
-    w.f64(v);
+    char *p = d->buffer.need(9);
+    p[0] = char(CellValue);
+    std::memcpy(p + 1, &v, 8);
+    d->buffer.setUsed(d->buffer.used() + 9);
 }
 
 void PacketWriter::boolCell(bool v)
 {
-    Writer w(d->body);
-    w.u8(CellValue);
-    w.u8(v ? 1 : 0);
+    char *p = d->buffer.need(2);
+    p[0] = char(CellValue);
+    p[1] = char(v ? 1 : 0);
+    d->buffer.setUsed(d->buffer.used() + 2);
 }
 
 void PacketWriter::bytesCell(const char *data, qsizetype size)
 {
-    Writer w(d->body);
+    BufferWriter w(BufferOut{d->buffer});
     w.u8(CellValue);
     w.bytes(data, size);
 }
@@ -699,19 +630,24 @@ void PacketWriter::endRow()
 
 void PacketWriter::abandonRow()
 {
-    d->body.truncate(d->rowStart);
+    d->buffer.setUsed(d->rowStart);
 }
 
 QByteArray PacketWriter::finish()
 {
-    DataPacket header;
-    header.fields = d->fields;
-    QByteArray out;
-    out.reserve(d->body.size() + 256);
-    writeHeader(out, header.fields, d->withStates, d->rows);
-    out.append(d->body);
-    d->body.clear();
+    char count[10];
+    int n = 0;
+    for (std::uint64_t v = std::uint64_t(d->rows);; v >>= 7) {
+        count[n++] = char(v >= 0x80 ? (v & 0x7f) | 0x80 : v);
+        if (v < 0x80)
+            break;
+    }
+    const qsizetype at = d->room - d->head.size() - n;
+    std::memcpy(d->buffer.data() + at, d->head.constData(), size_t(d->head.size()));
+    std::memcpy(d->buffer.data() + at + d->head.size(), count, size_t(n));
+    QByteArray out = d->buffer.take(at);
     d->rows = 0;
+    d->start();
     return out;
 }
 

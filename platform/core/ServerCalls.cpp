@@ -40,7 +40,9 @@ void ServerCalls::decompressDataPacket(const Variant &v, Variant &result)
 {
     if (v.isNull())
         return;
-    result = Variant(zlibInflate(v.toBytes()));
+    // A server on the same machine sends the packet as it is.
+    const QByteArray bytes = v.toBytes();
+    result = DataPacket::looksBinary(bytes) ? v : Variant(zlibInflate(bytes));
 }
 
 Variant ServerCalls::getData(const QString &sql)

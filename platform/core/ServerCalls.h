@@ -95,8 +95,9 @@ public:
     // status on every path; an open failure reaches the caller.
     void reconnect();
 
-    // Null leaves result unchanged; otherwise the bytes, inflated, become the
-    // result. Raises PacketError on bytes that are not one zlib stream.
+    // Null leaves result unchanged; otherwise the packet becomes the result: inflated
+    // from a zlib stream, or as it is when the server sent it uncompressed (a server on
+    // the same machine does). Raises PacketError on bytes that are neither.
     static void decompressDataPacket(const Variant &v, Variant &result);
 
     // Texts of the error window.

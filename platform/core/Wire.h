@@ -14,6 +14,7 @@
 // back in the reply's argument list at the same positions):
 //   Logon        [UserId, Password]                         -> integer > 0: accepted
 //   GetData      [SQL]                                      -> null, or bytes: zlib stream of a binary DataPacket
+//                                                              (the packet itself to a client on the same machine)
 //   RunSql       [SQL]                                      -> integer (99: failed)
 //   RunSqlEx     [SQL, N]                                   -> integer; N = rows changed
 //   RunSQLInTran [SQL, N]                                   -> integer

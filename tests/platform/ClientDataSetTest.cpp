@@ -470,6 +470,34 @@ TEST(ClientDataSet, LoadBinaryEqualsLoadPacketAndRefusesDamage)
     EXPECT_EQ(b.changeCount(), 1);
 }
 
+// Equal texts of a column share one string when loaded: the neighbours of a shared
+// text, of an empty one and of a null must still read back exactly, and an edit of one
+// row must leave the rows that shared its text alone.
+TEST(ClientDataSet, RepeatedTextsLoadExactlyAndEditApart)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("Unit"), FieldType::Text, 20}, {QStringLiteral("Memo"), FieldType::Memo}};
+    const QList<Variant> units = {Variant("根"), Variant("根"), Variant(""), Variant(""), Variant::null(),
+                                  Variant(""), Variant("ab"), Variant("ba"), Variant("ba"),
+                                  Variant(QStringLiteral("\U0001F600泵")), Variant(QStringLiteral("\U0001F600泵"))};
+    for (const Variant &u : units)
+        p.appendRow({u, Variant::null()});
+    ClientDataSet ds;
+    ds.loadBinary(p.toBinary());
+    ASSERT_EQ(ds.recordCount(), int(units.size()));
+    for (int r = 0; r < units.size(); ++r) {
+        EXPECT_EQ(ds.valueAt(r, 0).type(), units[r].type()) << r;
+        EXPECT_EQ(ds.valueAt(r, 0), units[r]) << r;
+        EXPECT_TRUE(ds.valueAt(r, 1).isNull()) << r;
+    }
+    ds.first();
+    ds.edit();
+    ds.setValue(QStringLiteral("Unit"), Variant("米"));
+    ds.post();
+    EXPECT_EQ(ds.valueAt(0, 0).toString(), QStringLiteral("米"));
+    EXPECT_EQ(ds.valueAt(1, 0).toString(), QStringLiteral("根"));
+}
+
 TEST(ClientDataSet, FilesKeepRowsAndPendingChangesInBothForms)
 {
     QTemporaryDir dir;

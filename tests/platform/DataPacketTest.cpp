@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace plat;
@@ -110,6 +112,48 @@ TEST(DataPacket, StreamingWriterAndReaderMatchThePacketForms)
     EXPECT_THROW(DataPacket::readBinary(p.toBinary().chopped(3), [](QList<FieldDef> &&, qsizetype) {},
                                         [](QList<Variant> &&, RowState) {}),
                  PacketError);
+}
+
+// The streaming writer puts the header in front of rows written before the row count
+// was known: every width of that count, a row given up half-written, and the writer
+// used again after finishing must all give the packet's own binary form.
+TEST(DataPacket, StreamingWriterCellByCellMatchesThePacket)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Integer, 8}, {QStringLiteral("name"), FieldType::Text},
+                {QStringLiteral("amt"), FieldType::Decimal, 0, 12, 2}, {QStringLiteral("ok"), FieldType::Boolean},
+                {QStringLiteral("img"), FieldType::Binary}};
+    PacketWriter w(p.fields);
+    const QByteArray longText(300, 'x'); // a length that takes two varint bytes
+    for (const int rows : {0, 1, 127, 128, 16384, 3}) {
+        p.cells.clear();
+        for (int r = 0; r < rows; ++r) {
+            const qint64 id = r % 2 ? std::numeric_limits<qint64>::min() + r : std::numeric_limits<qint64>::max() - r;
+            const QByteArray name = r % 3 ? QByteArray("泵车") : r % 5 ? QByteArray() : longText;
+            w.beginRow();
+            w.integerCell(id);
+            w.textCell(name.constData(), name.size());
+            w.doubleCell(r * 0.25);
+            w.boolCell(r % 2);
+            w.nullCell();
+            if (r == 1) {
+                w.abandonRow(); // given up: leaves no trace
+                w.beginRow();
+                w.integerCell(id);
+                w.textCell(name.constData(), name.size());
+                w.doubleCell(r * 0.25);
+                w.boolCell(r % 2);
+                w.nullCell();
+            }
+            w.endRow();
+            p.appendRow({Variant::fromInt(id, Variant::Type::Int64), Variant(QString::fromUtf8(name)), Variant(r * 0.25),
+                         Variant(bool(r % 2)), Variant::null()});
+        }
+        EXPECT_EQ(w.rowCount(), rows);
+        const QByteArray bytes = w.finish();
+        EXPECT_EQ(bytes, p.toBinary()) << rows;
+        EXPECT_TRUE(DataPacket::fromBinary(bytes) == p) << rows;
+    }
 }
 
 TEST(DataPacket, EmptyResultStillCarriesFieldTypes)

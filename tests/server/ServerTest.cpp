@@ -379,7 +379,7 @@ TEST(ServerPeers, TwentyClientsReadingAndWritingAtOnceLoseNothing)
                                        {Variant(QStringLiteral("select count(*) from customer where custno like 'c%1x%'").arg(t, 2, 10, QLatin1Char('0')))});
                 if (!r.ok)
                     ++failures;
-                else if (plat::DataPacket::fromBinary(plat::zlibInflate(r.result.toBytes())).cell(0, 0).toInt() != i + 1)
+                else if (packetOf(r).cell(0, 0).toInt() != i + 1)
                     ++failures;
             }
         });

@@ -1,6 +1,7 @@
 #include "WireClient.h"
 
 #include "TestServer.h"
+#include "ServerCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,18 @@ plat::DataPacket WireClient::getData(const QString &sql)
 {
     const plat::wire::Reply r = call(QStringLiteral("GetData"), {plat::Variant(sql)});
     EXPECT_TRUE(r.ok) << sql.toStdString() << ": " << r.error.toStdString();
-    if (!r.ok || r.result.isEmptyOrNull())
+    if (!r.ok)
         return {};
-    return plat::DataPacket::fromBinary(plat::zlibInflate(r.result.toBytes()));
+    return packetOf(r);
+}
+
+plat::DataPacket packetOf(const plat::wire::Reply &r)
+{
+    if (r.result.isEmptyOrNull())
+        return {};
+    plat::Variant packet;
+    plat::ServerCalls::decompressDataPacket(r.result, packet);
+    return plat::DataPacket::fromBinary(packet.toBytes());
 }
 
 int WireClient::runSqlEx(const QString &sql)

@@ -41,6 +41,9 @@ private:
     quint32 m_next = 1;
 };
 
+// The packet a GetData reply carries (compressed or not); empty for null.
+plat::DataPacket packetOf(const plat::wire::Reply &r);
+
 // The value of cell (row, field name) of a packet.
 plat::Variant cell(const plat::DataPacket &p, int row, const QString &field);
 

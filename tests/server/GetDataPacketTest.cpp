@@ -1,0 +1,109 @@
+// GetData's packet on both roads: sent as it is to a client on the same machine, zlib
+// compressed otherwise, with the same rows either way. The rows carry the values whose
+// encoding has edges: texts beyond the basic plane, empty texts beside nulls, repeated
+// texts, the 64-bit integer limits, bytes, dates with milliseconds.
+#include "WireClient.h"
+
+#include "DataFolder.h"
+#include "Session.h"
+#include "TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace zentortest;
+using plat::DataPacket;
+using plat::Variant;
+
+namespace {
+
+const QString kQuery = QStringLiteral("select id, Big, Name, Img, Stamp, Amt, Flag from PacketEdges order by id");
+
+void makeTable()
+{
+    static bool made = false;
+    if (made)
+        return;
+    made = true;
+    zentor::TestServer &s = zentor::TestServer::instance();
+    s.adminSql(QStringLiteral("create table PacketEdges (id int not null primary key, Big bigint, Name varchar(40), "
+                              "Img image, Stamp datetime, Amt numeric(12,2), Flag bit)"));
+    s.adminSql(QStringLiteral(
+        "insert PacketEdges values(1, 9223372036854775807, N'\U0001F600泵车', 0x00ff41, '2024-02-29 23:59:59.997', 1234.56, 1)\n"
+        "insert PacketEdges values(2, -9223372036854775808, N'\U0001F600泵车', 0x, '1899-12-30', -0.01, 0)\n"
+        "insert PacketEdges values(3, 0, N'', null, null, null, null)\n"
+        "insert PacketEdges values(4, null, null, null, '2024-03-05 08:30', 0, 1)\n"
+        "insert PacketEdges values(5, 1, N'', 0x00, '2024-03-05', 0, 1)"));
+}
+
+void expectEdgeRows(const DataPacket &p)
+{
+    ASSERT_EQ(p.rowCount(), 5);
+    const auto at = [&](int r, const char *f) { return cell(p, r, QLatin1String(f)); };
+    EXPECT_EQ(at(0, "Big").toInt64(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(at(1, "Big").toInt64(), std::numeric_limits<qint64>::min());
+    EXPECT_TRUE(at(3, "Big").isNull());
+    EXPECT_EQ(at(0, "Name").toString(), QStringLiteral("\U0001F600泵车"));
+    EXPECT_EQ(at(1, "Name").toString(), QStringLiteral("\U0001F600泵车"));
+    EXPECT_TRUE(at(2, "Name").isText());
+    EXPECT_TRUE(at(2, "Name").toString().isEmpty());
+    EXPECT_TRUE(at(3, "Name").isNull());
+    EXPECT_TRUE(at(4, "Name").isText());
+    EXPECT_EQ(at(0, "Img").toBytes(), QByteArray("\x00\xff\x41", 3));
+    EXPECT_TRUE(at(2, "Img").isNull());
+    EXPECT_EQ(at(4, "Img").toBytes(), QByteArray(1, '\0'));
+    EXPECT_EQ(at(0, "Stamp").toDateTime(), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 997)));
+    EXPECT_EQ(at(1, "Stamp").toDateTimeValue(), 0.0);
+    EXPECT_TRUE(at(2, "Stamp").isNull());
+    EXPECT_EQ(at(3, "Stamp").toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+    EXPECT_DOUBLE_EQ(at(0, "Amt").toDouble(), 1234.56);
+    EXPECT_DOUBLE_EQ(at(1, "Amt").toDouble(), -0.01);
+    EXPECT_TRUE(at(2, "Amt").isNull());
+    EXPECT_TRUE(at(0, "Flag").toBool());
+    EXPECT_FALSE(at(1, "Flag").toBool());
+}
+
+// A session as a connection of the server has it, logged on as the demo operator.
+struct LoggedOnSession
+{
+    zentor::Session session{zentor::DataFolder(zentor::ServerConfig::load(zentor::TestServer::instance().dataDir()))};
+    LoggedOnSession()
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        const plat::wire::Reply r = session.handle({1, QStringLiteral("Logon"), {Variant(s.demoUser()), Variant(s.demoPasswordEnciphered())}});
+        EXPECT_TRUE(r.ok && r.result.toInt64() > 0) << r.error.toStdString();
+    }
+    plat::wire::Reply getData(const QString &sql) { return session.handle({2, QStringLiteral("GetData"), {Variant(sql)}}); }
+};
+
+} // namespace
+
+TEST(GetDataPacket, ALocalClientGetsThePacketAsItIs)
+{
+    makeTable();
+    WireClient c(zentor::TestServer::instance().host(), zentor::TestServer::instance().port());
+    ASSERT_TRUE(c.logonDemo());
+    const plat::wire::Reply r = c.call(QStringLiteral("GetData"), {Variant(kQuery)});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(DataPacket::looksBinary(r.result.toBytes()));
+    expectEdgeRows(packetOf(r));
+}
+
+TEST(GetDataPacket, CompressedAndPlainPacketsCarryTheSameRows)
+{
+    makeTable();
+    LoggedOnSession s;
+    s.session.setCompressPackets(true);
+    const plat::wire::Reply compressed = s.getData(kQuery);
+    ASSERT_TRUE(compressed.ok) << compressed.error.toStdString();
+    const QByteArray stream = compressed.result.toBytes();
+    EXPECT_FALSE(DataPacket::looksBinary(stream));
+    s.session.setCompressPackets(false);
+    const plat::wire::Reply plain = s.getData(kQuery);
+    ASSERT_TRUE(plain.ok) << plain.error.toStdString();
+    EXPECT_EQ(plat::zlibInflate(stream), plain.result.toBytes());
+    expectEdgeRows(packetOf(compressed));
+    // A statement without rows stays null on both roads.
+    EXPECT_TRUE(s.getData(QStringLiteral("update PacketEdges set Flag=Flag where 1=0")).result.isNull());
+}
