@@ -388,11 +388,12 @@ protected:
                     const QString t = m_grid->footerText(c, row);
                     if (t.isEmpty())
                         continue;
-                    const FooterKind kind = m_grid->footerCell(c, row).kind;
+                    const FooterCell cell = m_grid->footerCell(c, row);
+                    const FooterKind kind = cell.kind;
                     const bool right = kind == FooterKind::Sum || kind == FooterKind::Count
                                        || kind == FooterKind::Average
                                        || (kind == FooterKind::FieldValue && numericField);
-                    p.setPen(Qt::black);
+                    p.setPen(cell.color.isValid() ? cell.color : QColor(Qt::black));
                     p.drawText(r.adjusted(3, 0, -3, 0), int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft),
                                t);
                 }
@@ -683,7 +684,10 @@ void DataGrid::setFooter(int c, FooterKind kind, const QString &text, int row)
     } else {
         while (col.lowerFooters.size() < row)
             col.lowerFooters.append(FooterCell());
-        col.lowerFooters[row - 1] = FooterCell{kind, text, nullptr};
+        FooterCell &cell = col.lowerFooters[row - 1];
+        cell.kind = kind;
+        cell.text = text;
+        cell.formula = nullptr;
     }
     m_footersDirty = true;
     if (row >= m_footerRows)
@@ -717,7 +721,7 @@ FooterCell DataGrid::footerCell(int c, int row) const
         return {};
     const GridColumn &col = column(c);
     if (row == 0)
-        return FooterCell{col.footer, col.footerText, col.footerFormula};
+        return FooterCell{col.footer, col.footerText, col.footerFormula, col.footerColor};
     return row - 1 < col.lowerFooters.size() ? col.lowerFooters[row - 1] : FooterCell{};
 }
 
@@ -732,6 +736,26 @@ void DataGrid::setFooterColor(const QColor &c)
 {
     m_footer->color = c;
     m_footer->update();
+}
+
+void DataGrid::setFooterTextColor(int c, const QColor &color, int row)
+{
+    if (c < 0 || c >= columnCount() || row < 0)
+        return;
+    GridColumn &col = m_model->columnsRef()[c];
+    if (row == 0) {
+        col.footerColor = color;
+    } else {
+        while (col.lowerFooters.size() < row)
+            col.lowerFooters.append(FooterCell());
+        col.lowerFooters[row - 1].color = color;
+    }
+    m_footer->update();
+}
+
+QColor DataGrid::footerTextColor(int c, int row) const
+{
+    return footerCell(c, row).color;
 }
 
 void DataGrid::recalcFooters() const

@@ -48,6 +48,7 @@ struct FooterCell {
     FooterKind kind = FooterKind::None;
     QString text;          // StaticText
     FooterFormula formula; // Computed
+    QColor color;          // text colour; invalid: the default
 };
 
 // The "…" button of a column: runs with the row already in edit state (a new
@@ -64,6 +65,7 @@ struct GridColumn {
     QString footerText;     // static text of a StaticText footer
     FooterFormula footerFormula; // text of a Computed footer
     QList<FooterCell> lowerFooters; // footer rows 2, 3, ... (index 0 is row 2)
+    QColor footerColor;     // text colour of the first footer row; invalid: the default
     QStringList pickList;   // in-place editing offers these texts in a combo box
     bool readOnly = false;
     CellButtonHandler button; // a "…" button in the current cell when set
@@ -178,7 +180,11 @@ public:
     int footerRowCount() const { return m_footerRows; }
     void setFooterVisible(bool on);
     bool footerVisible() const { return m_footerVisible; }
-    void setFooterColor(const QColor &c);
+    void setFooterColor(const QColor &c); // background of the whole footer
+    // Text colour of one footer cell (e.g. red sums); kept when the cell's kind or
+    // text is set again; an invalid colour restores the default.
+    void setFooterTextColor(int column, const QColor &c, int row = 0);
+    QColor footerTextColor(int column, int row = 0) const;
     // The footer text a column shows now (recomputed when the data changed).
     QString footerText(int column, int row = 0) const;
     // The footer's numeric value (sum, average or count); 0 for text footers.

@@ -205,6 +205,9 @@ void TFmGoodsStock::ActQueryDataExecute()
     LoadFieldLayout(QString());
     CalcTotalAmt(DbgGoodStock, {QStringLiteral("Goodsid"), QStringLiteral("Qty"), QStringLiteral("Amount")},
                  {FooterStaticText, FooterSum, FooterSum});
+    // The layer list labels its totals with the full-width colon of the stock pages.
+    DbgGoodStock->setFooter(DbgGoodStock->columnOfField(QStringLiteral("Goodsid")), plat::FooterKind::StaticText,
+                            QStringLiteral("合计："));
     if (li && !li->AmtDispFormat.isEmpty() && Ads2->isActive())
         for (const char *name : {"Amount", "price"})
             if (plat::Field *fld = Ads2->findField(QString::fromLatin1(name)))

@@ -93,6 +93,41 @@ TEST_F(GridFixture, FootersFollowDataChanges)
     EXPECT_DOUBLE_EQ(grid.footerValue(grid.columnOfField("amount")), 3.25);
 }
 
+TEST_F(GridFixture, FooterTextColoursArePaintedPerCellAndKeptWhenTheFooterIsSetAgain)
+{
+    grid.show();
+    const int code = grid.columnOfField("code"), qty = grid.columnOfField("qty");
+    grid.setFooter(code, FooterKind::StaticText, QStringLiteral("合计："));
+    grid.setFooter(qty, FooterKind::Sum);
+    grid.setFooter(code, FooterKind::StaticText, QStringLiteral("笔数"), 1);
+    grid.setFooterTextColor(qty, Qt::red);
+    grid.setFooterTextColor(code, Qt::blue, 1);
+    // a window puts its footers up again after every query: the colours stay
+    grid.setFooter(qty, FooterKind::Sum);
+    grid.setFooter(code, FooterKind::StaticText, QStringLiteral("笔数"), 1);
+    EXPECT_EQ(grid.footerText(code), QStringLiteral("合计："));
+
+    const auto pixelsOf = [this](int column, int row, QRgb wanted) {
+        const QImage img = grid.grab().toImage();
+        const QRect r = grid.footerCellRect(column, row);
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                const QColor w(wanted);
+                if (qAbs(c.red() - w.red()) < 60 && qAbs(c.green() - w.green()) < 60 && qAbs(c.blue() - w.blue()) < 60)
+                    ++n;
+            }
+        return n;
+    };
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    EXPECT_GT(pixelsOf(qty, 0, red), 0) << "the sum in red";
+    EXPECT_EQ(pixelsOf(code, 0, red), 0) << "the label keeps the default colour";
+    EXPECT_GT(pixelsOf(code, 1, blue), 0) << "a lower row's own colour";
+    grid.setFooterTextColor(qty, QColor());
+    EXPECT_EQ(pixelsOf(qty, 0, red), 0) << "an invalid colour restores the default";
+}
+
 TEST_F(GridFixture, TitlesRowNumbersAndFooterKeepTheirPlaces)
 {
     for (int i = 0; i < 40; ++i)

@@ -54,11 +54,16 @@ void TFmDocStatBase::onCreate()
     ActQueryDataExecute();
 }
 
-void TFmDocStatBase::totals(plat::DataGrid *grid, const QString &first, const QStringList &sums)
+void TFmDocStatBase::totals(plat::DataGrid *grid, const QString &first, const QStringList &sums, const QString &label,
+                            const QColor &sumColor)
 {
     QList<TFooterValueType> kinds(sums.size() + 1, FooterSum);
     kinds[0] = FooterStaticText;
     CalcTotalAmt(grid, QStringList{first} + sums, kinds);
+    if (!label.isEmpty())
+        grid->setFooter(grid->columnOfField(first), plat::FooterKind::StaticText, label);
+    for (const QString &sum : sums)
+        grid->setFooterTextColor(grid->columnOfField(sum), sumColor);
 }
 
 void TFmDocStatBase::showPages(const QString &captionTable, const QList<StatPage> &pages)
@@ -78,7 +83,7 @@ void TFmDocStatBase::showPages(const QString &captionTable, const QList<StatPage
     LoadFieldLayout(QString());
     const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
     for (const StatPage &p : pages)
-        totals(p.grid, p.totalsUnder, sums);
+        totals(p.grid, p.totalsUnder, sums, p.totalsLabel, p.sumColor);
 }
 
 void TFmDocStatBase::redWhenNegative(plat::DataGrid *grid)
@@ -160,9 +165,12 @@ dravik::DocumentFilter TFmStatProvAnalyse::filter() const
 void TFmStatProvAnalyse::ActQueryDataExecute()
 {
     const dravik::DocumentFilter f = filter();
+    const QString total = QStringLiteral("合计：");
     showPages(QStringLiteral("StockInDtl"),
-              {{AdsQueryData, dravik::supplierSummarySql(f), DbgBill, QStringLiteral("供应商供货汇总"), QStringLiteral("ProvNo")},
-               {AdsDetail, dravik::supplierDetailSql(f), DbgDetail, QStringLiteral("供应商供货明细"), QStringLiteral("Goodsid")},
+              {{AdsQueryData, dravik::supplierSummarySql(f), DbgBill, QStringLiteral("供应商供货汇总"), QStringLiteral("ProvNo"),
+                total, Qt::red},
+               {AdsDetail, dravik::supplierDetailSql(f), DbgDetail, QStringLiteral("供应商供货明细"), QStringLiteral("Goodsid"),
+                total, Qt::red},
                {ads3, dravik::supplierCategorySql(f, Level->level()), Dbg3, QStringLiteral("分类统计"), QStringLiteral("provNo")}});
 }
 

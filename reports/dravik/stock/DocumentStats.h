@@ -6,6 +6,8 @@
 #include "common/StatWindow.h"
 #include "DocumentQueries.h"
 
+#include <QColor>
+
 class CategoryLevelBox;
 class CodeNameBox;
 class GoodsNumbersBox;
@@ -35,10 +37,13 @@ protected:
     virtual QList<plat::ClientDataSet *> pageData() const = 0;
     virtual QStringList exportTitles() const = 0;
     virtual void addReportVariables();
-    // Footer "合计：" under first and sums under the rest.
-    void totals(plat::DataGrid *grid, const QString &first, const QStringList &sums);
+    // The standard footer: its total text under first and sums under the rest; a page that
+    // names its own label or sum colour gets them instead of the standard ones.
+    void totals(plat::DataGrid *grid, const QString &first, const QStringList &sums, const QString &label = QString(),
+                const QColor &sumColor = QColor());
     // One page of the window: its rows and their statement, its grid with the grid's
-    // title, and the column under which "合计：" stands (quantity and amount sums follow).
+    // title, and the column under which the total text stands (quantity and amount sums
+    // follow, in sumColor when that is set).
     struct StatPage
     {
         plat::ClientDataSet *data;
@@ -46,6 +51,8 @@ protected:
         plat::DataGrid *grid;
         QString title;
         QString totalsUnder;
+        QString totalsLabel = {};
+        QColor sumColor = {};
     };
     // Reads every page, captions its columns from `captionTable`, titles the grids, restores
     // the saved layout and puts the quantity and amount totals under each grid.

@@ -96,6 +96,26 @@ TEST_F(DocumentStatsTest, SupplierDeliveriesLessReturns)
     EXPECT_EQ(rowsOf(w->ads3, QStringList{QStringLiteral("kindName")} + qtyAmount),
               (QStringList{QStringLiteral("测试大类|10|50"), QStringLiteral("测试大类|-3|-15")}));
 
+    // summary and detail: "合计：" and red sums; the category page keeps the standard footer
+    const struct
+    {
+        plat::DataGrid *grid;
+        const char *under;
+        const char *label;
+        QColor sums;
+    } footers[] = {{w->DbgBill, "ProvNo", "合计：", Qt::red},
+                   {w->DbgDetail, "Goodsid", "合计：", Qt::red},
+                   {w->Dbg3, "provNo", "合计:", QColor()}};
+    for (const auto &f : footers) {
+        const int qty = f.grid->columnOfField(QStringLiteral("Qty"));
+        const int amount = f.grid->columnOfField(QStringLiteral("Amount"));
+        EXPECT_EQ(f.grid->footerText(f.grid->columnOfField(QString::fromLatin1(f.under))), QString::fromUtf8(f.label)) << f.under;
+        EXPECT_EQ(f.grid->footerValue(qty), 7) << f.under;
+        EXPECT_EQ(f.grid->footerValue(amount), 35) << f.under;
+        EXPECT_EQ(f.grid->footerTextColor(qty), f.sums) << f.under;
+        EXPECT_EQ(f.grid->footerTextColor(amount), f.sums) << f.under;
+    }
+
     // unticked period: all dates; a supplier code with a quote finds nothing and breaks nothing
     w->Period.tick1->setChecked(false);
     w->Supplier->edCode->setText(QStringLiteral("P'X1"));

@@ -82,6 +82,8 @@ TEST_F(GoodsStockTest, ConditionsAndTheZeroFilter)
 {
     TFmGoodsStock *w = openWindow();
     EXPECT_EQ(w->AdsQueryData->fieldByName(QStringLiteral("DepartName")).displayLabel(), QStringLiteral("仓库名称"));
+    EXPECT_EQ(w->DbgGoodStock->footerText(w->DbgGoodStock->columnOfField(QStringLiteral("Goodsid"))), QStringLiteral("合计："));
+    EXPECT_EQ(w->DbgGoodStock->footerValue(w->DbgGoodStock->columnOfField(QStringLiteral("Amount"))), 110);
     // a category code anywhere inside the goods' code; goods numbers with stray commas
     w->edKindId->setText(QStringLiteral("0001"));
     w->ActQueryData->trigger();
