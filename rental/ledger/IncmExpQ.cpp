@@ -3,7 +3,10 @@
 #include "IncmExp.h"
 #include "LedgerRules.h"
 
+#include "FieldGrid.h"
 #include "WhereFragment.h"
+
+#include "Abort.h"
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -17,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 TFmIncmExpQ::TFmIncmExpQ(QWidget *parent)
     : TBaseQueryFrm(parent)
@@ -40,21 +44,21 @@ TFmIncmExpQ::TFmIncmExpQ(QWidget *parent)
     g->addWidget(EdFrom, 0, 1);
     g->addWidget(CkTo, 0, 2);
     g->addWidget(EdTo, 0, 3);
-    int n = 0;
-    auto edit = [&](const QString &caption, const char *name) {
-        auto *ed = new QLineEdit(PanelBDS);
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(caption, PanelBDS);
-        lab->setBuddy(ed);
-        g->addWidget(lab, 1, n * 2, Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(ed, 1, n * 2 + 1);
-        ++n;
-        connect(ed, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
+    auto *conditions = new QGridLayout;
+    g->addLayout(conditions, 1, 0, 1, 6);
+    keskar::FieldGrid fields(PanelBDS, conditions, 3);
+    const auto query = [this] { ActQueryData->execute(); };
+    const auto picked = [&](const QString &caption, const char *name, QToolButton *&button, const char *buttonName,
+                            void (TFmIncmExpQ::*pick)()) {
+        auto *ed = fields.make<QLineEdit>(name);
+        connect(ed, &QLineEdit::returnPressed, this, query);
+        fields.place(caption, fields.withButton(ed, button, buttonName))->setBuddy(ed);
+        connect(button, &QToolButton::clicked, this, [this, pick] { plat::guarded([this, pick] { (this->*pick)(); }); });
         return ed;
     };
-    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");
-    EdDrawer = edit(QStringLiteral("领款人:"), "EdDrawer");
-    EdItemNo = edit(QStringLiteral("类别:"), "EdItemNo");
+    EdCustName = picked(QStringLiteral("客户名称:"), "EdCustName", BtnCustName, "BtnCustName", &TFmIncmExpQ::pickCustomer);
+    EdDrawer = picked(QStringLiteral("领款人:"), "EdDrawer", BtnDrawer, "BtnDrawer", &TFmIncmExpQ::pickDrawer);
+    EdItemNo = picked(QStringLiteral("类别:"), "EdItemNo", BtnItemNo, "BtnItemNo", &TFmIncmExpQ::pickCategory);
     auto *box = new QGroupBox(QStringLiteral("收支类别"), PanelBDS);
     auto *bl = new QHBoxLayout(box);
     RgFlag = new QButtonGroup(this);
@@ -113,4 +117,26 @@ void TFmIncmExpQ::ActViewDetailExecute()
     if (ICommonFunction *cf = CommonFunction())
         cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmIncmExp"), QStringLiteral("recno"),
                            AdsQueryData->fieldByName(QStringLiteral("recno")).asString(), QString());
+}
+
+void TFmIncmExpQ::pickCustomer()
+{
+    QString no, name;
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectCustomer(no, name))
+        EdCustName->setText(name);
+}
+
+void TFmIncmExpQ::pickDrawer()
+{
+    QString id, no, name;
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->selectEmp(id, no, name))
+        EdDrawer->setText(name);
+}
+
+void TFmIncmExpQ::pickCategory()
+{
+    QString itemNo, typeName;
+    int kind = 2; // income and expense categories alike
+    if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectIande(itemNo, typeName, kind))
+        EdItemNo->setText(itemNo);
 }

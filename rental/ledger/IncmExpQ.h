@@ -1,5 +1,6 @@
 // TFmIncmExpQ: the register finder. Conditions on dates, customer, drawer, direction and
-// category; the detail action opens the register at the chosen row.
+// category (customer, drawer and category filled by their pickers); the detail action
+// opens the register at the chosen row.
 #pragma once
 
 #include "BaseQuery.h"
@@ -8,6 +9,7 @@ class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
+class QToolButton;
 namespace plat {
 class DataGrid;
 }
@@ -25,6 +27,7 @@ public:
     QLineEdit *EdCustName = nullptr;
     QLineEdit *EdDrawer = nullptr;
     QLineEdit *EdItemNo = nullptr;
+    QToolButton *BtnCustName = nullptr, *BtnDrawer = nullptr, *BtnItemNo = nullptr;
     QButtonGroup *RgFlag = nullptr; // 0 收入, 1 支出, 2 全部
     plat::DataGrid *DbgResult = nullptr;
 
@@ -32,6 +35,10 @@ public:
 
     void ActQueryDataExecute() override;
     void ActViewDetailExecute() override;
+    // The pickers: the customer's name, the employee's name, the category's code.
+    void pickCustomer();
+    void pickDrawer();
+    void pickCategory();
 
 protected:
     void onShow() override;

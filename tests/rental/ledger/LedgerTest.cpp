@@ -15,7 +15,9 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLibrary>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -230,6 +232,48 @@ TEST_F(LedgerTest, FinderConditionsAndTheDetailJump)
         ASSERT_TRUE(q->ActQueryData->execute());
         EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("recno")), c.expected) << c.flag << c.itemNo;
     }
+}
+
+// The finder's pickers are the real ones of the picker module, loaded once as the shell's
+// package manager loads it; a pick chooses the row holding `value` in the picker's list.
+TEST_F(LedgerTest, FinderPickersFillTheirConditionsAndTheQueryFollows)
+{
+    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
+    ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    exec(QStringLiteral("insert into ABincm(recno,Fdate,Amt,Payee,iFlag,itemno,custno,custname,remark) "
+                        "values('R5','2024-03-05 11:00',800,'A001',1,'101','L1','联城建设','收款')"));
+    auto *q = open<TFmIncmExpQ>(QStringLiteral("TFmIncmExpQ"));
+    ASSERT_NE(q, nullptr);
+    const struct
+    {
+        QToolButton *button;
+        QLineEdit *condition;
+        const char *picker, *field, *value, *filled;
+        QStringList rows;
+    } cases[] = {
+        {q->BtnCustName, q->EdCustName, "TFmSelectCustomer", "custno", "L1", "联城建设", {"R5"}},
+        {q->BtnDrawer, q->EdDrawer, "TFmSelectEmp", "empno", "B002", "陈师傅", {"R2"}},
+        {q->BtnItemNo, q->EdItemNo, "TFmSelectiande", "Itemno", "102", "102", {"R4", "R1"}},
+    };
+    for (const auto &c : cases) {
+        dialogs.expectDialog(QString::fromLatin1(c.picker), [&c](QWidget *picker) {
+            auto *grid = picker->findChild<plat::DataGrid *>();
+            EXPECT_TRUE(grid && grid->dataSet()->locate(QString::fromLatin1(c.field), plat::Variant(QString::fromLatin1(c.value))))
+                << c.picker << " lists no " << c.value;
+            return int(plat::mrOk);
+        });
+        c.button->click();
+        EXPECT_EQ(c.condition->text(), QString::fromUtf8(c.filled)) << c.picker;
+        ASSERT_TRUE(q->ActQueryData->execute());
+        EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("recno")), c.rows) << c.picker;
+        c.condition->clear();
+    }
+
+    // a cancelled pick leaves the condition as it was
+    q->EdItemNo->setText(QStringLiteral("202"));
+    dialogs.expectDialog(QStringLiteral("TFmSelectiande"), [](QWidget *) { return int(plat::mrCancel); });
+    q->BtnItemNo->click();
+    EXPECT_EQ(q->EdItemNo->text(), QStringLiteral("202"));
 }
 
 class CategoryTest : public LedgerTest
