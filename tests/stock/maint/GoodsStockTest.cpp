@@ -9,10 +9,14 @@
 #include "DataGrid.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -131,6 +135,91 @@ TEST_F(GoodsStockTest, PriceCorrectionRevaluesTheLayerAndRecalculationReportsThe
     dialogs.expectMessage(QStringLiteral("与进销存结存0.00不符"));
     w->ActReCalcCur->trigger();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsStock")), QStringLiteral("3"));
+}
+
+// The date and price corrections through their real dialogs (the date picker and the
+// prompt of the picker and logon modules, loaded once as the shell loads them).
+TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
+{
+    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE)), logon(QStringLiteral(LOGON_MODULE_FILE));
+    for (QLibrary *lib : {&pickers, &logon})
+        ASSERT_TRUE(lib->isLoaded() || lib->load()) << lib->errorString().toStdString();
+    TFmGoodsStock *w = openWindow();
+    const QString stkno = scalar(QStringLiteral("select stkno from GoodsStock where Price=10"));
+    const auto current = [&] {
+        ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("stkno"), plat::Variant(stkno.toInt())));
+    };
+    const auto layers = [this] {
+        return rows(QStringLiteral("select stkno,substr(FDate,1,10),Qty,Price,Amount from GoodsStock order by stkno"));
+    };
+    const QStringList before = layers();
+    const auto changed = [&](int column, const QString &value) {
+        QStringList out = before;
+        for (QString &row : out) {
+            QStringList cells = row.split(QLatin1Char('|'));
+            if (cells[0] == stkno)
+                cells[column] = value;
+            row = cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+
+    // date: the picker starts on the layer's date; cancelling changes nothing
+    current();
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *) { return int(plat::mrCancel); });
+    w->BtnDate->click();
+    EXPECT_EQ(layers(), before);
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *d) {
+        auto *calendar = d->findChild<QCalendarWidget *>();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("调整库存日期"));
+        EXPECT_EQ(calendar->selectedDate(), QDate(2024, 1, 5));
+        calendar->setSelectedDate(QDate(2024, 3, 1));
+        return int(plat::mrOk);
+    });
+    dialogs.expectMessage(QStringLiteral("调整成功!"));
+    w->BtnDate->click();
+    const QStringList dated = changed(1, QStringLiteral("2024-03-01"));
+    EXPECT_EQ(layers(), dated);
+    EXPECT_EQ(w->AdsQueryData->fieldByName(QStringLiteral("stkno")).asString(), stkno) << "back on the adjusted row";
+
+    // price, on Ctrl+Shift+Alt+M: the prompt starts with the layer's price; cancel, the same
+    // price and a text that is no number change nothing
+    const auto answer = [this](const char *typed, bool ok) {
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [typed, ok](QWidget *d) {
+            auto *text = d->findChild<QLineEdit *>(QStringLiteral("EdText"));
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("更改库存单价"));
+            EXPECT_EQ(text->text().toDouble(), 10);
+            text->setText(QString::fromLatin1(typed));
+            return int(ok ? plat::mrOk : plat::mrCancel);
+        });
+    };
+    QApplication::setActiveWindow(w->window()); // keys go to the focused control of the active window
+    w->DbgGoodStock->setFocus();
+    const auto pressPriceKey = [w] {
+        QTest::keyClick(w->DbgGoodStock, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    };
+    current();
+    answer("11", false);
+    pressPriceKey();
+    answer("10.0000", true);
+    dialogs.expectMessage(QStringLiteral("单价相同,系统不接受修改操作!"));
+    pressPriceKey();
+    answer("1l", true);
+    dialogs.expectMessage(QStringLiteral("不是有效的数值"));
+    pressPriceKey();
+    EXPECT_EQ(layers(), dated);
+
+    answer("11", true);
+    dialogs.expectMessage(QStringLiteral("更新单价成功!"));
+    pressPriceKey();
+    QStringList priced = dated;
+    for (QString &row : priced)
+        if (row.startsWith(stkno + QLatin1Char('|')))
+            row = QStringLiteral("%1|2024-03-01|5|11|55").arg(stkno);
+    EXPECT_EQ(layers(), priced);
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from LogFile where Descs like '%物品:T01,库存点:901,单位:个],原单价10.00,新单价11.00'")),
+              QStringList{QStringLiteral("1")});
+    EXPECT_EQ(w->AdsQueryData->recordCount(), 3) << "the list is read again";
 }
 
 } // namespace
