@@ -12,6 +12,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "ImageList.h"
 #include "DbEditors.h"
 
 #include <QGridLayout>
@@ -121,12 +122,14 @@ void TFmAbill::FillCustomerTree()
 {
     tvCustomer->clear();
     auto *root = new QTreeWidgetItem(tvCustomer, {QStringLiteral("全部客户")});
+    root->setIcon(0, plat::treeNodeIcon(29, 31));
     plat::ClientDataSet rows;
     if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno")))
         for (rows.first(); !rows.eof(); rows.next()) {
             const QString no = rows.fieldByName(QStringLiteral("custno")).asString();
             const QString name = rows.fieldByName(QStringLiteral("custName")).asString();
             auto *it = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
+            it->setIcon(0, plat::treeNodeIcon(30, 31));
             it->setData(0, CustNoRole, no);
             it->setData(0, CustNameRole, name);
         }

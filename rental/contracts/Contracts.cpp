@@ -8,6 +8,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
+#include "ImageList.h"
 
 #include <QLabel>
 #include <QSplitter>
@@ -127,12 +128,14 @@ void TFmContract::FillCustomerTree()
 {
     tvCustomer->clear();
     auto *root = new QTreeWidgetItem(tvCustomer, {kRootText});
+    root->setIcon(0, plat::treeNodeIcon(28, 30));
     plat::ClientDataSet rows;
     if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno"))) {
         for (rows.first(); !rows.eof(); rows.next()) {
             const QString no = rows.field(0).asString();
             const QString name = rows.field(1).asString();
             auto *item = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
+            item->setIcon(0, plat::treeNodeIcon(29, 30));
             item->setData(0, kCustNoRole, no);
             item->setData(0, kCustNameRole, name);
         }

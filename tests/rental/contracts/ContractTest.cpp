@@ -10,6 +10,7 @@
 #include "contracts/Contracts.h"
 
 #include "DataGrid.h"
+#include "ImageList.h"
 #include "DbEditors.h"
 
 #include <QCheckBox>
@@ -72,6 +73,15 @@ TEST_F(ContractTest, TreeChoosesTheCustomerAndTheLinesFollowTheList)
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->text(0), QStringLiteral("全部客户"));
     EXPECT_EQ(root->childCount(), 2);
+    // the list's pictures: root 28 and customers 29, both 30 while selected
+    const auto picture = [](const QIcon &icon, QIcon::Mode mode) { return icon.pixmap(QSize(16, 16), mode).toImage(); };
+    const QIcon chosen = plat::imageListIcon(30);
+    for (const auto &[node, image] : {std::pair{root, 28}, std::pair{root->child(0), 29}}) {
+        const QIcon icon = node->icon(0);
+        ASSERT_FALSE(icon.isNull()) << image;
+        EXPECT_EQ(picture(icon, QIcon::Normal), picture(plat::imageListIcon(image), QIcon::Normal)) << image;
+        EXPECT_EQ(picture(icon, QIcon::Selected), picture(chosen, QIcon::Normal)) << image;
+    }
     EXPECT_EQ(column(w->AdsMain, QStringLiteral("billno")), (QStringList{"HT1", "HT2", "HT3"}));
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("prjName")).displayLabel(), QStringLiteral("工程名称"));
 
