@@ -245,11 +245,9 @@ void TFmBillBaseFmEx::ActDeleteExecute()
         try {
             FMainForm->UpdateDataEx(AdsMain, FUniqueTable, err, ok, FKeyField, true);
         } catch (...) {
-            ok = false;
-            // A refused delete must not stay pending: the row comes back and is never sent again.
-            AdsMain->cancelUpdates();
-            if (AdsMain->bookmarkValid(where))
-                AdsMain->gotoBookmark(where);
+            // A refused delete must not stay pending: the row comes back and is never sent
+            // again, while the other pending changes of the list stay to be saved.
+            AdsMain->restoreDeleted(where);
             throw;
         }
         if (ok) {
@@ -258,9 +256,7 @@ void TFmBillBaseFmEx::ActDeleteExecute()
             } catch (...) {
             }
         } else {
-            AdsMain->cancelUpdates();
-            if (AdsMain->bookmarkValid(where))
-                AdsMain->gotoBookmark(where);
+            AdsMain->restoreDeleted(where);
         }
     } catch (const plat::Abort &) {
         setEditMode(Mode::Browse);

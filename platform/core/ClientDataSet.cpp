@@ -1292,6 +1292,30 @@ void ClientDataSet::revertRecord()
     m_store->changed(this);
 }
 
+bool ClientDataSet::restoreDeleted(const Bookmark &b)
+{
+    requireActive();
+    if (!m_store || !b.row)
+        return false;
+    auto *rec = const_cast<DataRecord *>(static_cast<const DataRecord *>(b.row));
+    if (m_store->position(rec) < 0 || rec->status != RowState::Deleted)
+        return false;
+    cancel();
+    if (rec->values == rec->original) {
+        rec->original.clear();
+        rec->status = RowState::Unchanged;
+        rec->seq = 0;
+    } else {
+        rec->status = RowState::Modified;
+    }
+    rebuildView(rec);
+    m_bof = m_cur == 0;
+    m_eof = m_view.empty();
+    notifyReset();
+    m_store->changed(this);
+    return true;
+}
+
 // ---- filter, sort, locate -----------------------------------------------------------
 
 void ClientDataSet::setFilter(const QString &text)

@@ -272,6 +272,10 @@ public:
     void mergeChangeLog();
     void cancelUpdates();
     void revertRecord();
+    // Brings back a row deleted since the last merge (b taken before the delete) with
+    // the edits it had, and makes it current; the other pending changes stay. False
+    // when b names no such row.
+    bool restoreDeleted(const Bookmark &b);
     UpdateStatus updateStatus() const;
 
     // ---- filter, sort, locate --------------------------------------------------

@@ -16,6 +16,17 @@ public:
     using TFmBillBaseFmEx::TFmBillBaseFmEx;
 };
 
+// A list that keeps posted edits pending until it saves them itself (as a pay sheet does).
+class TFmSheetList : public TFmBillBaseFmEx
+{
+    Q_OBJECT
+public:
+    using TFmBillBaseFmEx::TFmBillBaseFmEx;
+
+protected:
+    void AdsMainBeforePost() override {}
+};
+
 class TFmIandeEd : public TFmBillBaseEd
 {
     Q_OBJECT
@@ -212,6 +223,51 @@ TEST_F(ListSaveTest, RefusedDeleteComesBackAndIsNeverSentAgain)
     EXPECT_EQ(shell->logs.last().text, QStringLiteral("模块名：[收支类型]删除单据"));
     EXPECT_EQ(shell->logs.last().code, 4);
     delete ed;
+    delete w;
+}
+
+TEST_F(ListSaveTest, RefusedDeleteKeepsTheOtherPendingEdits)
+{
+    exec(QStringLiteral("delete from iandeType where ItemNo like 'K%' "
+                        "insert into iandeType(ItemNo,TypeName,iType) values('K1','租金',0) "
+                        "insert into iandeType(ItemNo,TypeName,iType) values('K2','油费',1)"));
+    shell->cf.rights[5] = 1 | 2 | 4 | 8;
+    auto *w = new TFmSheetList;
+    w->initialize();
+    w->SetsUniqueTable(QStringLiteral("iandeType"));
+    w->FKeyField = QStringLiteral("ItemNo");
+    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'K%' order by ItemNo")));
+    w->show();
+    w->postModuleId(5);
+    pump();
+
+    // an edit of K2 waits in the list, not yet sent
+    w->AdsMain->last();
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("油费2")));
+    w->AdsMain->post();
+    ASSERT_EQ(w->AdsMain->changeCount(), 1);
+
+    // the delete of K1 is refused (someone else removed it): K1 comes back, K2's edit stays
+    exec(QStringLiteral("delete from iandeType where ItemNo='K1'"));
+    w->AdsMain->first();
+    shell->cf.yesNoAnswers = {6};
+    w->ActDelete->execute();
+    EXPECT_EQ(w->AdsMain->recordCount(), 2);
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("ItemNo")).asString(), QStringLiteral("K1"));
+    EXPECT_EQ(w->AdsMain->changeCount(), 1);
+    w->AdsMain->last();
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("油费2"));
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='K2'")), QStringLiteral("油费"));
+
+    // the next save sends K2's edit and nothing of the refused delete
+    exec(QStringLiteral("insert into iandeType(ItemNo,TypeName,iType) values('K1','租金',0)"));
+    QString err;
+    bool ok = false;
+    shell->UpdateDataEx(w->AdsMain, QStringLiteral("iandeType"), err, ok, QStringLiteral("ItemNo"), false);
+    EXPECT_TRUE(ok) << err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='K2'")), QStringLiteral("油费2"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from iandeType where ItemNo='K1'")), QStringLiteral("1"));
     delete w;
 }
 

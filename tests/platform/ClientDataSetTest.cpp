@@ -172,6 +172,45 @@ TEST(ClientDataSet, CancelUpdatesAndRevertRecordRestoreTheLoadedRows)
     EXPECT_EQ(ds.changeCount(), 1);
 }
 
+TEST(ClientDataSet, RestoreDeletedBringsBackOneRowAndKeepsTheOtherChanges)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    ds.edit(); // 001: a pending edit that must survive
+    ds.setValue(QStringLiteral("Qty"), 50);
+    ds.post();
+    ds.next(); // 002: deleted untouched
+    const Bookmark plain = ds.bookmark();
+    ds.remove();
+    ds.setRecNo(2); // 003: edited, then deleted
+    ds.edit();
+    ds.setValue(QStringLiteral("cName"), "edited ring");
+    ds.post();
+    const Bookmark edited = ds.bookmark();
+    ds.remove();
+    ASSERT_EQ(ds.changeCount(), 3);
+
+    EXPECT_TRUE(ds.restoreDeleted(plain));
+    EXPECT_EQ(ds.value(QStringLiteral("Goodsid")).toString(), QStringLiteral("002"));
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::Unmodified);
+    EXPECT_TRUE(ds.restoreDeleted(edited));
+    EXPECT_EQ(ds.value(QStringLiteral("cName")).toString(), QStringLiteral("edited ring"));
+    EXPECT_EQ(ds.updateStatus(), UpdateStatus::Modified);
+    EXPECT_EQ(keys(ds), QStringList({"001", "002", "003", "010"}));
+    EXPECT_EQ(ds.changeCount(), 2);
+    ds.first();
+    EXPECT_EQ(ds.value(QStringLiteral("Qty")).toInt(), 50);
+
+    // only a row deleted and not yet merged comes back
+    EXPECT_FALSE(ds.restoreDeleted(plain)); // already back
+    ds.last();
+    const Bookmark merged = ds.bookmark();
+    ds.remove();
+    ds.mergeChangeLog();
+    EXPECT_FALSE(ds.restoreDeleted(merged));
+    EXPECT_EQ(keys(ds), QStringList({"001", "002", "003"}));
+}
+
 TEST(ClientDataSet, CancelInsertAndDeleteOfAnInsertLeaveNoTrace)
 {
     ClientDataSet ds;
