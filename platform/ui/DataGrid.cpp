@@ -210,6 +210,13 @@ void DataSetModel::setRowStyleRule(std::function<RowStyle(const ClientDataSet &,
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void DataSetModel::setCellStyleRule(std::function<RowStyle(const ClientDataSet &, int, int)> rule)
+{
+    m_cellRule = std::move(rule);
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 int DataSetModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid() || !m_ds || !m_ds->isActive())
@@ -272,6 +279,13 @@ QVariant DataSetModel::data(const QModelIndex &idx, int role) const
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
+        if (m_cellRule) {
+            RowStyle s;
+            guarded([&] { s = m_cellRule(*m_ds, idx.row(), idx.column()); });
+            const QColor &c = role == Qt::BackgroundRole ? s.background : s.foreground;
+            if (c.isValid())
+                return c;
+        }
         if (m_rule) {
             RowStyle s;
             guarded([&] { s = m_rule(*m_ds, idx.row()); });
@@ -668,6 +682,11 @@ void DataGrid::setGridLines(bool show, const QColor &color)
 void DataGrid::setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int)> rule)
 {
     m_model->setRowStyleRule(std::move(rule));
+}
+
+void DataGrid::setCellStyleRule(std::function<RowStyle(const ClientDataSet &, int, int)> rule)
+{
+    m_model->setCellStyleRule(std::move(rule));
 }
 
 // ---- footers ---------------------------------------------------------------

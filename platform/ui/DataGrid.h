@@ -102,6 +102,8 @@ public:
 
     void setRowColors(const QColor &even, const QColor &odd);
     void setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int row)> rule);
+    // Colours of single cells; a valid colour it gives wins over the row rule's.
+    void setCellStyleRule(std::function<RowStyle(const ClientDataSet &, int row, int column)> rule);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -130,6 +132,7 @@ private:
     QColor m_even, m_odd;
     std::function<RowStyle(const ClientDataSet &, int)> m_rule;
     bool m_readOnly = false;
+    std::function<RowStyle(const ClientDataSet &, int, int)> m_cellRule;
 };
 
 class PLATFORMUI_EXPORT DataGrid : public QTableView
@@ -171,6 +174,7 @@ public:
     void setTitleColor(const QColor &c);
     void setGridLines(bool show, const QColor &color);
     void setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int row)> rule);
+    void setCellStyleRule(std::function<RowStyle(const ClientDataSet &, int row, int column)> rule);
 
     // ---- footers ----------------------------------------------------------
     // Setting a cell of a footer row below the last adds rows; the footer shows.

@@ -263,4 +263,15 @@ TEST_F(GridFixture, RowColoursAlternateAndFollowARule)
     EXPECT_EQ(m->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
     EXPECT_FALSE(m->index(1, 1).data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor("#eeeeee"));
+
+    // a cell rule wins in the cells it colours; the others keep the row rule's colour
+    grid.setCellStyleRule([](const ClientDataSet &, int, int column) {
+        RowStyle s;
+        if (column == 1)
+            s.foreground = Qt::blue;
+        return s;
+    });
+    EXPECT_EQ(m->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(m->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    EXPECT_EQ(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
