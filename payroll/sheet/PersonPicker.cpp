@@ -299,6 +299,17 @@ void TFmWageEd::search()
 
 bool TFmWageEd::onKeyDown(QKeyEvent *event)
 {
+    const bool consumed = moveByKey(event);
+    // The finder's check box never keeps the caret: its edit takes it, text selected.
+    if (ckFilter->hasFocus()) {
+        edFind->setFocus();
+        edFind->selectAll();
+    }
+    return consumed;
+}
+
+bool TFmWageEd::moveByKey(QKeyEvent *event)
+{
     plat::ClientDataSet *ds = dataSet();
     const int at = editors.indexOf(qobject_cast<QLineEdit *>(focusWidget()));
     switch (event->key()) {

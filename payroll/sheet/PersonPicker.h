@@ -72,6 +72,9 @@ public:
 protected:
     bool onKeyDown(QKeyEvent *event) override;
 
+private:
+    bool moveByKey(QKeyEvent *event);
+
 };
 
 // Shows the row-input window over the sheet's current row; true when closed with OK.

@@ -2,6 +2,7 @@
 
 #include "WageSql.h"
 #include "PersonPicker.h"
+#include "SheetColours.h"
 #include "BatchEdit.h"
 #include "engine/PayrollEngine.h"
 #include "tax/TaxRate.h"
@@ -12,13 +13,23 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
+#include "Environment.h"
+#include "IniFile.h"
+#include "ReportGridPrinter.h"
+#include "ReportLayout.h"
 #include "SqlQuote.h"
 #include "formula/ExprParser.h"
 #include "interfaces/MainIntf.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +49,25 @@ const QString kTreeSql = QStringLiteral("Select * from Depart where bSys=0 order
 const QStringList kPersonTypes = {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
                                   QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")};
 const QString kSection = QStringLiteral("TFmWage");
+
+// The finder check box's Alt+A takes the caret to the finder edit instead of ticking the box.
+class MnemonicToEdit : public QObject
+{
+public:
+    MnemonicToEdit(QObject *parent, QLineEdit *edit) : QObject(parent), m_edit(edit) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::Shortcut)
+            return false;
+        m_edit->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+
+private:
+    QLineEdit *m_edit;
+};
 } // namespace
 
 TFmWage::TFmWage(QWidget *parent)
@@ -117,11 +147,18 @@ TFmWage::TFmWage(QWidget *parent)
             cf->DoBank(m_month, LabDisp->text(), m_accountSet);
     });
     ActCalcTaxRat = addWindowAction(QStringLiteral("个人所得税计算器"), QString(), [] { DoCalcTaxRate(); });
+    // The base field-layout dialog; hidden with the base window's own layout command while
+    // the system has no field-layout editor.
+    ActHelpMe = addWindowAction(QString(), QStringLiteral("我的工资字段在哪里？"), [this] { setLayout(windowTitle() + LabDisp->text()); });
+    ActHelpMe->setVisible(ActLayout->isVisible());
     ToolBar1->addAction(ActEdit);
     ToolBar1->addAction(ActDelete);
     ToolBar1->addAction(ActCalcAll);
     ToolBar1->addAction(ActBatchOp);
     ToolBar1->addAction(ActBank);
+    ToolBar1->addAction(ActHelpMe);
+    DbgMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    colourCells();
 
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(QStringLiteral("新增人员"), this, [this] { ActAddPer->execute(); });
@@ -144,6 +181,8 @@ TFmWage::TFmWage(QWidget *parent)
     connect(tvDepartinfo, &QTreeWidget::itemDoubleClicked, this, [this] { plat::guarded([this] { DoOpenDb(true); }); });
     connect(cmbRylb, &QComboBox::activated, this, [this] { plat::guarded([this] { DoOpenDb(false); }); });
     connect(btnFind, &QPushButton::clicked, this, [this] { plat::guarded([this] { Find(); }); });
+    connect(ckFilter, &QCheckBox::clicked, edFind, [this] { edFind->setFocus(); });
+    ckFilter->installEventFilter(new MnemonicToEdit(this, edFind));
     connect(edFind, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { Find(); }); });
     connect(edFind, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (text.isEmpty()) {
@@ -311,7 +350,60 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
         key->setInKey(true);
     setDbgrid({DbgMain}, {windowTitle() + LabDisp->text()});
     SetColumnPro();
-    LoadFieldLayout(QString());
+    // The sheet's own saved layout first; a base layout for the grid, when there is one,
+    // then overrides it, and one that cannot be applied leaves the sheet's own.
+    restoreOwnLayout();
+    try {
+        LoadFieldLayout(QString());
+    } catch (const std::exception &) {
+        restoreOwnLayout();
+    }
+}
+
+QString TFmWage::layoutFile() const
+{
+    ICommonFunction *cf = CommonFunction();
+    return QDir(cf ? cf->GetAppPath() : plat::programFolder()).filePath(QStringLiteral("wageLayout.ini"));
+}
+
+QString TFmWage::layoutSection() const
+{
+    return windowTitle() + LabDisp->text();
+}
+
+void TFmWage::restoreOwnLayout()
+{
+    const plat::IniFile ini(layoutFile());
+    DbgMain->restoreColumnLayout(ini, layoutSection());
+}
+
+void TFmWage::saveOwnLayout()
+{
+    plat::IniFile ini(layoutFile());
+    DbgMain->saveColumnLayout(ini, layoutSection());
+}
+
+void TFmWage::colourCells()
+{
+    DbgMain->setCellStyleRule([this](const plat::ClientDataSet &ds, int row, int column) {
+        plat::RowStyle style;
+        const int type = ds.fieldIndex(QStringLiteral("rylb"));
+        if (type < 0 || column < 0 || column >= DbgMain->columnCount())
+            return style;
+        auto date = [&](const char *name) {
+            const int f = ds.fieldIndex(QLatin1String(name));
+            const plat::Variant &v = f < 0 ? plat::Variant::null() : ds.valueAt(row, f);
+            return v.isEmptyOrNull() ? QDate() : v.toDateTime().date();
+        };
+        wage::SheetCell cell;
+        cell.column = DbgMain->column(column).fieldName;
+        cell.readOnly = DbgMain->column(column).readOnly;
+        cell.personType = ds.valueAt(row, type).toString().trimmed();
+        cell.hired = date("pyrq");
+        cell.left = date("lzrq");
+        style.foreground = wage::sheetCellColour(cell, plat::Clock::today());
+        return style;
+    });
 }
 
 void TFmWage::SetColumnPro()
@@ -479,10 +571,87 @@ void TFmWage::ActBatchOpExecute()
         ActRefreshExecute();
 }
 
+QList<plat::Bookmark> TFmWage::markedRows() const
+{
+    QList<int> rows;
+    if (const QItemSelectionModel *sel = DbgMain->selectionModel())
+        for (const QModelIndex &i : sel->selectedIndexes())
+            if (!rows.contains(i.row()))
+                rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QList<plat::Bookmark> marks;
+    if (rows.size() < 2)
+        return marks;
+    const plat::Bookmark here = AdsMain->bookmark();
+    for (int r : std::as_const(rows))
+        if (r < AdsMain->recordCount()) {
+            AdsMain->setRecNo(r + 1);
+            marks << AdsMain->bookmark();
+        }
+    if (AdsMain->bookmarkValid(here))
+        AdsMain->gotoBookmark(here);
+    return marks;
+}
+
 void TFmWage::ActDeleteExecute()
 {
     needRight();
-    TFmBillBaseFmEx::ActDeleteExecute();
+    const QList<plat::Bookmark> marked = AdsMain->isActive() ? markedRows() : QList<plat::Bookmark>();
+    if (marked.isEmpty()) {
+        TFmBillBaseFmEx::ActDeleteExecute();
+        return;
+    }
+    // Several marked rows: the delete runs once for each, on that row.
+    for (const plat::Bookmark &b : marked) {
+        if (!AdsMain->bookmarkValid(b))
+            continue;
+        AdsMain->gotoBookmark(b);
+        TFmBillBaseFmEx::ActDeleteExecute();
+    }
+}
+
+void TFmWage::ActPrintFromFileExecute()
+{
+    TfmBillBasefm::ActPrintFromFileExecute();
+    if (!AdsMain->isActive())
+        return;
+    plat::previewDocument(printDocument(), this);
+}
+
+plat::ReportDocument TFmWage::printDocument() const
+{
+    plat::GridPrinter printer;
+    printer.page = keskar::loadPageLayout(FMainForm, windowTitle());
+    plat::PageLayout &page = printer.page;
+    page.marLeft = page.marTop = page.marRight = page.marBottom = 2;
+    const LogonInfo *logon = Logon();
+    page.headerLeft = LabDisp->text() + QLatin1Char(' ') + lbMonth->text();
+    page.headerCenter = QStringLiteral("公司:") + (logon ? logon->cCmpName : QString());
+    page.headerRight = QStringLiteral("单位:元");
+    page.footerLeft = QStringLiteral("制单:") + (logon ? logon->UserName : QString());
+    page.footerCenter = QStringLiteral("审核:        ");
+    page.footerRight = QStringLiteral("报表日期:") + plat::Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    printer.options |= plat::GridPrinter::FitToPageWidth;
+    return printer.layout(*DbgMain, windowTitle());
+}
+
+bool TFmWage::onKeyDown(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    const QWidget *focus = QApplication::focusWidget();
+    if (plain && event->key() == Qt::Key_Delete && focus && (focus == DbgMain || focus == DbgMain->frozenView())) {
+        // In the finder and in a cell being typed Delete edits the text; on the sheet's rows
+        // it deletes persons.
+        if (AdsMain->isActive() && !AdsMain->isEmpty())
+            ActDelete->execute();
+        return true;
+    }
+    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && edFind->hasFocus()) {
+        if (AdsMain->isActive())
+            event->key() == Qt::Key_Up ? AdsMain->prior() : AdsMain->next();
+        return true;
+    }
+    return TFmBillBaseFmEx::onKeyDown(event);
 }
 
 
@@ -546,5 +715,10 @@ void TFmWage::onClose(plat::CloseAction &action)
 {
     if (ICommonFunction *cf = CommonFunction())
         cf->SaveRunInfo(kSection, QStringLiteral("width"), QString::number(tvDepartinfo->width()));
+    try {
+        saveOwnLayout();
+    } catch (const plat::IniWriteError &) {
+        // A layout that cannot be written is not worth keeping the window open for.
+    }
     TFmBillBaseFmEx::onClose(action);
 }

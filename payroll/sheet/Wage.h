@@ -6,6 +6,7 @@
 #pragma once
 
 #include "BillBaseFm.h"
+#include "Report.h"
 #include "interfaces/OtherIntf.h"
 
 #include <memory>
@@ -61,6 +62,7 @@ public:
     plat::Action *ActBatchOp = nullptr;
     plat::Action *ActBank = nullptr;
     plat::Action *ActCalcTaxRat = nullptr;
+    plat::Action *ActHelpMe = nullptr;
 
     const QString &month() const { return m_month; }
     bool closedMonth() const { return m_closed; }
@@ -79,13 +81,22 @@ public:
     void ActEditExecute() override;
     void ActAddPerExecute();
     void ActBatchOpExecute();
+    void ActPrintFromFileExecute() override;
     void Find();
+
+    // The printed sheet: the grid with the month, the unit and the company above, the
+    // maker, the checker and the date below.
+    plat::ReportDocument printDocument() const;
+    // "wageLayout.ini" in the user's settings folder and the sheet's section in it.
+    QString layoutFile() const;
+    QString layoutSection() const;
 
 protected:
     void onCreate() override;
     void onShow() override;
     bool onCloseQuery() override;
     void onClose(plat::CloseAction &action) override;
+    bool onKeyDown(QKeyEvent *event) override;
     void AdsMainBeforeInsert() override;
     void AdsMainBeforeEdit() override;
     void AdsMainBeforePost() override;
@@ -100,6 +111,10 @@ private:
     bool saveSheet(QString &error);
     bool runEngine(bool allRows);
     bool needRight();
+    QList<plat::Bookmark> markedRows() const;
+    void colourCells();
+    void restoreOwnLayout();
+    void saveOwnLayout();
 
     QString m_month;
     int m_accountSet = 0;

@@ -6,6 +6,7 @@
 
 #include "DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,6 +120,54 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     EXPECT_EQ(grossHint, QStringLiteral("应发工资=\r\n工资.基本工资+工资.奖金+人事.津贴"));
     EXPECT_FALSE(grossEnabled);
     EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
+}
+
+TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
+{
+    TFmWage *w = openSheet();
+    w->AdsMain->first();
+    const QString first = w->AdsMain->fieldByName(QStringLiteral("Empid")).asString();
+    QStringList seen; // what each key step left behind: focused field or row
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        auto editor = [&](const char *field) -> QLineEdit * {
+            for (QLineEdit *e : ed->editors)
+                if (e->objectName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                    return e;
+            return nullptr;
+        };
+        auto focused = [&] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        auto row = [&] { return w->AdsMain->fieldByName(QStringLiteral("Empid")).asString(); };
+        QLineEdit *basic = editor("A01");
+        if (!basic)
+            return int(plat::mrCancel);
+        basic->setFocus();
+        QTest::keyClick(basic, Qt::Key_Down);
+        seen << focused().toUpper();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        seen << focused().toUpper();
+        typeText(editor("A02"), QStringLiteral("555"));
+        QTest::keyClick(editor("A02"), Qt::Key_Right); // asks, keeps the typed value, next employee
+        seen << row();
+        QTest::keyClick(editor("A02"), Qt::Key_Left);
+        seen << row() << w->AdsMain->fieldByName(QStringLiteral("A02")).asString();
+        QTest::keyClick(editor("A02"), Qt::Key_Left); // the first row: stays
+        seen << row();
+        QTest::keyClick(editor("A02"), Qt::Key_F2);
+        seen << focused();
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("是否保存当前数据?"), plat::IdYes);
+    w->ActEdit->execute();
+    w->AdsMain->first();
+    w->AdsMain->next();
+    const QString second = w->AdsMain->fieldByName(QStringLiteral("Empid")).asString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("A02"), QStringLiteral("A01"), second, first, QStringLiteral("555"), first,
+                                 QStringLiteral("edFind")}));
 }
 
 } // namespace

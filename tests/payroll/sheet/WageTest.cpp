@@ -1,14 +1,23 @@
 // The pay sheet against the stand-in server: the month's rows and columns, typing an entered
-// item and calculating, the save before a filter change, the calculation on close, and a
-// closed month that edits nothing.
+// item and calculating, the save before a filter change, the calculation on close, a closed
+// month that edits nothing, deleting marked persons, the cell colours, the saved column
+// layout, the finder's keys and the printed page.
 #include "PayrollFixture.h"
 
 #include "sheet/Wage.h"
 
 #include "DataGrid.h"
+#include "Environment.h"
+#include "IniFile.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 namespace {
@@ -32,6 +41,22 @@ protected:
         w->AdsMain->setValue(QLatin1String(field), plat::Variant(value));
         w->AdsMain->post();
     }
+    int rowOf(TFmWage *w, const char *empid)
+    {
+        EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QLatin1String(empid))));
+        return w->AdsMain->recNo() - 1;
+    }
+    QStringList sheetIds()
+    {
+        return rows(QStringLiteral("select Empid from wage where WageYm='202403' order by Empid"));
+    }
+};
+
+// The clock fixed at a day for one test.
+struct FixedToday
+{
+    explicit FixedToday(QDate d) { plat::Clock::setSource([d] { return QDateTime(d, QTime(10, 0)); }); }
+    ~FixedToday() { plat::Clock::setSource({}); }
 };
 
 TEST_F(WageTest, TheSheetShowsTheMonthWithItemColumnsCaptionsAndTotals)
@@ -108,6 +133,147 @@ TEST_F(WageTest, AClosedMonthEditsAndCalculatesNothing)
     EXPECT_THROW(w->AdsMain->edit(), plat::Abort);
     w->ActCalcAllExecute();
     EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A03")), QStringLiteral("null"));
+}
+
+TEST_F(WageTest, DeleteTakesEveryMarkedPersonOffTheMonthAfterItsOwnQuestion)
+{
+    TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    QList<int> marked; // found first: moving the current row clears the marks as a click does
+    for (const char *id : {"T01", "T02", "T03"})
+        marked << rowOf(w, id);
+    QItemSelectionModel *sel = w->DbgMain->selectionModel();
+    for (int row : std::as_const(marked))
+        sel->select(w->DbgMain->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    w->DbgMain->setFocus();
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdNo);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    QTest::keyClick(w->DbgMain, Qt::Key_Delete);
+    EXPECT_EQ(sheetIds(), QStringList{QStringLiteral("T02")});
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("Empid")), QStringList{QStringLiteral("T02")});
+
+    // in the finder the key edits the text and deletes nobody
+    w->edFind->setText(QStringLiteral("张"));
+    w->edFind->setFocus();
+    w->edFind->setCursorPosition(0);
+    QTest::keyClick(w->edFind, Qt::Key_Delete);
+    EXPECT_EQ(w->edFind->text(), QString());
+    EXPECT_EQ(sheetIds(), QStringList{QStringLiteral("T02")});
+}
+
+TEST_F(WageTest, NamesAndEnteredItemsAreColouredByPersonTypeAndRecentDates)
+{
+    const FixedToday today(QDate(2024, 3, 31));
+    execAll({
+        QStringLiteral("update employees set RYLB='在职',PYRQ='2024-03-01',LZRQ=null where EmpId='T01'"), // hired 30 days ago
+        QStringLiteral("update employees set RYLB='在职',PYRQ='2024-02-29',LZRQ=null where EmpId='T02'"), // 31 days ago
+        QStringLiteral("update employees set RYLB='退休',PYRQ='2001-01-01',LZRQ='2020-06-30' where EmpId='T03'"),
+    });
+    TFmWage *w = openSheet();
+    w->cmbRylb->setCurrentIndex(0);
+    ASSERT_TRUE(w->DoOpenDb(false));
+    const QAbstractItemModel *m = w->DbgMain->model();
+    auto colour = [&](const char *empid, const char *field) {
+        const QVariant v = m->index(rowOf(w, empid), w->DbgMain->columnOfField(QLatin1String(field))).data(Qt::ForegroundRole);
+        return v.isValid() ? v.value<QColor>().name() : QStringLiteral("grid");
+    };
+    const QString joined = QColor(0xFF, 0x00, 0x80).name(), leftLately = QColor(0xFF, 0x80, 0xC0).name();
+    // name, work number, an entered item, a formula item
+    const struct
+    {
+        const char *empid;
+        QString expected[4];
+    } cases[] = {
+        {"T01", {joined, joined, joined, QStringLiteral("grid")}},
+        {"T02", {QStringLiteral("#000000"), QStringLiteral("#000000"), QStringLiteral("#0000ff"), QStringLiteral("grid")}},
+        {"T03", {QStringLiteral("#808080"), QStringLiteral("#808080"), QStringLiteral("#008000"), QStringLiteral("grid")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.empid);
+        EXPECT_EQ(colour(c.empid, "EmpcName"), c.expected[0]);
+        EXPECT_EQ(colour(c.empid, "EmpNo"), c.expected[1]);
+        EXPECT_EQ(colour(c.empid, "A01"), c.expected[2]);
+        EXPECT_EQ(colour(c.empid, "A03"), c.expected[3]);
+    }
+
+    // someone who left last week: both the name and the items in the "left lately" colour
+    exec(QStringLiteral("update employees set RYLB='离职',LZRQ='2024-03-25' where EmpId='T03'"));
+    ASSERT_TRUE(w->DoOpenDb(false));
+    EXPECT_EQ(colour("T03", "EmpcName"), leftLately);
+    EXPECT_EQ(colour("T03", "A02"), leftLately);
+}
+
+TEST_F(WageTest, TheColumnLayoutIsKeptInItsOwnFileAcrossOpenings)
+{
+    TFmWage *w = openSheet();
+    const QString file = w->layoutFile();
+    const QString section = w->layoutSection();
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("wageLayout.ini"));
+    EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(plat::programFolder()).absolutePath());
+    {
+        plat::IniFile ini(file);
+        ini.writeString(section, QStringLiteral("Note"), QStringLiteral("kept"));
+    }
+    plat::DataGrid *g = w->DbgMain;
+    g->moveColumn(g->columnOfField(QStringLiteral("A02")), 0);
+    g->setColumnWidth(g->columnOfField(QStringLiteral("EmpcName")), 133);
+    g->setColumnVisible(g->columnOfField(QStringLiteral("zwzw")), false);
+    ASSERT_TRUE(w->close());
+
+    TFmWage *again = openSheet();
+    plat::DataGrid *h = again->DbgMain;
+    EXPECT_EQ(h->column(0).fieldName.toUpper(), QStringLiteral("A02"));
+    EXPECT_EQ(h->columnWidth(h->columnOfField(QStringLiteral("EmpcName"))), 133);
+    EXPECT_FALSE(h->isColumnVisible(h->columnOfField(QStringLiteral("zwzw"))));
+    EXPECT_EQ(plat::IniFile(file).readString(section, QStringLiteral("Note")), QStringLiteral("kept"));
+    QFile::remove(file);
+}
+
+TEST_F(WageTest, TheFinderKeysMoveThroughTheSheetAndAltAReachesTheFinder)
+{
+    TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    w->AdsMain->first();
+    w->edFind->setFocus();
+    QTest::keyClick(w->edFind, Qt::Key_Down);
+    EXPECT_EQ(w->AdsMain->recNo(), 2);
+    QTest::keyClick(w->edFind, Qt::Key_Up);
+    EXPECT_EQ(w->AdsMain->recNo(), 1);
+
+    w->DbgMain->setFocus();
+    QTest::keyClick(w->DbgMain, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->edFind);
+    EXPECT_TRUE(w->ckFilter->isChecked()) << "Alt+A only moves the caret";
+    w->DbgMain->setFocus();
+    w->ckFilter->click();
+    EXPECT_EQ(QApplication::focusWidget(), w->edFind);
+}
+
+TEST_F(WageTest, ThePrintedPageCarriesTheMonthCompanyMakerAndDate)
+{
+    const FixedToday today(QDate(2024, 4, 2));
+    shell->logon.cCmpName = QStringLiteral("示范泵送公司");
+    shell->logon.UserName = QStringLiteral("王会计");
+    TFmWage *w = openSheet();
+    const plat::ReportDocument doc = w->printDocument();
+    ASSERT_FALSE(doc.pages.isEmpty());
+    QStringList texts;
+    for (const plat::PlacedText &t : doc.pages.first().items)
+        texts << t.text;
+    for (const QString &line : {QStringLiteral("工资管理 工资年月:202403"), QStringLiteral("单位:元"), QStringLiteral("公司:示范泵送公司"),
+                                QStringLiteral("制单:王会计"), QStringLiteral("审核:        "), QStringLiteral("报表日期:2024-04-02"),
+                                QStringLiteral("张一")})
+        EXPECT_TRUE(texts.contains(line)) << line.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("第1页"))) << "the layout's own header and footer texts are cleared";
+
+    QString shown;
+    dialogs.expectDialog(QString(), [&](QWidget *preview) {
+        shown = preview->objectName();
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActPrintFromFile->execute());
+    EXPECT_EQ(shown, QStringLiteral("ReportPreview"));
 }
 
 } // namespace
