@@ -336,7 +336,7 @@ bool TFmWageEd::moveByKey(QKeyEvent *event)
         plat::commitEditors(this);
         if (ds->state() == plat::DataSetState::Edit) {
             if (MsgYesnoBox(QStringLiteral("是否保存当前数据?")) == plat::IdYes)
-                ds->post();
+                ActSaveAndInsertExecute(); // the "&S保存" save; a refused one stays on the row
             else
                 ds->cancel();
         }

@@ -150,8 +150,8 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
         seen << focused().toUpper();
         typeText(editor("A02"), QStringLiteral("555"));
-        QTest::keyClick(editor("A02"), Qt::Key_Right); // asks, keeps the typed value, next employee
-        seen << row();
+        QTest::keyClick(editor("A02"), Qt::Key_Right); // asks, saves the typed value, next employee
+        seen << row() << stored(first, QStringLiteral("A02"));
         QTest::keyClick(editor("A02"), Qt::Key_Left);
         seen << row() << w->AdsMain->fieldByName(QStringLiteral("A02")).asString();
         QTest::keyClick(editor("A02"), Qt::Key_Left); // the first row: stays
@@ -166,8 +166,8 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
     w->AdsMain->first();
     w->AdsMain->next();
     const QString second = w->AdsMain->fieldByName(QStringLiteral("Empid")).asString();
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("A02"), QStringLiteral("A01"), second, first, QStringLiteral("555"), first,
-                                 QStringLiteral("edFind")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("A02"), QStringLiteral("A01"), second, QStringLiteral("555.00"), first,
+                                 QStringLiteral("555"), first, QStringLiteral("edFind")}));
 }
 
 } // namespace
