@@ -37,6 +37,8 @@ struct ServerConfig
     QString backupDir;   // where "Tazu.bak" and "TazuDemo.bak" are looked for; empty: program folder
     QString cipherFile;  // empty: looked for (data folder, program folder, its parent)
     bool quiet = false;  // no connection log lines (tests)
+    // GetDataInParts: bytes of rows per part sent ahead while the statement still reads.
+    qint64 packetPartBytes = 512 * 1024;
 
     // Reads DIR/zentor.ini (missing keys keep their defaults); raises std::runtime_error
     // when the folder does not exist.

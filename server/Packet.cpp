@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 namespace zentor {
@@ -106,8 +108,30 @@ QByteArray toBinaryPacket(const ResultSet &rs)
 PacketSink::PacketSink() = default;
 PacketSink::~PacketSink() = default;
 
+void PacketSink::sendInParts(qint64 partBytes, std::function<void(const QByteArray &)> send)
+{
+    m_partBytes = std::max<qint64>(1, partBytes);
+    m_send = std::move(send);
+}
+
+void PacketSink::rowWritten()
+{
+    const qint64 written = m_writer->byteCount();
+    if (m_sentBytes + written > plat::MaxPacketBytes)
+        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
+    if (m_send && written >= m_partBytes) {
+        m_sentBytes += written;
+        m_sentParts = true;
+        m_send(m_writer->finish());
+    }
+}
+
 void PacketSink::begin(const QList<ColumnDef> &columns)
 {
+    if (m_sentParts) // the rows sent belong to an earlier statement of the batch
+        m_send(QByteArray());
+    m_sentParts = false;
+    m_sentBytes = 0;
     m_fields = fieldsOf(columns);
     m_readOnly.clear();
     for (const ColumnDef &c : columns)
@@ -196,8 +220,7 @@ bool PacketSink::rawRow(sqlite3_stmt *st, const bool *computed)
         }
     }
     w.endRow();
-    if (w.byteCount() > plat::MaxPacketBytes)
-        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
+    rowWritten();
     return true;
 }
 
@@ -206,8 +229,7 @@ void PacketSink::row(const plat::Variant *values, int count)
     if (!m_writer)
         return;
     m_writer->addRow(packetRow(values, count, m_fields, m_buffer));
-    if (m_writer->byteCount() > plat::MaxPacketBytes)
-        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
+    rowWritten();
 }
 
 QByteArray PacketSink::finish()

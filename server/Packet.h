@@ -5,6 +5,7 @@
 
 #include "DataPacket.h"
 
+#include <functional>
 #include <memory>
 
 namespace zentor {
@@ -26,13 +27,23 @@ public:
     // they already are); a row holding anything unusual goes the Variant way.
     bool rawRow(sqlite3_stmt *st, const bool *computed) override;
     bool started() const { return m_writer != nullptr; }
-    QByteArray finish(); // the binary packet
+    QByteArray finish(); // the binary packet (with parts: the last part)
+
+    // Sends the rows ahead in parts as they come: whenever partBytes of rows are written,
+    // they go to send as a packet of their own. A later result of the batch replacing the
+    // rows sent is announced by an empty part.
+    void sendInParts(qint64 partBytes, std::function<void(const QByteArray &packet)> send);
 
 private:
     QList<plat::FieldDef> m_fields;
     std::unique_ptr<plat::PacketWriter> m_writer;
     QList<plat::Variant> m_buffer;
     QList<bool> m_readOnly;
+    qint64 m_partBytes = 0;
+    std::function<void(const QByteArray &)> m_send;
+    qint64 m_sentBytes = 0; // rows sent in parts so far
+    bool m_sentParts = false;
+    void rowWritten();
 };
 
 // A value as a T-SQL literal for a column of the given type: null, numbers as numbers,

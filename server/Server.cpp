@@ -300,6 +300,7 @@ struct Connection::State
     QString peer;              // address:port, for the log
     QString address;           // address only, for the logon throttle
     quint16 peerPort = 0;
+    quint32 callId = 0;        // the call being answered (its parts carry the id)
     QTimer *logonTimer = nullptr;
     QTimer *idleTimer = nullptr;
     QTimer *stallTimer = nullptr;
@@ -339,6 +340,12 @@ void Connection::start()
     d->address = d->socket->peerAddress().toString();
     d->peer = d->address + QLatin1Char(':') + QString::number(d->peerPort);
     d->session.setCompressPackets(!d->socket->peerAddress().isLoopback());
+    d->session.setPartWriter(
+        [this](const QByteArray &part) {
+            d->socket->write(plat::wire::frame(plat::wire::encodePart(d->callId, part)));
+            d->socket->flush(); // out now: the client loads it while the statement goes on
+        },
+        m_config.packetPartBytes);
     log(QStringLiteral("connection from %1").arg(d->peer));
 
     // Statements stop when the server stops, the peer goes or the call runs too long.
@@ -500,6 +507,7 @@ void Connection::answer(const QByteArray &payload)
         fail(QStringLiteral("malformed frame: ") + QString::fromUtf8(e.what()));
         return;
     }
+    d->callId = call.id;
     reply = d->session.handle(call);
     if (isLogonMethod(call.method)) {
         if (d->session.loggedOn()) {

@@ -310,9 +310,14 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
     if (!m_loggedOn)
         throw std::runtime_error(QStringLiteral("没有登录,拒绝调用[%1]").arg(method).toStdString());
 
-    if (is("GetData")) {
-        // Rows go from the statement straight into the packet's binary form.
+    if (is("GetData") || is("GetDataInParts")) {
+        // Rows go from the statement straight into the packet's binary form; in parts,
+        // they leave while the statement still reads (the client loads them meanwhile).
         PacketSink sink;
+        if (is("GetDataInParts") && m_partWriter)
+            sink.sendInParts(m_partBytes, [this](const QByteArray &packet) {
+                m_partWriter(m_compressPackets && !packet.isEmpty() ? plat::zlibCompress(packet) : packet);
+            });
         const ResultSet rs = database().engine().execute(textArg(args, 0, "GetData"), sink);
         if (!rs.hasResult && !sink.started())
             return plat::Variant::null();

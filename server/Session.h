@@ -50,6 +50,14 @@ public:
     // GetData's packet travels zlib-compressed (the default), or as it is where the
     // network costs nothing (a client on the same machine): compressing costs more there.
     void setCompressPackets(bool compress) { m_compressPackets = compress; }
+    // Where GetDataInParts sends the parts of a result ahead of its reply (the connection
+    // writes them out at once), and their size in bytes of rows. Without a writer the
+    // whole result comes in the reply.
+    void setPartWriter(std::function<void(const QByteArray &part)> write, qint64 partBytes)
+    {
+        m_partWriter = std::move(write);
+        m_partBytes = partBytes;
+    }
 
     // Applies a packet of pending changes to a table, inside the caller's transaction
     // when one is open, else in one of its own. Every change must touch exactly one row.
@@ -78,6 +86,8 @@ private:
     int m_timeBudgetMs = 0;
     std::function<bool()> m_cancelled;
     bool m_compressPackets = true;
+    std::function<void(const QByteArray &)> m_partWriter;
+    qint64 m_partBytes = 0;
 };
 
 } // namespace zentor

@@ -1,4 +1,5 @@
 #include "ClientDataSet.h"
+#include "DataSetParts.h"
 
 #include "DataSetFilter.h"
 #include "PacketCodec.h"
@@ -51,6 +52,13 @@ struct DataStore
         for (ClientDataSet *c : cursors)
             if (c != origin)
                 c->storeChanged(origin);
+    }
+    // Rows read apart (a result in parts) become the data set's rows.
+    static void loadInto(ClientDataSet &ds, std::shared_ptr<DataStore> store)
+    {
+        if (ds.isActive())
+            ds.close();
+        ds.finishLoad(std::move(store));
     }
 };
 
@@ -418,11 +426,13 @@ void ClientDataSet::loadPacket(DataPacket &&packet)
     finishLoad(std::move(store));
 }
 
-void ClientDataSet::loadBinary(const QByteArray &bytes)
+namespace {
+
+// The rows of one binary packet into a store's records: cells go from the bytes straight
+// into each row's list (no row in between). The first packet gives the store its fields;
+// a later one (a part of the same result) must have the same.
+void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &bytes, bool first)
 {
-    auto store = std::make_shared<DataStore>();
-    RecordBuilder builder{*store};
-    // Cells go from the bytes straight into each row's list (no row in between).
     QList<Variant> values;
     RowState state = RowState::Unchanged;
     qsizetype ncol = 0;
@@ -431,8 +441,12 @@ void ClientDataSet::loadBinary(const QByteArray &bytes)
         bytes,
         [&](QList<FieldDef> &&fields, qsizetype rows, bool) {
             ncol = fields.size();
-            store->fields = std::move(fields);
-            store->rows.reserve(size_t(rows));
+            if (first) {
+                store.fields = std::move(fields);
+                store.rows.reserve(size_t(rows));
+            } else if (fields != store.fields) {
+                throw PacketError(QStringLiteral("数据包各部分的字段不一致"));
+            }
         },
         [&](RowState s) {
             if (started)
@@ -445,9 +459,40 @@ void ClientDataSet::loadBinary(const QByteArray &bytes)
         [&values](int, Variant &&v) { values.emplace_back(std::move(v)); });
     if (started)
         builder.add(std::move(values), state);
+}
+
+} // namespace
+
+void ClientDataSet::loadBinary(const QByteArray &bytes)
+{
+    auto store = std::make_shared<DataStore>();
+    RecordBuilder builder{*store};
+    decodeInto(*store, builder, bytes, true);
     if (isActive())
         close();
     finishLoad(std::move(store));
+}
+
+bool loadBinaryParts(ClientDataSet &ds, const std::function<void(const std::function<void(const QByteArray &)> &)> &produce)
+{
+    auto store = std::make_shared<DataStore>();
+    RecordBuilder builder{*store};
+    bool any = false;
+    produce([&](const QByteArray &part) {
+        if (part.isEmpty()) { // the parts so far were of an earlier result
+            store->rows.clear();
+            store->fields.clear();
+            builder.pendingOriginal = nullptr;
+            any = false;
+            return;
+        }
+        decodeInto(*store, builder, part, !any);
+        any = true;
+    });
+    if (!any)
+        return false;
+    DataStore::loadInto(ds, std::move(store));
+    return true;
 }
 
 bool ClientDataSet::loadData(const Variant &packet)

@@ -260,6 +260,7 @@ public:
         m_bytes.truncate(m_used);
         m_bytes.remove(0, offset); // moves the array's start, no copy
         QByteArray out = std::move(m_bytes);
+        m_lastSize = out.size();
         m_bytes = QByteArray();
         m_data = nullptr;
         m_used = 0;
@@ -269,7 +270,8 @@ public:
 private:
     void grow(qsizetype n)
     {
-        qsizetype cap = std::max<qsizetype>(m_bytes.size() * 2, 16 * 1024);
+        // A writer used again (a result sent in parts) starts at the size the last one reached.
+        qsizetype cap = std::max<qsizetype>(m_bytes.size() * 2, std::max<qsizetype>(16 * 1024, m_lastSize + m_lastSize / 8));
         while (cap - m_used < n)
             cap *= 2;
         m_bytes.resize(cap);
@@ -279,6 +281,7 @@ private:
     QByteArray m_bytes;
     char *m_data = nullptr;
     qsizetype m_used = 0;
+    qsizetype m_lastSize = 0;
 };
 
 struct BufferOut

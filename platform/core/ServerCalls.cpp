@@ -1,6 +1,7 @@
 #include "ServerCalls.h"
 
 #include "DataPacket.h"
+#include "DataSetParts.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -61,16 +62,32 @@ Variant ServerCalls::getData(const QString &sql)
 
 bool ServerCalls::getData(const QString &sql, ClientDataSet &ds)
 {
-    const Variant v = getData(sql);
-    if (v.type() != Variant::Type::Bytes)
-        return false;
+    // The rows come in parts while the server still reads; each part is loaded as it
+    // arrives. Nothing reaches the data set unless the whole result came.
+    bool loaded = false;
     try {
-        ds.loadBinary(v.toBytes());
-    } catch (const PacketError &) {
+        loaded = loadBinaryParts(ds, [&](const std::function<void(const QByteArray &)> &add) {
+            const auto addPacket = [&add](const Variant &v) {
+                Variant packet;
+                decompressDataPacket(v, packet);
+                add(packet.toBytes());
+            };
+            const CallResult r = m_conn.call(QStringLiteral("GetDataInParts"), {Variant(sql)}, [&](QByteArray &&part) {
+                if (part.isEmpty())
+                    add(part);
+                else
+                    addPacket(Variant(part));
+            });
+            if (!r.value.isNull())
+                addPacket(r.value);
+        });
+    } catch (const std::exception &) {
         reconnect();
         showError(failureText(QStringLiteral("GetData"), sql));
         return false;
     }
+    if (!loaded)
+        return false;
     ds.setCommandText(sql);
     return true;
 }

@@ -122,6 +122,12 @@ void ServerConnection::logOn()
 
 CallResult ServerConnection::call(const QString &method, const VariantList &args)
 {
+    return call(method, args, {});
+}
+
+CallResult ServerConnection::call(const QString &method, const VariantList &args,
+                                  const std::function<void(QByteArray &&part)> &onPart)
+{
     if (!isOpen() && !m_loggingOn)
         open();
     if (!isOpen())
@@ -146,13 +152,30 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
     wire::FrameReader reader;
     QByteArray payload;
     while (true) {
+        bool replied = false;
         try {
             reader.append(m_socket->readAll());
-            if (reader.next(payload))
-                break;
+            while (!replied && reader.next(payload)) {
+                if (!wire::isPart(payload)) {
+                    replied = true;
+                    break;
+                }
+                std::uint32_t id = 0;
+                QByteArray part = wire::decodePart(payload, id);
+                if (id != c.id || !onPart)
+                    fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器应答与请求不符"));
+                try {
+                    onPart(std::move(part));
+                } catch (...) {
+                    close(); // the rest of the reply is still on its way
+                    throw;
+                }
+            }
         } catch (const wire::WireError &e) {
             fail(ConnectionError::Kind::Protocol, e.message());
         }
+        if (replied)
+            break;
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             fail(ConnectionError::Kind::TimedOut, QStringLiteral("等待服务器应答 %1 超时").arg(method));

@@ -90,6 +90,10 @@ public:
 
     // Calls a remote method. Opens the connection first when it is closed.
     CallResult call(const QString &method, const VariantList &args = {});
+    // The same for a method that sends parts of its reply ahead (GetDataInParts): onPart
+    // gets each as it arrives, before the call returns. When onPart throws, the
+    // connection is closed (the rest of the reply is not read) and the error goes on.
+    CallResult call(const QString &method, const VariantList &args, const std::function<void(QByteArray &&part)> &onPart);
 
 private:
     void logOn();

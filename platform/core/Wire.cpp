@@ -242,6 +242,34 @@ QByteArray encodeReply(const Reply &reply)
     return out;
 }
 
+QByteArray encodePart(std::uint32_t id, const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(bytes.size() + 9);
+    out.append('P');
+    putU32(out, id);
+    putBytes(out, bytes);
+    return out;
+}
+
+bool isPart(const QByteArray &payload)
+{
+    return !payload.isEmpty() && payload[0] == 'P';
+}
+
+QByteArray decodePart(const QByteArray &payload, std::uint32_t &id)
+{
+    const char *p = payload.constData();
+    const char *end = p + payload.size();
+    if (getU8(p, end) != 'P')
+        damaged();
+    id = getU32(p, end);
+    const QByteArray bytes = getBytes(p, end);
+    if (p != end)
+        damaged();
+    return bytes;
+}
+
 bool isCall(const QByteArray &payload)
 {
     return !payload.isEmpty() && payload[0] == 'C';

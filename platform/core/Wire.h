@@ -3,6 +3,7 @@
 // Every frame is a 4-byte big-endian payload length followed by the payload.
 // A payload is a call or a reply:
 //   call  = 'C', u32 id, method name, u32 argument count, arguments
+//   part  = 'P', u32 id, bytes: a piece of the reply to call id, sent ahead of it
 //   reply = 'R', u32 id, u8 ok, then
 //             ok:     result value, u32 argument count, the arguments as the
 //                     server left them (by-reference arguments written back)
@@ -15,6 +16,11 @@
 //   Logon        [UserId, Password]                         -> integer > 0: accepted
 //   GetData      [SQL]                                      -> null, or bytes: zlib stream of a binary DataPacket
 //                                                              (the packet itself to a client on the same machine)
+//   GetDataInParts [SQL]                                    -> as GetData; the rows come ahead in parts as the
+//                                                              statement reads them, each part a packet of the same
+//                                                              fields in GetData's form, the result the last one. A
+//                                                              part of no bytes drops the parts before it (a later
+//                                                              statement of the batch gives the result).
 //   RunSql       [SQL]                                      -> integer (99: failed)
 //   RunSqlEx     [SQL, N]                                   -> integer; N = rows changed
 //   RunSQLInTran [SQL, N]                                   -> integer
@@ -71,6 +77,9 @@ PLATFORM_EXPORT Call decodeCall(const QByteArray &payload);
 // Only the id and the method name of a call (its arguments are not decoded).
 PLATFORM_EXPORT Call decodeCallHead(const QByteArray &payload);
 PLATFORM_EXPORT Reply decodeReply(const QByteArray &payload);
+PLATFORM_EXPORT QByteArray encodePart(std::uint32_t id, const QByteArray &bytes);
+PLATFORM_EXPORT bool isPart(const QByteArray &payload);
+PLATFORM_EXPORT QByteArray decodePart(const QByteArray &payload, std::uint32_t &id);
 
 // One value, appended to / read from a buffer.
 PLATFORM_EXPORT void encodeValue(QByteArray &out, const Variant &v);

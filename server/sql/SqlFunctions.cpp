@@ -146,9 +146,22 @@ QByteArray formatDateTime(const DateParts &p)
 
 static const qint64 kJulian18991230 = QDate(1899, 12, 30).toJulianDay();
 
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar (the calendar QDate
+// uses), by arithmetic: every date cell of a result passes here.
+static qint64 daysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const qint64 yoe = y - era * 400;
+    const qint64 doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const qint64 doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
 double dayCount(const DateParts &p)
 {
-    const qint64 days = QDate(p.y, p.mo, p.d).toJulianDay() - kJulian18991230;
+    static const qint64 k18991230 = daysFromCivil(1899, 12, 30);
+    const qint64 days = daysFromCivil(p.y, p.mo, p.d) - k18991230;
     const double frac = (p.h * 3600000.0 + p.mi * 60000.0 + p.s * 1000.0 + p.ms) / 86400000.0;
     return days >= 0 ? days + frac : days - frac;
 }

@@ -159,7 +159,8 @@ TEST_F(Connection, GetDataInflatesAndFailuresShowTheTaggedTextAfterReconnecting)
 {
     RecordingSink sink;
     ServerCalls calls(conn, &sink);
-    server.on(QStringLiteral("GetData"), [](const wire::Call &c) {
+    // A server that sends no parts ahead answers GetDataInParts as GetData.
+    const auto getData = [](const wire::Call &c) {
         const QString sql = c.args[0].toString();
         if (sql == QLatin1String("null"))
             return FakeServer::reply(c, Variant::null());
@@ -170,7 +171,9 @@ TEST_F(Connection, GetDataInflatesAndFailuresShowTheTaggedTextAfterReconnecting)
         if (sql.startsWith(QLatin1String("fail")))
             return FakeServer::error(c, QStringLiteral("语法错误"));
         return FakeServer::reply(c, Variant(zlibCompress(twoRows().toBinary())));
-    });
+    };
+    server.on(QStringLiteral("GetData"), getData);
+    server.on(QStringLiteral("GetDataInParts"), getData);
 
     ClientDataSet ds;
     ASSERT_TRUE(calls.getData(QStringLiteral("select * from t"), ds));

@@ -2,6 +2,7 @@
 // reading a table into a data set, saving inserts, edits and deletes through
 // UpdateDataEx, a stale edit refused with nothing applied, typed empty results.
 #include "TestServer.h"
+#include "DataFolder.h"
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
@@ -29,10 +30,10 @@ struct Client
     ServerConnection conn;
     RecordingSink sink;
     ServerCalls calls{conn, &sink};
-    Client()
+    explicit Client(quint16 port = 0)
     {
         zentor::TestServer &s = zentor::TestServer::instance();
-        conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
+        conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(port ? port : s.port()));
         conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
         conn.setCallTimeout(20000);
     }
@@ -245,4 +246,41 @@ TEST_F(Zentor, ServerCallFailuresReachTheErrorWindowMasked)
     int n = 0;
     EXPECT_EQ(client->calls.runSQLEx(QStringLiteral("insert h3Goods(Goodsid) values('x1')"), n), 1);
     EXPECT_EQ(n, 1);
+}
+
+// A large result leaves the server in parts while its statement still reads, and the data
+// set loads each part as it comes. Parts of a few rows here: the rows must arrive whole and
+// in order, a batch's later result must replace the parts of an earlier one, and a failure
+// after parts arrived must leave the data set as it was and the connection usable.
+TEST_F(Zentor, ResultsSentInPartsLoadWholeOrNotAtAll)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    QString rows;
+    for (int i = 1; i <= 40; ++i)
+        rows += QStringLiteral("insert h3Goods values('p%1', N'\U0001F600 件 %2', %1, %1.25, '2024-03-05 08:30', %3)\n")
+                    .arg(i, 3, 10, QLatin1Char('0'))
+                    .arg(i % 3 ? QStringLiteral("同") : QString::number(i))
+                    .arg(i % 2);
+    client->exec(rows);
+    const auto extra = s.startAnother([](zentor::ServerConfig &c) { c.packetPartBytes = 64; });
+    Client parts(extra->port());
+    const QString sql = QStringLiteral("select * from h3Goods order by Goodsid");
+    ClientDataSet whole;
+    client->open(whole, sql);
+    ClientDataSet ds;
+    parts.open(ds, sql);
+    ASSERT_EQ(ds.recordCount(), 40);
+    EXPECT_TRUE(ds.data() == whole.data());
+
+    // The last result of a batch, not the rows sent for the first.
+    parts.open(ds, QStringLiteral("select * from h3Goods  select count(*) as n from h3Goods"));
+    ASSERT_EQ(ds.recordCount(), 1);
+    EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 40);
+
+    parts.open(ds, sql);
+    EXPECT_FALSE(parts.calls.getData(QStringLiteral("select * from h3Goods  select * from NoSuchTable"), ds));
+    EXPECT_EQ(parts.sink.errors.size(), 1);
+    EXPECT_TRUE(ds.data() == whole.data());
+    parts.open(ds, QStringLiteral("select count(*) as n from h3Goods"));
+    EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 40);
 }

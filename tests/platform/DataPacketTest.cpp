@@ -228,6 +228,19 @@ TEST(Zlib, RoundTripAndBadStreams)
     EXPECT_THROW(zlibInflate(zlibCompress(big).left(100)), PacketError);
 }
 
+TEST(Wire, PartsRoundTripAndDamageIsRefused)
+{
+    const QByteArray bytes("\x00part\xff", 6);
+    const QByteArray payload = wire::encodePart(7, bytes);
+    ASSERT_TRUE(wire::isPart(payload));
+    EXPECT_FALSE(wire::isCall(payload));
+    std::uint32_t id = 0;
+    EXPECT_EQ(wire::decodePart(payload, id), bytes);
+    EXPECT_EQ(id, 7u);
+    EXPECT_THROW(wire::decodePart(payload.chopped(1), id), wire::WireError);
+    EXPECT_THROW(wire::decodePart(payload + 'x', id), wire::WireError);
+}
+
 TEST(Wire, CallsAndRepliesRoundTrip)
 {
     wire::Call c;

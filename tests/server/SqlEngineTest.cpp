@@ -501,3 +501,17 @@ TEST(SqlEngineConcurrency, WritersOnTwoConnectionsLoseNothing)
     }
     sqlite3_close(db);
 }
+
+// Date cells become day counts by arithmetic: it must agree with the calendar everywhere.
+TEST(DayCount, AgreesWithTheCalendar)
+{
+    const QDate zero(1899, 12, 30);
+    for (const QDate d : {QDate(1, 1, 1), QDate(1600, 2, 29), QDate(1899, 12, 30), QDate(1900, 2, 28), QDate(1900, 3, 1),
+                          QDate(2000, 2, 29), QDate(2024, 2, 29), QDate(2024, 12, 31), QDate(9999, 12, 31)}) {
+        zentor::DateParts p;
+        p.y = d.year();
+        p.mo = d.month();
+        p.d = d.day();
+        EXPECT_EQ(zentor::dayCount(p), double(zero.daysTo(d))) << d.toString(Qt::ISODate).toStdString();
+    }
+}
