@@ -21,8 +21,10 @@ struct OpenFiles
 
 OpenFiles &openFiles()
 {
-    static OpenFiles f;
-    return f;
+    // Never destroyed: a connection's thread may still close its database while the
+    // program exits and its statics go.
+    static OpenFiles *const f = new OpenFiles;
+    return *f;
 }
 
 QString fileKey(const QString &path)

@@ -1,6 +1,6 @@
 // The road of one read: GetData of 1,000 / 10,000 / 100,000 rows of a
-// 20-column table from the stand-in server on a loopback socket, inflated and
-// loaded into a data set, measured against the bare SQLite query of the same
+// 20-column table from the stand-in server on a loopback socket, loaded into a
+// data set (in parts, as the client reads), measured against the bare SQLite query of the same
 // rows (every column of every row read) in the same run. The stages of the
 // client side are measured on their own too, to show where the time goes.
 //
