@@ -107,3 +107,29 @@ TEST(GetDataPacket, CompressedAndPlainPacketsCarryTheSameRows)
     // A statement without rows stays null on both roads.
     EXPECT_TRUE(s.getData(QStringLiteral("update PacketEdges set Flag=Flag where 1=0")).result.isNull());
 }
+
+// In parts to a client on another machine: every part is a compressed packet of the same
+// fields, and the parts and the reply together hold the rows of the plain packet in order.
+TEST(GetDataPacket, PartsToARemoteClientAreCompressedPacketsOfTheRows)
+{
+    makeTable();
+    LoggedOnSession s;
+    QList<QByteArray> parts;
+    s.session.setPartWriter([&parts](const QByteArray &part) { parts.append(part); }, 1);
+    s.session.setCompressPackets(true);
+    const plat::wire::Reply r = s.session.handle({3, QStringLiteral("GetDataInParts"), {Variant(kQuery)}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_EQ(parts.size(), 5); // one row a part, the reply's packet empty of rows
+    DataPacket all;
+    for (const QByteArray &part : parts) {
+        EXPECT_FALSE(DataPacket::looksBinary(part));
+        const DataPacket p = DataPacket::fromBinary(plat::zlibInflate(part));
+        if (all.fields.isEmpty())
+            all.fields = p.fields;
+        ASSERT_EQ(p.fields, all.fields);
+        ASSERT_EQ(p.rowCount(), 1);
+        all.cells.append(p.cells);
+    }
+    EXPECT_EQ(packetOf(r).rowCount(), 0);
+    expectEdgeRows(all);
+}
