@@ -7,6 +7,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "ImageList.h"
 #include "Report.h"
 #include "SpreadsheetExport.h"
 
@@ -177,6 +178,7 @@ void TBaseWageRep::FillFilters()
             auto *it = new QTreeWidgetItem(ckEmpType, {FAdsTemp1->field(0).asString()});
             it->setData(0, Qt::UserRole, it->text(0));
             it->setCheckState(0, Qt::Unchecked);
+            it->setIcon(0, plat::treeNodeIcon(32, 32));
         }
     }
     CmbGzFs->clear();

@@ -4,6 +4,7 @@
 #include "Fixture.h"
 
 #include "DataGrid.h"
+#include "ImageList.h"
 #include "ScriptedDialogs.h"
 
 #include <QComboBox>
@@ -95,6 +96,12 @@ TEST_F(WageRepTest, FiltersAndQuotedFragments)
     findNode(w->tvDepartInfo, QStringLiteral("001002"))->setCheckState(0, Qt::Checked);
     EXPECT_EQ(w->GetDept(), QStringLiteral("'001','001002'"));
     EXPECT_EQ(w->GetDeptName(), QStringLiteral("总部;财务"));
+    ASSERT_GT(w->ckEmpType->topLevelItemCount(), 0);
+    {   // employee-type nodes carry picture 32 of the shared image list
+        const auto picture = [](const QIcon &icon) { return icon.pixmap(QSize(16, 16)).toImage(); };
+        ASSERT_FALSE(w->ckEmpType->topLevelItem(0)->icon(0).isNull());
+        EXPECT_EQ(picture(w->ckEmpType->topLevelItem(0)->icon(0)), picture(plat::imageListIcon(32)));
+    }
     w->ckEmpType->topLevelItem(0)->setCheckState(0, Qt::Checked);
     EXPECT_EQ(w->GetEmpType(false), QStringLiteral("'正式'"));
     EXPECT_EQ(w->GetEmpType(true), QStringLiteral("正式"));
