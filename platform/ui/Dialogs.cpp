@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 #include "ScriptedDialogs.h"
+#include "Form.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -213,6 +214,20 @@ void ScriptedDialogs::expectDialog(const QString &className, DialogScript script
 void ScriptedDialogs::expectChoice(ModalRequest::Kind kind, const QVariant &answer)
 {
     m_queue.append(Expect{kind, QString(), 0, {}, answer});
+}
+
+void ScriptedDialogs::expectPreviewSavedAsPdf(const QString &pdfPath, std::function<void(QWidget *)> inspect)
+{
+    expectDialog(QString(), [inspect = std::move(inspect)](QWidget *preview) {
+        if (inspect)
+            inspect(preview);
+        for (QPushButton *b : preview->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("保存PDF"))
+                b->click();
+        return int(mrCancel);
+    });
+    // the preview's save asks for the file inside the dialog, so it comes second
+    expectChoice(ModalRequest::SaveFile, pdfPath);
 }
 
 static QString kindName(ModalRequest::Kind k)

@@ -36,6 +36,9 @@ public:
     void expectDialog(const QString &className, DialogScript script);
     // A chooser (Font/Color/OpenFile/SaveFile) answered with a value, or cancelled when invalid.
     void expectChoice(ModalRequest::Kind kind, const QVariant &answer);
+    // A print preview (any class): `inspect` may check it, then its "保存PDF" button saves
+    // the pages to `pdfPath` and the preview is closed. Queues the dialog and its save chooser.
+    void expectPreviewSavedAsPdf(const QString &pdfPath, std::function<void(QWidget *)> inspect = {});
 
     // Every request seen so far, as "kind: caption: text".
     QStringList seen() const { return m_seen; }

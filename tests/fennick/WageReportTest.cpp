@@ -137,14 +137,9 @@ TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToEx
 
     // "&1.预览", then the preview's "保存PDF": the printed pages read back as text
     const QString pdf = dir.filePath(QStringLiteral("detail.pdf"));
-    dialogs.expectDialog(QString(), [](QWidget *preview) {
+    dialogs.expectPreviewSavedAsPdf(pdf, [](QWidget *preview) {
         EXPECT_EQ(preview->objectName(), QStringLiteral("ReportPreview"));
-        for (QPushButton *b : preview->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("保存PDF"))
-                b->click();
-        return int(plat::mrCancel);
     });
-    dialogs.expectChoice(plat::ModalRequest::SaveFile, pdf);
     w->N3->trigger();
     ASSERT_TRUE(QFileInfo::exists(pdf));
     const QString printed = readBack(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

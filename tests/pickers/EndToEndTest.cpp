@@ -174,14 +174,9 @@ TEST_F(EndToEndTest, LedgerPrintsThroughTheReportLibrary)
         f->ActPrintFromFile->trigger();
         return int(plat::mrCancel);
     });
-    dialogs.expectDialog(QString(), [](QWidget *w) {
+    dialogs.expectPreviewSavedAsPdf(pdf, [](QWidget *w) {
         EXPECT_EQ(w->objectName(), QStringLiteral("ReportPreview"));
-        for (auto *b : w->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("保存PDF"))
-                b->click();
-        return int(plat::mrCancel);
     });
-    dialogs.expectChoice(plat::ModalRequest::SaveFile, pdf);
     cf->QryGoodsinout(QStringLiteral("G1"), QString());
     ASSERT_TRUE(QFile::exists(pdf));
 

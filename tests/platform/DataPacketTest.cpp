@@ -130,20 +130,18 @@ TEST(DataPacket, StreamingWriterCellByCellMatchesThePacket)
         for (int r = 0; r < rows; ++r) {
             const qint64 id = r % 2 ? std::numeric_limits<qint64>::min() + r : std::numeric_limits<qint64>::max() - r;
             const QByteArray name = r % 3 ? QByteArray("泵车") : r % 5 ? QByteArray() : longText;
-            w.beginRow();
-            w.integerCell(id);
-            w.textCell(name.constData(), name.size());
-            w.doubleCell(r * 0.25);
-            w.boolCell(r % 2);
-            w.nullCell();
-            if (r == 1) {
-                w.abandonRow(); // given up: leaves no trace
+            const auto writeCells = [&] {
                 w.beginRow();
                 w.integerCell(id);
                 w.textCell(name.constData(), name.size());
                 w.doubleCell(r * 0.25);
                 w.boolCell(r % 2);
                 w.nullCell();
+            };
+            writeCells();
+            if (r == 1) {
+                w.abandonRow(); // given up: leaves no trace
+                writeCells();
             }
             w.endRow();
             p.appendRow({Variant::fromInt(id, Variant::Type::Int64), Variant(QString::fromUtf8(name)), Variant(r * 0.25),

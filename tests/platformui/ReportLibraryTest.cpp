@@ -98,13 +98,7 @@ TEST(ReportLibrary, DataSetPrintsAsItsGridShowsIt)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("log.pdf"));
     ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
-    dialogs.expectDialog(QString(), [&](QWidget *w) {
-        for (auto *b : w->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("保存PDF"))
-                b->click();
-        return int(mrCancel);
-    });
-    dialogs.expectChoice(ModalRequest::SaveFile, pdf);
+    dialogs.expectPreviewSavedAsPdf(pdf);
     EXPECT_EQ(report::dataSetReportPrint(QStringLiteral("操作日志"), QStringLiteral("操作日志"), QString(), {&ds},
                                          {QStringLiteral("单位名称=顺达泵车"), QStringLiteral("报表日期=2026-12-15")}),
               report::CallResult::Done);

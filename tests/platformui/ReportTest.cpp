@@ -212,16 +212,9 @@ TEST(Report, PreviewRunsThroughTheDialogSeam)
     const ReportDocument doc = paginate(buildGridReport(PageLayout(), {{"code", "", 80}}, ds), ds);
     ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
     QTemporaryDir dir;
-    dialogs.expectDialog(QString(), [&](QWidget *w) {
+    dialogs.expectPreviewSavedAsPdf(dir.filePath("p.pdf"), [](QWidget *w) {
         EXPECT_EQ(w->objectName(), QStringLiteral("ReportPreview"));
-        // Save as PDF from the preview.
-        for (auto *b : w->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("保存PDF"))
-                b->click();
-        return int(mrCancel);
     });
-    dialogs.expectChoice(ModalRequest::SaveFile, dir.filePath("p.pdf"));
-    // The save chooser is asked inside the dialog script, so queue order is dialog, then choice.
     previewDocument(doc);
     EXPECT_TRUE(QFile::exists(dir.filePath("p.pdf")));
     EXPECT_TRUE(dialogs.done());

@@ -282,14 +282,9 @@ TEST_F(ExportWindow, PrintShowsTheGridAtItsWidthsWithTheLayoutsFilledHeaderAndNo
         return int(plat::mrCancel);
     });
     QList<int> printedWidths;
-    dialogs.expectDialog(QString(), [&](QWidget *preview) {
+    dialogs.expectPreviewSavedAsPdf(pdf, [](QWidget *preview) {
         EXPECT_EQ(preview->windowTitle(), QStringLiteral("操作日志"));
-        for (auto *b : preview->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("保存PDF"))
-                b->click();
-        return int(plat::mrCancel);
     });
-    dialogs.expectChoice(plat::ModalRequest::SaveFile, pdf);
     EXPECT_TRUE(shell.cf.ExportData({ds.get()}, {QStringLiteral("操作日志")}));
     EXPECT_TRUE(dialogs.done());
 
