@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -152,4 +153,16 @@ void TFmBaseQueryEx::onShow()
 {
     TBaseFm::onShow();
     setDialogMode(true);
+}
+
+plat::DataGrid *TBaseQueryFrm::addResultGrid(bool detailOnDoubleClick)
+{
+    auto *grid = new plat::DataGrid(this);
+    grid->setObjectName(QStringLiteral("DbgResult"));
+    grid->setDataSet(AdsQueryData);
+    grid->setReadOnly(true);
+    ResultLayout->addWidget(grid);
+    if (detailOnDoubleClick)
+        connect(grid, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+    return grid;
 }

@@ -5,6 +5,7 @@
 
 #include "BaseFm.h"
 
+namespace plat { class DataGrid; }
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -39,6 +40,9 @@ public:
 
 protected:
     void onShow() override;
+    // The read-only result grid over AdsQueryData, placed in ResultLayout; a double-click
+    // drills down through ActViewDetail (so its right applies) unless told not to.
+    plat::DataGrid *addResultGrid(bool detailOnDoubleClick = true);
 
 private:
     QList<QToolButton *> Buttons; // query, exit, detail, in that order

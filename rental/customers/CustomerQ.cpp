@@ -43,12 +43,7 @@ TFmCustomerQ::TFmCustomerQ(QWidget *parent)
     RgPayWay->button(2)->setChecked(true);
     g->addWidget(box, 2, 0, 1, 6);
 
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(QStringLiteral("DbgResult"));
-    DbgResult->setDataSet(AdsQueryData);
-    DbgResult->setReadOnly(true);
-    ResultLayout->addWidget(DbgResult);
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+    DbgResult = addResultGrid();
 }
 
 void TFmCustomerQ::onShow()

@@ -345,14 +345,9 @@ TFmPjazQ::TFmPjazQ(QWidget *parent)
     });
     EdPosition = line(QStringLiteral("安装位置:"), "EdPosition");
 
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(QStringLiteral("DbgResult"));
     fleet::addWearStatus(AdsQueryData);
-    DbgResult->setDataSet(AdsQueryData);
-    DbgResult->setReadOnly(true);
+    DbgResult = addResultGrid();
     fleet::colourByWear(DbgResult);
-    ResultLayout->addWidget(DbgResult);
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
 }
 
 void TFmPjazQ::onShow()

@@ -63,10 +63,7 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
             EdKindName->clear();
     });
 
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(QStringLiteral("DbgResult"));
-    DbgResult->setDataSet(AdsQueryData);
-    DbgResult->setReadOnly(true);
+    DbgResult = addResultGrid();
     DbgResult->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
         plat::RowStyle style;
         if (const plat::Field *f = ds.findField(QStringLiteral("bUse")))
@@ -74,8 +71,6 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
                 style.foreground = QApplication::palette().color(QPalette::Button).darker(130);
         return style;
     });
-    ResultLayout->addWidget(DbgResult);
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
 }
 
 void TFmQueryGoodsInfo::onShow()

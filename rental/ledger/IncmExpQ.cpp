@@ -72,12 +72,7 @@ TFmIncmExpQ::TFmIncmExpQ(QWidget *parent)
     g->addWidget(box, 2, 0, 1, 6);
 
     arnolt::addRegisterAmounts(AdsQueryData);
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(QStringLiteral("DbgResult"));
-    DbgResult->setDataSet(AdsQueryData);
-    DbgResult->setReadOnly(true);
-    ResultLayout->addWidget(DbgResult);
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+    DbgResult = addResultGrid();
 }
 
 void TFmIncmExpQ::onShow()

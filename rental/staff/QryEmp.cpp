@@ -90,9 +90,7 @@ TQryEmp::TQryEmp(QWidget *parent)
     CkSpecial->setToolTip(QStringLiteral("特殊人员"));
     g->addWidget(CkSpecial, n / 4 + 1, 0);
 
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setReadOnly(true);
-    ResultLayout->addWidget(DbgResult);
+    DbgResult = addResultGrid();
     keskar::colourRowsByStatus(DbgResult);
     connect(btn, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
@@ -104,14 +102,12 @@ TQryEmp::TQryEmp(QWidget *parent)
         });
     });
     connect(edDeptid, &QLineEdit::textChanged, this, [this] { DoClearEdBtn(edDeptid, edDeptName); });
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActViewDetailExecute(); }); });
 }
 
 void TQryEmp::onCreate()
 {
     TBaseQueryFrm::onCreate();
     m_detail = new plat::ClientDataSet(this);
-    DbgResult->setDataSet(AdsQueryData);
     const std::pair<QComboBox *, const char *> lists[] = {{edZj, "zj"},   {edZw, "zwzw"}, {edEmpType, "ygxz"}, {edhyzk, "hyzk"},
                                                          {edhk, "hk"},   {edxl, "whcd"}, {edzzmm, "zzmm"}};
     for (const auto &[box, column] : lists) {

@@ -29,12 +29,7 @@ TFmQueryProvider::TFmQueryProvider(QWidget *parent)
     EdLinkMan = edit(QStringLiteral("联系人："), "EdLinkMan");
     EdAccountNo = edit(QStringLiteral("银行帐号："), "EdAccountNo");
     EdAddress = edit(QStringLiteral("地址："), "EdAddress");
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(QStringLiteral("DbgResult"));
-    DbgResult->setDataSet(AdsQueryData);
-    DbgResult->setReadOnly(true);
-    ResultLayout->addWidget(DbgResult);
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { ActViewDetail->execute(); });
+    DbgResult = addResultGrid();
 }
 
 void TFmQueryProvider::onCreate()

@@ -157,12 +157,7 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
         place(u"单据状态"_s, box);
     }
 
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(u"DbgResult"_s);
-    DbgResult->setReadOnly(true);
-    ResultLayout->addWidget(DbgResult);
-    DbgResult->setDataSet(AdsQueryData);
-    connect(DbgResult, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActViewDetailExecute(); }); });
+    DbgResult = addResultGrid();
 }
 
 void TFmStockFinder::onShow()

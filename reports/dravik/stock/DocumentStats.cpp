@@ -44,6 +44,15 @@ void TFmDocStatBase::addLevel(int row, int column)
     connect(Level, &CategoryLevelBox::levelChanged, this, [this] { plat::guarded([this] { ActQueryDataExecute(); }); });
 }
 
+dravik::DocumentFilter TFmDocStatBase::periodFilter() const
+{
+    dravik::DocumentFilter f;
+    f.usePeriod = periodApplies();
+    f.from = Period.date1->date();
+    f.to = Period.date2->date();
+    return f;
+}
+
 void TFmDocStatBase::onCreate()
 {
     TFmStatBase::onCreate();
@@ -152,10 +161,7 @@ TFmStatProvAnalyse::TFmStatProvAnalyse(QWidget *parent)
 
 dravik::DocumentFilter TFmStatProvAnalyse::filter() const
 {
-    dravik::DocumentFilter f;
-    f.usePeriod = periodApplies();
-    f.from = Period.date1->date();
-    f.to = Period.date2->date();
+    dravik::DocumentFilter f = periodFilter();
     f.supplier = Supplier->code();
     f.category = Category->code();
     f.goods = Goods->codes();
@@ -230,10 +236,7 @@ TFmDeptDrawAly::TFmDeptDrawAly(QWidget *parent)
 
 dravik::DocumentFilter TFmDeptDrawAly::filter() const
 {
-    dravik::DocumentFilter f;
-    f.usePeriod = periodApplies();
-    f.from = Period.date1->date();
-    f.to = Period.date2->date();
+    dravik::DocumentFilter f = periodFilter();
     f.dept = Depart->code();
     f.person = Person->code();
     f.goods = Goods->codes();
@@ -286,10 +289,7 @@ TFmStockinGroupAly::TFmStockinGroupAly(QWidget *parent)
 
 dravik::DocumentFilter TFmStockinGroupAly::filter() const
 {
-    dravik::DocumentFilter f;
-    f.usePeriod = periodApplies();
-    f.from = Period.date1->date();
-    f.to = Period.date2->date();
+    dravik::DocumentFilter f = periodFilter();
     f.supplier = Supplier->code();
     f.dept = Depart->code();
     f.includeBelow = Depart->includesBelow();
@@ -347,10 +347,7 @@ TFmStockoutGroupAly::TFmStockoutGroupAly(QWidget *parent)
 
 dravik::DocumentFilter TFmStockoutGroupAly::filter() const
 {
-    dravik::DocumentFilter f;
-    f.usePeriod = periodApplies();
-    f.from = Period.date1->date();
-    f.to = Period.date2->date();
+    dravik::DocumentFilter f = periodFilter();
     f.dept = Depart->code();
     f.includeBelow = Depart->includesBelow();
     f.kind = dravik::kindNumber(cmbKind->currentText());
@@ -407,10 +404,7 @@ TfmGoodsoutbyProv::TfmGoodsoutbyProv(QWidget *parent)
 
 dravik::DocumentFilter TfmGoodsoutbyProv::filter() const
 {
-    dravik::DocumentFilter f;
-    f.usePeriod = periodApplies();
-    f.from = Period.date1->date();
-    f.to = Period.date2->date();
+    dravik::DocumentFilter f = periodFilter();
     f.supplier = Supplier->code();
     f.dept = Depart->code();
     f.includeBelow = Depart->includesBelow();

@@ -33,6 +33,8 @@ public:
 protected:
     void onCreate() override;
     void addLevel(int row, int column);
+    // A filter holding the window's period; the window adds its own conditions.
+    dravik::DocumentFilter periodFilter() const;
     // The data sets in page order, the export titles and the report variables.
     virtual QList<plat::ClientDataSet *> pageData() const = 0;
     virtual QStringList exportTitles() const = 0;

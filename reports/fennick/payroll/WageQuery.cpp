@@ -239,12 +239,8 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     });
     connect(edYm, &QSpinBox::valueChanged, this, [this] { plat::guarded([this] { fillMonths(); }); });
 
-    DbgResult = new plat::DataGrid(this);
-    DbgResult->setObjectName(QStringLiteral("DbgResult"));
-    DbgResult->setReadOnly(true);
-    DbgResult->setDataSet(AdsQueryData);
+    DbgResult = addResultGrid(false);
     keskar::colourRowsByStatus(DbgResult);
-    ResultLayout->addWidget(DbgResult);
     if (ActViewDetail)
         ActViewDetail->setVisible(false);
 }
