@@ -3,6 +3,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "GoodsLedgerLink.h"
 #include "Dialogs.h"
 
 #include <QButtonGroup>
@@ -149,15 +150,7 @@ TFmGoodsStock::TFmGoodsStock(QWidget *parent)
         BtnPrice->setEnabled(page == 0);
         ck->setEnabled(page == 0);
     });
-    connect(DbgGoodStock, &QAbstractItemView::doubleClicked, this, [this] {
-        plat::guarded([this] {
-            if (!AdsQueryData->isActive() || AdsQueryData->isEmpty())
-                return;
-            const QString goods = AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString();
-            if (ICommonFunction *cf = CommonFunction(); cf && !goods.isEmpty())
-                cf->QryGoodsinout(goods, AdsQueryData->fieldByName(QStringLiteral("Deptid")).asString());
-        });
-    });
+    pellure::openLedgerOnDoubleClick(this, DbgGoodStock, AdsQueryData);
 }
 
 void TFmGoodsStock::onCreate()

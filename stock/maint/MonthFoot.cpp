@@ -3,6 +3,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "GoodsLedgerLink.h"
 #include "Dialogs.h"
 #include "SqlQuote.h"
 
@@ -80,15 +81,7 @@ TFmMonthFoot::TFmMonthFoot(QWidget *parent)
         if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectDepartInfo(code, name))
             EdDeptid->setText(code);
     });
-    connect(DbgMonthFoot, &QAbstractItemView::doubleClicked, this, [this] {
-        plat::guarded([this] {
-            if (!AdsQueryData->isActive() || AdsQueryData->isEmpty())
-                return;
-            const QString goods = AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString();
-            if (ICommonFunction *cf = CommonFunction(); cf && !goods.isEmpty())
-                cf->QryGoodsinout(goods, AdsQueryData->fieldByName(QStringLiteral("Deptid")).asString());
-        });
-    });
+    pellure::openLedgerOnDoubleClick(this, DbgMonthFoot, AdsQueryData);
 }
 
 QString TFmMonthFoot::trialRowsAfter()

@@ -82,6 +82,25 @@ TEST_F(GoodsStockTest, LayersFollowTheCostMethodWithinEachWarehouse)
     }
 }
 
+TEST_F(GoodsStockTest, DoubleClickOpensTheLedgerOfTheRowsGoodsAndWarehouse)
+{
+    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
+    ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    TFmGoodsStock *w = openWindow();
+    ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("Goodsid"), plat::Variant(QStringLiteral("T02"))));
+    QStringList typed; // the ledger's condition boxes as it opens
+    dialogs.expectDialog(QStringLiteral("TFmQryGoodsinoutEx"), [&](QWidget *d) {
+        for (const QLineEdit *e : d->findChildren<QLineEdit *>())
+            typed << e->text();
+        return int(plat::mrCancel);
+    });
+    Q_EMIT w->DbgGoodStock->doubleClicked(w->DbgGoodStock->currentIndex());
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(typed.contains(QStringLiteral("T02"))) << typed.join(u',').toStdString();
+    EXPECT_TRUE(typed.contains(QStringLiteral("902"))) << typed.join(u',').toStdString();
+    EXPECT_FALSE(typed.contains(QStringLiteral("T01")));
+}
+
 TEST_F(GoodsStockTest, ConditionsAndTheZeroFilter)
 {
     TFmGoodsStock *w = openWindow();
