@@ -21,6 +21,20 @@ function(_pr_common target)
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
 endfunction()
 
+# Precompiled Qt headers speed up a build without a compiler cache. A precompiled header holds the
+# checkout's absolute paths, so with ccache they would keep every other clone from reusing the cache:
+# there the cache is the faster road.
+if(CCACHE_PROGRAM)
+  option(PR_USE_PCH "Precompile the Qt headers" OFF)
+else()
+  option(PR_USE_PCH "Precompile the Qt headers" ON)
+endif()
+function(pr_precompile_qt target)
+  if(PR_USE_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  endif()
+endfunction()
+
 # Sources of a folder, found again whenever files are added.
 function(pr_glob_sources out dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -46,7 +60,7 @@ function(pr_add_library target)
     INSTALL_RPATH "$ORIGIN")
   target_link_libraries(${target} PUBLIC ${A_LIBS})
   if(A_PCH)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+    pr_precompile_qt(${target})
   endif()
 endfunction()
 
@@ -70,7 +84,7 @@ function(pr_add_module target)
     INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
   target_link_libraries(${target} PRIVATE ${A_LIBS})
   if(NOT A_NOPCH)
-    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+    pr_precompile_qt(${target})
   endif()
 endfunction()
 
@@ -97,7 +111,7 @@ function(pr_add_business_module target)
   target_compile_options(${objects} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   target_include_directories(${objects} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${objects} PUBLIC ${libs})
-  target_precompile_headers(${objects} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  pr_precompile_qt(${objects})
   pr_add_module(${target} FILE ${A_FILE} NOPCH SOURCES $<TARGET_OBJECTS:${objects}> LIBS ${libs})
 endfunction()
 
@@ -154,7 +168,7 @@ function(pr_add_gtest target)
   target_link_libraries(${target} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock ${entry})
   target_compile_definitions(${target} PRIVATE
     PR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PR_BIN_DIR="${PR_BIN_DIR}")
-  target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch_qt.h)
+  pr_precompile_qt(${target})
   add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
