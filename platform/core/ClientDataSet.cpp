@@ -672,9 +672,38 @@ Field &ClientDataSet::fieldByName(const QString &name) const
     return *f;
 }
 
+namespace {
+
+// The lower-case form of a field name. Calculated fields and field rules ask for the same few
+// names on every row, mostly written with capitals ("Qty"): the forms last made are kept per
+// thread (compared by content), so a look-up allocates nothing.
+QString lowerName(const QString &name)
+{
+    struct Entry
+    {
+        QString name, lower;
+    };
+    constexpr int kEntries = 8;
+    thread_local Entry recent[kEntries];
+    thread_local int next = 0;
+    for (const Entry &e : recent)
+        if (e.name.size() == name.size() && e.name == name && !e.name.isNull())
+            return e.lower;
+    QString lower = name.toLower();
+    if (lower.isSharedWith(name))
+        return lower; // nothing to change: no copy was made
+    // A copy of its own: a name written in a module's code points into the module, which
+    // may be unloaded while the entry is kept.
+    recent[next] = {QString(name.constData(), name.size()), lower};
+    next = (next + 1) % kEntries;
+    return lower;
+}
+
+} // namespace
+
 int ClientDataSet::fieldIndex(const QString &name) const
 {
-    return m_fieldIndex.value(name.toLower(), -1);
+    return m_fieldIndex.value(lowerName(name), -1);
 }
 
 QStringList ClientDataSet::fieldNames() const
