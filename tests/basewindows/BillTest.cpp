@@ -280,6 +280,8 @@ TEST_F(BillTest, ClosingAsksAboutPendingLinesUnderAnUnchangedHeader)
         }
         ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
         ASSERT_TRUE(w->ActEdit->execute());
+        if (w->AdsMaster->state() != plat::DataSetState::Browse)
+            w->AdsMaster->cancel(); // nothing typed in the header: only the lines are left pending
         if (c.change == ChangedLine) {
             w->AdsDetail->first();
             w->AdsDetail->edit();
@@ -297,11 +299,9 @@ TEST_F(BillTest, ClosingAsksAboutPendingLinesUnderAnUnchangedHeader)
         EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("yesno:正在编辑资料中,是否要退出?"));
         pump();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (c.closes) {
-            EXPECT_TRUE(bill.isNull());
-            w = nullptr;
-        } else {
-            ASSERT_FALSE(bill.isNull());
+        w = bill.data(); // gone if it closed, whatever the case expected
+        EXPECT_EQ(w == nullptr, c.closes);
+        if (w) {
             EXPECT_TRUE(w->AdsDetail->state() != plat::DataSetState::Browse || w->AdsDetail->changeCount() > 0);
             w->AdsDetail->cancel();
             shell->cf.yesNoAnswers = {plat::IdYes};

@@ -179,6 +179,9 @@ TEST_F(SqlConstructs, TextAndWindowFunctions)
         {"select x.Goodsid + '-X', y.Deptid + '-X' from (select Goodsid from Goods where Goodsid = 'G1') x, "
          "(select Deptid from GoodsStock where stkno = 1) y",
          "G1-X|01-X"},
+        {"select Deptid + '-X', n + '-X' from (select Deptid, max(Deptid) n from GoodsStock where stkno = 1 group by Deptid) t",
+         "01-X|01-X"},
+        {"select (select Deptid from GoodsStock where stkno = 1) + '-X'", "01-X"},
         {"select row_number() over (order by Goodsid desc, stkno) n, Goodsid, sum(Qty) over (partition by Goodsid) q "
          "from GoodsStock order by stkno",
          "2|G1|15;3|G1|15;1|G2|3"},
