@@ -151,9 +151,10 @@ plat::DbComboBox *TFmStockBill::addReadOnlyList(const QString &label, const QStr
     for (int i = 0; i < captions.size(); ++i)
         e->addItem(captions[i], i);
     e->setDataField(AdsMaster, field);
-    e->setEnabled(false);
+    // Shown, never chosen: no focus, no clicks (its data link keeps it enabled).
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAttribute(Qt::WA_TransparentForMouseEvents);
     placeCell(MasterLayout, FMasterCells, PanelMaster, label, e);
-    MasterEditors.insert(field.toLower(), e);
     return e;
 }
 

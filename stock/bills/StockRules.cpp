@@ -328,7 +328,7 @@ QString orderArrivedSql(const QString &orderNo)
 QList<double> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived)
 {
     QHash<QString, double> left;
-    const auto key = [](const QString &goods, const QString &unit) {
+    const auto key = [](const QString &goods, const QString &unit) -> QString {
         return goods.trimmed().toUpper() + QLatin1Char('\x1f') + unit.trimmed().toUpper();
     };
     for (const Arrived &a : arrived)

@@ -8,6 +8,7 @@
 #include "bills/Purchase.h"
 #include "bills/StockCheck.h"
 #include "DataGrid.h"
+#include "DbEditors.h"
 #include "goods/InputGoods.h"
 
 #include <QLineEdit>
@@ -88,7 +89,7 @@ TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
     EXPECT_EQ(rows(QStringLiteral("select ItemNo,FactQty,LoQty,loAmt from StockCheckDtl where BillNo='%1' order by ItemNo").arg(billNo)),
               (QStringList{u"1|||"_s, u"2|||"_s}));
     const int counted = w->DbgDetail->columnOfField(u"FactQty"_s);
-    EXPECT_EQ(w->DbgDetail->cellText(0, counted), QString()) << "an uncounted line shows no quantity";
+    EXPECT_EQ(w->DbgDetail->dataModel()->cellText(0, counted), QString()) << "an uncounted line shows no quantity";
     EXPECT_EQ(w->DbgDetail->footerText(w->DbgDetail->columnOfField(u"GoodsName"_s)), u"合计:"_s);
     EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"AcQty"_s)), 14);
     EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"AcAmt"_s)), 37);
@@ -161,7 +162,8 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
     EXPECT_EQ(scalar(QStringLiteral("select iState from Purchase where BillNo='%1'").arg(billNo)), u"3"_s);
     EXPECT_EQ(w->LblState->text(), u"***(作废)"_s);
     EXPECT_EQ(w->CbState->currentText(), u"作废"_s);
-    EXPECT_FALSE(w->CbState->isEnabled()) << "the state list is read only";
+    EXPECT_TRUE(w->CbState->testAttribute(Qt::WA_TransparentForMouseEvents) && w->CbState->focusPolicy() == Qt::NoFocus)
+        << "the state list is read only";
     // A new order shows its own state, not the cancelled one's.
     ASSERT_TRUE(w->ActNew->execute());
     EXPECT_EQ(w->LblState->text(), u"***(采购)"_s);

@@ -38,13 +38,13 @@ protected:
                      .arg(qty)
                      .arg(qty * 12.5)});
     }
-    void order()
+    void order(const QString &no = u"TCG1"_s)
     {
-        execAll({u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
-                 "values('TCG1','P001','2026-01-01','002',1,0,10,125,0,0,'2026-01-01')"_s,
-                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',1,'TG01','个',4,12.5,50)"_s,
-                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',2,'TG01','个',3,12.5,37.5)"_s,
-                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',3,'TG01','个',3,12,36)"_s});
+        execAll({QStringLiteral("insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
+                                "values('%1','P001','2026-01-01','002',1,0,10,125,0,0,'2026-01-01')").arg(no),
+                 QStringLiteral("insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('%1',1,'TG01','个',4,12.5,50)").arg(no),
+                 QStringLiteral("insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('%1',2,'TG01','个',3,12.5,37.5)").arg(no),
+                 QStringLiteral("insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('%1',3,'TG01','个',3,12,36)").arg(no)});
     }
     void audit(TFmStockIn *w, const QString &billNo)
     {
@@ -183,20 +183,21 @@ TEST_F(StockInTest, AuditMovesTheImportedOrder)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.qty);
-        execAll({u"delete from PurchaseDtl where BillNO='TCG1'"_s, u"delete from Purchase where BillNo='TCG1'"_s});
-        order();
-        exec(u"update Purchase set PurQty=5 where BillNo='TCG1'"_s);
-        const QString bill = u"TRK%1"_s.arg(++n);
-        receipt(bill, c.qty);
+        // An order of its own per case: the receipts of an order add up.
+        const QString ord = u"TCGA%1"_s.arg(++n);
+        order(ord);
+        exec(QStringLiteral("update Purchase set PurQty=5 where BillNo='%1'").arg(ord));
+        const QString bill = u"TRK%1"_s.arg(n);
+        receipt(bill, c.qty, ord);
         TFmStockIn *w = openWindow();
         w->FPurQty = 10; // the order was imported in this window
         ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(bill)));
         dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
         if (c.answer)
-            dialogs.expectMessage(u"入库数量大于等于采购数量,是否标志采购单[TCG1]为完成状态?"_s, c.answer);
+            dialogs.expectMessage(QStringLiteral("入库数量大于等于采购数量,是否标志采购单[%1]为完成状态?").arg(ord), c.answer);
         dialogs.expectMessage(c.audited ? u"审核成功!"_s : u"审核出错!"_s);
         w->ActAudit->execute();
-        EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG1'"_s), QStringList{QString::fromLatin1(c.order)});
+        EXPECT_EQ(rows(QStringLiteral("select iState,PurQty from Purchase where BillNo='%1'").arg(ord)), QStringList{QString::fromLatin1(c.order)});
         EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='%1'").arg(bill)), c.audited ? u"True"_s : u"False"_s);
         EXPECT_EQ(w->AdsMaster->fieldByName(u"bTrans"_s).asBoolean(), c.audited) << "the window shows the server's state";
     }
@@ -204,10 +205,11 @@ TEST_F(StockInTest, AuditMovesTheImportedOrder)
 
 TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
 {
-    execAll({u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
+    execAll({u"insert into Goods(Goodsid,GoodsKind,CName,Unit,bUse,bPasuePur) values('TG03','001001','测试油封','条',1,0)"_s,
+             u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
              "values('TCG2','P001','2026-01-01','002',1,0,24,370,0,0,'2026-01-01')"_s,
              u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG2',1,'TG01','个',20,12.5,250)"_s,
-             u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG2',2,'TG02','条',4,30,120)"_s});
+             u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG2',2,'TG03','条',4,30,120)"_s});
     const auto receive = [&](const QString &bill, const QString &goods, const QString &unit, double qty, int answer, const char *order) {
         SCOPED_TRACE(bill.toStdString());
         execAll({QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans,GoodsQty,GoodsAmt,pBillNo,Creater) "
@@ -236,13 +238,14 @@ TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
                                "order by d.ItemNo"_s,
                                lines));
     w->ImportPurchase(u"TCG2"_s, u"002"_s, u"仓库"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, 24);
-    EXPECT_EQ(column(w->AdsDetail, u"Goodsid"_s), (QStringList{u"TG01"_s, u"TG02"_s}));
+    EXPECT_EQ(column(w->AdsDetail, u"Goodsid"_s), (QStringList{u"TG01"_s, u"TG03"_s}));
     EXPECT_EQ(column(w->AdsDetail, u"Qty"_s), (QStringList{u"12"_s, u"4"_s}));
     EXPECT_EQ(column(w->AdsDetail, u"Amount"_s), (QStringList{u"150"_s, u"120"_s}));
-    ASSERT_TRUE(w->ActCancel->execute());
+    dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+    w->ActCancel->execute();
     // 8 then 12 of 20: the goods line has arrived, the belts not yet: no question.
     receive(u"TRKB"_s, u"TG01"_s, u"个"_s, 12, 0, "2|20");
-    receive(u"TRKC"_s, u"TG02"_s, u"条"_s, 4, plat::IdYes, "1|24");
+    receive(u"TRKC"_s, u"TG03"_s, u"条"_s, 4, plat::IdYes, "1|24");
 }
 
 TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)

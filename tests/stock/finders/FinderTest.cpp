@@ -131,7 +131,7 @@ TEST_F(FinderTest, DetailAndDoubleClickOpenTheChosenDocument)
     // Open already: a double-click on another row.
     w->DbgResult->setCurrentIndex(w->DbgResult->model()->index(2, 0));
     ASSERT_EQ(w->AdsQueryData->fieldByName(u"BillNo"_s).asString(), u"TF'3"_s);
-    emit w->DbgResult->doubleClicked(w->DbgResult->currentIndex());
+    Q_EMIT w->DbgResult->doubleClicked(w->DbgResult->currentIndex());
     flushEvents();
     EXPECT_EQ(shown(), u"TF'3"_s);
 }
