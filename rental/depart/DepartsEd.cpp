@@ -21,7 +21,7 @@ TFmDepartsEd::TFmDepartsEd(QWidget *parent)
         return g.add(label, g.make<plat::DbEdit>(name));
     };
     EdDepartId = addEdit(QStringLiteral("部门编号:"), "EdDepartId");
-    EdCName = addEdit(QStringLiteral("仓库名称:"), "EdCName");
+    EdCName = addEdit(QStringLiteral("部门名称:"), "EdCName");
     EdEName = addEdit(QStringLiteral("英文名称:"), "EdEName");
     EdPrincipal = addEdit(QStringLiteral("部门负责人:"), "EdPrincipal");
     EdTel = addEdit(QStringLiteral("部门电话:"), "EdTel");

@@ -10,6 +10,7 @@
 #include "DbEditors.h"
 
 #include <QTest>
+#include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -77,6 +78,11 @@ protected:
                 return int(plat::mrCancel);
             if (shownCode)
                 *shownCode = ed->EdDepartId->text();
+            QString nameLabel;
+            for (const QLabel *l : ed->findChildren<QLabel *>())
+                if (l->buddy() == ed->EdCName)
+                    nameLabel = l->text();
+            EXPECT_EQ(nameLabel, QStringLiteral("部门名称:")) << "a department, not a warehouse";
             typeText(ed->EdCName, name);
             if (warehouse != ed->CkStock->isChecked())
                 ed->CkStock->click();
