@@ -2,6 +2,7 @@
 #include "DataHelpers.h"
 
 #include "Rounding.h"
+#include "SqlLike.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -97,21 +98,9 @@ QString periodClosedSql(const QString &period)
     return QStringLiteral("select bClose from attendperiod where apzq=%1").arg(sqlLiteral(period));
 }
 
-QString likeContains(const QString &text)
-{
-    QString t;
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            t += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            t += c;
-    }
-    return sqlLiteral(QLatin1Char('%') + t + QLatin1Char('%'));
-}
-
 QString queryGoodsSql(const QString &text)
 {
-    const QString p = likeContains(text);
+    const QString p = plat::likePattern(text);
     return QStringLiteral(
                "select g.Goodsid,g.GoodsKind,k.kindName,g.CName,g.EName,g.Pym,g.BarCode1,g.Barcode2,"
                "g.Specs,g.Pdcaddr,g.Unit,g.MaxPchPrice,g.MinSalePrice,g.Price,g.Price1,g.Price2,g.Price3,"

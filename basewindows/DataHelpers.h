@@ -52,8 +52,4 @@ KESKAR_EXPORT QString goodsStockSql(const QString &goodsId, const QString &deptI
 KESKAR_EXPORT QString closedMonthSql();
 KESKAR_EXPORT QString userPrivSql(const QString &userId, const QString &moduleName, int right);
 
-// Escapes text for use inside a LIKE pattern in quotes: quotes doubled and the
-// pattern characters bracketed so that they match themselves.
-KESKAR_EXPORT QString likeContains(const QString &text);
-
 } // namespace keskar

@@ -2,6 +2,8 @@
 
 #include "DataHelpers.h"
 
+#include "SqlLike.h"
+
 namespace keskar {
 
 WhereFragment &WhereFragment::equals(const QString &field, const QString &value)
@@ -16,32 +18,45 @@ WhereFragment &WhereFragment::contains(const QString &field, const QString &valu
 {
     const QString v = value.trimmed();
     if (!v.isEmpty())
-        m_text += QStringLiteral(" and %1 like %2").arg(field, likeContains(v));
+        m_text += QStringLiteral(" and %1 like %2").arg(field, plat::likePattern(v));
     return *this;
 }
 
 WhereFragment &WhereFragment::endsWith(const QString &field, const QString &value)
 {
     const QString v = value.trimmed();
-    if (!v.isEmpty()) {
-        QString pattern = likeContains(v); // '%v%' with the pattern characters escaped
-        pattern.remove(pattern.size() - 2, 1);
-        m_text += QStringLiteral(" and %1 like %2").arg(field, pattern);
-    }
+    if (!v.isEmpty())
+        m_text += QStringLiteral(" and %1 like %2").arg(field, plat::likePattern(v, plat::LikeMatch::EndsWith));
+    return *this;
+}
+
+WhereFragment &WhereFragment::any(const QStringList &fields, const QString &value, const QString &op)
+{
+    if (value.isEmpty() || fields.isEmpty())
+        return *this;
+    QStringList parts;
+    for (const QString &f : fields)
+        parts << f + op + value;
+    m_text += QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
     return *this;
 }
 
 WhereFragment &WhereFragment::containsAny(const QStringList &fields, const QString &value)
 {
     const QString v = value.trimmed();
-    if (v.isEmpty() || fields.isEmpty())
-        return *this;
-    const QString pattern = likeContains(v);
-    QStringList parts;
-    for (const QString &f : fields)
-        parts << QStringLiteral("%1 like %2").arg(f, pattern);
-    m_text += QStringLiteral(" and (") + parts.join(QStringLiteral(" or ")) + QLatin1Char(')');
-    return *this;
+    return any(fields, v.isEmpty() ? QString() : plat::likePattern(v), QStringLiteral(" like "));
+}
+
+WhereFragment &WhereFragment::startsWithAny(const QStringList &fields, const QString &value)
+{
+    const QString v = value.trimmed();
+    return any(fields, v.isEmpty() ? QString() : plat::likePattern(v, plat::LikeMatch::StartsWith), QStringLiteral(" like "));
+}
+
+WhereFragment &WhereFragment::equalsAny(const QStringList &fields, const QString &value)
+{
+    const QString v = value.trimmed();
+    return any(fields, v.isEmpty() ? QString() : sqlLiteral(v), QStringLiteral("="));
 }
 
 WhereFragment &WhereFragment::startsWith(const QString &field, const QString &value)
@@ -49,10 +64,7 @@ WhereFragment &WhereFragment::startsWith(const QString &field, const QString &va
     const QString v = value.trimmed();
     if (v.isEmpty())
         return *this;
-    // likeContains gives '%text%' with the text escaped: keep its leading part.
-    QString pattern = likeContains(v);
-    pattern.remove(1, 1); // the leading %
-    m_text += QStringLiteral(" and %1 like %2").arg(field, pattern);
+    m_text += QStringLiteral(" and %1 like %2").arg(field, plat::likePattern(v, plat::LikeMatch::StartsWith));
     return *this;
 }
 

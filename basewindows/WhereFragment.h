@@ -26,6 +26,10 @@ public:
     WhereFragment &contains(const QString &field, const QString &value);
     // " and (f1 like '%value%' or f2 like ...)": the text in any of the fields.
     WhereFragment &containsAny(const QStringList &fields, const QString &value);
+    // " and (f1 like 'value%' or f2 like ...)": any of the fields starts with the text.
+    WhereFragment &startsWithAny(const QStringList &fields, const QString &value);
+    // " and (f1='value' or f2='value' ...)": the value in any of the fields.
+    WhereFragment &equalsAny(const QStringList &fields, const QString &value);
     // " and field like '%value'": the field ends with the value; nothing when it is blank.
     WhereFragment &endsWith(const QString &field, const QString &value);
     // " and field like 'value%'" (pattern characters escaped); nothing when blank. Trimmed.
@@ -42,6 +46,9 @@ public:
     bool isEmpty() const { return m_text.isEmpty(); }
 
 private:
+    // " and (f1<op>v or f2<op>v ...)" for a non-blank value.
+    WhereFragment &any(const QStringList &fields, const QString &value, const QString &op);
+
     QString m_text;
 };
 

@@ -5,7 +5,7 @@
 #include "Rounding.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
-#include "SqlQuote.h"
+#include "SqlLike.h"
 #include "interfaces/MainIntf.h"
 
 #include <QButtonGroup>
@@ -171,7 +171,7 @@ TFmWageTc::TFmWageTc(QWidget *parent)
             AdsMain->setFiltered(false);
             return;
         }
-        AdsMain->setFilter(QStringLiteral("empname  like ") + plat::sqlQuoted(QLatin1Char('%') + text + QLatin1Char('%')));
+        AdsMain->setFilter(QStringLiteral("empname  like ") + plat::likePattern(text));
         AdsMain->setFiltered(true);
         edSearch->setFocus();
     });

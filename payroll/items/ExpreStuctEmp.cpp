@@ -6,6 +6,7 @@
 #include "WageItemRules.h"
 
 #include "DataHelpers.h"
+#include "SqlLike.h"
 #include "SqlText.h"
 
 #include "Abort.h"
@@ -279,7 +280,7 @@ void TFmExpreStuctEmp::actCheckExecute()
                 continue;
             plat::ClientDataSet like;
             FetchData(&like, QStringLiteral("select columncName from sysfields where columncName<>%1 and columncName like %2")
-                                 .arg(QuotedStr(n), keskar::likeContains(n)));
+                                 .arg(QuotedStr(n), plat::likePattern(n)));
             if (!like.isActive() || like.isEmpty())
                 continue;
             similar = true;

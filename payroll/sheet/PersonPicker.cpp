@@ -7,7 +7,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
-#include "SqlQuote.h"
+#include "SqlLike.h"
 #include "WhereFragment.h"
 #include "interfaces/MainIntf.h"
 
@@ -287,7 +287,7 @@ void TFmWageEd::search()
         ds->setFiltered(false);
     } else {
         const bool like = ckFilter->isChecked();
-        const QString v = plat::sqlQuoted(like ? QLatin1Char('%') + text + QLatin1Char('%') : text);
+        const QString v = like ? plat::likePattern(text) : plat::sqlQuoted(text);
         ds->setFilter(like ? QStringLiteral("EmpNo like %1 or EmpcName like %1").arg(v) : QStringLiteral("EmpNo=%1 or EmpcName=%1").arg(v));
         ds->setFiltered(true);
         if (ds->isEmpty())

@@ -1,6 +1,6 @@
 #include "WageSql.h"
 
-#include "SqlQuote.h"
+#include "SqlLike.h"
 
 #include <QRegularExpression>
 
@@ -36,7 +36,7 @@ QString sheetSql(const QString &items, const SheetFilter &filter)
         if (filter.exact)
             sql += QStringLiteral(" and e.Deptid=") + plat::sqlQuoted(filter.department);
         else
-            sql += QStringLiteral(" and e.Deptid like ") + plat::sqlQuoted(filter.department + QLatin1Char('%'));
+            sql += QStringLiteral(" and e.Deptid like ") + plat::likePattern(filter.department, plat::LikeMatch::StartsWith);
     }
     sql += QStringLiteral(" and w.wageYm=") + plat::sqlQuoted(filter.month);
     if (!filter.personType.isEmpty())
@@ -48,7 +48,7 @@ QString sheetSql(const QString &items, const SheetFilter &filter)
 
 QString wage::finderFilter(const QString &text, bool partial)
 {
-    const QString q = plat::sqlQuoted(partial ? QLatin1Char('%') + text + QLatin1Char('%') : text);
+    const QString q = partial ? plat::likePattern(text) : plat::sqlQuoted(text);
     const QString op = partial ? QStringLiteral(" like ") : QStringLiteral("=");
     return QStringLiteral("EmpNo%1%2 or EmpcName%1%2 or Empid%1%2 or zj%1%2").arg(op, q);
 }

@@ -1,6 +1,6 @@
 #include "PickerSql.h"
 
-#include "platform/core/SqlQuote.h"
+#include "platform/core/SqlLike.h"
 
 #include <QStringList>
 #include <QVariant>
@@ -12,29 +12,12 @@ QString quoted(const QString &text)
     return plat::sqlQuoted(text);
 }
 
-QString likeEscaped(const QString &text)
-{
-    QString r;
-    r.reserve(text.size() + 4);
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('\\') || ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('['))
-            r += QLatin1Char('\\');
-        r += ch;
-    }
-    return r;
-}
-
 QString likeCondition(const QString &column, const QString &text, Match how)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    QString pattern = likeEscaped(t);
-    if (how == Match::Contains || how == Match::EndsWith)
-        pattern.prepend(QLatin1Char('%'));
-    if (how == Match::Contains || how == Match::StartsWith)
-        pattern.append(QLatin1Char('%'));
-    return QStringLiteral(" and ") + column + QStringLiteral(" like ") + quoted(pattern) + QStringLiteral(" escape '\\'");
+    return QStringLiteral(" and ") + column + QStringLiteral(" like ") + plat::likePattern(t, how);
 }
 
 QString equalCondition(const QString &column, const QString &text)
@@ -170,9 +153,8 @@ QString employeeConditions(const EmployeeConditions &c)
     QString s;
     const QString n = c.name.trimmed();
     if (!n.isEmpty()) {
-        const QString p = quoted(QLatin1Char('%') + likeEscaped(n) + QLatin1Char('%'));
-        s += QStringLiteral(" and (e.EmpcName like ") + p + QStringLiteral(" escape '\\' or e.EmpeName like ") + p
-             + QStringLiteral(" escape '\\')");
+        const QString p = plat::likePattern(n);
+        s += QStringLiteral(" and (e.EmpcName like ") + p + QStringLiteral(" or e.EmpeName like ") + p + QLatin1Char(')');
     }
     s += likeCondition(QStringLiteral("e.zwzw"), c.duty);
     s += likeCondition(QStringLiteral("e.ygxz"), c.kind);

@@ -1,8 +1,11 @@
 // Statements and condition fragments of the picker dialogs and the movement ledger.
 // Every typed value goes in as a quoted literal with inner quotes doubled; values put
-// into LIKE patterns also have the pattern characters escaped, so a typed "%" or "_"
-// matches itself. Each fragment begins with " and " and is empty for an empty value.
+// into LIKE patterns follow the program's one LIKE rule (plat::likePattern), so a typed
+// "%", "_" or "[" matches itself. Each fragment begins with " and " and is empty for an
+// empty value.
 #pragma once
+
+#include "platform/core/SqlLike.h"
 
 #include <QDate>
 #include <QString>
@@ -11,11 +14,8 @@ namespace ormalt {
 
 // 'text' with inner quotes doubled.
 QString quoted(const QString &text);
-// The text with \ % _ [ escaped by "\" for a LIKE pattern with escape '\'.
-QString likeEscaped(const QString &text);
-
-enum class Match { Contains, StartsWith, EndsWith };
-// " and <column> like '<pattern>' escape '\'"; empty when the (trimmed) text is empty.
+using Match = plat::LikeMatch;
+// " and <column> like '<pattern>'"; empty when the (trimmed) text is empty.
 QString likeCondition(const QString &column, const QString &text, Match how = Match::Contains);
 // " and <column>=<quoted>"; empty when the text is empty.
 QString equalCondition(const QString &column, const QString &text);

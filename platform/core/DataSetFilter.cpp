@@ -57,28 +57,98 @@ int compareValues(const Variant &a, const Variant &b, bool caseInsensitive)
                             caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
+// One element of a LIKE pattern: "%" (any run), "_" (any one character), "[...]" (one of a
+// set, "^" first negates, "a-c" a range; "[%]" is a literal "%", the program's LIKE escape),
+// or a literal character. A "[" without its "]" is a literal.
+struct LikeElement
+{
+    enum Kind { AnyRun, AnyOne, Set, Literal } kind = Literal;
+    QString chars; // Set: the members; ranges as "a-c" triples. Literal: the one character.
+    bool negate = false;
+};
+
+QList<LikeElement> likeElements(const QString &pattern)
+{
+    QList<LikeElement> out;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        LikeElement e;
+        if (c == QLatin1Char('%')) {
+            e.kind = LikeElement::AnyRun;
+        } else if (c == QLatin1Char('_')) {
+            e.kind = LikeElement::AnyOne;
+        } else if (c == QLatin1Char('[')) {
+            // the first character after "[" (or "[^") is a member even when it is "]"
+            qsizetype j = i + 1;
+            const bool negate = j < pattern.size() && pattern[j] == QLatin1Char('^');
+            if (negate)
+                ++j;
+            const qsizetype end = j < pattern.size() ? pattern.indexOf(QLatin1Char(']'), j + 1) : -1;
+            if (end < 0) {
+                e.chars = c;
+            } else {
+                e.kind = LikeElement::Set;
+                e.negate = negate;
+                e.chars = pattern.mid(j, end - j);
+                i = end;
+            }
+        } else {
+            e.chars = c;
+        }
+        out << e;
+    }
+    return out;
+}
+
+bool likeElementMatches(const LikeElement &e, QChar x, bool ci)
+{
+    const auto fold = [ci](QChar y) { return ci ? y.toCaseFolded() : y; };
+    const QChar fx = fold(x);
+    switch (e.kind) {
+    case LikeElement::AnyOne:
+        return true;
+    case LikeElement::Literal:
+        return fold(e.chars[0]) == fx;
+    case LikeElement::Set: {
+        bool in = false;
+        for (qsizetype k = 0; k < e.chars.size() && !in; ++k) {
+            if (k + 2 < e.chars.size() && e.chars[k + 1] == QLatin1Char('-')) {
+                in = fold(e.chars[k]) <= fx && fx <= fold(e.chars[k + 2]);
+                k += 2;
+            } else {
+                in = fold(e.chars[k]) == fx;
+            }
+        }
+        return in != e.negate;
+    }
+    case LikeElement::AnyRun:
+        break;
+    }
+    return false;
+}
+
 bool likeMatch(const QString &text, const QString &pattern, bool ci)
 {
     // Iterative matcher with back-tracking to the last %.
-    const auto eq = [ci](QChar x, QChar y) { return ci ? x.toCaseFolded() == y.toCaseFolded() : x == y; };
-    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    const QList<LikeElement> p = likeElements(pattern);
+    qsizetype t = 0, i = 0, starP = -1, starT = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == QLatin1Char('_') || (pattern[p] != QLatin1Char('%') && eq(pattern[p], text[t])))) {
+        if (i < p.size() && p[i].kind != LikeElement::AnyRun && likeElementMatches(p[i], text[t], ci)) {
             ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == QLatin1Char('%')) {
-            starP = p++;
+            ++i;
+        } else if (i < p.size() && p[i].kind == LikeElement::AnyRun) {
+            starP = i++;
             starT = t;
         } else if (starP >= 0) {
-            p = starP + 1;
+            i = starP + 1;
             t = ++starT;
         } else {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == QLatin1Char('%'))
-        ++p;
-    return p == pattern.size();
+    while (i < p.size() && p[i].kind == LikeElement::AnyRun)
+        ++i;
+    return i == p.size();
 }
 
 // ---- tree --------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "AbillDtl.h"
 #include "AbillEdEx.h"
 #include "AbillQ.h"
+#include "BillRules.h"
 
 #include "SqlText.h"
 
@@ -116,8 +117,8 @@ void TFmAbill::tvCustomerClick()
     if (m_custNo.isEmpty())
         loadList(QStringLiteral("select * from abill where istat=0 order by abno"));
     else
-        loadList(QStringLiteral("select * from abill where istat=0 and custno=%1 and custname like %2 order by abno")
-                     .arg(QuotedStr(m_custNo), QuotedStr(QLatin1Char('%') + m_custName + QLatin1Char('%'))));
+        loadList(QStringLiteral("select * from abill where istat=0%1 order by abno")
+                     .arg(customerBillsFragment(m_custNo, m_custName)));
 }
 
 void TFmAbill::AdsMainNewRecord()

@@ -263,8 +263,8 @@ void TFmAbillEx::tvCustomerClick()
     if (m_custNo.isEmpty())
         loadList(QStringLiteral("select * from abill where 1=1 order by abno"));
     else
-        loadList(QStringLiteral("select * from abill where 1=1 and custno=%1 and custname like %2 order by abno")
-                     .arg(QuotedStr(m_custNo), QuotedStr(QLatin1Char('%') + m_custName + QLatin1Char('%'))));
+        loadList(QStringLiteral("select * from abill where 1=1%1 order by abno")
+                     .arg(customerBillsFragment(m_custNo, m_custName)));
     refreshMoneyActions();
 }
 

@@ -1,6 +1,7 @@
 #include "BillRules.h"
 
 #include "SqlText.h"
+#include "WhereFragment.h"
 
 #include "platform/core/Rounding.h"
 
@@ -11,11 +12,6 @@ namespace {
 QString money(double v)
 {
     return QString::number(plat::roundHalfAway(v, 2), 'f', 2);
-}
-
-QString like(const QString &value)
-{
-    return QuotedStr(QLatin1Char('%') + value + QLatin1Char('%'));
 }
 
 } // namespace
@@ -60,66 +56,56 @@ double proposedCollection(double billOpen, double balance)
     return billOpen;
 }
 
+QString customerBillsFragment(const QString &custNo, const QString &custName)
+{
+    keskar::WhereFragment w;
+    w.equals(QStringLiteral("custno"), custNo).contains(QStringLiteral("custname"), custName);
+    return w.text();
+}
+
 QString billQueryFragment(const BillQuery &q)
 {
-    QString w;
-    auto contains = [&](const QString &value, const char *column) {
-        if (!value.trimmed().isEmpty())
-            w += QStringLiteral(" and %1 like %2").arg(QLatin1String(column), like(value));
-    };
-    auto equals = [&](const QString &value, const char *column) {
-        if (!value.trimmed().isEmpty())
-            w += QStringLiteral(" and %1=%2").arg(QLatin1String(column), QuotedStr(value));
-    };
-    contains(q.contract, "pBillno");
-    contains(q.customer, "CustName");
-    contains(q.project, "prjName");
-    contains(q.address, "prjAddr");
-    contains(q.linkman, "linkMan");
-    contains(q.linktel, "linkTel");
+    keskar::WhereFragment w;
+    w.contains(QStringLiteral("pBillno"), q.contract)
+        .contains(QStringLiteral("CustName"), q.customer)
+        .contains(QStringLiteral("prjName"), q.project)
+        .contains(QStringLiteral("prjAddr"), q.address)
+        .contains(QStringLiteral("linkMan"), q.linkman)
+        .contains(QStringLiteral("linkTel"), q.linktel);
     if (q.useDates && q.from.isValid() && q.to.isValid())
-        w += QStringLiteral(" and Fdate>='%1' and Fdate<'%2'")
-                 .arg(q.from.toString(QStringLiteral("yyyy-MM-dd")), q.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-    equals(q.carno, "carno");
-    equals(q.pumps, "pumps");
-    equals(q.salesman, "empid");
-    if (!q.operatorNo.trimmed().isEmpty()) {
-        const QString v = QuotedStr(q.operatorNo);
-        w += QStringLiteral(" and (op1=%1 or op2=%1 or op3=%1 or op4=%1 or op5=%1)").arg(v);
-    }
-    contains(q.concrete, "oCompay");
-    contains(q.visa, "visaNo");
-    return w;
+        w.dateRange(QStringLiteral("Fdate"), q.from, q.to);
+    w.equals(QStringLiteral("carno"), q.carno)
+        .equals(QStringLiteral("pumps"), q.pumps)
+        .equals(QStringLiteral("empid"), q.salesman)
+        .equalsAny({QStringLiteral("op1"), QStringLiteral("op2"), QStringLiteral("op3"), QStringLiteral("op4"),
+                    QStringLiteral("op5")},
+                   q.operatorNo)
+        .contains(QStringLiteral("oCompay"), q.concrete)
+        .contains(QStringLiteral("visaNo"), q.visa);
+    return w.text();
 }
 
 QString collectionQueryFragment(const CollectionQuery &q)
 {
-    QString w;
+    keskar::WhereFragment w;
     if (q.useDates && q.from.isValid() && q.to.isValid())
-        w += QStringLiteral(" and Fdate>='%1' and Fdate <'%2'")
-                 .arg(q.from.toString(QStringLiteral("yyyy-MM-dd")), q.to.addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
-    auto equals = [&](const QString &value, const char *column) {
-        if (!value.trimmed().isEmpty())
-            w += QStringLiteral(" and %1=%2").arg(QLatin1String(column), QuotedStr(value.trimmed()));
-    };
-    auto contains = [&](const QString &value, const char *column) {
-        if (!value.trimmed().isEmpty())
-            w += QStringLiteral(" and %1 like %2").arg(QLatin1String(column), like(value.trimmed()));
-    };
-    equals(q.contract, "pBillno");
-    contains(q.customer, "custname");
-    equals(q.visa, "visano");
-    equals(q.salesman, "empid");
-    equals(q.pumps, "pumps");
-    contains(q.concrete, "oCompay");
+        w.dateRange(QStringLiteral("Fdate"), q.from, q.to);
+    w.equals(QStringLiteral("pBillno"), q.contract)
+        .contains(QStringLiteral("custname"), q.customer)
+        .equals(QStringLiteral("visano"), q.visa)
+        .equals(QStringLiteral("empid"), q.salesman)
+        .equals(QStringLiteral("pumps"), q.pumps)
+        .contains(QStringLiteral("oCompay"), q.concrete);
+    QString text = w.text();
     if (q.openOnly)
-        w += QStringLiteral(" and ovAmt>0 ");
+        text += QStringLiteral(" and ovAmt>0 ");
     if (q.customerKind == 0)
-        w += QStringLiteral(" and isnull(custno,'')<>'9999'");
+        text += QStringLiteral(" and isnull(custno,'')<>'9999'");
     else if (q.customerKind == 1)
-        w += QStringLiteral(" and isnull(custno,'')='9999'");
-    equals(q.carno, "carno");
-    return w;
+        text += QStringLiteral(" and isnull(custno,'')='9999'");
+    keskar::WhereFragment truck;
+    truck.equals(QStringLiteral("carno"), q.carno);
+    return text + truck.text();
 }
 
 } // namespace arnolt

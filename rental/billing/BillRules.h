@@ -36,6 +36,10 @@ QString balanceText(double balance);
 // credit (a negative balance) already covers it.
 double proposedCollection(double billOpen, double balance);
 
+// The bills of the customer chosen in a customer tree: " and custno=... and custname like
+// '%name%'" (the name's pattern characters match themselves).
+QString customerBillsFragment(const QString &custNo, const QString &custName);
+
 // The bill finder's conditions, in the order they are appended; empty texts add nothing.
 struct BillQuery
 {

@@ -1,5 +1,7 @@
 #include "GoodsRules.h"
 
+#include "SqlLike.h"
+
 #include "SqlText.h"
 
 namespace arnolt {
@@ -36,16 +38,9 @@ QString sameIdSql(const QString &goodsId)
 
 QString similarNameSql(const QString &name)
 {
-    // The name may hold LIKE's pattern characters: escape them so they match themselves.
-    QString escaped;
-    for (QChar c : name) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            escaped += QLatin1Char('[') + c + QLatin1Char(']');
-        else
-            escaped += c;
-    }
+    // The name may hold LIKE's pattern characters: they match themselves.
     return QStringLiteral(" select Goodsid,cName from Goods where (cName =%1 or cName like %2)")
-        .arg(QuotedStr(name), QuotedStr(QLatin1Char('%') + escaped));
+        .arg(QuotedStr(name), plat::likePattern(name, plat::LikeMatch::EndsWith));
 }
 
 QString changeBatchSql(const QString &oldId, const QString &newId, bool setUnit, const QString &newUnit)

@@ -6,7 +6,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
-#include "SqlQuote.h"
+#include "SqlLike.h"
 #include "Dialogs.h"
 
 #include <QGridLayout>
@@ -192,7 +192,7 @@ void TFmStockCheck::SearchEntered()
 {
     if (!AdsDetail->isActive())
         return;
-    const QString p = plat::sqlQuoted(u"%"_s + EdSearch->text() + u"%"_s);
+    const QString p = plat::likePattern(EdSearch->text());
     AdsDetail->setFilter(QStringLiteral("Goodsid like %1 or Goodsname like %1").arg(p));
     AdsDetail->setFiltered(true);
     EdSearch->setFocus();

@@ -1,5 +1,6 @@
 #include "StockRules.h"
 
+#include "WhereFragment.h"
 #include <QHash>
 
 #include <algorithm>
@@ -262,14 +263,21 @@ QString auditStatement(const QString &tpl, const QString &billNo, const QString 
 
 QString prefixLookupSql(LookupTable table, const QString &typed)
 {
-    const QString p = plat::sqlQuoted(typed + QLatin1Char('%'));
+    // Blank text finds nothing (not the first row of all).
+    const auto startsWith = [&typed](const QStringList &fields) {
+        keskar::WhereFragment w;
+        w.startsWithAny(fields, typed);
+        return w.isEmpty() ? QStringLiteral(" and 1=0") : w.text();
+    };
     switch (table) {
     case LookupTable::Depart:
-        return QStringLiteral("select Departid,cName from Depart where Departid like %1 or cName like %1").arg(p);
+        return QStringLiteral("select Departid,cName from Depart where 1=1") + startsWith({QStringLiteral("Departid"), QStringLiteral("cName")});
     case LookupTable::Provider:
-        return QStringLiteral("select provNo,ProvcName from provider where provno like %1 or provcName like %1").arg(p);
+        return QStringLiteral("select provNo,ProvcName from provider where 1=1")
+               + startsWith({QStringLiteral("provno"), QStringLiteral("provcName")});
     case LookupTable::Employee:
-        return QStringLiteral("select EmpNo,EmpcName from employees where empno like %1 or EmpcName like %1 or EmpeName like %1").arg(p);
+        return QStringLiteral("select EmpNo,EmpcName from employees where 1=1")
+               + startsWith({QStringLiteral("empno"), QStringLiteral("EmpcName"), QStringLiteral("EmpeName")});
     }
     return {};
 }

@@ -1,4 +1,5 @@
 // The base windows' decisions, checked without widgets.
+#include "SqlLike.h"
 #include "DataHelpers.h"
 #include "ModuleLookup.h"
 #include "PersonStatus.h"
@@ -264,7 +265,7 @@ TEST(DataHelpers, SqlTextsQuoteTheirValues)
               QStringLiteral("exec Proc_GetGoodsPrice 'G%2''',2,'01', 0"));
     EXPECT_EQ(periodClosedSql(QStringLiteral("2024'")),
               QStringLiteral("select bClose from attendperiod where apzq='2024'''"));
-    EXPECT_EQ(likeContains(QStringLiteral("5%_o'k")), QStringLiteral("'%5[%][_]o''k%'"));
+    EXPECT_EQ(plat::likePattern(QStringLiteral("5%_o'k")), QStringLiteral("'%5[%][_]o''k%'"));
     EXPECT_TRUE(goodsStockSql(QStringLiteral("g"), QStringLiteral("d"), 3).isEmpty());
     EXPECT_TRUE(goodsStockSql(QStringLiteral("g"), QStringLiteral("d"), 1).endsWith(
         QStringLiteral("order by FDate desc,stkno desc")));

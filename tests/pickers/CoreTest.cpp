@@ -75,9 +75,9 @@ TEST(PickerSql, QuotingAndPatternEscapes)
 {
     EXPECT_EQ(quoted(QStringLiteral("O'Brien")), QStringLiteral("'O''Brien'"));
     EXPECT_EQ(likeCondition(QStringLiteral("c"), QStringLiteral(" 5%_a' ")),
-              QStringLiteral(" and c like '%5\\%\\_a''%' escape '\\'"));
+              QStringLiteral(" and c like '%5[%][_]a''%'"));
     EXPECT_EQ(likeCondition(QStringLiteral("c"), QStringLiteral("01"), Match::EndsWith),
-              QStringLiteral(" and c like '%01' escape '\\'"));
+              QStringLiteral(" and c like '%01'"));
     EXPECT_EQ(likeCondition(QStringLiteral("c"), QStringLiteral("   ")), QString());
 }
 

@@ -1,5 +1,6 @@
 // Client data set behaviour: navigation, edit states and hooks, the change log
 // and its delta, filters, sort, locate, clones, view notifications, files.
+#include "SqlLike.h"
 #include "Abort.h"
 #include "ClientDataSet.h"
 
@@ -283,6 +284,38 @@ TEST(ClientDataSet, HooksCanRefuseAndLeaveTheDataSetAsItWas)
     EXPECT_THROW(ds.post(), DataSetError);
     ds.cancel();
     EXPECT_EQ(ds.recordCount(), 4);
+}
+
+// The local filter reads LIKE patterns as the server does, so the program's one LIKE rule
+// (plat::likePattern) finds typed "%", "_" and "[" as themselves on loaded rows too.
+TEST(ClientDataSet, FilterLikeReadsTheProgramsPatternRule)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("id"), FieldType::Text, 4}, {QStringLiteral("t"), FieldType::Text, 20}};
+    const char *rows[][2] = {{"1", "50%"}, {"2", "500"}, {"3", "A_B"}, {"4", "AxB"}, {"5", "[x]"}, {"6", "x"}, {"7", "a]b"}};
+    for (const auto &r : rows)
+        p.appendRow({Variant(r[0]), Variant(r[1])});
+    ClientDataSet ds;
+    ds.loadPacket(p);
+    ds.setFiltered(true);
+    struct Case { QString filter; QStringList want; };
+    const Case cases[] = {
+        {QStringLiteral("t like ") + likePattern(QStringLiteral("50%")), {"1"}},
+        {QStringLiteral("t like ") + likePattern(QStringLiteral("A_B")), {"3"}},
+        {QStringLiteral("t like ") + likePattern(QStringLiteral("[x]")), {"5"}},
+        {QStringLiteral("t like ") + likePattern(QStringLiteral("x"), LikeMatch::StartsWith), {"6"}},
+        {QStringLiteral("t like ") + likePattern(QStringLiteral("B"), LikeMatch::EndsWith), {"3", "4", "7"}},
+        // the server's own pattern forms: sets, ranges, negation, an unclosed bracket
+        {QStringLiteral("t like '[0-5]%'"), {"1", "2"}},
+        {QStringLiteral("t like '50[^0]'"), {"1"}},
+        {QStringLiteral("t like 'A[_x]B'"), {"3", "4"}},
+        {QStringLiteral("t like '%]%'"), {"5", "7"}},
+        {QStringLiteral("t like '[x'"), {}},
+    };
+    for (const Case &c : cases) {
+        ds.setFilter(c.filter);
+        EXPECT_EQ(keys(ds), c.want) << c.filter.toStdString();
+    }
 }
 
 TEST(ClientDataSet, FilterExpressions)

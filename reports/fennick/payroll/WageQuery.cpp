@@ -1,6 +1,7 @@
 #include "WageQuery.h"
 
 #include "DataHelpers.h"
+#include "SqlLike.h"
 #include "PersonStatus.h"
 #include "SqlText.h"
 #include "WhereFragment.h"
@@ -329,7 +330,7 @@ QString TFmWageQuery::conditions() const
             c += QStringLiteral(" and e.rylb=%1").arg(QuotedStr(rd[i]->text()));
     const QString name = edEmpName->text().trimmed();
     if (!name.isEmpty())
-        c += QStringLiteral(" and (e.EmpcName like %1 or e.EmpeName like %1)").arg(keskar::likeContains(name));
+        c += QStringLiteral(" and (e.EmpcName like %1 or e.EmpeName like %1)").arg(plat::likePattern(name));
     keskar::WhereFragment g;
     g.equals(QStringLiteral("e.sfzh"), edidentid->text());
     c += g.text();

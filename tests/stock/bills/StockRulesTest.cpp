@@ -92,6 +92,10 @@ TEST(StockRules, StatementsQuoteWhatWasTyped)
     EXPECT_EQ(auditStatement(purchaseKind().auditTemplate, QStringLiteral("CG1"), QStringLiteral("admin")),
               QStringLiteral("update purchase set bTrans=1,Transfer='admin' where billNo='CG1'"));
     EXPECT_EQ(prefixLookupSql(LookupTable::Provider, QStringLiteral("O'B")),
-              QStringLiteral("select provNo,ProvcName from provider where provno like 'O''B%' or provcName like 'O''B%'"));
+              QStringLiteral("select provNo,ProvcName from provider where 1=1 and (provno like 'O''B%' or provcName like 'O''B%')"));
+    EXPECT_EQ(prefixLookupSql(LookupTable::Depart, QStringLiteral("50%_[")),
+              QStringLiteral("select Departid,cName from Depart where 1=1 and (Departid like '50[%][_][[]%' or cName like '50[%][_][[]%')"));
+    EXPECT_EQ(prefixLookupSql(LookupTable::Employee, QStringLiteral("  ")),
+              QStringLiteral("select EmpNo,EmpcName from employees where 1=1 and 1=0"));
     EXPECT_TRUE(stockCheckKind().unAuditTemplate.isEmpty());
 }
