@@ -66,11 +66,18 @@ TFmAbill::TFmAbill(QWidget *parent)
     tvCustomer = new QTreeWidget(this);
     tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
     tvCustomer->setHeaderHidden(true);
+    LabCustomer = new QLabel(this);
+    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(tvCustomer, 1);
+    leftLayout->addWidget(LabCustomer);
     DbgAbill = new plat::DataGrid(this);
     DbgAbill->setObjectName(QStringLiteral("DbgAbill"));
     DbgAbill->setReadOnly(true);
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tvCustomer);
+    split->addWidget(left);
     split->addWidget(DbgAbill);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
@@ -139,6 +146,7 @@ void TFmAbill::FillCustomerTree()
 void TFmAbill::tvCustomerClick()
 {
     QTreeWidgetItem *it = tvCustomer->currentItem();
+    LabCustomer->setText(it ? it->text(0) : QString());
     m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
     m_custName = it ? it->data(0, CustNameRole).toString() : QString();
     if (m_custNo.isEmpty())
@@ -205,7 +213,7 @@ TFmAbillEd::TFmAbillEd(QWidget *parent)
     g.place(QStringLiteral("客户名称"), EdCustname);
     EdCustno = g.make<plat::DbEdit>("EdCustno", true);
     g.place(QStringLiteral("客户编号"), EdCustno);
-    EdFdate = g.make<plat::DbDateEdit>("EdFdate");
+    EdFdate = g.make<plat::DbDateTimeEdit>("EdFdate"); // a truck is booked for an hour
     g.place(QStringLiteral("日期"), EdFdate);
     CbEmpid = g.make<plat::DbComboBox>("CbEmpid");
     g.place(QStringLiteral("业务员"), CbEmpid);
@@ -248,6 +256,12 @@ TFmAbillEd::TFmAbillEd(QWidget *parent)
     g.place(QStringLiteral("已收金额"), EdInAmt);
     EdOvAmt = g.make<plat::DbNumberEdit>("EdOvAmt", true);
     g.place(QStringLiteral("应收金额"), EdOvAmt);
+    EdPayee = g.make<plat::DbEdit>("EdPayee", true);
+    g.place(QStringLiteral("收款人"), EdPayee);
+    EdCreatetime = g.make<plat::DbDateTimeEdit>("EdCreatetime", true);
+    g.place(QStringLiteral("建档日期"), EdCreatetime);
+    EdCreater = g.make<plat::DbEdit>("EdCreater", true);
+    g.place(QStringLiteral("建档人"), EdCreater);
     EdLinkman = g.make<plat::DbEdit>("EdLinkman");
     g.place(QStringLiteral("联系人"), EdLinkman);
     EdLinktel = g.make<plat::DbEdit>("EdLinktel");
@@ -270,13 +284,19 @@ void TFmAbillEd::bindFields()
         {EdPumps, "pumps"}, {EdPrjName, "prjName"}, {EdPrjAddr, "prjAddr"}, {EdPoint, "point"}, {EdOCompay, "oCompay"},
         {EdPrfl, "prfl"}, {EdPrtb, "prtb"}, {EdVisaNo, "visaNo"}, {EdBsfl, "bsfl"}, {EdYfamt, "yfamt"},
         {EdSgamt, "sgamt"}, {EdGlamt, "glamt"}, {EdOtamt, "otamt"}, {EdAmount, "amount"}, {EdInAmt, "inAmt"},
-        {EdOvAmt, "ovAmt"}, {EdLinkman, "linkman"}, {EdLinktel, "linktel"}, {EdRemark, "remark"}};
+        {EdOvAmt, "ovAmt"}, {EdPayee, "payee"}, {EdCreater, "creater"}, {EdLinkman, "linkman"},
+        {EdLinktel, "linktel"}, {EdRemark, "remark"}};
     for (const auto &e : edits)
         e.first->setDataField(ds, QLatin1String(e.second));
     EdFdate->setDataField(ds, QStringLiteral("Fdate"));
+    EdCreatetime->setDataField(ds, QStringLiteral("createtime"));
     CbEmpid->setDataField(ds, QStringLiteral("Empid"));
     for (int i = 0; i < 5; ++i)
         CbOp[i]->setDataField(ds, QStringLiteral("op%1").arg(i + 1));
+}
+
+void TFmAbillEd::FillLists()
+{
     plat::ClientDataSet rows;
     QList<QPair<QString, QString>> emps;
     if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
@@ -288,7 +308,6 @@ void TFmAbillEd::bindFields()
         c->addItem(QString(), QString());
         for (const auto &e : std::as_const(emps))
             c->addItem(e.second, e.first);
-        c->link()->refresh();
     }
 }
 

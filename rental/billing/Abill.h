@@ -10,7 +10,7 @@ class QTreeWidget;
 namespace plat {
 class DataGrid;
 class DbComboBox;
-class DbDateEdit;
+class DbDateTimeEdit;
 class DbEdit;
 class DbNumberEdit;
 }
@@ -22,6 +22,7 @@ public:
     explicit TFmAbill(QWidget *parent = nullptr);
 
     QTreeWidget *tvCustomer = nullptr;
+    QLabel *LabCustomer = nullptr; // the chosen node's text, under the tree
     plat::DataGrid *DbgAbill = nullptr;
     plat::Action *ActFittings = nullptr; // "&T砼泵管件"
 
@@ -54,7 +55,7 @@ public:
     QToolButton *BtnContract = nullptr;
     plat::DbEdit *EdCustname = nullptr;
     plat::DbEdit *EdCustno = nullptr;
-    plat::DbDateEdit *EdFdate = nullptr;
+    plat::DbDateTimeEdit *EdFdate = nullptr; // date and time of day
     plat::DbComboBox *CbEmpid = nullptr;
     plat::DbComboBox *CbOp[5] = {};
     plat::DbEdit *EdCarno = nullptr;
@@ -75,6 +76,9 @@ public:
     plat::DbNumberEdit *EdAmount = nullptr;
     plat::DbNumberEdit *EdInAmt = nullptr;
     plat::DbNumberEdit *EdOvAmt = nullptr;
+    plat::DbEdit *EdPayee = nullptr;
+    plat::DbDateTimeEdit *EdCreatetime = nullptr;
+    plat::DbEdit *EdCreater = nullptr;
     plat::DbEdit *EdLinkman = nullptr;
     plat::DbEdit *EdLinktel = nullptr;
     plat::DbEdit *EdRemark = nullptr;
@@ -84,6 +88,10 @@ public:
     void DisplayInfo() override;
     void BtnContractClick();
     void BtnCarClick();
+
+protected:
+    // The salesman and operator lists.
+    void FillLists() override;
 };
 
 // Field rule of a reservation data set: the amount follows prices, fees and volume.
