@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 #include <QTreeWidget>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 

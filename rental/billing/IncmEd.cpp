@@ -22,7 +22,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 
