@@ -89,6 +89,17 @@ protected:
             return int(plat::mrOk);
         });
     }
+    // Types a collection of `amount` under the pumping income category into the open
+    // collection window and saves it.
+    void saveCollection(TFmIncmEd *ed, double amount)
+    {
+        if (!ed->editing())
+            ed->NewEntry();
+        ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(amount));
+        ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
+        dialogs.expectMessage(QStringLiteral("成功"));
+        EXPECT_TRUE(ed->SaveEntry());
+    }
     // The bill's money columns on the server.
     QString money(const QString &abno)
     {
@@ -339,10 +350,7 @@ TEST_F(BillingWindows, CollectionFromAFilteredListIsForTheChosenBillAndItsCustom
         EXPECT_EQ(ed->AdsEntry->fieldByName(QStringLiteral("pabno")).asString().isEmpty(), false);
         EXPECT_DOUBLE_EQ(ed->defaultAmount(), 500) << "the chosen bill's open amount";
         EXPECT_TRUE(ed->LabCustomer->text().endsWith(QStringLiteral("窗口客户") + tag));
-        ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(100.0));
-        ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
-        dialogs.expectMessage(QStringLiteral("成功"));
-        EXPECT_TRUE(ed->SaveEntry());
+        saveCollection(ed, 100.0);
         ed->BtnExit->click();
         return ed->modalResult();
     });
@@ -363,14 +371,8 @@ TEST_F(BillingWindows, CollectionAmountsKeepTheirCent)
         auto *ed = qobject_cast<TFmIncmEd *>(dlg);
         if (!ed)
             return int(plat::mrCancel);
-        for (double amount : {0.29, 4.35}) { // neither is exact in binary
-            if (!ed->editing())
-                ed->NewEntry();
-            ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(amount));
-            ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
-            dialogs.expectMessage(QStringLiteral("成功"));
-            EXPECT_TRUE(ed->SaveEntry());
-        }
+        for (double amount : {0.29, 4.35}) // neither is exact in binary
+            saveCollection(ed, amount);
         ed->BtnExit->click();
         return ed->modalResult();
     });
@@ -393,10 +395,7 @@ TEST_F(BillingWindows, PrepaymentFromTheCustomerWindowAndNoneForWalkIns)
         EXPECT_TRUE(ed->AdsEntry->fieldByName(QStringLiteral("pabno")).asString().isEmpty());
         EXPECT_EQ(ed->AdsEntry->fieldByName(QStringLiteral("CustNo")).asString(), tag);
         EXPECT_DOUBLE_EQ(ed->defaultAmount(), 0);
-        ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(1000.0));
-        ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
-        dialogs.expectMessage(QStringLiteral("成功"));
-        EXPECT_TRUE(ed->SaveEntry());
+        saveCollection(ed, 1000.0);
         ed->BtnExit->click();
         return ed->modalResult();
     });
