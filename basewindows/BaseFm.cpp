@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "Colors.h"
 #include "DataPacket.h"
+#include "DbEditors.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
 #include "interfaces/card/CardMgr.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 
@@ -148,6 +150,11 @@ void TBaseFm::onCreate()
 
 void TBaseFm::onShow()
 {
+    FillLists();
+    // The lists' editors show their field again, now that the items are there.
+    for (plat::FieldLink *link : findChildren<plat::FieldLink *>())
+        if (link->dataSet() && qobject_cast<QComboBox *>(link->parent()))
+            link->refresh();
     if (FMainForm) {
         FMainForm->SaveControlCaptions(this);
         FMainForm->LoadControlCaptions(this);

@@ -185,11 +185,18 @@ protected:
     // working only while the window is active.
     plat::Action *addWindowAction(const QString &text, const QString &hint, std::function<void()> handler);
     void onCreate() override;
+    // Fills the pick lists (FillLists), then the rest of the show.
     void onShow() override;
     void onActivate() override;
     void onModuleId(int moduleId) override;
     void onThemeChanged() override;
     void onDestroy() override;
+
+    // Fills the window's pick lists (employees, categories, ...) from the server. The base
+    // runs it on every show, once the window is bound to the shell (a list read before that
+    // comes back empty), and then shows every bound list its field's value again. A window
+    // fills its lists here and nowhere else.
+    virtual void FillLists() {}
 
     // Message boxes of the common functions (no box when there is none).
     int MsginfoBox(const QString &Text);

@@ -4,6 +4,7 @@
 #include "GridFindDialog.h"
 #include "IniFile.h"
 
+#include <QBrush>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -343,6 +344,9 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
         t.replace(QLatin1Char('|'), QLatin1Char('\n'));
         return t;
     }
+    if (o == Qt::Horizontal && role == Qt::BackgroundRole && section >= 0 && section < m_columns.size()
+        && m_columns[section].titleColor.isValid())
+        return QBrush(m_columns[section].titleColor);
     if (o == Qt::Vertical && role == Qt::DisplayRole)
         return QVariant();
     return QAbstractTableModel::headerData(section, o, role);
@@ -630,6 +634,14 @@ void DataGrid::setColumnTitle(int c, const QString &title)
     if (c < 0 || c >= columnCount())
         return;
     m_model->columnsRef()[c].title = title;
+    m_model->columnsChanged();
+}
+
+void DataGrid::setColumnTitleColor(int c, const QColor &color)
+{
+    if (c < 0 || c >= columnCount())
+        return;
+    m_model->columnsRef()[c].titleColor = color;
     m_model->columnsChanged();
 }
 

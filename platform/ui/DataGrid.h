@@ -66,6 +66,7 @@ struct GridColumn {
     FooterFormula footerFormula; // text of a Computed footer
     QList<FooterCell> lowerFooters; // footer rows 2, 3, ... (index 0 is row 2)
     QColor footerColor;     // text colour of the first footer row; invalid: the default
+    QColor titleColor;      // background of the column's title; invalid: the grid's
     QStringList pickList;   // in-place editing offers these texts in a combo box
     bool readOnly = false;
     CellButtonHandler button; // a "…" button in the current cell when set
@@ -162,6 +163,8 @@ public:
     void setColumnVisible(int column, bool visible);
     bool isColumnVisible(int c) const { return column(c).visible; }
     void setColumnTitle(int column, const QString &title);
+    // One column's title drawn on this background (an invalid colour: the grid's).
+    void setColumnTitleColor(int column, const QColor &color);
     void setColumnPickList(int column, const QStringList &items);
     void setColumnReadOnly(int column, bool readOnly);
     // QTableView::setColumnWidth / columnWidth keep the column record in step.

@@ -39,11 +39,18 @@ TFmAbill::TFmAbill(QWidget *parent)
     tvCustomer = new QTreeWidget(this);
     tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
     tvCustomer->setHeaderHidden(true);
+    LabCustomer = new QLabel(this);
+    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
+    auto *left = new QWidget(this);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->addWidget(tvCustomer, 1);
+    leftLayout->addWidget(LabCustomer);
     DbgAbill = new plat::DataGrid(this);
     DbgAbill->setObjectName(QStringLiteral("DbgAbill"));
     DbgAbill->setReadOnly(true);
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(tvCustomer);
+    split->addWidget(left);
     split->addWidget(DbgAbill);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
@@ -112,6 +119,7 @@ void TFmAbill::FillCustomerTree()
 void TFmAbill::tvCustomerClick()
 {
     QTreeWidgetItem *it = tvCustomer->currentItem();
+    LabCustomer->setText(it ? it->text(0) : QString());
     m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
     m_custName = it ? it->data(0, CustNameRole).toString() : QString();
     if (m_custNo.isEmpty())

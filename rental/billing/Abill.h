@@ -4,6 +4,7 @@
 
 #include "BillBaseFm.h"
 
+class QLabel;
 class QTreeWidget;
 namespace plat {
 class DataGrid;
@@ -16,6 +17,7 @@ public:
     explicit TFmAbill(QWidget *parent = nullptr);
 
     QTreeWidget *tvCustomer = nullptr;
+    QLabel *LabCustomer = nullptr; // the chosen node's text, under the tree
     plat::DataGrid *DbgAbill = nullptr;
     plat::Action *ActFittings = nullptr; // "&T砼泵管件"
 

@@ -57,7 +57,7 @@ TFmAbillEd::TFmAbillEd(QWidget *parent)
     g.place(QStringLiteral("客户名称"), EdCustname);
     EdCustno = g.make<plat::DbEdit>("EdCustno", true);
     g.place(QStringLiteral("客户编号"), EdCustno);
-    EdFdate = g.make<plat::DbDateEdit>("EdFdate");
+    EdFdate = g.make<plat::DbDateTimeEdit>("EdFdate"); // a truck is booked for an hour
     g.place(QStringLiteral("日期"), EdFdate);
     CbEmpid = g.make<plat::DbComboBox>("CbEmpid");
     g.place(QStringLiteral("业务员"), CbEmpid);
@@ -100,6 +100,12 @@ TFmAbillEd::TFmAbillEd(QWidget *parent)
     g.place(QStringLiteral("已收金额"), EdInAmt);
     EdOvAmt = g.make<plat::DbNumberEdit>("EdOvAmt", true);
     g.place(QStringLiteral("应收金额"), EdOvAmt);
+    EdPayee = g.make<plat::DbEdit>("EdPayee", true);
+    g.place(QStringLiteral("收款人"), EdPayee);
+    EdCreatetime = g.make<plat::DbDateTimeEdit>("EdCreatetime", true);
+    g.place(QStringLiteral("建档日期"), EdCreatetime);
+    EdCreater = g.make<plat::DbEdit>("EdCreater", true);
+    g.place(QStringLiteral("建档人"), EdCreater);
     EdLinkman = g.make<plat::DbEdit>("EdLinkman");
     g.place(QStringLiteral("联系人"), EdLinkman);
     EdLinktel = g.make<plat::DbEdit>("EdLinktel");
@@ -122,13 +128,19 @@ void TFmAbillEd::bindFields()
         {EdPumps, "pumps"}, {EdPrjName, "prjName"}, {EdPrjAddr, "prjAddr"}, {EdPoint, "point"}, {EdOCompay, "oCompay"},
         {EdPrfl, "prfl"}, {EdPrtb, "prtb"}, {EdVisaNo, "visaNo"}, {EdBsfl, "bsfl"}, {EdYfamt, "yfamt"},
         {EdSgamt, "sgamt"}, {EdGlamt, "glamt"}, {EdOtamt, "otamt"}, {EdAmount, "amount"}, {EdInAmt, "inAmt"},
-        {EdOvAmt, "ovAmt"}, {EdLinkman, "linkman"}, {EdLinktel, "linktel"}, {EdRemark, "remark"}};
+        {EdOvAmt, "ovAmt"}, {EdPayee, "payee"}, {EdCreater, "creater"}, {EdLinkman, "linkman"},
+        {EdLinktel, "linktel"}, {EdRemark, "remark"}};
     for (const auto &e : edits)
         e.first->setDataField(ds, QLatin1String(e.second));
     EdFdate->setDataField(ds, QStringLiteral("Fdate"));
+    EdCreatetime->setDataField(ds, QStringLiteral("createtime"));
     CbEmpid->setDataField(ds, QStringLiteral("Empid"));
     for (int i = 0; i < 5; ++i)
         CbOp[i]->setDataField(ds, QStringLiteral("op%1").arg(i + 1));
+}
+
+void TFmAbillEd::FillLists()
+{
     plat::ClientDataSet rows;
     QList<QPair<QString, QString>> emps;
     if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
@@ -140,7 +152,6 @@ void TFmAbillEd::bindFields()
         c->addItem(QString(), QString());
         for (const auto &e : std::as_const(emps))
             c->addItem(e.second, e.first);
-        c->link()->refresh();
     }
 }
 

@@ -8,7 +8,7 @@ class QLabel;
 class QToolButton;
 namespace plat {
 class DbComboBox;
-class DbDateEdit;
+class DbDateTimeEdit;
 class DbEdit;
 class DbNumberEdit;
 }
@@ -24,7 +24,7 @@ public:
     QToolButton *BtnContract = nullptr;
     plat::DbEdit *EdCustname = nullptr;
     plat::DbEdit *EdCustno = nullptr;
-    plat::DbDateEdit *EdFdate = nullptr;
+    plat::DbDateTimeEdit *EdFdate = nullptr; // date and time of day
     plat::DbComboBox *CbEmpid = nullptr;
     plat::DbComboBox *CbOp[5] = {};
     plat::DbEdit *EdCarno = nullptr;
@@ -45,6 +45,9 @@ public:
     plat::DbNumberEdit *EdAmount = nullptr;
     plat::DbNumberEdit *EdInAmt = nullptr;
     plat::DbNumberEdit *EdOvAmt = nullptr;
+    plat::DbEdit *EdPayee = nullptr;
+    plat::DbDateTimeEdit *EdCreatetime = nullptr;
+    plat::DbEdit *EdCreater = nullptr;
     plat::DbEdit *EdLinkman = nullptr;
     plat::DbEdit *EdLinktel = nullptr;
     plat::DbEdit *EdRemark = nullptr;
@@ -54,6 +57,10 @@ public:
     void DisplayInfo() override;
     void BtnContractClick();
     void BtnCarClick();
+
+protected:
+    // The salesman and operator lists.
+    void FillLists() override;
 };
 
 // Field rule of a reservation data set: the amount follows prices, fees and volume.

@@ -237,7 +237,7 @@ void TFmAbillEdEx::bindFields()
         CbOp[i]->setDataField(ds, QStringLiteral("op%1").arg(i + 1));
 }
 
-void TFmAbillEdEx::fillLists()
+void TFmAbillEdEx::FillLists()
 {
     plat::ClientDataSet rows;
     QList<QPair<QString, QString>> emps;
@@ -261,9 +261,6 @@ void TFmAbillEdEx::fillLists()
     };
     fill(CbCustname, QStringLiteral("select distinct(custname) from abill where ctype=1 order by custname "), "custname");
     fill(CbPoint, QStringLiteral("select distinct(point) from abill order by point "), "point");
-    if (dataSet())
-        for (plat::FieldLink *l : {CbEmpid->link(), CbCustname->link(), CbPoint->link()})
-            l->refresh();
 }
 
 void TFmAbillEdEx::DisplayInfo()
@@ -301,6 +298,13 @@ bool TFmAbillEdEx::DoSave(QString &Err)
         ds->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(1));
     }
     return TFmBillBaseEd::DoSave(Err);
+}
+
+void TFmAbillEdEx::ActSaveAndInsertExecute()
+{
+    if (readOnlyView)
+        return;
+    TFmBillBaseEd::ActSaveAndInsertExecute();
 }
 
 void TFmAbillEdEx::BtnContractClick()
@@ -369,13 +373,11 @@ TFmAbillEdEx *editor()
 bool doAbillEdit(plat::ClientDataSet *DataSet)
 {
     TFmAbillEdEx *ed = editor();
-    ed->initialize();
     ed->readOnlyView = false;
     ed->FTableName = QStringLiteral("abill");
     ed->FKeyField = QStringLiteral("abno");
     ed->setDataSet(DataSet);
     ed->bindFields();
-    ed->fillLists();
     ed->PanelInput->setEnabled(true);
     ed->ActSaveAndInsert->setVisible(true);
     return ed->showModal() == plat::mrOk;
@@ -393,7 +395,6 @@ bool doAbillEdit2(const QString &abno)
     ed->FKeyField = QStringLiteral("abno");
     ed->setDataSet(own);
     ed->bindFields();
-    ed->fillLists();
     ed->ActSaveAndInsert->setVisible(false);
     ed->PanelInput->setEnabled(false);
     return ed->showModal() == plat::mrOk;

@@ -72,15 +72,20 @@ public:
     plat::DbComboBox *CbOp[5] = {};
     QRadioButton *RbState[3] = {}; // 预约, 已确认, 未确认
 
-    // Binds the editors to the data set and fills the lists.
+    // Binds the editors to the data set.
     void bindFields();
-    void fillLists();
     void DisplayInfo() override;
     bool DoSave(QString &Err) override;
+    // Nothing to save and no new bill in the read-only view.
+    void ActSaveAndInsertExecute() override;
     void BtnContractClick();
     void BtnCarClick();
 
     bool readOnlyView = false;
+
+protected:
+    // The salesman and operator lists, the walk-in names and the pouring locations.
+    void FillLists() override;
 };
 
 // Edits the list's current bill modally; true when it closed with OK.

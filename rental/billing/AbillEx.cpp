@@ -5,6 +5,7 @@
 #include "AbillQ.h"
 #include "BillRules.h"
 #include "IncmEd.h"
+#include "shared/GridColumns.h"
 
 #include "SqlText.h"
 
@@ -32,13 +33,6 @@ const QString kRootText = QStringLiteral("所有客户");
 constexpr int CustNoRole = Qt::UserRole + 1;
 constexpr int CustNameRole = Qt::UserRole + 2;
 
-// The grid's columns in their order; the rest of the bill's columns follow.
-const char *const kColumns[] = {"abno", "pBillno", "custname", "Fdate", "Empid", "carno", "pumps", "prjName",
-                                "prjAddr", "point", "prfl", "prtb", "yfamt", "sgamt", "glamt", "amount", "inAmt",
-                                "ovAmt", "visaNo", "oCompay", "op1", "op2", "op3", "op4", "op5", "payee", "remark",
-                                "linkman", "linktel", "createtime", "creater", "bsfl", "bstb", "inTime", "outime",
-                                "bstbtim", "otamt", "custno"};
-
 } // namespace
 
 // The calculated status column "statdesc" of a bill list.
@@ -52,30 +46,19 @@ void addStateField(plat::ClientDataSet *ds)
     ds->addCalculatedField(def, [](const plat::RowValues &row) { return plat::Variant(stateText(int(row.asInteger(QStringLiteral("istat"))))); });
 }
 
-// The grid columns of a bill list: the order above, sum footers on the money and the volume.
+// The grid columns of a bill list in their order, sum footers on the money and the volume.
 void setupBillGrid(plat::DataGrid *grid)
 {
     plat::ClientDataSet *ds = grid->dataSet();
     if (!ds || !ds->isActive())
         return;
-    QList<plat::GridColumn> cols;
-    QStringList seen;
-    auto add = [&](const QString &name) {
-        const plat::Field *f = ds->findField(name);
-        if (!f || seen.contains(name, Qt::CaseInsensitive))
-            return;
-        plat::GridColumn c;
-        c.fieldName = f->name();
-        c.title = f->displayLabel().isEmpty() ? f->name() : f->displayLabel();
-        c.width = grid->defaultColumnWidth(*f);
-        seen << name;
-        cols << c;
-    };
-    for (const char *n : kColumns)
-        add(QLatin1String(n));
-    for (int i = 0; i < ds->fieldCount(); ++i)
-        add(ds->field(i).name());
-    grid->setColumns(cols);
+    arnolt::orderColumns(grid,
+                         {{"abno"}, {"pBillno"}, {"custname"}, {"Fdate"}, {"Empid"}, {"carno"}, {"pumps"}, {"prjName"},
+                          {"prjAddr"}, {"point"}, {"prfl"}, {"prtb"}, {"yfamt"}, {"sgamt"}, {"glamt"}, {"amount"}, {"inAmt"},
+                          {"ovAmt"}, {"visaNo"}, {"oCompay"}, {"op1"}, {"op2"}, {"op3"}, {"op4"}, {"op5"}, {"payee"},
+                          {"remark"}, {"linkman"}, {"linktel"}, {"createtime"}, {"creater"}, {"bsfl"}, {"bstb"},
+                          {"inTime"}, {"outime"}, {"bstbtim"}, {"otamt"}, {"custno"}},
+                         arnolt::OtherFields::Follow);
     auto footer = [&](const char *field, plat::FooterKind kind, const QString &text = QString()) {
         const int c = grid->columnOfField(QLatin1String(field));
         if (c >= 0)
@@ -394,13 +377,22 @@ void TFmAbillEx::ActCollectExecute()
             return;
         ActConfirmExecute();
     }
-    if (AdsMain->fieldByName(QStringLiteral("ovAmt")).asFloat() == 0) {
+    // The collection is for the chosen bill as the server has it now, not for the list's
+    // current row: the reload after a confirmation drops the bill from a filtered list.
+    plat::ClientDataSet bill;
+    FetchData(&bill, QStringLiteral("select pBillno,custno,custname,ovAmt from abill where abno=%1").arg(QuotedStr(abno)));
+    if (!bill.isActive() || bill.isEmpty()) {
+        MsgErrBox(QStringLiteral("泵送单[%1]已不存在,不能收款.").arg(abno));
+        reload();
+        return;
+    }
+    if (bill.fieldByName(QStringLiteral("ovAmt")).asFloat() == 0) {
         MsgErrBox(QStringLiteral("当前泵单已付款,无需付款."));
         return;
     }
-    const bool saved = DoIncmEdit(abno, AdsMain->fieldByName(QStringLiteral("pBillno")).asString(),
-                                  AdsMain->fieldByName(QStringLiteral("custno")).asString(),
-                                  AdsMain->fieldByName(QStringLiteral("custname")).asString());
+    const bool saved = DoIncmEdit(abno, bill.fieldByName(QStringLiteral("pBillno")).asString(),
+                                  bill.fieldByName(QStringLiteral("custno")).asString(),
+                                  bill.fieldByName(QStringLiteral("custname")).asString());
     Q_UNUSED(saved);
     // Re-read whatever the collection window did: a saved entry changes the open amounts.
     reload(abno);

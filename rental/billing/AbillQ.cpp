@@ -1,4 +1,5 @@
 #include "AbillQ.h"
+#include "shared/PumpTypeList.h"
 
 #include "Abort.h"
 
@@ -61,7 +62,6 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     CbPumps = new QComboBox(this);
     CbPumps->setObjectName(QStringLiteral("CbPumps"));
     CbPumps->setEditable(true);
-    CbPumps->addItems({QString(), QStringLiteral("37M"), QStringLiteral("48M"), QStringLiteral("车载泵")});
     grid->addWidget(new QLabel(QStringLiteral("泵式"), this), row, 0);
     grid->addWidget(CbPumps, row++, 1);
     EdSalesman = line(QStringLiteral("业务员"), "EdSalesman", &BtnSalesman, "BtnSalesman");
@@ -125,6 +125,11 @@ void TFmABillQ::ActQueryExExecute()
 {
     fragment = arnolt::billQueryFragment(conditions());
     setModalResult(plat::mrOk);
+}
+
+void TFmABillQ::FillLists()
+{
+    arnolt::fillPumpTypeList(*this, CbPumps);
 }
 
 bool TFmABillQ::onKeyDown(QKeyEvent *event)

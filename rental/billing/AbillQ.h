@@ -46,6 +46,7 @@ public:
 
 protected:
     bool onKeyDown(QKeyEvent *event) override;
+    void FillLists() override; // the pump types of the company's trucks
 };
 
 // Shows the finder; true and the fragment when the user ran the query.

@@ -1,4 +1,5 @@
 #include "Incm.h"
+#include "shared/PumpTypeList.h"
 
 #include "AbillEdEx.h"
 #include "IncmEd.h"
@@ -97,6 +98,7 @@ TFmIncm::TFmIncm(QWidget *parent)
     grid->addLayout(kinds, 3, 1, 1, 3);
     BtnCollect = new QPushButton(QStringLiteral("收款"), PanelBDS);
     BtnCollect->setObjectName(QStringLiteral("BtnCollect"));
+    BtnCollect->setEnabled(false); // until the rights are known
     grid->addWidget(BtnCollect, 3, 5);
 
     DbgBills = new plat::DataGrid(this);
@@ -165,12 +167,13 @@ void TFmIncm::onShow()
     EdFrom->setDate(QDate(today.year(), today.month(), 1));
     EdTo->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
     ActQueryDataExecute();
-    CbPumps->clear();
-    CbPumps->addItem(QString());
-    plat::ClientDataSet types;
-    if (FetchData(&types, QStringLiteral("select distinct(ctname) from cartype order by ctname")))
-        for (types.first(); !types.eof(); types.next())
-            CbPumps->addItem(types.field(0).asString());
+    arnolt::fillPumpTypeList(*this, CbPumps);
+}
+
+void TFmIncm::onModuleId(int moduleId)
+{
+    TBaseQueryFrm::onModuleId(moduleId);
+    BtnCollect->setEnabled(mayCollect(*this));
 }
 
 void TFmIncm::ActQueryDataExecute()
@@ -184,18 +187,16 @@ void TFmIncm::ActQueryDataExecute()
         cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
     DbgBills->setDataSet(AdsQueryData);
     setupBillGrid(DbgBills);
-    const int open = DbgBills->columnOfField(QStringLiteral("ovAmt"));
-    if (open >= 0)
-        DbgBills->setColumnTitle(open, DbgBills->column(open).title);
     setDbgrid({DbgBills}, {QStringLiteral("明细")});
     LoadFieldLayout(QString());
+    DbgBills->setColumnTitleColor(DbgBills->columnOfField(QStringLiteral("ovAmt")), QColor(Qt::yellow));
     if (!keep.isEmpty())
         AdsQueryData->locate(QStringLiteral("abno"), plat::Variant(keep));
 }
 
 void TFmIncm::CollectClick()
 {
-    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty())
+    if (!BtnCollect->isEnabled() || !AdsQueryData->isActive() || AdsQueryData->isEmpty())
         return;
     DoIncmEdit(AdsQueryData->fieldByName(QStringLiteral("abno")).asString(),
                AdsQueryData->fieldByName(QStringLiteral("pBillno")).asString(),

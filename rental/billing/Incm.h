@@ -1,5 +1,6 @@
 // TFmIncm ("合同收款"): confirmed bills with filters; "收款" or a double click opens the
-// collection window for the chosen bill, and the list is read again afterwards.
+// collection window for the chosen bill, and the list is read again afterwards. Both need
+// the right every collection needs (mayCollect).
 #pragma once
 
 #include "BaseQuery.h"
@@ -48,6 +49,7 @@ public:
 
 protected:
     void onShow() override;
+    void onModuleId(int moduleId) override;
     bool onKeyDown(QKeyEvent *event) override;
 
 private:

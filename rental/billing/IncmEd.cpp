@@ -3,6 +3,7 @@
 
 #include "AbillEdEx.h"
 #include "BillRules.h"
+#include "shared/GridColumns.h"
 
 #include "SqlText.h"
 
@@ -173,6 +174,11 @@ void TFmIncmEd::readCollections()
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsIncome}, Logon() ? quint32(Logon()->Language) : 0);
     DbgIncome->setDataSet(AdsIncome);
+    arnolt::orderColumns(DbgIncome,
+                         {{"Fdate", QStringLiteral("日期")}, {"Amt", QStringLiteral("金额")}, {"itemno", QStringLiteral("类别码")},
+                          {"TypeName", QStringLiteral("收款类别")}, {"Payee", QStringLiteral("收款人")},
+                          {"remark", QStringLiteral("备注")}, {"creater", QStringLiteral("录单")}},
+                         arnolt::OtherFields::Hidden);
     if (!m_gridsSet) {
         m_gridsSet = true;
         setDbgrid({DbgIncome, DbgLedger}, {QStringLiteral("收款明细"), QStringLiteral("工程明细")});
@@ -191,6 +197,13 @@ void TFmIncmEd::readLedger()
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("AbillInfo")}, {AdsLedger}, Logon() ? quint32(Logon()->Language) : 0);
     DbgLedger->setDataSet(AdsLedger);
+    arnolt::orderColumns(DbgLedger,
+                         {{"Fdate", QStringLiteral("日期")}, {"abno", QStringLiteral("编号")}, {"pabno", QStringLiteral("泵送单号")},
+                          {"custno", QStringLiteral("客户编号")}, {"pBillno", QStringLiteral("合同号")},
+                          {"custname", QStringLiteral("客户名称")}, {"Amt", QStringLiteral("工程款额")},
+                          {"remark", QStringLiteral("备注")}, {"creater", QStringLiteral("录单")},
+                          {"createdatetime", QStringLiteral("录单日期")}},
+                         arnolt::OtherFields::Hidden);
     const int date = DbgLedger->columnOfField(QStringLiteral("Fdate"));
     const int amt = DbgLedger->columnOfField(QStringLiteral("Amt"));
     if (date >= 0)
@@ -305,6 +318,11 @@ void TFmIncmEd::LedgerDblClick()
 namespace {
 QPointer<TFmIncmEd> g_incmEd;
 } // namespace
+
+bool mayCollect(TBaseFm &window)
+{
+    return window.CheckUserPriv(4, collectionRightModule());
+}
 
 bool DoIncmEdit(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)
 {

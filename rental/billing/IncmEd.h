@@ -77,3 +77,12 @@ private:
 // Opens the collection window for bill abno (empty: a prepayment of the customer); true when it
 // was left with "退出(ESC)" or Esc after a save.
 bool DoIncmEdit(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname);
+
+// Taking money from a customer (收款 in 泵送确认 and 合同收款, the prepayment of 客户管理)
+// needs one right: the edit right ("修改") of 泵送确认.
+inline const QString &collectionRightModule()
+{
+    static const QString name = QStringLiteral("TFmAbillEx");
+    return name;
+}
+bool mayCollect(TBaseFm &window);

@@ -2,6 +2,7 @@
 
 #include "CustomerEd.h"
 #include "CustomerRules.h"
+#include "billing/IncmEd.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolBar>
 
 namespace {
 // The way of settling as a word, beside the stored number.
@@ -62,6 +64,13 @@ TFmCustomer::TFmCustomer(QWidget *parent)
     BodyLayout->addWidget(DbgCustomer, 1);
 
     ActSearch->FModuleFile = QStringLiteral("Arnolt.bpl;TFmCustomerQ");
+    ActCollect = addWindowAction(QStringLiteral("&I.收款"), QStringLiteral("收取客户的预付款"), [this] {
+        if (ActCollect->isEnabled())
+            ActCollectExecute();
+    });
+    ActCollect->setObjectName(QStringLiteral("ActCollect"));
+    ActCollect->setEnabled(false); // until the rights are known
+    ToolBar1->insertAction(ActExit, ActCollect);
 
     connect(RgPayWay, &QButtonGroup::idClicked, this, [this] { plat::guarded([this] { RgPayWayClick(); }); });
     connect(RgCustType, &QButtonGroup::idClicked, this, [this] { plat::guarded([this] { RgCustTypeClick(); }); });
@@ -85,6 +94,12 @@ void TFmCustomer::onShow()
     FTableName = QStringLiteral("customer");
     FKeyField = QStringLiteral("custno");
     loadCaptions();
+}
+
+void TFmCustomer::onModuleId(int moduleId)
+{
+    TFmBillBaseFmEx::onModuleId(moduleId);
+    ActCollect->setEnabled(mayCollect(*this));
 }
 
 void TFmCustomer::setUpGrid()
@@ -128,6 +143,21 @@ void TFmCustomer::RgCustTypeClick()
 void TFmCustomer::EdQuickChange()
 {
     arnolt::locateCustomerQuick(AdsMain, EdQuick->text());
+}
+
+void TFmCustomer::ActCollectExecute()
+{
+    if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    const QString custNo = AdsMain->fieldByName(QStringLiteral("custno")).asString();
+    if (custNo.trimmed() == arnolt::WalkInCustomer) {
+        MsginfoBox(QStringLiteral("临时客户因不具备预付款功能,所以请临时客户收款请在财务管理->合同收款界面处理."));
+        return;
+    }
+    if (!DoIncmEdit(QString(), QString(), custNo, AdsMain->fieldByName(QStringLiteral("custname")).asString()))
+        return;
+    ActRefreshExecute();
+    AdsMain->locate(QStringLiteral("custno"), plat::Variant(custNo));
 }
 
 void TFmCustomer::AdsMainNewRecord()

@@ -57,15 +57,13 @@ TFmIncmExpEd::TFmIncmExpEd(QWidget *parent)
     EdItemNo->setButtonHandler([this](plat::ClientDataSet &row) { pickCategory(row); });
 }
 
-void TFmIncmExpEd::fillEmployees()
+void TFmIncmExpEd::FillLists()
 {
-    if (m_employeesRead)
-        return;
     plat::ClientDataSet staff;
     if (!FetchData(&staff, QStringLiteral("select Empno,Empcname from employees where rylb='在职'")))
         return;
-    m_employeesRead = true;
     for (plat::DbComboBox *cb : {CbPayee, CbDrawer}) {
+        const QSignalBlocker block(cb);
         cb->clear();
         cb->addItem(QString(), QString());
         for (staff.first(); !staff.eof(); staff.next())
@@ -75,7 +73,6 @@ void TFmIncmExpEd::fillEmployees()
 
 void TFmIncmExpEd::bindFields()
 {
-    fillEmployees();
     plat::ClientDataSet *ds = dataSet();
     const std::pair<plat::FieldLink *, const char *> links[] = {
         {EdFdate->link(), "Fdate"},   {EdItemNo->link(), "itemno"}, {EdTypeName->link(), "TypeName"},

@@ -40,11 +40,12 @@ public:
     bool DoSave(QString &Err) override;
     void DisplayInfo() override;
 
+protected:
+    void FillLists() override;
+
 private:
-    void fillEmployees();
     // Sets TypeName and iFlag from the category the row names; false when there is none.
     bool resolveCategory(plat::ClientDataSet *ds);
-    bool m_employeesRead = false;
 };
 
 // Shows the register editor modally on the list's data set (one editor, created on first

@@ -1,4 +1,6 @@
 #include "QAbillIncm.h"
+#include "shared/PumpTypeList.h"
+#include "shared/GridColumns.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -181,12 +183,7 @@ void TFmQAbillIncm::onShow()
     readStatement();
     readDetail();
     readSummary();
-    CbPumps->clear();
-    CbPumps->addItem(QString());
-    plat::ClientDataSet types;
-    if (FetchData(&types, QStringLiteral("select distinct(ctname) from cartype order by ctname")))
-        for (types.first(); !types.eof(); types.next())
-            CbPumps->addItem(types.field(0).asString());
+    arnolt::fillPumpTypeList(*this, CbPumps);
 }
 
 void TFmQAbillIncm::setUpGrids()
@@ -200,7 +197,15 @@ void TFmQAbillIncm::setUpGrids()
 void TFmQAbillIncm::readStatement()
 {
     FetchData(AdsStatement, arnolt::accountStatementSql(conditions()));
+    captionStatement(AdsStatement);
     followSummary();
+}
+
+void TFmQAbillIncm::captionStatement(plat::ClientDataSet *set)
+{
+    // The printed statement shows the captions, not the column names.
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({arnolt::accountStatementCaptions()}, {set}, quint32(Logon() ? Logon()->Language : 2052));
 }
 
 void TFmQAbillIncm::followSummary()
@@ -212,6 +217,7 @@ void TFmQAbillIncm::followSummary()
     if (!AdsStatement->isActive())
         return;
     AdsStatementCust->loadPacket(AdsStatement->data());
+    captionStatement(AdsStatementCust);
     AdsStatementCust->setFilter(QStringLiteral("custno=") + plat::filterQuoted(custNo));
     AdsStatementCust->setFiltered(true);
 }
@@ -221,13 +227,18 @@ void TFmQAbillIncm::readDetail()
     FetchData(AdsQueryData, arnolt::receivableDetailSql(conditions()));
     m_detailRead = true;
     setUpGrids();
+    if (ICommonFunction *cf = CommonFunction())
+        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsQueryData}, quint32(Logon() ? Logon()->Language : 2052));
+    arnolt::orderColumns(DbgDetail,
+                         {{"abno"}, {"pBillno"}, {"custname"}, {"Fdate"}, {"Empid"}, {"carno"}, {"pumps"}, {"prjName"},
+                          {"prjAddr"}, {"point"}, {"prfl"}, {"prtb"}, {"bsfl"}, {"bstb"}, {"yfamt"}, {"sgamt"}, {"glamt"},
+                          {"amount"}, {"inAmt"}, {"ovAmt"}, {"visaNo"}, {"inTime"}, {"outime"}},
+                         arnolt::OtherFields::Follow);
     CalcTotalAmt(DbgDetail,
                  {QStringLiteral("Fdate"), QStringLiteral("bsfl"), QStringLiteral("bstb"), QStringLiteral("yfamt"),
                   QStringLiteral("sgamt"), QStringLiteral("glamt"), QStringLiteral("amount"), QStringLiteral("inAmt"),
                   QStringLiteral("ovAmt")},
                  {FooterStaticText, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsQueryData}, quint32(Logon() ? Logon()->Language : 2052));
     LoadFieldLayout(QString());
 }
 

@@ -50,6 +50,7 @@ public:
 
     arnolt::ReceivableConditions conditions() const;
     void readStatement();
+    void captionStatement(plat::ClientDataSet *set);
     void readDetail();
     void readSummary();
     // The statement of the current summary row's customer.

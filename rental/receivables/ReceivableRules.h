@@ -30,5 +30,7 @@ QString receivableSummarySql(const ReceivableConditions &c);
 // One row per customer: custno, custname, gcAmt, fkAmt (before the period), curgcAmt,
 // curfkAmt (from the first day to the end of the last).
 QString accountStatementSql(const ReceivableConditions &c);
+// The caption table of the statement's columns (field captions, as for a real table).
+inline QString accountStatementCaptions() { return QStringLiteral("AbillStatement"); }
 
 } // namespace arnolt

@@ -4,6 +4,8 @@
 #include "Fixture.h"
 
 #include "Abort.h"
+#include "ClientDataSet.h"
+#include "DbEditors.h"
 
 #include <QDir>
 
@@ -17,7 +19,50 @@ public:
     void onNoitifyEx() override { ++notifiedEx; }
 };
 
+// An editor whose employee list comes from the server, bound before it is first shown (as
+// the editors' entry functions bind the list's row and then show the window).
+class TFmListProbe : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TFmListProbe(QWidget *parent = nullptr) : TBaseFm(parent), CbEmp(new plat::DbComboBox(this)) {}
+    plat::DbComboBox *CbEmp;
+    int fills = 0;
+
+protected:
+    void FillLists() override
+    {
+        ++fills;
+        plat::ClientDataSet staff;
+        CbEmp->clear();
+        if (FetchData(&staff, QStringLiteral("select Empno,Empcname from employees")))
+            for (staff.first(); !staff.eof(); staff.next())
+                CbEmp->addItem(staff.field(1).asString(), staff.field(0).asString());
+    }
+};
+
 using BaseFmTest = ShellTest;
+
+TEST_F(BaseFmTest, ListsAreFilledOnEveryShowOnceTheWindowIsBoundToTheShell)
+{
+    shell->getData = [](const QString &) {
+        return FakeMainForm::packetVariant(textPacket({QStringLiteral("Empno"), QStringLiteral("Empcname")},
+                                                      {{QStringLiteral("A001"), QStringLiteral("张三")},
+                                                       {QStringLiteral("A002"), QStringLiteral("李四")}}));
+    };
+    plat::ClientDataSet row;
+    row.loadPacket(textPacket({QStringLiteral("drawer")}, {{QStringLiteral("A002")}}));
+    auto *w = new TFmListProbe; // a new window, not yet initialised: its first opening
+    w->CbEmp->setDataField(&row, QStringLiteral("drawer"));
+    w->show();
+    EXPECT_EQ(w->fills, 1);
+    EXPECT_EQ(w->CbEmp->count(), 2) << "the list was read before the window knew its shell";
+    EXPECT_EQ(w->CbEmp->currentText(), QStringLiteral("李四")) << "the bound value is shown from the filled list";
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->fills, 2);
+    delete w;
+}
 
 TEST_F(BaseFmTest, RightsArriveWithTheModuleId)
 {

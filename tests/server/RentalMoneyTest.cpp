@@ -20,6 +20,17 @@ using zentortest::WireClient;
 
 namespace {
 
+// Counts the confirmed walk-in bills whose received amount is not what was collected against
+// them (up to the bill's amount): walk-in money stays with its bill.
+QString walkInBillsOffTheirCollections()
+{
+    const QString collected = QStringLiteral("(select isnull(sum(Amt),0) from ABincm r where r.custno='9999' and r.iFlag=1 "
+                                             "and r.Amt>0 and r.pabno=b.abno)");
+    return QStringLiteral("select count(*) from abill b where custno='9999' and istat=1 and "
+                          "inAmt<>(case when amount<%1 then amount else %1 end)")
+        .arg(collected);
+}
+
 qint64 cents(const plat::Variant &v)
 {
     return v.isEmptyOrNull() ? 0 : std::llround(v.toDouble() * 100.0);
@@ -77,6 +88,9 @@ protected:
                        .arg(q(tag + QStringLiteral("P1")), q(car)));
         c.runSqlEx(QStringLiteral("insert into tbPjaz(tbno,Fdate,CName,carno,FLS,iStat) values (%1,'2024-06-01 09:00',N'切割环',%2,0,0)")
                        .arg(q(tag + QStringLiteral("P2")), q(car)));
+        // And one fitted in the afternoon of the jobs' day (the jobs start at 08:00).
+        c.runSqlEx(QStringLiteral("insert into tbPjaz(tbno,Fdate,CName,carno,FLS,iStat) values (%1,'2024-05-10 17:00',N'S阀',%2,0,0)")
+                       .arg(q(tag + QStringLiteral("P3")), q(car)));
     }
 
     // An unconfirmed pumping bill of the fixture's customer on 2024-05-10: volume 30 and 4 hours
@@ -106,14 +120,16 @@ protected:
     }
     QString confirm(const QString &abno) { return exec(QStringLiteral("exec Proc_ABillConfirm %1,'admin'").arg(q(abno))); }
     QString reverse(const QString &abno) { return exec(QStringLiteral("exec Proc_ABillUnConfirm %1").arg(q(abno))); }
-    QString collect(const QString &abno, double amount, const QString &custno = QString(), const QString &remark = QString())
+    QString collect(const QString &abno, double amount, const QString &custno = QString(), const QString &remark = QString(),
+                    const QString &itemno = QStringLiteral("101"))
     {
-        const QString recno = QStringLiteral("%1-SK%2").arg(tag).arg(++receipts);
-        return exec(QStringLiteral("exec Proc_ABincmSave %1,%2,'',%3,N'客户','2024-05-20 10:00',%4,'admin','101',%5,'admin'")
-                        .arg(q(recno), q(abno), q(custno.isEmpty() ? cust : custno))
-                        .arg(amount, 0, 'f', 2)
-                        .arg(q(remark)));
+        lastRecno = QStringLiteral("%1-SK%2").arg(tag).arg(++receipts);
+        // The amount as the windows write it: two decimals of a double.
+        return exec(QStringLiteral("exec Proc_ABincmSave %1,%2,'',%3,N'客户','2024-05-20 10:00',%4,'admin',%5,%6,'admin'")
+                        .arg(q(lastRecno), q(abno), q(custno.isEmpty() ? cust : custno))
+                        .arg(QString::number(amount, 'f', 2), q(itemno), q(remark)));
     }
+    QString deleteEntry(const QString &recno) { return exec(QStringLiteral("exec Proc_ABincmDelete %1").arg(q(recno))); }
 
     qint64 billCents(const QString &abno, const char *field)
     {
@@ -160,15 +176,23 @@ protected:
                 EXPECT_EQ(in, 0);
             }
         }
-        if (cn != QLatin1String("'9999'"))
+        if (cn != QLatin1String("'9999'")) {
             EXPECT_EQ(open, std::max<qint64>(tol, 0));
+        } else {
+            // Walk-in money pools nothing: each confirmed walk-in bill holds what was collected
+            // against it, up to its amount.
+            EXPECT_EQ(count(walkInBillsOffTheirCollections()), 0);
+        }
+        // What the register rows paid is what the bills received.
+        EXPECT_EQ(sumOf(QStringLiteral("select isnull(sum(inAmt),0) from abill where custno=%1 and istat=1").arg(cn)),
+                  sumOf(QStringLiteral("select isnull(sum(x.Amt),0) from ABincmAlloc x join ABincm r on r.recno=x.recno where r.custno=%1").arg(cn)));
         // The truck carries exactly its confirmed jobs, the parts exactly the wear booked on them.
         const QString cr = q(car);
         EXPECT_EQ(sumOf(QStringLiteral("select BSFL from car where carno=%1").arg(cr)),
                   sumOf(QStringLiteral("select isnull(sum(bsfl),0) from abill where istat=1 and carno=%1").arg(cr)));
         EXPECT_EQ(sumOf(QStringLiteral("select BSTB from car where carno=%1").arg(cr)),
                   sumOf(QStringLiteral("select isnull(sum(bstb),0) from abill where istat=1 and carno=%1").arg(cr)));
-        for (int p = 1; p <= 2; ++p)
+        for (int p = 1; p <= 3; ++p)
             EXPECT_EQ(wear(p), sumOf(QStringLiteral("select isnull(sum(Fls),0) from ABillWear where tbno=%1")
                                          .arg(q(tag + QStringLiteral("P%1").arg(p)))));
     }
@@ -195,6 +219,7 @@ protected:
 
     WireClient c{zentor::TestServer::instance().host(), zentor::TestServer::instance().port()};
     QString tag, cust, car, contract;
+    QString lastRecno;
     int bills = 0, receipts = 0;
 };
 
@@ -227,6 +252,7 @@ TEST_F(RentalMoney, ConfirmationBooksTruckAndWearOnPartsFittedByTheJobsDay)
     EXPECT_EQ(sumOf(QStringLiteral("select BSTB from car where carno=%1").arg(q(car))), 50);
     EXPECT_EQ(wear(1), 3100); // fitted before the job: 30 + 2 * 0.5
     EXPECT_EQ(wear(2), 0);    // fitted after the job
+    EXPECT_EQ(wear(3), 3100); // fitted later on the job's own day
     const plat::DataPacket led = c.getData(QStringLiteral("select pabno,custno,pBillno,Amt,creater,Fdate from AbillInfo where pabno=%1").arg(q(a)));
     ASSERT_EQ(led.rowCount(), 1);
     EXPECT_EQ(cents(cell(led, 0, "Amt")), 50000);
@@ -365,13 +391,100 @@ TEST_F(RentalMoney, WalkInMoneyPaysOnlyTheChosenBill)
     ASSERT_EQ(confirm(w2), QString());
     EXPECT_EQ(collect(w1, 500, QStringLiteral("9999")), QStringLiteral("请在备注里面说明款项客户，用于识别."));
     EXPECT_EQ(collect(QString(), 50, QStringLiteral("9999"), QStringLiteral("张三")), QStringLiteral("临时客户不能预收款."));
+    // Every walk-in bill of the company, the demo's open ones included: only w1 may change.
+    const QString walkInBills = QStringLiteral("select abno,inAmt from abill where custno='9999' and abno<>%1 order by abno").arg(q(w1));
+    auto walkInRows = [&] {
+        QStringList out;
+        const plat::DataPacket p = c.getData(walkInBills);
+        for (int r = 0; r < p.rowCount(); ++r)
+            out << cell(p, r, "abno").toString() + QLatin1Char('=') + QString::number(cents(cell(p, r, "inAmt")));
+        return out;
+    };
+    const QStringList othersBefore = walkInRows();
+    ASSERT_GE(othersBefore.size(), 2) << "other open walk-in bills exist beside this test's";
     ASSERT_EQ(collect(w1, 500, QStringLiteral("9999"), QStringLiteral("张三")), QString());
     EXPECT_EQ(billCents(w1, "inAmt"), 40000);
-    EXPECT_EQ(billCents(w2, "inAmt"), 0); // another walk-in's bill is not paid by this money
+    EXPECT_EQ(walkInRows(), othersBefore) << "one walk-in customer's money paid another's bill";
     const QString w3 = addBill(50, QStringLiteral("9999"));
     ASSERT_EQ(confirm(w3), QString());
     EXPECT_EQ(billCents(w3, "inAmt"), 0); // and the pool is no credit
     expectBooksBalance(QStringLiteral("9999"));
+}
+
+TEST_F(RentalMoney, WalkInMoneyStaysWithItsBillThroughReversalAndReconfirmation)
+{
+    const QString w = addBill(400, QStringLiteral("9999")), other = addBill(300, QStringLiteral("9999"));
+    ASSERT_EQ(confirm(other), QString());
+    ASSERT_EQ(confirm(w), QString());
+    ASSERT_EQ(collect(w, 400, QStringLiteral("9999"), QStringLiteral("李四现场付清")), QString());
+    expectBooksBalance(QStringLiteral("9999"));
+
+    ASSERT_EQ(reverse(w), QString());
+    EXPECT_EQ(billCents(w, "inAmt"), 0);
+    EXPECT_EQ(billCents(other, "inAmt"), 0) << "the freed walk-in money paid another walk-in job";
+    expectBooksBalance(QStringLiteral("9999"));
+
+    // Corrected and confirmed again: paid as before, not owed.
+    c.runSqlEx(QStringLiteral("update abill set amount=450,ovAmt=450 where abno=%1").arg(q(w)));
+    ASSERT_EQ(confirm(w), QString());
+    EXPECT_EQ(billCents(w, "inAmt"), 40000);
+    EXPECT_EQ(billCents(w, "ovAmt"), 5000);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from abill where abno=%1 and istat=1 and ovAmt>0").arg(q(w))), 1);
+    expectBooksBalance(QStringLiteral("9999"));
+}
+
+TEST_F(RentalMoney, DeletingACollectionLetsTheRemainingCreditPayTheReopenedBills)
+{
+    const QString x = addBill(500), y = addBill(300);
+    ASSERT_EQ(confirm(x), QString());
+    ASSERT_EQ(confirm(y), QString());
+    ASSERT_EQ(collect(x, 500), QString());
+    const QString paidX = lastRecno;
+    ASSERT_EQ(collect(y, 600), QString()); // 300 on y, 300 left as credit
+    const QString paidYAndCredit = lastRecno;
+    EXPECT_EQ(balance(), -30000);
+    expectBooksBalance();
+
+    ASSERT_EQ(deleteEntry(paidX), QString());
+    EXPECT_EQ(balance(), 20000);
+    EXPECT_EQ(billCents(x, "inAmt"), 30000) << "the credit of 300 pays the reopened bill";
+    EXPECT_EQ(billCents(x, "ovAmt"), 20000);
+    EXPECT_EQ(sumOf(QStringLiteral("select isnull(sum(Amt),0) from ABincmAlloc where recno=%1").arg(q(paidYAndCredit))), 60000);
+    expectBooksBalance();
+
+    EXPECT_EQ(deleteEntry(paidX), QStringLiteral("收支记录[%1]不存在或已被删除!").arg(paidX));
+}
+
+TEST_F(RentalMoney, TheServerRefusesWhatNoWindowSends)
+{
+    const QString a = addBill(500), negative = addBill(-100);
+    ASSERT_EQ(confirm(a), QString());
+    const QString before = snapshot();
+    EXPECT_EQ(collect(a, 100, tag + QStringLiteral("X")), QStringLiteral("客户[%1X]不存在,不能收款.").arg(tag));
+    EXPECT_EQ(collect(a, 100, QString(), QString(), QStringLiteral("201")), QStringLiteral("收款类别[201]不是收入类,不能收款."));
+    EXPECT_EQ(collect(a, 100, QString(), QString(), QStringLiteral("9Z9")), QStringLiteral("收款类别[9Z9]不存在,不能收款."));
+    EXPECT_EQ(confirm(negative), QStringLiteral("泵送单[%1]的总金额为负数,不能确认!").arg(negative));
+    EXPECT_EQ(state(negative), 2);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from ABincm where custno like %1").arg(q(tag + QLatin1Char('%')))), 0);
+    c.runSqlEx(QStringLiteral("delete from abill where abno=%1").arg(q(negative))); // no window makes one
+}
+
+TEST_F(RentalMoney, AmountsAreStoredToTheRightCent)
+{
+    // Neither 0.29 nor 4.35 is exact in binary: times 100 they fall just below the cent.
+    const QString a = addBill(10);
+    ASSERT_EQ(confirm(a), QString());
+    for (double amount : {0.29, 4.35}) {
+        SCOPED_TRACE(amount);
+        ASSERT_EQ(collect(a, amount), QString());
+        EXPECT_EQ(sumOf(QStringLiteral("select Amt from ABincm where recno=%1").arg(q(lastRecno))), std::llround(amount * 100));
+        EXPECT_EQ(sumOf(QStringLiteral("select Amt from ABincmAlloc where recno=%1").arg(q(lastRecno))), std::llround(amount * 100));
+    }
+    EXPECT_EQ(billCents(a, "inAmt"), 464);
+    EXPECT_EQ(billCents(a, "ovAmt"), 536);
+    EXPECT_EQ(balance(), 536);
+    expectBooksBalance();
 }
 
 } // namespace
@@ -398,8 +511,11 @@ TEST(RentalDemoBooks, Balance)
         EXPECT_EQ(cents(cell(cu, r, "conAmt")), cents(cell(cu, r, "led")));
         EXPECT_EQ(cents(cell(cu, r, "payAmt")), cents(cell(cu, r, "reg")));
         EXPECT_EQ(cents(cell(cu, r, "tolAmt")), cents(cell(cu, r, "conAmt")) - cents(cell(cu, r, "payAmt")));
-        if (no != QLatin1String("9999"))
+        if (no != QLatin1String("9999")) {
             EXPECT_EQ(cents(cell(cu, r, "open")), std::max<qint64>(cents(cell(cu, r, "tolAmt")), 0));
+        } else {
+            EXPECT_EQ(scalar(walkInBillsOffTheirCollections()).toInt(), 0);
+        }
         EXPECT_GT(cents(cell(cu, r, "conAmt")), 0) << "every demo customer has confirmed work";
     }
     EXPECT_LT(cents(scalar(QStringLiteral("select tolAmt from customer where custno='0004'"))), 0) << "the prepayment is credit";

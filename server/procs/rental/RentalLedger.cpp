@@ -69,6 +69,16 @@ bool isWalkIn(const QString &custno)
     return custno.trimmed() == walkInCustomer();
 }
 
+// The register rows matching `where` (on ABincm r) that still hold money no bill got: recno and
+// that money, oldest first.
+ResultSet unappliedCollections(SqlEngine &e, const QString &where)
+{
+    return e.execute(
+        QStringLiteral("select r.recno,r.Amt-isnull((select sum(x.Amt) from ABincmAlloc x where x.recno=r.recno),0) "
+                       "from ABincm r where %1 and r.iFlag=1 and r.Amt>0 order by r.recno")
+            .arg(where));
+}
+
 } // namespace
 
 QString centsText(qint64 cents)
@@ -165,7 +175,8 @@ void RentalLedger::confirm(const QString &abno, const QString &userId)
     const Bill b = readBill(m_e, abno);
     if (b.istat == 1)
         throw SqlError(QStringLiteral("当前泵送单已确认!"));
-    const qint64 balanceBefore = balanceCents(b.custno);
+    if (b.amount < 0)
+        throw SqlError(QStringLiteral("泵送单[%1]的总金额为负数,不能确认!").arg(b.abno));
 
     m_e.execute(QStringLiteral("insert into AbillInfo(carno,pabno,custno,pBillno,custname,Fdate,Amt,remark,creater) "
                                "values (%1,%2,%3,%4,%5,getdate(),%6,%7,%8)")
@@ -174,9 +185,12 @@ void RentalLedger::confirm(const QString &abno, const QString &userId)
     m_e.execute(QStringLiteral("update abill set istat=1,inAmt=0,ovAmt=%1 where abno=%2").arg(centsText(b.amount), lit(b.abno)));
     recomputeCustomer(b.custno);
 
-    // Credit on the account pays the new bill (the walk-in pool pays nothing by itself).
-    if (balanceBefore < 0 && !isWalkIn(b.custno))
-        payFromCredit(b.custno, b.abno, b.amount, -balanceBefore);
+    // Credit on the account pays the new bill. Walk-in money is no pool: a walk-in bill takes
+    // back only what was collected against it (before a reversal).
+    if (isWalkIn(b.custno))
+        payFromOwnCollections(b.abno, b.amount);
+    else
+        applyCredit(b.custno);
 
     if (!b.carno.isEmpty()) {
         m_e.execute(QStringLiteral("update car set BSFL=isnull(BSFL,0)+%1,BSTB=isnull(BSTB,0)+%2 where carno=%3")
@@ -216,8 +230,6 @@ void RentalLedger::reverse(const QString &abno)
             customers << textOf(r[0]);
     m_e.execute(QStringLiteral("delete from AbillInfo where pabno=%1").arg(lit(b.abno)));
     // Which register rows paid the bill: their money goes back to them, to pay other bills.
-    const ResultSet paidBy =
-        m_e.execute(QStringLiteral("select recno,Amt from ABincmAlloc where abno=%1 order by recno").arg(lit(b.abno)));
     m_e.execute(QStringLiteral("delete from ABincmAlloc where abno=%1").arg(lit(b.abno)));
     m_e.execute(QStringLiteral("update abill set istat=2,inAmt=0,ovAmt=%1 where abno=%2").arg(centsText(b.amount), lit(b.abno)));
 
@@ -232,17 +244,9 @@ void RentalLedger::reverse(const QString &abno)
 
     for (const QString &c : std::as_const(customers))
         recomputeCustomer(c);
-    // The money the bill had received is still the customer's: it pays the other open bills.
-    if (b.inAmt > 0 && !isWalkIn(b.custno)) {
-        qint64 unrecorded = b.inAmt;
-        for (const plat::VariantList &r : paidBy.rows) {
-            const qint64 amt = toCents(r[1]);
-            unrecorded -= amt;
-            allocate(b.custno, QString(), amt, textOf(r[0]));
-        }
-        if (unrecorded > 0)
-            allocate(b.custno, QString(), unrecorded, QString());
-    }
+    // The money the bill had received is still the customer's: it pays the other open bills
+    // (a walk-in bill keeps it for its re-confirmation).
+    applyCredit(b.custno);
 }
 
 qint64 RentalLedger::collect(const CollectionEntry &in)
@@ -253,6 +257,14 @@ qint64 RentalLedger::collect(const CollectionEntry &in)
         throw SqlError(QStringLiteral("收款金额不能为零"));
     if (in.custno.trimmed().isEmpty())
         throw SqlError(QStringLiteral("客户编码为空,不能收款."));
+    if (m_e.execute(QStringLiteral("select 1 from customer where custno=%1").arg(lit(in.custno))).rows.isEmpty())
+        throw SqlError(QStringLiteral("客户[%1]不存在,不能收款.").arg(in.custno));
+    const ResultSet category =
+        m_e.execute(QStringLiteral("select iType from iandeType where ItemNo=%1").arg(lit(in.itemno.trimmed())));
+    if (category.rows.isEmpty())
+        throw SqlError(QStringLiteral("收款类别[%1]不存在,不能收款.").arg(in.itemno));
+    if (category.rows.first().first().isEmptyOrNull() || category.rows.first().first().toInt() != 0)
+        throw SqlError(QStringLiteral("收款类别[%1]不是收入类,不能收款.").arg(in.itemno));
     if (isWalkIn(in.custno)) {
         if (in.remark.trimmed().isEmpty())
             throw SqlError(QStringLiteral("请在备注里面说明款项客户，用于识别."));
@@ -282,24 +294,6 @@ qint64 RentalLedger::collect(const CollectionEntry &in)
     return applied;
 }
 
-void RentalLedger::payFromCredit(const QString &custno, const QString &abno, qint64 open, qint64 credit)
-{
-    qint64 left = std::min(open, credit);
-    const ResultSet rows = m_e.execute(
-        QStringLiteral("select r.recno,r.Amt-isnull((select sum(x.Amt) from ABincmAlloc x where x.recno=r.recno),0) "
-                       "from ABincm r where r.custno=%1 and r.iFlag=1 and r.Amt>0 order by r.recno")
-            .arg(lit(custno)));
-    for (const plat::VariantList &r : rows.rows) {
-        if (left <= 0)
-            break;
-        const qint64 unapplied = toCents(r[1]);
-        if (unapplied > 0)
-            left -= payBill(abno, left, std::min(left, unapplied), textOf(r[0]));
-    }
-    if (left > 0) // credit older than the records: paid, but owned by no row
-        payBill(abno, left, left, QString());
-}
-
 void RentalLedger::deleteEntry(const QString &recno)
 {
     const ResultSet row =
@@ -321,8 +315,48 @@ void RentalLedger::deleteEntry(const QString &recno)
     }
     m_e.execute(QStringLiteral("delete from ABincmAlloc where recno=%1").arg(lit(recno)));
     m_e.execute(QStringLiteral("delete from ABincm where recno=%1").arg(lit(recno)));
-    if (!custno.trimmed().isEmpty())
+    if (!custno.trimmed().isEmpty()) {
         recomputeCustomer(custno);
+        applyCredit(custno);
+    }
+}
+
+void RentalLedger::applyCredit(const QString &custno)
+{
+    if (isWalkIn(custno))
+        return;
+    // What the open bills exceed the balance by is money on the account that pays no bill.
+    const qint64 owed = std::max<qint64>(balanceCents(custno), 0);
+    const ResultSet open = m_e.execute(
+        QStringLiteral("select isnull(sum(ovAmt),0) from abill where custno=%1 and istat=1 and ovAmt>0").arg(lit(custno)));
+    qint64 credit = (open.rows.isEmpty() ? 0 : toCents(open.rows.first().first())) - owed;
+    if (credit <= 0)
+        return;
+    // Spread it in the name of the register rows that still hold unapplied money, oldest first.
+    const ResultSet rows = unappliedCollections(m_e, QStringLiteral("r.custno=%1").arg(lit(custno)));
+    for (const plat::VariantList &r : rows.rows) {
+        if (credit <= 0)
+            break;
+        const qint64 unapplied = std::min(credit, toCents(r[1]));
+        if (unapplied > 0)
+            credit -= allocate(custno, QString(), unapplied, textOf(r[0]));
+    }
+    if (credit > 0) // credit older than the records: paid, but owned by no row
+        allocate(custno, QString(), credit, QString());
+}
+
+void RentalLedger::payFromOwnCollections(const QString &abno, qint64 open)
+{
+    qint64 left = open;
+    const ResultSet rows =
+        unappliedCollections(m_e, QStringLiteral("r.pabno=%1 and r.custno=%2").arg(lit(abno), lit(walkInCustomer())));
+    for (const plat::VariantList &r : rows.rows) {
+        if (left <= 0)
+            break;
+        const qint64 unapplied = toCents(r[1]);
+        if (unapplied > 0)
+            left -= payBill(abno, left, std::min(left, unapplied), textOf(r[0]));
+    }
 }
 
 } // namespace zentor

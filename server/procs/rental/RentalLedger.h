@@ -39,13 +39,15 @@ class RentalLedger
 public:
     explicit RentalLedger(SqlEngine &engine) : m_e(engine) {}
 
-    // Books the bill: ledger row, customer credit applied (not for the walk-in customer),
-    // truck volume and shifts, wear on the truck's parts fitted on or before the bill's day
-    // (recorded per part in ABillWear), state 1.
+    // Books the bill: ledger row, customer credit applied (a walk-in bill takes back only the
+    // money collected against it before a reversal), truck volume and shifts, wear on the
+    // truck's parts fitted on or before the bill's day (recorded per part in ABillWear),
+    // state 1. A negative amount is refused.
     void confirm(const QString &abno, const QString &userId);
     // Takes a confirmation back exactly: ledger row, truck totals, the recorded wear; the
     // bill returns to state 2 with nothing received, and the money it had received is spread
-    // over the customer's other open confirmed bills as a collection would.
+    // over the customer's other open confirmed bills as a collection would (a walk-in bill's
+    // money stays with that bill for its re-confirmation).
     void reverse(const QString &abno);
     // Saves the register row and spreads its amount (chosen bill first, then the customer's
     // open confirmed bills by ascending number; the walk-in customer: the chosen bill only).
@@ -53,7 +55,8 @@ public:
     qint64 collect(const CollectionEntry &entry);
 
     // Deletes a register row and takes back exactly what it paid on bills (ABincmAlloc); the
-    // customer's figures are recomputed. Refused when there is no such row.
+    // customer's figures are recomputed and the customer's remaining credit pays the reopened
+    // bills, lowest number first. Refused when there is no such row.
     void deleteEntry(const QString &recno);
 
     // Recomputes conAmt and payAmt of one customer from the ledger and the register.
@@ -67,10 +70,13 @@ private:
     // against the register row `recno` (when not empty). Returns what was applied.
     qint64 allocate(const QString &custno, const QString &first, qint64 cents, const QString &recno);
     qint64 payBill(const QString &abno, qint64 open, qint64 cents, const QString &recno);
-    // Pays a newly confirmed bill from the customer's credit, taken from the register rows
-    // that still hold unapplied money, oldest first.
-    void payFromCredit(const QString &custno, const QString &abno, qint64 open, qint64 credit);
     void record(const QString &recno, const QString &abno, qint64 cents);
+    // Pays the customer's open confirmed bills (lowest number first) with the money on its
+    // account that pays no bill, in the name of the register rows that hold it. Not for the
+    // walk-in customer, whose money belongs to the bill it was taken against.
+    void applyCredit(const QString &custno);
+    // A walk-in bill: pays it from the unapplied money of the collections taken against it.
+    void payFromOwnCollections(const QString &abno, qint64 open);
 
     SqlEngine &m_e;
 };

@@ -8,21 +8,31 @@
 #include "billing/AbillDtl.h"
 #include "billing/AbillEdEx.h"
 #include "billing/AbillEx.h"
+#include "billing/AbillQ.h"
 #include "billing/Incm.h"
 #include "billing/IncmEd.h"
 #include "billing/Tbgjinfo.h"
+#include "customers/Customers.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
 
 #include <QAbstractButton>
+#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLibrary>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace {
 
@@ -61,6 +71,39 @@ protected:
     {
         ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno))) << abno.toStdString();
         w->refreshMoneyActions();
+    }
+
+    // The real pickers of the picker module, loaded once as the shell's package manager does.
+    static void loadPickers()
+    {
+        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
+        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    }
+    // The next picker of that class picks the row whose field holds value.
+    void expectPick(const char *picker, const char *field, const QString &value)
+    {
+        dialogs.expectDialog(QString::fromLatin1(picker), [=](QWidget *dlg) {
+            auto *grid = dlg->findChild<plat::DataGrid *>();
+            EXPECT_TRUE(grid && grid->dataSet()->locate(QString::fromLatin1(field), plat::Variant(value)))
+                << picker << " lists no " << value.toStdString();
+            return int(plat::mrOk);
+        });
+    }
+    // Types a collection of `amount` under the pumping income category into the open
+    // collection window and saves it.
+    void saveCollection(TFmIncmEd *ed, double amount)
+    {
+        if (!ed->editing())
+            ed->NewEntry();
+        ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(amount));
+        ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
+        dialogs.expectMessage(QStringLiteral("成功"));
+        EXPECT_TRUE(ed->SaveEntry());
+    }
+    // The bill's money columns on the server.
+    QString money(const QString &abno)
+    {
+        return rows(QStringLiteral("select custno,inAmt,ovAmt from abill where abno='%1'").arg(abno)).value(0);
     }
 
     QString tag;
@@ -177,6 +220,16 @@ TEST_F(BillingWindows, CollectionRefusesAZeroAmountAndSavesWithCategory)
             return int(plat::mrCancel);
         EXPECT_DOUBLE_EQ(ed->defaultAmount(), 300);
         EXPECT_EQ(ed->LabBalance->text(), QStringLiteral("余额:800"));
+        auto titles = [](plat::DataGrid *g) {
+            QStringList t;
+            for (int c : g->visibleColumns())
+                t << g->model()->headerData(c, Qt::Horizontal).toString();
+            return t;
+        };
+        EXPECT_EQ(ed->Pages->tabText(0), QStringLiteral("&1.收款明细"));
+        EXPECT_EQ(titles(ed->DbgIncome), (QStringList{"日期", "金额", "类别码", "收款类别", "收款人", "备注", "录单"}));
+        EXPECT_EQ(titles(ed->DbgLedger),
+                  (QStringList{"日期", "编号", "泵送单号", "客户编号", "合同号", "客户名称", "工程款额", "备注", "录单", "录单日期"}));
         ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(0.0));
         ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
         dialogs.expectMessage(QStringLiteral("收款金额不能为零"));
@@ -259,15 +312,338 @@ TEST_F(BillingWindows, ContractCollectionListsOpenConfirmedBills)
     auto *w = open<TFmIncm>(QStringLiteral("TFmIncm"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("合同收款"));
+    EXPECT_TRUE(w->BtnCollect->isEnabled());
     w->EdCustomer->setText(QStringLiteral("窗口客户") + tag);
     w->ActQueryData->execute();
     EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("abno")), QStringList{a}) << "unconfirmed bills are not listed";
+    const int open = w->DbgBills->columnOfField(QStringLiteral("ovAmt"));
+    ASSERT_GE(open, 0);
+    EXPECT_EQ(w->DbgBills->model()->headerData(open, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
+    EXPECT_FALSE(w->DbgBills->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
     exec(QStringLiteral("exec Proc_ABincmSave '%1-SK','%2','','%1','窗口客户%1','2024-05-20',500,'admin','101','','admin'").arg(tag, a));
     w->ActQueryData->execute();
     EXPECT_TRUE(column(w->AdsQueryData, QStringLiteral("abno")).isEmpty()) << "a paid bill leaves the open list";
     w->CkOpenOnly->click();
     EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("abno")), QStringList{a});
     Q_UNUSED(b);
+}
+
+
+TEST_F(BillingWindows, CollectionFromAFilteredListIsForTheChosenBillAndItsCustomer)
+{
+    // The chosen bill, and right after it another customer's unconfirmed bill.
+    const QString other = tag + QStringLiteral("B");
+    exec(QStringLiteral("insert into customer(custno,custName,payAmt,conAmt,cType) values ('%1','别的客户%1',0,0,0)").arg(other));
+    const QString chosen = addBill(500);
+    const QString next = addBill(800);
+    exec(QStringLiteral("update abill set custno='%1',custname='别的客户%1',pBillno='' where abno='%2'").arg(other, next));
+    auto *w = openBills();
+    w->RgState->button(2)->click(); // "&2.未确认"
+    select(w, chosen);
+    dialogs.expectMessage(QStringLiteral("是否马上确认"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("泵单成功确认!"));
+    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [this](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        EXPECT_EQ(ed->AdsEntry->fieldByName(QStringLiteral("CustNo")).asString(), tag);
+        EXPECT_EQ(ed->AdsEntry->fieldByName(QStringLiteral("pabno")).asString().isEmpty(), false);
+        EXPECT_DOUBLE_EQ(ed->defaultAmount(), 500) << "the chosen bill's open amount";
+        EXPECT_TRUE(ed->LabCustomer->text().endsWith(QStringLiteral("窗口客户") + tag));
+        saveCollection(ed, 100.0);
+        ed->BtnExit->click();
+        return ed->modalResult();
+    });
+    w->ActCollect->execute();
+    EXPECT_EQ(rows(QStringLiteral("select pabno,custno,Amt from ABincm where custno in ('%1','%2')").arg(tag, other)),
+              QStringList{chosen + QLatin1Char('|') + tag + QStringLiteral("|100")});
+    EXPECT_EQ(money(chosen), tag + QStringLiteral("|100|400"));
+    EXPECT_EQ(money(next), other + QStringLiteral("|0|800"));
+}
+
+TEST_F(BillingWindows, CollectionAmountsKeepTheirCent)
+{
+    const QString a = addBill(10);
+    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
+    auto *w = openBills();
+    select(w, a);
+    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [this](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        for (double amount : {0.29, 4.35}) // neither is exact in binary
+            saveCollection(ed, amount);
+        ed->BtnExit->click();
+        return ed->modalResult();
+    });
+    w->ActCollect->execute();
+    EXPECT_EQ(rows(QStringLiteral("select Amt from ABincm where pabno='%1' order by Amt").arg(a)),
+              (QStringList{QStringLiteral("0.29"), QStringLiteral("4.35")}));
+    EXPECT_EQ(money(a), tag + QStringLiteral("|4.64|5.36"));
+}
+
+TEST_F(BillingWindows, PrepaymentFromTheCustomerWindowAndNoneForWalkIns)
+{
+    auto *w = open<TFmCustomer>(QStringLiteral("TFmCustomer"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->ActCollect->isEnabled());
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("custno"), plat::Variant(tag)));
+    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [this](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        EXPECT_TRUE(ed->AdsEntry->fieldByName(QStringLiteral("pabno")).asString().isEmpty());
+        EXPECT_EQ(ed->AdsEntry->fieldByName(QStringLiteral("CustNo")).asString(), tag);
+        EXPECT_DOUBLE_EQ(ed->defaultAmount(), 0);
+        saveCollection(ed, 1000.0);
+        ed->BtnExit->click();
+        return ed->modalResult();
+    });
+    w->ActCollect->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select tolAmt from customer where custno='%1'").arg(tag)), QStringLiteral("-1000"));
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("custno")).asString(), tag);
+    EXPECT_DOUBLE_EQ(w->AdsMain->fieldByName(QStringLiteral("tolAmt")).asFloat(), -1000) << "the list was read again";
+
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("custno"), plat::Variant(QStringLiteral("9999"))));
+    dialogs.expectMessage(QStringLiteral("临时客户因不具备预付款功能,所以请临时客户收款请在财务管理->合同收款界面处理."));
+    w->ActCollect->trigger(); // no collection window follows
+}
+
+TEST_F(BillingWindows, AnOperatorWhoMayOnlyBrowseTakesNoMoney)
+{
+    static const bool made = [] {
+        server().adminSql(QStringLiteral("delete from UserPriv where Userid='rbrowse'"));
+        server().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,'rbrowse',1 from ModuleList"));
+        return true;
+    }();
+    ASSERT_TRUE(made);
+    const QString a = addBill(500), b = addBill(300);
+    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(b));
+    shell->logon.UserId = QStringLiteral("rbrowse");
+    auto *bills = openBills();
+    select(bills, a);
+    EXPECT_FALSE(bills->ActConfirm->isEnabled());
+    EXPECT_FALSE(bills->ActCollect->isEnabled());
+    select(bills, b);
+    EXPECT_FALSE(bills->ActReverse->isEnabled());
+    EXPECT_FALSE(bills->ActCollect->isEnabled());
+
+    auto *incm = open<TFmIncm>(QStringLiteral("TFmIncm"));
+    ASSERT_NE(incm, nullptr);
+    EXPECT_FALSE(incm->BtnCollect->isEnabled());
+    ASSERT_TRUE(incm->AdsQueryData->locate(QStringLiteral("abno"), plat::Variant(b)));
+    incm->CollectClick(); // a double click: no collection window
+
+    auto *customers = open<TFmCustomer>(QStringLiteral("TFmCustomer"));
+    ASSERT_NE(customers, nullptr);
+    EXPECT_FALSE(customers->ActCollect->isEnabled());
+    EXPECT_EQ(money(b), tag + QStringLiteral("|0|300"));
+}
+
+TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
+{
+    loadPickers();
+    const QString contract = QStringLiteral("HT") + tag, bare = tag + QStringLiteral("N");
+    execAll({
+        QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName,prjAddr) values ('%1','2024-05-01','%2','窗口客户%2','东区工程%2','东区大道')")
+            .arg(contract, tag),
+        QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('%1','37米',25,1000,350,600)").arg(contract),
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','52米',0,0)").arg(bare),
+    });
+    const QString a = addBill(0);
+    exec(QStringLiteral("update abill set pBillno='',custno='',custname='',carno='',pumps='',prfl=0,prtb=0,prtb2=0,prtb3=0 where abno='%1'").arg(a));
+    auto *w = openBills();
+    select(w, a);
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        plat::ClientDataSet *ds = ed->dataSet();
+        auto values = [ds](const QStringList &fields) {
+            QStringList out;
+            for (const QString &f : fields)
+                out << ds->fieldByName(f).asString();
+            return out.join(QLatin1Char('|'));
+        };
+        expectPick("TFmSelectContract", "billno", contract);
+        ed->BtnContract->click();
+        EXPECT_EQ(values({"pBillno", "custno", "custname", "prjName", "prjAddr"}),
+                  QStringLiteral("%1|%2|窗口客户%2|东区工程%2|东区大道").arg(contract, tag));
+        expectPick("TFmSelectCar", "carno", tag);
+        ed->BtnCar->click();
+        EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), tag + QStringLiteral("|37米|25|1000|350|0"))
+            << "the 4-hour price is typed, not taken";
+        expectPick("TFmSelectCar", "carno", bare);
+        ed->BtnCar->click();
+        EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2"}), bare + QStringLiteral("|52米|0|0|0")) << "no price line: 0";
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+}
+
+TEST_F(BillingWindows, ReservationPickersTakeTwoPricesAndTheEditorShowsItsRecordFields)
+{
+    loadPickers();
+    const QString contract = QStringLiteral("HT") + tag;
+    execAll({
+        QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName,prjAddr) values ('%1','2024-05-01','%2','窗口客户%2','西区工程','西区')").arg(contract, tag),
+        QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('%1','37米',22,900,300,500)").arg(contract),
+    });
+    const QString r = addBill(0, 0);
+    exec(QStringLiteral("update abill set Fdate='2024-05-10 14:30',payee='admin',creater='admin',createtime='2024-05-01 09:00' where abno='%1'").arg(r));
+    auto *w = open<TFmAbill>(QStringLiteral("TFmAbill"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("abno"), plat::Variant(r)));
+    dialogs.expectDialog(QStringLiteral("TFmAbillEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        EXPECT_GT(ed->CbEmpid->count(), 1) << "the salesman list is filled at the first opening";
+        EXPECT_EQ(ed->EdFdate->dateTime(), QDateTime(QDate(2024, 5, 10), QTime(14, 30))) << "a reservation has its hour";
+        EXPECT_EQ(ed->EdPayee->text(), QStringLiteral("admin"));
+        EXPECT_EQ(ed->EdCreater->text(), QStringLiteral("admin"));
+        EXPECT_EQ(ed->EdCreatetime->date(), QDate(2024, 5, 1));
+        EXPECT_TRUE(ed->EdCreatetime->isReadOnly());
+        expectPick("TFmSelectContract", "billno", contract);
+        ed->BtnContract->click();
+        expectPick("TFmSelectCar", "carno", tag);
+        ed->BtnCar->click();
+        plat::ClientDataSet *ds = ed->dataSet();
+        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prfl")).asFloat(), 22);
+        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prtb")).asFloat(), 900);
+        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prtb2")).asFloat(), 0) << "a reservation takes two prices";
+        ed->EdFdate->setFocus();
+        ed->EdFdate->setDateTime(QDateTime(QDate(2024, 5, 11), QTime(7, 15)));
+        plat::commitEditors(ed);
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    w->ActEdit->execute();
+    EXPECT_EQ(rows(QStringLiteral("select Fdate,pBillno,prfl,prtb from abill where abno='%1'").arg(r)).value(0),
+              QStringLiteral("2024-05-11 07:15:00|%1|22|900").arg(contract));
+    w->tvCustomer->topLevelItem(0)->setSelected(true);
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i < w->tvCustomer->topLevelItem(0)->childCount(); ++i)
+        if (w->tvCustomer->topLevelItem(0)->child(i)->text(0).startsWith(QLatin1Char('(') + tag + QLatin1Char(')')))
+            node = w->tvCustomer->topLevelItem(0)->child(i);
+    ASSERT_NE(node, nullptr);
+    w->tvCustomer->setCurrentItem(node);
+    w->tvCustomerClick();
+    EXPECT_EQ(w->LabCustomer->text(), QStringLiteral("(%1)窗口客户%1").arg(tag)) << "the text under the tree";
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("abno")), QStringList{r});
+}
+
+TEST_F(BillingWindows, EditorRefusesANamelessOrConfirmedBillAndPricesANewOneWithEmptyFees)
+{
+    const QString confirmed = addBill(300);
+    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(confirmed));
+    auto *w = openBills();
+
+    // A new bill: its fee fields are still empty when the job is priced.
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        plat::ClientDataSet *ds = ed->dataSet();
+        EXPECT_TRUE(ds->fieldByName(QStringLiteral("yfamt")).isNull());
+        ds->fieldByName(QStringLiteral("prfl")).setValue(plat::Variant(20.0));
+        ds->fieldByName(QStringLiteral("prtb")).setValue(plat::Variant(800.0));
+        ds->fieldByName(QStringLiteral("bsfl")).setValue(plat::Variant(10.0));
+        ds->fieldByName(QStringLiteral("bstbtim")).setValue(plat::Variant(2.0));
+        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("amount")).asFloat(), 400); // 20 x 10 + 100 x 2
+        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("ovAmt")).asFloat(), 400);
+        dialogs.expectMessage(QStringLiteral("客户名称不能为空!"));
+        ed->ActOk->execute();
+        EXPECT_EQ(ed->modalResult(), int(plat::mrNone)) << "the refused editor stays open";
+        ds->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(QStringLiteral("散客") + tag));
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    w->ActNew->execute();
+    EXPECT_EQ(rows(QStringLiteral("select custno,amount,ovAmt from abill where custname='散客%1'").arg(tag)),
+              QStringList{QStringLiteral("9999|400|400")});
+
+    // A confirmed bill is shown, never saved.
+    select(w, confirmed);
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        ed->dataSet()->fieldByName(QStringLiteral("remark")).setValue(plat::Variant(QStringLiteral("改")));
+        dialogs.expectMessage(QStringLiteral("已确认的泵送单,不能修改!"));
+        ed->ActOk->execute();
+        ed->ActCancel->execute();
+        return ed->modalResult();
+    });
+    w->ActEdit->execute();
+    EXPECT_EQ(rows(QStringLiteral("select isnull(remark,'') from abill where abno='%1'").arg(confirmed)), QStringList{QString()});
+
+    // Shown read-only from elsewhere (the collection window's ledger).
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        EXPECT_EQ(ed->EdAbno->text(), confirmed);
+        EXPECT_FALSE(ed->PanelInput->isEnabled());
+        EXPECT_NE(ed->dataSet(), w->AdsMain) << "its own data set, not the list's";
+        ed->ActSaveAndInsert->execute();
+        EXPECT_EQ(ed->dataSet()->state(), plat::DataSetState::Browse) << "no new bill from the read-only view";
+        EXPECT_EQ(ed->dataSet()->recordCount(), 1);
+        return int(plat::mrCancel);
+    });
+    doAbillEdit2(confirmed);
+}
+
+TEST_F(BillingWindows, BillFinderConditions)
+{
+    const QString a = addBill(100), b = addBill(200);
+    exec(QStringLiteral("update abill set op3='OP%1',Fdate='2024-05-12 09:00',custname='窗口''客户%1' where abno='%2'").arg(tag, b));
+    auto *w = openBills();
+    struct Case
+    {
+        const char *what;
+        std::function<void(TFmABillQ *)> fill;
+        QStringList found;
+    };
+    const Case cases[] = {
+        {"operator in any of the five", [&](TFmABillQ *q) { q->EdOperator->setText(QStringLiteral("OP") + tag); }, {b}},
+        {"both dates", [&](TFmABillQ *q) {
+             q->CkFrom->setChecked(true);
+             q->CkTo->setChecked(true);
+             q->EdFrom->setDate(QDate(2024, 5, 11));
+             q->EdTo->setDate(QDate(2024, 5, 12));
+         }, {b}},
+        {"one date only is no condition", [&](TFmABillQ *q) {
+             q->CkFrom->setChecked(true);
+             q->EdFrom->setDate(QDate(2024, 5, 11));
+         }, {a, b}},
+        {"a quote in the name", [&](TFmABillQ *q) { q->EdCustomer->setText(QStringLiteral("窗口'客户")); }, {b}},
+        {"pump type from the list", [&](TFmABillQ *q) {
+             const int at = q->CbPumps->findText(QStringLiteral("37米"));
+             EXPECT_GE(at, 0) << "the list offers the company's truck types";
+             q->CbPumps->setCurrentIndex(at);
+         }, {a, b}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.expectDialog(QStringLiteral("TFmABillQ"), [&](QWidget *dlg) {
+            auto *q = qobject_cast<TFmABillQ *>(dlg);
+            if (!q)
+                return int(plat::mrCancel);
+            for (QLineEdit *e : q->findChildren<QLineEdit *>())
+                e->clear();
+            q->CkFrom->setChecked(false);
+            q->CkTo->setChecked(false);
+            q->CbPumps->setCurrentIndex(0);
+            q->EdContract->setText(QStringLiteral("HT") + tag); // this test's bills only
+            c.fill(q);
+            q->ActQueryEx->execute();
+            return q->modalResult();
+        });
+        w->ActSearch->execute();
+        EXPECT_EQ(column(w->AdsMain, QStringLiteral("abno")), c.found);
+    }
 }
 
 } // namespace

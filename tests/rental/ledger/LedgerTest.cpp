@@ -178,7 +178,8 @@ TEST_F(LedgerTest, DeletingACollectionTakesBackExactlyWhatItPaid)
         EXPECT_FALSE(column(w->AdsMain, QStringLiteral("recno")).contains(QString::fromLatin1(recno)));
     };
     remove("SKB");
-    EXPECT_EQ(bills(), (QStringList{"LB1|0|500", "LB2|0|200", "LB3|200|100", "LB4|600|0"}));
+    // SKC's 300 left over is credit: it pays the reopened LB1, so the open bills are what is owed.
+    EXPECT_EQ(bills(), (QStringList{"LB1|300|200", "LB2|0|200", "LB3|200|100", "LB4|600|0"}));
     EXPECT_EQ(money("select payAmt from customer where custno='L1'"), QStringLiteral("1100"));
     EXPECT_EQ(money("select tolAmt from customer where custno='L1'"), QStringLiteral("500"));
     remove("SKC");

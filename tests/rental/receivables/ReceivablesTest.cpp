@@ -87,6 +87,12 @@ TEST_F(ReceivablesTest, DetailAndSummaryShowWhatIsStillOwed)
     // fully paid A2 and unconfirmed A5 are absent; walk-in jobs form one row per name
     EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("abno")), (QStringList{"A3", "A4", "A1"}));
     EXPECT_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(QStringLiteral("ovAmt"))), 1050.0);
+    QStringList order;
+    for (int c : w->DbgDetail->visibleColumns())
+        order << w->DbgDetail->column(c).fieldName;
+    EXPECT_EQ(order.mid(0, 23), (QStringList{"abno", "pBillno", "custname", "Fdate", "Empid", "carno", "pumps", "prjName",
+                                             "prjAddr", "point", "prfl", "prtb", "bsfl", "bstb", "yfamt", "sgamt", "glamt",
+                                             "amount", "inAmt", "ovAmt", "visaNo", "inTime", "outime"}));
     QStringList summary;
     for (w->AdsSummary->first(); !w->AdsSummary->eof(); w->AdsSummary->next())
         summary << w->AdsSummary->fieldByName(QStringLiteral("custname")).asString() + QLatin1Char('=')
@@ -123,6 +129,13 @@ TEST_F(ReceivablesTest, AccountStatementSplitsTheYearAtThePeriod)
     // R1: 1000 booked and 400 paid before; 500 booked and 250 paid within (both on the last
     // evening); the expense row and April's rows count nowhere
     EXPECT_EQ(statement(w->AdsStatement), (QStringList{"9999|0|0|0|0", "R1|1000|400|500|250", "R2|0|0|800|0"}));
+    // The printed statement carries captions, not column names.
+    for (plat::ClientDataSet *set : {w->AdsStatement, w->AdsStatementCust}) {
+        QStringList labels;
+        for (const char *f : {"custno", "custname", "gcAmt", "fkAmt", "curgcAmt", "curfkAmt"})
+            labels << set->fieldByName(QLatin1String(f)).displayLabel();
+        EXPECT_EQ(labels, (QStringList{"客户编号", "客户名称", "期初工程款", "期初付款", "本期工程款", "本期付款"}));
+    }
 
     w->EdCustName->setText(QStringLiteral("o'hara 50%"));
     ASSERT_TRUE(w->ActQueryData->execute());
