@@ -181,7 +181,8 @@ QList<TableDelta> tableDeltas(const QList<ClientDataSet *> &dataSets, const QStr
     return out;
 }
 
-void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed)
+void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed,
+                                 const QString &thenSql)
 {
     errMsg.clear();
     ok = false;
@@ -199,15 +200,18 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
                                       Variant(sets[i].keyFields)});
         sent << i;
     }
-    if (deltas.isEmpty()) {
+    const bool withBatch = !thenSql.trimmed().isEmpty();
+    if (deltas.isEmpty() && !withBatch) {
         ok = true;
         return;
     }
     QStringList tables;
     for (int i : std::as_const(sent))
         tables << sets[i].tableName;
-    const CallResult r =
-        m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(deltas), Variant(QString()), Variant(-1)});
+    VariantList args{Variant(deltas), Variant(QString()), Variant(-1)};
+    if (withBatch)
+        args << Variant(thenSql);
+    const CallResult r = m_conn.call(QStringLiteral("ApplyDeltas"), args);
     if (r.value.isEmptyOrNull()) {
         // No answer of this method: a failed call, as the single save reports it.
         showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tables.join(QLatin1Char(',')));

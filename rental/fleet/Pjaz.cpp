@@ -58,7 +58,7 @@ void TFmPjaz::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
     FBaseSql = QStringLiteral("select * from tbPjaz order by Fdate ");
-    fleet::addWearStatus(AdsMain);
+    fleet::addWearStatus(AdsMain, [this] { return m_serverNow; });
     AdsMain->onFieldChange(QStringLiteral("Qty;Price"), [this](plat::Field &) {
         const double q = AdsMain->fieldByName(QStringLiteral("Qty")).asFloat();
         const double p = AdsMain->fieldByName(QStringLiteral("Price")).asFloat();
@@ -84,6 +84,7 @@ void TFmPjaz::FillCars()
 
 void TFmPjaz::opendb(const QString &CarNo)
 {
+    m_serverNow = ServerNow();
     FetchData(AdsMain, CarNo.isEmpty() ? QStringLiteral("select * from tbPjaz order by Fdate ")
                                        : QStringLiteral("select * from tbPjaz where carno=%1 order by Fdate ").arg(QuotedStr(CarNo)));
     if (!m_gridSetUp) {
@@ -239,8 +240,11 @@ void TFmPjazEd::applyGoods(const QString &goodsId, const QString &name, double d
     plat::ClientDataSet g;
     if (FetchData(&g, QStringLiteral("select unit,bboy,byh from goods where goodsid=%1").arg(QuotedStr(goodsId))) && !g.isEmpty()) {
         ds->setValue(QStringLiteral("Unit"), plat::Variant(g.field(0).asString()));
-        ds->setValue(QStringLiteral("bBoy"), plat::Variant(g.field(1).value().toBool()));
-        ds->setValue(QStringLiteral("bYH"), plat::Variant(g.field(2).value().toBool()));
+        // Only goods marked "no" make the part a non-maintained or non-fuel one; unmarked goods
+        // count as both.
+        auto flag = [](const plat::Field &f) { return f.isNull() || f.value().toBool(); };
+        ds->setValue(QStringLiteral("bBoy"), plat::Variant(flag(g.field(1))));
+        ds->setValue(QStringLiteral("bYH"), plat::Variant(flag(g.field(2))));
         // An entry that already has a price follows the goods' current price.
         if (ds->fieldByName(QStringLiteral("Price")).asFloat() != 0)
             ds->setValue(QStringLiteral("Price"), plat::Variant(GetGoodsPrice(goodsId, 2, QString())));
@@ -345,7 +349,7 @@ TFmPjazQ::TFmPjazQ(QWidget *parent)
     });
     EdPosition = line(QStringLiteral("安装位置:"), "EdPosition");
 
-    fleet::addWearStatus(AdsQueryData);
+    fleet::addWearStatus(AdsQueryData, [this] { return m_serverNow; });
     DbgResult = addResultGrid();
     fleet::colourByWear(DbgResult);
 }
@@ -376,6 +380,7 @@ QString TFmPjazQ::querySql() const
 
 void TFmPjazQ::QueryData()
 {
+    m_serverNow = ServerNow();
     if (!FetchData(AdsQueryData, querySql()))
         return;
     if (!m_gridSetUp) {

@@ -40,6 +40,7 @@ protected:
 
 private:
     bool m_gridSetUp = false;
+    QDateTime m_serverNow; // the wear status counts days to it
 };
 
 class TFmPjazEd : public TFmBillBaseEd
@@ -89,6 +90,7 @@ protected:
 
 private:
     bool m_gridSetUp = false;
+    QDateTime m_serverNow;
 };
 
 bool doPjazEd(plat::ClientDataSet *DataSet);

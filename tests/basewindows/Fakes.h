@@ -268,6 +268,11 @@ public:
         Ok = true;
         Failed = -1;
     }
+    void UpdateDataSetsThen(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
+                            const QString &, QString &ErrMsg, bool &Ok, int &Failed) override
+    {
+        UpdateDataSets(DataSets, TableNames, KeyFields, ErrMsg, Ok, Failed);
+    }
     TEditModes GetEditMode() override { return mode; }
     TArrayModes GetAllowedModes() override { return allowed; }
     ICommonFunction *GetCommonFunction() override { return &cf; }

@@ -47,6 +47,13 @@ public:
     void SetAllowedModes(const TArrayModes &Value) override { allowed = Value; }
 
     plat::ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
+    // "package;class" of every window the shell was asked to open (none is opened).
+    QStringList openedModules;
+    plat::Form *OpenModule(const QString &Package, const QString &ClassName, int, bool) override
+    {
+        openedModules << Package + QLatin1Char(';') + ClassName;
+        return nullptr;
+    }
     // The compressed packet, as the shell hands it on.
     plat::Variant GetData(const QString &SQL) override
     {
@@ -73,6 +80,14 @@ public:
         Failed = -1;
         if (calls)
             calls->updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
+    }
+    void UpdateDataSetsThen(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
+                            const QString &ThenSQL, QString &ErrMsg, bool &Ok, int &Failed) override
+    {
+        Ok = false;
+        Failed = -1;
+        if (calls)
+            calls->updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed, ThenSQL);
     }
     void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
     {
