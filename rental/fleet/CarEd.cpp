@@ -1,6 +1,7 @@
 #include "CarEd.h"
 
-#include "CarEntries.h"
+#include "BxAdd.h"
+#include "NsAdd.h"
 #include "CarRules.h"
 #include "WearStatus.h"
 #include "billing/AbillEdEx.h"
@@ -152,7 +153,7 @@ TFmCarEd::TFmCarEd(QWidget *parent)
     AdsNs = new plat::ClientDataSet(this);
     AdsPjaz = new plat::ClientDataSet(this);
     AdsAbill = new plat::ClientDataSet(this);
-    fleet::addWearStatus(AdsPjaz, [this] { return m_serverNow; });
+    arnolt::addWearStatus(AdsPjaz, [this] { return m_serverNow; });
     auto *history = new QTabWidget(ins);
     DbgJx = historyGrid(history, "DbgJx", AdsJx);
     DbgSx = historyGrid(history, "DbgSx", AdsSx);
@@ -164,7 +165,7 @@ TFmCarEd::TFmCarEd(QWidget *parent)
     Pages->addTab(ins, QStringLiteral("&2.保险资料"));
 
     DbgPjaz = historyGrid(Pages, "DbgPjaz", AdsPjaz);
-    fleet::colourByWear(DbgPjaz);
+    arnolt::colourByWear(DbgPjaz);
     Pages->addTab(DbgPjaz, QStringLiteral("&3.配件装配记录"));
     DbgAbill = historyGrid(Pages, "DbgAbill", AdsAbill);
     Pages->addTab(DbgAbill, QStringLiteral("&4.工程记录"));
@@ -342,16 +343,16 @@ bool TFmCarEd::DoSave(QString &Err)
     if (!inserting && newNo != oldNo) {
         // Pumping bills keep the number they were made out to; every other record that names
         // the truck moves with it, in the transaction that saves the truck.
-        const fleet::TruckReference &bills = fleet::truckRenumberRefusal();
+        const arnolt::TruckReference &bills = arnolt::truckRenumberRefusal();
         plat::ClientDataSet count;
-        if (!FetchData(&count, fleet::truckReferenceCountSql(bills.table, oldNo)) || count.isEmpty())
+        if (!FetchData(&count, arnolt::truckReferenceCountSql(bills.table, oldNo)) || count.isEmpty())
             return false;
         if (count.field(0).asInteger() > 0) {
             EdCarNo->setFocus();
             MsgErrBox(bills.refusal);
             return false;
         }
-        return DoSaveThen(fleet::truckRenumberSql(oldNo, newNo), Err);
+        return DoSaveThen(arnolt::truckRenumberSql(oldNo, newNo), Err);
     }
     if (!TFmBillBaseEd::DoSave(Err))
         return false;

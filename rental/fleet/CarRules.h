@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace fleet {
+namespace arnolt {
 
 struct TruckReference
 {
@@ -55,4 +55,4 @@ struct InspectionEntry
 QString insuranceSql(const InsuranceEntry &e);
 QString inspectionSql(const InspectionEntry &e);
 
-} // namespace fleet
+} // namespace arnolt

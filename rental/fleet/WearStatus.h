@@ -17,7 +17,7 @@ class ClientDataSet;
 class DataGrid;
 }
 
-namespace fleet {
+namespace arnolt {
 
 struct FittedPart
 {
@@ -48,4 +48,4 @@ void keepDueParts(plat::ClientDataSet *ds, Clock now);
 // Colours the status cell of each row by the status.
 void colourByWear(plat::DataGrid *grid);
 
-} // namespace fleet
+} // namespace arnolt

@@ -3,7 +3,8 @@
 #include "EmployeeGrid.h"
 
 #include "billing/IncmEd.h"
-#include "fleet/CarEntries.h"
+#include "fleet/BxAdd.h"
+#include "fleet/NsAdd.h"
 #include "fleet/WearStatus.h"
 
 #include "Abort.h"
@@ -53,7 +54,7 @@ TFmReminder::TFmReminder(QWidget *parent)
     DbgList = new plat::DataGrid(this);
     DbgList->setReadOnly(true);
     DbgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    staff::allowMarkedRows(DbgList); // probations are confirmed for all marked employees
+    arnolt::allowMarkedRows(DbgList); // probations are confirmed for all marked employees
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(tvLists);
     split->addWidget(DbgList);
@@ -63,8 +64,8 @@ TFmReminder::TFmReminder(QWidget *parent)
     for (auto &ds : m_lists)
         ds = new plat::ClientDataSet(this);
     // Due parts are the fitted parts' own wear rule, on the same clock.
-    fleet::addDaysInUse(m_lists[4], [this] { return m_now; });
-    fleet::keepDueParts(m_lists[4], [this] { return m_now; });
+    arnolt::addDaysInUse(m_lists[4], [this] { return m_now; });
+    arnolt::keepDueParts(m_lists[4], [this] { return m_now; });
 
     PopupMenu = new QMenu(this);
     ActCloseLeave = PopupMenu->addAction(QStringLiteral("&1.员工销假"), this, [this] { plat::guarded([this] { CloseLeaveExecute(); }); });
@@ -148,7 +149,7 @@ void TFmReminder::readAll()
 {
     m_now = clock();
     tvLists->clear();
-    for (int i = 0; i < staff::kReminderLists; ++i) {
+    for (int i = 0; i < arnolt::kReminderLists; ++i) {
         tvLists->addTopLevelItem(new QTreeWidgetItem);
         readList(i);
     }
@@ -158,17 +159,17 @@ void TFmReminder::readAll()
 void TFmReminder::readList(int index)
 {
     plat::ClientDataSet *ds = m_lists[size_t(index)];
-    FetchData(ds, staff::reminderSql(index, Fdate1->date(), Fdate2->date(), m_now));
+    FetchData(ds, arnolt::reminderSql(index, Fdate1->date(), Fdate2->date(), m_now));
     const int n = ds->isActive() ? ds->recordCount() : 0;
     if (QTreeWidgetItem *item = tvLists->topLevelItem(index)) {
-        item->setText(0, staff::reminderNodeText(index, n));
+        item->setText(0, arnolt::reminderNodeText(index, n));
         item->setForeground(0, n > 0 ? QBrush(Qt::red) : QBrush());
     }
 }
 
 void TFmReminder::showList(int index)
 {
-    if (index < 0 || index >= staff::kReminderLists)
+    if (index < 0 || index >= arnolt::kReminderLists)
         return;
     m_current = index;
     m_now = clock();
@@ -180,7 +181,7 @@ void TFmReminder::showList(int index)
         tvLists->setCurrentItem(item);
     }
     plat::ClientDataSet *ds = m_lists[size_t(index)];
-    for (const auto &[field, caption] : staff::reminderCaptions(index))
+    for (const auto &[field, caption] : arnolt::reminderCaptions(index))
         if (plat::Field *f = ds->findField(field))
             f->setDisplayLabel(caption);
     if (index == 7 || index == 9)
@@ -275,7 +276,7 @@ void TFmReminder::ConfirmExecute(const QDate &date)
     if (m_current != 0 || !ds->isActive() || ds->isEmpty())
         return;
     // The marked employees in turn, else the current one; a refusal stops the rest.
-    QStringList ids = staff::markedValues(DbgList, QStringLiteral("empid"));
+    QStringList ids = arnolt::markedValues(DbgList, QStringLiteral("empid"));
     if (ids.isEmpty())
         ids << ds->fieldByName(QStringLiteral("empid")).asString();
     for (const QString &id : std::as_const(ids)) {

@@ -78,7 +78,7 @@ private:
     void readList(int index);
     void rereadShownList() { showList(m_current); }
 
-    std::array<plat::ClientDataSet *, staff::kReminderLists> m_lists{};
+    std::array<plat::ClientDataSet *, arnolt::kReminderLists> m_lists{};
     int m_current = 0;
     QString m_nodeText;
     QDateTime m_now; // of the last reading

@@ -8,7 +8,7 @@
 #include <QPair>
 #include <QString>
 
-namespace staff {
+namespace arnolt {
 
 inline constexpr int kReminderLists = 11;
 
@@ -33,4 +33,4 @@ QString reminderSql(int index, const QDate &from, const QDate &to, const QDateTi
 // field dictionary of "customer" over these).
 QList<QPair<QString, QString>> reminderCaptions(int index);
 
-} // namespace staff
+} // namespace arnolt

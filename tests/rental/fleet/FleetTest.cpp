@@ -8,9 +8,12 @@
 #include "fleet/Car.h"
 #include "fleet/CarEd.h"
 #include "fleet/CarQ.h"
-#include "fleet/CarEntries.h"
+#include "fleet/BxAdd.h"
+#include "fleet/NsAdd.h"
 #include "fleet/CarRules.h"
 #include "fleet/Pjaz.h"
+#include "fleet/PjazEd.h"
+#include "fleet/PjazQ.h"
 #include "fleet/Upkeep.h"
 #include "fleet/WearStatus.h"
 #include "staff/Reminder.h"
@@ -99,7 +102,7 @@ TEST_F(FleetTest, TrucksThatRecordsNameStayAndOnlyBillsKeepTheirNumber)
     });
     ASSERT_TRUE(w->ActEdit->execute());
     EXPECT_EQ(carId(QStringLiteral("T8")), t3);
-    for (const QString &t : fleet::truckNumberFollowers())
+    for (const QString &t : arnolt::truckNumberFollowers())
         EXPECT_EQ(rows(QStringLiteral("select carno from %1 where carno in ('T3','T8')").arg(t)), QStringList{QStringLiteral("T8")})
             << t.toStdString();
 

@@ -5,7 +5,8 @@
 #include "ModuleWindowTest.h"
 
 #include "billing/IncmEd.h"
-#include "fleet/CarEntries.h"
+#include "fleet/BxAdd.h"
+#include "fleet/NsAdd.h"
 #include "staff/Reminder.h"
 
 #include "DataGrid.h"
