@@ -330,14 +330,6 @@ void TBaseFm::AddVarList(const QString &Name, const QString &Value)
 
 // ---- data helpers ----------------------------------------------------------------------------
 
-QDateTime TBaseFm::ServerNow()
-{
-    plat::ClientDataSet now;
-    if (FetchData(&now, QStringLiteral("select getdate() now")) && !now.isEmpty() && !now.field(0).isNull())
-        return now.field(0).value().toDateTime();
-    return QDateTime::currentDateTime();
-}
-
 bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
 {
     if (!ds || !FMainForm)

@@ -21,7 +21,6 @@
 #include "interfaces/MainIntf.h"
 
 #include <QColor>
-#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
@@ -115,9 +114,6 @@ public:
     // gave no data.
     bool FetchData(plat::ClientDataSet *ds, const QString &sql);
     bool ExecMySql(const QString &Sql, QString &Err, bool InTran);
-    // The server's clock (rules that count days against stored times use it, so every
-    // workstation agrees); the local clock when the server gives no answer.
-    QDateTime ServerNow();
     bool DeleteTable(const QString &TableName, const QString &KeyField, const QString &KeyValue);
     static QString CutStr(const QString &S) { return keskar::cutStr(S); }
     static double RoundEx(double X) { return keskar::roundEx2(X); }

@@ -487,14 +487,6 @@ bool TFmBillBaseEd::DoSave(QString &Err)
     return ok;
 }
 
-bool TFmBillBaseEd::DoSaveThen(const QString &ThenSQL, QString &Err)
-{
-    bool ok = false;
-    int failed = -1;
-    FMainForm->UpdateDataSetsThen({m_ds}, {FTableName}, {FKeyField}, ThenSQL, Err, ok, failed);
-    return ok;
-}
-
 bool TFmBillBaseEd::UpdateAndSave(QString &Err)
 {
     if (!changing(m_ds))

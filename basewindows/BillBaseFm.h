@@ -122,9 +122,6 @@ public:
     virtual void DisplayInfo() {}
     // Saves the record; descendants do their own checks first, then call this.
     virtual bool DoSave(QString &Err);
-    // The base save with ThenSQL run after it in the same server transaction (a changed key
-    // carried into the rows of other tables that name the old one): all or nothing.
-    bool DoSaveThen(const QString &ThenSQL, QString &Err);
     // True when the record breaks a uniqueness rule, which stops the save (reason in Err).
     virtual bool IsUniqueViolated(QString &Err);
 

@@ -117,11 +117,6 @@ public:
     // shows it) and Failed the index of the refused data set (-1 when it was none's fault).
     virtual void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames,
                                 const QStringList &KeyFields, QString &ErrMsg, bool &Ok, int &Failed) = 0;
-    // As UpdateDataSets, then ThenSQL in the same transaction: a changed key saved together
-    // with the rows of other tables that name it. Refused by the batch: Failed is -1.
-    virtual void UpdateDataSetsThen(const TDataSetList &DataSets, const QStringList &TableNames,
-                                    const QStringList &KeyFields, const QString &ThenSQL, QString &ErrMsg,
-                                    bool &Ok, int &Failed) = 0;
 
 protected:
     ~IMainForm() override;

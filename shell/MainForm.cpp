@@ -437,12 +437,6 @@ void TfmMain::UpdateDataSets(const TDataSetList &DataSets, const QStringList &Ta
     m_calls.updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
 }
 
-void TfmMain::UpdateDataSetsThen(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
-                                 const QString &ThenSQL, QString &ErrMsg, bool &Ok, int &Failed)
-{
-    m_calls.updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed, ThenSQL);
-}
-
 void TfmMain::showErrorText(const QString &text)
 {
     ShowErrorMsg(m_calls.mask(text));

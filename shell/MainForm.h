@@ -69,8 +69,6 @@ public:
                       const QString &KeyFields, bool IsDelete) override;
     void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
                         QString &ErrMsg, bool &Ok, int &Failed) override;
-    void UpdateDataSetsThen(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
-                            const QString &ThenSQL, QString &ErrMsg, bool &Ok, int &Failed) override;
     int Reserved() override { return 0; }
     LogonInfo *GetLogonInfo() override { return &m_logon; }
     TEditModes GetEditMode() override { return m_editMode; }

@@ -181,8 +181,7 @@ QList<TableDelta> tableDeltas(const QList<ClientDataSet *> &dataSets, const QStr
     return out;
 }
 
-void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed,
-                                 const QString &thenSql)
+void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed)
 {
     errMsg.clear();
     ok = false;
@@ -200,18 +199,15 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
                                       Variant(sets[i].keyFields)});
         sent << i;
     }
-    const bool withBatch = !thenSql.trimmed().isEmpty();
-    if (deltas.isEmpty() && !withBatch) {
+    if (deltas.isEmpty()) {
         ok = true;
         return;
     }
     QStringList tables;
     for (int i : std::as_const(sent))
         tables << sets[i].tableName;
-    VariantList args{Variant(deltas), Variant(QString()), Variant(-1)};
-    if (withBatch)
-        args << Variant(thenSql);
-    const CallResult r = m_conn.call(QStringLiteral("ApplyDeltas"), args);
+    const CallResult r =
+        m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(deltas), Variant(QString()), Variant(-1)});
     if (r.value.isEmptyOrNull()) {
         // No answer of this method: a failed call, as the single save reports it.
         showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tables.join(QLatin1Char(',')));

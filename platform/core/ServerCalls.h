@@ -75,10 +75,7 @@ public:
     // nothing changed on the server, every change stays pending, errMsg holds the reason
     // and failed the index of the refused set (-1 when it was not one set's fault); the
     // errors are shown as updateDataEx shows them. Sets without changes are not sent.
-    // thenSql, when given, runs after the sets' changes in the same transaction (sent even
-    // when no set has changes); refused, failed is -1.
-    void updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed,
-                        const QString &thenSql = QString());
+    void updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed);
 
     // Registers the user (kind 1 logon, 2 exit). clientIP and hostName are the
     // logon record's address cache: when clientIP is empty they are filled

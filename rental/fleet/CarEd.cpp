@@ -1,5 +1,7 @@
 #include "CarEd.h"
 
+#include "shared/KeyMove.h"
+
 #include "BxAdd.h"
 #include "NsAdd.h"
 #include "CarRules.h"
@@ -267,7 +269,7 @@ void TFmCarEd::opendb2(const QString &CarNo)
 
 void TFmCarEd::opendb3(const QString &CarNo)
 {
-    m_serverNow = ServerNow();
+    m_serverNow = arnolt::serverNow(this);
     FetchData(AdsPjaz, QStringLiteral("select * from tbPjaz where carno=%1 order by Fdate").arg(QuotedStr(CarNo)));
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("tbPjaz")}, {AdsPjaz}, 2052);
@@ -352,7 +354,7 @@ bool TFmCarEd::DoSave(QString &Err)
             MsgErrBox(bills.refusal);
             return false;
         }
-        return DoSaveThen(arnolt::truckRenumberSql(oldNo, newNo), Err);
+        return arnolt::saveRecordThen(FMainForm, ds, FTableName, FKeyField, arnolt::truckRenumberSql(oldNo, newNo), Err);
     }
     if (!TFmBillBaseEd::DoSave(Err))
         return false;

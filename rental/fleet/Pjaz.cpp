@@ -1,4 +1,6 @@
 #include "Pjaz.h"
+
+#include "shared/KeyMove.h"
 #include "PjazEd.h"
 
 #include "TruckTree.h"
@@ -79,7 +81,7 @@ void TFmPjaz::FillCars()
 
 void TFmPjaz::opendb(const QString &CarNo)
 {
-    m_serverNow = ServerNow();
+    m_serverNow = arnolt::serverNow(this);
     FetchData(AdsMain, CarNo.isEmpty() ? QStringLiteral("select * from tbPjaz order by Fdate ")
                                        : QStringLiteral("select * from tbPjaz where carno=%1 order by Fdate ").arg(QuotedStr(CarNo)));
     if (!m_gridSetUp) {

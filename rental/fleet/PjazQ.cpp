@@ -1,5 +1,7 @@
 #include "PjazQ.h"
 
+#include "shared/KeyMove.h"
+
 #include "WearStatus.h"
 #include "WhereFragment.h"
 
@@ -109,7 +111,7 @@ QString TFmPjazQ::querySql() const
 
 void TFmPjazQ::QueryData()
 {
-    m_serverNow = ServerNow();
+    m_serverNow = arnolt::serverNow(this);
     if (!FetchData(AdsQueryData, querySql()))
         return;
     if (!m_gridSetUp) {

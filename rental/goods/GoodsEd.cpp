@@ -1,5 +1,7 @@
 #include "GoodsEd.h"
 
+#include "shared/KeyMove.h"
+
 #include "GoodsRules.h"
 
 #include "SqlText.h"
@@ -357,7 +359,8 @@ bool TFmGoodsEd::DoSave(QString &Err)
     // The item's own changes (its new id among them) and every row that names the goods are
     // saved in one transaction: a failure leaves all of them as they were.
     const StatusShown status(moveId ? FMainForm : nullptr, QStringLiteral("正在更改物品编码..."));
-    return DoSaveThen(arnolt::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit), Err);
+    return arnolt::saveRecordThen(FMainForm, ds, FTableName, FKeyField,
+                                  arnolt::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit), Err);
 }
 
 namespace {

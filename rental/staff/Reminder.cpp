@@ -235,19 +235,20 @@ void TFmReminder::CollectExecute()
 
 void TFmReminder::InsuranceExecute()
 {
-    plat::ClientDataSet *ds = list(5);
-    if (m_current != 5 || !ds->isActive() || ds->isEmpty())
-        return;
-    if (doBxAdd(int(ds->fieldByName(QStringLiteral("carid")).asInteger()), ds->fieldByName(QStringLiteral("carno")).asString()))
-        rereadShownList();
+    truckEntry(5, doBxAdd);
 }
 
 void TFmReminder::InspectionExecute()
 {
-    plat::ClientDataSet *ds = list(6);
-    if (m_current != 6 || !ds->isActive() || ds->isEmpty())
+    truckEntry(6, doNsAdd);
+}
+
+void TFmReminder::truckEntry(int index, bool (*entry)(int CarId, const QString &CarNo))
+{
+    plat::ClientDataSet *ds = list(index);
+    if (m_current != index || !ds->isActive() || ds->isEmpty())
         return;
-    if (doNsAdd(int(ds->fieldByName(QStringLiteral("carid")).asInteger()), ds->fieldByName(QStringLiteral("carno")).asString()))
+    if (entry(int(ds->fieldByName(QStringLiteral("carid")).asInteger()), ds->fieldByName(QStringLiteral("carno")).asString()))
         rereadShownList();
 }
 

@@ -9,6 +9,7 @@
 #include "BaseQuery.h"
 
 #include "ReminderRules.h"
+#include "shared/KeyMove.h"
 
 #include "Report.h"
 
@@ -46,7 +47,7 @@ public:
     QAction *ActPrint = nullptr;        // "打印"
 
     // "Now" for the lists; the server's clock unless a caller pins it.
-    std::function<QDateTime()> clock = [this] { return ServerNow(); };
+    std::function<QDateTime()> clock = [this] { return arnolt::serverNow(this); };
 
     int currentList() const { return m_current; }
     plat::ClientDataSet *list(int index) const { return m_lists[size_t(index)]; }
@@ -77,6 +78,8 @@ private:
     // Reads list index and brings its node's count and colour up to date.
     void readList(int index);
     void rereadShownList() { showList(m_current); }
+    // The insurance or inspection entry of the current truck of list index.
+    void truckEntry(int index, bool (*entry)(int CarId, const QString &CarNo));
 
     std::array<plat::ClientDataSet *, arnolt::kReminderLists> m_lists{};
     int m_current = 0;

@@ -48,12 +48,6 @@ public:
         Ok = false;
         Failed = -1;
     }
-    void UpdateDataSetsThen(const TDataSetList &, const QStringList &, const QStringList &, const QString &, QString &,
-                            bool &Ok, int &Failed) override
-    {
-        Ok = false;
-        Failed = -1;
-    }
     int Reserved() override { return 0; }
     LogonInfo *GetLogonInfo() override { return &logon; }
     TEditModes GetEditMode() override { return EmBrowse; }

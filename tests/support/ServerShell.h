@@ -81,14 +81,6 @@ public:
         if (calls)
             calls->updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
     }
-    void UpdateDataSetsThen(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
-                            const QString &ThenSQL, QString &ErrMsg, bool &Ok, int &Failed) override
-    {
-        Ok = false;
-        Failed = -1;
-        if (calls)
-            calls->updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed, ThenSQL);
-    }
     void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
     {
         TestShellBase::WriteLog(Descs, ModuleClass, Flag);
