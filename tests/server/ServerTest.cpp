@@ -314,7 +314,7 @@ TEST(ServerApplyDeltas, TheBatchAfterTheChangeLogsSharesTheirTransaction)
         const Reply r = a.call(QStringLiteral("ApplyDeltas"),
                                {Variant(VariantList{renameTo(c.to)}), Variant(QString()), Variant(-1), Variant(c.batch)});
         ASSERT_TRUE(r.ok) << c.what;
-        EXPECT_EQ(r.value.toBool(), c.applied) << c.what;
+        EXPECT_EQ(r.result.toBool(), c.applied) << c.what;
         if (!c.applied) {
             EXPECT_FALSE(r.args[1].toString().isEmpty()) << c.what;
             EXPECT_EQ(r.args[2].toInt(), -1) << "no change log was at fault";
