@@ -452,8 +452,10 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
 }
 
 // Arguments: [0] an array of (delta packet, table, key fields) arrays; [1] out: the refusal's
-// text; [2] out: the index of the refused delta, -1 when none. Result: true when every delta
-// was applied; false, with the database as it was before the call, otherwise.
+// text; [2] out: the index of the refused delta, -1 when none; [3] optional: a batch of
+// statements run after the deltas in the same transaction (rows of other tables that follow
+// a changed key). Result: true when every delta and the batch were applied; false, with the
+// database as it was before the call, otherwise.
 plat::Variant Session::applyDeltas(plat::VariantList &args)
 {
     const plat::VariantList deltas = arg(args, 0, "ApplyDeltas").toArray();
@@ -470,6 +472,9 @@ plat::Variant Session::applyDeltas(plat::VariantList &args)
                 throw plat::PacketError(QStringLiteral("第%1个修改数据不完整").arg(i + 1));
             applyDelta(plat::DataPacket::fromBinary(one[0].toBytes()), one[1].toString(), one[2].toString());
         }
+        current = -1;
+        if (args.size() > 3 && !args[3].isEmptyOrNull())
+            e.execute(args[3].toString());
         e.commit();
     } catch (const std::exception &err) {
         if (e.inTransaction())

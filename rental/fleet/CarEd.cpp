@@ -1,5 +1,7 @@
 #include "CarEd.h"
 
+#include "shared/KeyMove.h"
+
 #include "BxAdd.h"
 #include "NsAdd.h"
 #include "CarRules.h"
@@ -153,7 +155,7 @@ TFmCarEd::TFmCarEd(QWidget *parent)
     AdsNs = new plat::ClientDataSet(this);
     AdsPjaz = new plat::ClientDataSet(this);
     AdsAbill = new plat::ClientDataSet(this);
-    arnolt::addWearStatus(AdsPjaz);
+    arnolt::addWearStatus(AdsPjaz, [this] { return m_serverNow; });
     auto *history = new QTabWidget(ins);
     DbgJx = historyGrid(history, "DbgJx", AdsJx);
     DbgSx = historyGrid(history, "DbgSx", AdsSx);
@@ -267,6 +269,7 @@ void TFmCarEd::opendb2(const QString &CarNo)
 
 void TFmCarEd::opendb3(const QString &CarNo)
 {
+    m_serverNow = arnolt::serverNow(this);
     FetchData(AdsPjaz, QStringLiteral("select * from tbPjaz where carno=%1 order by Fdate").arg(QuotedStr(CarNo)));
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("tbPjaz")}, {AdsPjaz}, 2052);
@@ -313,20 +316,6 @@ void TFmCarEd::ActCancelExecute()
     DisplayInfo();
 }
 
-int TFmCarEd::refusingReference(const QString &carNo, QString *refusal)
-{
-    for (const arnolt::TruckReference &ref : arnolt::truckRenameReferences()) {
-        plat::ClientDataSet count;
-        if (!FetchData(&count, arnolt::truckReferenceCountSql(ref.table, carNo)) || count.isEmpty())
-            return -1;
-        if (count.field(0).asInteger() > 0) {
-            *refusal = ref.refusal;
-            return 1;
-        }
-    }
-    return 0;
-}
-
 bool TFmCarEd::DoSave(QString &Err)
 {
     plat::ClientDataSet *ds = dataSet();
@@ -351,19 +340,47 @@ bool TFmCarEd::DoSave(QString &Err)
         MsgErrBox(QStringLiteral("车号重复."));
         return false;
     }
+    const QString newNo = no.asString();
     const QString oldNo = no.oldValue().toString();
-    if (!inserting && no.asString() != oldNo) {
-        // Records that name the truck by its number would lose it.
-        QString refusal;
-        const int refused = refusingReference(oldNo, &refusal);
-        if (refused != 0) {
+    if (!inserting && newNo != oldNo) {
+        // Pumping bills keep the number they were made out to; every other record that names
+        // the truck moves with it, in the transaction that saves the truck.
+        const arnolt::TruckReference &bills = arnolt::truckRenumberRefusal();
+        plat::ClientDataSet count;
+        if (!FetchData(&count, arnolt::truckReferenceCountSql(bills.table, oldNo)) || count.isEmpty())
+            return false;
+        if (count.field(0).asInteger() > 0) {
             EdCarNo->setFocus();
-            if (refused > 0)
-                MsgErrBox(refusal);
+            MsgErrBox(bills.refusal);
             return false;
         }
+        return arnolt::saveRecordThen(FMainForm, ds, FTableName, FKeyField, arnolt::truckRenumberSql(oldNo, newNo), Err);
     }
-    return TFmBillBaseEd::DoSave(Err);
+    if (!TFmBillBaseEd::DoSave(Err))
+        return false;
+    if (inserting)
+        takeNewTruckId(newNo);
+    return true;
+}
+
+void TFmCarEd::takeNewTruckId(const QString &carNo)
+{
+    // The server numbers a new truck: its insurance and inspection entries need that number
+    // before they can be made, so the saved row takes it at once.
+    plat::ClientDataSet found;
+    if (!FetchData(&found, QStringLiteral("select carid from car where carno=%1").arg(QuotedStr(carNo))) || found.isEmpty())
+        return;
+    plat::ClientDataSet *ds = dataSet();
+    if (!ds->locate(QStringLiteral("carno"), plat::Variant(carNo)))
+        return;
+    const keskar::Mode before = editMode();
+    setEditMode(keskar::Mode::Modify);
+    ds->edit();
+    ds->setValue(QStringLiteral("carid"), plat::Variant(found.field(0).asInteger()));
+    setEditMode(keskar::Mode::Post);
+    ds->post();
+    ds->mergeChangeLog();
+    setEditMode(before);
 }
 
 namespace {

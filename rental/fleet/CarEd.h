@@ -55,9 +55,10 @@ protected:
 private:
     void fillLists();
     void loadHistories();
-    int refusingReference(const QString &carNo, QString *refusal);
+    void takeNewTruckId(const QString &carNo);
 
     bool m_gridsSetUp = false;
+    QDateTime m_serverNow; // the parts' wear status counts days to it
 };
 
 // Shows the truck editor modally on the list's data set; true when it closed with OK.

@@ -115,6 +115,11 @@ bool TFmCarEntry::saveEntry()
     plat::commitEditors(this);
     if (!entryValid())
         return false;
+    // The entry reaches the truck row by its id: without one it would be saved to no truck.
+    if (m_entries->fieldByName(QStringLiteral("carid")).asInteger() <= 0) {
+        MsgErrBox(QStringLiteral("车辆编号为空,请先保存车辆档案或选择车辆."));
+        return false;
+    }
     if (MsgYesnoBox(QStringLiteral("是否存盘?")) != plat::IdYes)
         return false;
     // The entry and the truck's copy of it are saved together or not at all.

@@ -29,17 +29,26 @@ const std::vector<TruckReference> &truckDeleteReferences()
     return refs;
 }
 
-const std::vector<TruckReference> &truckRenameReferences()
+const TruckReference &truckRenumberRefusal()
 {
-    static const std::vector<TruckReference> refs = [] {
-        std::vector<TruckReference> r;
-        for (const TruckReference &d : truckDeleteReferences())
-            if (d.table != QStringLiteral("bxlst"))
-                r.push_back({d.table, QStringLiteral("该车已引用,车号不能修改!")});
-        r.push_back({QStringLiteral("tbPjaz"), QStringLiteral("该车已引用,车号不能修改!")});
-        return r;
-    }();
-    return refs;
+    static const TruckReference ref{QStringLiteral("ABill"), QStringLiteral("该车已引用,车号不能修改!")};
+    return ref;
+}
+
+const QStringList &truckNumberFollowers()
+{
+    static const QStringList tables{QStringLiteral("StockOut"), QStringLiteral("carRepair"), QStringLiteral("carpec"),
+                                    QStringLiteral("carcheck"), QStringLiteral("carmt"),     QStringLiteral("tbPjaz"),
+                                    QStringLiteral("bxlst")};
+    return tables;
+}
+
+QString truckRenumberSql(const QString &oldNo, const QString &newNo)
+{
+    QStringList sql;
+    for (const QString &t : truckNumberFollowers())
+        sql << QStringLiteral("update %1 set carno=%2 where carno=%3").arg(t, QuotedStr(newNo), QuotedStr(oldNo));
+    return sql.join(QStringLiteral(";\n"));
 }
 
 QString truckReferenceCountSql(const QString &table, const QString &carNo)

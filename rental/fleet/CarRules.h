@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -18,9 +19,14 @@ struct TruckReference
 
 // The tables whose rows name a truck by carno, in the order they are checked before a delete.
 const std::vector<TruckReference> &truckDeleteReferences();
-// Before a number change: the same tables, bxlst (found by id) aside, and the fitted parts.
-const std::vector<TruckReference> &truckRenameReferences();
 QString truckReferenceCountSql(const QString &table, const QString &carNo);
+// A truck that pumping bills name keeps its number.
+const TruckReference &truckRenumberRefusal();
+// The tables whose rows follow a truck to its new number (stock issues, upkeep registers,
+// fitted parts, insurance and inspection entries).
+const QStringList &truckNumberFollowers();
+// The statements, run in the transaction that saves the truck, that move those rows.
+QString truckRenumberSql(const QString &oldNo, const QString &newNo);
 
 struct InsuranceEntry
 {

@@ -1,4 +1,6 @@
 #include "Pjaz.h"
+
+#include "shared/KeyMove.h"
 #include "PjazEd.h"
 
 #include "TruckTree.h"
@@ -53,7 +55,7 @@ void TFmPjaz::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
     FBaseSql = QStringLiteral("select * from tbPjaz order by Fdate ");
-    arnolt::addWearStatus(AdsMain);
+    arnolt::addWearStatus(AdsMain, [this] { return m_serverNow; });
     AdsMain->onFieldChange(QStringLiteral("Qty;Price"), [this](plat::Field &) {
         const double q = AdsMain->fieldByName(QStringLiteral("Qty")).asFloat();
         const double p = AdsMain->fieldByName(QStringLiteral("Price")).asFloat();
@@ -79,6 +81,7 @@ void TFmPjaz::FillCars()
 
 void TFmPjaz::opendb(const QString &CarNo)
 {
+    m_serverNow = arnolt::serverNow(this);
     FetchData(AdsMain, CarNo.isEmpty() ? QStringLiteral("select * from tbPjaz order by Fdate ")
                                        : QStringLiteral("select * from tbPjaz where carno=%1 order by Fdate ").arg(QuotedStr(CarNo)));
     if (!m_gridSetUp) {

@@ -122,8 +122,11 @@ void TFmPjazEd::applyGoods(const QString &goodsId, const QString &name, double d
     plat::ClientDataSet g;
     if (FetchData(&g, QStringLiteral("select unit,bboy,byh from goods where goodsid=%1").arg(QuotedStr(goodsId))) && !g.isEmpty()) {
         ds->setValue(QStringLiteral("Unit"), plat::Variant(g.field(0).asString()));
-        ds->setValue(QStringLiteral("bBoy"), plat::Variant(g.field(1).value().toBool()));
-        ds->setValue(QStringLiteral("bYH"), plat::Variant(g.field(2).value().toBool()));
+        // Only goods marked "no" make the part a non-maintained or non-fuel one; unmarked goods
+        // count as both.
+        auto flag = [](const plat::Field &f) { return f.isNull() || f.value().toBool(); };
+        ds->setValue(QStringLiteral("bBoy"), plat::Variant(flag(g.field(1))));
+        ds->setValue(QStringLiteral("bYH"), plat::Variant(flag(g.field(2))));
         // An entry that already has a price follows the goods' current price.
         if (ds->fieldByName(QStringLiteral("Price")).asFloat() != 0)
             ds->setValue(QStringLiteral("Price"), plat::Variant(GetGoodsPrice(goodsId, 2, QString())));

@@ -1,5 +1,7 @@
 #include "PjazQ.h"
 
+#include "shared/KeyMove.h"
+
 #include "WearStatus.h"
 #include "WhereFragment.h"
 
@@ -78,7 +80,7 @@ TFmPjazQ::TFmPjazQ(QWidget *parent)
     });
     EdPosition = line(QStringLiteral("安装位置:"), "EdPosition");
 
-    arnolt::addWearStatus(AdsQueryData);
+    arnolt::addWearStatus(AdsQueryData, [this] { return m_serverNow; });
     DbgResult = addResultGrid();
     arnolt::colourByWear(DbgResult);
 }
@@ -109,6 +111,7 @@ QString TFmPjazQ::querySql() const
 
 void TFmPjazQ::QueryData()
 {
+    m_serverNow = arnolt::serverNow(this);
     if (!FetchData(AdsQueryData, querySql()))
         return;
     if (!m_gridSetUp) {

@@ -38,4 +38,5 @@ protected:
 
 private:
     bool m_gridSetUp = false;
+    QDateTime m_serverNow; // the wear status counts days to it
 };

@@ -49,6 +49,7 @@ TFmGoods::TFmGoods(QWidget *parent)
     ActGenPY = addWindowAction(QStringLiteral("生成拼音码"), QStringLiteral("根据品名生成拼音码"), [this] { ActGenPYExecute(); });
     ActGenPY->setObjectName(QStringLiteral("ActGenPY"));
     MenuOther->addAction(QStringLiteral("&G.生成拼音码"), this, [this] { ActGenPY->execute(); });
+    ActSearch->FModuleFile = QStringLiteral("Arnolt.bpl;TFmQueryGoodsInfo");
 
     // Inactive goods are greyed.
     DbgGoods->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {

@@ -1,5 +1,7 @@
 #include "GoodsEd.h"
 
+#include "shared/KeyMove.h"
+
 #include "GoodsRules.h"
 
 #include "SqlText.h"
@@ -347,42 +349,18 @@ bool TFmGoodsEd::DoSave(QString &Err)
             return false;
         }
         if (MsgYesnoBox(QStringLiteral("您需要更改物品编号吗?\r\n物品编号更改后,以前的所有单据的物品编号都将更改\r\n\r\n=======>是否继续"))
-            != 6)
+            != plat::IdYes)
             return false;
-        // The item's other changes are saved under the id the server knows; the id itself
-        // moves together with every row that names it.
-        idField.setValue(plat::Variant(idField.oldValue()));
-    }
-    if (!TFmBillBaseEd::DoSave(Err)) {
-        if (moveId && ds->state() != DataSetState::Browse)
-            idField.setValue(plat::Variant(newId));
-        return false;
+        idField.setValue(plat::Variant(newId)); // trimmed, as the other rows get it
     }
     const bool unitChanged = !inserting && !oldUnit.isEmpty() && !newId.isEmpty() && oldUnit != newUnit;
     if (!moveId && !unitChanged)
-        return true;
-
-    const QString batch = arnolt::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit);
-    QString err;
-    bool ok = false;
-    {
-        const StatusShown status(FMainForm, QStringLiteral("正在更改物品编码..."));
-        ok = FMainForm->ExecMySQL(batch, err, true);
-    }
-    if (!ok) {
-        MsgErrBox(err.isEmpty() ? QStringLiteral("物品编号或单位更改失败,已全部撤销.") : err);
-        return true; // the item's own changes are saved; the list shows what the server holds
-    }
-    if (moveId) {
-        // The list's row follows the server's.
-        setEditMode(keskar::Mode::Modify);
-        ds->edit();
-        idField.setValue(plat::Variant(newId));
-        setEditMode(keskar::Mode::Post);
-        ds->post();
-        ds->mergeChangeLog();
-    }
-    return true;
+        return TFmBillBaseEd::DoSave(Err);
+    // The item's own changes (its new id among them) and every row that names the goods are
+    // saved in one transaction: a failure leaves all of them as they were.
+    const StatusShown status(moveId ? FMainForm : nullptr, QStringLiteral("正在更改物品编码..."));
+    return arnolt::saveRecordThen(FMainForm, ds, FTableName, FKeyField,
+                                  arnolt::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit), Err);
 }
 
 namespace {

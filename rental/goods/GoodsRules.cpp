@@ -52,7 +52,6 @@ QString changeBatchSql(const QString &oldId, const QString &newId, bool setUnit,
     if (!newId.isEmpty() && newId != oldId) {
         for (const QString &t : goodsIdTables())
             sql << QStringLiteral("update %1 set Goodsid=%2 where Goodsid=%3").arg(t, QuotedStr(newId), QuotedStr(oldId));
-        sql << QStringLiteral("update Goods set Goodsid=%1 where Goodsid=%2").arg(QuotedStr(newId), QuotedStr(oldId));
     }
     return sql.join(QStringLiteral(";\n"));
 }

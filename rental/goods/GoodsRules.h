@@ -18,9 +18,10 @@ QString sameIdSql(const QString &goodsId);
 // Goods named exactly so, or whose name ends with it.
 QString similarNameSql(const QString &name);
 
-// The batch for one transaction: when setUnit, every row of the goods gets newUnit first;
-// with a different non-empty newId, every referencing row and then the goods row itself
-// move to it. Empty when there is nothing to do.
+// The statements that follow a saved change of the goods row, in its transaction: when
+// setUnit, every row of the goods gets newUnit first; with a different non-empty newId,
+// every referencing row moves to it (the goods row itself moves with its own change).
+// Empty when there is nothing to do.
 QString changeBatchSql(const QString &oldId, const QString &newId, bool setUnit, const QString &newUnit);
 
 // "编号:id  名称:name" lines (each ended by a carriage return) under a heading and a rule.

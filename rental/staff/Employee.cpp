@@ -144,8 +144,12 @@ void TFmEmployee::onCreate()
         const plat::IniFile ini(layoutFile());
         DbgEmployee->restoreColumnLayout(ini, layoutSection());
     }
+    // The blue line follows the current employee: moves, reloads, and the end of an edit.
     connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) { showInfo(); });
+    connect(AdsMain, &plat::ClientDataSet::stateChanged, this, [this] { showInfo(); });
+    connect(AdsMain, &plat::ClientDataSet::rowChanged, this, [this] { showInfo(); });
     FillDeptTree();
+    showInfo();
 }
 
 QString TFmEmployee::layoutFile() const
@@ -475,8 +479,8 @@ void TFmEmployee::ActDeleteExecute()
     const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
     if (!arnolt::confirmPayRowsGo(this, empId))
         return;
-    if (deleteEmployee(empId))
-        WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 3);
+    // The list's own delete question, then the employee and the pay rows in one transaction.
+    deleteCurrentThroughServer([&] { return arnolt::employeeDeleteSql(empId); });
 }
 
 bool TFmEmployee::onKeyDown(QKeyEvent *event)

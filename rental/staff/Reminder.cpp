@@ -2,6 +2,11 @@
 
 #include "EmployeeGrid.h"
 
+#include "billing/IncmEd.h"
+#include "fleet/BxAdd.h"
+#include "fleet/NsAdd.h"
+#include "fleet/WearStatus.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -58,6 +63,9 @@ TFmReminder::TFmReminder(QWidget *parent)
     ResultLayout->addWidget(split);
     for (auto &ds : m_lists)
         ds = new plat::ClientDataSet(this);
+    // Due parts are the fitted parts' own wear rule, on the same clock.
+    arnolt::addDaysInUse(m_lists[4], [this] { return m_now; });
+    arnolt::keepDueParts(m_lists[4], [this] { return m_now; });
 
     PopupMenu = new QMenu(this);
     ActCloseLeave = PopupMenu->addAction(QStringLiteral("&1.员工销假"), this, [this] { plat::guarded([this] { CloseLeaveExecute(); }); });
@@ -69,12 +77,10 @@ TFmReminder::TFmReminder(QWidget *parent)
                 ConfirmExecute(plat::Variant::fromDateTime(d).toDateTime().date());
         });
     });
-    // The upkeep, collection, insurance and inspection editors belong to other windows;
-    // until they can be reached from here these items stay disabled.
-    ActUpkeep = PopupMenu->addAction(QStringLiteral("&3.车辆保养"));
-    ActCollect = PopupMenu->addAction(QStringLiteral("&4.客户收款"));
-    ActInsurance = PopupMenu->addAction(QStringLiteral("&5.购买保险"));
-    ActInspection = PopupMenu->addAction(QStringLiteral("&6.车辆年审"));
+    ActUpkeep = PopupMenu->addAction(QStringLiteral("&3.车辆保养"), this, [this] { plat::guarded([this] { UpkeepExecute(); }); });
+    ActCollect = PopupMenu->addAction(QStringLiteral("&4.客户收款"), this, [this] { plat::guarded([this] { CollectExecute(); }); });
+    ActInsurance = PopupMenu->addAction(QStringLiteral("&5.购买保险"), this, [this] { plat::guarded([this] { InsuranceExecute(); }); });
+    ActInspection = PopupMenu->addAction(QStringLiteral("&6.车辆年审"), this, [this] { plat::guarded([this] { InspectionExecute(); }); });
 
     ActPrint = addWindowAction(QStringLiteral("打印"), QStringLiteral("打印"), [this] { PrintExecute(); });
     ActPrint->setObjectName(QStringLiteral("ActPrint"));
@@ -141,17 +147,24 @@ void TFmReminder::ActQueryDataExecute()
 
 void TFmReminder::readAll()
 {
-    const QDateTime now = clock();
+    m_now = clock();
     tvLists->clear();
     for (int i = 0; i < arnolt::kReminderLists; ++i) {
-        FetchData(m_lists[size_t(i)], arnolt::reminderSql(i, Fdate1->date(), Fdate2->date(), now));
-        const int n = m_lists[size_t(i)]->isActive() ? m_lists[size_t(i)]->recordCount() : 0;
-        auto *item = new QTreeWidgetItem(QStringList{arnolt::reminderNodeText(i, n)});
-        if (n > 0)
-            item->setForeground(0, Qt::red);
-        tvLists->addTopLevelItem(item);
+        tvLists->addTopLevelItem(new QTreeWidgetItem);
+        readList(i);
     }
     showList(0);
+}
+
+void TFmReminder::readList(int index)
+{
+    plat::ClientDataSet *ds = m_lists[size_t(index)];
+    FetchData(ds, arnolt::reminderSql(index, Fdate1->date(), Fdate2->date(), m_now));
+    const int n = ds->isActive() ? ds->recordCount() : 0;
+    if (QTreeWidgetItem *item = tvLists->topLevelItem(index)) {
+        item->setText(0, arnolt::reminderNodeText(index, n));
+        item->setForeground(0, n > 0 ? QBrush(Qt::red) : QBrush());
+    }
 }
 
 void TFmReminder::showList(int index)
@@ -159,6 +172,8 @@ void TFmReminder::showList(int index)
     if (index < 0 || index >= arnolt::kReminderLists)
         return;
     m_current = index;
+    m_now = clock();
+    readList(index);
     QTreeWidgetItem *item = tvLists->topLevelItem(index);
     m_nodeText = item ? item->text(0) : QString();
     if (item) {
@@ -166,15 +181,21 @@ void TFmReminder::showList(int index)
         tvLists->setCurrentItem(item);
     }
     plat::ClientDataSet *ds = m_lists[size_t(index)];
-    FetchData(ds, arnolt::reminderSql(index, Fdate1->date(), Fdate2->date(), clock()));
+    for (const auto &[field, caption] : arnolt::reminderCaptions(index))
+        if (plat::Field *f = ds->findField(field))
+            f->setDisplayLabel(caption);
+    if (index == 7 || index == 9)
+        if (ICommonFunction *cf = CommonFunction())
+            cf->loadFieldProperty({QStringLiteral("customer")}, {ds}, Logon() ? quint32(Logon()->Language) : 0);
+    // Each list has columns of its own: the grid takes them from the list shown.
     DbgList->setDataSet(ds);
+    DbgList->buildColumnsFromFields();
     setDbgrid({DbgList}, {QStringLiteral("工作提醒")});
     LoadFieldLayout(QStringLiteral("人事提醒") + QString::number(index + 1));
     if (index <= 3)
         CalcTotalAmt(DbgList, {QStringLiteral("empNo"), QStringLiteral("empcName")}, {FooterStaticText, FooterCount});
-    if ((index == 7 || index == 9))
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("customer")}, {ds}, Logon() ? quint32(Logon()->Language) : 0);
+    else
+        DbgList->setFooterVisible(false);
 }
 
 void TFmReminder::PopupMenuPopup()
@@ -185,8 +206,50 @@ void TFmReminder::PopupMenuPopup()
                               && (CheckUserPriv(2, QStringLiteral("TFmLeavelst")) || CheckUserPriv(4, QStringLiteral("TFmLeavelst"))));
     ActConfirm->setEnabled(m_current == 0 && rows
                            && (CheckUserPriv(2, QStringLiteral("TFmEmployee")) || CheckUserPriv(4, QStringLiteral("TFmEmployee"))));
-    for (QAction *a : {ActUpkeep, ActCollect, ActInsurance, ActInspection})
-        a->setEnabled(false);
+    ActUpkeep->setEnabled(m_current == 4 && rows);
+    ActCollect->setEnabled((m_current == 7 || m_current == 9) && rows);
+    ActInsurance->setEnabled(m_current == 5 && rows);
+    ActInspection->setEnabled(m_current == 6 && rows);
+}
+
+void TFmReminder::UpkeepExecute()
+{
+    plat::ClientDataSet *ds = list(4);
+    if (m_current != 4 || !ds->isActive() || ds->isEmpty())
+        return;
+    // The due part in the fitted-parts window, where it is looked after.
+    if (ICommonFunction *cf = CommonFunction())
+        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmPjaz"), QStringLiteral("tbno"),
+                           ds->fieldByName(QStringLiteral("tbno")).asString(), QString());
+}
+
+void TFmReminder::CollectExecute()
+{
+    plat::ClientDataSet *ds = list(m_current);
+    if ((m_current != 7 && m_current != 9) || !ds->isActive() || ds->isEmpty())
+        return;
+    if (DoIncmEdit(QString(), QString(), ds->fieldByName(QStringLiteral("custno")).asString(),
+                   ds->fieldByName(QStringLiteral("custname")).asString()))
+        rereadShownList();
+}
+
+void TFmReminder::InsuranceExecute()
+{
+    truckEntry(5, doBxAdd);
+}
+
+void TFmReminder::InspectionExecute()
+{
+    truckEntry(6, doNsAdd);
+}
+
+void TFmReminder::truckEntry(int index, bool (*entry)(int CarId, const QString &CarNo))
+{
+    plat::ClientDataSet *ds = list(index);
+    if (m_current != index || !ds->isActive() || ds->isEmpty())
+        return;
+    if (entry(int(ds->fieldByName(QStringLiteral("carid")).asInteger()), ds->fieldByName(QStringLiteral("carno")).asString()))
+        rereadShownList();
 }
 
 void TFmReminder::CloseLeaveExecute()

@@ -1,12 +1,15 @@
 // TFmReminder: the work reminders. A tree names the eleven to-do lists with their row
-// counts (red when a list has rows); the grid shows the chosen list; the grid's menu closes
-// a leave or confirms a probation. The shell opens it after logon when the start-up box
-// was ticked. The clock is the window's own, so the lists can be checked on a fixed day.
+// counts (red when a list has rows); the grid shows the chosen list with its own columns;
+// the grid's menu closes a leave, confirms a probation, opens a due part, collects from a
+// customer or records a truck's insurance or inspection. The shell opens it after logon
+// when the start-up box was ticked. "Now" is the server's clock unless a caller pins it
+// (so the lists can be checked on a fixed day).
 #pragma once
 
 #include "BaseQuery.h"
 
 #include "ReminderRules.h"
+#include "shared/KeyMove.h"
 
 #include "Report.h"
 
@@ -43,8 +46,8 @@ public:
     QAction *ActInspection = nullptr;   // "&6.车辆年审"
     QAction *ActPrint = nullptr;        // "打印"
 
-    // "Now" for the lists; the system clock unless a caller pins it.
-    std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
+    // "Now" for the lists; the server's clock unless a caller pins it.
+    std::function<QDateTime()> clock = [this] { return arnolt::serverNow(this); };
 
     int currentList() const { return m_current; }
     plat::ClientDataSet *list(int index) const { return m_lists[size_t(index)]; }
@@ -55,6 +58,10 @@ public:
     // Enables the menu's items for the list shown and the user's rights.
     void PopupMenuPopup();
     void CloseLeaveExecute();
+    void UpkeepExecute();
+    void CollectExecute();
+    void InsuranceExecute();
+    void InspectionExecute();
     // Confirms the probation of the shown employee on that date.
     void ConfirmExecute(const QDate &date);
     void ActQueryDataExecute() override;
@@ -68,7 +75,14 @@ protected:
     void onCreate() override;
 
 private:
+    // Reads list index and brings its node's count and colour up to date.
+    void readList(int index);
+    void rereadShownList() { showList(m_current); }
+    // The insurance or inspection entry of the current truck of list index.
+    void truckEntry(int index, bool (*entry)(int CarId, const QString &CarNo));
+
     std::array<plat::ClientDataSet *, arnolt::kReminderLists> m_lists{};
     int m_current = 0;
     QString m_nodeText;
+    QDateTime m_now; // of the last reading
 };

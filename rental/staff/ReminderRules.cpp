@@ -59,6 +59,76 @@ QDate dueBefore(const QDate &today)
     return firstOfNextMonth.addDays(-335);
 }
 
+QList<QPair<QString, QString>> reminderCaptions(int index)
+{
+    using Captions = QList<QPair<QString, QString>>;
+    const Captions staff{{QStringLiteral("deptName"), QStringLiteral("部门")}, {QStringLiteral("empid"), QStringLiteral("编码")},
+                         {QStringLiteral("empno"), QStringLiteral("工号")},    {QStringLiteral("empcName"), QStringLiteral("姓名")},
+                         {QStringLiteral("xb"), QStringLiteral("性别")},       {QStringLiteral("syrq"), QStringLiteral("试用期止")},
+                         {QStringLiteral("zwzw"), QStringLiteral("职务")},     {QStringLiteral("zj"), QStringLiteral("职级")},
+                         {QStringLiteral("jg"), QStringLiteral("籍贯")}};
+    const Captions trucks{{QStringLiteral("carid"), QStringLiteral("车编号")},
+                          {QStringLiteral("carno"), QStringLiteral("车号")},
+                          {QStringLiteral("owner"), QStringLiteral("车主")},
+                          {QStringLiteral("carcard"), QStringLiteral("车牌号")}};
+    const Captions bills{{QStringLiteral("pBillno"), QStringLiteral("合同号")}, {QStringLiteral("custname"), QStringLiteral("客户名称")},
+                         {QStringLiteral("Fdate"), QStringLiteral("日期")},     {QStringLiteral("carno"), QStringLiteral("车号")},
+                         {QStringLiteral("pumps"), QStringLiteral("泵式")},     {QStringLiteral("prjname"), QStringLiteral("工程名称")},
+                         {QStringLiteral("prjaddr"), QStringLiteral("工程地址")}, {QStringLiteral("point"), QStringLiteral("浇注部位")},
+                         {QStringLiteral("bsfl"), QStringLiteral("方量")},      {QStringLiteral("linkman"), QStringLiteral("联系人")},
+                         {QStringLiteral("linktel"), QStringLiteral("联系电话")}};
+    const Captions customers{{QStringLiteral("custno"), QStringLiteral("客户编号")}, {QStringLiteral("custname"), QStringLiteral("客户名称")},
+                             {QStringLiteral("addr"), QStringLiteral("地址")},       {QStringLiteral("telno"), QStringLiteral("电话")},
+                             {QStringLiteral("fax"), QStringLiteral("传真")},        {QStringLiteral("linkman"), QStringLiteral("联系人")},
+                             {QStringLiteral("payday"), QStringLiteral("收款日")},   {QStringLiteral("tolAmt"), QStringLiteral("应收余额")}};
+    switch (index) {
+    case 0:
+        return staff;
+    case 1:
+        return staff
+               + Captions{{QStringLiteral("empid"), QStringLiteral("编号")},
+                          {QStringLiteral("htksr"), QStringLiteral("合同有效期始")},
+                          {QStringLiteral("htjsr"), QStringLiteral("合同有效期止")}};
+    case 2:
+        return staff + Captions{{QStringLiteral("pyrq"), QStringLiteral("入职日期")}};
+    case 3:
+        return {{QStringLiteral("leno"), QStringLiteral("编号")},      {QStringLiteral("empno"), QStringLiteral("工号")},
+                {QStringLiteral("empcname"), QStringLiteral("姓名")},  {QStringLiteral("Fdate1"), QStringLiteral("开始日期")},
+                {QStringLiteral("Fdate2"), QStringLiteral("结束日期")}, {QStringLiteral("Days"), QStringLiteral("天数")},
+                {QStringLiteral("typedesc"), QStringLiteral("假别")},  {QStringLiteral("cause"), QStringLiteral("事由")},
+                {QStringLiteral("accep"), QStringLiteral("批假人")},   {QStringLiteral("AccepDate"), QStringLiteral("批假日期")},
+                {QStringLiteral("DisDate"), QStringLiteral("销假日期")}, {QStringLiteral("bDis"), QStringLiteral("销假否")}};
+    case 4:
+        return {{QStringLiteral("tbno"), QStringLiteral("装配单号")},     {QStringLiteral("Fdate"), QStringLiteral("安装日期")},
+                {QStringLiteral("Goodsid"), QStringLiteral("配件编号")},  {QStringLiteral("CName"), QStringLiteral("配件名称")},
+                {QStringLiteral("Qty"), QStringLiteral("数量")},          {QStringLiteral("pcarid"), QStringLiteral("车编号")},
+                {QStringLiteral("carno"), QStringLiteral("车号")},        {QStringLiteral("milimeter"), QStringLiteral("车行驶公里数")},
+                {QStringLiteral("FLS"), QStringLiteral("已泵送方量数")},  {QStringLiteral("period2"), QStringLiteral("标准天数")},
+                {QStringLiteral("period3"), QStringLiteral("标准方量数")}, {QStringLiteral("wz"), QStringLiteral("位置")},
+                {QStringLiteral("zaren"), QStringLiteral("安装人")},      {QStringLiteral("remark"), QStringLiteral("备注")},
+                {QStringLiteral("iStat"), QStringLiteral("状态码")},      {QStringLiteral("iDays"), QStringLiteral("已使用天数")}};
+    case 5:
+        return Captions{{QStringLiteral("typedesc"), QStringLiteral("险种")}} + trucks
+               + Captions{{QStringLiteral("bFlag"), QStringLiteral("已购买")},
+                          {QStringLiteral("Amt"), QStringLiteral("缴费额")},
+                          {QStringLiteral("insAgent"), QStringLiteral("保险公司")},
+                          {QStringLiteral("LastDate"), QStringLiteral("上次购买日期")}};
+    case 6:
+        return trucks
+               + Captions{{QStringLiteral("nfAmt"), QStringLiteral("年费")},
+                          {QStringLiteral("ccfAmt"), QStringLiteral("车船费")},
+                          {QStringLiteral("nckDate"), QStringLiteral("上次年审日期")}};
+    case 7:
+    case 9:
+        return customers;
+    case 8:
+    case 10:
+        return bills;
+    default:
+        return {};
+    }
+}
+
 QString reminderSql(int index, const QDate &from, const QDate &to, const QDateTime &now)
 {
     const QDate today = now.date();
@@ -79,10 +149,11 @@ QString reminderSql(int index, const QDate &from, const QDate &to, const QDateTi
                               "from Leavelst where bdis=0 and")
                + inRange(QStringLiteral("Fdate2"), from, to) + QStringLiteral(" order by Fdate2");
     case 4:
-        return QStringLiteral("select p.*,datediff(day,p.Fdate,%1) iDays from tbPjaz p where (p.istat=0 and "
-                              "((p.period2>0 and datediff(day,p.Fdate,%1)>p.period2) or (p.period3>0 and p.Fls>p.period3))) "
-                              "or (p.istat<>0 and p.Fdate>=%2) order by p.Fdate")
-            .arg(day(today), day(today.addDays(-10)));
+        // "At most ten days ago" in whole days: less than eleven days before now.
+        return QStringLiteral("select tbno,Fdate,Goodsid,CName,Qty,pcarid,carno,milimeter,FLS,period2,period3,wz,zaren,remark,iStat "
+                              "from tbPjaz where (iStat=0 and (period2>0 or period3>0)) or (iStat<>0 and Fdate>'%1') "
+                              "order by Fdate")
+            .arg(now.addDays(-11).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     case 5:
         return QStringLiteral("select '交险' typedesc,carid,carno,owner,carcard,bjx bFlag,jxAmt Amt,insAgent1 insAgent,jxFdate LastDate "
                               "from car where bjx=1 and jxFdate<%1 "

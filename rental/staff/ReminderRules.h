@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace arnolt {
@@ -23,7 +24,13 @@ QList<int> payDaysWithin(const QDate &today, int days);
 QDate dueBefore(const QDate &today);
 
 // The statement of list `index` (0..10): lists 0 to 3 take the date range from..to (both
-// days included), the others are relative to `now`.
+// days included), the others are relative to `now`. The upkeep list (4) reads the parts not
+// yet maintained that have a limit, and the others fitted in the last ten days; which of the
+// former are due is the fitted parts' own wear rule, applied to the rows read.
 QString reminderSql(int index, const QDate &from, const QDate &to, const QDateTime &now);
+
+// The column titles of list `index`, by field name (lists 7 and 9 take theirs from the
+// field dictionary of "customer" over these).
+QList<QPair<QString, QString>> reminderCaptions(int index);
 
 } // namespace arnolt

@@ -286,6 +286,44 @@ TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
     EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s1'")), 1);
 }
 
+// A key change and the rows of other tables that follow it: the batch after the change logs
+// runs in their transaction, and a failing statement of it undoes the logs too.
+TEST(ServerApplyDeltas, TheBatchAfterTheChangeLogsSharesTheirTransaction)
+{
+    WireClient a = loggedOn();
+    a.runSqlEx(QStringLiteral("delete from customer where custno like 'k%'"));
+    ASSERT_EQ(a.runSqlEx(QStringLiteral("insert into customer(custno,custName) values ('k1','甲')")), 1);
+    auto renameTo = [](const char *to) {
+        DataPacket d = customerDelta();
+        d.appendRow({Variant("k1"), Variant("甲"), Variant::null()}, RowState::Original);
+        d.appendRow({Variant(to), Variant("甲"), Variant::null()}, RowState::Modified);
+        return Variant(VariantList{Variant(d.toBinary()), Variant(QStringLiteral("customer")), Variant(QStringLiteral("custno"))});
+    };
+    struct Case
+    {
+        const char *what;
+        const char *to;
+        QString batch;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"a failing statement", "k2", QStringLiteral("update customer set Remark='x' where custno='k2';\nupdate nosuchtable set x=1"), false},
+        {"a sound batch", "k2", QStringLiteral("update customer set Remark='跟随' where custno='k2'"), true},
+    };
+    for (const Case &c : cases) {
+        const Reply r = a.call(QStringLiteral("ApplyDeltas"),
+                               {Variant(VariantList{renameTo(c.to)}), Variant(QString()), Variant(-1), Variant(c.batch)});
+        ASSERT_TRUE(r.ok) << c.what;
+        EXPECT_EQ(r.result.toBool(), c.applied) << c.what;
+        if (!c.applied) {
+            EXPECT_FALSE(r.args[1].toString().isEmpty()) << c.what;
+            EXPECT_EQ(r.args[2].toInt(), -1) << "no change log was at fault";
+        }
+        EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='k1'")), c.applied ? 0 : 1) << c.what;
+    }
+    EXPECT_EQ(a.getData(QStringLiteral("select Remark from customer where custno='k2'")).cell(0, 0).toString(), QStringLiteral("跟随"));
+}
+
 TEST(ServerUpdateDataEx, DeletingABillHeaderDeletesItsItems)
 {
     WireClient c = loggedOn();

@@ -90,6 +90,9 @@ protected:
     {
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        // Ctrl goes up again: otherwise the application takes it as still held, and a later
+        // row change in a grid that marks rows would mark instead of move.
+        QTest::keyRelease(editor, Qt::Key_Control);
         QInputMethodEvent commit;
         commit.setCommitString(text);
         QCoreApplication::sendEvent(editor, &commit);

@@ -83,6 +83,13 @@ public:
     void SetAllowedModes(const TArrayModes &Value) override { allowed = Value; }
 
     plat::ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
+    // "package;class" of every window the shell was asked to open (none is opened).
+    QStringList openedModules;
+    plat::Form *OpenModule(const QString &Package, const QString &ClassName, int, bool) override
+    {
+        openedModules << Package + QLatin1Char(';') + ClassName;
+        return nullptr;
+    }
     // The compressed packet, as the shell hands it on.
     plat::Variant GetData(const QString &SQL) override
     {

@@ -1,18 +1,22 @@
 // The truck file, its insurance and inspection entries, the upkeep registers and the fitted
-// parts against the stand-in server: trucks that records name stay and keep their number,
-// an entry and the truck's copy of it are saved together, upkeep dates are whole days, and
-// the wear status follows the limits.
+// parts against the stand-in server: trucks that records name stay, a new number moves the
+// records that name the truck (pumping bills keep theirs), an entry and the truck's copy of it
+// are saved together or not at all, also for a truck just created, upkeep dates are whole
+// days, and one wear rule on the server's clock holds in every window that shows it.
 #include "ModuleWindowTest.h"
 
 #include "fleet/Car.h"
 #include "fleet/CarEd.h"
+#include "fleet/CarQ.h"
 #include "fleet/BxAdd.h"
 #include "fleet/NsAdd.h"
+#include "fleet/CarRules.h"
 #include "fleet/Pjaz.h"
 #include "fleet/PjazEd.h"
 #include "fleet/PjazQ.h"
 #include "fleet/Upkeep.h"
 #include "fleet/WearStatus.h"
+#include "staff/Reminder.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
@@ -24,36 +28,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-TEST(WearStatusTest, DueOnceADayOrVolumeLimitIsReached)
-{
-    const QDateTime now(QDate(2024, 6, 30), QTime(10, 0));
-    struct Case
-    {
-        int stat;
-        int daysAgo;
-        double dayLimit, volumeLimit, pumped;
-        const char *expected;
-    };
-    const Case cases[] = {
-        {0, 30, 30, 0, 0, "配件需要保养."},
-        {0, 29, 30, 0, 0, "-"},
-        {0, 1, 0, 500, 499.5, "-"},
-        {0, 1, 0, 500, 500, "配件需要保养."},
-        {0, 1, 0, 500, 500.5, "配件需要保养."},
-        {0, 900, 0, 0, 99999, "-"},            // no limits
-        {0, 900, -5, -1, 99999, "-"},          // a limit below zero is none
-        {1, 900, 30, 500, 99999, "已保养处理."},
-        {2, 900, 30, 500, 99999, ""},
-    };
-    for (const Case &c : cases) {
-        arnolt::FittedPart p{c.stat, now.addDays(-c.daysAgo), c.dayLimit, c.volumeLimit, c.pumped};
-        EXPECT_EQ(arnolt::wearStatus(p, now), QString::fromUtf8(c.expected))
-            << c.daysAgo << " days, " << c.pumped << " m3, stat " << c.stat;
-    }
-    // a part fitted late in the day is a whole day old only a full day later
-    EXPECT_EQ(arnolt::wearStatus({0, now.addSecs(-(30 * 86400 - 60)), 30, 0, 0}, now), QStringLiteral("-"));
-}
 
 class FleetTest : public ModuleWindowTest
 {
@@ -70,6 +44,7 @@ protected:
             QStringLiteral("delete from carcheck where carno like 'T%'"),
             QStringLiteral("delete from carmt where carno like 'T%'"),
             QStringLiteral("delete from carpec where carno like 'T%'"),
+            QStringLiteral("delete from StockOut where carno like 'T%'"),
             QStringLiteral("insert into car(carno,pumps,op1,op2,bjx,jxAmt,insAgent1) values('T1','37米','E01','E02',1,900,'平安')"),
             QStringLiteral("insert into car(carno,pumps) values('T2','46米')"),
             QStringLiteral("insert into car(carno,pumps) values('T3','52米')"),
@@ -80,7 +55,7 @@ protected:
     int carId(const QString &no) { return scalar(QStringLiteral("select carid from car where carno='%1'").arg(no)).toInt(); }
 };
 
-TEST_F(FleetTest, TrucksThatRecordsNameStayAndKeepTheirNumber)
+TEST_F(FleetTest, TrucksThatRecordsNameStayAndOnlyBillsKeepTheirNumber)
 {
     auto *w = open<TFmCar>(QStringLiteral("TFmCar"));
     ASSERT_NE(w, nullptr);
@@ -102,14 +77,34 @@ TEST_F(FleetTest, TrucksThatRecordsNameStayAndKeepTheirNumber)
     };
     expectNumber(QStringLiteral("T9"), QStringLiteral("该车已引用,车号不能修改!")); // named by a bill
     w->ActEdit->execute();
-    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("T2"))));
-    expectNumber(QStringLiteral("T9"), QStringLiteral("该车已引用,车号不能修改!")); // named by a fitted part
-    w->ActEdit->execute();
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("T3"))));
     expectNumber(QStringLiteral("T1"), QStringLiteral("车号重复."));
     w->ActEdit->execute();
     EXPECT_EQ(rows(QStringLiteral("select carno from car where carno like 'T%' order by carno")),
               (QStringList{"T1", "T2", "T3"}));
+
+    // every other record that names the truck moves with its new number, in the same save
+    const int t3 = carId(QStringLiteral("T3"));
+    execAll({
+        QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,Fdate) values('TPJ3','T3','000001','2024-03-02')"),
+        QStringLiteral("insert into StockOut(BillNo,carno) values('TSO1','T3')"),
+        QStringLiteral("insert into carRepair(carno,Fdate) values('T3','2024-03-02')"),
+        QStringLiteral("insert into carpec(carno,Fdate) values('T3','2024-03-02')"),
+        QStringLiteral("insert into carcheck(carno,Fdate) values('T3','2024-03-02')"),
+        QStringLiteral("insert into carmt(carno,Fdate) values('T3','2024-03-02')"),
+        QStringLiteral("insert into bxlst(iFlag,carid,carno,Amt) values(0,%1,'T3',800)").arg(t3),
+    });
+    dialogs.expectDialog(QStringLiteral("TFmCarEd"), [this](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmCarEd *>(dlg);
+        typeText(ed->EdCarNo, QStringLiteral("T8"));
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(carId(QStringLiteral("T8")), t3);
+    for (const QString &t : arnolt::truckNumberFollowers())
+        EXPECT_EQ(rows(QStringLiteral("select carno from %1 where carno in ('T3','T8')").arg(t)), QStringList{QStringLiteral("T8")})
+            << t.toStdString();
 
     // a truck that only has fitted parts can go
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("T2"))));
@@ -171,6 +166,232 @@ TEST_F(FleetTest, InsuranceAndInspectionEntriesReachTheTruckTogether)
     });
     EXPECT_FALSE(doNsAdd(carId(QStringLiteral("T3")), QStringLiteral("T3")));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from bxlst where carno='T3'")), QStringLiteral("0"));
+}
+
+TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)
+{
+    auto *w = open<TFmCar>(QStringLiteral("TFmCar"));
+    ASSERT_NE(w, nullptr);
+    dialogs.expectDialog(QStringLiteral("TFmCarEd"), [](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmCarEd *>(dlg);
+        typeText(ed->EdCarNo, QStringLiteral("T7"));
+        ed->dataSet()->setValue(QStringLiteral("pumps"), plat::Variant(QStringLiteral("37米")));
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActNew->execute());
+    ASSERT_EQ(w->AdsMain->fieldByName(QStringLiteral("carno")).asString(), QStringLiteral("T7"));
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("carid")).asInteger(), carId(QStringLiteral("T7")))
+        << "the list row knows the number the server gave the truck";
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+
+    auto carColumns = [this] {
+        return rows(QStringLiteral("select bjx,jxAmt,insAgent1,nfAmt from car where carno='T7'"));
+    };
+    const QStringList untouched = carColumns();
+    dialogs.expectDialog(QStringLiteral("TFmbxAdd"), [&](QWidget *dlg) {
+        auto *e = qobject_cast<TFmbxAdd *>(dlg);
+        typeText(e->EdInsAgent, QStringLiteral("平安"));
+        typeText(e->EdAmt, QStringLiteral("99999999999")); // more than the premium column holds
+        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("bxlst.Amt"));
+        e->BtnSave->click();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from bxlst where carno='T7'")), QStringLiteral("0"));
+        EXPECT_EQ(carColumns(), untouched);
+        EXPECT_TRUE(e->BtnSave->isEnabled()) << "the entry stays to be mended";
+        typeText(e->EdAmt, QStringLiteral("950"));
+        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("成功!"));
+        e->BtnSave->click();
+        e->BtnReturn->click();
+        return e->modalResult();
+    });
+    w->Actbx->execute();
+    EXPECT_EQ(rows(QStringLiteral("select carid,iFlag,Amt,insAgent from bxlst where carno='T7'")),
+              QStringList{QString::number(carId(QStringLiteral("T7"))) + QStringLiteral("|0|950|平安")});
+    EXPECT_EQ(rows(QStringLiteral("select bjx,jxAmt,insAgent1 from car where carno='T7'")), QStringList{QStringLiteral("True|950|平安")});
+
+    // an inspection the server refuses leaves the truck as it was; one without a truck is refused here
+    dialogs.expectDialog(QStringLiteral("TFmNsAdd"), [&](QWidget *dlg) {
+        auto *e = qobject_cast<TFmNsAdd *>(dlg);
+        typeText(e->EdNfAmt, QStringLiteral("99999999999"));
+        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("bxlst.nfAmt"));
+        e->BtnSave->click();
+        e->BtnReturn->click();
+        return e->modalResult();
+    });
+    EXPECT_FALSE(doNsAdd(carId(QStringLiteral("T7")), QStringLiteral("T7")));
+    dialogs.expectDialog(QStringLiteral("TFmNsAdd"), [&](QWidget *dlg) {
+        auto *e = qobject_cast<TFmNsAdd *>(dlg);
+        typeText(e->EdNfAmt, QStringLiteral("100"));
+        dialogs.expectMessage(QStringLiteral("车辆编号为空"));
+        e->BtnSave->click();
+        e->BtnReturn->click();
+        return e->modalResult();
+    });
+    EXPECT_FALSE(doNsAdd(0, QStringLiteral("T7")));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from bxlst where iFlag=2 and carno='T7'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select nfAmt from car where carno='T7'")), QStringLiteral("0"));
+}
+
+TEST_F(FleetTest, OneWearRuleOnTheServersClockInEveryWindow)
+{
+    // Fitting times counted back from the server's clock (the stand-in server shares this
+    // machine's): whole days are 24-hour periods, a day limit counts on the day it is
+    // reached, a volume limit only once it is exceeded.
+    const QDateTime now = QDateTime::currentDateTime();
+    struct Row
+    {
+        const char *tbno;
+        qint64 secondsAgo;
+        int dayLimit;
+        double volumeLimit, pumped;
+        int stat;
+        const char *status;
+    };
+    const qint64 day = 86400;
+    const Row table[] = {
+        {"TW1", 30 * day + 60, 30, 0, 0, 0, "配件需要保养."},
+        {"TW2", 29 * day + 60, 30, 0, 0, 0, "-"},
+        {"TW3", 30 * day - 3600, 30, 0, 0, 0, "-"}, // the 30th calendar day, not yet 30 whole days
+        {"TW4", day, 0, 500, 500, 0, "-"},
+        {"TW5", day, 0, 500, 500.5, 0, "配件需要保养."},
+        {"TW6", 400 * day, 0, 0, 99999, 0, "-"},
+        {"TW7", 3 * day, 10, 0, 0, 1, "已保养处理."},
+        {"TW8", 20 * day, 10, 0, 0, 1, "已保养处理."},
+    };
+    exec(QStringLiteral("delete from tbPjaz"));
+    QMap<QString, QString> expected;
+    for (const Row &r : table) {
+        exec(QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,Fdate,period2,period3,FLS,iStat) values('%1','T1','000001','%2',%3,%4,%5,%6)")
+                 .arg(QLatin1String(r.tbno), now.addSecs(-r.secondsAgo).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                 .arg(r.dayLimit)
+                 .arg(r.volumeLimit)
+                 .arg(r.pumped)
+                 .arg(r.stat));
+        expected.insert(QLatin1String(r.tbno), QString::fromUtf8(r.status));
+    }
+    auto statuses = [](plat::ClientDataSet *ds) {
+        QMap<QString, QString> out;
+        for (ds->first(); !ds->eof(); ds->next())
+            out.insert(ds->fieldByName(QStringLiteral("tbno")).asString(), ds->fieldByName(QStringLiteral("statdesc")).asString());
+        return out;
+    };
+
+    auto *parts = open<TFmPjaz>(QStringLiteral("TFmPjaz"));
+    ASSERT_NE(parts, nullptr);
+    EXPECT_EQ(statuses(parts->AdsMain), expected);
+    // the status cell is coloured, the rest of the row is not
+    ASSERT_TRUE(parts->AdsMain->locate(QStringLiteral("tbno"), plat::Variant(QStringLiteral("TW1"))));
+    const int row = parts->AdsMain->currentRow();
+    plat::DataSetModel *model = parts->DbgPjaz->dataModel();
+    const int statCol = parts->DbgPjaz->columnOfField(QStringLiteral("statdesc"));
+    const int noCol = parts->DbgPjaz->columnOfField(QStringLiteral("tbno"));
+    EXPECT_EQ(model->data(model->index(row, statCol), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    EXPECT_NE(model->data(model->index(row, noCol), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+
+    auto *trucks = open<TFmCar>(QStringLiteral("TFmCar"));
+    ASSERT_NE(trucks, nullptr);
+    ASSERT_TRUE(trucks->AdsMain->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("T1"))));
+    QMap<QString, QString> inEditor;
+    dialogs.expectDialog(QStringLiteral("TFmCarEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmCarEd *>(dlg);
+        inEditor = statuses(ed->AdsPjaz);
+        ed->ActCancel->execute();
+        return ed->modalResult();
+    });
+    trucks->ActEdit->execute();
+    EXPECT_EQ(inEditor, expected);
+
+    auto *reminder = open<TFmReminder>(QStringLiteral("TFmReminder"));
+    ASSERT_NE(reminder, nullptr);
+    EXPECT_EQ(reminder->tvLists->topLevelItem(4)->text(0), QStringLiteral("车辆保养(3笔)"));
+    reminder->showList(4);
+    EXPECT_EQ(column(reminder->list(4), QStringLiteral("tbno")), (QStringList{"TW1", "TW7", "TW5"}))
+        << "the due parts and the ones maintained in the last ten days, by fitting time";
+    ASSERT_TRUE(reminder->list(4)->locate(QStringLiteral("tbno"), plat::Variant(QStringLiteral("TW1"))));
+    EXPECT_EQ(reminder->list(4)->fieldByName(QStringLiteral("iDays")).asInteger(), 30);
+}
+
+// The truck finder and the fitted-parts query: each box's condition finds its rows, a
+// typed quote is a character to find, and a date pair takes whole days.
+TEST_F(FleetTest, TruckAndFittedPartQueriesFindByEachBox)
+{
+    execAll({
+        QStringLiteral("update car set owner='张''三',carcert='2024-05-06' where carno='T1'"),
+        QStringLiteral("update car set carcard='粤Z99T31',EngNo='EN-Q77' where carno='T3'"),
+    });
+    auto *w = open<TFmCar>(QStringLiteral("TFmCar"));
+    ASSERT_NE(w, nullptr);
+    struct TruckCase
+    {
+        const char *box, *value;
+        QStringList expected;
+    };
+    const TruckCase trucks[] = {
+        {"EdCarNo", "T2", {"T2"}},
+        {"EdOwner", "张'三", {"T1"}},
+        {"EdCarCard", "Z99T3", {"T3"}},
+        {"EdEngNo", "N-Q7", {"T3"}},
+        {"CkCarCert", "2024-05-06", {"T1"}},
+        {"EdCarNo", "T' or '1'='1", {}},
+    };
+    for (const TruckCase &c : trucks) {
+        dialogs.expectDialog(QStringLiteral("TFmCarQ"), [&](QWidget *dlg) {
+            auto *q = qobject_cast<TFmCarQ *>(dlg);
+            for (QLineEdit *e : q->findChildren<QLineEdit *>())
+                e->clear();
+            q->CkCarCert->setChecked(false);
+            if (QLatin1String(c.box) == QLatin1String("CkCarCert")) {
+                q->CkCarCert->setChecked(true);
+                q->EdCarCert->setDate(QDate::fromString(QLatin1String(c.value), QStringLiteral("yyyy-MM-dd")));
+            } else {
+                q->findChild<QLineEdit *>(QLatin1String(c.box))->setText(QString::fromUtf8(c.value));
+            }
+            q->ActQueryEx->execute();
+            return q->modalResult();
+        });
+        w->ActSearch->execute();
+        EXPECT_EQ(column(w->AdsMain, QStringLiteral("carno")), c.expected) << c.box << "=" << c.value;
+    }
+
+    execAll({
+        QStringLiteral("delete from tbPjaz"),
+        QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,CName,zaren,wz,Fdate) values('TQ1','T2','000001','输送管','张三','末端','2024-03-01 08:00')"),
+        QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,CName,zaren,wz,Fdate) values('TQ2','T3','000003','眼镜板','李四','前臂','2024-03-31 18:00')"),
+        QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,CName,zaren,wz,Fdate) values('TQ3','T3','000001','输送管','张三','末端','2024-04-01 00:00')"),
+    });
+    auto *q = open<TFmPjazQ>(QStringLiteral("TFmPjazQ"));
+    ASSERT_NE(q, nullptr);
+    struct PartCase
+    {
+        bool dates;
+        QLineEdit *box;
+        const char *value;
+        QStringList expected;
+    };
+    const PartCase parts[] = {
+        {true, nullptr, "", {"TQ1", "TQ2"}}, // 1 to 31 March, the 31st whole
+        {false, q->EdCarNo, "T3", {"TQ2", "TQ3"}},
+        {false, q->EdFitter, "李四", {"TQ2"}},
+        {false, q->EdGoodsid, "000001", {"TQ1", "TQ3"}},
+        {false, q->EdCName, "镜", {"TQ2"}},
+        {false, q->EdPosition, "前", {"TQ2"}},
+        {false, q->EdCarNo, "T3' or '1'='1", {}},
+    };
+    for (const PartCase &c : parts) {
+        for (QLineEdit *e : {q->EdCarNo, q->EdFitter, q->EdGoodsid, q->EdCName, q->EdPosition})
+            e->clear();
+        q->CkFrom->setChecked(c.dates);
+        q->CkTo->setChecked(c.dates);
+        q->EdFrom->setDate(QDate(2024, 3, 1));
+        q->EdTo->setDate(QDate(2024, 3, 31));
+        if (c.box)
+            c.box->setText(QString::fromUtf8(c.value));
+        q->QueryData();
+        EXPECT_EQ(column(q->AdsQueryData, QStringLiteral("tbno")), c.expected) << c.value;
+    }
 }
 
 TEST_F(FleetTest, UpkeepRecordsKeepWholeDaysAndAreFoundByThem)
@@ -276,7 +497,7 @@ TEST_F(FleetTest, UpkeepEditorsFollowTheirRegister)
 
 TEST_F(FleetTest, FittedPartsAreNumberedPricedAndShowTheirWear)
 {
-    exec(QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,CName,Fdate,period3,FLS,iStat) values('TPJ2','T1','000003','眼镜板','2024-01-05',500,500,0)"));
+    exec(QStringLiteral("insert into tbPjaz(tbno,carno,Goodsid,CName,Fdate,period3,FLS,iStat) values('TPJ2','T1','000003','眼镜板','2024-01-05',500,500.5,0)"));
     auto *w = open<TFmPjaz>(QStringLiteral("TFmPjaz"));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("tbno"), plat::Variant(QStringLiteral("TPJ2"))));
@@ -303,6 +524,28 @@ TEST_F(FleetTest, FittedPartsAreNumberedPricedAndShowTheirWear)
     ASSERT_FALSE(number.isEmpty());
     EXPECT_EQ(rows(QStringLiteral("select carno,Goodsid,Unit,Qty,Price,Amount,period2,period3,bBoy from tbPjaz where tbno='%1'").arg(number)),
               QStringList{QStringLiteral("T3|000003|块|2|12.5|25|180|20000|True")});
+
+    // goods that say nothing about upkeep or fuel make a part that is both; a "no" is kept
+    struct Flags
+    {
+        const char *boy, *yh, *expected;
+    };
+    for (const Flags &f : {Flags{"null", "null", "True|True"}, Flags{"0", "1", "False|True"}}) {
+        execAll({QStringLiteral("delete from Goods where Goodsid='TG1'"),
+                 QStringLiteral("insert into Goods(Goodsid,CName,Unit,bBoy,bYH) values('TG1','柴油','升',%1,%2)")
+                     .arg(QLatin1String(f.boy), QLatin1String(f.yh))});
+        QString flags;
+        dialogs.expectDialog(QStringLiteral("TFmPjazEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmPjazEd *>(dlg);
+            ed->applyGoods(QStringLiteral("TG1"), QStringLiteral("柴油"), 0, 0);
+            flags = ed->dataSet()->fieldByName(QStringLiteral("bBoy")).asString() + QLatin1Char('|')
+                    + ed->dataSet()->fieldByName(QStringLiteral("bYH")).asString();
+            ed->ActCancel->execute();
+            return ed->modalResult();
+        });
+        w->ActNew->execute();
+        EXPECT_EQ(flags, QString::fromUtf8(f.expected)) << f.boy << "," << f.yh;
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 
 #include <QCheckBox>
 #include <QTreeWidget>
@@ -210,17 +211,44 @@ TEST_F(GoodsTest, ChangingTheIdMovesEveryRowThatNamesTheGoods)
     EXPECT_EQ(countsOf(QStringLiteral("TA2")), allAre(QStringLiteral("1")));
 }
 
-TEST_F(GoodsTest, AFailedIdBatchLeavesEveryRowOnTheOldId)
+TEST_F(GoodsTest, AnIdTakenMeanwhileSavesNothingAndTheEditorStaysOpen)
 {
     referenceEverywhere(QStringLiteral("TA"), QStringLiteral("个"));
-    // another user took the new id meanwhile: the goods row cannot move, so nothing may
-    exec(QStringLiteral("insert into Goods(Goodsid,CName) values('TZ','抢先')"));
-    QString msg;
-    EXPECT_FALSE(shell->ExecMySQL(arnolt::changeBatchSql(QStringLiteral("TA"), QStringLiteral("TZ"), true,
-                                                        QStringLiteral("套")),
-                                  msg, true));
+    ASSERT_TRUE(go(QStringLiteral("TA")));
+    // another user takes the new id after the editor checked it, while the question is open
+    const plat::ModalHandler scripted = plat::setModalHandler({});
+    plat::setModalHandler([&](const plat::ModalRequest &r, QVariant *out) {
+        if (r.kind == plat::ModalRequest::Message && r.text.contains(QStringLiteral("您需要更改物品编号吗?")))
+            exec(QStringLiteral("insert into Goods(Goodsid,CName) values('TZ','抢先')"));
+        return scripted(r, out);
+    });
+    int afterOk = -1;
+    dialogs.expectDialog(QStringLiteral("TFmGoodsEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmGoodsEd *>(dlg);
+        ed->ckAuto->setChecked(false);
+        typeText(ed->EdGoodsid, QStringLiteral("TZ"));
+        typeText(ed->EdSpecs, QStringLiteral("DN125"));
+        dialogs.expectMessage(QStringLiteral("您需要更改物品编号吗?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("Goods")); // the server's refusal
+        ed->ActOk->execute();
+        afterOk = ed->modalResult();
+        ed->ActCancel->execute();
+        return ed->modalResult();
+    });
+    w->ActEdit->execute();
+    plat::setModalHandler(scripted);
+    EXPECT_EQ(afterOk, 0) << "the editor stays open";
     EXPECT_EQ(countsOf(QStringLiteral("TA")), allAre(QStringLiteral("1")));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsStock where Unit='套'")), QStringLiteral("0"));
+    EXPECT_EQ(rows(QStringLiteral("select Goodsid,Specs from Goods where Goodsid in ('TA','TZ') order by Goodsid")),
+              (QStringList{"TA|", "TZ|"}))
+        << "neither the new id nor the other edits were saved";
+}
+
+TEST_F(GoodsTest, SearchOpensTheGoodsQuery)
+{
+    shell->openedModules.clear();
+    w->ActSearch->execute();
+    EXPECT_EQ(shell->openedModules, QStringList{QStringLiteral("Arnolt.bpl;TFmQueryGoodsInfo")});
 }
 
 TEST_F(GoodsTest, ChangingTheUnitReachesEveryRowOfTheGoods)

@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +94,28 @@ TEST_F(EmployeeTest, OpensOnStaffAtWorkWithTreeFooterAndCaptions)
     EXPECT_EQ(w->tvDepart->topLevelItem(2)->text(0), QStringLiteral("同工号人员"));
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("SFZH")).displayLabel(), QStringLiteral("身份证号"));
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("deptname")).asString().isEmpty(), false);
+}
+
+TEST_F(EmployeeTest, BlueLineShowsTheCurrentEmployee)
+{
+    exec(QStringLiteral("update employees set ZZZZ='滨海路1号',SJ='13900000002' where EmpId='0002'"));
+    w->ActRefreshExecute();
+    auto lineOf = [this](const QString &empId) -> QString {
+        const QStringList r = rows(QStringLiteral("select EmpNo,EmpcName,ZZZZ,SJ from employees where EmpId='%1'").arg(empId));
+        return QLatin1Char('[') + r.value(0).replace(QLatin1Char('|'), QLatin1Char(',')) + QLatin1Char(']');
+    };
+    EXPECT_EQ(w->LabInfo->text(), lineOf(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString())) << "on opening";
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
+    EXPECT_EQ(w->LabInfo->text(), QStringLiteral("[A02,李四,滨海路1号,13900000002]"));
+    // a new employee given up: the line is the current employee's again
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        ed->ActCancel->execute();
+        return ed->modalResult();
+    });
+    w->ActNew->execute();
+    EXPECT_EQ(w->LabInfo->text(), lineOf(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString()));
+    EXPECT_NE(w->LabInfo->text(), QStringLiteral("[,,,]"));
 }
 
 TEST_F(EmployeeTest, NodesAndStatusFilterTheList)
@@ -241,14 +265,67 @@ TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
 
+    // the list's own delete question still comes last, and No there keeps everything too
     dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdNo);
+    w->ActDelete->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
+
+    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     ASSERT_TRUE(w->ActDelete->execute());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wageemp where EmpId='0004'")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("0"));
     EXPECT_EQ(listed(), (QStringList{"0001", "0002"}));
     EXPECT_EQ(w->AdsMain->changeCount(), 0);
+}
+
+// The grid menu's rename and work-number change: the prompt's text is saved as typed (quotes
+// included), a number other employees carry is asked about first, and each says how it went.
+TEST_F(EmployeeTest, RenameAndWorkNumberChangeSaveWhatWasTyped)
+{
+    static QLibrary logonModule(QStringLiteral(LOGON_MODULE_FILE));
+    ASSERT_TRUE(logonModule.isLoaded() || logonModule.load()) << logonModule.errorString().toStdString();
+    struct Case
+    {
+        QAction *action;
+        const char *prompt, *typed;
+        const char *question; // asked before the change, answered as `yes`
+        bool yes;
+        const char *done;     // the message after the change, none when nothing changes
+        const char *column, *expected;
+    };
+    const Case cases[] = {
+        {w->ActRename, "请输入新的员工名称", "O'Neil 张", nullptr, true, "更名成功!", "EmpcName", "O'Neil 张"},
+        {w->ActChangeNo, "请输入新的工号", "B01", "系统找到1个同工号员工,分别是\r\n张三/B01//  在职", false, nullptr, "EmpNo", "A01"},
+        {w->ActChangeNo, "请输入新的工号", "B01", "系统找到1个同工号员工", true, "更新工号成功!", "EmpNo", "B01"},
+        {w->ActChangeNo, "请输入新的工号", "C'01", nullptr, true, "更新工号成功!", "EmpNo", "C'01"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+        QString prompt;
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [&](QWidget *d) {
+            for (const QLabel *l : d->findChildren<QLabel *>())
+                prompt += l->text();
+            d->findChild<QLineEdit *>(QStringLiteral("EdText"))->setText(QString::fromUtf8(c.typed));
+            return int(plat::mrOk);
+        });
+        if (c.question)
+            dialogs.expectMessage(QString::fromUtf8(c.question), c.yes ? plat::IdYes : plat::IdNo);
+        if (c.done)
+            dialogs.expectMessage(QString::fromUtf8(c.done));
+        c.action->trigger();
+        EXPECT_TRUE(prompt.contains(QString::fromUtf8(c.prompt))) << prompt.toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select %1 from employees where EmpId='0001'").arg(QLatin1String(c.column))),
+                  QString::fromUtf8(c.expected))
+            << c.typed;
+        EXPECT_TRUE(dialogs.done()) << c.typed;
+    }
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("EmpNo")).asString(), QStringLiteral("C'01")) << "the list was read again";
 }
 
 TEST_F(EmployeeTest, MarkedRowsChangeStatusAndAreDeletedTogether)

@@ -2,6 +2,7 @@
 // says so, and the Delete key in the grid deletes the employee with the pay rows together.
 #include "ModuleWindowTest.h"
 
+#include "staff/EmployeeEd.h"
 #include "staff/QryEmp.h"
 
 #include "DataGrid.h"
@@ -10,6 +11,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -67,6 +70,46 @@ TEST_F(QryEmpTest, DeleteKeyInTheGridTakesThePayRowsAlong)
     dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
     QTest::keyClick(w->DbgResult, Qt::Key_Delete);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees")), QStringLiteral("0"));
+}
+
+// The editor behind the detail action lets the operator change the employee only with the edit
+// right on the personnel list, and the Delete key deletes only with its delete right; the
+// demo operator's rights on that list are set for each case and restored afterwards.
+TEST_F(QryEmpTest, PersonnelRightsGateTheEditorAndTheDeleteKey)
+{
+    const int module = moduleIdOf(QStringLiteral("TFmEmployee"));
+    ASSERT_GT(module, 0);
+    const QString rightsOf = QStringLiteral("update UserPriv set Popedom=%1 where Moduleid=%2 and Userid='%3'");
+    const QString before = scalar(QStringLiteral("select Popedom from UserPriv where Moduleid=%1 and Userid='%2'")
+                                      .arg(module)
+                                      .arg(zentor::TestServer::demoUser()));
+    ASSERT_NE(before, QStringLiteral("<none>"));
+    const auto restore = qScopeGuard([&] { server().adminSql(rightsOf.arg(before).arg(module).arg(zentor::TestServer::demoUser())); });
+    struct Case
+    {
+        int popedom;
+        bool editable, deletes;
+    };
+    const Case cases[] = {{1, false, false}, {1 | 4, true, false}, {1 | 8, false, true}, {1 | 2 | 4 | 8, true, true}};
+    w->ActQueryDataExecute();
+    for (const Case &c : cases) {
+        server().adminSql(rightsOf.arg(c.popedom).arg(module).arg(zentor::TestServer::demoUser()));
+        ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("2"))));
+        bool editable = !c.editable;
+        dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+            editable = ed->Pages->widget(0)->isEnabled() && ed->Pages->widget(1)->isEnabled();
+            return int(plat::mrCancel);
+        });
+        w->ActViewDetail->execute();
+        EXPECT_EQ(editable, c.editable) << "rights " << c.popedom;
+        if (c.deletes)
+            dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdNo);
+        w->DbgResult->setFocus();
+        QTest::keyClick(w->DbgResult, Qt::Key_Delete);
+        EXPECT_TRUE(dialogs.done()) << "rights " << c.popedom;
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees")), QStringLiteral("2"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The reminders' lists run on the stand-in server with a pinned clock: the month range of
 // the personnel lists, pay days today and within a week (also across a month end), due
-// insurance and inspections across the year end, upkeep due by days or volume, and the
-// pumping jobs of today and the coming week.
+// insurance and inspections across the year end, and the pumping jobs of today and the
+// coming week (the upkeep list follows the fitted parts' wear rule, tested with those windows).
 #include "ModuleWindowTest.h"
 
 #include "staff/ReminderRules.h"
@@ -121,15 +121,9 @@ TEST_F(ReminderSqlTest, InsuranceAndInspectionStayDueAcrossTheYearEnd)
     }
 }
 
-TEST_F(ReminderSqlTest, UpkeepAndDispatchLists)
+TEST_F(ReminderSqlTest, DispatchListsOfTodayAndTheComingWeek)
 {
     execAll({
-        QStringLiteral("delete from tbPjaz"),
-        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,period2,period3,FLS,iStat) values('T1','2010-03-01','A1',60,0,0,0)"),   // 80 days > 60
-        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,period2,period3,FLS,iStat) values('T2','2010-05-01','A1',60,500,600,0)"), // volume over
-        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,period2,period3,FLS,iStat) values('T3','2010-05-01','A1',60,500,100,0)"), // within both
-        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,period2,period3,FLS,iStat) values('T4','2010-05-15','A2',0,0,0,1)"),     // fitted lately
-        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,period2,period3,FLS,iStat) values('T5','2010-05-01','A2',0,0,0,1)"),
         QStringLiteral("delete from abill"),
         QStringLiteral("insert into abill(abno,pBillno,custname,Fdate,carno,istat) values('R1','P1','甲','2010-05-20 08:00:00','A2',0)"),
         QStringLiteral("insert into abill(abno,pBillno,custname,Fdate,carno,istat) values('R2','P2','乙','2010-05-20 14:00:00','A1',0)"),
@@ -138,7 +132,6 @@ TEST_F(ReminderSqlTest, UpkeepAndDispatchLists)
         QStringLiteral("insert into abill(abno,pBillno,custname,Fdate,carno,istat) values('B1','P5','戊','2010-05-20 09:00:00','A1',1)"),
     });
     const QDateTime now = at(2010, 5, 20);
-    EXPECT_EQ(first(4, now), (QStringList{"T1", "T2", "T4"}));
     EXPECT_EQ(first(8, now), (QStringList{"P2", "P1"})) << "today's reservations by truck";
     EXPECT_EQ(first(10, now), (QStringList{"P1", "P2", "P3"})) << "until now + 8 days, by time";
 }

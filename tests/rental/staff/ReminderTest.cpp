@@ -1,16 +1,24 @@
 // The reminder window on a pinned day: the tree counts each list and marks the ones with
-// rows, the start-up box writes the run setting the shell reads, the menu follows the list
-// shown and the leave window's rights, and confirming a probation takes the employee off
-// the list.
+// rows, each list shows its own columns under Chinese titles, the start-up box writes the
+// run setting the shell reads, each menu item acts on the row of its own list and the lists
+// and counts follow what was done.
 #include "ModuleWindowTest.h"
 
+#include "billing/IncmEd.h"
+#include "fleet/BxAdd.h"
+#include "fleet/NsAdd.h"
 #include "staff/Reminder.h"
 
 #include "DataGrid.h"
+#include "DbEditors.h"
 #include "Report.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QLibrary>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
@@ -66,19 +74,126 @@ TEST_F(ReminderTest, StartUpBoxWritesTheRunSetting)
     EXPECT_EQ(start, w->CkStart->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-TEST_F(ReminderTest, MenuFollowsTheListShown)
+TEST_F(ReminderTest, EveryListShowsItsOwnRowsUnderChineseTitles)
 {
-    w->PopupMenuPopup();
-    EXPECT_TRUE(w->ActConfirm->isEnabled());
-    EXPECT_FALSE(w->ActCloseLeave->isEnabled());
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (int i = 0; i < 11; ++i) {
+        w->showList(i);
+        plat::ClientDataSet *ds = w->list(i);
+        ASSERT_EQ(w->DbgList->dataSet(), ds) << i;
+        EXPECT_EQ(w->DbgList->model()->rowCount(), ds->recordCount()) << "list " << i;
+        ASSERT_EQ(w->DbgList->columnCount(), ds->fieldCount()) << "list " << i << " has columns of its own";
+        for (int c = 0; c < w->DbgList->columnCount(); ++c) {
+            const QString title = w->DbgList->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_FALSE(title.contains(latin)) << "list " << i << ": " << title.toStdString();
+        }
+    }
     w->showList(3);
-    w->PopupMenuPopup();
-    EXPECT_TRUE(w->ActCloseLeave->isEnabled()) << "checked on the leave window's module";
-    EXPECT_FALSE(w->ActConfirm->isEnabled());
+    EXPECT_EQ(w->DbgList->model()->headerData(w->DbgList->columnOfField(QStringLiteral("Fdate2")), Qt::Horizontal).toString(),
+              QStringLiteral("结束日期"));
+}
+
+TEST_F(ReminderTest, MenuItemsActOnTheRowOfTheirList)
+{
+    const QDateTime now = w->clock();
+    execAll({
+        QStringLiteral("delete from car where carno like 'R%'"),
+        QStringLiteral("delete from bxlst where carno like 'R%'"),
+        QStringLiteral("delete from customer where custno='RC1'"),
+        QStringLiteral("delete from tbPjaz where tbno='TRM1'"),
+        QStringLiteral("insert into tbPjaz(tbno,carno,Fdate,period2,iStat) values('TRM1','R1','2010-01-04',30,0)"),
+        // insured and inspected more than a year before the pinned day
+        QStringLiteral("insert into car(carno,pumps,bjx,jxFdate,nCkDate) values('R1','37米',1,'2009-03-01','2009-03-01')"),
+        QStringLiteral("insert into customer(custno,custname,payway,payday,conAmt,payAmt) values('RC1','远大建设',1,%1,500,0)")
+            .arg(now.date().day()),
+    });
+    w->readAll();
+    struct Case
+    {
+        int list;
+        QAction *enabled;
+    };
+    const Case cases[] = {{0, w->ActConfirm},   {3, w->ActCloseLeave}, {4, w->ActUpkeep},
+                          {5, w->ActInsurance}, {6, w->ActInspection}, {7, w->ActCollect}};
+    const QList<QAction *> items{w->ActCloseLeave, w->ActConfirm, w->ActUpkeep, w->ActCollect, w->ActInsurance, w->ActInspection};
+    for (const Case &c : cases) {
+        w->showList(c.list);
+        w->PopupMenuPopup();
+        for (QAction *a : items)
+            EXPECT_EQ(a->isEnabled(), a == c.enabled) << "list " << c.list << ": " << a->text().toStdString();
+    }
     w->showList(1); // no rows
     w->PopupMenuPopup();
-    EXPECT_FALSE(w->ActConfirm->isEnabled());
-    EXPECT_FALSE(w->ActCollect->isEnabled());
+    for (QAction *a : items)
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+
+    // a due part opens in the fitted-parts window
+    w->showList(4);
+    ASSERT_TRUE(w->list(4)->locate(QStringLiteral("tbno"), plat::Variant(QStringLiteral("TRM1"))));
+    w->PopupMenuPopup();
+    shell->openedModules.clear();
+    w->ActUpkeep->trigger();
+    EXPECT_EQ(shell->openedModules, QStringList{QStringLiteral("Arnolt.bpl;TFmPjaz")});
+
+    // buying the insurance takes the truck off the list
+    w->showList(5);
+    ASSERT_TRUE(w->list(5)->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("R1"))));
+    dialogs.expectDialog(QStringLiteral("TFmbxAdd"), [this](QWidget *dlg) {
+        auto *e = qobject_cast<TFmbxAdd *>(dlg);
+        EXPECT_EQ(e->LabCarNo->text(), QStringLiteral("R1"));
+        typeText(e->EdInsAgent, QStringLiteral("平安"));
+        typeText(e->EdAmt, QStringLiteral("900"));
+        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("成功!"));
+        e->BtnSave->click();
+        e->BtnReturn->click();
+        return e->modalResult();
+    });
+    w->PopupMenuPopup();
+    w->ActInsurance->trigger();
+    EXPECT_FALSE(column(w->list(5), QStringLiteral("carno")).contains(QStringLiteral("R1")));
+
+    // the inspection likewise
+    w->showList(6);
+    ASSERT_TRUE(w->list(6)->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("R1"))));
+    dialogs.expectDialog(QStringLiteral("TFmNsAdd"), [this](QWidget *dlg) {
+        auto *e = qobject_cast<TFmNsAdd *>(dlg);
+        typeText(e->EdNfAmt, QStringLiteral("1200"));
+        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("保存成功."));
+        e->BtnSave->click();
+        e->BtnReturn->click();
+        return e->modalResult();
+    });
+    w->PopupMenuPopup();
+    w->ActInspection->trigger();
+    EXPECT_FALSE(column(w->list(6), QStringLiteral("carno")).contains(QStringLiteral("R1")));
+
+    // collecting opens the collection window on the customer
+    w->showList(7);
+    ASSERT_TRUE(w->list(7)->locate(QStringLiteral("custno"), plat::Variant(QStringLiteral("RC1"))));
+    QString customer;
+    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [&](QWidget *dlg) {
+        customer = qobject_cast<TFmIncmEd *>(dlg)->EdCustno->text();
+        return int(plat::mrCancel);
+    });
+    w->PopupMenuPopup();
+    w->ActCollect->trigger();
+    EXPECT_EQ(customer, QStringLiteral("RC1"));
+}
+
+TEST_F(ReminderTest, ClosingALeaveUpdatesItsCount)
+{
+    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
+    ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    w->showList(3);
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *) { return int(plat::mrOk); });
+    dialogs.expectMessage(QStringLiteral("销假成功!"));
+    w->PopupMenuPopup();
+    w->ActCloseLeave->trigger();
+    EXPECT_EQ(scalar(QStringLiteral("select bDis from Leavelst where empno='E1'")), QStringLiteral("True"));
+    EXPECT_EQ(w->tvLists->topLevelItem(3)->text(0), QStringLiteral("本月待销假(0人)"));
+    EXPECT_NE(w->tvLists->topLevelItem(3)->foreground(0).color(), QColor(Qt::red));
 }
 
 TEST_F(ReminderTest, ConfirmingAProbationTakesItOffTheList)
