@@ -16,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 namespace plat {
 class DataGrid;
 }
@@ -48,6 +49,7 @@ public:
     QPushButton *BtnMake = nullptr;      // "&M生成代发文件"
     QPushButton *BtnPrint = nullptr;     // "&P打印"
     QPushButton *BtnExit = nullptr;      // "&E退出"
+    QToolButton *BtnSize = nullptr;      // the size bar's hot spot: the window 238 or 566 high
     QProgressBar *Progress = nullptr;
     QLabel *LabProgress = nullptr;
     plat::DataGrid *DbgBank = nullptr;
@@ -71,6 +73,7 @@ public:
     void BtnPrintClick();
     void ActAccountExecute();
     void BtnExitClick();
+    void toggleHeight();
 
 protected:
     void onShow() override;

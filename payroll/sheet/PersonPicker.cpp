@@ -249,6 +249,7 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
     auto *area = new QWidget(this);
     auto *g = new QGridLayout(area);
     int n = 0;
+    const int current = grid->currentIndex().isValid() ? grid->currentIndex().column() : -1;
     for (int c : grid->visibleColumns()) {
         const plat::GridColumn &col = grid->column(c);
         plat::Field *f = dataSet() ? dataSet()->findField(col.fieldName) : nullptr;
@@ -272,9 +273,28 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
         g->addWidget(label, n % 10, (n / 10) * 2);
         g->addWidget(e, n % 10, (n / 10) * 2 + 1);
         editors << e;
+        if (c == current && e->isEnabled())
+            m_start = e;
         ++n;
     }
     BodyLayout->insertWidget(0, area);
+    if (!m_start)
+        for (QLineEdit *e : std::as_const(editors))
+            if (e->isEnabled()) {
+                m_start = e;
+                break;
+            }
+}
+
+void TFmWageEd::onShow()
+{
+    TFmBillBaseEd::onShow();
+    // The caret starts in the item the user double-clicked, never in the finder: typed
+    // digits would filter the sheet instead of entering pay.
+    if (m_start) {
+        m_start->setFocus(Qt::OtherFocusReason);
+        m_start->selectAll();
+    }
 }
 
 void TFmWageEd::search()

@@ -352,11 +352,12 @@ TEST_F(WageItemTest, CopyDuplicatesAnAccountSetUnderTheDestinationPrefix)
     w->ActCopyExecute();
     EXPECT_EQ(rows(QStringLiteral("select ColumnEName,ColumnCName,DispEQNo,CalcEqNo,InputType,Express from sysFields "
                                   "where gzAccid=8 order by ColumnEName")),
-              (QStringList{"E01|底薪|1|0|0|", "E02|出车补贴|2|0|0|", "E03|合计|3|1|1|工资.底薪+工资.出车补贴"}));
+              (QStringList{"E01|底薪_E|1|0|0|", "E02|出车补贴_E|2|0|0|", "E03|合计_E|3|1|1|工资.底薪_E+工资.出车补贴_E"}))
+        << "the copy's captions are its own and its formulas name them";
     EXPECT_EQ(columnType(QStringLiteral("E02")), QStringLiteral("numeric(10,0)")) << "scale 0 is kept by the copy";
     EXPECT_EQ(columnType(QStringLiteral("E03")), QStringLiteral("numeric(12,2)"));
     EXPECT_EQ(rows(QStringLiteral("select FieldName,cName from TablesProperty where tableName='Wage' and FieldName like 'E0_' order by FieldName")),
-              (QStringList{"E01|底薪", "E02|出车补贴", "E03|合计"}));
+              (QStringList{"E01|底薪_E", "E02|出车补贴_E", "E03|合计_E"}));
     EXPECT_TRUE(locate(QStringLiteral("E03"))) << "the list shows the copies";
 }
 
