@@ -72,7 +72,8 @@ TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreA
     EXPECT_EQ(listed, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
     EXPECT_EQ(underCode901, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
     EXPECT_EQ(rows(QStringLiteral("select Empid,isnull(empno,'') from wage where WageYm='202403' and Empid in ('T04','T06') order by Empid")),
-              (QStringList{QStringLiteral("T04|"), QStringLiteral("T06|")}));
+              (QStringList{QStringLiteral("T04|P04"), QStringLiteral("T06|P06")}))
+        << "added rows carry the work number the batch fetches match on";
     EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T04"))));
 }
 
@@ -120,6 +121,34 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     EXPECT_EQ(grossHint, QStringLiteral("应发工资=\r\n工资.基本工资+工资.奖金+人事.津贴"));
     EXPECT_FALSE(grossEnabled);
     EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
+}
+
+TEST_F(PersonPickerTest, ADoubleClickOnAPayCellPutsTheTypedDigitsIntoAnItemNotTheFinder)
+{
+    // A formula cell opens the row input (an entered one is typed in place): the caret waits
+    // in the first entered item.
+    TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    const QModelIndex cell = w->DbgMain->model()->index(w->AdsMain->recNo() - 1, w->DbgMain->columnOfField(QStringLiteral("A03")));
+    QString typedInto, finder;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234"));
+        if (auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            typedInto = e->objectName().toUpper() + u'=' + e->text();
+        finder = ed->edFind->text();
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->DbgMain->setCurrentIndex(cell);
+    Q_EMIT w->DbgMain->doubleClicked(cell);
+    EXPECT_EQ(typedInto, QStringLiteral("A01=1234"));
+    EXPECT_EQ(finder, QString());
+    EXPECT_EQ(w->AdsMain->recordCount(), 3) << "the sheet is not filtered by the digits";
 }
 
 TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
