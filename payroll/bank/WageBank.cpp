@@ -477,13 +477,15 @@ void TFmWageBank::makeFile(const QDate &today)
 void TFmWageBank::toggleHeight()
 {
     constexpr int kShort = 238, kTall = 566;
-    const bool shorten = height() > kShort;
+    const bool shorten = !DbgBank->isHidden();
     if (isMaximized())
         showNormal();
     // The short window keeps the choices and buttons; the list and its note fold away.
     DbgBank->setVisible(!shorten);
     if (QLabel *note = findChild<QLabel *>(QStringLiteral("LabNote")))
         note->setVisible(!shorten);
+    // The short height is the window's own choice, below what the layout would ask for.
+    setMinimumHeight(shorten ? kShort : 0);
     resize(width(), shorten ? kShort : kTall);
     BtnSize->setText(shorten ? QStringLiteral("▼") : QStringLiteral("▲"));
 }

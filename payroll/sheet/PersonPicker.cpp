@@ -1,5 +1,7 @@
 #include "PersonPicker.h"
 
+#include "PersonStatus.h"
+
 #include "CodeTree.h"
 
 #include "Abort.h"
@@ -112,7 +114,12 @@ TFmAddWage::TFmAddWage(QWidget *parent)
         const QStringList names{QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("试用")};
         const int i = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}.indexOf(t);
         lbdsp->setText(i >= 0 ? names[i] : t);
+        // The coded types in their own colours: in service blue, left gray, on trial green.
+        const QColor colours[] = {QColor(Qt::blue), QColor(Qt::gray), QColor(Qt::darkGreen)};
+        lbdsp->setStyleSheet(i >= 0 ? QStringLiteral("color: %1").arg(colours[i].name()) : QString());
     });
+    // Each person's row in the colour of the person type.
+    keskar::colourRowsByStatus(DbgEmp, QStringLiteral("rylb"));
 }
 
 void TFmAddWage::FillTree()

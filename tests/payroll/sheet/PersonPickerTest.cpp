@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -75,6 +78,36 @@ TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreA
               (QStringList{QStringLiteral("T04|P04"), QStringLiteral("T06|P06")}))
         << "added rows carry the work number the batch fetches match on";
     EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T04"))));
+}
+
+TEST_F(PersonPickerTest, RowsAndTheLabelShowThePersonTypeInItsColour)
+{
+    exec(QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,bsys) values ('T07','P07','周七','901','2',0)"));
+    TFmWage *w = openSheet();
+    QMap<QString, QString> rowColour;
+    QString label, labelStyle;
+    dialogs.expectDialog(QStringLiteral("TFmAddWage"), [&](QWidget *dlg) {
+        auto *p = qobject_cast<TFmAddWage *>(dlg);
+        if (!p)
+            return int(plat::mrCancel);
+        p->cmbRylb->setCurrentIndex(0); // every person type
+        p->BtnQry->click();
+        const int type = p->DbgEmp->columnOfField(QStringLiteral("rylb"));
+        for (int r = 0; r < p->AdsEmp->recordCount(); ++r) {
+            const QModelIndex i = p->DbgEmp->model()->index(r, type);
+            const QVariant c = i.data(Qt::ForegroundRole);
+            rowColour[i.data().toString()] = c.isValid() ? c.value<QColor>().name() : QStringLiteral("grid");
+        }
+        p->AdsEmp->locate(QStringLiteral("empid"), plat::Variant(QStringLiteral("T07")));
+        label = p->lbdsp->text();
+        labelStyle = p->lbdsp->styleSheet();
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActAddPer->execute());
+    EXPECT_EQ(rowColour.value(QStringLiteral("在职")), QColor(Qt::blue).name());
+    EXPECT_EQ(rowColour.value(QStringLiteral("离职")), QColor(Qt::gray).name());
+    EXPECT_EQ(label, QStringLiteral("离职"));
+    EXPECT_EQ(labelStyle, QStringLiteral("color: ") + QColor(Qt::gray).name());
 }
 
 TEST_F(PersonPickerTest, ACancelledOrEmptyChoiceAddsNobody)
