@@ -33,7 +33,6 @@ enum SegmentKind { Literal, FieldRef, EmployeeRef, AttendanceRef };
 
 bool isIdentStart(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
 bool isIdentChar(QChar c) { return isIdentStart(c) || (c >= u'0' && c <= u'9'); }
-using wageitems::isCaptionChar;
 
 QString signedNumber(double v)
 {
@@ -232,7 +231,7 @@ void PayrollEngine::prepare(const plat::ClientDataSet &sheet)
             // "工资.基本工资".
             const Caption *hit = nullptr;
             for (const Caption &c : std::as_const(m_captions))
-                if (wageitems::wholeCaptionAt(text, i, c.text, Qt::CaseSensitive)) {
+                if (wage::wholeCaptionAt(text, i, c.text, Qt::CaseSensitive)) {
                     hit = &c;
                     break;
                 }

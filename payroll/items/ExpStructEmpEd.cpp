@@ -199,7 +199,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
         return false;
     }
     // The names become identifiers of the statements below.
-    if (!wageitems::isSafeIdentifier(column) || !wageitems::isSafeIdentifier(table)) {
+    if (!wage::isSafeIdentifier(column) || !wage::isSafeIdentifier(table)) {
         MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
         return false;
     }
@@ -210,7 +210,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     const plat::Field &cnameField = ds->fieldByName(QStringLiteral("ColumnCName"));
     const QString oldCaption = cnameField.oldValue().toString().trimmed();
     if (!inserting && !oldCaption.isEmpty() && oldCaption != cname.trimmed()
-        && !wageitems::confirmCaptionLeaves(this, text(ds, "TableCName").trimmed() + QLatin1Char('.') + oldCaption,
+        && !wage::confirmCaptionLeaves(this, text(ds, "TableCName").trimmed() + QLatin1Char('.') + oldCaption,
                                             QStringLiteral("改名"))) {
         Err = QStringLiteral("取消修改!");
         return false;
@@ -227,7 +227,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     }
 
     const QString type = text(ds, "ColumnType");
-    const QString sqlType = wageitems::editorColumnType(type, int(ds->fieldByName(QStringLiteral("ColumnLen")).asInteger()),
+    const QString sqlType = wage::editorColumnType(type, int(ds->fieldByName(QStringLiteral("ColumnLen")).asInteger()),
                                                         int(ds->fieldByName(QStringLiteral("ColumnPoint")).asInteger()));
     const QString required = ds->fieldByName(QStringLiteral("beInput")).asBoolean() ? QStringLiteral("1") : QStringLiteral("0");
     const QString format = type.trimmed().toUpper() == QLatin1String("N") ? text(ds, "Formats") : QString();
@@ -238,14 +238,14 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     const QString oldColumn = ds->fieldByName(QStringLiteral("ColumnEName")).oldValue().toString().trimmed();
 
     if (inserting) {
-        if (wageitems::columnExists(this, table, column)) {
+        if (wage::columnExists(this, table, column)) {
             Err = QStringLiteral("列名['%1']已存在['%2']表中").arg(column, table);
             return false;
         }
         if (!sendColumnBatch(addBatch, Err))
             return false;
     } else if (oldColumn.compare(column, Qt::CaseInsensitive) == 0) {
-        if (wageitems::columnExists(this, table, column)) {
+        if (wage::columnExists(this, table, column)) {
             const QString alter =
                 QStringLiteral("Alter table %1 alter column %2 %3 update tablesProperty set cName=%4,bNull=%5,sFormat=%6 "
                                "where tableName=%7 and FieldName=%8 ")
@@ -256,11 +256,11 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
             return false;
         }
     } else {
-        if (wageitems::columnExists(this, table, column)) {
+        if (wage::columnExists(this, table, column)) {
             Err = QStringLiteral("列名['%1']已存在['%2']表中").arg(column, table);
             return false;
         }
-        if (!wageitems::isSafeIdentifier(oldColumn)) {
+        if (!wage::isSafeIdentifier(oldColumn)) {
             MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
             return false;
         }
@@ -279,7 +279,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     if (!TFmBillBaseEd::DoSave(Err))
         return false;
     // A new or renamed item shows its caption in the next sheet at once.
-    wageitems::dropCaptionCache(this, table);
+    wage::dropCaptionCache(this, table);
     return true;
 }
 

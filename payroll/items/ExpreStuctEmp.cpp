@@ -28,7 +28,7 @@ const QString kListSql = QStringLiteral("select * from sysFields where ItemType=
 const QString kWageTable = QStringLiteral("Wage");
 } // namespace
 
-namespace wageitems {
+namespace wage {
 bool columnExists(TBaseFm *window, const QString &table, const QString &column)
 {
     plat::ClientDataSet ds;
@@ -68,7 +68,7 @@ void dropCaptionCache(TBaseFm *window, const QString &table)
         if (f.compare(table + QStringLiteral(".xml"), Qt::CaseInsensitive) == 0)
             QFile::remove(dir.filePath(f));
 }
-} // namespace wageitems
+} // namespace wage
 
 TFmExpreStuctEmp::TFmExpreStuctEmp(QWidget *parent)
     : TFmBillBaseFmEx(parent)
@@ -187,7 +187,7 @@ QString TFmExpreStuctEmp::GetWageField(const QString &Prefix)
 {
     // A prefix is one letter: it makes the three-character names the editor requires and
     // goes into statements as part of an identifier.
-    if (Prefix.size() != 1 || !wageitems::isSafeIdentifier(Prefix)) {
+    if (Prefix.size() != 1 || !wage::isSafeIdentifier(Prefix)) {
         MsgErrBox(QStringLiteral("帐套的列名前缀[%1]不合法,只能是一个英文字母.").arg(Prefix));
         return QString();
     }
@@ -198,7 +198,7 @@ QString TFmExpreStuctEmp::GetWageField(const QString &Prefix)
     if (used.isActive())
         for (used.first(); !used.eof(); used.next())
             taken.insert(used.field(0).asString().trimmed().toUpper());
-    const QString name = wageitems::nextWageField(Prefix, [&](const QString &c) { return taken.contains(c.toUpper()); });
+    const QString name = wage::nextWageField(Prefix, [&](const QString &c) { return taken.contains(c.toUpper()); });
     if (name.isEmpty())
         MsgErrBox(QStringLiteral("已超过工资字段限制."));
     return name;
@@ -254,11 +254,11 @@ void TFmExpreStuctEmp::ActDeleteExecute()
     const QString column = AdsMain->fieldByName(QStringLiteral("ColumnEName")).asString().trimmed();
     const QString caption = AdsMain->fieldByName(QStringLiteral("TableCName")).asString().trimmed() + QLatin1Char('.')
         + AdsMain->fieldByName(QStringLiteral("ColumnCName")).asString().trimmed();
-    if (!wageitems::confirmCaptionLeaves(this, caption, QStringLiteral("删除")))
+    if (!wage::confirmCaptionLeaves(this, caption, QStringLiteral("删除")))
         return;
     // A name that is no identifier cannot be a column of the table: only the row goes.
-    if (wageitems::isSafeIdentifier(table) && wageitems::isSafeIdentifier(column)
-        && wageitems::columnExists(this, table, column)) {
+    if (wage::isSafeIdentifier(table) && wage::isSafeIdentifier(column)
+        && wage::columnExists(this, table, column)) {
         plat::ClientDataSet data;
         FetchData(&data, QStringLiteral("select %1 from %2 where %1 is not null ").arg(column.toLower(), table));
         if (data.isActive() && !data.isEmpty()
@@ -281,7 +281,7 @@ void TFmExpreStuctEmp::ActDeleteExecute()
         ~Restore() { flag = true; }
     } restore{FConfirmDelete};
     TFmBillBaseFmEx::ActDeleteExecute();
-    wageitems::dropCaptionCache(this, table);
+    wage::dropCaptionCache(this, table);
 }
 
 void TFmExpreStuctEmp::ActRefreshExecute()
@@ -364,7 +364,7 @@ void TFmExpreStuctEmp::DoCreateFilePropery()
         if (AdsMain->bookmarkValid(here))
             AdsMain->gotoBookmark(here);
     }
-    wageitems::dropCaptionCache(this, QStringLiteral("Wage"));
+    wage::dropCaptionCache(this, QStringLiteral("Wage"));
     MsginfoBox(QStringLiteral("完毕"));
 }
 
@@ -376,6 +376,6 @@ void TFmExpreStuctEmp::ActCopyExecute()
     QString prefix;
     if (!CopyExpre(source, dest, prefix))
         return;
-    wageitems::copyItems(this, source, dest, prefix);
+    wage::copyItems(this, source, dest, prefix);
     ActRefreshExecute();
 }

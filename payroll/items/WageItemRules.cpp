@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace wageitems {
+namespace wage {
 
 bool isCaptionChar(QChar c)
 {
@@ -126,4 +126,4 @@ bool moveSelected(QStringList &entries, QList<bool> &selected, bool up)
     return true;
 }
 
-} // namespace wageitems
+} // namespace wage

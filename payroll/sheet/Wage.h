@@ -119,10 +119,7 @@ private:
     void reload();
     bool runEngine(bool allRows);
     bool needRight();
-    QList<plat::Bookmark> markedRows() const;
-    void colourCells();
     void restoreOwnLayout();
-    void saveOwnLayout();
 
     QString m_month;
     int m_accountSet = 0;
