@@ -255,10 +255,7 @@ QStringList TBaseWageRep::wageColumns()
 {
     if (!m_wageColumnsRead) {
         m_wageColumnsRead = true;
-        if (FetchData(FAdsTemp2, QStringLiteral("select ColumnEName from sysFields where TableEName='Wage' and "
-                                                "ColumnType='N' order by DispEQNo")))
-            for (FAdsTemp2->first(); !FAdsTemp2->eof(); FAdsTemp2->next())
-                m_wageColumns << FAdsTemp2->field(0).asString();
+        m_wageColumns = keskar::payItemColumns([this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); });
     }
     return m_wageColumns;
 }

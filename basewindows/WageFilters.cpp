@@ -2,6 +2,10 @@
 #include "WageFilters.h"
 #include "ModuleLookup.h"
 
+#include "ClientDataSet.h"
+
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace keskar {
@@ -44,6 +48,22 @@ QString wageStr1(const QString &prefix, const QString &suffix, const QStringList
     for (const QString &c : columns)
         s += QLatin1Char(',') + prefix + c + suffix + QStringLiteral(" as ") + c;
     return s;
+}
+
+QStringList payItemColumns(const std::function<bool(plat::ClientDataSet &, const QString &)> &fetch)
+{
+    QStringList out;
+    plat::ClientDataSet dict, table;
+    if (!fetch(dict, QStringLiteral("select ColumnEName from sysFields where TableEName='Wage' and ColumnType='N' order by DispEQNo"))
+        || !fetch(table, QStringLiteral("select * from wage where 1=0")))
+        return out;
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    for (dict.first(); !dict.eof(); dict.next()) {
+        const QString name = dict.field(0).asString().trimmed();
+        if (identifier.match(name).hasMatch() && table.findField(name) && !out.contains(name, Qt::CaseInsensitive))
+            out << name;
+    }
+    return out;
 }
 
 QStringList gradeEntries(const QString &columnVals)

@@ -8,6 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+namespace plat {
+class ClientDataSet;
+}
+
 namespace keskar {
 
 // "12,,15," -> '12','15' (entries trimmed, empty ones skipped).
@@ -20,6 +26,11 @@ KESKAR_EXPORT QString quotedOrEmpty(const QString &text);
 KESKAR_EXPORT QString wageStr(const QString &prefix, const QStringList &columns);
 // "," + prefix + column + suffix + " as " + column for every column.
 KESKAR_EXPORT QString wageStr1(const QString &prefix, const QString &suffix, const QStringList &columns);
+// The numeric pay items of the item dictionary in display order that are real columns of
+// table wage: the dictionary is editable data and its names go into statements as column
+// names, so a name that is no identifier or no column of wage is left out. `fetch` reads a
+// statement's rows.
+KESKAR_EXPORT QStringList payItemColumns(const std::function<bool(plat::ClientDataSet &, const QString &)> &fetch);
 // Grade list: split at commas, empty parts skipped.
 KESKAR_EXPORT QStringList gradeEntries(const QString &columnVals);
 // Pay methods: an empty first entry, then every part of the trimmed text (empty parts kept).

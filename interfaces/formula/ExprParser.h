@@ -173,6 +173,11 @@ public:
     QString Expr() const;
     const QByteArray &ExprBytes() const { return m_expr; }
     void ParseExpr();
+    // A strict reading for the places that must refuse what ParseExpr would repair (the
+    // payroll formula editor and the pay calculation): empty when Text is a well-formed
+    // formula, else the reason. Names are not resolved: any name is an operand, and a name
+    // followed by "(" is a call.
+    QString CheckSyntax(const QString &Text) const;
     TExprNodes &Nodes() { return m_nodes; }
     const TExprNodes &Nodes() const { return m_nodes; }
 

@@ -1,5 +1,7 @@
 #include "BankFile.h"
 
+#include <algorithm>
+
 #include "Gbk.h"
 
 #include <QSaveFile>
@@ -86,6 +88,15 @@ QStringList duplicateIds(const QList<BankRow> &rows)
         }
     }
     return twice;
+}
+
+QString formatProblem(const QList<BankPart> &parts)
+{
+    if (parts.isEmpty())
+        return QStringLiteral("代发格式没有任何内容(每一条记录分: 0 项),请重新设置代发格式.");
+    if (std::none_of(parts.begin(), parts.end(), [](const BankPart &p) { return isAmountPart(p.kind); }))
+        return QStringLiteral("代发格式里没有代发金额,请在代发格式里设置\"代发金额\"或\"代发金额乘100\".");
+    return QString();
 }
 
 WriteResult writeBankFile(const QString &path, const QList<BankPart> &parts, const QString &separator,

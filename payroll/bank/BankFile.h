@@ -48,6 +48,10 @@ QString lineOf(const QList<BankPart> &parts, const QString &separator, const Ban
 // True when the part kind pays out the amount (its rows count towards the total).
 bool isAmountPart(const QString &kind);
 
+// Why a format cannot make a transfer file (empty when it can): it has no parts, or none of
+// its parts pays an amount, so the bank would get lines that pay nobody.
+QString formatProblem(const QList<BankPart> &parts);
+
 struct WriteResult
 {
     bool ok = false;

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -174,6 +175,7 @@ TFmBankSet::TFmBankSet(QWidget *parent)
         });
     });
     connect(BtnBrowse, &QPushButton::clicked, this, [this] { chooseOutputFile(); });
+    EdPath->installEventFilter(this);
     connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnSaveClick(); }); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] {
@@ -356,8 +358,20 @@ bool TFmBankSet::saveParts()
     return ok;
 }
 
+bool TFmBankSet::partCountGiven()
+{
+    // A format without parts would write empty lines to the bank.
+    if (spRecCount->value() >= 1)
+        return true;
+    MsgErrBox(QStringLiteral("每一条记录至少要分1项,请设置代发文件的内容."));
+    spRecCount->setFocus();
+    return false;
+}
+
 void TFmBankSet::BtnSaveClick()
 {
+    if (!partCountGiven())
+        return;
     partToRow();
     headerToRow();
     if (!saveHeader())
@@ -383,6 +397,8 @@ void TFmBankSet::BtnSaveClick()
 
 void TFmBankSet::BtnOkClick()
 {
+    if (!partCountGiven())
+        return;
     partToRow();
     headerToRow();
     saveHeader();
@@ -390,6 +406,16 @@ void TFmBankSet::BtnOkClick()
     setModalResult(plat::mrOk);
     if (!isShownModally())
         close();
+}
+
+bool TFmBankSet::eventFilter(QObject *watched, QEvent *event)
+{
+    // The path box's hint promises the save dialog on a double click.
+    if (watched == EdPath && event->type() == QEvent::MouseButtonDblClick) {
+        chooseOutputFile();
+        return true;
+    }
+    return TBaseFm::eventFilter(watched, event);
 }
 
 void TFmBankSet::chooseOutputFile()

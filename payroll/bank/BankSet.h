@@ -57,8 +57,10 @@ public:
 
 protected:
     void onShow() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool partCountGiven();
     void loadFormats();
     void loadParts();
     void showHeader();

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -112,6 +113,17 @@ TFmWageBank::TFmWageBank(QWidget *parent)
     controls->addWidget(LabProgress, 7, 0, 1, 3);
     top->addLayout(controls, 1);
     outer->addLayout(top);
+    auto *sizeBar = new QHBoxLayout;
+    BtnSize = new QToolButton(this);
+    BtnSize->setObjectName(QStringLiteral("BtnSize"));
+    BtnSize->setAutoRaise(true);
+    BtnSize->setToolTip(QStringLiteral("收起/展开列表"));
+    BtnSize->setText(QStringLiteral("▲"));
+    connect(BtnSize, &QToolButton::clicked, this, [this] { toggleHeight(); });
+    sizeBar->addStretch();
+    sizeBar->addWidget(BtnSize);
+    sizeBar->addStretch();
+    outer->addLayout(sizeBar);
 
     DbgBank = new plat::DataGrid(this);
     DbgBank->setObjectName(QStringLiteral("DbgBank"));
@@ -125,9 +137,11 @@ TFmWageBank::TFmWageBank(QWidget *parent)
         return s;
     });
     outer->addWidget(DbgBank, 1);
-    outer->addWidget(label(QStringLiteral("说明:银行名称表示工资发放方式为\"银行代发\"且为该银行的员工;\"现金\"表示发放方式为现金;"
+    QLabel *note = nullptr;
+    outer->addWidget(note = label(QStringLiteral("说明:银行名称表示工资发放方式为\"银行代发\"且为该银行的员工;\"现金\"表示发放方式为现金;"
                                           "\"未指定方式\"表示没有设置发放方式;\"未设银行\"表示发放方式为\"银行代发\"但没有设置银行."),
                            this));
+    note->setObjectName(QStringLiteral("LabNote"));
 
     auto *menu = new QMenu(this);
     ActOpenWage = menu->addAction(QStringLiteral("打开工资"), this, [this] { plat::guarded([this] { loadList(); }); });
@@ -407,6 +421,10 @@ void TFmWageBank::makeFile(const QDate &today)
     if (dtl.isActive())
         for (dtl.first(); !dtl.eof() && parts.size() < f.recCount; dtl.next())
             parts << wage::BankPart{dtl.field(0).asString().trimmed(), dtl.field(1).asString()};
+    if (const QString problem = wage::formatProblem(parts); !problem.isEmpty()) {
+        MsgErrBox(problem);
+        return;
+    }
 
     QList<wage::BankRow> rows;
     {
@@ -453,6 +471,22 @@ void TFmWageBank::makeFile(const QDate &today)
     LabProgress->setText(QStringLiteral("总人数:%1,总额:%2").arg(r.count).arg(r.total, 0, 'f', 2));
     if (MsgYesnoBox(QStringLiteral("已输出到") + f.outPath + QStringLiteral("是否查看?")) == plat::IdYes)
         QDesktopServices::openUrl(QUrl::fromLocalFile(f.outPath));
+}
+
+void TFmWageBank::toggleHeight()
+{
+    constexpr int kShort = 238, kTall = 566;
+    const bool shorten = !DbgBank->isHidden();
+    if (isMaximized())
+        showNormal();
+    // The short window keeps the choices and buttons; the list and its note fold away.
+    DbgBank->setVisible(!shorten);
+    if (QLabel *note = findChild<QLabel *>(QStringLiteral("LabNote")))
+        note->setVisible(!shorten);
+    // The short height is the window's own choice, below what the layout would ask for.
+    setMinimumHeight(shorten ? kShort : 0);
+    resize(width(), shorten ? kShort : kTall);
+    BtnSize->setText(shorten ? QStringLiteral("▼") : QStringLiteral("▲"));
 }
 
 void TFmWageBank::BtnPrintClick()

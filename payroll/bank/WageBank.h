@@ -15,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class QToolButton;
 namespace plat {
 class DataGrid;
 }
@@ -47,6 +48,7 @@ public:
     QPushButton *BtnMake = nullptr;      // "&M生成代发文件"
     QPushButton *BtnPrint = nullptr;     // "&P打印"
     QPushButton *BtnExit = nullptr;      // "&E退出"
+    QToolButton *BtnSize = nullptr;      // the size bar's hot spot: the window 238 or 566 high
     QProgressBar *Progress = nullptr;
     QLabel *LabProgress = nullptr;
     plat::DataGrid *DbgBank = nullptr;
@@ -70,6 +72,7 @@ public:
     void BtnPrintClick();
     void ActAccountExecute();
     void BtnExitClick();
+    void toggleHeight();
 
 protected:
     void onShow() override;

@@ -3,8 +3,10 @@
 #include "ClientDataSet.h"
 #include "SqlQuote.h"
 #include "formula/ExprParser.h"
+#include "items/WageItemRules.h"
 
 #include "Abort.h"
+#include "Rounding.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -92,6 +94,7 @@ struct PayrollEngine::Formula
     QString express; // lower-cased formula as stored (for messages)
     int target = -1; // sheet field, -1 when the sheet has none
     QList<Segment> segments;
+    QString problem; // why the formula cannot run on any row (unknown caption, syntax)
 };
 
 struct PayrollEngine::Snapshot
@@ -220,20 +223,47 @@ void PayrollEngine::prepare(const plat::ClientDataSet &sheet)
         f.target = sheet.fieldIndex(src.column);
         const QString &text = src.express;
         QString literal;
+        QString sample;        // the formula as checked for syntax: captions stand as names
+        QString numericSample; // the same with every caption a 0
+        QChar quote;    // the quote of the text literal being read, or none
         for (int i = 0; i < text.size();) {
+            // The longest caption that is whole here: "工资.基本" is no caption inside
+            // "工资.基本工资".
             const Caption *hit = nullptr;
             for (const Caption &c : std::as_const(m_captions))
-                if (QStringView(text).mid(i).startsWith(c.text)) {
+                if (wage::wholeCaptionAt(text, i, c.text, Qt::CaseSensitive)) {
                     hit = &c;
                     break;
                 }
             // An attendance figure of a type other than number or text stays as written.
             if (!hit || (hit->kind == 2 && hit->type != u'n' && hit->type != u'c')) {
-                const int len = hit ? int(hit->text.size()) : 1;
+                int len = hit ? int(hit->text.size()) : 1;
+                const QChar c = text.at(i);
+                if (!hit && !quote.isNull()) {
+                    if (c == quote)
+                        quote = QChar();
+                } else if (!hit && (c == u'\'' || c == u'"')) {
+                    quote = c;
+                } else if (!hit && c.unicode() > 0x7f && (i == 0 || !isCaptionChar(text.at(i - 1)))) {
+                    // A name in captions that no caption matches: an unknown, misspelt or
+                    // deleted item. Operator words such as 大于 are no captions.
+                    int end = i;
+                    while (end < text.size() && isCaptionChar(text.at(end)))
+                        ++end;
+                    const QString name = text.mid(i, end - i);
+                    int id = 0;
+                    if (f.problem.isEmpty() && !(m_parser && m_parser->IdenType(name, id) == itOper))
+                        f.problem = QStringLiteral("未知的项目名称:") + name;
+                    len = end - i;
+                }
                 literal += text.mid(i, len);
+                sample += text.mid(i, len);
+                numericSample += text.mid(i, len);
                 i += len;
                 continue;
             }
+            sample += std::all_of(hit->text.begin(), hit->text.end(), isCaptionChar) ? hit->text : QStringLiteral("0");
+            numericSample += QLatin1Char('0');
             addLiteral(f.segments, literal);
             literal.clear();
             i += int(hit->text.size());
@@ -245,6 +275,17 @@ void PayrollEngine::prepare(const plat::ClientDataSet &sheet)
             }
         }
         addLiteral(f.segments, literal);
+        if (f.problem.isEmpty() && m_parser) {
+            // The syntax does not depend on the row: check it once.
+            const QString reason = m_parser->CheckSyntax(sample);
+            // A tax call short of a bracket keeps its own message, given as the call is
+            // expanded.
+            QString dutyError;
+            const bool dutyBracket = !reason.isEmpty() && sample.contains(QStringLiteral("duty"))
+                && !TaxBrackets().expand(numericSample, &dutyError) && dutyError.contains(QStringLiteral("括号"));
+            if (!reason.isEmpty() && !dutyBracket)
+                f.problem = QStringLiteral("公式语法错误:") + reason;
+        }
         m_formulas << f;
     }
 }
@@ -348,6 +389,8 @@ int PayrollEngine::calcRow(plat::ClientDataSet &sheet)
     int failures = 0;
     QString expr, error;
     for (const Formula &f : std::as_const(m_formulas)) {
+        if (!f.problem.isEmpty())
+            continue; // reported once for the run; the item keeps its value
         if (!build(f, sheet, expr, error)) {
             // A malformed tax call fails the formula: its item keeps its value.
             if (m_errors)
@@ -374,7 +417,18 @@ int PayrollEngine::calcRow(plat::ClientDataSet &sheet)
             case FieldType::Float:
             case FieldType::Decimal: {
                 const plat::Variant r = m_parser->CalcExpr();
-                value = plat::Variant(r.isEmptyOrNull() || (r.isText() && r.toString().isEmpty()) ? 0.0 : r.toDouble());
+                double d = r.isEmptyOrNull() || (r.isText() && r.toString().isEmpty()) ? 0.0 : r.toDouble();
+                // Stored as the column keeps it (its scale, halves away from zero), so the
+                // saved value is the value the server holds and the save has nothing to
+                // correct.
+                if (target.type() == FieldType::Decimal && target.scale() >= 0)
+                    d = plat::roundHalfAway(d, target.scale());
+                else if (target.type() == FieldType::Integer)
+                    d = plat::roundHalfAway(d, 0);
+                const plat::Variant old = target.value();
+                if (!old.isEmptyOrNull() && old.toDouble() == d)
+                    continue; // unchanged: the row is not sent again
+                value = plat::Variant(d);
                 break;
             }
             case FieldType::Date:
@@ -416,33 +470,60 @@ int PayrollEngine::calculate(plat::ClientDataSet &sheet, bool allRows)
     prepare(sheet);
     if (m_status)
         m_status(QString());
+    m_rowsCalculated = 0;
+
+    int failures = 0;
+    // A formula that cannot run on any row is reported once; its item keeps its values.
+    for (const Formula &f : std::as_const(m_formulas))
+        if (!f.problem.isEmpty()) {
+            report(f, f.problem);
+            ++failures;
+        }
 
     const plat::Bookmark here = sheet.bookmark();
+    // An all-rows run sees every row of the month in load order: a filter would hide rows
+    // and a sort on a formula column would move rows under the cursor as their results
+    // are stored. Both come back afterwards.
+    const bool filtered = allRows && sheet.filtered();
+    const QString index = sheet.indexFieldNames();
+    const QString descending = sheet.descendingFieldNames();
+    const bool sorted = allRows && !index.isEmpty();
     struct Return
     {
         plat::ClientDataSet &ds;
         plat::Bookmark at;
+        bool filtered, sorted;
+        QString index, descending;
         ~Return()
         {
             if (ds.state() != plat::DataSetState::Browse)
                 ds.cancel();
+            if (sorted)
+                ds.setIndexFieldNames(index, descending);
+            if (filtered)
+                ds.setFiltered(true);
             if (ds.bookmarkValid(at))
                 ds.gotoBookmark(at);
         }
-    } back{sheet, here};
+    } back{sheet, here, filtered, sorted, index, descending};
 
-    int failures = 0;
     if (!allRows) {
-        if (!sheet.isEmpty())
+        if (!sheet.isEmpty()) {
             failures += calcRow(sheet);
+            m_rowsCalculated = 1;
+        }
         return failures;
     }
+    if (filtered)
+        sheet.setFiltered(false);
+    if (sorted)
+        sheet.setIndexFieldNames(QString());
     const int total = sheet.recordCount();
-    int done = 0;
     for (sheet.first(); !sheet.eof(); sheet.next()) {
         failures += calcRow(sheet);
+        ++m_rowsCalculated;
         if (m_rowDone)
-            m_rowDone(++done, total);
+            m_rowDone(m_rowsCalculated, total);
     }
     return failures;
 }
@@ -453,6 +534,7 @@ PayrollEngine::Result PayrollEngine::run(plat::ClientDataSet &sheet, bool allRow
     if (!sheet.isActive())
         return r;
     r.formulaErrors = calculate(sheet, allRows);
+    r.rows = m_rowsCalculated;
     if (m_server.save)
         r.saved = m_server.save(sheet, r.error);
     return r;
@@ -469,6 +551,11 @@ QString PayrollEngine::expressionFor(plat::ClientDataSet &sheet, const QString &
     prepare(sheet);
     for (const Formula &f : std::as_const(m_formulas))
         if (f.column.compare(column, Qt::CaseInsensitive) == 0) {
+            if (!f.problem.isEmpty()) {
+                if (error)
+                    *error = f.problem;
+                return {};
+            }
             QString out, err;
             if (!build(f, sheet, out, err)) {
                 if (error)

@@ -3,7 +3,8 @@
 // Formulas (sysFields.Express of the formula items, in calculation order) are written in
 // item captions: "工资.<caption>" for wage items, "人事.<caption>" for employee values and
 // "考勤.<caption>" for the attendance figures of the pay month. Each formula is prepared once
-// per run: captions are matched without regard to letter case, longest first; wage captions
+// per run: captions are matched without regard to letter case, longest whole caption first
+// ("工资.基本" is not found inside "工资.基本工资"); wage captions
 // become the item's column, and every whole word that names a column of the sheet is
 // replaced, row by row, by that row's value (numbers as numbers, texts and dates quoted,
 // Booleans as 1/0). Employee and attendance values come from snapshots read once per engine.
@@ -12,7 +13,10 @@
 // a formula sees the results of the formulas before it in the same row.
 //
 // A formula that fails (evaluation, conversion, a malformed duty call, no such column) is
-// reported through the error sink and leaves its item as it was; the run goes on. After the
+// reported through the error sink and leaves its item as it was; the run goes on. A formula
+// that names a caption no item has, or that does not parse, is reported once per run and
+// its item keeps its values on every row. Numeric results are stored rounded to their
+// column's scale, halves away from zero, as the server keeps them. After the
 // rows, the sheet's pending changes are saved in one call; a refused save keeps them pending.
 #pragma once
 
@@ -62,13 +66,17 @@ public:
         bool saved = false;
         QString error; // the server's text of a refused save
         int formulaErrors = 0;
+        int rows = 0; // rows calculated
     };
 
     // Runs the formulas over the current row (allRows false) or over every row, then saves.
     // The sheet returns to the row that was current. Nothing happens when it is not open.
     Result run(plat::ClientDataSet &sheet, bool allRows);
-    // The calculation alone, without the save.
+    // The calculation alone, without the save. An all-rows run calculates every row of the
+    // sheet whatever its filter and sort order.
     int calculate(plat::ClientDataSet &sheet, bool allRows);
+    // Rows the last calculation went through.
+    int rowsCalculated() const { return m_rowsCalculated; }
 
     // The expression of one formula item for the sheet's current row, after every
     // substitution and duty expansion (for the formula errors and the tests); empty with the
@@ -117,6 +125,7 @@ private:
     std::unique_ptr<Snapshot> m_attendance;
     QList<Formula> m_formulas;
     QStringList m_preparedFields; // the sheet's fields the formulas were prepared for
+    int m_rowsCalculated = 0;
 };
 
 } // namespace wage

@@ -208,6 +208,13 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
 
     const QString cname = text(ds, "ColumnCName");
     const plat::Field &cnameField = ds->fieldByName(QStringLiteral("ColumnCName"));
+    const QString oldCaption = cnameField.oldValue().toString().trimmed();
+    if (!inserting && !oldCaption.isEmpty() && oldCaption != cname.trimmed()
+        && !wage::confirmCaptionLeaves(this, text(ds, "TableCName").trimmed() + QLatin1Char('.') + oldCaption,
+                                            QStringLiteral("改名"))) {
+        Err = QStringLiteral("取消修改!");
+        return false;
+    }
     if (inserting || cnameField.value().toString() != cnameField.oldValue().toString()) {
         plat::ClientDataSet found;
         FetchData(&found, QStringLiteral("select ColumnCName from sysfields where tableename='Wage' and GzAccid=%1 and ColumnCName=%2")
@@ -269,7 +276,11 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
         if (!sendColumnBatch(rename, Err))
             return false;
     }
-    return TFmBillBaseEd::DoSave(Err);
+    if (!TFmBillBaseEd::DoSave(Err))
+        return false;
+    // A new or renamed item shows its caption in the next sheet at once.
+    wage::dropCaptionCache(this, table);
+    return true;
 }
 
 namespace {

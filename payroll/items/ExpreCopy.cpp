@@ -113,25 +113,37 @@ namespace wage {
 int copyItems(TFmExpreStuctEmp *window, int source, int dest, const QString &prefix)
 {
     plat::ClientDataSet rows;
-    window->FetchData(&rows, QStringLiteral(" select  Fieldid,ColumnCName,ColumnType,ColumnLen,ColumnPoint,Formats from sysfields "
-                                            "where GzAccid=%1 order by dispeqNo ")
+    window->FetchData(&rows, QStringLiteral(" select  Fieldid,ColumnCName,ColumnType,ColumnLen,ColumnPoint,Formats,TableCName,Express "
+                                            "from sysfields where GzAccid=%1 order by dispeqNo ")
                                  .arg(source));
     if (!rows.isActive())
         return 0;
+    // The copy's captions are its own ("基本工资" becomes "基本工资_B"), and its formulas name
+    // them: with the source's captions a copied formula would read the source set's items.
+    const QString mark = QLatin1Char('_') + (prefix.isEmpty() ? QString::number(dest) : prefix);
+    QList<std::pair<QString, QString>> renames;
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString table = rows.fieldByName(QStringLiteral("TableCName")).asString().trimmed();
+        const QString cname = rows.fieldByName(QStringLiteral("ColumnCName")).asString().trimmed();
+        if (!cname.isEmpty())
+            renames.append({table + QLatin1Char('.') + cname, table + QLatin1Char('.') + cname + mark});
+    }
     int copied = 0;
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString name = window->GetWageField(prefix);
         if (name.isEmpty())
             break;
         const QString fieldId = QString::number(rows.fieldByName(QStringLiteral("Fieldid")).asInteger());
-        const QString cname = rows.fieldByName(QStringLiteral("ColumnCName")).asString();
+        const QString source = rows.fieldByName(QStringLiteral("ColumnCName")).asString().trimmed();
+        const QString cname = source.isEmpty() ? source : source + mark;
         const QString formats = rows.fieldByName(QStringLiteral("Formats")).asString();
+        const QString express = renameCaptions(rows.fieldByName(QStringLiteral("Express")).asString(), renames);
         QString batch =
             QStringLiteral(" insert sysFields(TableeName,TableCName,ColumneName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,"
                            "DispEQNo,Formats,CalcEqno,InputType,ItemType,  Express,bClear,bSys,beInput,CreateTime,GzAccid)  "
-                           "select TableEName,TableCName,%1,ColumncName,ColumnType,ColumnLen,ColumnPoint,ColumnVals,DispEqNo,Formats,"
-                           "CalcEqNo,InputType,ItemType,  Express,bClear,bSys,beInput,getDate(),%2 from sysFields where Fieldid=%3 ")
-                .arg(QuotedStr(name), QString::number(dest), fieldId)
+                           "select TableEName,TableCName,%1,%4,ColumnType,ColumnLen,ColumnPoint,ColumnVals,DispEqNo,Formats,"
+                           "CalcEqNo,InputType,ItemType,  %5,bClear,bSys,beInput,getDate(),%2 from sysFields where Fieldid=%3 ")
+                .arg(QuotedStr(name), QString::number(dest), fieldId, QuotedStr(cname), QuotedStr(express))
             + QStringLiteral(" if Exists(select * from tablesProperty where tableName='Wage' and FieldName=%1)  "
                              "delete from tablesProperty where tableName='Wage' and FieldName=%1  "
                              "insert tablesProperty(TableName,FieldName,cName,sFormat) values('Wage',%1,%2,%3) ")

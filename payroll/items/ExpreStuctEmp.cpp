@@ -15,6 +15,7 @@
 #include "Dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -36,6 +37,37 @@ bool columnExists(TBaseFm *window, const QString &table, const QString &column)
                                           "where lower(s1.Name)=%1  and lower(s.name)= %2")
                                .arg(QuotedStr(table.toLower()), QuotedStr(column.toLower())));
     return ds.isActive() && !ds.isEmpty();
+}
+
+bool confirmCaptionLeaves(TBaseFm *window, const QString &caption, const QString &action)
+{
+    plat::ClientDataSet ds;
+    window->FetchData(&ds, QStringLiteral("select ColumnEName,ColumnCName,Express from sysFields where TableEName='Wage' and InputType=1 "
+                                          "and Express is not null order by CalcEqNo"));
+    QStringList naming;
+    if (ds.isActive())
+        for (ds.first(); !ds.eof(); ds.next())
+            if (namesCaption(ds.field(2).asString(), caption))
+                naming << QStringLiteral("%1(%2)=%3").arg(ds.field(1).asString().trimmed(), ds.field(0).asString().trimmed(),
+                                                          ds.field(2).asString().trimmed());
+    if (naming.isEmpty())
+        return true;
+    ICommonFunction *cf = window->CommonFunction();
+    return cf && cf->MsgYesnoBox(QStringLiteral("以下公式引用了[%1],%2后这些公式将无法计算,请同时修改公式:\r\n").arg(caption, action)
+                               + naming.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n是否继续%1?").arg(action))
+        == plat::IdYes;
+}
+
+void dropCaptionCache(TBaseFm *window, const QString &table)
+{
+    ICommonFunction *cf = window->CommonFunction();
+    if (!cf)
+        return;
+    // The cache file is named as the caller of the caption loader spells the table.
+    const QDir dir(cf->GetAppPath() + QStringLiteral("xml"));
+    for (const QString &f : dir.entryList({QStringLiteral("*.xml")}, QDir::Files))
+        if (f.compare(table + QStringLiteral(".xml"), Qt::CaseInsensitive) == 0)
+            QFile::remove(dir.filePath(f));
 }
 } // namespace wage
 
@@ -221,6 +253,10 @@ void TFmExpreStuctEmp::ActDeleteExecute()
         return;
     const QString table = AdsMain->fieldByName(QStringLiteral("TableEName")).asString().trimmed();
     const QString column = AdsMain->fieldByName(QStringLiteral("ColumnEName")).asString().trimmed();
+    const QString caption = AdsMain->fieldByName(QStringLiteral("TableCName")).asString().trimmed() + QLatin1Char('.')
+        + AdsMain->fieldByName(QStringLiteral("ColumnCName")).asString().trimmed();
+    if (!wage::confirmCaptionLeaves(this, caption, QStringLiteral("删除")))
+        return;
     // A name that is no identifier cannot be a column of the table: only the row goes.
     if (wage::isSafeIdentifier(table) && wage::isSafeIdentifier(column)
         && wage::columnExists(this, table, column)) {
@@ -246,6 +282,7 @@ void TFmExpreStuctEmp::ActDeleteExecute()
         ~Restore() { flag = true; }
     } restore{FConfirmDelete};
     TFmBillBaseFmEx::ActDeleteExecute();
+    wage::dropCaptionCache(this, table);
 }
 
 void TFmExpreStuctEmp::ActRefreshExecute()
@@ -328,11 +365,7 @@ void TFmExpreStuctEmp::DoCreateFilePropery()
         if (AdsMain->bookmarkValid(here))
             AdsMain->gotoBookmark(here);
     }
-    if (ICommonFunction *cf = CommonFunction()) {
-        const QString cache = cf->GetAppPath() + QStringLiteral("xml/Wage.xml");
-        if (QFile::exists(cache))
-            QFile::remove(cache);
-    }
+    wage::dropCaptionCache(this, QStringLiteral("Wage"));
     MsginfoBox(QStringLiteral("完毕"));
 }
 

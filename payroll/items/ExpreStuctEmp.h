@@ -58,4 +58,10 @@ private:
 namespace wage {
 // True when table `table` has the column `column` (catalogue test, case ignored).
 bool columnExists(TBaseFm *window, const QString &table, const QString &column);
+// Before a caption ("工资.基本工资") is renamed or deleted: when formula items name it, the
+// user is shown them and asked whether to go on (true: go on, or nothing names it).
+bool confirmCaptionLeaves(TBaseFm *window, const QString &caption, const QString &action);
+// Drops the shell's cached captions of the table, so windows opened next show the items'
+// captions as they are now.
+void dropCaptionCache(TBaseFm *window, const QString &table);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -27,6 +28,16 @@ bool isSafeIdentifier(const QString &name);
 // The entry text of the item lists ("A05|实发工资") and of the order dialogs
 // ("A05|实发工资[2]"): the column name before the first "|".
 QString columnOfEntry(const QString &entry);
+
+// Formulas name items by captions ("工资.基本工资"). A caption is found only whole: where the
+// text continues with a letter, digit or Chinese character the caption is part of a longer
+// name ("工资.基本" is not in "工资.基本工资").
+bool isCaptionChar(QChar c);
+bool wholeCaptionAt(QStringView text, qsizetype at, QStringView caption, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+// True when the formula names the caption somewhere.
+bool namesCaption(const QString &express, const QString &caption);
+// The formula with every whole caption of `renames` (old, new) replaced, longest first.
+QString renameCaptions(const QString &express, QList<std::pair<QString, QString>> renames);
 
 // Moves the selected entries one place up (or down): nothing happens unless an entry is
 // selected and the first (last) entry is not; the moved entries stay selected. Entries and

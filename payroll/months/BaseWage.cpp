@@ -67,6 +67,13 @@ void TFmBaseWage::BtnNewClick()
         MsginfoBox(QStringLiteral("建立工资表失败,没员工信息。"));
         return;
     }
+    // Carrying items over from a month that pays someone twice would take one of the two
+    // rows at random: refused before the month is made.
+    if (const QStringList twice = duplicatedInEarlierMonth(month); !twice.isEmpty()) {
+        MsgErrBox(QStringLiteral("上月工资有重复记录,不能结转到[%1]月,请先删除重复的工资记录.重复的员工编号为:\r\n").arg(month)
+                  + twice.join(QStringLiteral("\r\n")));
+        return;
+    }
     QString err;
     if (!ExecMySql(QStringLiteral("insert wage(Empid,deptid,empno,empcname,WageYm) select Empid,deptid,empno,empcname,%1 "
                                   "from employees where rylb='在职' and bsys=0 ")
@@ -85,6 +92,20 @@ void TFmBaseWage::BtnNewClick()
                         plat::LocateOptions{true, true})
         && MsgYesnoBox(QStringLiteral("是否打开[") + month + QStringLiteral("]的工资表?")) == plat::IdYes)
         BtnOpenClick();
+}
+
+QStringList TFmBaseWage::duplicatedInEarlierMonth(const QString &month)
+{
+    QStringList ids;
+    plat::ClientDataSet q;
+    if (!FetchData(&q, QStringLiteral("select w.Empid from wage w where w.WageYm=(select max(WageYm) from wage where WageYm<%1) "
+                                      "and exists (select 1 from sysfields where tableename='Wage' and bClear=1) "
+                                      "group by w.Empid having count(*)>1 order by w.Empid")
+                           .arg(plat::sqlQuoted(month))))
+        return ids;
+    for (q.first(); !q.eof(); q.next())
+        ids << q.field(0).asString().trimmed();
+    return ids;
 }
 
 void TFmBaseWage::carryOver(const QString &month)

@@ -22,4 +22,6 @@ public:
 
 private:
     void carryOver(const QString &month);
+    // Employees with more than one row in the month before `month`, when items are carried.
+    QStringList duplicatedInEarlierMonth(const QString &month);
 };

@@ -55,13 +55,15 @@ std::optional<QString> customStatement(const QString &column, BatchOp op, const 
         return std::nullopt;
     }
     const QString n = numberText(*v);
+    // An empty item counts as 0: server arithmetic with an empty value would leave it empty.
+    const QString current = QStringLiteral("isnull(%1,0)").arg(column);
     QString expr;
     switch (op) {
     case BatchOp::Set: expr = n; break;
-    case BatchOp::Add: expr = column + QLatin1Char('+') + n; break;
-    case BatchOp::Subtract: expr = column + QLatin1Char('-') + n; break;
-    case BatchOp::Multiply: expr = column + QLatin1Char('*') + n; break;
-    case BatchOp::Divide: expr = column + QLatin1Char('/') + n; break;
+    case BatchOp::Add: expr = current + QLatin1Char('+') + n; break;
+    case BatchOp::Subtract: expr = current + QLatin1Char('-') + n; break;
+    case BatchOp::Multiply: expr = current + QLatin1Char('*') + n; break;
+    case BatchOp::Divide: expr = current + QLatin1Char('/') + n; break;
     }
     return QStringLiteral("update wage set %1=%2 ").arg(column, expr) + rowCondition(month, empid);
 }
@@ -97,13 +99,11 @@ std::optional<QString> fetchStatement(Figure figure, const QString &column, cons
                     .arg(first, last, dateText(r.next));
         break;
     }
-    case Figure::Commissions: {
-        const QString k = plat::sqlQuoted(r.first.toString(QStringLiteral("yyyyMM")));
-        // Matched on the employee id; without commission rows the item keeps its value.
-        return QStringLiteral("update wage set %1=(select sum(tcAmt) from wagetc where wageYm=%2 and empno=wage.Empid) ").arg(column, k)
-            + rowCondition(month, empid)
-            + QStringLiteral(" and exists (select 1 from wagetc where wageYm=%1 and empno=wage.Empid)").arg(k);
-    }
+    case Figure::Commissions:
+        // Matched on the employee id; without commission rows in the month the item is 0.
+        total = QStringLiteral("(select sum(tcAmt) from wagetc where wageYm=%1 and empno=wage.Empid)")
+                    .arg(plat::sqlQuoted(r.first.toString(QStringLiteral("yyyyMM"))));
+        break;
     }
     return QStringLiteral("update wage set %1=isnull(%2,0) ").arg(column, total) + rowCondition(month, empid);
 }

@@ -1,5 +1,7 @@
 #include "PersonPicker.h"
 
+#include "PersonStatus.h"
+
 #include "CodeTree.h"
 
 #include "Abort.h"
@@ -112,7 +114,12 @@ TFmAddWage::TFmAddWage(QWidget *parent)
         const QStringList names{QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("试用")};
         const int i = QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}.indexOf(t);
         lbdsp->setText(i >= 0 ? names[i] : t);
+        // The coded types in their own colours: in service blue, left gray, on trial green.
+        const QColor colours[] = {QColor(Qt::blue), QColor(Qt::gray), QColor(Qt::darkGreen)};
+        lbdsp->setStyleSheet(i >= 0 ? QStringLiteral("color: %1").arg(colours[i].name()) : QString());
     });
+    // Each person's row in the colour of the person type.
+    keskar::colourRowsByStatus(DbgEmp, QStringLiteral("rylb"));
 }
 
 void TFmAddWage::FillTree()
@@ -249,6 +256,7 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
     auto *area = new QWidget(this);
     auto *g = new QGridLayout(area);
     int n = 0;
+    const int current = grid->currentIndex().isValid() ? grid->currentIndex().column() : -1;
     for (int c : grid->visibleColumns()) {
         const plat::GridColumn &col = grid->column(c);
         plat::Field *f = dataSet() ? dataSet()->findField(col.fieldName) : nullptr;
@@ -272,9 +280,28 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
         g->addWidget(label, n % 10, (n / 10) * 2);
         g->addWidget(e, n % 10, (n / 10) * 2 + 1);
         editors << e;
+        if (c == current && e->isEnabled())
+            m_start = e;
         ++n;
     }
     BodyLayout->insertWidget(0, area);
+    if (!m_start)
+        for (QLineEdit *e : std::as_const(editors))
+            if (e->isEnabled()) {
+                m_start = e;
+                break;
+            }
+}
+
+void TFmWageEd::onShow()
+{
+    TFmBillBaseEd::onShow();
+    // The caret starts in the item the user double-clicked, never in the finder: typed
+    // digits would filter the sheet instead of entering pay.
+    if (m_start) {
+        m_start->setFocus(Qt::OtherFocusReason);
+        m_start->selectAll();
+    }
 }
 
 void TFmWageEd::search()

@@ -70,11 +70,13 @@ public:
     void search();
 
 protected:
+    void onShow() override;
     bool onKeyDown(QKeyEvent *event) override;
 
 private:
     bool moveByKey(QKeyEvent *event);
 
+    QLineEdit *m_start = nullptr; // the editor of the sheet's current cell: typing goes there
 };
 
 // Shows the row-input window over the sheet's current row; true when closed with OK.

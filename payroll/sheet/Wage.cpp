@@ -13,6 +13,7 @@
 #include "engine/PayrollEngine.h"
 #include "tax/TaxRate.h"
 
+#include "BaseRepSetEx.h"
 #include "CodeTree.h"
 
 #include "Abort.h"
@@ -23,6 +24,9 @@
 #include "SqlQuote.h"
 #include "formula/ExprParser.h"
 #include "interfaces/MainIntf.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,7 +104,10 @@ TFmWage::TFmWage(QWidget *parent)
     split->setSizes({185, 800});
     BodyLayout->addWidget(split, 1);
 
-    auto *bottom = new QHBoxLayout;
+    PanelBottom = new QWidget(this);
+    PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
+    auto *bottom = new QHBoxLayout(PanelBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
     lbMonth = new QLabel(this);
     bottom->addWidget(lbMonth);
     lbHint = new QLabel(QStringLiteral("注意:输入完工资后，请重新计算工资."), this);
@@ -110,7 +117,7 @@ TFmWage::TFmWage(QWidget *parent)
     ProgressBar = new QProgressBar(this);
     ProgressBar->hide();
     bottom->addWidget(ProgressBar);
-    BodyLayout->addLayout(bottom);
+    BodyLayout->addWidget(PanelBottom);
 
     ActEdit->setText(QStringLiteral("&E窗口输入"));
     ActDelete->setText(QStringLiteral("&D删除人员"));
@@ -150,7 +157,9 @@ TFmWage::TFmWage(QWidget *parent)
     PopupMenu->addSeparator();
     PopupMenu->addAction(QStringLiteral("个人所得税计算器"), this, [this] { ActCalcTaxRat->execute(); });
     PopupMenu->addSeparator();
-    PopupMenu->addAction(QStringLiteral("刷新"), this, [this] { ActRefresh->execute(); });
+    // The base list window keeps its own refresh command hidden (and so disabled): the
+    // pop-up entry runs the sheet's refresh itself.
+    PopupMenu->addAction(QStringLiteral("刷新"), this, [this] { plat::guarded([this] { ActRefreshExecute(); }); });
     DbgMain->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DbgMain, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu->popup(DbgMain->viewport()->mapToGlobal(pos)); });
@@ -244,8 +253,7 @@ void TFmWage::SetAction()
                        static_cast<QAction *>(ActEdit)})
         a->setEnabled(!m_closed);
     lbClosed->setVisible(m_closed);
-    if (!m_closed)
-        ActBank->setEnabled(CheckUserPriv(1, QStringLiteral("TFmBankBaseWage")));
+    // The bank run's right is read once the window is connected to the shell (onShow).
 }
 
 void TFmWage::onCreate()
@@ -275,6 +283,7 @@ void TFmWage::onShow()
     if (const std::optional<int> n = wage::savedFrozenColumns(CommonFunction()))
         splock->setValue(*n);
     m_editRight = CheckUserPriv(4, QStringLiteral("TFmBaseWage"));
+    ActBank->setEnabled(!m_closed && CheckUserPriv(1, QStringLiteral("TFmBankBaseWage")));
     DbgMain->setReadOnly(!m_editRight || m_closed);
     if (FMainForm)
         if (TExprParser *p = FMainForm->GetExprParser())
@@ -357,9 +366,34 @@ bool TFmWage::saveSheet(QString &error)
     AdsMain->checkBrowseMode();
     if (AdsMain->changeCount() == 0)
         return true;
+    if (!valuesFitColumns(error))
+        return false;
     bool ok = false;
     FMainForm->UpdateDataEx(AdsMain, QStringLiteral("wage"), error, ok, QStringLiteral("wageno"), false);
     return ok;
+}
+
+bool TFmWage::valuesFitColumns(QString &error) const
+{
+    // A number the item's column cannot hold is named by its caption before anything is
+    // sent, instead of the server refusing the whole save by the column's code.
+    for (int f = 0; f < AdsMain->fieldCount(); ++f) {
+        const plat::Field &field = AdsMain->field(f);
+        if (field.type() != plat::FieldType::Decimal || field.precision() <= 0)
+            continue;
+        const int digits = std::max(0, field.precision() - field.scale());
+        const double limit = std::pow(10.0, digits);
+        for (int r = 0; r < AdsMain->recordCount(); ++r) {
+            const plat::Variant &v = AdsMain->valueAt(r, f);
+            if (v.isEmptyOrNull() || std::fabs(v.toDouble()) < limit)
+                continue;
+            error = QStringLiteral("[%1]的值%2太大,不能保存:该项目最多%3位整数.")
+                        .arg(field.displayLabel(), QString::number(v.toDouble(), 'g', 15))
+                        .arg(digits);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool TFmWage::DoOpenDb(bool exact)
@@ -376,7 +410,38 @@ bool TFmWage::DoOpenDb(bool exact)
     return true;
 }
 
+bool TFmWage::settleEdits()
+{
+    AdsMain->checkBrowseMode();
+    if (!m_modified && AdsMain->changeCount() == 0)
+        return true;
+    ICommonFunction *cf = CommonFunction();
+    switch (cf ? cf->MsgYesnoCancelBox(QStringLiteral("工资数据已修改,是否保存?")) : int(plat::IdCancel)) {
+    case plat::IdYes: {
+        QString err;
+        if (saveSheet(err))
+            return true;
+        // The edits stay in the sheet to be saved again.
+        MsgErrBox(err.isEmpty() ? QStringLiteral("保存工资数据失败") : err);
+        return false;
+    }
+    case plat::IdNo:
+        AdsMain->cancelUpdates();
+        m_modified = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TFmWage::ActRefreshExecute()
+{
+    // A reload replaces the rows: typed entries are saved or dropped on the user's word.
+    if (settleEdits())
+        reload();
+}
+
+void TFmWage::reload()
 {
     const int row = AdsMain->recNo();
     openDataSet(selectedDepartment(), false, cmbRylb->currentText());
@@ -405,7 +470,10 @@ bool TFmWage::runEngine(bool allRows)
         MsgErrBox(r.error.isEmpty() ? QStringLiteral("保存工资数据失败") : r.error);
         return false;
     }
-    ActRefreshExecute();
+    reload();
+    m_runSummary = QStringLiteral("计算完毕:共计算%1人的工资").arg(r.rows)
+        + (r.formulaErrors > 0 ? QStringLiteral(",%1个公式出错").arg(r.formulaErrors) : QString());
+    lbStatus->setText(m_runSummary);
     return true;
 }
 
@@ -422,22 +490,31 @@ void TFmWage::ActCalcAllExecute()
     if (!m_editRight || m_closed)
         return;
     lbHint->hide();
-    for (QWidget *w : {static_cast<QWidget *>(DbgMain), static_cast<QWidget *>(ToolBar1), static_cast<QWidget *>(tvDepartinfo)})
+    const QList<QWidget *> locked{DbgMain, ToolBar1, tvDepartinfo, PanelBottom};
+    for (QWidget *w : locked)
         w->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore
     {
         TFmWage *w;
+        const QList<QWidget *> &locked;
         ~Restore()
         {
-            for (QWidget *x : {static_cast<QWidget *>(w->DbgMain), static_cast<QWidget *>(w->ToolBar1),
-                               static_cast<QWidget *>(w->tvDepartinfo)})
+            for (QWidget *x : locked)
                 x->setEnabled(true);
+            QApplication::restoreOverrideCursor();
             w->lbHint->show();
         }
-    } restore{this};
-    const ControlsDisabled quiet(AdsMain);
-    if (runEngine(true))
+    } restore{this, locked};
+    bool done = false;
+    {
+        const ControlsDisabled quiet(AdsMain);
+        done = runEngine(true);
+    }
+    if (done) {
         m_modified = false;
+        lbStatus->setText(m_runSummary); // over the row's line the resumed grid wrote
+    }
 }
 
 bool TFmWage::needRight()
@@ -463,6 +540,8 @@ void TFmWage::ActEditExecute()
 void TFmWage::ActAddPerExecute()
 {
     needRight();
+    if (!settleEdits())
+        return;
     QStringList ids;
     if (!SelectEmp(m_accountSet, m_month, ids))
         return;
@@ -471,20 +550,38 @@ void TFmWage::ActAddPerExecute()
         if (ids.size() > 9 && FMainForm)
             FMainForm->ShowStatus(QStringLiteral("正在加入第%1个员工,请稍候...").arg(i + 1));
         QString err;
-        if (!ExecMySql(QStringLiteral("insert wage(Empid,wageym) values(%1,%2)").arg(plat::sqlQuoted(ids[i]), plat::sqlQuoted(m_month)),
+        // The row carries the employee's department, work number and name as the rows of a
+        // new month do: the fetches of the batch editor match on the work number.
+        if (!ExecMySql(QStringLiteral("insert wage(Empid,deptid,empno,empcname,WageYm) select Empid,deptid,empno,empcname,%2 "
+                                      "from employees where Empid=%1")
+                           .arg(plat::sqlQuoted(ids[i]), plat::sqlQuoted(m_month)),
                        err, true)) {
             MsgErrBox(QStringLiteral("处理工号") + ids[i] + QStringLiteral("失败!") + err);
             break;
         }
     }
-    ActRefreshExecute();
+    reload();
 }
 
 void TFmWage::ActBatchOpExecute()
 {
     needRight();
+    // The batch changes rows on the server and the sheet is read again after it.
+    if (!settleEdits())
+        return;
     if (DoBatch(m_accountSet, LabDisp->text(), m_month))
-        ActRefreshExecute();
+        reload();
+}
+
+void TFmWage::ActSearchExecute()
+{
+    DbgMain->showFindDialog();
+}
+
+void TFmWage::ActReportDesignExecute()
+{
+    // The page and printer set-up of the printed sheet.
+    doBaseRepSetEx(windowTitle(), ReturnVarList());
 }
 
 void TFmWage::ActDeleteExecute()

@@ -54,6 +54,7 @@ public:
     QLabel *lbMonth = nullptr;    // "工资年月:" + month
     QLabel *lbStatus = nullptr;   // "部门:%s,名称:%s"
     QProgressBar *ProgressBar = nullptr;
+    QWidget *PanelBottom = nullptr; // month, hint, status and progress
     QMenu *PopupMenu = nullptr;
 
     plat::Action *ActCalc = nullptr;
@@ -76,7 +77,10 @@ public:
     bool DoOpenDb(bool exact);
     void ActCalcExecute();
     void ActCalcAllExecute();
+    // Asks to save typed entries first (Yes saves, No drops them, Cancel keeps the sheet).
     void ActRefreshExecute() override;
+    void ActSearchExecute() override;
+    void ActReportDesignExecute() override;
     void ActDeleteExecute() override;
     void ActEditExecute() override;
     void ActAddPerExecute();
@@ -109,6 +113,10 @@ private:
     void FillDataToTree();
     QString selectedDepartment() const;
     bool saveSheet(QString &error);
+    // Before the sheet is read again: unsaved entries saved, dropped or kept (false).
+    bool settleEdits();
+    bool valuesFitColumns(QString &error) const;
+    void reload();
     bool runEngine(bool allRows);
     bool needRight();
     void restoreOwnLayout();
@@ -119,6 +127,7 @@ private:
     bool m_editRight = false;
     bool m_modified = false;
     bool m_running = false;
+    QString m_runSummary; // what the last run did, for the status line
     QString m_items;
     std::unique_ptr<wage::PayrollEngine> m_engine;
 };

@@ -1,5 +1,7 @@
 #include "TaxRate.h"
 
+#include "ReportGridPrinter.h"
+
 #include "engine/TaxBrackets.h"
 
 #include "Abort.h"
@@ -163,7 +165,14 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
     row->addWidget(btnok);
     lay->addLayout(row);
     connect(btnok, &QPushButton::clicked, this, [this] { plat::guarded([this] { btnokClick(); }); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { plat::guarded([this] { ActPrintFromFileExecute(); }); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] {
+        plat::guarded([this] {
+            // The brackets as the grid shows them, through the grid printer's preview.
+            AdsRate->checkBrowseMode();
+            plat::GridPrinter printer;
+            printer.preview(*DbgRate, QStringLiteral("税率设置"), this);
+        });
+    });
 }
 
 void TFmTaxRate::onShow()

@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "PickerSql.h"
+#include "formula/ExprParser.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -84,7 +85,17 @@ TFmExpress::TFmExpress(QWidget *parent)
     buttons->addWidget(BtnCancel);
     lay->addLayout(buttons);
 
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] {
+        // A formula that does not parse would compute something else than written: refused
+        // with the reason, the editor stays open.
+        const QString reason = TExprParser().CheckSyntax(MemoExpr->toPlainText().trimmed());
+        if (!reason.isEmpty()) {
+            MsgErrBox(QStringLiteral("公式有误,不能保存:\r\n") + reason);
+            MemoExpr->setFocus();
+            return;
+        }
+        setModalResult(plat::mrOk);
+    });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(TabItems, &QTabBar::currentChanged, this, [this](int t) { filterItems(t); });
     connect(GridItems, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { insertItem(); });

@@ -1,6 +1,6 @@
 // The payroll formula editor: personnel and wage items, the function list and the
-// operator buttons insert their text at the caret of the formula box. The formula is
-// not checked here; the payroll calculation parses it.
+// operator buttons insert their text at the caret of the formula box. "&O确定" refuses a
+// formula that does not parse, with the parser's reason.
 #pragma once
 
 #include "BaseFm.h"

@@ -47,8 +47,11 @@ protected:
             if (sql.contains(QStringLiteral("ItemType='R'")))
                 return pv({QStringLiteral("ColumnEName"), QStringLiteral("ColumnVals")},
                           {{QStringLiteral("BM"), QStringLiteral("x")}, {QStringLiteral("zj"), QStringLiteral("初级,,高级")}});
+            // the dictionary names one item that is no column of wage
             if (sql.contains(QStringLiteral("ColumnType='N'")))
-                return pv({QStringLiteral("ColumnEName")}, {{QStringLiteral("A01")}, {QStringLiteral("A02")}});
+                return pv({QStringLiteral("ColumnEName")}, {{QStringLiteral("A01")}, {QStringLiteral("A02")}, {QStringLiteral("Z99")}});
+            if (sql.contains(QStringLiteral("from wage where 1=0")))
+                return pv({QStringLiteral("wageNo"), QStringLiteral("A01"), QStringLiteral("A02")}, {});
             if (sql.contains(QStringLiteral("wageym")))
                 return pv({QStringLiteral("wageym")}, periods);
             return {};

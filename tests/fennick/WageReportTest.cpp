@@ -7,6 +7,11 @@
 #include "payroll/WageQuery.h"
 #include "payroll/WageReports.h"
 
+#include "engine/PayrollEngine.h"
+#include "sheet/WageSql.h"
+
+#include "formula/ExprParser.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "ReportLayout.h"
@@ -109,6 +114,27 @@ TEST_F(WageReportTest, DetailListsEveryPayRowOfThePeriodByWorkNumber)
     w->edEmpid->setText(QStringLiteral("x' or '1'='1"));
     w->OpenDataSet();
     EXPECT_EQ(w->AdsWage->recordCount(), 0) << "typed ids are values, never SQL";
+}
+
+TEST_F(WageReportTest, DictionaryNamesThatAreNoColumnsOfWageStayOutOfTheStatements)
+{
+    // A row naming a column wage lacks, and one naming SQL: neither reaches a statement.
+    execAll({QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,gzAccid) "
+                            "values('Wage','工资','Z99','幽灵','N','G',98,0)"),
+             QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,gzAccid) "
+                            "values('Wage','工资','A01 from wage--','注入','N','G',99,0)")});
+    auto *w = open<TFmWageRepDtl>(QStringLiteral("TFmWageRepDtl"));
+    ASSERT_NE(w, nullptr);
+    choosePeriod(w, QStringLiteral("209805"));
+    w->OpenDataSet();
+    EXPECT_EQ(w->AdsWage->recordCount(), 3);
+    EXPECT_NE(w->AdsWage->findField(QStringLiteral("A05")), nullptr);
+    EXPECT_EQ(w->AdsWage->findField(QStringLiteral("Z99")), nullptr);
+    auto *q = open<TFmWageQuery>(QStringLiteral("TFmWageQuery"));
+    ASSERT_NE(q, nullptr);
+    for (int i = 0; i < q->edGz.first()->count(); ++i)
+        EXPECT_FALSE(q->edGz.first()->itemText(i).contains(QStringLiteral("Z99")) || q->edGz.first()->itemText(i).contains(QStringLiteral("--")));
+    exec(QStringLiteral("delete from sysFields where DispEQNo in (98,99) and TableEName='Wage'"));
 }
 
 // Runs a reader program over a file and returns what it printed.
@@ -325,8 +351,7 @@ TEST_F(WageReportTest, QueryByYearItemsAndAccounts)
 }
 
 // The demo books: a closed year of pay months fills every column of the annual table, and
-// every demo pay row agrees with the item formulas (应发 = 基本 + 奖金, tax from the brackets
-// above 5000, 实发 = 应发 - 税).
+// every demo pay row is what the payroll engine computes from the item formulas.
 TEST_F(WageReportTest, DemoYearFillsTheAnnualTableAndItsRowsFollowTheFormulas)
 {
     auto *w = open<TFmWageRepbyD>(QStringLiteral("TFmWageRepbyD"));
@@ -347,32 +372,43 @@ TEST_F(WageReportTest, DemoYearFillsTheAnnualTableAndItsRowsFollowTheFormulas)
     }
     EXPECT_EQ(scalar(QStringLiteral("select count(distinct WageYm) from wage where WageYm like '2023%' and bDone=1")), QStringLiteral("13"));
 
-    struct Bracket
-    {
-        double lower, upper, rate, deduct;
-    };
-    QList<Bracket> brackets;
-    for (const QString &r : rows(QStringLiteral("select uLimit,lLimit,Rate,Deduct from TaxRate order by rid"))) {
-        const QStringList v = r.split(QLatin1Char('|'));
-        brackets << Bracket{v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble()};
+    // Every demo pay row as the payroll engine computes it from the items' formulas and the
+    // brackets: the seeded gross pay, tax and net pay are what a full run gives.
+    plat::ClientDataSet cols;
+    ASSERT_TRUE(calls->getData(wage::itemColumnsSql(), cols));
+    QStringList names;
+    for (cols.first(); !cols.eof(); cols.next())
+        names << cols.field(0).asString();
+    wage::PayrollServer server;
+    server.fetch = [this](const QString &sql, plat::ClientDataSet &into) { return calls->getData(sql, into); };
+    int checked = 0;
+    for (const QString &month : rows(QStringLiteral("select distinct WageYm from wage where WageYm between '202301' and '202403'"))) {
+        SCOPED_TRACE(month.toStdString());
+        wage::SheetFilter f;
+        f.month = month;
+        plat::ClientDataSet sheet;
+        ASSERT_TRUE(calls->getData(wage::sheetSql(wage::itemList(names), f), sheet));
+        const QStringList seeded = rowsOf(&sheet, {"A03", "A04", "A05"});
+        TExprParser parser;
+        parser.SetCurrentPeriod(month);
+        wage::PayrollEngine engine(server, &parser, month);
+        QStringList errors;
+        engine.setErrorSink([&](const QString &m) { errors << m; });
+        engine.calculate(sheet, true);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        const QStringList computed = rowsOf(&sheet, {"A03", "A04", "A05"});
+        auto number = [](const QString &row) {
+            QStringList out;
+            for (const QString &v : row.split(u'|'))
+                out << QString::number(v.toDouble(), 'f', 2);
+            return out.join(u'|');
+        };
+        ASSERT_EQ(computed.size(), seeded.size());
+        for (int i = 0; i < computed.size(); ++i)
+            EXPECT_EQ(number(computed[i]), number(seeded[i])) << "row " << i;
+        checked += int(computed.size());
     }
-    ASSERT_FALSE(brackets.isEmpty());
-    const QStringList pay = rows(QStringLiteral("select WageYm,Empid,A01,A02,A03,A04,A05 from wage where WageYm between '202301' and '202403'"));
-    ASSERT_GT(pay.size(), 13 * 5);
-    for (const QString &r : pay) {
-        const QStringList v = r.split(QLatin1Char('|'));
-        const double a01 = v[2].toDouble(), a02 = v[3].toDouble(), a03 = v[4].toDouble(), a04 = v[5].toDouble(), a05 = v[6].toDouble();
-        double tax = 0;
-        const double x = a03 - 5000;
-        for (const Bracket &b : brackets)
-            if (x > b.lower && x <= b.upper) {
-                tax = x * b.rate - b.deduct;
-                break;
-            }
-        EXPECT_NEAR(a03, a01 + a02, 0.005) << r.toStdString();
-        EXPECT_NEAR(a04, tax, 0.005) << r.toStdString();
-        EXPECT_NEAR(a05, a03 - a04, 0.005) << r.toStdString();
-    }
+    EXPECT_GT(checked, 13 * 5);
 }
 
 } // namespace

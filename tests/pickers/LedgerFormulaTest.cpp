@@ -139,7 +139,6 @@ TEST_F(LedgerFormulaTest, FormulaEditorInsertsAtTheCaretAndShowsLineAndColumn)
         end.movePosition(QTextCursor::End);
         f->MemoExpr->setTextCursor(end);
         f->MemoExpr->setPlainText(f->MemoExpr->toPlainText() + QStringLiteral("  "));
-        f->BtnOk->click();
         return plat::mrOk;
     });
     QString expr = QStringLiteral("a+b\nc");
@@ -153,4 +152,41 @@ TEST_F(LedgerFormulaTest, FormulaEditorInsertsAtTheCaretAndShowsLineAndColumn)
     QString keep = QStringLiteral("工资.基本工资*2");
     EXPECT_FALSE((new TFmExpress)->CalcExp(keep, 0));
     EXPECT_EQ(keep, QStringLiteral("工资.基本工资*2"));
+}
+
+TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFormulaThatDoesNotParseWithTheReason)
+{
+    struct Case
+    {
+        const char *formula;
+        const char *reason; // empty: accepted
+    };
+    const Case cases[] = {
+        {"工资.基本工资*(0.1+工资.奖金)", ""},
+        {"duty(工资.应税工资,3500)", ""},
+        {"iif(工资.基本工资 大于 3000,1,0)", ""},
+        {"工资.基本工资*(0.1+", "缺少右括号"},
+        {"工资.基本工资*", "公式不完整:“*”后缺少运算对象"},
+        {"工资.基本工资 工资.奖金", "“工资.基本工资”和“工资.奖金”之间缺少运算符"},
+        {"(工资.基本工资))", "多余的右括号“)”"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        int result = -1;
+        dialogs.expectDialog(QStringLiteral("TFmExpress"), [&](QWidget *w) {
+            auto *f = static_cast<TFmExpress *>(w);
+            f->MemoExpr->setPlainText(QString::fromUtf8(c.formula));
+            shell->cf.messages.clear();
+            f->BtnOk->click();
+            if (*c.reason)
+                EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:公式有误,不能保存:\r\n") + QString::fromUtf8(c.reason)});
+            else
+                EXPECT_TRUE(shell->cf.messages.isEmpty());
+            result = f->modalResult();
+            return result ? result : int(plat::mrCancel);
+        });
+        QString expr;
+        EXPECT_EQ((new TFmExpress)->CalcExp(expr, 0), !*c.reason);
+        EXPECT_EQ(result, *c.reason ? 0 : int(plat::mrOk)) << "a refused formula keeps the editor open";
+    }
 }

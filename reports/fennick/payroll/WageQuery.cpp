@@ -4,6 +4,7 @@
 #include "SqlLike.h"
 #include "PersonStatus.h"
 #include "SqlText.h"
+#include "WageFilters.h"
 #include "WhereFragment.h"
 
 #include "Abort.h"
@@ -274,12 +275,15 @@ void TFmWageQuery::onCreate()
             cmbgzfs->addItem(v.trimmed());
     plat::ClientDataSet items;
     FetchData(&items, QStringLiteral("select ColumnEName,ColumnCName from sysFields where TableEName='Wage' and ColumnType='N'"));
+    // Only items that are columns of wage are offered: the chosen one becomes a column name.
+    const QStringList columns = keskar::payItemColumns([this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); });
     for (QComboBox *c : edGz) {
         c->clear();
         c->addItem(QString());
         if (items.isActive())
             for (items.first(); !items.eof(); items.next())
-                c->addItem(items.field(0).asString() + QLatin1Char('|') + items.field(1).asString());
+                if (columns.contains(items.field(0).asString().trimmed(), Qt::CaseInsensitive))
+                    c->addItem(items.field(0).asString().trimmed() + QLatin1Char('|') + items.field(1).asString());
     }
     for (QComboBox *c : {cmbZq, cmbzq1, cmbzq2})
         distinct(c, QStringLiteral("select distinct wageym from wage order by wageym desc"), false);
@@ -400,14 +404,7 @@ void TFmWageQuery::ActQueryDataExecute()
         cmbzq2->setFocus();
         return;
     }
-    QStringList items;
-    {
-        plat::ClientDataSet ds;
-        FetchData(&ds, QStringLiteral("select ColumnEName from sysFields where TableEName='Wage' and ColumnType='N' order by DispEQNo"));
-        if (ds.isActive())
-            for (ds.first(); !ds.eof(); ds.next())
-                items << ds.field(0).asString();
-    }
+    const QStringList items = keskar::payItemColumns([this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); });
     QString columns;
     for (const QString &i : std::as_const(items))
         columns += QStringLiteral(",w.") + i;

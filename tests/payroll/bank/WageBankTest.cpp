@@ -21,7 +21,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include "DataGrid.h"
+
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 
@@ -151,6 +154,44 @@ TEST_F(WageBankTest, BankGroupListsItsPaidRowsByWorkNumberAndWritesTheFile)
     });
 }
 
+TEST_F(WageBankTest, AFormatWithoutAmountsWritesNoFile)
+{
+    struct Case
+    {
+        const char *update; // how the format is spoiled
+        const char *message;
+    };
+    const Case cases[] = {
+        {"update BankRep set RecCount=0 where BankNo='T01'", "代发格式没有任何内容(每一条记录分: 0 项),请重新设置代发格式."},
+        {"update BankRep set RecCount=5 where BankNo='T01' update BankRepDtl set WageField='姓名' where BankNo='T01' and ItemNo=4",
+         "代发格式里没有代发金额"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.update);
+        exec(QString::fromUtf8(c.update));
+        withBankWindow([&](TFmWageBank *w) {
+            chooseGroup(w, kBank);
+            dialogs.expectMessage(QString::fromUtf8(c.message));
+            w->makeFile(QDate(2099, 6, 2));
+            EXPECT_FALSE(w->LabProgress->text().startsWith(QStringLiteral("总人数"))) << w->LabProgress->text().toStdString();
+        });
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST_F(WageBankTest, TheSizeBarFoldsTheListAway)
+{
+    withBankWindow([](TFmWageBank *w) {
+        w->resize(900, 566);
+        w->BtnSize->click();
+        EXPECT_EQ(w->height(), 238);
+        EXPECT_FALSE(w->DbgBank->isVisible());
+        w->BtnSize->click();
+        EXPECT_EQ(w->height(), 566);
+        EXPECT_TRUE(w->DbgBank->isVisible());
+    });
+}
+
 TEST_F(WageBankTest, FixedGroupsNeedAChosenItemAndWriteNoFile)
 {
     withBankWindow([this](TFmWageBank *w) {
@@ -205,6 +246,29 @@ TEST_F(WageBankTest, AnAmountColumnWithoutItemIsNeitherRememberedNorPaid)
         w->makeFile(QDate(2099, 6, 2));
     });
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WageBankTest, FormatEditorRefusesAFormatWithoutPartsAndOpensTheFileChooserOnADoubleClick)
+{
+    QString chosenFilter;
+    dialogs.expectDialog(QStringLiteral("TFmBankSet"), [&](QWidget *dlg) {
+        auto *e = static_cast<TFmBankSet *>(dlg);
+        e->spRecCount->setValue(0);
+        dialogs.expectMessage(QStringLiteral("每一条记录至少要分1项,请设置代发文件的内容."));
+        e->BtnSave->click();
+        dialogs.expectMessage(QStringLiteral("每一条记录至少要分1项"));
+        e->BtnOk->click();
+        EXPECT_EQ(e->modalResult(), 0) << "the editor stays open";
+        // the path box's double click opens the save chooser; its answer becomes the path
+        dialogs.expectChoice(plat::ModalRequest::SaveFile, dir.filePath(QStringLiteral("out")));
+        QTest::mouseDClick(e->EdPath, Qt::LeftButton);
+        chosenFilter = e->EdPath->text();
+        e->BtnCancel->click();
+        return int(plat::mrCancel);
+    });
+    EXPECT_FALSE(DoBankSet(0, kBank));
+    EXPECT_EQ(chosenFilter, dir.filePath(QStringLiteral("out.Txt")));
+    EXPECT_EQ(scalar(QStringLiteral("select RecCount from BankRep where BankNo='T01'")), QStringLiteral("5"));
 }
 
 TEST_F(WageBankTest, FormatEditorStartsANewFormatAndAddsPartsOnSave)

@@ -149,3 +149,119 @@ TEST_F(PayrollEngineTest, ARefusedSaveKeepsTheResultsPending)
 }
 
 } // namespace
+
+namespace {
+
+class PayrollEngineRunTest : public PayrollEngineTest
+{
+};
+
+TEST_F(PayrollEngineRunTest, AFullRunCalculatesEveryRowWhateverTheSheetsSortAndFilter)
+{
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    // Sorted on a formula column the run changes, and filtered to one employee.
+    sheet.setIndexFieldNames(QStringLiteral("A07"), QStringLiteral("A07"));
+    sheet.setFilter(QStringLiteral("Empid='T02'"));
+    sheet.setFiltered(true);
+    ASSERT_EQ(sheet.recordCount(), 1);
+    wage::PayrollEngine e = engine();
+    const wage::PayrollEngine::Result r = e.run(sheet, true);
+    EXPECT_TRUE(r.saved) << r.error.toStdString();
+    EXPECT_EQ(r.rows, 3);
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A07")), QStringLiteral("5945.00"));
+    EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A07")), QStringLiteral("3200.00"));
+    EXPECT_EQ(stored(QStringLiteral("T03"), QStringLiteral("A07")), QStringLiteral("9655.00"));
+    // The user's view comes back as it was.
+    EXPECT_TRUE(sheet.filtered());
+    EXPECT_EQ(sheet.recordCount(), 1);
+    EXPECT_EQ(sheet.indexFieldNames(), QStringLiteral("A07"));
+    EXPECT_EQ(sheet.fieldByName(QStringLiteral("Empid")).asString(), QStringLiteral("T02"));
+}
+
+TEST_F(PayrollEngineRunTest, AFormulaThatCannotRunIsReportedOnceNamingWhyAndKeepsItsItem)
+{
+    struct Case
+    {
+        const char *express;
+        const char *reason; // what the one message says after the formula
+    };
+    const Case cases[] = {
+        {"工资.基本工资*工资.检察", "未知的项目名称:工资.检察"},
+        {"工资.基本工资*(0.1+", "公式语法错误:缺少右括号"},
+        {"工资.基本工资*0.1+", "公式语法错误:公式不完整:“+”后缺少运算对象"},
+        {"工资.基本工资 0.1", "公式语法错误:“工资.基本工资”和“0.1”之间缺少运算符"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.express);
+        exec(QStringLiteral("update wage set A08=7"));
+        setExpress("A08", c.express);
+        plat::ClientDataSet sheet;
+        loadSheet(sheet);
+        wage::PayrollEngine e = engine();
+        QStringList messages;
+        e.setErrorSink([&](const QString &m) { messages << m; });
+        const wage::PayrollEngine::Result r = e.run(sheet, true);
+        EXPECT_TRUE(r.saved);
+        EXPECT_EQ(r.formulaErrors, 1);
+        ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(messages.first(), QStringLiteral("公式计算错误:\r\n公式=a08=") + QString::fromUtf8(c.express)
+                                        + QStringLiteral("\r\n\r\n出错信息如下:\r\n") + QString::fromUtf8(c.reason)
+                                        + QStringLiteral("\r\n请检查公式和数据的合法性!"));
+        for (const char *id : {"T01", "T02", "T03"})
+            EXPECT_EQ(stored(QLatin1String(id), QStringLiteral("A08")), QStringLiteral("7.00"));
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A07")), QStringLiteral("5945.00"));
+    }
+}
+
+TEST_F(PayrollEngineRunTest, OnlyWholeCaptionsMatchAndTheLongestWins)
+{
+    // An item whose caption begins another's.
+    exec(item("A09", "基本", 0, 9, 0, "").replace(QStringLiteral("'G'"), QStringLiteral("'X'")));
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+    {
+        wage::PayrollEngine e = engine();
+        EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A03")), QStringLiteral("5000+1000+300"));
+        EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A08")), QStringLiteral("5000/21.75"));
+    }
+    // The longer item renamed away: its old caption is unknown, not "基本" followed by "工资".
+    exec(QStringLiteral("update sysFields set ColumnCName='底薪' where TableEName='Wage' and ColumnEName='A01'"));
+    wage::PayrollEngine e = engine();
+    QString error;
+    EXPECT_TRUE(e.expressionFor(sheet, QStringLiteral("A08"), &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("未知的项目名称:工资.基本工资"));
+}
+
+TEST_F(PayrollEngineRunTest, ResultsAreKeptAtTheColumnsScaleHalvesAwayFromZero)
+{
+    struct Case
+    {
+        const char *express;
+        double kept;
+    };
+    const Case cases[] = {
+        {"0.125", 0.13}, {"-0.125", -0.13}, {"1.005", 1.01}, {"399.9+0.00000000000003", 399.9}, {"工资.基本工资/21.75", 229.89},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.express);
+        setExpress("A08", c.express);
+        plat::ClientDataSet sheet;
+        loadSheet(sheet);
+        ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+        wage::PayrollEngine e = engine();
+        e.calculate(sheet, false);
+        EXPECT_EQ(sheet.fieldByName(QStringLiteral("A08")).asFloat(), c.kept);
+    }
+    // A second run over saved results has nothing to send.
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    EXPECT_TRUE(engine().run(sheet, true).saved);
+    plat::ClientDataSet again;
+    loadSheet(again);
+    engine().calculate(again, true);
+    EXPECT_EQ(again.changeCount(), 0);
+}
+
+} // namespace

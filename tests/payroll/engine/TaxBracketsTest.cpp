@@ -50,6 +50,29 @@ TEST(TaxBrackets, DutyCallsBecomeTheTaxOfTheirBracket)
     }
 }
 
+TEST(TaxBrackets, ABoundBelongsToTheBracketBelowIt)
+{
+    // Brackets whose taxes differ at the bound (the fixture's agree there, 45 and 345 on
+    // either side, and would not tell the sides apart).
+    wage::TaxBrackets b;
+    b.setBrackets({{1, 0, 1000, 0.10, 0}, {2, 1000, 2000, 0.20, 0}});
+    const struct
+    {
+        const char *formula;
+        double tax;
+    } cases[] = {
+        {"duty(4500,3500)", 100},      // X = 1000: the upper bound is inclusive
+        {"duty(4500.01,3500)", 200.002}, // just above: the next bracket
+        {"duty(3500.01,3500)", 0.001},   // just above the lower bound 0
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.formula);
+        const std::optional<QString> e = b.expand(QString::fromLatin1(c.formula), nullptr);
+        ASSERT_TRUE(e);
+        EXPECT_NEAR(evaluate(*e), c.tax, 1e-9) << e->toStdString();
+    }
+}
+
 TEST(TaxBrackets, TheRateKeepsAllItsDecimals)
 {
     wage::TaxBrackets b;

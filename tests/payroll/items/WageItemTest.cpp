@@ -13,6 +13,7 @@
 #include "DbEditors.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -191,6 +192,10 @@ TEST_F(WageItemTest, EditAltersTheColumnAndRenameKeepsItsData)
         typeText(ed->EdColumnCName, QStringLiteral("绩效奖金"));
         typeText(ed->EdColumnPoint, QStringLiteral("3"));
     });
+    // the gross pay's formula names the old caption: shown, and the rename goes on on Yes
+    dialogs.expectMessage(QStringLiteral("以下公式引用了[工资.奖金],改名后这些公式将无法计算,请同时修改公式:\r\n"
+                                         "应发工资(A03)=工资.基本工资+工资.奖金\r\n是否继续改名?"),
+                          plat::IdYes);
     ASSERT_TRUE(w->ActEdit->execute());
     EXPECT_EQ(columnType(QStringLiteral("A02")), QStringLiteral("numeric(10,3)"));
     EXPECT_EQ(scalar(QStringLiteral("select cName from TablesProperty where tableName='Wage' and FieldName='A02'")), QStringLiteral("绩效奖金"));
@@ -244,6 +249,39 @@ TEST_F(WageItemTest, DeleteAsksTwiceWhenTheColumnHoldsDataThenDropsIt)
     EXPECT_FALSE(columns().contains(QStringLiteral("A06"), Qt::CaseInsensitive));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TablesProperty where FieldName='A06'")), QStringLiteral("0"));
     EXPECT_FALSE(locate(QStringLiteral("A06")));
+}
+
+TEST_F(WageItemTest, DeletingAnItemThatFormulasNameWarnsAndNoKeepsIt)
+{
+    ASSERT_TRUE(locate(QStringLiteral("A03")));
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("以下公式引用了[工资.应发工资],删除后这些公式将无法计算,请同时修改公式:\r\n"
+                                         "个人所得税(A04)=duty(工资.应发工资,5000)\r\n实发工资(A05)=工资.应发工资-工资.个人所得税\r\n"
+                                         "是否继续删除?"),
+                          plat::IdNo);
+    w->ActDelete->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A03'")), QStringLiteral("1"));
+    EXPECT_TRUE(columns().contains(QStringLiteral("A03"), Qt::CaseInsensitive));
+}
+
+TEST_F(WageItemTest, ASavedItemDropsTheCachedCaptionsSoSheetsShowItAtOnce)
+{
+    const QString cache = folder + QStringLiteral("xml/Wage.xml");
+    auto plantCache = [&] {
+        QFile f(cache);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("cached");
+    };
+    plantCache();
+    expectEditor([](TFmExpStructEmpEd *ed) { typeText(ed->EdColumnCName, QStringLiteral("加班费")); });
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_FALSE(QFile::exists(cache)) << "a new item";
+
+    plantCache();
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    expectEditor([](TFmExpStructEmpEd *ed) { typeText(ed->EdColumnCName, QStringLiteral("夜班费")); });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_FALSE(QFile::exists(cache)) << "a renamed item";
 }
 
 TEST_F(WageItemTest, StructureCheckReportsNamesContainedInOthers)
@@ -352,11 +390,12 @@ TEST_F(WageItemTest, CopyDuplicatesAnAccountSetUnderTheDestinationPrefix)
     w->ActCopyExecute();
     EXPECT_EQ(rows(QStringLiteral("select ColumnEName,ColumnCName,DispEQNo,CalcEqNo,InputType,Express from sysFields "
                                   "where gzAccid=8 order by ColumnEName")),
-              (QStringList{"E01|底薪|1|0|0|", "E02|出车补贴|2|0|0|", "E03|合计|3|1|1|工资.底薪+工资.出车补贴"}));
+              (QStringList{"E01|底薪_E|1|0|0|", "E02|出车补贴_E|2|0|0|", "E03|合计_E|3|1|1|工资.底薪_E+工资.出车补贴_E"}))
+        << "the copy's captions are its own and its formulas name them";
     EXPECT_EQ(columnType(QStringLiteral("E02")), QStringLiteral("numeric(10,0)")) << "scale 0 is kept by the copy";
     EXPECT_EQ(columnType(QStringLiteral("E03")), QStringLiteral("numeric(12,2)"));
     EXPECT_EQ(rows(QStringLiteral("select FieldName,cName from TablesProperty where tableName='Wage' and FieldName like 'E0_' order by FieldName")),
-              (QStringList{"E01|底薪", "E02|出车补贴", "E03|合计"}));
+              (QStringList{"E01|底薪_E", "E02|出车补贴_E", "E03|合计_E"}));
     EXPECT_TRUE(locate(QStringLiteral("E03"))) << "the list shows the copies";
 }
 

@@ -57,6 +57,16 @@ TEST_F(PayMonthsTest, ANewMonthTakesTheActiveEmployeesAndCarriesTheMarkedItems)
     EXPECT_EQ(rows(QStringLiteral("select A01 from wage where WageYm='202313' and Empid='T01'")), QStringList{QStringLiteral("1")});
 }
 
+TEST_F(PayMonthsTest, CarryingOverFromAMonthWithDuplicateRowsIsRefusedNamingTheEmployees)
+{
+    exec(QStringLiteral("insert into wage(Empid,WageYm,A01) values ('T03','202403',1)")); // a second row for T03
+    auto *w = open<TFmBaseWage>(QStringLiteral("TFmBaseWage"));
+    expectNewMonth(2024, 4);
+    dialogs.expectMessage(QStringLiteral("上月工资有重复记录,不能结转到[202404]月,请先删除重复的工资记录.重复的员工编号为:\r\nT03"));
+    w->BtnNew->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202404'")), QStringLiteral("0"));
+}
+
 TEST_F(PayMonthsTest, AMonthThatExistsIsNotMadeAgain)
 {
     auto *w = open<TFmBaseWage>(QStringLiteral("TFmBaseWage"));

@@ -35,6 +35,8 @@ protected:
             QStringLiteral("insert into abill(abno,Fdate,pumps,bsfl,bstb,op1,istat) values ('TB4','2024-04-01','37米',50,1,'P01',1)"),
             QStringLiteral("insert into leavelst(empno,empcName,FDate1,Fdate2,Days) values ('P02','李二','2024-01-25','2024-02-10',17)"),
             QStringLiteral("insert into leavelst(empno,empcName,FDate1,Fdate2,Days) values ('P02','李二','2024-02-20','2024-02-21',2)"),
+            // ends on the 1st: its last day counts in February
+            QStringLiteral("insert into leavelst(empno,empcName,FDate1,Fdate2,Days) values ('P01','张一','2024-01-29','2024-02-01',4)"),
             QStringLiteral("insert into ABincm(recno,Fdate,Amt,drawer,itemno) values ('TR1','2024-03-02',300,'P03','201')"),
             QStringLiteral("insert into ABincm(recno,Fdate,Amt,drawer,itemno) values ('TR2','2024-03-09',200,'P03','201')"),
             QStringLiteral("insert into ABincm(recno,Fdate,Amt,drawer,itemno) values ('TR3','2024-03-09',999,'P03','101')"),
@@ -64,11 +66,12 @@ TEST_F(BatchEditTest, FetchedFiguresFollowTheBusinessData)
     EXPECT_EQ(fetched(Figure::PumpedVolume, 2024, 3, QStringLiteral("37米")), QStringLiteral("10.00/0.00/10.00"));
     EXPECT_EQ(fetched(Figure::Shifts, 2024, 3), QStringLiteral("1.00/0.50/1.00"));
     EXPECT_EQ(fetched(Figure::Loans, 2024, 3), QStringLiteral("0.00/0.00/500.00"));
-    EXPECT_EQ(fetched(Figure::LeaveDays, 2024, 1), QStringLiteral("0.00/7.00/0.00")) << "25th to 31st";
-    EXPECT_EQ(fetched(Figure::LeaveDays, 2024, 2), QStringLiteral("0.00/12.00/0.00")) << "1st to 10th and two more";
+    EXPECT_EQ(fetched(Figure::LeaveDays, 2024, 1), QStringLiteral("3.00/7.00/0.00")) << "29th to 31st; 25th to 31st";
+    EXPECT_EQ(fetched(Figure::LeaveDays, 2024, 2), QStringLiteral("1.00/12.00/0.00")) << "the 1st; 1st to 10th and two more";
+    EXPECT_EQ(fetched(Figure::LeaveDays, 2024, 3), QStringLiteral("0.00/0.00/0.00"));
     exec(QStringLiteral("update wage set A02=5"));
-    // commissions go by employee id; without any the item keeps its value
-    EXPECT_EQ(fetched(Figure::Commissions, 2024, 2), QStringLiteral("42.50/5.00/5.00"));
+    // commissions go by employee id; without any this month the item is 0, not last month's
+    EXPECT_EQ(fetched(Figure::Commissions, 2024, 2), QStringLiteral("42.50/0.00/0.00"));
 }
 
 TEST_F(BatchEditTest, TypedOperationsAndTheirChecks)
@@ -97,6 +100,15 @@ TEST_F(BatchEditTest, TypedOperationsAndTheirChecks)
         if (sql)
             exec(*sql);
         EXPECT_EQ(sql ? stored(QStringLiteral("T01"), QStringLiteral("A02")) : err, QString::fromUtf8(c.result));
+    }
+    // An empty item counts as 0.
+    for (const auto &[op, result] : {std::pair{wage::BatchOp::Add, "250.00"}, std::pair{wage::BatchOp::Subtract, "-250.00"}}) {
+        exec(QStringLiteral("update wage set A02=null where Empid='T01'"));
+        const std::optional<QString> sql =
+            wage::customStatement(QStringLiteral("A02"), op, QStringLiteral("250"), QString::fromLatin1(kMonth), QStringLiteral("T01"), nullptr);
+        ASSERT_TRUE(sql);
+        exec(*sql);
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QLatin1String(result));
     }
     QString err;
     EXPECT_FALSE(wage::customStatement(QStringLiteral("A02=0,A01"), wage::BatchOp::Set, QStringLiteral("1"), QString::fromLatin1(kMonth),

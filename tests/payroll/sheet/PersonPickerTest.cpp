@@ -8,7 +8,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -72,8 +75,39 @@ TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreA
     EXPECT_EQ(listed, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
     EXPECT_EQ(underCode901, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
     EXPECT_EQ(rows(QStringLiteral("select Empid,isnull(empno,'') from wage where WageYm='202403' and Empid in ('T04','T06') order by Empid")),
-              (QStringList{QStringLiteral("T04|"), QStringLiteral("T06|")}));
+              (QStringList{QStringLiteral("T04|P04"), QStringLiteral("T06|P06")}))
+        << "added rows carry the work number the batch fetches match on";
     EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T04"))));
+}
+
+TEST_F(PersonPickerTest, RowsAndTheLabelShowThePersonTypeInItsColour)
+{
+    exec(QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,bsys) values ('T07','P07','周七','901','2',0)"));
+    TFmWage *w = openSheet();
+    QMap<QString, QString> rowColour;
+    QString label, labelStyle;
+    dialogs.expectDialog(QStringLiteral("TFmAddWage"), [&](QWidget *dlg) {
+        auto *p = qobject_cast<TFmAddWage *>(dlg);
+        if (!p)
+            return int(plat::mrCancel);
+        p->cmbRylb->setCurrentIndex(0); // every person type
+        p->BtnQry->click();
+        const int type = p->DbgEmp->columnOfField(QStringLiteral("rylb"));
+        for (int r = 0; r < p->AdsEmp->recordCount(); ++r) {
+            const QModelIndex i = p->DbgEmp->model()->index(r, type);
+            const QVariant c = i.data(Qt::ForegroundRole);
+            rowColour[i.data().toString()] = c.isValid() ? c.value<QColor>().name() : QStringLiteral("grid");
+        }
+        p->AdsEmp->locate(QStringLiteral("empid"), plat::Variant(QStringLiteral("T07")));
+        label = p->lbdsp->text();
+        labelStyle = p->lbdsp->styleSheet();
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActAddPer->execute());
+    EXPECT_EQ(rowColour.value(QStringLiteral("在职")), QColor(Qt::blue).name());
+    EXPECT_EQ(rowColour.value(QStringLiteral("离职")), QColor(Qt::gray).name());
+    EXPECT_EQ(label, QStringLiteral("离职"));
+    EXPECT_EQ(labelStyle, QStringLiteral("color: ") + QColor(Qt::gray).name());
 }
 
 TEST_F(PersonPickerTest, ACancelledOrEmptyChoiceAddsNobody)
@@ -120,6 +154,34 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     EXPECT_EQ(grossHint, QStringLiteral("应发工资=\r\n工资.基本工资+工资.奖金+人事.津贴"));
     EXPECT_FALSE(grossEnabled);
     EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
+}
+
+TEST_F(PersonPickerTest, ADoubleClickOnAPayCellPutsTheTypedDigitsIntoAnItemNotTheFinder)
+{
+    // A formula cell opens the row input (an entered one is typed in place): the caret waits
+    // in the first entered item.
+    TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    const QModelIndex cell = w->DbgMain->model()->index(w->AdsMain->recNo() - 1, w->DbgMain->columnOfField(QStringLiteral("A03")));
+    QString typedInto, finder;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1234"));
+        if (auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            typedInto = e->objectName().toUpper() + u'=' + e->text();
+        finder = ed->edFind->text();
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->DbgMain->setCurrentIndex(cell);
+    Q_EMIT w->DbgMain->doubleClicked(cell);
+    EXPECT_EQ(typedInto, QStringLiteral("A01=1234"));
+    EXPECT_EQ(finder, QString());
+    EXPECT_EQ(w->AdsMain->recordCount(), 3) << "the sheet is not filtered by the digits";
 }
 
 TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)

@@ -7,6 +7,7 @@
 #include "sheet/Wage.h"
 
 #include "DataGrid.h"
+#include "GridFindDialog.h"
 #include "Environment.h"
 #include "IniFile.h"
 
@@ -18,6 +19,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -40,6 +43,14 @@ protected:
         w->AdsMain->edit();
         w->AdsMain->setValue(QLatin1String(field), plat::Variant(value));
         w->AdsMain->post();
+    }
+    static QAction *popupEntry(TFmWage *w, const char *text)
+    {
+        for (QAction *a : w->PopupMenu->actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        ADD_FAILURE() << "no pop-up entry " << text;
+        return new QAction(w);
     }
     int rowOf(TFmWage *w, const char *empid)
     {
@@ -121,6 +132,110 @@ TEST_F(WageTest, ClosingWithEditsCalculatesAndARefusedSaveKeepsTheWindowOpen)
     exec(QStringLiteral("update wage set A02=1000 where Empid='T01'")); // as the sheet read it
     EXPECT_TRUE(w->close());
     EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02,A03")), QStringLiteral("0.00|5300.00"));
+}
+
+TEST_F(WageTest, TheLockedFullRunCalculatesEveryRowOfASortedFilteredSheetAndSaysHowMany)
+{
+    TFmWage *w = openSheet();
+    // A title click's sort on a formula column, and the finder narrowing to one person.
+    w->AdsMain->setIndexFieldNames(QStringLiteral("A07"), QStringLiteral("A07"));
+    w->edFind->setText(QStringLiteral("李二"));
+    w->Find();
+    ASSERT_EQ(w->AdsMain->recordCount(), 1);
+    bool panelEnabled = true;
+    bool busy = false;
+    // Looked at while the run lets pending events through.
+    QTimer::singleShot(0, w, [&] {
+        panelEnabled = w->PanelBottom->isEnabled();
+        busy = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    ASSERT_TRUE(w->ActCalcAll->execute());
+    EXPECT_FALSE(panelEnabled);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(w->PanelBottom->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(rows(QStringLiteral("select Empid,A07 from wage where WageYm='202403' order by Empid")),
+              (QStringList{QStringLiteral("T01|5945"), QStringLiteral("T02|3200"), QStringLiteral("T03|9655")}));
+    EXPECT_EQ(w->lbStatus->text(), QStringLiteral("计算完毕:共计算3人的工资"));
+}
+
+TEST_F(WageTest, ReloadingActionsAskTheSaveQuestionFirst)
+{
+    struct Case
+    {
+        int answer;
+        const char *stored; // T01's bonus on the server afterwards
+        const char *shown;  // in the sheet
+        bool modified;
+    };
+    const Case cases[] = {
+        {plat::IdCancel, "1000.00", "4321", true},
+        {plat::IdNo, "1000.00", "1000", false},
+        {plat::IdYes, "4321.00", "4321", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        exec(QStringLiteral("update wage set A02=1000 where Empid='T01'"));
+        TFmWage *w = openSheet();
+        typeItem(w, QStringLiteral("T01"), "A02", 4321);
+        dialogs.expectMessage(QStringLiteral("工资数据已修改,是否保存?"), c.answer);
+        popupEntry(w, "刷新")->trigger();
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QLatin1String(c.stored));
+        ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+        EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("A02")).asString(), QLatin1String(c.shown));
+        EXPECT_EQ(w->modifiedFlag(), c.modified);
+        w->AdsMain->cancelUpdates();
+        w->close();
+    }
+    // Adding persons and the batch editor read the sheet again too: Cancel opens neither.
+    TFmWage *w = openSheet();
+    typeItem(w, QStringLiteral("T01"), "A02", 5555);
+    dialogs.expectMessage(QStringLiteral("工资数据已修改,是否保存?"), plat::IdCancel);
+    ASSERT_TRUE(w->ActAddPer->execute());
+    dialogs.expectMessage(QStringLiteral("工资数据已修改,是否保存?"), plat::IdCancel);
+    ASSERT_TRUE(w->ActBatchOp->execute());
+    EXPECT_TRUE(w->modifiedFlag());
+    EXPECT_EQ(w->AdsMain->changeCount(), 1);
+    w->AdsMain->cancelUpdates();
+}
+
+TEST_F(WageTest, AValueTooLargeForItsItemIsOneMessageNamingTheItem)
+{
+    TFmWage *w = openSheet();
+    typeItem(w, QStringLiteral("T01"), "A02", 1e20);
+    const plat::Field &bonus = w->AdsMain->fieldByName(QStringLiteral("A02"));
+    dialogs.expectMessage(QStringLiteral("[奖金]的值1e+20太大,不能保存:该项目最多%1位整数.").arg(bonus.precision() - bonus.scale()));
+    EXPECT_FALSE(w->ActCalcAll->execute() && !w->modifiedFlag());
+    EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(u'\n').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
+    w->AdsMain->cancelUpdates();
+}
+
+TEST_F(WageTest, TheSheetsOtherActionsOpenWhatTheyName)
+{
+    TFmWage *w = openSheet();
+    EXPECT_TRUE(w->ActBank->isEnabled()) << "the logon holds the bank run's right";
+    ASSERT_TRUE(w->ActSearch->execute());
+    auto *find = w->DbgMain->findChild<plat::GridFindDialog *>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    find->close();
+
+    QString opened;
+    dialogs.expectDialog(QStringLiteral("TFmBaseRepSetEx"), [&](QWidget *dlg) {
+        opened = dlg->metaObject()->className();
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActReportDesign->execute());
+    EXPECT_EQ(opened, QStringLiteral("TFmBaseRepSetEx"));
+
+    QString bankCaption;
+    dialogs.expectDialog(QStringLiteral("TFmWageBank"), [&](QWidget *dlg) {
+        bankCaption = dlg->windowTitle();
+        return int(plat::mrCancel);
+    });
+    popupEntry(w, "银行代发")->trigger();
+    EXPECT_TRUE(bankCaption.endsWith(QStringLiteral("工资年月:202403"))) << bankCaption.toStdString();
 }
 
 TEST_F(WageTest, AClosedMonthEditsAndCalculatesNothing)

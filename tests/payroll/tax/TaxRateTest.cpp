@@ -1,6 +1,8 @@
 // The tax calculator and the bracket editor against the stand-in server.
 #include "PayrollFixture.h"
 
+#include <QFileInfo>
+
 #include "tax/TaxRate.h"
 
 #include "DataGrid.h"
@@ -64,6 +66,11 @@ TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
     w->AdsRate->setValue(QStringLiteral("uLimit"), plat::Variant(9000.0));
     w->AdsRate->setValue(QStringLiteral("lLimit"), plat::Variant(35000.0));
     w->AdsRate->setValue(QStringLiteral("Rate"), plat::Variant(0.25));
+    // "&P打印" previews the brackets through the grid printer.
+    const QString pdf = folder + QStringLiteral("brackets.pdf");
+    dialogs.expectPreviewSavedAsPdf(pdf);
+    w->BtnPrint->click();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
     w->btnok->click();
     EXPECT_EQ(rows(QStringLiteral("select rid,Deduct,Rate from TaxRate where rid>=3 order by rid")),
               (QStringList{QStringLiteral("3|600|0.2"), QStringLiteral("4|0|0.25")}));
