@@ -20,7 +20,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 

@@ -100,9 +100,9 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     connect(BtnOperator, &QToolButton::clicked, this, [=] { employee(EdOperator); });
 }
 
-rental::BillQuery TFmABillQ::conditions() const
+arnolt::BillQuery TFmABillQ::conditions() const
 {
-    rental::BillQuery q;
+    arnolt::BillQuery q;
     q.contract = EdContract->text();
     q.customer = EdCustomer->text();
     q.project = EdProject->text();
@@ -123,7 +123,7 @@ rental::BillQuery TFmABillQ::conditions() const
 
 void TFmABillQ::ActQueryExExecute()
 {
-    fragment = rental::billQueryFragment(conditions());
+    fragment = arnolt::billQueryFragment(conditions());
     setModalResult(plat::mrOk);
 }
 
