@@ -1,4 +1,5 @@
 #include "DateTimeBox.h"
+#include "EllipsisIcon.h"
 
 #include "Abort.h"
 #include "InputError.h"
@@ -46,8 +47,9 @@ QString defaultFormat(DateTimeBox::Kind kind)
     return QString();
 }
 
-// The calendar picture of the box's button.
-QIcon calendarIcon(const QFont &font)
+} // namespace
+
+QIcon ellipsisIcon(const QFont &font)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -56,6 +58,8 @@ QIcon calendarIcon(const QFont &font)
     p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("…"));
     return QIcon(pm);
 }
+
+namespace {
 
 // Reads "H:mm", "H:mm:ss", "HHmm" or "HHmmss"; false when the text is no time.
 bool readTime(const QString &text, QTime *out, bool *exists)
@@ -101,7 +105,7 @@ DateTimeBox::DateTimeBox(Kind kind, QWidget *parent) : QLineEdit(parent), m_kind
 {
     setPlaceholderText(m_format);
     if (kind != Time) {
-        QAction *button = addAction(calendarIcon(font()), QLineEdit::TrailingPosition);
+        QAction *button = addAction(ellipsisIcon(font()), QLineEdit::TrailingPosition);
         button->setToolTip(QStringLiteral("日历 (F4)"));
         connect(button, &QAction::triggered, this, &DateTimeBox::showCalendar);
     }

@@ -1,4 +1,5 @@
 #include "DbEditors.h"
+#include "EllipsisIcon.h"
 
 #include "Abort.h"
 #include "InputError.h"
@@ -173,21 +174,6 @@ DbNumberEdit::DbNumberEdit(QWidget *parent) : DbEdit(parent)
     setAlignment(Qt::AlignRight);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), this));
 }
-
-namespace {
-
-// The "…" picture of a button edit.
-QIcon ellipsisIcon(const QFont &font)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setFont(font);
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("…"));
-    return QIcon(pm);
-}
-
-} // namespace
 
 DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)
 {
