@@ -149,6 +149,7 @@ endfunction()
 # pr_add_gtest(<target> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # One test program = one CTest entry, so a program can share one server among its cases.
 # GUI: the program's entry makes one QApplication (offscreen) before the cases run.
+# Every program's entry gives it a temporary home folder (tests/TestHome.h).
 function(pr_add_gtest target)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SOURCES)
@@ -158,9 +159,10 @@ function(pr_add_gtest target)
     add_executable(${target} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/GuiTestMain.cpp)
     set(entry "")
   else()
-    add_executable(${target} ${A_SOURCES})
-    set(entry GTest::gtest_main)
+    add_executable(${target} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+    set(entry Qt6::Core)
   endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   _pr_common(${target})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${PR_TEST_DIR}

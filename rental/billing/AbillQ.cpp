@@ -96,8 +96,8 @@ TFmABillQ::TFmABillQ(QWidget *parent)
                     target->setText(no);
         });
     };
-    connect(BtnSalesman, &QToolButton::clicked, this, [=] { employee(EdSalesman); });
-    connect(BtnOperator, &QToolButton::clicked, this, [=] { employee(EdOperator); });
+    connect(BtnSalesman, &QToolButton::clicked, this, [=, this] { employee(EdSalesman); });
+    connect(BtnOperator, &QToolButton::clicked, this, [=, this] { employee(EdOperator); });
 }
 
 arnolt::BillQuery TFmABillQ::conditions() const

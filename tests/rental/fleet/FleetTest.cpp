@@ -90,7 +90,7 @@ TEST_F(FleetTest, TrucksThatRecordsNameStayAndKeepTheirNumber)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from car where carno='T1'")), QStringLiteral("1"));
 
     auto expectNumber = [this](const QString &no, const QString &refusal) {
-        dialogs.expectDialog(QStringLiteral("TFmCarEd"), [=](QWidget *dlg) {
+        dialogs.expectDialog(QStringLiteral("TFmCarEd"), [=, this](QWidget *dlg) {
             auto *ed = qobject_cast<TFmCarEd *>(dlg);
             typeText(ed->EdCarNo, no);
             dialogs.expectMessage(refusal);
