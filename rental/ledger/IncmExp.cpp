@@ -43,7 +43,8 @@ void setUpRegisterGrid(plat::DataGrid *grid)
     grid->setFooterColor(Qt::black);
     grid->setRowStyleRule([](const plat::ClientDataSet &d, int row) {
         plat::RowStyle s;
-        if (const plat::Field *f = d.findField(QStringLiteral("iFlag")); f && d.valueAt(row, f->index()).toInt() == 1)
+        if (const plat::Field *f = d.findField(QStringLiteral("iFlag")); f && !d.valueAt(row, f->index()).isEmptyOrNull()
+                                                                           && d.valueAt(row, f->index()).toInt() == 1)
             s.foreground = Qt::blue;
         else
             s.foreground = Qt::black;

@@ -197,8 +197,8 @@ TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
         type(ed->EdOutime, "2026-12-15 11:30");
         type(ed->EdBsfl, "-5");
         dialogs.expectMessage(QStringLiteral("方量不能为负数!"));
-        QTest::keyClick(ed->EdBsfl, Qt::Key_S, Qt::AltModifier);
-        EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
+        ed->ActOk->execute();
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
         type(ed->EdBsfl, "5");
         ed->ActOk->execute();
         return ed->modalResult();

@@ -82,7 +82,8 @@ TEST_F(LedgerTest, RegisterShowsBothDirectionsWithTotalsAndFilters)
     const auto rowColours = [&] {
         QStringList colours;
         for (int r = 0; r < w->AdsMain->recordCount(); ++r) {
-            const bool income = w->AdsMain->valueAt(r, w->AdsMain->fieldIndex(QStringLiteral("iFlag"))).toInt() == 1;
+            const plat::Variant &flag = w->AdsMain->valueAt(r, w->AdsMain->fieldIndex(QStringLiteral("iFlag")));
+            const bool income = !flag.isEmptyOrNull() && flag.toInt() == 1;
             const QColor c = g->model()->index(r, g->columnOfField(QStringLiteral("recno"))).data(Qt::ForegroundRole).value<QColor>();
             colours << QStringLiteral("%1:%2").arg(income ? QStringLiteral("收") : QStringLiteral("支"), c.name());
         }
