@@ -188,4 +188,8 @@ function(pr_add_bench target)
     RUNTIME_OUTPUT_DIRECTORY ${PR_BIN_DIR}/bench
     BUILD_RPATH "$ORIGIN/..;$ORIGIN/../Lib")
   target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark)
+  # The test run runs every benchmark once, briefly, so that one that aborts, crashes or
+  # reports an error fails it (figures come from real runs: docs/performance.md).
+  add_test(NAME ${target} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/bench-once.sh $<TARGET_FILE:${target}>)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600 LABELS bench)
 endfunction()

@@ -355,6 +355,9 @@ void Connection::start()
     d->peerPort = d->socket->peerPort();
     d->address = d->socket->peerAddress().toString();
     d->peer = d->address + QLatin1Char(':') + QString::number(d->peerPort);
+    // Every frame goes out at once: an answer's small last frame must not wait for the
+    // client's delayed acknowledgement of the one before (a stall of tens of milliseconds).
+    d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     d->session.setCompressPackets(!d->socket->peerAddress().isLoopback());
     d->session.setPartWriter(
         [this](const QByteArray &part) {
