@@ -39,6 +39,9 @@ struct ServerConfig
     bool quiet = false;  // no connection log lines (tests)
     // GetDataInParts: bytes of rows per part sent ahead while the statement still reads.
     qint64 packetPartBytes = 512 * 1024;
+    // Packets to loopback clients are compressed too, as for clients on other machines: lets a
+    // benchmark measure the remote road without leaving the machine's loopback.
+    bool compressLoopback = false;
 
     // Reads DIR/zentor.ini (missing keys keep their defaults); raises std::runtime_error
     // when the folder does not exist.

@@ -358,7 +358,7 @@ void Connection::start()
     // Every frame goes out at once: an answer's small last frame must not wait for the
     // client's delayed acknowledgement of the one before (a stall of tens of milliseconds).
     d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    d->session.setCompressPackets(!d->socket->peerAddress().isLoopback());
+    d->session.setCompressPackets(m_config.compressLoopback || !d->socket->peerAddress().isLoopback());
     d->session.setPartWriter(
         [this](const QByteArray &part) {
             d->socket->write(plat::wire::frame(plat::wire::encodePart(d->callId, part)));

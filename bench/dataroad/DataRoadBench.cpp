@@ -30,7 +30,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QNetworkInterface>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
@@ -65,15 +64,6 @@ struct NullSink : ErrorSink
     void showErrorText(const QString &t) override { last = t; }
     void showErrorBox(const QString &t) override { last = t; }
 };
-
-// The machine's own address that is not a loopback one (empty when it has none).
-QString nonLoopbackAddress()
-{
-    for (const QHostAddress &a : QNetworkInterface::allAddresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
-            return a.toString();
-    return {};
-}
 
 const char *const kChildPasswordVariable = "DATAROAD_BENCH_PASSWORD";
 
@@ -128,7 +118,6 @@ struct Fixture
     Client local;
     Client remote;
     std::unique_ptr<zentor::ExtraServer> remoteServer;
-    QString remoteHost;   // empty: no non-loopback address, the remote road runs on loopback
     ServerConnection &conn = local.conn;
     ServerCalls &calls = local.calls;
     sqlite3 *db = nullptr;
@@ -138,19 +127,13 @@ struct Fixture
     {
         zentor::TestServer &s = zentor::TestServer::instance();
         local.connectTo(s.host(), s.port());
-        // The remote road: a server on the same data listening on the machine's own address,
-        // which a client reaches as from another machine (the packets compressed).
-        remoteHost = nonLoopbackAddress();
-        if (!remoteHost.isEmpty()) {
-            const QString host = remoteHost;
-            remoteServer = s.startAnother([host](zentor::ServerConfig &c) {
-                c.host = host;
-                c.port = 0;
-            });
-            remote.connectTo(remoteHost, remoteServer->port());
-        } else {
-            remote.connectTo(s.host(), s.port());
-        }
+        // The remote road: a server on the same data that treats its loopback clients as clients
+        // on other machines (every packet compressed); the traffic never leaves loopback.
+        remoteServer = s.startAnother([](zentor::ServerConfig &c) {
+            c.port = 0;
+            c.compressLoopback = true;
+        });
+        remote.connectTo(s.host(), remoteServer->port());
         // Operators make no tables: the fixture makes them directly.
         s.adminSql(QStringLiteral(
             "create table BenchRows (id int not null primary key, Code varchar(20), cName varchar(60), "
@@ -209,9 +192,7 @@ struct Fixture
     {
         if (road == Local)
             return QStringLiteral("local road (loopback, packets as they are)");
-        if (remoteHost.isEmpty())
-            return QStringLiteral("remote road NOT measured: no non-loopback address, loopback used");
-        return QStringLiteral("remote road via %1 (packets compressed)").arg(remoteHost);
+        return QStringLiteral("remote road (loopback, every packet compressed)");
     }
 
     void exec(const QString &sql)
