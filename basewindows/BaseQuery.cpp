@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,7 +48,15 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
     auto *cond = new QWidget(this);
     cond->setMinimumHeight(95);
     auto *cl = new QHBoxLayout(cond);
-    PanelBDS = new QWidget(cond);
+    // Conditions wider than the window scroll sideways; the buttons beside them stay in view.
+    auto *conditions = new QScrollArea(cond);
+    conditions->setObjectName(QStringLiteral("ConditionScroll"));
+    conditions->setFrameShape(QFrame::NoFrame);
+    conditions->setWidgetResizable(true);
+    conditions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    conditions->setFocusPolicy(Qt::NoFocus); // Tab goes through the conditions, not the strip
+    PanelBDS = new QWidget;
+    conditions->setWidget(PanelBDS);
     PanelButton = new QWidget(cond);
     PanelButton->setFixedWidth(104);
     auto *bl = new QVBoxLayout(PanelButton);
@@ -60,7 +70,7 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
         b->setVisible(a->isVisible());
         connect(a, &QAction::changed, b, [a, b] { b->setVisible(a->isVisible()); });
     }
-    cl->addWidget(PanelBDS, 1);
+    cl->addWidget(conditions, 1);
     cl->addWidget(PanelButton);
     lay->addWidget(cond);
     ResultLayout = new QVBoxLayout;
@@ -72,6 +82,10 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
 void TBaseQueryFrm::onShow()
 {
     TBaseFm::onShow();
+    // The conditions are all there now: the strip is as tall as they are, plus the scroll bar.
+    if (auto *conditions = qobject_cast<QScrollArea *>(PanelBDS->parentWidget()->parentWidget()))
+        conditions->setMinimumHeight(PanelBDS->minimumSizeHint().height()
+                                     + conditions->horizontalScrollBar()->sizeHint().height());
     if (m_tabOrderPlaced)
         return;
     m_tabOrderPlaced = true;

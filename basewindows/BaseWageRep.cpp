@@ -1,6 +1,7 @@
 // Payroll report base window.
 #include "BaseWageRep.h"
 #include "BillBasePrint.h"
+#include "GridWorkbook.h"
 #include "ReportLayout.h"
 #include "WageFilters.h"
 
@@ -387,5 +388,5 @@ QString TBaseWageRep::Excel1Click()
     if (!PeriodGuard())
         return QString();
     OpenDataSet();
-    return ExportGrid(demogrid);
+    return keskar::exportGridWithDialog(this, demogrid);
 }

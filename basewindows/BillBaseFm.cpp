@@ -394,6 +394,9 @@ TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     RzStatusEd->addWidget(RzStatusPanel);
     RzStatusEd->addWidget(RzStatusPane1);
     lay->addWidget(RzStatusEd);
+    // Esc leaves the editor as its close button does: pending work is asked about first
+    // (never the cancel command, which would drop it without a word).
+    setProperty("escapeCommand", QVariant::fromValue<QObject *>(ActExit));
 }
 
 void TFmBillBaseEd::setDataSet(plat::ClientDataSet *ds)
@@ -491,8 +494,10 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
 {
     if (!changing(m_ds))
         return true;
-    // Let the control being typed in hand its text to the field.
-    plat::commitEditors(this);
+    // Let the control being typed in hand its text to the field; a typed value the field
+    // refused has been named to the user already and stops the save.
+    if (!plat::commitEditors(this))
+        return false;
     const TEditModes before = FMainForm->GetEditMode();
     if (ICommonFunction *cf = CommonFunction()) {
         QString msg;
@@ -534,7 +539,9 @@ void TFmBillBaseEd::ActSaveAndInsertExecute()
     if (saveAndInsertTag == 100) {
         QString err;
         if (!UpdateAndSave(err)) {
-            MsginfoBox(err);
+            // A refusal that explained itself (a check's own message) leaves no text here.
+            if (!err.isEmpty())
+                MsginfoBox(err);
             plat::abortSilently();
         }
         DisplayState();
@@ -585,7 +592,9 @@ bool TFmBillBaseEd::onCloseQuery()
 {
     if (!m_ds || !m_ds->isActive())
         return true;
-    if (m_ds->state() == plat::DataSetState::Edit)
+    // A record opened for editing and left as it was closes without a question.
+    const bool changed = m_ds->modified() || plat::editorsPending(this);
+    if (m_ds->state() == plat::DataSetState::Edit && changed)
         return MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == plat::IdYes;
     if (m_ds->state() == plat::DataSetState::Insert)
         return MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == plat::IdYes;

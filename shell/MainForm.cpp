@@ -127,6 +127,12 @@ TfmMain::TfmMain(QStringList searchFolders, QWidget *parent)
 
     connect(plat::FormHub::instance(), &plat::FormHub::formActivated, this, &TfmMain::onFormActivated);
     connect(plat::FormHub::instance(), &plat::FormHub::formDestroyed, this, &TfmMain::onFormDestroyed);
+    // With maximised windows, the window that comes to the front when another one closes is
+    // maximised as the others were.
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
+        if (sub && m_theme.BMaxForm && sub->isVisible() && !sub->isMaximized())
+            sub->showMaximized();
+    });
 
     const plat::IniFile settings(appPath() + QStringLiteral("Tolvane.ini"));
     setPublicAddressPage(settings.readString(QStringLiteral("Network"), QStringLiteral("PublicAddressPage")));
@@ -590,10 +596,32 @@ void TfmMain::CloseAllChildren()
     }
 }
 
+namespace {
+// While the program is locked the windows behind the lock box show no data: the window area
+// (and the start page) is hidden until the password was given again.
+void lockHidingWindows(ICommonFunction *cf, QWidget *windows)
+{
+    if (!cf)
+        return;
+    const bool shown = windows && windows->isVisible();
+    if (windows)
+        windows->setVisible(false);
+    struct Restore {
+        QWidget *w;
+        bool shown;
+        ~Restore()
+        {
+            if (w)
+                w->setVisible(shown);
+        }
+    } restore{windows, shown};
+    cf->LockFrm();
+}
+} // namespace
+
 void TfmMain::btnLockClick()
 {
-    if (ICommonFunction *cf = GetCommonFunction())
-        cf->LockFrm();
+    lockHidingWindows(GetCommonFunction(), m_center);
 }
 
 void TfmMain::btnChangePasswdClick()
@@ -735,6 +763,12 @@ void TfmMain::AppException(std::exception_ptr error)
         return;
     case shell::ErrorAction::LogOnly:
         WriteErrLog(shell::errLogLine(text, m_logon.UserId, m_logon.AccName));
+        return;
+    case shell::ErrorAction::InputMessage:
+        if (ICommonFunction *cf = GetCommonFunction())
+            cf->MsginfoBox(text, 2052);
+        else
+            plat::messageBox(text, QStringLiteral("提示"), plat::MbOk | plat::MbIconWarning, this);
         return;
     case shell::ErrorAction::ShowAndLog:
         showErrorBox(shell::errorBoxText(text));
@@ -1024,8 +1058,7 @@ void TfmMain::runSystemCommand(const QString &command)
             cf->ChangePasswd();
     } else if (command == QLatin1String("$LOCKSYSTEM")) {
         WriteLog(QStringLiteral("锁定系统"), command, 0);
-        if (cf)
-            cf->LockFrm();
+        lockHidingWindows(cf, m_center);
     } else if (command == QLatin1String("$SHOWABOUT")) {
         if (cf)
             cf->showAbout();

@@ -1,6 +1,6 @@
 #include "ShellRules.h"
 
-#include "platform/core/ClientDataSet.h"
+#include "platform/core/InputError.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/ServerConnection.h"
 
@@ -34,6 +34,10 @@ ErrorAction classifyError(const std::exception_ptr &error, QString *text)
     try {
         if (error)
             std::rethrow_exception(error);
+    } catch (const plat::InputError &e) {
+        if (text)
+            *text = e.message();
+        return ErrorAction::InputMessage;
     } catch (const plat::ConnectionError &e) {
         t = e.message();
         connection = e.kind() == plat::ConnectionError::Kind::Refused

@@ -26,12 +26,14 @@ enum class ErrorAction {
     ConnectionMessage, // refused or timed-out connection: the "连接服务器失败" box, nothing logged
     LogOnly,           // a known harmless kind: appended to the log only
     ShowAndLog,        // the error box, then the log
+    InputMessage,      // a value the user typed that a field refused: a plain message, nothing logged
 };
 
 // The tests in order; the first that matches decides. A refused or timed-out
 // connection is known by the error's kind, never by numbers in its text.
 ErrorAction classifyError(const QString &text, bool refusedOrTimedOut);
-// The same for an exception: the kind comes from plat::ConnectionError.
+// The same for an exception: the kind comes from plat::ConnectionError; a plat::InputError
+// is an input message.
 ErrorAction classifyError(const std::exception_ptr &error, QString *text);
 
 QString connectionFailedText();

@@ -2,6 +2,7 @@
 #include "SetBankInfo.h"
 
 #include "BankSet.h"
+#include "GridWorkbook.h"
 #include "items/WageItemRules.h"
 
 #include "SqlText.h"
@@ -150,7 +151,7 @@ TFmWageBank::TFmWageBank(QWidget *parent)
     ActExcel = menu->addAction(QStringLiteral("导出Excel"), this, [this] {
         plat::guarded([this] {
             if (AdsBank->isActive())
-                ExportGrid(DbgBank);
+                keskar::exportGridWithDialog(this, DbgBank);
         });
     });
     ActFieldLayout = menu->addAction(QStringLiteral("字段排列"), this, [this] {

@@ -17,6 +17,9 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <cmath>
 
 namespace plat {
 
@@ -373,6 +376,17 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &idx) const
 // ---------------------------------------------------------------------------
 // Footer bar: one cell per visible column, aligned with the title sections.
 
+// The colour footer text is drawn in: the one asked for when it stands out from the footer's
+// background, otherwise black or white, whichever reads on it (a black footer gets white text).
+static QColor readableOn(const QColor &background, const QColor &wanted)
+{
+    const auto luminance = [](const QColor &c) { return 0.299 * c.redF() + 0.587 * c.greenF() + 0.114 * c.blueF(); };
+    const double bg = luminance(background);
+    if (wanted.isValid() && std::abs(luminance(wanted) - bg) >= 0.35)
+        return wanted;
+    return bg < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 class FooterBar : public QWidget
 {
 public:
@@ -411,9 +425,24 @@ protected:
                     const bool right = kind == FooterKind::Sum || kind == FooterKind::Count
                                        || kind == FooterKind::Average
                                        || (kind == FooterKind::FieldValue && numericField);
-                    p.setPen(cell.color.isValid() ? cell.color : QColor(Qt::black));
-                    p.drawText(r.adjusted(3, 0, -3, 0), int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft),
-                               t);
+                    p.setPen(readableOn(background, cell.color));
+                    // A text wider than its cell runs on over the empty cells beside it
+                    // (after it when left-aligned, before it when right-aligned).
+                    QRect textRect = r;
+                    const int need = p.fontMetrics().horizontalAdvance(t) + 6;
+                    for (int n = right ? c - 1 : c + 1; textRect.width() < need && n >= 0 && n < m_grid->columnCount();
+                         n += right ? -1 : 1) {
+                        const QRect nr = m_grid->footerCellRect(n, row).translated(-pos());
+                        if (nr.isEmpty())
+                            continue;
+                        if (!m_grid->footerText(n, row).isEmpty() || (n < m_grid->frozenColumns()) != (pass == 1))
+                            break;
+                        textRect = textRect.united(nr);
+                    }
+                    if (textRect != r)
+                        p.fillRect(textRect.adjusted(0, 1, -1, 0), background);
+                    p.drawText(textRect.adjusted(3, 0, -3, 0),
+                               int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft), t);
                 }
             }
         }
@@ -425,6 +454,9 @@ private:
 
 // ---------------------------------------------------------------------------
 // DataGrid
+
+// The column of the last current cell, kept while new rows replace the old ones.
+static const char *const keptColumnProperty = "keptColumn";
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this)), m_footer(new FooterBar(this))
 {
@@ -1095,8 +1127,13 @@ void DataGrid::followDataSet()
     if (row < 0 || currentIndex().row() == row)
         return;
     m_syncing = true;
-    int col = currentIndex().isValid() ? currentIndex().column() : -1;
-    if (col < 0 || isColumnHidden(col)) {
+    // New rows (a save, a refresh) keep the column the clerk was in: the next digits go into
+    // the same column, never into the first one.
+    bool kept = false;
+    int col = currentIndex().isValid() ? currentIndex().column() : property(keptColumnProperty).toInt(&kept);
+    if (!currentIndex().isValid() && !kept)
+        col = -1;
+    if (col < 0 || col >= columnCount() || isColumnHidden(col)) {
         const QList<int> vis = visibleColumns();
         col = vis.isEmpty() ? 0 : vis.first();
     }
@@ -1107,6 +1144,8 @@ void DataGrid::followDataSet()
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        setProperty(keptColumnProperty, current.column());
     placeCellButton();
     ClientDataSet *ds = dataSet();
     if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentRow())

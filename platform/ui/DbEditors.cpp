@@ -1,12 +1,17 @@
 #include "DbEditors.h"
+#include "EllipsisIcon.h"
 
 #include "Abort.h"
+#include "InputError.h"
+#include "DataPacket.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QFile>
 #include <QGridLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -115,6 +120,14 @@ bool commitEditors(QWidget *root)
     return ok;
 }
 
+bool editorsPending(QWidget *root)
+{
+    for (const FieldLink *l : root->findChildren<FieldLink *>())
+        if (l->pending())
+            return true;
+    return false;
+}
+
 // ---- editors ------------------------------------------------------------------
 
 DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
@@ -138,7 +151,7 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                 bool ok = false;
                 const qlonglong n = t.trimmed().toLongLong(&ok);
                 if (!ok)
-                    throw DataSetError(QStringLiteral("'%1' 不是有效的整数").arg(t));
+                    throw InputError(QStringLiteral("%1：“%2”不是有效的整数").arg(editorCaption(this, f->displayLabel()), t));
                 return Variant(qint64(n));
             }
             if (isNumericType(f->type())) {
@@ -147,7 +160,7 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                 clean.remove(QLatin1Char(','));
                 const double d = clean.toDouble(&ok);
                 if (!ok)
-                    throw DataSetError(QStringLiteral("'%1' 不是有效的数值").arg(t));
+                    throw InputError(QStringLiteral("%1：“%2”不是有效的数值").arg(editorCaption(this, f->displayLabel()), t));
                 return Variant(d);
             }
             return Variant(t);
@@ -161,62 +174,6 @@ DbNumberEdit::DbNumberEdit(QWidget *parent) : DbEdit(parent)
     setAlignment(Qt::AlignRight);
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), this));
 }
-
-DbDateEdit::DbDateEdit(QWidget *parent) : QDateEdit(parent)
-{
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setCalendarPopup(true);
-    setMinimumDate(QDate(1899, 12, 30));
-    setSpecialValueText(QStringLiteral(" ")); // the minimum shows blank: a null date
-    m_link = new FieldLink(
-        this,
-        [this](const Variant &v, const Field *) {
-            setDate(v.isEmptyOrNull() ? minimumDate() : v.toDateTime().date());
-        },
-        [this]() -> Variant {
-            if (date() == minimumDate())
-                return Variant::null();
-            // On a date-time field the time of day stays as it is.
-            const Field *f = m_link->field();
-            if (f && f->type() == FieldType::DateTime && !f->isNull())
-                return Variant::fromDateTime(QDateTime(date(), f->asDateTime().time()));
-            return Variant::fromDate(date());
-        });
-    connect(this, &QDateEdit::dateChanged, m_link, [this] {
-        if (m_link->beginEdit())
-            m_link->commit();
-    });
-}
-
-void DbDateEdit::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
-        setDate(minimumDate());
-        return;
-    }
-    QDateEdit::keyPressEvent(e);
-}
-
-namespace {
-
-// The "…" picture of a button edit.
-QIcon ellipsisIcon(const QFont &font)
-{
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setFont(font);
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("…"));
-    return QIcon(pm);
-}
-
-const QDateTime &blankDateTime()
-{
-    static const QDateTime dt(QDate(1899, 12, 30), QTime(0, 0));
-    return dt;
-}
-
-} // namespace
 
 DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)
 {
@@ -252,51 +209,51 @@ void DbButtonEdit::keyPressEvent(QKeyEvent *e)
     DbEdit::keyPressEvent(e);
 }
 
-DbDateTimeEdit::DbDateTimeEdit(QWidget *parent) : QDateTimeEdit(parent)
+DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, parent)
 {
-    setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
-    setCalendarPopup(true);
-    setMinimumDateTime(blankDateTime());
-    setSpecialValueText(QStringLiteral(" ")); // the minimum shows blank: a null value
     m_link = new FieldLink(
         this,
         [this](const Variant &v, const Field *f) {
-            setDateTime(v.isEmptyOrNull() || !f ? blankDateTime()
-                                                : DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime());
+            setDateTime(v.isEmptyOrNull() || !f
+                            ? QDateTime()
+                            : DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime());
+            setReadOnly(f && f->readOnly());
         },
-        [this]() -> Variant { return dateTime() == blankDateTime() ? Variant::null() : Variant::fromDateTime(dateTime()); });
-    connect(this, &QDateTimeEdit::dateTimeChanged, m_link, [this] {
-        if (m_link->beginEdit())
+        [this]() -> Variant { return read(); });
+    connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });
+    connect(this, &DateTimeBox::valueChanged, m_link, [this] {
+        if (!m_reading && m_link->beginEdit())
             m_link->commit();
     });
 }
 
-void DbDateTimeEdit::keyPressEvent(QKeyEvent *e)
+Variant DbDateTimeBox::read()
 {
-    if (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) {
-        setDateTime(blankDateTime());
-        return;
+    QDateTime v = dateTime();
+    if (isTyping()) {
+        QString why;
+        if (!parse(text(), kind(), &v, &why))
+            throw InputError(inputErrorText(why));
+        m_reading = true;
+        setDateTime(v); // shows the value in the program's format
+        m_reading = false;
     }
-    QDateTimeEdit::keyPressEvent(e);
-}
-
-DbTimeEdit::DbTimeEdit(QWidget *parent) : QTimeEdit(parent)
-{
-    setDisplayFormat(QStringLiteral("HH:mm"));
-    m_link = new FieldLink(
-        this,
-        [this](const Variant &v, const Field *) {
-            setTime(v.isEmptyOrNull() ? QTime(0, 0) : v.toDateTime().time());
-        },
-        [this]() -> Variant {
-            const Field *f = m_link->field();
-            const QDate day = f && !f->isNull() ? f->asDateTime().date() : QDate::currentDate();
-            return Variant::fromDateTime(QDateTime(day, time()));
-        });
-    connect(this, &QTimeEdit::timeChanged, m_link, [this] {
-        if (m_link->beginEdit())
-            m_link->commit();
-    });
+    if (!v.isValid())
+        return Variant::null();
+    const Field *f = m_link->field();
+    const bool keepOther = f && f->type() == FieldType::DateTime && !f->isNull();
+    switch (kind()) {
+    case Date:
+        if (keepOther)
+            return Variant::fromDateTime(QDateTime(v.date(), f->asDateTime().time()));
+        return f && f->type() == FieldType::DateTime ? Variant::fromDateTime(QDateTime(v.date(), QTime(0, 0)))
+                                                     : Variant::fromDate(v.date());
+    case Time:
+        return Variant::fromDateTime(QDateTime(keepOther ? f->asDateTime().date() : QDate::currentDate(), v.time()));
+    case DateTime:
+        break;
+    }
+    return Variant::fromDateTime(v);
 }
 
 namespace {
@@ -461,6 +418,15 @@ DbImage::DbImage(QWidget *parent) : QLabel(parent)
         [this]() -> Variant { return m_pending.isEmpty() ? Variant::null() : Variant(m_pending); });
 }
 
+QString DbImage::pictureFileFilter()
+{
+    QStringList patterns;
+    for (const QByteArray &format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+    patterns.removeDuplicates();
+    return QStringLiteral("图片 (%1);;Bitmaps (*.bmp)").arg(patterns.join(QLatin1Char(' ')));
+}
+
 void DbImage::setStretch(bool on)
 {
     m_stretch = on;
@@ -524,6 +490,17 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent)
         this, [this](const Variant &v, const Field *) { setPlainText(v.isEmptyOrNull() ? QString() : v.toString()); },
         [this]() -> Variant { return Variant(toPlainText()); });
     connect(this, &QPlainTextEdit::textChanged, m_link, [this] {
+        // No more characters than the column holds: the clerk sees the limit while typing.
+        const Field *f = m_link->field();
+        if (f && f->type() == FieldType::Text && f->size() > 0 && toPlainText().size() > f->size()) {
+            QTextCursor c = textCursor();
+            const int at = std::min(c.position(), f->size());
+            setPlainText(toPlainText().left(f->size()));
+            c = textCursor();
+            c.setPosition(at);
+            setTextCursor(c);
+            QApplication::beep();
+        }
         if (hasFocus() || document()->isModified())
             m_link->beginEdit();
     });

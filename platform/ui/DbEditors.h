@@ -13,10 +13,10 @@
 #include "PlatformUiExport.h"
 
 #include "ClientDataSet.h"
+#include "DateTimeBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +61,8 @@ private:
 
 // Commits every bound editor below `root`; false when a value was refused.
 PLATFORMUI_EXPORT bool commitEditors(QWidget *root);
+// True when an editor below `root` holds a change not yet handed to its field.
+PLATFORMUI_EXPORT bool editorsPending(QWidget *root);
 
 class PLATFORMUI_EXPORT DbEdit : public QLineEdit
 {
@@ -100,49 +102,47 @@ private:
     std::function<void(ClientDataSet &)> m_handler;
 };
 
-// Dates: an empty field shows blank; Delete clears it. On a date-time field
-// the time of day already in the field stays (a DbTimeEdit may edit it).
-class PLATFORMUI_EXPORT DbDateEdit : public QDateEdit
+// Dates and times, typed as text or picked from the calendar (see DateTimeBox): an empty
+// field shows blank; Delete on the value shown clears it; a typed text that is no date is
+// refused with a message naming the box and leaves the field as it was.
+class PLATFORMUI_EXPORT DbDateTimeBox : public DateTimeBox
 {
+    Q_OBJECT
 public:
-    explicit DbDateEdit(QWidget *parent = nullptr);
+    DbDateTimeBox(Kind kind, QWidget *parent);
     void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
     FieldLink *link() const { return m_link; }
 
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
 private:
+    Variant read();
     FieldLink *m_link;
+    bool m_reading = false;
 };
 
-// Date and time in one box ("yyyy-MM-dd HH:mm" unless set otherwise): an empty
-// field shows blank; Delete clears it.
-class PLATFORMUI_EXPORT DbDateTimeEdit : public QDateTimeEdit
+// A day. On a date-time field the time of day already in the field stays (a DbTimeEdit may
+// edit it).
+class PLATFORMUI_EXPORT DbDateEdit : public DbDateTimeBox
 {
+    Q_OBJECT
 public:
-    explicit DbDateTimeEdit(QWidget *parent = nullptr);
-    void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
-    FieldLink *link() const { return m_link; }
-
-protected:
-    void keyPressEvent(QKeyEvent *e) override;
-
-private:
-    FieldLink *m_link;
+    explicit DbDateEdit(QWidget *parent = nullptr) : DbDateTimeBox(Date, parent) {}
 };
 
-// The time of day ("HH:mm") of a date-time field; the date part stays (today
-// when the field was empty). Pairs with a DbDateEdit on the same field.
-class PLATFORMUI_EXPORT DbTimeEdit : public QTimeEdit
+// Date and time in one box ("yyyy-MM-dd HH:mm" unless set otherwise).
+class PLATFORMUI_EXPORT DbDateTimeEdit : public DbDateTimeBox
 {
+    Q_OBJECT
 public:
-    explicit DbTimeEdit(QWidget *parent = nullptr);
-    void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
-    FieldLink *link() const { return m_link; }
+    explicit DbDateTimeEdit(QWidget *parent = nullptr) : DbDateTimeBox(DateTime, parent) {}
+};
 
-private:
-    FieldLink *m_link;
+// The time of day ("HH:mm") of a date-time field; the date part stays (today when the field
+// was empty). Pairs with a DbDateEdit on the same field.
+class PLATFORMUI_EXPORT DbTimeEdit : public DbDateTimeBox
+{
+    Q_OBJECT
+public:
+    explicit DbTimeEdit(QWidget *parent = nullptr) : DbDateTimeBox(Time, parent) {}
 };
 
 // Text from a list (editable or not); the field holds the text, or the item's
@@ -207,6 +207,9 @@ public:
     void setDataField(ClientDataSet *ds, const QString &field) { m_link->setDataField(ds, field); }
     FieldLink *link() const { return m_link; }
     void setStretch(bool on);
+    // The file-dialog filter of every picture format the program reads (BMP, PNG, JPEG, ...),
+    // then BMP alone.
+    static QString pictureFileFilter();
     // Raises DataSetError when the file cannot be read or holds no picture.
     void loadFromFile(const QString &path);
     void clearImage();

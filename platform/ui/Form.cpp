@@ -5,17 +5,22 @@
 #include "Abort.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace plat {
 
 namespace {
+
+// The dynamic property through which a window names the command (a QAction) its Esc runs.
+const char *const escapeCommandProperty = "escapeCommand";
 
 enum : int {
     EvModuleId = QEvent::User + 100,
@@ -48,6 +53,9 @@ public:
     bool eventFilter(QObject *obj, QEvent *e) override
     {
         if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
+            return false;
+        // An open drop-down, calendar or menu takes its own keys: its Esc closes only it.
+        if (QApplication::activePopupWidget())
             return false;
         auto *w = static_cast<QWidget *>(obj);
         // A key propagates from the focused control to its parents; act once,
@@ -104,6 +112,29 @@ bool isMemo(QWidget *w)
     return qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
 }
 
+// A window run modally opens centred on the window it belongs to (the active one, else the
+// main window), kept on that screen, the same place each time.
+void centreOnOwner(QWidget *dialog)
+{
+    QWidget *owner = QApplication::activeWindow();
+    if (!owner || owner == dialog) {
+        owner = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != dialog && w->isVisible() && !w->isModal() && w->inherits("QMainWindow"))
+                owner = w;
+    }
+    if (!owner)
+        return;
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(owner->frameGeometry().center());
+    if (const QScreen *screen = owner->screen()) {
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::max(room.left(), std::min(frame.left(), room.right() - frame.width())));
+        frame.moveTop(std::max(room.top(), std::min(frame.top(), room.bottom() - frame.height())));
+    }
+    dialog->move(frame.topLeft());
+}
+
 } // namespace
 
 FormHub *FormHub::instance()
@@ -143,6 +174,7 @@ int Form::showModal()
     if (!isWindow())
         setWindowFlags(windowFlags() | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
+    centreOnOwner(this);
     m_modalResult = mrNone;
     m_running = true;
     QPointer<Form> self(this);
@@ -353,10 +385,16 @@ bool Form::previewKey(QKeyEvent *ev)
                 moveFocus(this, focus, true);
         }
     } else if (key == Qt::Key_Escape) {
-        if (m_dialogMode)
+        // A window may name the command its Esc runs (a record editor: its exit, which asks
+        // about pending changes as the close button does).
+        if (auto *exit = qobject_cast<QAction *>(property(escapeCommandProperty).value<QObject *>())) {
+            exit->trigger();
+            consumed = true;
+        } else if (m_dialogMode) {
             setModalResult(mrCancel);
-        else if (m_running)
+        } else if (m_running) {
             consumed = pressCancelCommand(this);
+        }
     } else if ((mods & Qt::AltModifier) && runMarkedCommand(this, ev)) {
         consumed = true;
     } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {

@@ -5,7 +5,9 @@
 #include "IniFile.h"
 #include "Abort.h"
 #include "DataGrid.h"
+#include "SpreadsheetExport.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -622,9 +624,17 @@ public:
         });
         connect(pdf, &QPushButton::clicked, this, [this] {
             guarded([this] {
-                QString file = m_doc.title.isEmpty() ? QStringLiteral("report.pdf") : m_doc.title + QStringLiteral(".pdf");
-                if (chooseSaveFile(&file, QStringLiteral("PDF (*.pdf)"), this))
-                    writePdf(m_doc, file);
+                // Proposed in the folder this user chose last (the documents folder the first time).
+                QString file = QDir(exportFolder())
+                                   .filePath(m_doc.title.isEmpty() ? QStringLiteral("report.pdf")
+                                                                   : m_doc.title + QStringLiteral(".pdf"));
+                if (!chooseSaveFile(&file, QStringLiteral("PDF (*.pdf)"), this))
+                    return;
+                // The file is a PDF whatever the name typed says ("表.xls" becomes "表.xls.pdf").
+                if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+                    file += QStringLiteral(".pdf");
+                writePdf(m_doc, file);
+                rememberExportFolder(file);
             });
         });
         connect(zoomIn, &QPushButton::clicked, this, [this] { setZoom(m_zoom * 1.25); });

@@ -2,6 +2,9 @@
 
 #include "Environment.h"
 
+#include <QFontMetricsF>
+#include <QSet>
+
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -63,6 +66,91 @@ QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
         return c.footerText;
     }
 }
+// The printed width (report units) a text takes in a font, with the cell's inner margins.
+double textUnits(const QString &text, const ReportFont &font)
+{
+    if (text.isEmpty())
+        return 0;
+    // Measured large and scaled down: one point of a font drawn at 72 dots per inch is one dot.
+    constexpr int zoom = 20;
+    QFont f = font.toQFont();
+    f.setPixelSize((font.size > 0 ? font.size : 9) * zoom);
+    const double points = QFontMetricsF(f).horizontalAdvance(text) / zoom;
+    return std::ceil(points * 25.4 / 72.0 * UnitsPerMm) + 4;
+}
+
+// Each column's widest text: its title, its values, its totals cell.
+QList<double> neededWidths(const QList<GridPrintColumn> &columns, const ClientDataSet &ds, int rows,
+                           const std::function<QString(int, int)> &valueText, const ReportFont &titleFont,
+                           const ReportFont &rowFont)
+{
+    QList<double> need;
+    for (int i = 0; i < columns.size(); ++i) {
+        QSet<QString> seen;
+        double w = qMax(textUnits(columns[i].title, titleFont), textUnits(footerCellText(columns[i], ds), rowFont));
+        for (int r = 0; r < rows; ++r) {
+            const QString t = valueText(r, i);
+            if (!seen.contains(t)) {
+                seen.insert(t);
+                w = qMax(w, textUnits(t, rowFont));
+            }
+        }
+        need.append(w);
+    }
+    return need;
+}
+
+// Narrows the widths proportionally toward `room`, each no narrower than its needed width.
+void fitWidths(QList<double> &widths, const QList<double> &needed, double room)
+{
+    QList<bool> fixed(widths.size(), false);
+    for (bool again = true; again;) {
+        again = false;
+        double free = room, flexible = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            if (fixed[i])
+                free -= needed[i];
+            else
+                flexible += widths[i];
+        }
+        if (flexible <= 0 || free <= 0)
+            break;
+        const double f = free / flexible;
+        for (int i = 0; i < widths.size(); ++i) {
+            if (fixed[i])
+                continue;
+            const double w = std::floor(widths[i] * f);
+            if (w < needed[i]) {
+                fixed[i] = again = true; // this one stops at its values; share the rest again
+                widths[i] = needed[i];
+            }
+        }
+        if (!again)
+            for (int i = 0; i < widths.size(); ++i)
+                if (!fixed[i])
+                    widths[i] = std::floor(widths[i] * f);
+    }
+    for (int i = 0; i < widths.size(); ++i)
+        widths[i] = qMax(widths[i], needed[i]);
+}
+
+// The columns split into bands that each fit the printable width (a column wider than the
+// page gets a band of its own).
+QList<QList<int>> columnBands(const QList<double> &widths, double room)
+{
+    QList<QList<int>> bands{{}};
+    double used = 0;
+    for (int i = 0; i < widths.size(); ++i) {
+        if (!bands.last().isEmpty() && used + widths[i] > room + 0.5) {
+            bands.append(QList<int>());
+            used = 0;
+        }
+        bands.last().append(i);
+        used += widths[i];
+    }
+    return bands;
+}
+
 } // namespace
 
 QList<GridPrintColumn> gridPrintColumns(const DataGrid &grid)
@@ -114,43 +202,54 @@ ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const 
     }
     doc.paperWidthMm = wMm;
     doc.paperHeightMm = hMm;
-    doc.landscape = page.orient != 0;
     doc.printerName = page.printName;
-    doc.pageWidth = (doc.landscape ? hMm : wMm) * UnitsPerMm;
-    doc.pageHeight = (doc.landscape ? wMm : hMm) * UnitsPerMm;
-
     const double left = std::lround(page.marLeft * UnitsPerMm);
     const double top = std::lround(page.marTop * UnitsPerMm);
     const double right = std::lround(page.marRight * UnitsPerMm);
     const double bottom = std::lround(page.marBottom * UnitsPerMm);
+
+    const int rows = ds.isActive() ? ds.recordCount() : 0;
+    QList<int> fields;
+    for (const auto &c : columns)
+        fields.append(ds.fieldIndex(c.fieldName));
+    const auto valueText = [&](int r, int i) {
+        const int fi = fields[i];
+        if (fi < 0)
+            return QString();
+        const Variant &v = ds.valueAt(r, fi);
+        return v.isEmptyOrNull() ? QString() : ds.field(fi).formatValue(v);
+    };
+    const QList<double> needed = neededWidths(columns, ds, rows, valueText, page.titleFont, page.rowFont);
+    double neededTotal = 0;
+    for (double w : needed)
+        neededTotal += w;
+
+    // A grid whose values do not fit across a portrait page goes landscape.
+    doc.landscape = page.orient != 0 || neededTotal > qMax(1.0, wMm * UnitsPerMm - left - right);
+    doc.pageWidth = (doc.landscape ? hMm : wMm) * UnitsPerMm;
+    doc.pageHeight = (doc.landscape ? wMm : hMm) * UnitsPerMm;
     const double width = qMax(1.0, doc.pageWidth - left - right);
     const double rowH = qMax(1.0, double(cut(page.rowHeight * UnitsPerMm)));
     const double headerH = double(cut(page.headerHeight * 18.0 / 15.0));
     const double footerH = double(cut(page.footerHeight * 18.0 / 15.0));
     const double titleH = qMax(rowH, 8 * UnitsPerMm);
 
-    // Column widths: the grid's; a grid wider than the paper (or the fit
-    // option) is scaled to the printable width rather than cut off.
+    // Column widths: the grid's, never narrower than the column's widest value. A grid wider than
+    // the paper (or the fit option) is narrowed toward the printable width, down to those
+    // widths; what still does not fit goes on further pages, a band of columns at a time.
     QList<double> widths;
     double total = 0;
-    for (const auto &c : columns) {
-        widths.append(qMax(1, c.width));
+    for (int i = 0; i < columns.size(); ++i) {
+        widths.append(qMax(double(qMax(1, columns[i].width)), needed[i]));
         total += widths.last();
     }
-    if (total > 0 && (total > width || (options & FitToPageWidth))) {
-        const double f = width / total;
-        for (double &w : widths)
-            w = std::floor(w * f);
-    }
+    if (total > 0 && (total > width || (options & FitToPageWidth)))
+        fitWidths(widths, needed, width);
+    const QList<QList<int>> bands = columnBands(widths, width);
 
     bool anyFooter = false;
     for (const auto &c : columns)
         anyFooter = anyFooter || c.footer != FooterKind::None;
-
-    const int rows = ds.isActive() ? ds.recordCount() : 0;
-    QList<int> fields;
-    for (const auto &c : columns)
-        fields.append(ds.fieldIndex(c.fieldName));
 
     auto text = [](ReportPage &pg, QRectF r, const QString &s, const ReportFont &f, int align) {
         PlacedText t;
@@ -160,10 +259,11 @@ ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const 
         t.align = alignOf(align);
         pg.items.append(t);
     };
+    const QList<int> *band = &bands.first();
     auto cellRow = [&](ReportPage &pg, double y, const std::function<QString(int)> &cellText, const ReportFont &f,
                        int align) {
         double x = left;
-        for (int i = 0; i < columns.size(); ++i) {
+        for (int i : *band) {
             PlacedText t;
             t.rect = QRectF(x, y, widths[i], rowH);
             t.text = cellText(i);
@@ -219,7 +319,6 @@ ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const 
 
     ReportPage pg;
     double y = 0;
-    std::tie(pg, y) = startPage(true);
     int placed = 0; // lines under the column titles of the current page
     // A line that does not fit above the page footer starts a new page, unless
     // the page holds nothing yet (a line taller than the page prints anyway).
@@ -230,32 +329,33 @@ ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const 
         std::tie(pg, y) = startPage(false);
         placed = 0;
     };
-    for (int r = 0; r < rows; ++r) {
-        room(rowH);
-        cellRow(pg, y, [&](int i) {
-            const int fi = fields[i];
-            if (fi < 0)
-                return QString();
-            const Variant &v = ds.valueAt(r, fi);
-            return v.isEmptyOrNull() ? QString() : ds.field(fi).formatValue(v);
-        }, page.rowFont, page.rowAlign);
-        pg.rows.append(r);
-        y += rowH;
-        ++placed;
+    for (int b = 0; b < bands.size(); ++b) {
+        band = &bands[b];
+        std::tie(pg, y) = startPage(b == 0);
+        placed = 0;
+        for (int r = 0; r < rows; ++r) {
+            room(rowH);
+            cellRow(pg, y, [&](int i) { return valueText(r, i); }, page.rowFont, page.rowAlign);
+            pg.rows.append(r);
+            y += rowH;
+            ++placed;
+        }
+        if (anyFooter) {
+            room(rowH);
+            cellRow(pg, y, [&](int i) { return footerCellText(columns[i], ds); }, page.rowFont, page.rowAlign);
+            y += rowH;
+            ++placed;
+        }
+        if (b + 1 == bands.size()) {
+            for (const QString &line : after) {
+                room(rowH);
+                text(pg, {left, y, width, rowH}, line, page.rowFont, 0);
+                y += rowH;
+                ++placed;
+            }
+        }
+        finishPage(pg);
     }
-    if (anyFooter) {
-        room(rowH);
-        cellRow(pg, y, [&](int i) { return footerCellText(columns[i], ds); }, page.rowFont, page.rowAlign);
-        y += rowH;
-        ++placed;
-    }
-    for (const QString &line : after) {
-        room(rowH);
-        text(pg, {left, y, width, rowH}, line, page.rowFont, 0);
-        y += rowH;
-        ++placed;
-    }
-    finishPage(pg);
 
     // Page numbers and the page count are known now. The report date is today
     // unless the caller's variables say otherwise.

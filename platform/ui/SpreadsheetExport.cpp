@@ -1,4 +1,5 @@
 #include "SpreadsheetExport.h"
+#include "Dialogs.h"
 
 #include "Environment.h"
 #include "IniFile.h"
@@ -226,11 +227,21 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
                 put(r + 1, c, exportText(f, v), text);
         }
     }
-    // Footer row: two rows below the last data row (row 3 when there is none).
-    const int footerRow = count + 2;
-    for (int c = 0; c < columns.size() && !stopped; ++c)
-        if (columns[c].footer != FooterKind::None)
+    // Footer row: two rows below the last data row (row 3 when there is none), or right under
+    // the rows with the sums.
+    const int footerRow = style.totalsUnderRows ? count + 1 : count + 2;
+    for (int c = 0; c < columns.size() && !stopped; ++c) {
+        if (columns[c].footer == FooterKind::Sum && style.totalsUnderRows && fields[c] >= 0
+            && isNumericType(ds.field(fields[c]).type())) {
+            double sum = 0;
+            for (int r = 0; r < count; ++r)
+                if (const Variant &v = ds.valueAt(r, fields[c]); !v.isEmptyOrNull())
+                    sum += v.toDouble();
+            worksheet_write_number(ws, lxw_row_t(footerRow), lxw_col_t(c), sum, number);
+        } else if (columns[c].footer != FooterKind::None) {
             put(footerRow, c, columns[c].footer == FooterKind::StaticText ? columns[c].footerText : QString(), text);
+        }
+    }
     const lxw_error err = workbook_close(wb);
     if (stopped) {
         QFile::remove(tmp);
@@ -247,6 +258,19 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
     }
 }
 
+namespace {
+// A file name made of a window's title: characters no file name may hold become "_".
+QString fileNameOf(const QString &title)
+{
+    QString name = title.trimmed().isEmpty() ? QStringLiteral("Export") : title.trimmed();
+    static const QString bad = QStringLiteral("/\\:*?\"<>|");
+    for (QChar &ch : name)
+        if (bad.contains(ch) || ch.unicode() < 32)
+            ch = QLatin1Char('_');
+    return name;
+}
+} // namespace
+
 QString exportGridToSpreadsheet(const DataGrid &grid, const QString &title, const ExportProgress &progress)
 {
     ClientDataSet *ds = grid.dataSet();
@@ -255,16 +279,33 @@ QString exportGridToSpreadsheet(const DataGrid &grid, const QString &title, cons
     const QString dir = exportFolder();
     if (!QDir().mkpath(dir))
         throw ExportError(QStringLiteral("无法创建文件夹 %1").arg(dir).toStdString());
-    QString name = title.trimmed().isEmpty() ? QStringLiteral("Export") : title.trimmed();
-    static const QString bad = QStringLiteral("/\\:*?\"<>|");
-    for (QChar &ch : name)
-        if (bad.contains(ch) || ch.unicode() < 32)
-            ch = QLatin1Char('_');
+    const QString name = fileNameOf(title);
     const QString path = dir + QLatin1Char('/') + name + QLatin1Char('_')
                          + Clock::now().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".xlsx");
     writeWorkbook(path, *ds, exportColumns(grid), progress);
     if (openExportedFiles())
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return path;
+}
+
+QString saveGridAsWorkbook(const DataGrid &grid, const QString &title, QWidget *parent, const ExportProgress &progress)
+{
+    ClientDataSet *ds = grid.dataSet();
+    if (!ds)
+        throw ExportError("表格数据源为空.");
+    const QString name = fileNameOf(title);
+    QString path = QDir(exportFolder()).filePath(name + QStringLiteral(".xlsx"));
+    if (!chooseSaveFile(&path, QStringLiteral("Excel (*.xlsx)"), parent, QStringLiteral("导出Excel")))
+        return QString();
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    WorkbookStyle style;
+    style.sheetName = name.left(31);
+    style.boldCaptions = true;
+    style.typedCells = true;
+    style.totalsUnderRows = true;
+    writeWorkbook(path, *ds, exportColumns(grid), progress, style);
+    rememberExportFolder(path);
     return path;
 }
 

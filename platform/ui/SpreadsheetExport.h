@@ -45,6 +45,9 @@ struct WorkbookStyle {
     QString fontName;      // empty: the library's default font
     bool boldCaptions = false;
     bool typedCells = false; // numbers, dates and booleans keep their types
+    // The totals line right under the rows, with each sum footer's sum as a number (instead of
+    // the footer texts alone, two rows down).
+    bool totalsUnderRows = false;
 };
 
 // Writes the workbook; throws ExportError when it cannot be written or was
@@ -63,6 +66,13 @@ PLATFORMUI_EXPORT QString exportText(const Field &field, const Variant &value);
 // and one exists. Returns the file path.
 PLATFORMUI_EXPORT QString exportGridToSpreadsheet(const DataGrid &grid, const QString &title,
                                                   const ExportProgress &progress = {});
+
+// "导出Excel" of a report: asks where to save (the folder chosen last, the title as the
+// name; the name always ends in ".xlsx"), then writes the grid's visible columns as the export
+// window does (numbers as numbers, dates as dates, bold captions) with its totals line under
+// the rows. Returns the file written, empty when the user cancelled; throws ExportError.
+PLATFORMUI_EXPORT QString saveGridAsWorkbook(const DataGrid &grid, const QString &title, QWidget *parent = nullptr,
+                                             const ExportProgress &progress = {});
 
 // Folder proposed for exported files: the one set with setExportFolder (tests),
 // else the folder of the last export when it still exists, else the user's

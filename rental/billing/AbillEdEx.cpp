@@ -1,5 +1,6 @@
 #include "AbillEdEx.h"
 #include "FieldGrid.h"
+#include "SaveChecks.h"
 
 #include "BillPricing.h"
 #include "BillRules.h"
@@ -292,6 +293,17 @@ bool TFmAbillEdEx::DoSave(QString &Err)
     if (ds->fieldByName(QStringLiteral("istat")).asInteger() == Confirmed) {
         MsgErrBox(QStringLiteral("已确认的泵送单,不能修改!"));
         return false;
+    }
+    // A negative volume or time, or a departure before the arrival, would lower the truck's
+    // totals and the parts' wear once the bill is confirmed.
+    for (const QString &refusal :
+         {keskar::negativeValueMessage(*ds, {{"bsfl", QStringLiteral("方量")}, {"bstbtim", QStringLiteral("台班")},
+                                             {"bstb", QStringLiteral("台班数")}}),
+          keskar::endBeforeStartMessage(*ds, "inTime", QStringLiteral("进场时间"), "outime", QStringLiteral("退场时间"))}) {
+        if (!refusal.isEmpty()) {
+            MsgErrBox(refusal);
+            return false;
+        }
     }
     if (ds->fieldByName(QStringLiteral("pBillno")).asString().isEmpty()) {
         ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(QStringLiteral("9999")));

@@ -228,7 +228,7 @@ void TFmCarEd::bindFields()
         const QString field = QString::fromLatin1(f.field);
         if (auto *c = qobject_cast<QComboBox *>(w))
             static_cast<plat::DbComboBox *>(c)->setDataField(ds, field);
-        else if (auto *d = qobject_cast<QDateEdit *>(w))
+        else if (auto *d = qobject_cast<plat::DbDateEdit *>(w))
             static_cast<plat::DbDateEdit *>(d)->setDataField(ds, field);
         else if (auto *k = qobject_cast<QCheckBox *>(w))
             static_cast<plat::DbCheckBox *>(k)->setDataField(ds, field);

@@ -313,7 +313,7 @@ void TFmGoodsEd::addPicture()
     if (ds->state() == DataSetState::Browse)
         DoEdit();
     QString file;
-    if (plat::chooseOpenFile(&file, QStringLiteral("Bitmaps (*.bmp)"), this))
+    if (plat::chooseOpenFile(&file, plat::DbImage::pictureFileFilter(), this))
         ImgGoods->loadFromFile(file);
 }
 

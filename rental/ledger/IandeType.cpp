@@ -47,8 +47,15 @@ void TFmiandeType::onCreate()
     TFmBillBaseFmEx::onCreate();
     FBaseSql = QStringLiteral("select * from iandeType");
     const StatusShown status(FMainForm, QStringLiteral("正在进入收支类别设置..."));
+    // The kind is stored as 1 (expense) or 0 (income); the list shows its name.
+    AdsMain->addCalculatedField({QStringLiteral("iTypeName"), plat::FieldType::Text, 10}, [](const plat::RowValues &row) {
+        return plat::Variant(row.asInteger(QStringLiteral("iType")) == 1 ? QStringLiteral("支出类") : QStringLiteral("收入类"));
+    });
     FetchData(AdsMain, FBaseSql);
+    AdsMain->fieldByName(QStringLiteral("iTypeName")).setDisplayLabel(QStringLiteral("收支类别"));
     DbgIandeType->setDataSet(AdsMain);
+    if (const int raw = DbgIandeType->columnOfField(QStringLiteral("iType")); raw >= 0)
+        DbgIandeType->setColumnVisible(raw, false);
     setDbgrid({DbgIandeType}, {QStringLiteral("收支类别")});
     SetsUniqueTable(QStringLiteral("iandeType"));
     FTableName = QStringLiteral("iandeType");

@@ -41,9 +41,10 @@ void setUpRegisterGrid(plat::DataGrid *grid)
         return QStringLiteral("%1笔记录").arg(d.recordCount());
     }, 1);
     grid->setFooterColor(Qt::black);
-    grid->setRowStyleRule([](const plat::ClientDataSet &d, int) {
+    grid->setRowStyleRule([](const plat::ClientDataSet &d, int row) {
         plat::RowStyle s;
-        if (const plat::Field *f = d.findField(QStringLiteral("iFlag")); f && f->asInteger() == 1)
+        if (const plat::Field *f = d.findField(QStringLiteral("iFlag")); f && !d.valueAt(row, f->index()).isEmptyOrNull()
+                                                                           && d.valueAt(row, f->index()).toInt() == 1)
             s.foreground = Qt::blue;
         else
             s.foreground = Qt::black;

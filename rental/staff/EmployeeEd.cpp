@@ -136,7 +136,10 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     text(0, QStringLiteral("工号:"), "EmpNo", true);
     text(0, QStringLiteral("姓名:"), "EmpcName", true);
     text(0, QStringLiteral("英文名:"), "EmpeName");
-    text(0, QStringLiteral("部门:"), "Deptid", true);
+    // The department's picker button stands beside the department box.
+    BtnDept = new QToolButton(basic);
+    BtnDept->setText(QStringLiteral("..."));
+    place(0, QStringLiteral("部门:"), QStringLiteral("Deptid"), new plat::DbEdit, true, BtnDept);
     combo(0, QStringLiteral("性别:"), "XB", {QString(), QStringLiteral("男"), QStringLiteral("女")}, false);
     combo(0, QStringLiteral("人员类型:"), "RYLB",
           {QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"), QStringLiteral("离休"),
@@ -179,9 +182,6 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     basicGrid->addWidget(ImgPhoto, 0, 6, 5, 1);
     basicGrid->addWidget(BtnDelPhoto, 5, 6);
     basicGrid->addWidget(BtnShowPhoto, 6, 6);
-    BtnDept = new QToolButton(basic);
-    BtnDept->setText(QStringLiteral("..."));
-    basicGrid->addWidget(BtnDept, 7, 6);
 
     text(1, QStringLiteral("暂住证号:"), "ZZZH");
     text(1, QStringLiteral("技术职称:"), "JSZC");
@@ -333,7 +333,7 @@ void TFmEmpEd::loadPhoto(const QString &fileName)
 void TFmEmpEd::choosePhoto()
 {
     QString file;
-    if (plat::chooseOpenFile(&file, QStringLiteral("Bitmaps (*.bmp)"), this))
+    if (plat::chooseOpenFile(&file, plat::DbImage::pictureFileFilter(), this))
         loadPhoto(file);
 }
 

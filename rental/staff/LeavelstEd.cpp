@@ -1,6 +1,7 @@
 #include "LeavelstEd.h"
 
 #include "LeaveRules.h"
+#include "SaveChecks.h"
 
 #include "Abort.h"
 #include "DbEditors.h"
@@ -115,6 +116,13 @@ bool TFmLeaveLstEd::DoSave(QString &Err)
     }
     if (ds->fieldByName(QStringLiteral("empcName")).asString().trimmed().isEmpty()) {
         MsgErrBox(QStringLiteral("姓名不能为空"));
+        return false;
+    }
+    const QString order = keskar::endBeforeStartMessage(*ds, "FDate1", QStringLiteral("开始日期"), "Fdate2",
+                                                        QStringLiteral("结束日期"));
+    if (!order.isEmpty()) {
+        MsgErrBox(order);
+        EdFDate2->setFocus();
         return false;
     }
     return TFmBillBaseEd::DoSave(Err);

@@ -5,7 +5,13 @@
 #include "Fixture.h"
 
 #include "Abort.h"
+#include "DbEditors.h"
 #include "Dialogs.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <QLabel>
 #include <QPointer>
@@ -165,6 +171,74 @@ TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
     EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("类型1"));
     EXPECT_EQ(w->AdsMain->changeCount(), 0);
+    delete w;
+}
+
+// Esc on the editor is its close button: a change typed or made is asked about, an edit left
+// as it was closes at once, and a value the field refuses stops the save without an empty box.
+TEST_F(ListWindowTest, EscAsksOnlyAboutRealChangesAndRefusedInputStopsTheSave)
+{
+    shell->cf.rights[5] = 1 | 2 | 4;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
+    w->postModuleId(5);
+    pump();
+    plat::ScriptedDialogs modal([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    const auto openEditor = [&](QLineEdit *&name) {
+        auto *ed = new TFmIandeEd;
+        name = new plat::DbEdit(ed);
+        ed->BodyLayout->addWidget(name);
+        static_cast<plat::DbEdit *>(name)->setDataField(w->AdsMain, QStringLiteral("TypeName"));
+        ed->setDataSet(w->AdsMain);
+        ed->initialize();
+        return QPointer<TFmIandeEd>(ed);
+    };
+
+    for (const bool typeFirst : {true, false}) {
+        ASSERT_TRUE(w->ActEdit->execute());
+        QLineEdit *name = nullptr;
+        QPointer<TFmIandeEd> ed = openEditor(name);
+        const qsizetype asked = shell->cf.messages.size();
+        modal.expectDialog(QString(), [&](QWidget *) {
+            QApplication::setActiveWindow(ed);
+            name->setFocus();
+            if (typeFirst) {
+                QTest::keyClicks(name, "X");
+                shell->cf.yesNoAnswers = {plat::IdNo};
+                QTest::keyClick(name, Qt::Key_Escape);
+                EXPECT_EQ(shell->cf.messages.value(asked), QStringLiteral("yesno:正在修改记录，你要退出吗？"));
+                EXPECT_TRUE(ed && ed->isShownModally());
+                EXPECT_EQ(name->text(), QStringLiteral("类型1X")) << "the typed change stays";
+                shell->cf.yesNoAnswers = {plat::IdYes};
+            }
+            QTest::keyClick(name, Qt::Key_Escape);
+            EXPECT_FALSE(ed && ed->isShownModally());
+            return int(plat::mrCancel);
+        });
+        ed->showModal();
+        pump();
+        EXPECT_TRUE(ed.isNull());
+        EXPECT_EQ(shell->cf.messages.size(), asked + (typeFirst ? 2 : 0)) << "unchanged: no question";
+        EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+        EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("类型1"));
+    }
+
+    // A required-field refusal that the check showed itself leaves no empty box behind.
+    w->onNoitifyEx(); // the list, active again, publishes its modes (an editor's exit cleared them)
+    ASSERT_TRUE(w->ActEdit->execute());
+    QLineEdit *name = nullptr;
+    QPointer<TFmIandeEd> ed = openEditor(name);
+    ed->show();
+    pump();
+    shell->cf.checkField = [](plat::ClientDataSet *, QString &) { return true; };
+    const qsizetype before = shell->cf.messages.size();
+    shell->mode = EmModify;
+    EXPECT_FALSE(ed->ActSaveAndInsert->execute());
+    ed->ActOk->execute();
+    EXPECT_EQ(shell->cf.messages.size(), before) << shell->cf.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
+    delete ed;
     delete w;
 }
 

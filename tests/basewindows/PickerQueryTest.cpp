@@ -7,6 +7,7 @@
 #include "Abort.h"
 #include "ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -130,6 +131,33 @@ TEST_F(PickerTest, QueryWindowTabGoesThroughTheConditionsBeforeTheButtons)
     }
     EXPECT_EQ(chain.join(QLatin1Char(',')), QStringLiteral("code,name,Q查询,X退出,D详细资料,list"));
     EXPECT_EQ(q->TbToolOther->focusPolicy(), Qt::NoFocus);
+    delete q;
+}
+
+// At the 1280-pixel screen the program starts on, conditions wider than the window scroll
+// sideways while the query and exit buttons stay in view.
+TEST_F(PickerTest, WideConditionsScrollAndTheButtonsStayInView)
+{
+    auto *q = new TFmTestQuery;
+    auto *lay = new QHBoxLayout(q->PanelBDS);
+    for (int i = 0; i < 16; ++i) {
+        auto *box = new QLineEdit(q->PanelBDS);
+        box->setMinimumWidth(120);
+        lay->addWidget(box);
+    }
+    q->initialize();
+    q->resize(1276, 600);
+    q->show();
+    QApplication::processEvents();
+    for (QToolButton *b : q->PanelButton->findChildren<QToolButton *>()) {
+        if (!b->isVisible())
+            continue;
+        const QRect r(b->mapTo(q, QPoint(0, 0)), b->size());
+        EXPECT_TRUE(q->rect().contains(r)) << b->text().toStdString();
+    }
+    EXPECT_LE(q->minimumSizeHint().width(), 1276);
+    auto *last = q->PanelBDS->findChildren<QLineEdit *>().last();
+    EXPECT_GE(last->width(), 120) << "a condition keeps its width and scrolls instead";
     delete q;
 }
 

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -181,22 +182,26 @@ TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToEx
         w->N4->trigger();
     }
 
-    // "&4.导出Excel": the grid as text cells, captions in row 1
+    // "&4.导出Excel": asks where to save, writes as the export window does (numbers as numbers,
+    // captions in row 1, the totals right under the rows) and says where it went.
     const QString folder = dir.filePath(QStringLiteral("export"));
     QDir().mkpath(folder);
-    plat::setExportFolder(folder);
-    plat::setOpenExportedFiles(false);
+    dialogs.expectChoice(plat::ModalRequest::SaveFile, QDir(folder).filePath(QStringLiteral("工资表")));
+    dialogs.expectMessage(QStringLiteral("数据已导出到 "));
     w->Excel1->trigger();
-    plat::setExportFolder(QString());
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(files, QStringList{QStringLiteral("工资表.xlsx")}) << "the chosen name, as a workbook";
     QMap<QString, QString> cells;
     const QJsonArray all = QJsonDocument::fromJson(readBack(QStringLiteral("python3"), {QStringLiteral(PR_SOURCE_DIR "/tests/platformui/read_xlsx.py"),
                                                                                       QDir(folder).filePath(files.first())})
                                                      .toUtf8())
                                .array();
-    for (const auto &v : all)
+    QSet<QString> textCells;
+    for (const auto &v : all) {
         cells.insert(v.toArray()[0].toString(), v.toArray()[1].toString());
+        if (v.toArray()[2].toBool())
+            textCells.insert(v.toArray()[0].toString());
+    }
     QStringList header, row3; // row 2 is 张经理 (A001), row 3 钱一 (Y01)
     for (char col = 'A'; col <= 'Z'; ++col) {
         header << cells.value(QStringLiteral("%1%2").arg(QLatin1Char(col)).arg(1));
@@ -209,6 +214,13 @@ TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToEx
     EXPECT_EQ(row3[name], QStringLiteral("钱一"));
     EXPECT_EQ(row3[paid].toDouble(), 300.0);
     EXPECT_FALSE(QStringList(cells.values()).contains(QStringLiteral("钱二")));
+    const QString paidColumn(QLatin1Char('A' + paid));
+    EXPECT_FALSE(textCells.contains(paidColumn + QStringLiteral("3"))) << "an amount is a number, not text";
+    const plat::GridColumn &paidGrid = w->demogrid->column(w->demogrid->visibleColumns()[paid]);
+    if (paidGrid.footer == plat::FooterKind::Sum)
+        EXPECT_DOUBLE_EQ(cells.value(paidColumn + QString::number(w->AdsWage->recordCount() + 2)).toDouble(),
+                         w->AdsWage->sum(paidGrid.fieldName))
+            << "the totals line carries the sum, right under the rows";
 }
 
 TEST_F(WageReportTest, DepartmentAndTypeTotals)

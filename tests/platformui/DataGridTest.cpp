@@ -7,7 +7,9 @@
 #include "ScriptedDialogs.h"
 #include "Abort.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +130,32 @@ TEST_F(GridFixture, FooterTextColoursArePaintedPerCellAndKeptWhenTheFooterIsSetA
     EXPECT_EQ(pixelsOf(qty, 0, red), 0) << "an invalid colour restores the default";
 }
 
+// A footer whose colour is dark still shows its totals, and a text wider than its column runs
+// on over the empty footer cells beside it instead of being cut.
+TEST_F(GridFixture, FooterTextReadsOnAnyFooterColourAndIsNotCut)
+{
+    grid.show();
+    const int code = grid.columnOfField("code"), name = grid.columnOfField("name");
+    grid.setColumnWidth(code, 40);
+    grid.setFooter(code, FooterKind::StaticText, QStringLiteral("收入-支出=123,456.00"));
+    grid.setFooter(grid.columnOfField("qty"), FooterKind::Sum);
+    const auto pixelsIn = [this](const QRect &r, bool light) {
+        const QImage img = grid.grab().toImage();
+        int n = 0;
+        for (int y = r.top() + 2; y < r.bottom() - 1; ++y)
+            for (int x = r.left() + 2; x < r.right() - 1; ++x)
+                n += (img.pixelColor(x, y).lightness() > 160) == light ? 1 : 0;
+        return n;
+    };
+    for (const QColor &footer : {QColor(Qt::black), QColor(0, 0, 128), QColor(Qt::white)}) {
+        grid.setFooterColor(footer);
+        const bool dark = footer.lightness() < 128;
+        EXPECT_GT(pixelsIn(grid.footerCellRect(code), dark), 0) << footer.name().toStdString();
+        EXPECT_GT(pixelsIn(grid.footerCellRect(name), dark), 0)
+            << footer.name().toStdString() << ": the long text goes on over the empty cell beside it";
+    }
+}
+
 TEST_F(GridFixture, TitlesRowNumbersAndFooterKeepTheirPlaces)
 {
     for (int i = 0; i < 40; ++i)
@@ -209,6 +237,32 @@ TEST_F(GridFixture, LayoutRoundTripKeepsOrderWidthVisibilityAndSort)
     EXPECT_EQ(grid2.sortColumn(), grid2.columnOfField("code"));
     EXPECT_EQ(ds2.indexFieldNames(), QStringLiteral("code"));
     EXPECT_EQ(grid2.visibleColumns().size(), 5);
+}
+
+// What is typed goes into the current cell, also after the rows were read again (a save, a
+// refresh): the grid stays in the clerk's column instead of falling back to the first one. A
+// read-only column (names shown from a price list) takes no typing.
+TEST_F(GridFixture, TypingGoesIntoTheFocusedCellOnly)
+{
+    grid.show();
+    const int qty = grid.columnOfField("qty"), name = grid.columnOfField("name");
+    grid.setColumnReadOnly(name, true);
+    const auto typeIntoCurrent = [this](const QString &text) {
+        grid.model()->setData(grid.currentIndex(), text, Qt::EditRole);
+        ds.checkBrowseMode();
+    };
+    grid.setCurrentIndex(grid.model()->index(0, qty));
+    typeIntoCurrent(QStringLiteral("7"));
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 7);
+    ds.loadPacket(ds.dataWithChanges()); // the rows come again, as after a save
+    ds.first();
+    EXPECT_EQ(grid.currentIndex().column(), qty);
+    typeIntoCurrent(QStringLiteral("9"));
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 9);
+    EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张三"));
+
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, name)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, qty)) & Qt::ItemIsEditable);
 }
 
 TEST_F(GridFixture, InPlaceEditPostsWhenTheRowIsLeft)

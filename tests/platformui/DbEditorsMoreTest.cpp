@@ -2,10 +2,18 @@
 // buttons, driven like a user drives them, with field rules reacting.
 #include "Abort.h"
 #include "DbEditors.h"
+#include "InputError.h"
 #include "Form.h"
 #include "ScriptedDialogs.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -88,7 +96,7 @@ TEST_F(Editors, DateAndTimeEditorsShareOneColumnAndDriveTheFieldRules)
     // Empty values show blank; Delete empties the field.
     ds.next();
     EXPECT_EQ(out->text().trimmed(), QString());
-    EXPECT_EQ(inHour->text(), QStringLiteral("00:00"));
+    EXPECT_EQ(inHour->text(), QString());
     inHour->setTime(QTime(6, 30)); // no day yet: today's
     EXPECT_EQ(dt("inTime"), QDateTime(QDate::currentDate(), QTime(6, 30)));
     ds.cancel();
@@ -97,6 +105,162 @@ TEST_F(Editors, DateAndTimeEditorsShareOneColumnAndDriveTheFieldRules)
     QTest::keyClick(out, Qt::Key_Delete);
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("outime")).isNull());
     EXPECT_EQ(hours->text(), QStringLiteral("2")); // the rule leaves the hours while a time is missing
+}
+
+// A clerk types the whole date and time and tabs out, as on the pumping bill.
+TEST_F(Editors, DateAndTimeAreTypedInTheProgramsFormat)
+{
+    auto *label = new QLabel(QStringLiteral("到场时间:"), &form);
+    auto *in = new DbDateTimeEdit(&form);
+    label->setBuddy(in);
+    auto *day = new DbDateEdit(&form);
+    auto *hour = new DbTimeEdit(&form);
+    auto *next = new QLineEdit(&form);
+    auto *lay = new QVBoxLayout(&form);
+    for (QWidget *w : {static_cast<QWidget *>(label), static_cast<QWidget *>(in), static_cast<QWidget *>(day),
+                       static_cast<QWidget *>(hour), static_cast<QWidget *>(next)})
+        lay->addWidget(w);
+    in->setDataField(&ds, QStringLiteral("inTime"));
+    day->setDataField(&ds, QStringLiteral("outime"));
+    hour->setDataField(&ds, QStringLiteral("outime"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QStringList errors;
+    const ErrorHandler old = setErrorHandler([&](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const InputError &ie) {
+            errors << ie.message();
+        } catch (...) {
+            errors << QStringLiteral("fault: ") + exceptionText(e);
+        }
+    });
+    const auto typeInto = [](QLineEdit *box, const QString &text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+
+    const struct {
+        const char *typed;
+        QDateTime stored;
+    } typedTimes[] = {
+        {"2026-12-15 08:00", QDateTime(QDate(2026, 12, 15), QTime(8, 0))},
+        {"2026-12-15 08:00:00", QDateTime(QDate(2026, 12, 15), QTime(8, 0))},
+        {"2026/1/2 7:05", QDateTime(QDate(2026, 1, 2), QTime(7, 5))},
+        {"20261216 0930", QDateTime(QDate(2026, 12, 16), QTime(9, 30))},
+        {"2026-12-17", QDateTime(QDate(2026, 12, 17), QTime(0, 0))},
+    };
+    for (const auto &c : typedTimes) {
+        typeInto(in, QString::fromUtf8(c.typed));
+        EXPECT_EQ(dt("inTime"), c.stored) << c.typed;
+        EXPECT_EQ(in->text(), c.stored.toString(QStringLiteral("yyyy-MM-dd HH:mm"))) << c.typed;
+    }
+    EXPECT_EQ(QApplication::focusWidget(), day) << "Tab left the box once";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+
+    // A day and a time of day typed into their own boxes make one value.
+    ds.post();
+    ds.next();
+    typeInto(day, QStringLiteral("2026-12-15"));
+    typeInto(hour, QStringLiteral("18:45"));
+    EXPECT_EQ(dt("outime"), QDateTime(QDate(2026, 12, 15), QTime(18, 45)));
+
+    // A day that does not exist, or no date at all, is refused with a message naming the box;
+    // the field keeps its value, and the save step refuses it again.
+    const QDateTime before = dt("inTime");
+    const struct {
+        QLineEdit *box;
+        const char *typed;
+        const char *caption;
+    } refused[] = {
+        {in, "2024-02-30 08:00", "到场时间："}, {in, "2026-13-01", "到场时间："}, {in, "soon", "到场时间："},
+        {hour, "25:00", ""},
+    };
+    for (const auto &c : refused) {
+        errors.clear();
+        typeInto(c.box, QString::fromUtf8(c.typed));
+        ASSERT_EQ(errors.size(), 1) << c.typed;
+        EXPECT_FALSE(errors[0].startsWith(QStringLiteral("fault"))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.caption))) << errors[0].toStdString();
+    }
+    typeInto(hour, QStringLiteral("18:45"));
+    EXPECT_EQ(dt("inTime"), before);
+    EXPECT_FALSE(commitEditors(&form));
+    in->setFocus();
+    in->selectAll();
+    QTest::keyClick(in, Qt::Key_Delete); // typed text being mended: Delete edits it
+    EXPECT_EQ(in->text(), QString());
+    QTest::keyClick(in, Qt::Key_Tab);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("inTime")).isNull()) << "an emptied box empties the field";
+    setErrorHandler(old);
+}
+
+TEST_F(Editors, CalendarOpensOnTheDayOrTodayAndItsEscClosesOnlyIt)
+{
+    QPointer<Form> win = new Form;
+    auto *in = new DbDateTimeEdit(win);
+    auto *lay = new QVBoxLayout(win);
+    lay->addWidget(in);
+    in->setDataField(&ds, QStringLiteral("inTime"));
+    auto *closer = new QPushButton(QStringLiteral("&X关闭"), win);
+    lay->addWidget(closer);
+    QObject::connect(closer, &QPushButton::clicked, win, [&] { win->close(); });
+    ds.next(); // no arrival yet
+    ScriptedDialogs modal([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    modal.expectDialog(QString(), [&](QWidget *) {
+        QApplication::setActiveWindow(win);
+        in->setFocus();
+        QTest::keyClick(in, Qt::Key_F4);
+        QCalendarWidget *cal = in->calendar();
+        if (!cal) {
+            ADD_FAILURE() << "no calendar";
+            return int(mrCancel);
+        }
+        EXPECT_EQ(cal->selectedDate(), QDate::currentDate());
+        EXPECT_EQ(cal->yearShown(), QDate::currentDate().year());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_EQ(in->calendar(), nullptr);
+        EXPECT_TRUE(win && win->isShownModally()) << "Esc on the calendar closed the window";
+        EXPECT_TRUE(ds.fieldByName(QStringLiteral("inTime")).isNull());
+
+        ds.first(); // a value: the calendar opens on its day, and a pick keeps the time
+        in->showCalendar();
+        cal = in->calendar();
+        EXPECT_EQ(cal->selectedDate(), QDate(2024, 3, 5));
+        Q_EMIT cal->activated(QDate(2024, 3, 9));
+        EXPECT_EQ(in->calendar(), nullptr);
+        EXPECT_EQ(dt("inTime"), QDateTime(QDate(2024, 3, 9), QTime(8, 0)));
+        return int(mrOk);
+    });
+    win->showModal();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(win);
+}
+
+// Editors take no more characters than the column holds, so nothing is cut without a word.
+TEST_F(Editors, TypingStopsAtTheFieldsSize)
+{
+    auto *line = new DbEdit(&form);
+    auto *memo = new DbMemo(&form);
+    auto *lay = new QVBoxLayout(&form);
+    lay->addWidget(line);
+    lay->addWidget(memo);
+    line->setDataField(&ds, QStringLiteral("abno"));
+    memo->setDataField(&ds, QStringLiteral("carno"));
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const QString longText(30, QLatin1Char('x'));
+    for (QWidget *box : {static_cast<QWidget *>(line), static_cast<QWidget *>(memo)}) {
+        box->setFocus();
+        QTest::keyClicks(box, longText);
+    }
+    EXPECT_EQ(line->text().size(), 20);
+    EXPECT_EQ(memo->toPlainText().size(), 20);
+    line->setFocus(); // the memo hands its text over when left
+    EXPECT_TRUE(commitEditors(&form));
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("carno")).asString(), QString(20, QLatin1Char('x')));
 }
 
 TEST_F(Editors, RadioGroupHoldsTheValueOfTheCheckedItem)
@@ -151,6 +315,11 @@ TEST_F(Editors, ImageLoadsShowsScaledAndClears)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("no picture here");
     }
+
+    // The photo dialog offers every format the program reads, BMP among them.
+    const QString filter = DbImage::pictureFileFilter();
+    for (const char *pattern : {"*.bmp", "*.png", "*.jpg"})
+        EXPECT_TRUE(filter.section(QStringLiteral(";;"), 0, 0).contains(QLatin1String(pattern))) << filter.toStdString();
 
     auto *photo = new DbImage(&form);
     photo->setFrameShape(QFrame::NoFrame);

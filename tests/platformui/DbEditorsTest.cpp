@@ -41,7 +41,8 @@ TEST(DbEditors, FollowRowsAndPostUserChanges)
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("张三"));
     ds.next();
     EXPECT_EQ(code->text(), QStringLiteral("002"));
-    EXPECT_EQ(day->date(), day->minimumDate()); // null date shows blank
+    EXPECT_TRUE(day->isBlank()); // null date shows blank
+    EXPECT_EQ(day->text(), QString());
     EXPECT_FALSE(paid->isChecked());
 
     // Typing puts the data set into edit; leaving the editor sets the field.

@@ -6,6 +6,8 @@
 #include "ScriptedDialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QPointer>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -273,6 +275,27 @@ TEST(Form, KeyboardCommandsOfButtonsActionsAndEsc)
     EXPECT_EQ(form->showModal(), mrCancel);
     flushDeletes();
     EXPECT_FALSE(form);
+}
+
+// A window run modally opens centred on the window it belongs to, wherever that one stands.
+TEST(Form, ModalWindowOpensCentredOnItsOwner)
+{
+    for (const QPoint &ownerAt : {QPoint(0, 0), QPoint(150, 100)}) {
+        QWidget owner;
+        owner.setGeometry(QRect(ownerAt, QSize(600, 400)));
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        QPointer<Form> dialog = new Form;
+        dialog->resize(200, 100);
+        ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+        dialogs.expectDialog(QString(), [&](QWidget *w) {
+            const QPoint off = w->frameGeometry().center() - owner.frameGeometry().center();
+            EXPECT_LE(off.manhattanLength(), 8) << ownerAt.x();
+            return int(mrOk);
+        });
+        dialog->showModal();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Where two commands could answer a key, the gentler or the visible one does: Esc cancels the

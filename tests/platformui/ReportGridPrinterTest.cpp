@@ -6,6 +6,7 @@
 
 #include "Environment.h"
 
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -195,4 +196,50 @@ TEST(GridPrinter, PrintedPdfHoldsTheFilledVariablesAndTheRightTotals)
     EXPECT_EQ(totals, QStringLiteral("合计: 9")) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("12.75")));
     EXPECT_TRUE(text.contains(QStringLiteral("2024-03-05"))); // a date column wide enough for its dates
+}
+
+// A printed column is never narrower than its widest value: a wide grid of amounts goes
+// landscape, then onto further pages a band of columns at a time, each page numbered, and the
+// amounts print whole instead of losing their leading digits.
+TEST(GridPrinter, WideGridsKeepEveryValueWholeOverFurtherPages)
+{
+    ClientDataSet ds;
+    QList<FieldDef> defs;
+    for (int i = 0; i < 24; ++i)
+        defs.append(FieldDef{QStringLiteral("amt%1").arg(i), FieldType::Decimal, 0, 18, 2});
+    ds.createDataSet(defs);
+    for (int i = 0; i < 24; ++i)
+        ds.field(i).setDisplayFormat(QStringLiteral("#,##0.00"));
+    QList<Variant> row;
+    for (int i = 0; i < 24; ++i)
+        row.append(Variant(12000.0 + 33800 * i));
+    ds.appendRecord(row);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    for (int c = 0; c < grid.columnCount(); ++c)
+        grid.setColumnWidth(c, 20); // far narrower than "456,200.00"
+
+    GridPrinter printer;
+    printer.page.orient = 0;
+    printer.page.footerCenter = QStringLiteral("第[PAGE#]页/共[TOTALPAGES]页");
+    const ReportDocument doc = printer.layout(grid);
+    EXPECT_TRUE(doc.landscape) << "too wide for a portrait page";
+    ASSERT_GE(doc.pages.size(), 2) << "the columns that do not fit go onto a further page";
+    QStringList printed;
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        const QStringList t = texts(doc.pages[p]);
+        EXPECT_TRUE(t.contains(QStringLiteral("第%1页/共%2页").arg(p + 1).arg(doc.pages.size()))) << p;
+        for (const PlacedText &cell : lineAt(doc.pages[p], 90)) {
+            printed << cell.text;
+            QFont f = printer.page.rowFont.toQFont();
+            f.setPixelSize(printer.page.rowFont.size * 20);
+            const double units = QFontMetricsF(f).horizontalAdvance(cell.text) / 20 * 25.4 / 72 * 18 / 5;
+            EXPECT_GE(cell.rect.width(), units) << cell.text.toStdString();
+            EXPECT_LE(cell.rect.right(), doc.pageWidth) << cell.text.toStdString();
+        }
+    }
+    EXPECT_EQ(ds.field(0).formatValue(Variant(12000.0)), QStringLiteral("12,000.00"));
+    for (int i = 0; i < 24; ++i)
+        EXPECT_TRUE(printed.contains(ds.field(i).formatValue(Variant(12000.0 + 33800 * i))))
+            << i << " " << printed.join(QLatin1Char('|')).toStdString();
 }

@@ -7,6 +7,10 @@
 #include "DataGrid.h"
 #include "ScriptedDialogs.h"
 #include "Form.h"
+#include "SpreadsheetExport.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QProcess>
 #include <QPushButton>
@@ -218,4 +222,42 @@ TEST(Report, PreviewRunsThroughTheDialogSeam)
     previewDocument(doc);
     EXPECT_TRUE(QFile::exists(dir.filePath("p.pdf")));
     EXPECT_TRUE(dialogs.done());
+}
+
+// 保存PDF proposes the documents folder, then the folder this user chose last; a name typed
+// with another format's extension still gets a PDF, named as one.
+TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds);
+    ReportDocument doc = paginate(buildGridReport(PageLayout(), {{"code", "", 80}}, ds), ds);
+    doc.title = QStringLiteral("应收款");
+    QTemporaryDir dir;
+    setExportSettingsFile(dir.filePath(QStringLiteral("user/Export.ini")));
+    QStringList proposed;
+    const QString chosen = dir.filePath(QStringLiteral("out/应收款.xls"));
+    QDir().mkpath(dir.filePath(QStringLiteral("out")));
+    const ModalHandler previous = setModalHandler([&](const ModalRequest &r, QVariant *out) {
+        if (r.kind == ModalRequest::SaveFile) {
+            proposed << r.value.toString();
+            *out = chosen;
+            return 1;
+        }
+        if (r.kind == ModalRequest::Dialog)
+            for (QPushButton *b : r.dialog->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("保存PDF"))
+                    b->click();
+        return int(mrCancel);
+    });
+    previewDocument(doc);
+    previewDocument(doc);
+    setModalHandler(previous);
+    setExportSettingsFile(QString());
+
+    ASSERT_EQ(proposed.size(), 2);
+    EXPECT_EQ(QFileInfo(proposed[0]).fileName(), QStringLiteral("应收款.pdf"));
+    EXPECT_NE(QFileInfo(proposed[0]).absolutePath(), dir.filePath(QStringLiteral("out")));
+    EXPECT_EQ(QFileInfo(proposed[1]).absolutePath(), dir.filePath(QStringLiteral("out"))) << "the folder chosen last";
+    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".pdf")));
+    EXPECT_FALSE(QFile::exists(chosen));
 }

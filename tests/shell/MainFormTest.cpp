@@ -7,6 +7,7 @@
 #include "ErrorWindow.h"
 
 #include "platform/core/Abort.h"
+#include "platform/core/InputError.h"
 #include "platform/core/IniFile.h"
 
 #include "interfaces/Application.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -184,6 +187,21 @@ TEST_F(ModuleStrings, IdFromCacheServerOrNeitherAndTheRunRight)
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
 }
 
+TEST_F(ModuleStrings, ClosingAMaximisedWindowLeavesTheNextOneMaximised)
+{
+    main->GetTheme()->BMaxForm = true;
+    plat::Form *a = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), 9001, false);
+    plat::Form *b = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlphaEx"), 9003, false);
+    ASSERT_TRUE(a && b);
+    flushEvents();
+    b->close();
+    flushEvents();
+    ASSERT_EQ(main->mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().first()->isMaximized());
+    a->close();
+    flushEvents();
+}
+
 TEST_F(ModuleStrings, OpenModuleActivatesAnOpenWindowAndTabsFollowTheWindows)
 {
     plat::Form *a = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), 9001, false);
@@ -304,6 +322,40 @@ TEST_F(ShellFixture, ApplicationErrorsAreClassifiedShownAndLogged)
     EXPECT_FALSE(values[1].contains(QStringLiteral("A1B2C3"))) << values[1].toStdString();
     EXPECT_TRUE(values[1].contains(QStringLiteral("\\nfailed")));
     EXPECT_FALSE(dialogs->messages().last().contains(QStringLiteral("A1B2C3")));
+
+    // A typed value a field refused is the user's to mend: a plain message, nothing logged.
+    dialogs->expectMessage(QStringLiteral("数量：“abc”不是有效的数值"));
+    main->AppException(std::make_exception_ptr(plat::InputError(QStringLiteral("数量：“abc”不是有效的数值"))));
+    EXPECT_FALSE(dialogs->messages().last().contains(QStringLiteral("很抱歉")));
+    values.clear();
+    for (const QString &s : plat::IniFile(log).readSections())
+        for (const QString &k : plat::IniFile(log).readSection(s))
+            values << k;
+    EXPECT_EQ(values.size(), 2);
+}
+
+// While the program is locked, the windows behind the lock box show no data.
+TEST_F(ShellFixture, LockingHidesTheWindowsUntilThePasswordIsGiven)
+{
+    ASSERT_TRUE(main->FormShow());
+    main->show();
+    flushEvents();
+    QWidget *area = main->mdiArea()->parentWidget()->parentWidget(); // the windows and the start page
+    ASSERT_TRUE(area->isVisible());
+    bool hiddenWhileLocked = false;
+    dialogs->expectDialog(QStringLiteral("TFmLock"), [&](QWidget *lock) {
+        hiddenWhileLocked = !area->isVisible();
+        if (auto *edit = lock->findChild<QLineEdit *>(QStringLiteral("EdPasswd")))
+            edit->setText(zentor::TestServer::demoPassword());
+        for (QPushButton *b : lock->findChildren<QPushButton *>())
+            if (b->text().contains(QStringLiteral("确定")))
+                b->click();
+        return int(plat::mrOk);
+    });
+    main->btnLockClick();
+    EXPECT_TRUE(hiddenWhileLocked);
+    EXPECT_TRUE(area->isVisible()) << "shown again after the password";
+    main->hide();
 }
 
 TEST_F(ShellFixture, FailedServerCallsGoToOneErrorWindowThatClosesItself)

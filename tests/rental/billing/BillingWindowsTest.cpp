@@ -18,6 +18,7 @@
 #include "DbEditors.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -205,6 +206,49 @@ TEST_F(BillingWindows, EditorPricesTheJobFromTimesAndSavesAWalkInBill)
     w->ActEdit->execute();
     EXPECT_EQ(rows(QStringLiteral("select custno,cType,amount,ovAmt,bstbtim,inTime,outime from abill where abno='%1'").arg(a)).value(0),
               QStringLiteral("9999|1|700|700|3.5|2024-05-10 08:00:00|2024-05-10 11:30:01"));
+}
+
+// A clerk types the times by keyboard alone; a departure before the arrival and a negative
+// volume are refused at save with one message each, and "S保存" stays for the next try.
+TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
+{
+    const QString a = addBill(0);
+    auto *w = openBills();
+    select(w, a);
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [this](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        const auto type = [](QLineEdit *box, const char *text) {
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, QString::fromLatin1(text));
+            QTest::keyClick(box, Qt::Key_Tab);
+        };
+        type(ed->EdInTime, "2026-12-15 08:00");
+        type(ed->EdOutime, "2026-12-15 07:30");
+        EXPECT_EQ(ed->dataSet()->fieldByName(QStringLiteral("inTime")).asDateTime(),
+                  QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
+        const qsizetype seen = dialogs.messages().size();
+        dialogs.expectMessage(QStringLiteral("退场时间不能早于进场时间!"));
+        QTest::keyClick(ed->EdBsfl, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(dialogs.messages().size(), seen + 1) << "one message, no empty box after it";
+        EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
+        EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
+
+        type(ed->EdOutime, "2026-12-15 11:30");
+        type(ed->EdBsfl, "-5");
+        dialogs.expectMessage(QStringLiteral("方量不能为负数!"));
+        ed->ActOk->execute();
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        type(ed->EdBsfl, "5");
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    w->ActEdit->execute();
+    EXPECT_EQ(rows(QStringLiteral("select bsfl,inTime from abill where abno='%1'").arg(a)).value(0),
+              QStringLiteral("5|2026-12-15 08:00:00"));
 }
 
 TEST_F(BillingWindows, CollectionRefusesAZeroAmountAndSavesWithCategory)

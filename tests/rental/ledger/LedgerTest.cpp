@@ -78,6 +78,21 @@ TEST_F(LedgerTest, RegisterShowsBothDirectionsWithTotalsAndFilters)
     EXPECT_EQ(g->footerText(g->columnOfField(QStringLiteral("custname"))), QStringLiteral("收入-支出=249.5"));
     EXPECT_EQ(g->footerText(g->columnOfField(QStringLiteral("custname")), 1), QStringLiteral("4笔记录"));
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("empcname")).displayLabel(), QStringLiteral("领款人姓名"));
+    // Income rows blue, expense rows black, whichever row is current, also after a branch click.
+    const auto rowColours = [&] {
+        QStringList colours;
+        for (int r = 0; r < w->AdsMain->recordCount(); ++r) {
+            const plat::Variant &flag = w->AdsMain->valueAt(r, w->AdsMain->fieldIndex(QStringLiteral("iFlag")));
+            const bool income = !flag.isEmptyOrNull() && flag.toInt() == 1;
+            const QColor c = g->model()->index(r, g->columnOfField(QStringLiteral("recno"))).data(Qt::ForegroundRole).value<QColor>();
+            colours << QStringLiteral("%1:%2").arg(income ? QStringLiteral("收") : QStringLiteral("支"), c.name());
+        }
+        return colours;
+    };
+    for (const QString &c : rowColours())
+        EXPECT_TRUE(c == QStringLiteral("收:#0000ff") || c == QStringLiteral("支:#000000")) << c.toStdString();
+    EXPECT_NE(rowColours().join(QString()).count(QStringLiteral("#0000ff")), 0);
+    EXPECT_NE(rowColours().join(QString()).count(QStringLiteral("#000000")), 0);
 
     QTreeWidgetItem *root = w->tvKind->topLevelItem(0);
     w->tvKindClick(root->child(1)); // 支出
@@ -295,6 +310,20 @@ protected:
     bool go(const QString &code) { return w->AdsMain->locate(QStringLiteral("ItemNo"), plat::Variant(code)); }
     TFmiandeType *w = nullptr;
 };
+
+TEST_F(CategoryTest, TheListNamesTheKindInsteadOfItsCode)
+{
+    const plat::DataGrid *g = w->DbgIandeType;
+    EXPECT_FALSE(g->isColumnVisible(g->columnOfField(QStringLiteral("iType"))));
+    const int kind = g->columnOfField(QStringLiteral("iTypeName"));
+    ASSERT_GE(kind, 0);
+    EXPECT_TRUE(g->isColumnVisible(kind));
+    EXPECT_EQ(g->model()->headerData(kind, Qt::Horizontal).toString(), QStringLiteral("收支类别"));
+    ASSERT_TRUE(go(QStringLiteral("902")));
+    EXPECT_EQ(g->dataModel()->cellText(w->AdsMain->currentRow(), kind), QStringLiteral("支出类"));
+    ASSERT_TRUE(go(QStringLiteral("901")));
+    EXPECT_EQ(g->dataModel()->cellText(w->AdsMain->currentRow(), kind), QStringLiteral("收入类"));
+}
 
 TEST_F(CategoryTest, DeleteAndCodeChangeAreRefusedWhileInUse)
 {

@@ -168,6 +168,12 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
         if (!ed)
             return int(plat::mrCancel);
         plat::ClientDataSet *ds = ed->dataSet();
+        // The department's "..." stands right beside the department box, on its line.
+        const QWidget *dept = ed->editors.value(QStringLiteral("DEPTID"));
+        const QRect box(dept->mapTo(ed, QPoint(0, 0)), dept->size());
+        const QRect button(ed->BtnDept->mapTo(ed, QPoint(0, 0)), ed->BtnDept->size());
+        EXPECT_LE(std::abs(button.left() - box.right()), 8);
+        EXPECT_LE(std::abs(button.center().y() - box.center().y()), 4);
         seen << ds->fieldByName(QStringLiteral("EmpId")).asString() << ds->fieldByName(QStringLiteral("RYLB")).asString();
         ed->ActOk->execute(); // refused: no work number
         auto type = [&](const char *field, const QString &text) {
@@ -183,7 +189,7 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
         type("SFZH", QStringLiteral("440300800229001"));
         seen << ds->fieldByName(QStringLiteral("CSRQ")).asDateTime().date().toString(Qt::ISODate);
         ed->ActOk->execute(); // refused: no hire date
-        qobject_cast<QDateEdit *>(ed->editors.value(QStringLiteral("PYRQ")))->setDate(QDate(2010, 5, 10));
+        qobject_cast<plat::DbDateEdit *>(ed->editors.value(QStringLiteral("PYRQ")))->setDate(QDate(2010, 5, 10));
         seen << ds->fieldByName(QStringLiteral("SYRQ")).asDateTime().date().toString(Qt::ISODate);
         ed->ActOk->execute();
         return ed->modalResult();

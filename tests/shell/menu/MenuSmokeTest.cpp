@@ -1,7 +1,8 @@
 // The whole shipped menu and the quick bar, as a user meets them: the real main window
 // logs on to a fresh demo server with the real modules, opens every visible menu entry
 // and every quick-bar button one by one, and closes what opened. An error box, an entry
-// whose window does not open, or a window that does not go away fails the run. Entries
+// whose window does not open, a window that does not go away, or a visible grid column headed
+// by its raw field name instead of a caption fails the run. Entries
 // whose modules are not built yet are listed in ExpectedMissing.h.
 #include "ExpectedMissing.h"
 
@@ -13,6 +14,7 @@
 #include "platform/core/ClientDataSet.h"
 #include "platform/core/Environment.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TxAction.h"
 
@@ -25,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -140,6 +143,10 @@ protected:
             for (QAction *a : f ? f->findChildren<QAction *>() : QList<QAction *>())
                 if (a->isVisible() && a->text().contains(QStringLiteral("字段排列")))
                     deadCommand = a->text();
+        QStringList rawTitles;
+        for (const QPointer<plat::Form> &f : std::as_const(opened))
+            if (f)
+                rawTitles << rawFieldTitles(f);
         for (const QPointer<plat::Form> &f : std::as_const(opened))
             if (f)
                 f->close();
@@ -170,7 +177,28 @@ protected:
                 fail(QStringLiteral("the window did not close"));
         if (!deadCommand.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("shows the command ") + deadCommand);
+        if (!rawTitles.isEmpty() && failure.isEmpty())
+            fail(QStringLiteral("columns headed by their field names: ") + rawTitles.join(QStringLiteral(", ")));
         return failure;
+    }
+
+    // The visible grid columns of a window headed by their raw field name ("CreateDate")
+    // instead of a caption, as "grid title/field".
+    static QStringList rawFieldTitles(QWidget *window)
+    {
+        static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+        QStringList raw;
+        for (const plat::DataGrid *g : window->findChildren<plat::DataGrid *>()) {
+            if (!g->isVisibleTo(window))
+                continue;
+            for (int c : g->visibleColumns()) {
+                const QString field = g->column(c).fieldName;
+                const QString title = g->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+                if (identifier.match(field).hasMatch() && title.compare(field, Qt::CaseInsensitive) == 0)
+                    raw << g->objectName() + QLatin1Char('/') + field;
+            }
+        }
+        return raw;
     }
 
     QTemporaryDir dir;
