@@ -116,6 +116,8 @@ bool isMemo(QWidget *w)
 // main window), kept on that screen, the same place each time.
 void centreOnOwner(QWidget *dialog)
 {
+    if (dialog->testAttribute(Qt::WA_Moved))
+        return; // its caller placed it
     QWidget *owner = QApplication::activeWindow();
     if (!owner || owner == dialog) {
         owner = nullptr;
