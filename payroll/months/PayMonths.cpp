@@ -242,10 +242,10 @@ void TFmBaseCloseWage::setClosed(bool closed)
     const QString month = currentMonth();
     if (month.isEmpty() || currentClosed() == closed || !FMainForm)
         return;
-    int n = 0;
-    FMainForm->RunSQLEx(QStringLiteral("update wage set bDone=%1 where WageYm=%2 ").arg(closed ? 1 : 0).arg(plat::sqlQuoted(month)), n);
-    if (n < 1) {
-        MsgErrBox(QStringLiteral("错误:\r\n"));
+    // A closed month's rows are changed by the server's closing procedure only.
+    QString err;
+    if (!FMainForm->ExecMySQL(QStringLiteral("exec Proc_CloseWageMonth %1,%2").arg(plat::sqlQuoted(month)).arg(closed ? 1 : 0), err, false)) {
+        MsgErrBox(QStringLiteral("错误:\r\n") + err);
         return;
     }
     FillList();
