@@ -266,7 +266,10 @@ void TFmBaseCloseWage::btnDelClick()
     if (MsgYesnoBox(QStringLiteral("确定要删除%1月的工资吗?").arg(month)) != plat::IdYes)
         return;
     QString err;
-    if (!ExecMySql(QStringLiteral("delete from wage where wageym=%1 ").arg(plat::sqlQuoted(month)), err, true)) {
+    // A closed month is reopened by the closing procedure first, in the same transaction:
+    // the server lets nothing else change a closed month.
+    const QString reopen = currentClosed() ? QStringLiteral("exec Proc_CloseWageMonth %1,0 ").arg(plat::sqlQuoted(month)) : QString();
+    if (!ExecMySql(reopen + QStringLiteral("delete from wage where wageym=%1 ").arg(plat::sqlQuoted(month)), err, true)) {
         MsgErrBox(QStringLiteral("删除工资失败.\r\n") + err);
         return;
     }

@@ -111,25 +111,35 @@ QList<WriteGuard> writeGuards()
 {
     QList<WriteGuard> guards;
     const QString bill = QStringLiteral("'泵送单[' || %1.abno || ']已确认,只能由反确认改动;请先反确认'");
-    guards << WriteGuard{QStringLiteral("abill"), QStringLiteral("%1.istat = 1"), bill}
+    guards << WriteGuard{QStringLiteral("abill"), QStringLiteral("%1.istat = 1"), bill, {}}
            << WriteGuard{QStringLiteral("ABillDtl"), QStringLiteral("exists (select 1 from main.abill b where b.abno = %1.abno and b.istat = 1)"),
-                         bill};
+                         bill, {}};
     const char *const documents[] = {"StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck"};
     const QString audited = QStringLiteral("'单据[' || %1.BillNo || ']已审核,只能由反审核改动;请先反审核'");
     for (const char *doc : documents) {
         const QString header = QLatin1String(doc);
-        guards << WriteGuard{header, QStringLiteral("%1.bTrans = 1"), audited}
-               << WriteGuard{header + QStringLiteral("Dtl"),
-                             QStringLiteral("exists (select 1 from main.%1 h where h.BillNo = %2.BillNo and h.bTrans = 1)").arg(header, QStringLiteral("%1")),
-                             audited};
+        const QString lines = header + QStringLiteral("Dtl");
+        // The data-check tools rebuild the totals from the lines; the goods window renames a
+        // goods (its code, its unit) on every row that names it, the books with them.
+        WriteGuard h{header, QStringLiteral("%1.bTrans = 1"), audited, {}};
+        WriteGuard l{lines, QStringLiteral("exists (select 1 from main.%1 h where h.BillNo = %2.BillNo and h.bTrans = 1)").arg(header, QStringLiteral("%1")),
+                     audited, {}};
+        if (header != QLatin1String("StockCheck")) {
+            h.derived = {{QStringLiteral("GoodsQty"), QStringLiteral("(select sum(d.Qty) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))},
+                         {QStringLiteral("GoodsAmt"), QStringLiteral("(select sum(d.Amount) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))}};
+            l.derived = {{QStringLiteral("Amount"), QStringLiteral("%1.Qty * %1.Price")}};
+        }
+        l.derived.insert(QStringLiteral("Goodsid"), QString());
+        l.derived.insert(QStringLiteral("Unit"), QString());
+        guards << h << l;
     }
     guards << WriteGuard{QStringLiteral("wage"), QStringLiteral("%1.bDone = 1"),
-                         QStringLiteral("'工资月份[' || %1.WageYm || ']已封帐,不能改动;请先在月底封帐中恢复'")};
+                         QStringLiteral("'工资月份[' || %1.WageYm || ']已封帐,不能改动;请先在月底封帐中恢复'"), {}};
     // Written by windows with a privileged right, and by the procedures.
     guards << WriteGuard{QStringLiteral("GoodsStock"), QStringLiteral("zt_may('TFmGoodsStock', 4096) = 0"),
-                         QStringLiteral("'没有权限:修改库存需要[商品库存表]的特权'")}
+                         QStringLiteral("'没有权限:修改库存需要[商品库存表]的特权'"), {}}
            << WriteGuard{QStringLiteral("sysSetting"), QStringLiteral("zt_may('TFmMonthFoot', 4096) = 0"),
-                         QStringLiteral("'没有权限:修改系统设置需要[月结]的特权'")};
+                         QStringLiteral("'没有权限:修改系统设置需要[月结]的特权'"), {}};
     return guards;
 }
 

@@ -368,8 +368,25 @@ struct SqlEngine::Impl
             if (it == tables.constEnd())
                 continue;
             QStringList changed;
-            for (const ColumnDef &c : it->columns)
-                changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(quoteName(c.name));
+            for (const ColumnDef &c : it->columns) {
+                QString rule;
+                bool free = false;
+                for (auto d = g.derived.constBegin(); d != g.derived.constEnd(); ++d)
+                    if (d.key().compare(c.name, Qt::CaseInsensitive) == 0) {
+                        rule = QString(d.value()).replace(QLatin1String("%1"), QLatin1String("NEW"));
+                        free = rule.isEmpty();
+                    }
+                const QString col = quoteName(c.name);
+                if (free)
+                    continue;
+                if (rule.isEmpty())
+                    changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(col);
+                else // set to its rule's value, give or take the rounding of the stored scale
+                    changed << QStringLiteral("(OLD.%1 IS NOT NEW.%1 AND ((NEW.%1 IS NULL) <> ((%2) IS NULL) OR abs(NEW.%1 - (%2)) > 0.00005))")
+                                   .arg(col, rule);
+            }
+            if (changed.isEmpty())
+                changed << QStringLiteral("0");
             const QString table = QStringLiteral("main.") + quoteName(it->name);
             const QString open = QStringLiteral("zt_guard_lifted()=0");
             auto locked = [&](const char *row) -> QString { return u'(' + QString(g.lockedWhen).replace(QLatin1String("%1"), QLatin1String(row)) + u')'; };

@@ -124,6 +124,10 @@ struct WriteGuard
     QString lockedWhen; // SQL condition over the row, written with %1 for it (NEW or OLD);
                         // zt_may('Module', bits) tells whether the operator holds a right
     QString refusal;    // SQL text expression over the row (%1): the message
+    // Columns a write may still set on a locked row: to the value of their rule (SQL over
+    // the row, %1; totals rebuilt from the lines), or to anything when the rule is empty
+    // (a renamed goods id reaching every row that names it).
+    QHash<QString, QString> derived;
 };
 
 // A stored procedure: literal arguments as given in `exec name a, b, ...`

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 
 // The shared stand-in main window, with its server calls going to the stand-in server.
@@ -137,10 +138,16 @@ protected:
             return QStringLiteral("<none>");
         return ds.field(0).asString();
     }
+    // Sets up rows behind the windows' backs, directly on the account set: fixtures may
+    // put rows the server guards (confirmed bills, audited documents, closed pay months)
+    // as they need them.
     void exec(const QString &sql)
     {
-        QString msg;
-        ASSERT_TRUE(calls->execMySQL(sql, msg, false)) << msg.toStdString();
+        try {
+            server().adminSql(sql);
+        } catch (const std::exception &e) {
+            FAIL() << sql.toStdString() << ": " << e.what();
+        }
     }
 
     QTemporaryDir dir;
