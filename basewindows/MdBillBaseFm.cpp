@@ -125,6 +125,8 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     };
     AdsMaster->hooks.afterScroll = [this](plat::ClientDataSet &) { masterScrolled(); };
     AdsMaster->hooks.afterOpen = [this](plat::ClientDataSet &) { masterScrolled(); };
+    // A new header starts with its own (empty) lines, never the lines of the bill shown before.
+    AdsMaster->hooks.afterInsert = [this](plat::ClientDataSet &) { RefreshDetail(); };
     auto item = [this](DataOp op) {
         return [this, op](plat::ClientDataSet &) {
             if (!keskar::billItemAllows(op, Mode(int(FBillState))))

@@ -149,6 +149,7 @@ endfunction()
 # pr_add_gtest(<target> SOURCES ... LIBS ... [GUI] [TIMEOUT s])
 # One test program = one CTest entry, so a program can share one server among its cases.
 # GUI: the program's entry makes one QApplication (offscreen) before the cases run.
+# Every program's entry gives it a temporary home folder (tests/TestHome.h).
 function(pr_add_gtest target)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT A_SOURCES)
@@ -158,9 +159,10 @@ function(pr_add_gtest target)
     add_executable(${target} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/GuiTestMain.cpp)
     set(entry "")
   else()
-    add_executable(${target} ${A_SOURCES})
-    set(entry GTest::gtest_main)
+    add_executable(${target} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/tests/TestMain.cpp)
+    set(entry Qt6::Core)
   endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   _pr_common(${target})
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${PR_TEST_DIR}
@@ -186,4 +188,8 @@ function(pr_add_bench target)
     RUNTIME_OUTPUT_DIRECTORY ${PR_BIN_DIR}/bench
     BUILD_RPATH "$ORIGIN/..;$ORIGIN/../Lib")
   target_link_libraries(${target} PRIVATE ${A_LIBS} benchmark::benchmark)
+  # The test run runs every benchmark once, briefly, so that one that aborts, crashes or
+  # reports an error fails it (figures come from real runs: docs/performance.md).
+  add_test(NAME ${target} COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/bench-once.sh $<TARGET_FILE:${target}>)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600 LABELS bench)
 endfunction()

@@ -54,14 +54,26 @@ int defaultLogonDelay(int failures)
     return 500 << qMin(extra, 4);
 }
 
-// The client address of an accepted socket ("" when it cannot be told).
-QString peerAddressOf(qintptr fd)
+// The client address and port of an accepted socket ("" and 0 when they cannot be told).
+struct PeerOf
+{
+    QString address;
+    quint16 port = 0;
+};
+
+PeerOf peerOf(qintptr fd)
 {
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
     if (::getpeername(int(fd), reinterpret_cast<sockaddr *>(&ss), &len) != 0)
         return {};
-    return QHostAddress(reinterpret_cast<const sockaddr *>(&ss)).toString();
+    const QHostAddress host(reinterpret_cast<const sockaddr *>(&ss));
+    quint16 port = 0;
+    if (ss.ss_family == AF_INET)
+        port = ntohs(reinterpret_cast<const sockaddr_in *>(&ss)->sin_port);
+    else if (ss.ss_family == AF_INET6)
+        port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&ss)->sin6_port);
+    return {host.toString(), port};
 }
 
 bool isLogonMethod(const QString &method)
@@ -241,9 +253,13 @@ void Server::incomingConnection(qintptr socketDescriptor)
             m_threads.removeAt(i);
         }
     }
-    const QString address = peerAddressOf(socketDescriptor);
+    const PeerOf peer = peerOf(socketDescriptor);
+    const QString &address = peer.address;
     {
         QMutexLocker lock(&m_closedMutex);
+        // Client ports come round again: a close seen on this port belongs to an earlier
+        // connection, and waiting for this one's close must not find it.
+        m_closedPeers.removeAll(peer.port);
         QString why;
         if (m_active >= m_config.maxConnections)
             why = QStringLiteral("服务器连接数已满(%1),请稍后再试").arg(m_config.maxConnections);
@@ -339,6 +355,9 @@ void Connection::start()
     d->peerPort = d->socket->peerPort();
     d->address = d->socket->peerAddress().toString();
     d->peer = d->address + QLatin1Char(':') + QString::number(d->peerPort);
+    // Every frame goes out at once: an answer's small last frame must not wait for the
+    // client's delayed acknowledgement of the one before (a stall of tens of milliseconds).
+    d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     d->session.setCompressPackets(!d->socket->peerAddress().isLoopback());
     d->session.setPartWriter(
         [this](const QByteArray &part) {

@@ -1,8 +1,12 @@
 // The road of one read: GetData of 1,000 / 10,000 / 100,000 rows of a
-// 20-column table from the stand-in server on a loopback socket, loaded into a
-// data set (in parts, as the client reads), measured against the bare SQLite query of the same
-// rows (every column of every row read) in the same run. The stages of the
-// client side are measured on their own too, to show where the time goes.
+// 20-column table from the stand-in server, loaded into a data set (in parts,
+// as the client reads), measured against the bare SQLite query of the same
+// rows (every column of every row read) in the same run. Two roads: the local
+// one (a client on the server's machine: loopback, packets as they are) and
+// the remote one (the client connects to the machine's own non-loopback
+// address, so the server compresses the packets as for a client on another
+// machine). The stages of the client side are measured on their own too, to
+// show where the time goes.
 //
 // Paired figures (BM_*Paired): every iteration runs the bare SQLite work and
 // the end-to-end call one after the other, so both see the same machine state;
@@ -10,6 +14,10 @@
 // frees the data set inside the road's time (a window frees what it loaded);
 // the write pairs are 1,000 edits and 10,000 inserts through UpdateDataEx
 // against the same changes as one bare transaction of prepared statements.
+// BM_FirstReadFreshProcessPaired starts a fresh process for each side: the
+// first read of a client program that has read nothing yet, against the bare
+// query in a program of its own.
+#include "DataFolder.h"
 #include "Database.h"
 #include "Packet.h"
 #include "TestServer.h"
@@ -20,12 +28,19 @@
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkInterface>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -51,21 +66,91 @@ struct NullSink : ErrorSink
     void showErrorBox(const QString &t) override { last = t; }
 };
 
-struct Fixture
+// The machine's own address that is not a loopback one (empty when it has none).
+QString nonLoopbackAddress()
+{
+    for (const QHostAddress &a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback() && !a.isLinkLocal())
+            return a.toString();
+    return {};
+}
+
+const char *const kChildPasswordVariable = "DATAROAD_BENCH_PASSWORD";
+
+// Bare read of the rows: prepare, step, every column read as its type.
+qint64 bareRead(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+    const int cols = sqlite3_column_count(st);
+    qint64 rows = 0, sink = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
+            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st, c)); break;
+            case SQLITE_TEXT: sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0); break;
+            default: break;
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sink);
+    return rows;
+}
+
+double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One client: its connection and calls.
+struct Client
 {
     ServerConnection conn;
     NullSink sink;
     ServerCalls calls{conn, &sink};
+
+    void connectTo(const QString &host, quint16 port)
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        conn.setHost(QStringLiteral("%1:%2").arg(host).arg(port));
+        conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
+        conn.setCallTimeout(0);
+    }
+};
+
+enum Road { Local = 0, Remote = 1 };
+
+struct Fixture
+{
+    Client local;
+    Client remote;
+    std::unique_ptr<zentor::ExtraServer> remoteServer;
+    QString remoteHost;   // empty: no non-loopback address, the remote road runs on loopback
+    ServerConnection &conn = local.conn;
+    ServerCalls &calls = local.calls;
     sqlite3 *db = nullptr;
     std::unique_ptr<zentor::Database> rawEngine;
-    qint64 coldMs = 0;
 
     Fixture()
     {
         zentor::TestServer &s = zentor::TestServer::instance();
-        conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
-        conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
-        conn.setCallTimeout(0);
+        local.connectTo(s.host(), s.port());
+        // The remote road: a server on the same data listening on the machine's own address,
+        // which a client reaches as from another machine (the packets compressed).
+        remoteHost = nonLoopbackAddress();
+        if (!remoteHost.isEmpty()) {
+            const QString host = remoteHost;
+            remoteServer = s.startAnother([host](zentor::ServerConfig &c) {
+                c.host = host;
+                c.port = 0;
+            });
+            remote.connectTo(remoteHost, remoteServer->port());
+        } else {
+            remote.connectTo(s.host(), s.port());
+        }
         // Operators make no tables: the fixture makes them directly.
         s.adminSql(QStringLiteral(
             "create table BenchRows (id int not null primary key, Code varchar(20), cName varchar(60), "
@@ -103,29 +188,37 @@ struct Fixture
             s.adminSql(QStringLiteral("insert %1 select id, Code, cName, Qty, Price, Fdate from BenchRows where id <= %2")
                            .arg(QLatin1String(table))
                            .arg(kEdits));
-        // One untimed full read first: the figures are for a program that has
-        // run before (its memory and the database pages warm), as the bare
-        // query's are. The first read of a fresh process is reported apart.
-        QElapsedTimer cold;
-        cold.start();
-        ClientDataSet warm;
-        if (!calls.getData(query(kRows), warm))
-            throw std::runtime_error("warm-up read failed");
-        coldMs = cold.elapsed();
-        if (sqlite3_open_v2(s.accountPath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot open the account database");
+        // One untimed full read on each road first: these figures are for a program that has
+        // run before (its memory and the database pages warm), as the bare query's are. The
+        // first read of a fresh process is BM_FirstReadFreshProcessPaired.
+        for (Client *c : {&local, &remote}) {
+            ClientDataSet warm;
+            if (!c->calls.getData(query(kRows), warm))
+                throw std::runtime_error("warm-up read failed: " + c->sink.last.toStdString());
+        }
         // The bare side runs the server's own functions and collations (the tables'
         // triggers and columns use them), as a connection of the server would.
         rawEngine = std::make_unique<zentor::Database>(s.accountPath());
-        sqlite3_close(db);
         db = rawEngine->handle();
+    }
+
+    Client &client(Road road) { return road == Remote ? remote : local; }
+
+    // What the benchmark's label says of a road.
+    QString roadName(Road road) const
+    {
+        if (road == Local)
+            return QStringLiteral("local road (loopback, packets as they are)");
+        if (remoteHost.isEmpty())
+            return QStringLiteral("remote road NOT measured: no non-loopback address, loopback used");
+        return QStringLiteral("remote road via %1 (packets compressed)").arg(remoteHost);
     }
 
     void exec(const QString &sql)
     {
         QString msg;
         if (!calls.execMySQL(sql, msg, true))
-            throw std::runtime_error(QString(QStringLiteral("setup failed: ") + msg + sink.last).toStdString());
+            throw std::runtime_error(QString(QStringLiteral("setup failed: ") + msg + local.sink.last).toStdString());
     }
 
     static Fixture &get()
@@ -142,24 +235,7 @@ void BM_BareSqlite(benchmark::State &state)
     Fixture &f = Fixture::get();
     const QByteArray sql = query(int(state.range(0))).toUtf8();
     for (auto _ : state) {
-        sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(f.db, sql.constData(), -1, &st, nullptr);
-        const int cols = sqlite3_column_count(st);
-        qint64 rows = 0, sink = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            ++rows;
-            for (int c = 0; c < cols; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-                case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st, c)); break;
-                case SQLITE_TEXT: sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0); break;
-                default: break;
-                }
-            }
-        }
-        sqlite3_finalize(st);
-        benchmark::DoNotOptimize(sink);
-        if (rows != state.range(0))
+        if (bareRead(f.db, sql) != state.range(0))
             state.SkipWithError("wrong row count");
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -179,18 +255,41 @@ void BM_GetDataEndToEnd(benchmark::State &state)
         benchmark::DoNotOptimize(ds.recordCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["first_read_100k_ms"] = double(f.coldMs);
 }
 
-// Client stages on their own: inflate, decode, load.
+// The packet as the local road delivers it (not compressed).
+QByteArray rawPacket(Fixture &f, int rows)
+{
+    const CallResult r = f.conn.call(QStringLiteral("GetData"), {Variant(query(rows))});
+    Variant raw;
+    ServerCalls::decompressDataPacket(r.value, raw);
+    return raw.toBytes();
+}
+
+// Client stages on their own: the remote road's inflate, decode and load (the packet
+// compressed as a server compresses it for a client on another machine).
 void BM_ClientInflateDecodeLoad(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
-    const CallResult r = f.conn.call(QStringLiteral("GetData"), {Variant(query(int(state.range(0))))});
-    const QByteArray compressed = r.value.toBytes();
+    const QByteArray compressed = zlibCompress(rawPacket(f, int(state.range(0))));
     state.counters["compressed_kB"] = double(compressed.size()) / 1024;
     for (auto _ : state) {
-        const QByteArray raw = zlibInflate(compressed);
+        Variant raw;
+        ServerCalls::decompressDataPacket(Variant(compressed), raw);
+        ClientDataSet ds;
+        ds.loadBinary(raw.toBytes());
+        benchmark::DoNotOptimize(ds.recordCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The local road's client stage: decode and load the packet as it came.
+void BM_ClientDecodeLoad(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    const QByteArray raw = rawPacket(f, int(state.range(0)));
+    state.counters["packet_kB"] = double(raw.size()) / 1024;
+    for (auto _ : state) {
         ClientDataSet ds;
         ds.loadBinary(raw);
         benchmark::DoNotOptimize(ds.recordCount());
@@ -201,8 +300,7 @@ void BM_ClientInflateDecodeLoad(benchmark::State &state)
 void BM_ClientDecodeOnly(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
-    const CallResult r = f.conn.call(QStringLiteral("GetData"), {Variant(query(int(state.range(0))))});
-    const QByteArray raw = zlibInflate(r.value.toBytes());
+    const QByteArray raw = rawPacket(f, int(state.range(0)));
     state.counters["packet_kB"] = double(raw.size()) / 1024;
     for (auto _ : state) {
         DataPacket p = DataPacket::fromBinary(raw);
@@ -211,37 +309,15 @@ void BM_ClientDecodeOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-double msSince(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// Bare read of the rows: prepare, step, every column read as its type.
-qint64 bareRead(sqlite3 *db, const QByteArray &sql)
-{
-    sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
-    const int cols = sqlite3_column_count(st);
-    qint64 rows = 0, sink = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < cols; ++c) {
-            switch (sqlite3_column_type(st, c)) {
-            case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-            case SQLITE_FLOAT: sink += qint64(sqlite3_column_double(st, c)); break;
-            case SQLITE_TEXT: sink += sqlite3_column_bytes(st, c) + (sqlite3_column_text(st, c) ? 1 : 0); break;
-            default: break;
-            }
-        }
-    }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sink);
-    return rows;
-}
-
 struct Pair
 {
     double bare = 0, road = 0, extra = 0;
+    std::vector<double> roadCalls; // each iteration's road time
+    void addRoad(double ms)
+    {
+        road += ms;
+        roadCalls.push_back(ms);
+    }
     void report(benchmark::State &state, const char *extraName = nullptr)
     {
         const double n = double(state.iterations());
@@ -250,14 +326,25 @@ struct Pair
         state.counters["ratio"] = bare > 0 ? road / bare : 0;
         if (extraName)
             state.counters[extraName] = extra / n;
+        if (!roadCalls.empty()) {
+            // A stalled call (a delayed acknowledgement, a lost core) shows as a slowest call
+            // far above the median one.
+            std::sort(roadCalls.begin(), roadCalls.end());
+            state.counters["road_median_ms"] = roadCalls[roadCalls.size() / 2];
+            state.counters["road_slowest_ms"] = roadCalls.back();
+        }
     }
 };
 
 // GetData paired with the bare query, the data set freed inside the road's time.
+// Arguments: rows, road.
 void BM_GetDataPaired(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     const int rows = int(state.range(0));
+    const Road road = Road(state.range(1));
+    ServerCalls &calls = f.client(road).calls;
+    state.SetLabel(f.roadName(road).toStdString());
     const QString sql = query(rows);
     const QByteArray bareSql = sql.toUtf8();
     Pair pair;
@@ -270,7 +357,7 @@ void BM_GetDataPaired(benchmark::State &state)
         double freeMs = 0;
         {
             auto ds = std::make_unique<ClientDataSet>();
-            if (!f.calls.getData(sql, *ds) || ds->recordCount() != rows) {
+            if (!calls.getData(sql, *ds) || ds->recordCount() != rows) {
                 state.SkipWithError("GetData failed");
                 break;
             }
@@ -278,20 +365,23 @@ void BM_GetDataPaired(benchmark::State &state)
             ds.reset();
             freeMs = msSince(t1);
         }
-        pair.road += msSince(t0);
+        pair.addRoad(msSince(t0));
         pair.extra += freeMs;
     }
     pair.report(state, "free_ms");
 }
 
 // Where the road's time goes, stage by stage, on the same machine state: the server's
-// query writing the packet (in this thread, on the bare side's connection), compressing
-// it, the whole call over the socket (query, packet, transfer), inflating what came back
-// (nothing when the server sent the packet as it is) and loading the data set.
+// query writing the packet (in this thread, on the bare side's connection), on the remote
+// road compressing it, the whole call over the socket (query, packet, transfer), on the
+// remote road inflating what came back, and loading the data set. Arguments: rows, road.
 void BM_GetDataStages(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     const int rows = int(state.range(0));
+    const Road road = Road(state.range(1));
+    ServerConnection &conn = f.client(road).conn;
+    state.SetLabel(f.roadName(road).toStdString());
     const QString sql = query(rows);
     double queryPack = 0, compress = 0, call = 0, inflate = 0, load = 0;
     for (auto _ : state) {
@@ -300,11 +390,13 @@ void BM_GetDataStages(benchmark::State &state)
         f.rawEngine->engine().execute(sql, sink);
         const QByteArray packet = sink.finish();
         queryPack += msSince(t0);
+        if (road == Remote) {
+            t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(zlibCompress(packet).size());
+            compress += msSince(t0);
+        }
         t0 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(zlibCompress(packet).size());
-        compress += msSince(t0);
-        t0 = std::chrono::steady_clock::now();
-        const CallResult r = f.conn.call(QStringLiteral("GetData"), {Variant(sql)});
+        const CallResult r = conn.call(QStringLiteral("GetData"), {Variant(sql)});
         call += msSince(t0);
         t0 = std::chrono::steady_clock::now();
         Variant raw;
@@ -321,11 +413,134 @@ void BM_GetDataStages(benchmark::State &state)
     }
     const double n = double(state.iterations());
     state.counters["query_pack_ms"] = queryPack / n;
-    state.counters["compress_ms"] = compress / n;
+    if (road == Remote) {
+        state.counters["compress_ms"] = compress / n;
+        state.counters["inflate_ms"] = inflate / n;
+    }
     state.counters["call_ms"] = call / n;
-    state.counters["inflate_ms"] = inflate / n;
     state.counters["load_ms"] = load / n;
 }
+
+// ---- the first read of a fresh process ----------------------------------------------
+
+struct ChildResult
+{
+    double ms = 0;
+    double faults = 0;
+    QString error;
+};
+
+// Runs this program as a child doing one first read; it prints "<ms> <page faults>".
+ChildResult runChild(const QStringList &args, const QString &password = {})
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!password.isEmpty())
+        env.insert(QLatin1String(kChildPasswordVariable), password);
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--first-read-child")} + args);
+    ChildResult r;
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        r.error = QStringLiteral("child failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return r;
+    }
+    const QStringList out = QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (out.size() < 2) {
+        r.error = QStringLiteral("child printed no figures");
+        return r;
+    }
+    r.ms = out[0].toDouble();
+    r.faults = out[1].toDouble();
+    return r;
+}
+
+// 100,000 rows read once by a fresh client program over the local road, against the bare
+// query in a fresh program of its own; the order alternates between iterations.
+void BM_FirstReadFreshProcessPaired(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    zentor::TestServer &s = zentor::TestServer::instance();
+    const QStringList bareArgs{QStringLiteral("bare"), s.accountPath()};
+    const QStringList roadArgs{QStringLiteral("road"), QStringLiteral("%1:%2").arg(s.host()).arg(s.port()),
+                               zentor::TestServer::demoUser()};
+    Pair pair;
+    double bareFaults = 0, roadFaults = 0;
+    bool roadFirst = false;
+    for (auto _ : state) {
+        ChildResult bare, road;
+        if (roadFirst)
+            road = runChild(roadArgs, s.demoPasswordEnciphered());
+        bare = runChild(bareArgs);
+        if (!roadFirst)
+            road = runChild(roadArgs, s.demoPasswordEnciphered());
+        roadFirst = !roadFirst;
+        if (!bare.error.isEmpty() || !road.error.isEmpty()) {
+            state.SkipWithError(QString(bare.error + road.error).toStdString().c_str());
+            break;
+        }
+        pair.bare += bare.ms;
+        pair.addRoad(road.ms);
+        bareFaults += bare.faults;
+        roadFaults += road.faults;
+    }
+    pair.report(state);
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["bare_faults"] = bareFaults / n;
+    state.counters["road_faults"] = roadFaults / n;
+    benchmark::DoNotOptimize(f.db);
+}
+
+long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+// The child's side: "bare <database>" or "road <host:port> <user>" (the password in the
+// environment). Prints the time of the one read and the page faults it took.
+int firstReadChild(int argc, char **argv)
+{
+    if (argc < 4)
+        return 2;
+    QCoreApplication app(argc, argv);
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    double ms = 0;
+    long faults = 0;
+    if (mode == QLatin1String("bare")) {
+        zentor::Database database(QString::fromLocal8Bit(argv[3]));
+        const QByteArray sql = query(kRows).toUtf8();
+        faults = minorFaults();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (bareRead(database.handle(), sql) != kRows)
+            return 3;
+        ms = msSince(t0);
+        faults = minorFaults() - faults;
+    } else if (mode == QLatin1String("road") && argc >= 5) {
+        plat::retainFreedMemory(); // as the client program does at its start
+        ServerConnection conn;
+        conn.setHost(QString::fromLocal8Bit(argv[3]));
+        conn.setCredentials(QString::fromLocal8Bit(argv[4]), qEnvironmentVariable(kChildPasswordVariable));
+        conn.setCallTimeout(0);
+        conn.open();
+        NullSink sink;
+        ServerCalls calls(conn, &sink);
+        ClientDataSet ds;
+        faults = minorFaults();
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!calls.getData(query(kRows), ds) || ds.recordCount() != kRows) {
+            std::fprintf(stderr, "%s\n", sink.last.toLocal8Bit().constData());
+            return 3;
+        }
+        ms = msSince(t0);
+        faults = minorFaults() - faults;
+    } else {
+        return 2;
+    }
+    std::printf("%.3f %ld\n", ms, faults);
+    return 0;
+}
+
 
 DataPacket editDelta(int generation)
 {
@@ -477,20 +692,31 @@ void BM_UpdateInsertsPaired(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_GetDataPaired)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetDataStages)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataPaired)
+    ->Args({1000, Local})
+    ->Args({10000, Local})
+    ->Args({1000, Remote})
+    ->Args({10000, Remote})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataPaired)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstReadFreshProcessPaired)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataStages)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateEditsPaired)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateInsertsPaired)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqlite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataEndToEnd)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataEndToEnd)->Arg(100000)->Iterations(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClientInflateDecodeLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientDecodeLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClientInflateDecodeLoad)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClientDecodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // --retain-memory: run with the memory policy the client and server programs
 // use (plat::retainFreedMemory); without it, the C library's defaults.
+// --first-read-child: the child of BM_FirstReadFreshProcessPaired.
 int main(int argc, char **argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--first-read-child") == 0)
+        return firstReadChild(argc, argv);
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--retain-memory") == 0)

@@ -22,6 +22,7 @@ namespace {
 constexpr int kEmployees = 1000;
 constexpr int kEntered = 25;
 constexpr int kFormulas = 25;
+const QString kMonth = QStringLiteral("202406");
 
 struct ThrowingSink : ErrorSink
 {
@@ -44,12 +45,18 @@ struct Fixture
         conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
         conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
         conn.setCallTimeout(0);
+        // Sets up on any account set: the bench's items replace the wage items, a column that
+        // exists already (the demo's B01-B03) is used as it is, and only the bench month's rows
+        // are replaced.
+        const QStringList existing = wageColumns();
         run(QStringLiteral("delete from sysFields where TableEName='Wage'"));
-        run(QStringLiteral("delete from wage"));
+        run(QStringLiteral("delete from wage where WageYm='%1'").arg(kMonth));
+        run(QStringLiteral("delete from TaxRate where rid=101"));
         run(QStringLiteral("insert into TaxRate(rid,uLimit,lLimit,Rate,Deduct) values (101,0,1500,0.03,0)"));
         for (int i = 1; i <= kEntered + kFormulas; ++i) {
             columns << column(i);
-            run(QStringLiteral("alter table wage add %1 numeric(12,2)").arg(column(i)));
+            if (!existing.contains(column(i), Qt::CaseInsensitive))
+                run(QStringLiteral("alter table wage add %1 numeric(12,2)").arg(column(i)));
             QString express;
             if (i > kEntered)
                 express = i == kEntered + kFormulas ? QStringLiteral("duty(工资.项目%1,3500)").arg(i - 1)
@@ -67,15 +74,24 @@ struct Fixture
             for (int i = 1; i <= kEntered; ++i)
                 values += QStringLiteral(",%1").arg(100 + (e + i) % 50);
             QStringList entered = columns.mid(0, kEntered);
-            batch += QStringLiteral("insert into wage(Empid,empno,WageYm,%1) values ('BE%2','BE%2','202406'%3);\n")
+            batch += QStringLiteral("insert into wage(Empid,empno,WageYm,%1) values ('BE%2','BE%2','%4'%3);\n")
                          .arg(entered.join(u','))
                          .arg(e, 4, 10, QLatin1Char('0'))
-                         .arg(values);
+                         .arg(values)
+                         .arg(kMonth);
         }
         run(batch);
     }
 
     void run(const QString &sql) { calls.runSQL(sql); }
+
+    QStringList wageColumns()
+    {
+        ClientDataSet ds;
+        if (!calls.getData(QStringLiteral("select * from wage where 1=0"), ds))
+            throw std::runtime_error("cannot read the wage table");
+        return ds.fieldNames();
+    }
 };
 
 void BM_FullPayRun(benchmark::State &state)
@@ -90,7 +106,7 @@ void BM_FullPayRun(benchmark::State &state)
         return ok;
     };
     wage::SheetFilter filter;
-    filter.month = QStringLiteral("202406");
+    filter.month = kMonth;
     const QString sql = wage::sheetSql(wage::itemList(f.columns), filter);
     for (auto _ : state) {
         state.PauseTiming();

@@ -72,10 +72,15 @@ struct Bench
     void openBill() { window->ViewDetailData(QString(), u"BillNo"_s, u"BENCH500"_s, QString()); }
 };
 
+// Made on first use and destroyed by main while the application object still exists: the
+// window it holds must not outlive QApplication.
+std::unique_ptr<Bench> theBench;
+
 Bench &bench()
 {
-    static Bench b;
-    return b;
+    if (!theBench)
+        theBench = std::make_unique<Bench>();
+    return *theBench;
 }
 
 void BM_OpenBill500(benchmark::State &state)
@@ -120,6 +125,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    theBench.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,10 @@
 #include "formula/ExprTables.h"
 #include "platform/core/Gbk.h"
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 const std::array<const char *, 33> OperNames = {
     "",       "Add",  "Sub",      "Mul",      "Div",   "Plus",  "Minus",  "Mod",    "FDiv",
     "Not",    "IfThen", "",       "",         "StrCat", "Assign", "",      "",       "大于",
@@ -136,19 +140,60 @@ void TExprParser::RegisterFunctions()
         RegisterIden(QString::fromLatin1(name), itFun, id);
 }
 
+namespace {
+
+// The old nodes are kept aside so the next parse can overwrite them in place.
+void keepNodesForNextParse(TExprNodes &nodes, TExprNodes &spare)
+{
+    if (!nodes.empty()) {
+        spare.swap(nodes);
+        nodes.clear();
+    }
+}
+
+// Writes an ASCII text as bytes into out (room for n); false, with out unspecified, when the
+// text is not ASCII.
+bool asciiBytes(const char16_t *in, qsizetype n, char *out)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(qint16(0xFF80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
+        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (in[i] >= 0x80)
+            return false;
+        out[i] = char(in[i]);
+    }
+    return true;
+}
+
+} // namespace
+
 void TExprParser::SetExpr(const QString &Text)
 {
-    SetExprBytes(plat::toGb18030(Text));
+    // Formulas with their values written in are plain ASCII, one byte per character: the
+    // bytes go straight into the formula's buffer, which keeps its room between formulas.
+    const qsizetype n = Text.size();
+    m_expr.resize(n);
+    if (!asciiBytes(reinterpret_cast<const char16_t *>(Text.utf16()), n, m_expr.data())) {
+        SetExprBytes(plat::toGb18030(Text));
+        return;
+    }
+    keepNodesForNextParse(m_nodes, m_spareNodes);
 }
 
 void TExprParser::SetExprBytes(const QByteArray &Gbk)
 {
     m_expr = Gbk;
-    // The old nodes are kept aside so the next parse can overwrite them in place.
-    if (!m_nodes.empty()) {
-        m_spareNodes.swap(m_nodes);
-        m_nodes.clear();
-    }
+    keepNodesForNextParse(m_nodes, m_spareNodes);
 }
 
 QString TExprParser::Expr() const

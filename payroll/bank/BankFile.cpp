@@ -5,7 +5,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace bank {
+namespace wage {
 
 QString separatorOf(const QString &cFlag, const QString &cFlag1)
 {
@@ -130,4 +130,4 @@ WriteResult writeBankFile(const QString &path, const QList<BankPart> &parts, con
     return result;
 }
 
-} // namespace bank
+} // namespace wage

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace bank {
+namespace wage {
 
 // One part of a line: its kind ("银行帐号", "姓名", ...) and the literal of kind "其它".
 struct BankPart
@@ -65,4 +65,4 @@ WriteResult writeBankFile(const QString &path, const QList<BankPart> &parts, con
 // The employee ids that occur more than once, in first-seen order.
 QStringList duplicateIds(const QList<BankRow> &rows);
 
-} // namespace bank
+} // namespace wage

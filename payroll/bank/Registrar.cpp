@@ -1,6 +1,7 @@
 // The bank windows known by class name while wage.bpl is loaded: the format editor and the
 // pay-month chooser open from the menu, the transfer window serves the bank dialog.
 #include "BankSet.h"
+#include "BankBaseWage.h"
 #include "WageBank.h"
 
 #include "ClassRegistry.h"

@@ -1,4 +1,5 @@
 #include "WageBank.h"
+#include "SetBankInfo.h"
 
 #include "BankSet.h"
 #include "items/WageItemRules.h"
@@ -39,8 +40,6 @@ QLabel *label(const QString &text, QWidget *parent)
     return new QLabel(text, parent);
 }
 } // namespace
-
-// ---- the bank transfer window -------------------------------------------------------------------
 
 TFmWageBank::TFmWageBank(QWidget *parent)
     : TBaseFm(parent)
@@ -305,7 +304,7 @@ void TFmWageBank::loadList()
             return;
         }
     } else {
-        amount = wageitems::columnOfEntry(cmbGz->currentText()).trimmed();
+        amount = wage::columnOfEntry(cmbGz->currentText()).trimmed();
         if (amount.isEmpty()) {
             MsgErrBox(QStringLiteral("请指定工资字段."));
             cmbGz->setFocus();
@@ -315,14 +314,14 @@ void TFmWageBank::loadList()
     // Only a wage item of the dictionary is read as the amount; anything else (also a
     // name that is no identifier) is shown as the constant 1 and cannot be paid out.
     bool known = false;
-    if (wageitems::isSafeIdentifier(amount)) {
+    if (wage::isSafeIdentifier(amount)) {
         plat::ClientDataSet item;
         FetchData(&item, QStringLiteral("select ColumnEName from sysFields where tableEName='Wage' and ColumnEName=%1")
                              .arg(QuotedStr(amount)));
         known = item.isActive() && !item.isEmpty();
     }
     const QString amountColumn = known ? QStringLiteral("isnull(w.%1,0) %1").arg(amount)
-                                       : QStringLiteral("1 %1").arg(wageitems::isSafeIdentifier(amount) ? amount : QStringLiteral("Amount"));
+                                       : QStringLiteral("1 %1").arg(wage::isSafeIdentifier(amount) ? amount : QStringLiteral("Amount"));
     const StatusShown status(FMainForm, QStringLiteral("正在读取工资数据,请稍候..."));
     FetchData(AdsBank, QStringLiteral("select w.WageNo,w.Empid,e.EmpcName,e.EmpNo,e.sfzh,ltrim(isnull(e.yhzh,'')) yhzh,%1 "
                                       "from wage w join employees e on w.Empid=e.Empid where w.bPause=0 %2 "
@@ -404,17 +403,17 @@ void TFmWageBank::makeFile(const QDate &today)
     }
     plat::ClientDataSet dtl;
     FetchData(&dtl, QStringLiteral("select WageField,wageField1 from BankRepDtl where BankNo=%1 order by ItemNo").arg(QuotedStr(f.bankNo)));
-    QList<bank::BankPart> parts;
+    QList<wage::BankPart> parts;
     if (dtl.isActive())
         for (dtl.first(); !dtl.eof() && parts.size() < f.recCount; dtl.next())
-            parts << bank::BankPart{dtl.field(0).asString().trimmed(), dtl.field(1).asString()};
+            parts << wage::BankPart{dtl.field(0).asString().trimmed(), dtl.field(1).asString()};
 
-    QList<bank::BankRow> rows;
+    QList<wage::BankRow> rows;
     {
         const ControlsDisabled detached(AdsBank);
         const plat::Bookmark here = AdsBank->bookmark();
         for (AdsBank->first(); !AdsBank->eof(); AdsBank->next())
-            rows << bank::BankRow{AdsBank->fieldByName(QStringLiteral("Empid")).asString(),
+            rows << wage::BankRow{AdsBank->fieldByName(QStringLiteral("Empid")).asString(),
                                   AdsBank->fieldByName(QStringLiteral("EmpcName")).asString(),
                                   AdsBank->fieldByName(QStringLiteral("yhzh")).asString(),
                                   AdsBank->fieldByName(QStringLiteral("sfzh")).asString(),
@@ -423,7 +422,7 @@ void TFmWageBank::makeFile(const QDate &today)
             AdsBank->gotoBookmark(here);
     }
     // Two pay rows of one employee would pay twice: only on the user's word.
-    const QStringList twice = bank::duplicateIds(rows);
+    const QStringList twice = wage::duplicateIds(rows);
     if (!twice.isEmpty()
         && MsgYesnoBox(QStringLiteral("有重复工资,工员编号为:\r\n") + twice.join(QStringLiteral("\r\n"))
                        + QStringLiteral("\r\n这些员工将被重复支付,是否仍然生成代发文件?"))
@@ -433,15 +432,15 @@ void TFmWageBank::makeFile(const QDate &today)
     Progress->setRange(0, int(rows.size()));
     Progress->setValue(0);
     Progress->show();
-    bank::WriteResult r;
+    wage::WriteResult r;
     {
         struct Hide
         {
             QProgressBar *bar;
             ~Hide() { bar->hide(); }
         } hide{Progress};
-        r = bank::writeBankFile(f.outPath, parts, bank::separatorOf(f.cFlag, f.cFlag1), rows, today,
-                                [this](int i, const bank::BankRow &row) {
+        r = wage::writeBankFile(f.outPath, parts, wage::separatorOf(f.cFlag, f.cFlag1), rows, today,
+                                [this](int i, const wage::BankRow &row) {
                                     LabProgress->setText(QStringLiteral("正在处理%1...").arg(row.name));
                                     Progress->setValue(i + 1);
                                 });
@@ -490,134 +489,3 @@ void TFmWageBank::BtnExitClick()
         close();
 }
 
-// ---- the pay-month chooser ----------------------------------------------------------------------
-
-TFmBankBaseWage::TFmBankBaseWage(QWidget *parent)
-    : TBaseFm(parent)
-{
-    setObjectName(QStringLiteral("FmBankBaseWage"));
-    setWindowTitle(QStringLiteral("银行代发"));
-    // A fixed dialog, not an MDI child: the shell shows it modally.
-    setProperty("formStyle", QStringLiteral("normal"));
-    setDialogMode(true);
-    resize(320, 360);
-    AdsList = new plat::ClientDataSet(this);
-    auto *outer = new QVBoxLayout(this);
-    DbgWageList = new plat::DataGrid(this);
-    DbgWageList->setObjectName(QStringLiteral("DbgWageList"));
-    DbgWageList->setReadOnly(true);
-    DbgWageList->setDataSet(AdsList);
-    outer->addWidget(DbgWageList, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOpen = new QPushButton(QStringLiteral("&O打开"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&X取消"), this);
-    buttons->addWidget(BtnOpen);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
-    connect(BtnOpen, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOpenClick(); }); });
-    connect(DbgWageList, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { BtnOpenClick(); }); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
-}
-
-void TFmBankBaseWage::onShow()
-{
-    TBaseFm::onShow();
-    FetchData(AdsList, QStringLiteral("select distinct top 12 WageYm,bDone from wage where bDone=0 order by WageYm desc"));
-    setDbgrid({DbgWageList}, {windowTitle()});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Wage")}, {AdsList}, Logon() ? quint32(Logon()->Language) : 0);
-}
-
-void TFmBankBaseWage::BtnOpenClick()
-{
-    if (!AdsList->isActive() || AdsList->isEmpty())
-        return;
-    const QString month = AdsList->fieldByName(QStringLiteral("WageYm")).asString();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->DoBank(month, month, 0);
-    close();
-}
-
-// ---- the bank data of one employee -----------------------------------------------------------------
-
-TFmSetBankInfo::TFmSetBankInfo(QWidget *parent)
-    : TBaseFm(parent)
-{
-    setObjectName(QStringLiteral("FmSetBankInfo"));
-    setWindowTitle(QStringLiteral("设置工资发放方式"));
-    setProperty("formStyle", QStringLiteral("normal"));
-    resize(360, 240);
-    auto *outer = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    EdEmpId = new QLineEdit(this);
-    EdEmpName = new QLineEdit(this);
-    EdEmpId->setReadOnly(true);
-    EdEmpName->setReadOnly(true);
-    cmbGzfs = new QComboBox(this);
-    cmbYhmc = new QComboBox(this);
-    EdYhzh = new QLineEdit(this);
-    EdYhzh->setObjectName(QStringLiteral("EdYhzh"));
-    form->addRow(QStringLiteral("员工编号:"), EdEmpId);
-    form->addRow(QStringLiteral("员工名称:"), EdEmpName);
-    form->addRow(QStringLiteral("工资发放方式:"), cmbGzfs);
-    form->addRow(QStringLiteral("代发银行:"), cmbYhmc);
-    form->addRow(QStringLiteral("银行帐号:"), EdYhzh);
-    outer->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOk = new QPushButton(QStringLiteral("&O.确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C.取消"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
-    // Cancel also answers OK: the caller reloads its list either way.
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-}
-
-void TFmSetBankInfo::load(const QString &EmpId)
-{
-    initialize();
-    m_empId = EmpId;
-    auto fill = [this](QComboBox *combo, const QString &column) {
-        plat::ClientDataSet pick;
-        FetchData(&pick, QStringLiteral("select columnVals from sysFields where tableEName='employees' and columnEName=%1")
-                             .arg(QuotedStr(column)));
-        combo->clear();
-        if (pick.isActive() && !pick.isEmpty())
-            for (const QString &v : pick.field(0).asString().trimmed().split(QLatin1Char(',')))
-                combo->addItem(v);
-    };
-    fill(cmbGzfs, QStringLiteral("Gzfs"));
-    fill(cmbYhmc, QStringLiteral("yhmc"));
-    plat::ClientDataSet emp;
-    FetchData(&emp, QStringLiteral("select EmpId,EmpcName,gzfs,yhmc,yhzh from employees where EmpId=%1").arg(QuotedStr(EmpId)));
-    if (emp.isActive() && !emp.isEmpty()) {
-        EdEmpId->setText(emp.field(0).asString());
-        EdEmpName->setText(emp.field(1).asString());
-        cmbGzfs->setCurrentIndex(cmbGzfs->findText(emp.field(2).asString()));
-        cmbYhmc->setCurrentIndex(cmbYhmc->findText(emp.field(3).asString()));
-        EdYhzh->setText(emp.field(4).asString());
-    }
-}
-
-void TFmSetBankInfo::BtnOkClick()
-{
-    QString err;
-    if (ExecMySql(QStringLiteral("update employees set gzfs=%1,yhmc=%2,yhzh=%3 where empid=%4")
-                      .arg(QuotedStr(cmbGzfs->currentText()), QuotedStr(cmbYhmc->currentText()), QuotedStr(EdYhzh->text().trimmed()),
-                           QuotedStr(m_empId)),
-                  err, true))
-        setModalResult(plat::mrOk);
-    else
-        MsginfoBox(err);
-}
-
-bool DoSetBank(const QString &EmpId)
-{
-    QPointer<TFmSetBankInfo> dlg = new TFmSetBankInfo;
-    dlg->load(EmpId);
-    dlg->setDialogMode(true);
-    return dlg->showModal() == plat::mrOk;
-}

@@ -1,7 +1,7 @@
-// The bank transfer of one pay month. TFmBankBaseWage chooses an open pay month;
-// TFmWageBank lists what each employee of a payment group is paid (a bank, "现金",
-// "未设银行", "未指定方式") and writes the chosen bank's transfer file in that bank's
-// format; TFmSetBankInfo completes an employee's payment method, bank and account.
+// TFmWageBank: the bank transfer of one pay month (chosen in TFmBankBaseWage). It lists what
+// each employee of a payment group is paid (a bank, "现金", "未设银行", "未指定方式") and
+// writes the chosen bank's transfer file in that bank's format; TFmSetBankInfo completes an
+// employee's payment method, bank and account.
 #pragma once
 
 #include "BaseFm.h"
@@ -12,7 +12,6 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -91,45 +90,3 @@ private:
     int m_format = -1;
     QString m_amountField;
 };
-
-class TFmBankBaseWage : public TBaseFm
-{
-    Q_OBJECT
-public:
-    explicit TFmBankBaseWage(QWidget *parent = nullptr);
-
-    plat::DataGrid *DbgWageList = nullptr;
-    plat::ClientDataSet *AdsList = nullptr;
-    QPushButton *BtnOpen = nullptr;   // "&O打开"
-    QPushButton *BtnCancel = nullptr; // "&X取消"
-
-    void BtnOpenClick();
-
-protected:
-    void onShow() override;
-};
-
-class TFmSetBankInfo : public TBaseFm
-{
-    Q_OBJECT
-public:
-    explicit TFmSetBankInfo(QWidget *parent = nullptr);
-
-    QLineEdit *EdEmpId = nullptr;
-    QLineEdit *EdEmpName = nullptr;
-    QComboBox *cmbGzfs = nullptr;   // "工资发放方式:"
-    QComboBox *cmbYhmc = nullptr;   // "代发银行:"
-    QLineEdit *EdYhzh = nullptr;    // "银行帐号:"
-    QPushButton *BtnOk = nullptr;   // "&O.确定"
-    QPushButton *BtnCancel = nullptr; // "&C.取消"
-
-    void load(const QString &EmpId);
-    void BtnOkClick();
-
-private:
-    QString m_empId;
-};
-
-// Opens the bank data dialog for one employee; true when it closed (both buttons close it
-// with OK).
-bool DoSetBank(const QString &EmpId);

@@ -81,7 +81,7 @@ void TFmAdjustDir::moveEntries(bool up)
         entries << lstItems->item(i)->text();
         selected << lstItems->item(i)->isSelected();
     }
-    if (!wageitems::moveSelected(entries, selected, up))
+    if (!wage::moveSelected(entries, selected, up))
         return;
     for (int i = 0; i < lstItems->count(); ++i) {
         lstItems->item(i)->setText(entries[i]);
@@ -96,7 +96,7 @@ void TFmAdjustDir::BtnOkClick()
     Progress->setValue(0);
     Progress->show();
     for (int i = 0; i < n; ++i) {
-        const QString column = wageitems::columnOfEntry(lstItems->item(i)->text());
+        const QString column = wage::columnOfEntry(lstItems->item(i)->text());
         const QString sql = QStringLiteral("update sysfields set %1=%2 where tableename='wage' and gzAccid=%3 and columneName=%4 ")
                                 .arg(m_orderField, QString::number(i + 1), QString::number(m_accid), QuotedStr(column));
         QString err;
@@ -154,7 +154,7 @@ void TFmAdjustDir2::showFormula()
         return;
     plat::ClientDataSet ds;
     FetchData(&ds, QStringLiteral("select Express from sysFields where columneName=%1")
-                       .arg(QuotedStr(wageitems::columnOfEntry(item->text()))));
+                       .arg(QuotedStr(wage::columnOfEntry(item->text()))));
     if (ds.isActive() && !ds.isEmpty())
         MemoExpress->setPlainText(ds.field(0).asString());
 }

@@ -199,7 +199,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
         return false;
     }
     // The names become identifiers of the statements below.
-    if (!wageitems::isSafeIdentifier(column) || !wageitems::isSafeIdentifier(table)) {
+    if (!wage::isSafeIdentifier(column) || !wage::isSafeIdentifier(table)) {
         MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
         return false;
     }
@@ -220,7 +220,7 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     }
 
     const QString type = text(ds, "ColumnType");
-    const QString sqlType = wageitems::editorColumnType(type, int(ds->fieldByName(QStringLiteral("ColumnLen")).asInteger()),
+    const QString sqlType = wage::editorColumnType(type, int(ds->fieldByName(QStringLiteral("ColumnLen")).asInteger()),
                                                         int(ds->fieldByName(QStringLiteral("ColumnPoint")).asInteger()));
     const QString required = ds->fieldByName(QStringLiteral("beInput")).asBoolean() ? QStringLiteral("1") : QStringLiteral("0");
     const QString format = type.trimmed().toUpper() == QLatin1String("N") ? text(ds, "Formats") : QString();
@@ -231,14 +231,14 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     const QString oldColumn = ds->fieldByName(QStringLiteral("ColumnEName")).oldValue().toString().trimmed();
 
     if (inserting) {
-        if (wageitems::columnExists(this, table, column)) {
+        if (wage::columnExists(this, table, column)) {
             Err = QStringLiteral("列名['%1']已存在['%2']表中").arg(column, table);
             return false;
         }
         if (!sendColumnBatch(addBatch, Err))
             return false;
     } else if (oldColumn.compare(column, Qt::CaseInsensitive) == 0) {
-        if (wageitems::columnExists(this, table, column)) {
+        if (wage::columnExists(this, table, column)) {
             const QString alter =
                 QStringLiteral("Alter table %1 alter column %2 %3 update tablesProperty set cName=%4,bNull=%5,sFormat=%6 "
                                "where tableName=%7 and FieldName=%8 ")
@@ -249,11 +249,11 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
             return false;
         }
     } else {
-        if (wageitems::columnExists(this, table, column)) {
+        if (wage::columnExists(this, table, column)) {
             Err = QStringLiteral("列名['%1']已存在['%2']表中").arg(column, table);
             return false;
         }
-        if (!wageitems::isSafeIdentifier(oldColumn)) {
+        if (!wage::isSafeIdentifier(oldColumn)) {
             MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
             return false;
         }

@@ -19,7 +19,7 @@
 namespace {
 int idOfEntry(const QString &entry)
 {
-    return wageitems::columnOfEntry(entry).trimmed().toInt();
+    return wage::columnOfEntry(entry).trimmed().toInt();
 }
 } // namespace
 
@@ -108,7 +108,7 @@ bool CopyExpre(int &Source, int &Dest, QString &Prefix)
     return ok;
 }
 
-namespace wageitems {
+namespace wage {
 
 int copyItems(TFmExpreStuctEmp *window, int source, int dest, const QString &prefix)
 {
@@ -151,4 +151,4 @@ int copyItems(TFmExpreStuctEmp *window, int source, int dest, const QString &pre
     return copied;
 }
 
-} // namespace wageitems
+} // namespace wage

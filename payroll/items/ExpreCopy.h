@@ -32,7 +32,7 @@ public:
 // Shows the dialog; true with both ids and the destination's prefix when it ended with OK.
 bool CopyExpre(int &Source, int &Dest, QString &Prefix);
 
-namespace wageitems {
+namespace wage {
 // Copies every item of account set `source` into `dest` with column names of `prefix`;
 // stops at the first failure (shown with the server's text) or when no name is free.
 // Returns the number of items copied.

@@ -27,7 +27,7 @@ const QString kListSql = QStringLiteral("select * from sysFields where ItemType=
 const QString kWageTable = QStringLiteral("Wage");
 } // namespace
 
-namespace wageitems {
+namespace wage {
 bool columnExists(TBaseFm *window, const QString &table, const QString &column)
 {
     plat::ClientDataSet ds;
@@ -36,7 +36,7 @@ bool columnExists(TBaseFm *window, const QString &table, const QString &column)
                                .arg(QuotedStr(table.toLower()), QuotedStr(column.toLower())));
     return ds.isActive() && !ds.isEmpty();
 }
-} // namespace wageitems
+} // namespace wage
 
 TFmExpreStuctEmp::TFmExpreStuctEmp(QWidget *parent)
     : TFmBillBaseFmEx(parent)
@@ -155,7 +155,7 @@ QString TFmExpreStuctEmp::GetWageField(const QString &Prefix)
 {
     // A prefix is one letter: it makes the three-character names the editor requires and
     // goes into statements as part of an identifier.
-    if (Prefix.size() != 1 || !wageitems::isSafeIdentifier(Prefix)) {
+    if (Prefix.size() != 1 || !wage::isSafeIdentifier(Prefix)) {
         MsgErrBox(QStringLiteral("帐套的列名前缀[%1]不合法,只能是一个英文字母.").arg(Prefix));
         return QString();
     }
@@ -166,7 +166,7 @@ QString TFmExpreStuctEmp::GetWageField(const QString &Prefix)
     if (used.isActive())
         for (used.first(); !used.eof(); used.next())
             taken.insert(used.field(0).asString().trimmed().toUpper());
-    const QString name = wageitems::nextWageField(Prefix, [&](const QString &c) { return taken.contains(c.toUpper()); });
+    const QString name = wage::nextWageField(Prefix, [&](const QString &c) { return taken.contains(c.toUpper()); });
     if (name.isEmpty())
         MsgErrBox(QStringLiteral("已超过工资字段限制."));
     return name;
@@ -221,8 +221,8 @@ void TFmExpreStuctEmp::ActDeleteExecute()
     const QString table = AdsMain->fieldByName(QStringLiteral("TableEName")).asString().trimmed();
     const QString column = AdsMain->fieldByName(QStringLiteral("ColumnEName")).asString().trimmed();
     // A name that is no identifier cannot be a column of the table: only the row goes.
-    if (wageitems::isSafeIdentifier(table) && wageitems::isSafeIdentifier(column)
-        && wageitems::columnExists(this, table, column)) {
+    if (wage::isSafeIdentifier(table) && wage::isSafeIdentifier(column)
+        && wage::columnExists(this, table, column)) {
         plat::ClientDataSet data;
         FetchData(&data, QStringLiteral("select %1 from %2 where %1 is not null ").arg(column.toLower(), table));
         if (data.isActive() && !data.isEmpty()
@@ -343,6 +343,6 @@ void TFmExpreStuctEmp::ActCopyExecute()
     QString prefix;
     if (!CopyExpre(source, dest, prefix))
         return;
-    wageitems::copyItems(this, source, dest, prefix);
+    wage::copyItems(this, source, dest, prefix);
     ActRefreshExecute();
 }

@@ -55,7 +55,7 @@ private:
     int m_newDispNo = 1;
 };
 
-namespace wageitems {
+namespace wage {
 // True when table `table` has the column `column` (catalogue test, case ignored).
 bool columnExists(TBaseFm *window, const QString &table, const QString &column);
 }

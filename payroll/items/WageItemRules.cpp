@@ -1,6 +1,6 @@
 #include "WageItemRules.h"
 
-namespace wageitems {
+namespace wage {
 
 QString editorColumnType(const QString &type, int len, int point)
 {
@@ -84,4 +84,4 @@ bool moveSelected(QStringList &entries, QList<bool> &selected, bool up)
     return true;
 }
 
-} // namespace wageitems
+} // namespace wage

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace wageitems {
+namespace wage {
 
 // The item editor's mapping: "N" numeric(len,point) where a length or scale of 0 or less
 // becomes 12 and 2, "C" varchar(len), "D" DateTime, "M" Money, "B" bit; anything else "".
@@ -33,4 +33,4 @@ QString columnOfEntry(const QString &entry);
 // flags are moved together; false when nothing moved.
 bool moveSelected(QStringList &entries, QList<bool> &selected, bool up);
 
-} // namespace wageitems
+} // namespace wage

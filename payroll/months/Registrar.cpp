@@ -1,5 +1,6 @@
 // The pay-month windows known by class name while wage.bpl is loaded.
-#include "PayMonths.h"
+#include "BaseCloseWage.h"
+#include "BaseWage.h"
 
 #include "ClassRegistry.h"
 

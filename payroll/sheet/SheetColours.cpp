@@ -1,5 +1,9 @@
 #include "SheetColours.h"
 
+#include "ClientDataSet.h"
+#include "DataGrid.h"
+#include "Environment.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 
@@ -53,3 +57,26 @@ QColor sheetCellColour(const SheetCell &cell, const QDate &today)
 }
 
 } // namespace wage
+
+void wage::installSheetColours(plat::DataGrid &grid)
+{
+    grid.setCellStyleRule([&grid](const plat::ClientDataSet &ds, int row, int column) {
+        plat::RowStyle style;
+        const int type = ds.fieldIndex(QStringLiteral("rylb"));
+        if (type < 0 || column < 0 || column >= grid.columnCount())
+            return style;
+        auto date = [&](const char *name) {
+            const int f = ds.fieldIndex(QLatin1String(name));
+            const plat::Variant &v = f < 0 ? plat::Variant::null() : ds.valueAt(row, f);
+            return v.isEmptyOrNull() ? QDate() : v.toDateTime().date();
+        };
+        SheetCell cell;
+        cell.column = grid.column(column).fieldName;
+        cell.readOnly = grid.column(column).readOnly;
+        cell.personType = ds.valueAt(row, type).toString().trimmed();
+        cell.hired = date("pyrq");
+        cell.left = date("lzrq");
+        style.foreground = sheetCellColour(cell, plat::Clock::today());
+        return style;
+    });
+}

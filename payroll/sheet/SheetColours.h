@@ -6,6 +6,10 @@
 #include <QDate>
 #include <QString>
 
+namespace plat {
+class DataGrid;
+}
+
 namespace wage {
 
 struct SheetCell
@@ -19,5 +23,8 @@ struct SheetCell
 
 // The text colour of a cell of the pay sheet on `today`; an invalid colour keeps the grid's.
 QColor sheetCellColour(const SheetCell &cell, const QDate &today);
+
+// Colours the grid's cells by their rows' person type and dates, as of the day they are drawn.
+void installSheetColours(plat::DataGrid &grid);
 
 } // namespace wage

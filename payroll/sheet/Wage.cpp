@@ -3,6 +3,12 @@
 #include "WageSql.h"
 #include "PersonPicker.h"
 #include "SheetColours.h"
+#include "SheetColumns.h"
+#include "SheetKeys.h"
+#include "SheetLayout.h"
+#include "SheetMarks.h"
+#include "SheetPrint.h"
+#include "SheetSettings.h"
 #include "BatchEdit.h"
 #include "engine/PayrollEngine.h"
 #include "tax/TaxRate.h"
@@ -13,23 +19,15 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
-#include "Environment.h"
 #include "IniFile.h"
-#include "ReportGridPrinter.h"
-#include "ReportLayout.h"
 #include "SqlQuote.h"
 #include "formula/ExprParser.h"
 #include "interfaces/MainIntf.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
-#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
-#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,26 +46,6 @@ namespace {
 const QString kTreeSql = QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ");
 const QStringList kPersonTypes = {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
                                   QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")};
-const QString kSection = QStringLiteral("TFmWage");
-
-// The finder check box's Alt+A takes the caret to the finder edit instead of ticking the box.
-class MnemonicToEdit : public QObject
-{
-public:
-    MnemonicToEdit(QObject *parent, QLineEdit *edit) : QObject(parent), m_edit(edit) {}
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() != QEvent::Shortcut)
-            return false;
-        m_edit->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    }
-
-private:
-    QLineEdit *m_edit;
-};
 } // namespace
 
 TFmWage::TFmWage(QWidget *parent)
@@ -158,7 +136,7 @@ TFmWage::TFmWage(QWidget *parent)
     ToolBar1->addAction(ActBank);
     ToolBar1->addAction(ActHelpMe);
     DbgMain->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    colourCells();
+    wage::installSheetColours(*DbgMain);
 
     PopupMenu = new QMenu(this);
     PopupMenu->addAction(QStringLiteral("新增人员"), this, [this] { ActAddPer->execute(); });
@@ -182,7 +160,7 @@ TFmWage::TFmWage(QWidget *parent)
     connect(cmbRylb, &QComboBox::activated, this, [this] { plat::guarded([this] { DoOpenDb(false); }); });
     connect(btnFind, &QPushButton::clicked, this, [this] { plat::guarded([this] { Find(); }); });
     connect(ckFilter, &QCheckBox::clicked, edFind, [this] { edFind->setFocus(); });
-    ckFilter->installEventFilter(new MnemonicToEdit(this, edFind));
+    ckFilter->installEventFilter(new wage::MnemonicToEdit(this, edFind));
     connect(edFind, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { Find(); }); });
     connect(edFind, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (text.isEmpty()) {
@@ -196,8 +174,7 @@ TFmWage::TFmWage(QWidget *parent)
     connect(splock, &QSpinBox::valueChanged, this, [this](int n) {
         if (n <= DbgMain->columnCount())
             DbgMain->setFrozenColumns(n);
-        if (ICommonFunction *cf = CommonFunction())
-            cf->SaveRunInfo(kSection, QStringLiteral("ForCols"), QString::number(n));
+        wage::saveFrozenColumns(CommonFunction(), n);
     });
     connect(DbgMain, &QAbstractItemView::doubleClicked, this, [this] { ActEdit->execute(); });
     connect(AdsMain, &plat::ClientDataSet::currentChanged, this, [this](int) {
@@ -274,13 +251,9 @@ void TFmWage::SetAction()
 void TFmWage::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
-    QString width;
-    if (ICommonFunction *cf = CommonFunction(); cf && cf->ReadRunInfo(kSection, QStringLiteral("width"), width)) {
-        bool ok = false;
-        const int w = width.toInt(&ok);
+    if (const std::optional<int> w = wage::savedTreeWidth(CommonFunction()))
         if (auto *split = qobject_cast<QSplitter *>(tvDepartinfo->parentWidget()))
-            split->setSizes({ok && w > 0 ? w : 185, 800});
-    }
+            split->setSizes({*w > 0 ? *w : 185, 800});
 }
 
 void TFmWage::onShow()
@@ -299,13 +272,8 @@ void TFmWage::onShow()
     m_items = wage::itemList(names);
     openDataSet(QString(), false, QStringLiteral("在职"));
     lbMonth->setText(QStringLiteral("工资年月:") + m_month);
-    QString forCols;
-    if (ICommonFunction *cf = CommonFunction(); cf && cf->ReadRunInfo(kSection, QStringLiteral("ForCols"), forCols)) {
-        bool ok = false;
-        const int n = forCols.toInt(&ok);
-        if (ok)
-            splock->setValue(n);
-    }
+    if (const std::optional<int> n = wage::savedFrozenColumns(CommonFunction()))
+        splock->setValue(*n);
     m_editRight = CheckUserPriv(4, QStringLiteral("TFmBaseWage"));
     DbgMain->setReadOnly(!m_editRight || m_closed);
     if (FMainForm)
@@ -362,8 +330,7 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
 
 QString TFmWage::layoutFile() const
 {
-    ICommonFunction *cf = CommonFunction();
-    return QDir(cf ? cf->GetAppPath() : plat::programFolder()).filePath(QStringLiteral("wageLayout.ini"));
+    return wage::sheetLayoutFile(CommonFunction());
 }
 
 QString TFmWage::layoutSection() const
@@ -373,64 +340,14 @@ QString TFmWage::layoutSection() const
 
 void TFmWage::restoreOwnLayout()
 {
-    const plat::IniFile ini(layoutFile());
-    DbgMain->restoreColumnLayout(ini, layoutSection());
-}
-
-void TFmWage::saveOwnLayout()
-{
-    plat::IniFile ini(layoutFile());
-    DbgMain->saveColumnLayout(ini, layoutSection());
-}
-
-void TFmWage::colourCells()
-{
-    DbgMain->setCellStyleRule([this](const plat::ClientDataSet &ds, int row, int column) {
-        plat::RowStyle style;
-        const int type = ds.fieldIndex(QStringLiteral("rylb"));
-        if (type < 0 || column < 0 || column >= DbgMain->columnCount())
-            return style;
-        auto date = [&](const char *name) {
-            const int f = ds.fieldIndex(QLatin1String(name));
-            const plat::Variant &v = f < 0 ? plat::Variant::null() : ds.valueAt(row, f);
-            return v.isEmptyOrNull() ? QDate() : v.toDateTime().date();
-        };
-        wage::SheetCell cell;
-        cell.column = DbgMain->column(column).fieldName;
-        cell.readOnly = DbgMain->column(column).readOnly;
-        cell.personType = ds.valueAt(row, type).toString().trimmed();
-        cell.hired = date("pyrq");
-        cell.left = date("lzrq");
-        style.foreground = wage::sheetCellColour(cell, plat::Clock::today());
-        return style;
-    });
+    wage::restoreSheetLayout(*DbgMain, layoutFile(), layoutSection());
 }
 
 void TFmWage::SetColumnPro()
 {
-    for (int c = 0; c < DbgMain->columnCount(); ++c)
-        DbgMain->setColumnReadOnly(c, true);
     plat::ClientDataSet items;
-    if (!FetchData(&items, QStringLiteral("select columneName,InputType,columnType from sysFields where tableEName='Wage'  "))
-        || items.isEmpty())
-        return;
-    QStringList sums;
-    for (items.first(); !items.eof(); items.next()) {
-        const int c = DbgMain->columnOfField(items.field(0).asString().trimmed());
-        if (c < 0)
-            continue;
-        DbgMain->setColumnReadOnly(c, items.field(1).asString().trimmed() == u"1");
-        if (items.field(2).asString().trimmed().compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0)
-            DbgMain->setFooter(c, plat::FooterKind::Sum);
-    }
-    const int name = DbgMain->columnOfField(QStringLiteral("EmpcName"));
-    if (name >= 0)
-        DbgMain->setFooter(name, plat::FooterKind::Count);
-    const int empid = DbgMain->columnOfField(QStringLiteral("Empid"));
-    if (empid >= 0)
-        DbgMain->setFooter(empid, plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    if (splock->value() <= DbgMain->columnCount())
-        DbgMain->setFrozenColumns(splock->value());
+    FetchData(&items, wage::sheetColumnsSql());
+    wage::applySheetColumns(*DbgMain, items, splock->value());
 }
 
 bool TFmWage::saveSheet(QString &error)
@@ -531,7 +448,6 @@ bool TFmWage::needRight()
     plat::abortSilently();
 }
 
-
 void TFmWage::ActEditExecute()
 {
     needRight();
@@ -571,32 +487,10 @@ void TFmWage::ActBatchOpExecute()
         ActRefreshExecute();
 }
 
-QList<plat::Bookmark> TFmWage::markedRows() const
-{
-    QList<int> rows;
-    if (const QItemSelectionModel *sel = DbgMain->selectionModel())
-        for (const QModelIndex &i : sel->selectedIndexes())
-            if (!rows.contains(i.row()))
-                rows << i.row();
-    std::sort(rows.begin(), rows.end());
-    QList<plat::Bookmark> marks;
-    if (rows.size() < 2)
-        return marks;
-    const plat::Bookmark here = AdsMain->bookmark();
-    for (int r : std::as_const(rows))
-        if (r < AdsMain->recordCount()) {
-            AdsMain->setRecNo(r + 1);
-            marks << AdsMain->bookmark();
-        }
-    if (AdsMain->bookmarkValid(here))
-        AdsMain->gotoBookmark(here);
-    return marks;
-}
-
 void TFmWage::ActDeleteExecute()
 {
     needRight();
-    const QList<plat::Bookmark> marked = AdsMain->isActive() ? markedRows() : QList<plat::Bookmark>();
+    const QList<plat::Bookmark> marked = AdsMain->isActive() ? wage::markedRows(*DbgMain, *AdsMain) : QList<plat::Bookmark>();
     if (marked.isEmpty()) {
         TFmBillBaseFmEx::ActDeleteExecute();
         return;
@@ -620,41 +514,32 @@ void TFmWage::ActPrintFromFileExecute()
 
 plat::ReportDocument TFmWage::printDocument() const
 {
-    plat::GridPrinter printer;
-    printer.page = keskar::loadPageLayout(FMainForm, windowTitle());
-    plat::PageLayout &page = printer.page;
-    page.marLeft = page.marTop = page.marRight = page.marBottom = 2;
-    const LogonInfo *logon = Logon();
-    page.headerLeft = LabDisp->text() + QLatin1Char(' ') + lbMonth->text();
-    page.headerCenter = QStringLiteral("公司:") + (logon ? logon->cCmpName : QString());
-    page.headerRight = QStringLiteral("单位:元");
-    page.footerLeft = QStringLiteral("制单:") + (logon ? logon->UserName : QString());
-    page.footerCenter = QStringLiteral("审核:        ");
-    page.footerRight = QStringLiteral("报表日期:") + plat::Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    printer.options |= plat::GridPrinter::FitToPageWidth;
-    return printer.layout(*DbgMain, windowTitle());
+    return wage::sheetPrintDocument(*DbgMain, FMainForm, Logon(), windowTitle(),
+                                    LabDisp->text() + QLatin1Char(' ') + lbMonth->text());
 }
 
 bool TFmWage::onKeyDown(QKeyEvent *event)
 {
-    const bool plain = event->modifiers() == Qt::NoModifier;
     const QWidget *focus = QApplication::focusWidget();
-    if (plain && event->key() == Qt::Key_Delete && focus && (focus == DbgMain || focus == DbgMain->frozenView())) {
-        // In the finder and in a cell being typed Delete edits the text; on the sheet's rows
-        // it deletes persons.
+    const bool onRows = focus && (focus == DbgMain || focus == DbgMain->frozenView());
+    switch (wage::sheetKeyAction(*event, onRows, edFind->hasFocus())) {
+    case wage::SheetKey::DeleteRows:
         if (AdsMain->isActive() && !AdsMain->isEmpty())
             ActDelete->execute();
         return true;
-    }
-    if (plain && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && edFind->hasFocus()) {
+    case wage::SheetKey::PriorRow:
         if (AdsMain->isActive())
-            event->key() == Qt::Key_Up ? AdsMain->prior() : AdsMain->next();
+            AdsMain->prior();
         return true;
+    case wage::SheetKey::NextRow:
+        if (AdsMain->isActive())
+            AdsMain->next();
+        return true;
+    case wage::SheetKey::None:
+        break;
     }
     return TFmBillBaseFmEx::onKeyDown(event);
 }
-
-
 
 void TFmWage::Find()
 {
@@ -662,10 +547,7 @@ void TFmWage::Find()
     if (text.isEmpty()) {
         AdsMain->setFiltered(false);
     } else {
-        const QString v = ckFilter->isChecked() ? QLatin1Char('%') + text + QLatin1Char('%') : text;
-        const QString q = plat::sqlQuoted(v);
-        const QString op = ckFilter->isChecked() ? QStringLiteral(" like ") : QStringLiteral("=");
-        AdsMain->setFilter(QStringLiteral("EmpNo%1%2 or EmpcName%1%2 or Empid%1%2 or zj%1%2").arg(op, q));
+        AdsMain->setFilter(wage::finderFilter(text, ckFilter->isChecked()));
         AdsMain->setFiltered(true);
     }
     edFind->setFocus();
@@ -713,10 +595,9 @@ bool TFmWage::onCloseQuery()
 
 void TFmWage::onClose(plat::CloseAction &action)
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->SaveRunInfo(kSection, QStringLiteral("width"), QString::number(tvDepartinfo->width()));
+    wage::saveTreeWidth(CommonFunction(), tvDepartinfo->width());
     try {
-        saveOwnLayout();
+        wage::saveSheetLayout(*DbgMain, layoutFile(), layoutSection());
     } catch (const plat::IniWriteError &) {
         // A layout that cannot be written is not worth keeping the window open for.
     }

@@ -111,10 +111,7 @@ private:
     bool saveSheet(QString &error);
     bool runEngine(bool allRows);
     bool needRight();
-    QList<plat::Bookmark> markedRows() const;
-    void colourCells();
     void restoreOwnLayout();
-    void saveOwnLayout();
 
     QString m_month;
     int m_accountSet = 0;

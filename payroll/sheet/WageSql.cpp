@@ -45,3 +45,10 @@ QString sheetSql(const QString &items, const SheetFilter &filter)
 }
 
 } // namespace wage
+
+QString wage::finderFilter(const QString &text, bool partial)
+{
+    const QString q = plat::sqlQuoted(partial ? QLatin1Char('%') + text + QLatin1Char('%') : text);
+    const QString op = partial ? QStringLiteral(" like ") : QStringLiteral("=");
+    return QStringLiteral("EmpNo%1%2 or EmpcName%1%2 or Empid%1%2 or zj%1%2").arg(op, q);
+}

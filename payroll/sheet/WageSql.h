@@ -26,4 +26,8 @@ struct SheetFilter
 // The pay-sheet query for the item list and the filter.
 QString sheetSql(const QString &items, const SheetFilter &filter);
 
+// The pay sheet finder's filter on the loaded rows: the work number, name, employee id or
+// certificate number equal to text, or containing it when partial.
+QString finderFilter(const QString &text, bool partial);
+
 } // namespace wage

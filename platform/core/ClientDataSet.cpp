@@ -53,6 +53,9 @@ struct DataStore
             if (c != origin)
                 c->storeChanged(origin);
     }
+    // The cells a row gets beyond its data: one per calculated field of the data set, so
+    // that rows are made at their full width and never grown afterwards.
+    static qsizetype calculatedCells(const ClientDataSet &ds) { return ds.m_calcDefs.size(); }
     // Rows read apart (a result in parts) become the data set's rows.
     static void loadInto(ClientDataSet &ds, std::shared_ptr<DataStore> store)
     {
@@ -418,10 +421,14 @@ void ClientDataSet::loadPacket(DataPacket &&packet)
     const int rows = packet.rowCount();
     store->rows.reserve(size_t(rows));
     RecordBuilder builder{*store};
+    const qsizetype width = nf + DataStore::calculatedCells(*this);
     auto begin = packet.cells.begin();
     for (int r = 0; r < rows; ++r) {
         auto first = begin + qsizetype(r) * nf;
-        builder.add(QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf)), packet.state(r));
+        QList<Variant> values;
+        values.reserve(width);
+        values.append(QList<Variant>(std::make_move_iterator(first), std::make_move_iterator(first + nf)));
+        builder.add(std::move(values), packet.state(r));
     }
     finishLoad(std::move(store));
 }
@@ -430,8 +437,9 @@ namespace {
 
 // The rows of one binary packet into a store's records: cells go from the bytes straight
 // into each row's list (no row in between). The first packet gives the store its fields;
-// a later one (a part of the same result) must have the same.
-void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &bytes, bool first)
+// a later one (a part of the same result) must have the same. Each row has room for spare
+// cells more (the calculated fields').
+void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &bytes, bool first, qsizetype spare)
 {
     QList<Variant> values;
     RowState state = RowState::Unchanged;
@@ -454,7 +462,7 @@ void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &byte
             started = true;
             state = s;
             values = QList<Variant>();
-            values.reserve(ncol);
+            values.reserve(ncol + spare);
         },
         [&values](int, Variant &&v) { values.emplace_back(std::move(v)); });
     if (started)
@@ -467,7 +475,7 @@ void ClientDataSet::loadBinary(const QByteArray &bytes)
 {
     auto store = std::make_shared<DataStore>();
     RecordBuilder builder{*store};
-    decodeInto(*store, builder, bytes, true);
+    decodeInto(*store, builder, bytes, true, DataStore::calculatedCells(*this));
     if (isActive())
         close();
     finishLoad(std::move(store));
@@ -477,6 +485,7 @@ bool loadBinaryParts(ClientDataSet &ds, const std::function<void(const std::func
 {
     auto store = std::make_shared<DataStore>();
     RecordBuilder builder{*store};
+    const qsizetype spare = DataStore::calculatedCells(ds);
     bool any = false;
     produce([&](const QByteArray &part) {
         if (part.isEmpty()) { // the parts so far were of an earlier result
@@ -486,7 +495,7 @@ bool loadBinaryParts(ClientDataSet &ds, const std::function<void(const std::func
             any = false;
             return;
         }
-        decodeInto(*store, builder, part, !any);
+        decodeInto(*store, builder, part, !any, spare);
         any = true;
     });
     if (!any)
@@ -663,9 +672,38 @@ Field &ClientDataSet::fieldByName(const QString &name) const
     return *f;
 }
 
+namespace {
+
+// The lower-case form of a field name. Calculated fields and field rules ask for the same few
+// names on every row, mostly written with capitals ("Qty"): the forms last made are kept per
+// thread (compared by content), so a look-up allocates nothing.
+QString lowerName(const QString &name)
+{
+    struct Entry
+    {
+        QString name, lower;
+    };
+    constexpr int kEntries = 8;
+    thread_local Entry recent[kEntries];
+    thread_local int next = 0;
+    for (const Entry &e : recent)
+        if (e.name.size() == name.size() && e.name == name && !e.name.isNull())
+            return e.lower;
+    QString lower = name.toLower();
+    if (lower.isSharedWith(name))
+        return lower; // nothing to change: no copy was made
+    // A copy of its own: a name written in a module's code points into the module, which
+    // may be unloaded while the entry is kept.
+    recent[next] = {QString(name.constData(), name.size()), lower};
+    next = (next + 1) % kEntries;
+    return lower;
+}
+
+} // namespace
+
 int ClientDataSet::fieldIndex(const QString &name) const
 {
-    return m_fieldIndex.value(name.toLower(), -1);
+    return m_fieldIndex.value(lowerName(name), -1);
 }
 
 QStringList ClientDataSet::fieldNames() const

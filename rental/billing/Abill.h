@@ -4,15 +4,9 @@
 
 #include "BillBaseFm.h"
 
-class QLabel;
-class QToolButton;
 class QTreeWidget;
 namespace plat {
 class DataGrid;
-class DbComboBox;
-class DbDateEdit;
-class DbEdit;
-class DbNumberEdit;
 }
 
 class TFmAbill : public TFmBillBaseFmEx
@@ -41,53 +35,3 @@ private:
     void loadList(const QString &sql);
     QString m_custNo, m_custName, m_listSql;
 };
-
-// The reservation editor ("编辑"): no arrival, departure or shift fields.
-class TFmAbillEd : public TFmBillBaseEd
-{
-    Q_OBJECT
-public:
-    explicit TFmAbillEd(QWidget *parent = nullptr);
-
-    plat::DbEdit *EdAbno = nullptr;
-    plat::DbEdit *EdPBillno = nullptr;
-    QToolButton *BtnContract = nullptr;
-    plat::DbEdit *EdCustname = nullptr;
-    plat::DbEdit *EdCustno = nullptr;
-    plat::DbDateEdit *EdFdate = nullptr;
-    plat::DbComboBox *CbEmpid = nullptr;
-    plat::DbComboBox *CbOp[5] = {};
-    plat::DbEdit *EdCarno = nullptr;
-    QToolButton *BtnCar = nullptr;
-    plat::DbEdit *EdPumps = nullptr;
-    plat::DbEdit *EdPrjName = nullptr;
-    plat::DbEdit *EdPrjAddr = nullptr;
-    plat::DbEdit *EdPoint = nullptr;
-    plat::DbEdit *EdOCompay = nullptr;
-    plat::DbNumberEdit *EdPrfl = nullptr;
-    plat::DbNumberEdit *EdPrtb = nullptr;
-    plat::DbEdit *EdVisaNo = nullptr;
-    plat::DbNumberEdit *EdBsfl = nullptr;
-    plat::DbNumberEdit *EdYfamt = nullptr;
-    plat::DbNumberEdit *EdSgamt = nullptr;
-    plat::DbNumberEdit *EdGlamt = nullptr;
-    plat::DbNumberEdit *EdOtamt = nullptr;
-    plat::DbNumberEdit *EdAmount = nullptr;
-    plat::DbNumberEdit *EdInAmt = nullptr;
-    plat::DbNumberEdit *EdOvAmt = nullptr;
-    plat::DbEdit *EdLinkman = nullptr;
-    plat::DbEdit *EdLinktel = nullptr;
-    plat::DbEdit *EdRemark = nullptr;
-    QLabel *LabState = nullptr;
-
-    void bindFields();
-    void DisplayInfo() override;
-    void BtnContractClick();
-    void BtnCarClick();
-};
-
-// Field rule of a reservation data set: the amount follows prices, fees and volume.
-void installReservationPricing(plat::ClientDataSet *ds);
-
-// Edits the reservation list's current row modally; true when it closed with OK.
-bool doAbillResEdit(plat::ClientDataSet *DataSet);

@@ -19,7 +19,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 #include <QTreeWidget>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 

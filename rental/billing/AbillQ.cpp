@@ -96,13 +96,13 @@ TFmABillQ::TFmABillQ(QWidget *parent)
                     target->setText(no);
         });
     };
-    connect(BtnSalesman, &QToolButton::clicked, this, [=] { employee(EdSalesman); });
-    connect(BtnOperator, &QToolButton::clicked, this, [=] { employee(EdOperator); });
+    connect(BtnSalesman, &QToolButton::clicked, this, [=, this] { employee(EdSalesman); });
+    connect(BtnOperator, &QToolButton::clicked, this, [=, this] { employee(EdOperator); });
 }
 
-rental::BillQuery TFmABillQ::conditions() const
+arnolt::BillQuery TFmABillQ::conditions() const
 {
-    rental::BillQuery q;
+    arnolt::BillQuery q;
     q.contract = EdContract->text();
     q.customer = EdCustomer->text();
     q.project = EdProject->text();
@@ -123,7 +123,7 @@ rental::BillQuery TFmABillQ::conditions() const
 
 void TFmABillQ::ActQueryExExecute()
 {
-    fragment = rental::billQueryFragment(conditions());
+    fragment = arnolt::billQueryFragment(conditions());
     setModalResult(plat::mrOk);
 }
 

@@ -39,7 +39,7 @@ public:
     QLineEdit *EdConcrete = nullptr;
     QLineEdit *EdVisa = nullptr;
 
-    rental::BillQuery conditions() const;
+    arnolt::BillQuery conditions() const;
     QString fragment;
 
     void ActQueryExExecute() override;

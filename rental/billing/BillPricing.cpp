@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace rental {
+namespace arnolt {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::optional<double> hoursOnSite(const QDateTime &arrival, const QDateTime &dep
     return cents(std::fabs(double(ms)) / 3600000.0);
 }
 
-} // namespace rental
+} // namespace arnolt

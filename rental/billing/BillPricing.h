@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace rental {
+namespace arnolt {
 
 struct BillPrices
 {
@@ -53,4 +53,4 @@ QDateTime normalisedDeparture(const QDateTime &t);
 // times are set.
 std::optional<double> hoursOnSite(const QDateTime &arrival, const QDateTime &departure);
 
-} // namespace rental
+} // namespace arnolt

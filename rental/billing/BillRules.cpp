@@ -4,7 +4,7 @@
 
 #include "platform/core/Rounding.h"
 
-namespace rental {
+namespace arnolt {
 
 namespace {
 
@@ -122,4 +122,4 @@ QString collectionQueryFragment(const CollectionQuery &q)
     return w;
 }
 
-} // namespace rental
+} // namespace arnolt

@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QString>
 
-namespace rental {
+namespace arnolt {
 
 // abill.istat
 enum BillState { Reservation = 0, Confirmed = 1, Unconfirmed = 2 };
@@ -59,4 +59,4 @@ struct CollectionQuery
 // " and ..." conditions for "select * from ABill where istat=1 %s order by custname,Fdate,carno ".
 QString collectionQueryFragment(const CollectionQuery &q);
 
-} // namespace rental
+} // namespace arnolt

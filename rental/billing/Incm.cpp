@@ -136,9 +136,9 @@ TFmIncm::TFmIncm(QWidget *parent)
     });
 }
 
-rental::CollectionQuery TFmIncm::conditions() const
+arnolt::CollectionQuery TFmIncm::conditions() const
 {
-    rental::CollectionQuery q;
+    arnolt::CollectionQuery q;
     q.useDates = CkFrom->isChecked() && CkTo->isChecked();
     q.from = EdFrom->date();
     q.to = EdTo->date();
@@ -179,7 +179,7 @@ void TFmIncm::ActQueryDataExecute()
         ? AdsQueryData->fieldByName(QStringLiteral("abno")).asString()
         : QString();
     FetchData(AdsQueryData, QStringLiteral("select * from ABill where istat=1 %1 order by custname,Fdate,carno ")
-                                .arg(rental::collectionQueryFragment(conditions())));
+                                .arg(arnolt::collectionQueryFragment(conditions())));
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
     DbgBills->setDataSet(AdsQueryData);

@@ -42,7 +42,7 @@ public:
     QPushButton *BtnCollect = nullptr;
     plat::DataGrid *DbgBills = nullptr;
 
-    rental::CollectionQuery conditions() const;
+    arnolt::CollectionQuery conditions() const;
     void ActQueryDataExecute() override;
     void CollectClick();
 

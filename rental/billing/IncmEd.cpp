@@ -21,7 +21,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "Car.h"
 
 #include "CarEd.h"
-#include "CarEntries.h"
+#include "BxAdd.h"
+#include "NsAdd.h"
 #include "CarQ.h"
 #include "CarRules.h"
 
@@ -99,9 +100,9 @@ void TFmCar::ActDeleteExecute()
     if (!AdsMain->isActive() || AdsMain->isEmpty())
         return;
     const QString carNo = AdsMain->fieldByName(QStringLiteral("carno")).asString();
-    for (const fleet::TruckReference &ref : fleet::truckDeleteReferences()) {
+    for (const arnolt::TruckReference &ref : arnolt::truckDeleteReferences()) {
         plat::ClientDataSet count;
-        if (!FetchData(&count, fleet::truckReferenceCountSql(ref.table, carNo)) || count.isEmpty())
+        if (!FetchData(&count, arnolt::truckReferenceCountSql(ref.table, carNo)) || count.isEmpty())
             plat::abortSilently();
         if (count.field(0).asInteger() > 0) {
             MsgErrBox(ref.refusal);

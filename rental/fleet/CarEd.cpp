@@ -1,6 +1,7 @@
 #include "CarEd.h"
 
-#include "CarEntries.h"
+#include "BxAdd.h"
+#include "NsAdd.h"
 #include "CarRules.h"
 #include "WearStatus.h"
 #include "billing/AbillEdEx.h"
@@ -152,7 +153,7 @@ TFmCarEd::TFmCarEd(QWidget *parent)
     AdsNs = new plat::ClientDataSet(this);
     AdsPjaz = new plat::ClientDataSet(this);
     AdsAbill = new plat::ClientDataSet(this);
-    fleet::addWearStatus(AdsPjaz);
+    arnolt::addWearStatus(AdsPjaz);
     auto *history = new QTabWidget(ins);
     DbgJx = historyGrid(history, "DbgJx", AdsJx);
     DbgSx = historyGrid(history, "DbgSx", AdsSx);
@@ -164,7 +165,7 @@ TFmCarEd::TFmCarEd(QWidget *parent)
     Pages->addTab(ins, QStringLiteral("&2.保险资料"));
 
     DbgPjaz = historyGrid(Pages, "DbgPjaz", AdsPjaz);
-    fleet::colourByWear(DbgPjaz);
+    arnolt::colourByWear(DbgPjaz);
     Pages->addTab(DbgPjaz, QStringLiteral("&3.配件装配记录"));
     DbgAbill = historyGrid(Pages, "DbgAbill", AdsAbill);
     Pages->addTab(DbgAbill, QStringLiteral("&4.工程记录"));
@@ -314,9 +315,9 @@ void TFmCarEd::ActCancelExecute()
 
 int TFmCarEd::refusingReference(const QString &carNo, QString *refusal)
 {
-    for (const fleet::TruckReference &ref : fleet::truckRenameReferences()) {
+    for (const arnolt::TruckReference &ref : arnolt::truckRenameReferences()) {
         plat::ClientDataSet count;
-        if (!FetchData(&count, fleet::truckReferenceCountSql(ref.table, carNo)) || count.isEmpty())
+        if (!FetchData(&count, arnolt::truckReferenceCountSql(ref.table, carNo)) || count.isEmpty())
             return -1;
         if (count.field(0).asInteger() > 0) {
             *refusal = ref.refusal;

@@ -2,7 +2,7 @@
 
 #include "SqlText.h"
 
-namespace fleet {
+namespace arnolt {
 
 namespace {
 QString money(double v)
@@ -78,4 +78,4 @@ QString inspectionSql(const InspectionEntry &e)
               .arg(e.carId);
 }
 
-} // namespace fleet
+} // namespace arnolt

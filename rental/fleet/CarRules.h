@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace fleet {
+namespace arnolt {
 
 struct TruckReference
 {
@@ -49,4 +49,4 @@ struct InspectionEntry
 QString insuranceSql(const InsuranceEntry &e);
 QString inspectionSql(const InspectionEntry &e);
 
-} // namespace fleet
+} // namespace arnolt

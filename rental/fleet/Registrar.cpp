@@ -2,6 +2,7 @@
 #include "Car.h"
 #include "CarQ.h"
 #include "Pjaz.h"
+#include "PjazQ.h"
 #include "Upkeep.h"
 
 #include "ClassRegistry.h"

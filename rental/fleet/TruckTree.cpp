@@ -6,7 +6,7 @@
 
 #include <QTreeWidget>
 
-namespace fleet {
+namespace arnolt {
 
 namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
@@ -41,4 +41,4 @@ std::optional<TruckNode> truckOf(const QTreeWidgetItem *item)
                      item->data(0, kPumpsRole).toString()};
 }
 
-} // namespace fleet
+} // namespace arnolt

@@ -10,7 +10,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TBaseFm;
 
-namespace fleet {
+namespace arnolt {
 
 struct TruckNode
 {
@@ -24,4 +24,4 @@ void fillTruckTree(TBaseFm *window, QTreeWidget *tree);
 // The truck of a node; none for "全部" and for no node.
 std::optional<TruckNode> truckOf(const QTreeWidgetItem *item);
 
-} // namespace fleet
+} // namespace arnolt

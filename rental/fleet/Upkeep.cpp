@@ -23,13 +23,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-using fleet::UpkeepConditionKind;
-using fleet::UpkeepFieldKind;
+using arnolt::UpkeepConditionKind;
+using arnolt::UpkeepFieldKind;
 using plat::DataSetState;
 
 // ---- list ------------------------------------------------------------------------
 
-TFmCarUpkeep::TFmCarUpkeep(const fleet::UpkeepKind &kind, QWidget *parent)
+TFmCarUpkeep::TFmCarUpkeep(const arnolt::UpkeepKind &kind, QWidget *parent)
     : TFmBillBaseFmEx(parent)
     , m_kind(kind)
 {
@@ -76,7 +76,7 @@ void TFmCarUpkeep::onShow()
 
 void TFmCarUpkeep::FillCars()
 {
-    fleet::fillTruckTree(this, tvCars);
+    arnolt::fillTruckTree(this, tvCars);
 }
 
 void TFmCarUpkeep::load(const QString &sql)
@@ -98,7 +98,7 @@ void TFmCarUpkeep::opendb(const QString &CarNo)
 
 void TFmCarUpkeep::tvCarsClick()
 {
-    const auto truck = fleet::truckOf(tvCars->currentItem());
+    const auto truck = arnolt::truckOf(tvCars->currentItem());
     opendb(truck ? truck->carNo : QString());
 }
 
@@ -111,7 +111,7 @@ void TFmCarUpkeep::AdsMainNewRecord()
     if (m_kind.userIsOp1)
         AdsMain->setValue(QStringLiteral("op1"), plat::Variant(Logon() ? Logon()->UserId : QString()));
     // A new record starts on the truck chosen in the tree.
-    if (const auto truck = fleet::truckOf(tvCars->currentItem())) {
+    if (const auto truck = arnolt::truckOf(tvCars->currentItem())) {
         AdsMain->setValue(QStringLiteral("pcarid"), plat::Variant(truck->carId.toInt()));
         AdsMain->setValue(QStringLiteral("carno"), plat::Variant(truck->carNo));
     }
@@ -138,7 +138,7 @@ void TFmCarUpkeep::ActSearchExecute()
 
 // ---- editor ----------------------------------------------------------------------
 
-TFmCarUpkeepEd::TFmCarUpkeepEd(const fleet::UpkeepKind &kind, QWidget *parent)
+TFmCarUpkeepEd::TFmCarUpkeepEd(const arnolt::UpkeepKind &kind, QWidget *parent)
     : TFmBillBaseEd(parent)
     , m_kind(kind)
 {
@@ -148,7 +148,7 @@ TFmCarUpkeepEd::TFmCarUpkeepEd(const fleet::UpkeepKind &kind, QWidget *parent)
     auto *grid = new QGridLayout;
     grid->setContentsMargins(14, 10, 14, 6);
     int row = 0;
-    for (const fleet::UpkeepField &f : kind.fields) {
+    for (const arnolt::UpkeepField &f : kind.fields) {
         QWidget *w = nullptr;
         switch (f.kind) {
         case UpkeepFieldKind::TruckId: {
@@ -209,7 +209,7 @@ void TFmCarUpkeepEd::fillOperators()
     if (FetchData(&rows, QStringLiteral("select Empno,Empcname from employees where bsys=0 and rylb='在职'")))
         for (rows.first(); !rows.eof(); rows.next())
             staff << qMakePair(rows.field(0).asString(), rows.field(1).asString());
-    for (const fleet::UpkeepField &f : m_kind.fields) {
+    for (const arnolt::UpkeepField &f : m_kind.fields) {
         if (f.kind != UpkeepFieldKind::Operator)
             continue;
         auto *c = static_cast<plat::DbComboBox *>(editors.value(f.field.toLower()));
@@ -224,7 +224,7 @@ void TFmCarUpkeepEd::fillOperators()
 void TFmCarUpkeepEd::bindFields()
 {
     plat::ClientDataSet *ds = dataSet();
-    for (const fleet::UpkeepField &f : m_kind.fields) {
+    for (const arnolt::UpkeepField &f : m_kind.fields) {
         QWidget *w = editors.value(f.field.toLower());
         switch (f.kind) {
         case UpkeepFieldKind::Date:
@@ -309,7 +309,7 @@ bool TFmCarUpkeepEd::DoSave(QString &Err)
 
 // ---- query dialog ----------------------------------------------------------------
 
-TFmCarUpkeepQ::TFmCarUpkeepQ(const fleet::UpkeepKind &kind, QWidget *parent)
+TFmCarUpkeepQ::TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent)
     : TFmBaseQueryEx(parent)
     , m_kind(kind)
 {
@@ -329,7 +329,7 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const fleet::UpkeepKind &kind, QWidget *parent)
         box->addWidget(d, 1);
         return box;
     };
-    for (const fleet::UpkeepCondition &c : kind.conditions) {
+    for (const arnolt::UpkeepCondition &c : kind.conditions) {
         switch (c.kind) {
         case UpkeepConditionKind::Flag: {
             auto *tick = new QCheckBox(c.caption, this);
@@ -394,7 +394,7 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const fleet::UpkeepKind &kind, QWidget *parent)
 QString TFmCarUpkeepQ::conditions() const
 {
     keskar::WhereFragment w;
-    for (const fleet::UpkeepCondition &c : m_kind.conditions) {
+    for (const arnolt::UpkeepCondition &c : m_kind.conditions) {
         switch (c.kind) {
         case UpkeepConditionKind::TruckLike:
         case UpkeepConditionKind::Like:
@@ -460,30 +460,30 @@ QPointer<TFmCarPecQ> g_pecQ;
 QPointer<TFmCarCheckQ> g_checkQ;
 QPointer<TFmCarmtQ> g_mtQ;
 
-TFmCarUpkeepEd *editorOf(const fleet::UpkeepKind &kind)
+TFmCarUpkeepEd *editorOf(const arnolt::UpkeepKind &kind)
 {
-    if (&kind == &fleet::repairKind())
+    if (&kind == &arnolt::repairKind())
         return single(g_repairEd);
-    if (&kind == &fleet::violationKind())
+    if (&kind == &arnolt::violationKind())
         return single(g_pecEd);
-    if (&kind == &fleet::safetyCheckKind())
+    if (&kind == &arnolt::safetyCheckKind())
         return single(g_checkEd);
     return single(g_mtEd);
 }
 
-TFmCarUpkeepQ *queryOf(const fleet::UpkeepKind &kind)
+TFmCarUpkeepQ *queryOf(const arnolt::UpkeepKind &kind)
 {
-    if (&kind == &fleet::repairKind())
+    if (&kind == &arnolt::repairKind())
         return single(g_repairQ);
-    if (&kind == &fleet::violationKind())
+    if (&kind == &arnolt::violationKind())
         return single(g_pecQ);
-    if (&kind == &fleet::safetyCheckKind())
+    if (&kind == &arnolt::safetyCheckKind())
         return single(g_checkQ);
     return single(g_mtQ);
 }
 } // namespace
 
-bool upkeepEdit(const fleet::UpkeepKind &kind, plat::ClientDataSet *DataSet)
+bool upkeepEdit(const arnolt::UpkeepKind &kind, plat::ClientDataSet *DataSet)
 {
     TFmCarUpkeepEd *ed = editorOf(kind);
     ed->FTableName = kind.table;
@@ -493,7 +493,7 @@ bool upkeepEdit(const fleet::UpkeepKind &kind, plat::ClientDataSet *DataSet)
     return ed->showModal() == plat::mrOk;
 }
 
-bool upkeepSearch(const fleet::UpkeepKind &kind, QString &Where)
+bool upkeepSearch(const arnolt::UpkeepKind &kind, QString &Where)
 {
     TFmCarUpkeepQ *q = queryOf(kind);
     q->fragment.clear();

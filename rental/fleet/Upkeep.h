@@ -22,9 +22,9 @@ class TFmCarUpkeep : public TFmBillBaseFmEx
 {
     Q_OBJECT
 public:
-    TFmCarUpkeep(const fleet::UpkeepKind &kind, QWidget *parent = nullptr);
+    TFmCarUpkeep(const arnolt::UpkeepKind &kind, QWidget *parent = nullptr);
 
-    const fleet::UpkeepKind &kind() const { return m_kind; }
+    const arnolt::UpkeepKind &kind() const { return m_kind; }
     QTreeWidget *tvCars = nullptr;
     plat::DataGrid *DbgMain = nullptr;
 
@@ -45,7 +45,7 @@ protected:
 private:
     void load(const QString &sql);
 
-    const fleet::UpkeepKind &m_kind;
+    const arnolt::UpkeepKind &m_kind;
     bool m_gridSetUp = false;
 };
 
@@ -53,7 +53,7 @@ class TFmCarUpkeepEd : public TFmBillBaseEd
 {
     Q_OBJECT
 public:
-    TFmCarUpkeepEd(const fleet::UpkeepKind &kind, QWidget *parent = nullptr);
+    TFmCarUpkeepEd(const arnolt::UpkeepKind &kind, QWidget *parent = nullptr);
 
     // Editors by column name, lower case.
     QHash<QString, QWidget *> editors;
@@ -74,14 +74,14 @@ private:
     void pickTruck();
     void pickGoods(const QString &field);
 
-    const fleet::UpkeepKind &m_kind;
+    const arnolt::UpkeepKind &m_kind;
 };
 
 class TFmCarUpkeepQ : public TFmBaseQueryEx
 {
     Q_OBJECT
 public:
-    TFmCarUpkeepQ(const fleet::UpkeepKind &kind, QWidget *parent = nullptr);
+    TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent = nullptr);
 
     // The controls of each condition, by its field.
     QHash<QString, QLineEdit *> texts;
@@ -96,7 +96,7 @@ protected:
     bool onKeyDown(QKeyEvent *event) override;
 
 private:
-    const fleet::UpkeepKind &m_kind;
+    const arnolt::UpkeepKind &m_kind;
 };
 
 // The registers, each under its own class name (written out: the meta-object compiler
@@ -106,87 +106,87 @@ class TFmCarRepair : public TFmCarUpkeep
 {
     Q_OBJECT
 public:
-    explicit TFmCarRepair(QWidget *parent = nullptr) : TFmCarUpkeep(fleet::repairKind(), parent) {}
+    explicit TFmCarRepair(QWidget *parent = nullptr) : TFmCarUpkeep(arnolt::repairKind(), parent) {}
 };
 
 class TFmCarRepairEd : public TFmCarUpkeepEd
 {
     Q_OBJECT
 public:
-    explicit TFmCarRepairEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(fleet::repairKind(), parent) {}
+    explicit TFmCarRepairEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(arnolt::repairKind(), parent) {}
 };
 
 class TFmCarRepairQ : public TFmCarUpkeepQ
 {
     Q_OBJECT
 public:
-    explicit TFmCarRepairQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(fleet::repairKind(), parent) {}
+    explicit TFmCarRepairQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(arnolt::repairKind(), parent) {}
 };
 
 class TFmCarPec : public TFmCarUpkeep
 {
     Q_OBJECT
 public:
-    explicit TFmCarPec(QWidget *parent = nullptr) : TFmCarUpkeep(fleet::violationKind(), parent) {}
+    explicit TFmCarPec(QWidget *parent = nullptr) : TFmCarUpkeep(arnolt::violationKind(), parent) {}
 };
 
 class TFmCarpecEd : public TFmCarUpkeepEd
 {
     Q_OBJECT
 public:
-    explicit TFmCarpecEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(fleet::violationKind(), parent) {}
+    explicit TFmCarpecEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(arnolt::violationKind(), parent) {}
 };
 
 class TFmCarPecQ : public TFmCarUpkeepQ
 {
     Q_OBJECT
 public:
-    explicit TFmCarPecQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(fleet::violationKind(), parent) {}
+    explicit TFmCarPecQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(arnolt::violationKind(), parent) {}
 };
 
 class TFmCarCheck : public TFmCarUpkeep
 {
     Q_OBJECT
 public:
-    explicit TFmCarCheck(QWidget *parent = nullptr) : TFmCarUpkeep(fleet::safetyCheckKind(), parent) {}
+    explicit TFmCarCheck(QWidget *parent = nullptr) : TFmCarUpkeep(arnolt::safetyCheckKind(), parent) {}
 };
 
 class TFmCarCheckEd : public TFmCarUpkeepEd
 {
     Q_OBJECT
 public:
-    explicit TFmCarCheckEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(fleet::safetyCheckKind(), parent) {}
+    explicit TFmCarCheckEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(arnolt::safetyCheckKind(), parent) {}
 };
 
 class TFmCarCheckQ : public TFmCarUpkeepQ
 {
     Q_OBJECT
 public:
-    explicit TFmCarCheckQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(fleet::safetyCheckKind(), parent) {}
+    explicit TFmCarCheckQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(arnolt::safetyCheckKind(), parent) {}
 };
 
 class TFmCarmt : public TFmCarUpkeep
 {
     Q_OBJECT
 public:
-    explicit TFmCarmt(QWidget *parent = nullptr) : TFmCarUpkeep(fleet::maintenanceKind(), parent) {}
+    explicit TFmCarmt(QWidget *parent = nullptr) : TFmCarUpkeep(arnolt::maintenanceKind(), parent) {}
 };
 
 class TFmcarmtEd : public TFmCarUpkeepEd
 {
     Q_OBJECT
 public:
-    explicit TFmcarmtEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(fleet::maintenanceKind(), parent) {}
+    explicit TFmcarmtEd(QWidget *parent = nullptr) : TFmCarUpkeepEd(arnolt::maintenanceKind(), parent) {}
 };
 
 class TFmCarmtQ : public TFmCarUpkeepQ
 {
     Q_OBJECT
 public:
-    explicit TFmCarmtQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(fleet::maintenanceKind(), parent) {}
+    explicit TFmCarmtQ(QWidget *parent = nullptr) : TFmCarUpkeepQ(arnolt::maintenanceKind(), parent) {}
 };
 
 // The register's editor on the list's data set, shown modally; true when it closed with OK.
-bool upkeepEdit(const fleet::UpkeepKind &kind, plat::ClientDataSet *DataSet);
+bool upkeepEdit(const arnolt::UpkeepKind &kind, plat::ClientDataSet *DataSet);
 // The register's query dialog; true and the condition text when the user ran the query.
-bool upkeepSearch(const fleet::UpkeepKind &kind, QString &Where);
+bool upkeepSearch(const arnolt::UpkeepKind &kind, QString &Where);

@@ -2,7 +2,7 @@
 
 #include "SqlText.h"
 
-namespace fleet {
+namespace arnolt {
 
 using F = UpkeepFieldKind;
 using C = UpkeepConditionKind;
@@ -174,4 +174,4 @@ const UpkeepKind &maintenanceKind()
     return k;
 }
 
-} // namespace fleet
+} // namespace arnolt

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace fleet {
+namespace arnolt {
 
 enum class UpkeepFieldKind {
     TruckId,  // pcarid, shown only
@@ -73,4 +73,4 @@ const UpkeepKind &violationKind();
 const UpkeepKind &safetyCheckKind();
 const UpkeepKind &maintenanceKind();
 
-} // namespace fleet
+} // namespace arnolt

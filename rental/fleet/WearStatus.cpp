@@ -3,7 +3,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
-namespace fleet {
+namespace arnolt {
 
 namespace {
 const QString kDue = QStringLiteral("配件需要保养.");
@@ -58,4 +58,4 @@ void colourByWear(plat::DataGrid *grid)
     });
 }
 
-} // namespace fleet
+} // namespace arnolt

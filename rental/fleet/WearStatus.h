@@ -12,7 +12,7 @@ class ClientDataSet;
 class DataGrid;
 }
 
-namespace fleet {
+namespace arnolt {
 
 struct FittedPart
 {
@@ -32,4 +32,4 @@ QColor wearColour(const QString &status);
 void addWearStatus(plat::ClientDataSet *ds);
 void colourByWear(plat::DataGrid *grid);
 
-} // namespace fleet
+} // namespace arnolt

@@ -121,7 +121,7 @@ void TFmGoods::showFooter()
 
 void TFmGoods::FillDataToTree()
 {
-    goods::fillKindTree(this, m_treeRows, tvMainkindsInfo);
+    arnolt::fillKindTree(this, m_treeRows, tvMainkindsInfo);
 }
 
 void TFmGoods::loadList(const QString &sql)
@@ -136,14 +136,14 @@ void TFmGoods::loadList(const QString &sql)
 
 void TFmGoods::tvMainkindsInfoClick()
 {
-    const auto kind = goods::kindOf(tvMainkindsInfo->currentItem());
+    const auto kind = arnolt::kindOf(tvMainkindsInfo->currentItem());
     loadList(listSql(kind ? kind->code : QString()));
 }
 
 void TFmGoods::AdsMainNewRecord()
 {
     TFmBillBaseFmEx::AdsMainNewRecord();
-    if (const auto kind = goods::kindOf(tvMainkindsInfo->currentItem())) {
+    if (const auto kind = arnolt::kindOf(tvMainkindsInfo->currentItem())) {
         AdsMain->setValue(QStringLiteral("GoodsKind"), plat::Variant(kind->code));
         AdsMain->setValue(QStringLiteral("kindName"), plat::Variant(kind->name));
     }

@@ -249,28 +249,28 @@ void TFmGoodsEd::numberNewRecord()
 bool TFmGoodsEd::ExistsGoodsName(const QString &Name, QString &Msg)
 {
     plat::ClientDataSet found;
-    if (!FetchData(&found, goods::similarNameSql(Name)) || found.isEmpty())
+    if (!FetchData(&found, arnolt::similarNameSql(Name)) || found.isEmpty())
         return false;
     QStringList ids, names;
     for (found.first(); !found.eof(); found.next()) {
         ids << found.field(0).asString();
         names << found.field(1).asString();
     }
-    Msg = goods::listedGoodsText(QStringLiteral("存在以下重名或相似物品,是否继续?"), ids, names);
+    Msg = arnolt::listedGoodsText(QStringLiteral("存在以下重名或相似物品,是否继续?"), ids, names);
     return true;
 }
 
 bool TFmGoodsEd::ExistsGoodsid(const QString &Id, QString &Msg)
 {
     plat::ClientDataSet found;
-    if (!FetchData(&found, goods::sameIdSql(Id)) || found.isEmpty())
+    if (!FetchData(&found, arnolt::sameIdSql(Id)) || found.isEmpty())
         return false;
     QStringList ids, names;
     for (found.first(); !found.eof(); found.next()) {
         ids << found.field(0).asString();
         names << found.field(1).asString();
     }
-    Msg = goods::listedGoodsText(QStringLiteral("存在以下重编号物品,他们是:"), ids, names);
+    Msg = arnolt::listedGoodsText(QStringLiteral("存在以下重编号物品,他们是:"), ids, names);
     return true;
 }
 
@@ -362,7 +362,7 @@ bool TFmGoodsEd::DoSave(QString &Err)
     if (!moveId && !unitChanged)
         return true;
 
-    const QString batch = goods::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit);
+    const QString batch = arnolt::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit);
     QString err;
     bool ok = false;
     {

@@ -2,7 +2,7 @@
 
 #include "SqlText.h"
 
-namespace goods {
+namespace arnolt {
 
 const QStringList &goodsIdTables()
 {
@@ -70,4 +70,4 @@ QString listedGoodsText(const QString &heading, const QStringList &ids, const QS
     return text;
 }
 
-} // namespace goods
+} // namespace arnolt

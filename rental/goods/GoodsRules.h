@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace goods {
+namespace arnolt {
 
 // Every table besides Goods whose rows name a goods item by Goodsid.
 const QStringList &goodsIdTables();
@@ -26,4 +26,4 @@ QString changeBatchSql(const QString &oldId, const QString &newId, bool setUnit,
 // "编号:id  名称:name" lines (each ended by a carriage return) under a heading and a rule.
 QString listedGoodsText(const QString &heading, const QStringList &ids, const QStringList &names);
 
-} // namespace goods
+} // namespace arnolt

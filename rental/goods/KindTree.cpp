@@ -7,7 +7,7 @@
 
 #include <QTreeWidget>
 
-namespace goods {
+namespace arnolt {
 
 void fillKindTree(TBaseFm *window, plat::ClientDataSet *rows, QTreeWidget *tree)
 {
@@ -35,4 +35,4 @@ std::optional<KindNode> kindOf(const QTreeWidgetItem *item)
     return KindNode{code, item->data(0, ormalt::CodeTreeBuilder::NameRole).toString(), depth};
 }
 
-} // namespace goods
+} // namespace arnolt

@@ -13,7 +13,7 @@ namespace plat {
 class ClientDataSet;
 }
 
-namespace goods {
+namespace arnolt {
 
 struct KindNode
 {
@@ -27,4 +27,4 @@ void fillKindTree(TBaseFm *window, plat::ClientDataSet *rows, QTreeWidget *tree)
 // The kind of a node; none for "全部" and for no node.
 std::optional<KindNode> kindOf(const QTreeWidgetItem *item);
 
-} // namespace goods
+} // namespace arnolt

@@ -80,7 +80,7 @@ void TFmMainKinds::onShow()
 
 void TFmMainKinds::FillDataToTree()
 {
-    goods::fillKindTree(this, m_treeRows, tvMainkindsInfo);
+    arnolt::fillKindTree(this, m_treeRows, tvMainkindsInfo);
     tvMainkindsInfo->setCurrentItem(tvMainkindsInfo->topLevelItem(0));
 }
 
@@ -95,7 +95,7 @@ void TFmMainKinds::loadList(const QString &sql)
 
 void TFmMainKinds::tvMainkindsInfoClick()
 {
-    if (const auto kind = goods::kindOf(tvMainkindsInfo->currentItem()))
+    if (const auto kind = arnolt::kindOf(tvMainkindsInfo->currentItem()))
         loadList(QStringLiteral("select * from Mainkinds where kindid like %1 order by kindid")
                      .arg(QuotedStr(kind->code + QLatin1Char('%'))));
     else
@@ -105,7 +105,7 @@ void TFmMainKinds::tvMainkindsInfoClick()
 void TFmMainKinds::PopupMenuPopup(QTreeWidgetItem *item)
 {
     // Two levels are made here; deeper codes that exist keep their place in the tree.
-    if (const auto kind = goods::kindOf(item))
+    if (const auto kind = arnolt::kindOf(item))
         ActNewSubKind->setEnabled(kind->level < 2);
 }
 
@@ -120,7 +120,7 @@ void TFmMainKinds::AdsMainNewRecord()
     TFmBillBaseFmEx::AdsMainNewRecord();
     QString parent;
     if (m_subKind)
-        if (const auto kind = goods::kindOf(tvMainkindsInfo->currentItem()))
+        if (const auto kind = arnolt::kindOf(tvMainkindsInfo->currentItem()))
             parent = kind->code;
     ICommonFunction *cf = CommonFunction();
     AdsMain->fieldByName(QStringLiteral("KindId"))

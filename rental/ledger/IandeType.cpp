@@ -1,12 +1,11 @@
 #include "IandeType.h"
+#include "IandeTypeEd.h"
 
 #include "LedgerRules.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
-#include "DbEditors.h"
-#include "SqlText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -129,83 +128,4 @@ void TFmiandeType::ActRefreshExecute()
 {
     FetchData(AdsMain, FBaseSql);
     tvKindClick(tvKind->currentItem());
-}
-
-// ---- editor ---------------------------------------------------------------------------------
-
-TFmIandeTypeEd::TFmIandeTypeEd(QWidget *parent)
-    : TFmBillBaseEd(parent)
-{
-    setObjectName(QStringLiteral("FmIandeTypeEd"));
-    setWindowTitle(QStringLiteral("资料编辑"));
-    resize(420, 260);
-    auto *grid = new QGridLayout;
-    int row = 0;
-    auto edit = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(ed);
-        grid->addWidget(lab, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(ed, row++, 1);
-        return ed;
-    };
-    EdItemNo = edit(QStringLiteral("编号(*)："), "EdItemNo");
-    EdTypeName = edit(QStringLiteral("收支类名称："), "EdTypeName");
-    EdRemark = edit(QStringLiteral("备注："), "EdRemark");
-    RgType = new plat::DbRadioGroup(QStringLiteral("收支类别"), this);
-    RgType->setObjectName(QStringLiteral("RgType"));
-    RgType->setItems({QStringLiteral("支出类"), QStringLiteral("收入类")}, {1, 0});
-    RgType->setColumns(2);
-    grid->addWidget(RgType, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
-    BodyLayout->addLayout(grid);
-}
-
-void TFmIandeTypeEd::bindFields()
-{
-    plat::ClientDataSet *ds = dataSet();
-    EdItemNo->link()->setDataField(ds, QStringLiteral("ItemNo"));
-    EdTypeName->link()->setDataField(ds, QStringLiteral("TypeName"));
-    EdRemark->link()->setDataField(ds, QStringLiteral("Remark"));
-    RgType->setDataField(ds, QStringLiteral("iType"));
-}
-
-bool TFmIandeTypeEd::DoSave(QString &Err)
-{
-    plat::ClientDataSet *ds = dataSet();
-    const plat::Field &code = ds->fieldByName(QStringLiteral("ItemNo"));
-    if (code.asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("编号不能为空!"));
-        EdItemNo->setFocus();
-        return false;
-    }
-    const QString oldCode = code.oldValue().toString();
-    if (ds->state() == plat::DataSetState::Edit && code.asString() != oldCode) {
-        plat::ClientDataSet count;
-        if (!FetchData(&count, arnolt::categoryUseCountSql(oldCode)) || count.isEmpty())
-            return false;
-        if (count.field(0).asInteger() != 0) {
-            MsgErrBox(QStringLiteral("收支类型已引用,不能修改!"));
-            EdItemNo->setFocus();
-            return false;
-        }
-    }
-    return TFmBillBaseEd::DoSave(Err);
-}
-
-namespace {
-QPointer<TFmIandeTypeEd> g_iandeTypeEd;
-} // namespace
-
-bool IandeTypeEdit(plat::ClientDataSet *DataSet)
-{
-    if (!g_iandeTypeEd)
-        g_iandeTypeEd = new TFmIandeTypeEd;
-    g_iandeTypeEd->FTableName = QStringLiteral("iandeType");
-    g_iandeTypeEd->FKeyField = QStringLiteral("Itemno");
-    g_iandeTypeEd->setDataSet(DataSet);
-    g_iandeTypeEd->bindFields();
-    g_iandeTypeEd->showModal();
-    return true;
 }

@@ -8,8 +8,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 namespace plat {
 class DataGrid;
-class DbEdit;
-class DbRadioGroup;
 }
 
 class TFmiandeType : public TFmBillBaseFmEx
@@ -36,21 +34,3 @@ protected:
 private:
     int selectedKind() const; // -1: the root
 };
-
-class TFmIandeTypeEd : public TFmBillBaseEd
-{
-    Q_OBJECT
-public:
-    explicit TFmIandeTypeEd(QWidget *parent = nullptr);
-
-    plat::DbEdit *EdItemNo = nullptr;
-    plat::DbEdit *EdTypeName = nullptr;
-    plat::DbEdit *EdRemark = nullptr;
-    plat::DbRadioGroup *RgType = nullptr;
-
-    void bindFields();
-    bool DoSave(QString &Err) override;
-};
-
-// Shows the category editor modally on the list's data set; always true.
-bool IandeTypeEdit(plat::ClientDataSet *DataSet);

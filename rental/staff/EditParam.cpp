@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace staff {
+namespace arnolt {
 
 namespace {
 QString rowCondition(const QString &tableName, const QString &columnName)
@@ -46,7 +46,7 @@ QStringList pickChoices(const QString &columnVals)
     return out;
 }
 
-} // namespace staff
+} // namespace arnolt
 
 TFmEditParam::TFmEditParam(QWidget *parent)
     : TBaseFm(parent)
@@ -77,7 +77,7 @@ void TFmEditParam::loadList(const QString &columnName, const QString &tableName)
     m_column = columnName;
     m_table = tableName;
     plat::ClientDataSet rows;
-    FetchData(&rows, staff::paramValsSql(tableName, columnName));
+    FetchData(&rows, arnolt::paramValsSql(tableName, columnName));
     MemoVals->setPlainText(rows.isActive() && !rows.isEmpty() ? rows.field(0).asString() : QString());
 }
 
@@ -86,13 +86,13 @@ void TFmEditParam::BtnOkClick()
     // A list that has no dictionary row cannot be saved: say so instead of reporting a
     // save that changed nothing.
     plat::ClientDataSet count;
-    FetchData(&count, staff::paramRowCountSql(m_table, m_column));
+    FetchData(&count, arnolt::paramRowCountSql(m_table, m_column));
     if (!count.isActive() || count.isEmpty() || count.field(0).asInteger() == 0) {
         MsgErrBox(QStringLiteral("数据字典中没有[%1]的参考值设置,不能保存.").arg(m_column));
         return;
     }
     QString err;
-    if (!ExecMySql(staff::saveParamValsSql(m_table, m_column, MemoVals->toPlainText().trimmed()), err, true)) {
+    if (!ExecMySql(arnolt::saveParamValsSql(m_table, m_column, MemoVals->toPlainText().trimmed()), err, true)) {
         MsgErrBox(err);
         return;
     }

@@ -8,7 +8,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace staff {
+namespace arnolt {
 // The dictionary statements of one pick list (values quoted).
 QString paramValsSql(const QString &tableName, const QString &columnName);
 QString paramRowCountSql(const QString &tableName, const QString &columnName);
@@ -16,7 +16,7 @@ QString saveParamValsSql(const QString &tableName, const QString &columnName, co
 // The choices of a stored list: comma-separated, blanks around each trimmed, empty pieces
 // dropped.
 QStringList pickChoices(const QString &columnVals);
-} // namespace staff
+} // namespace arnolt
 
 class TFmEditParam : public TBaseFm
 {

@@ -37,7 +37,7 @@ const QString kSection = QStringLiteral("TFmEmployee");
 constexpr int kDeptPanelWidth = 195;
 } // namespace
 
-namespace staff {
+namespace arnolt {
 QString employeeDeleteSql(const QString &empId)
 {
     const QString id = QuotedStr(empId);
@@ -45,7 +45,7 @@ QString employeeDeleteSql(const QString &empId)
                           "delete from employees where empid=%1")
         .arg(id);
 }
-} // namespace staff
+} // namespace arnolt
 
 TFmEmployee::TFmEmployee(QWidget *parent)
     : TFmBillBaseFmEx(parent)
@@ -84,7 +84,7 @@ TFmEmployee::TFmEmployee(QWidget *parent)
     DbgEmployee->setReadOnly(true);
     DbgEmployee->setContextMenuPolicy(Qt::CustomContextMenu);
     // Status changes and deletes act on all marked rows.
-    staff::allowMarkedRows(DbgEmployee);
+    arnolt::allowMarkedRows(DbgEmployee);
     SplitDept = new QSplitter(Qt::Horizontal, this);
     SplitDept->setObjectName(QStringLiteral("SplitDept"));
     SplitDept->addWidget(tvDepart);
@@ -133,8 +133,8 @@ void TFmEmployee::onCreate()
     setDeptPanelWidth(m_deptWidth);
     const StatusShown status(FMainForm, QStringLiteral("正在进入人事资料管理系统..."));
     m_filter.status = kAtWork;
-    staff::addEmployeeFieldRules(AdsMain);
-    FBaseSql = staff::employeeListSql(m_filter);
+    arnolt::addEmployeeFieldRules(AdsMain);
+    FBaseSql = arnolt::employeeListSql(m_filter);
     FetchData(AdsMain, FBaseSql);
     DbgEmployee->setDataSet(AdsMain);
     setDbgrid({DbgEmployee}, {QStringLiteral("人事资料")});
@@ -175,7 +175,7 @@ void TFmEmployee::onClose(plat::CloseAction &action)
 
 QStringList TFmEmployee::markedEmpIds() const
 {
-    return staff::markedValues(DbgEmployee, QStringLiteral("EmpId"));
+    return arnolt::markedValues(DbgEmployee, QStringLiteral("EmpId"));
 }
 
 void TFmEmployee::setDeptPanelWidth(int width)
@@ -218,14 +218,14 @@ void TFmEmployee::FillDeptTree()
 
 void TFmEmployee::doOpenDb(QTreeWidgetItem *node, bool exact)
 {
-    staff::EmployeeFilter f;
+    arnolt::EmployeeFilter f;
     f.status = CbStatus->currentText();
     if (node) {
         const QString text = node->text(0);
         if (!node->parent() && text == kSameName)
-            f.special = staff::SpecialNode::SameName;
+            f.special = arnolt::SpecialNode::SameName;
         else if (!node->parent() && text == kSameNo)
-            f.special = staff::SpecialNode::SameWorkNumber;
+            f.special = arnolt::SpecialNode::SameWorkNumber;
         else
             f.deptCode = node->data(0, CodeTreeBuilder::CodeRole).toString();
         f.exact = exact;
@@ -233,7 +233,7 @@ void TFmEmployee::doOpenDb(QTreeWidgetItem *node, bool exact)
     }
     m_filter = f;
     const StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));
-    FBaseSql = staff::employeeListSql(f);
+    FBaseSql = arnolt::employeeListSql(f);
     FetchData(AdsMain, FBaseSql);
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
@@ -439,7 +439,7 @@ bool TFmEmployee::deleteEmployee(const QString &empId)
 {
     // The pay rows and the employee go together or not at all.
     QString err;
-    if (!ExecMySql(staff::employeeDeleteSql(empId), err, true)) {
+    if (!ExecMySql(arnolt::employeeDeleteSql(empId), err, true)) {
         MsgErrBox(QStringLiteral("删除数据失败,原因:\r\n") + err);
         return false;
     }
@@ -473,7 +473,7 @@ void TFmEmployee::ActDeleteExecute()
     if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
         return;
     const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
-    if (!staff::confirmPayRowsGo(this, empId))
+    if (!arnolt::confirmPayRowsGo(this, empId))
         return;
     if (deleteEmployee(empId))
         WriteLog(QStringLiteral("模块名：[") + windowTitle() + QStringLiteral("]删除单据"), 3);

@@ -87,13 +87,13 @@ private:
     // Deletes the employee of one EmpId with the pay rows; false (message shown) on refusal.
     bool deleteEmployee(const QString &empId);
 
-    staff::EmployeeFilter m_filter;
+    arnolt::EmployeeFilter m_filter;
     int m_deptWidth = 195;
     bool m_deptWidthShown = false;
 };
 
-namespace staff {
+namespace arnolt {
 // Deletes an employee with the pay rows in one transaction of the caller's window; the
 // server's message in err when it refused (nothing is deleted then).
 QString employeeDeleteSql(const QString &empId);
-} // namespace staff
+} // namespace arnolt

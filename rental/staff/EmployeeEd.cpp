@@ -245,7 +245,7 @@ void TFmEmpEd::fillPickLists(const QString &column)
         if (rows.isActive())
             for (rows.first(); !rows.eof(); rows.next())
                 if (rows.field(0).asString().startsWith(it.key(), Qt::CaseInsensitive)) {
-                    choices = staff::pickChoices(rows.field(1).asString());
+                    choices = arnolt::pickChoices(rows.field(1).asString());
                     break;
                 }
         plat::DbComboBox *cb = it.value();
@@ -283,7 +283,7 @@ void TFmEmpEd::bindFields()
     }
     // The record's rules belong to its data set; what follows only shows it, and goes with
     // this binding (the editor is bound anew on every call).
-    staff::addEmployeeFieldRules(ds);
+    arnolt::addEmployeeFieldRules(ds);
     delete m_binding;
     m_binding = new QObject(this);
     auto stamp = [this, ds] {

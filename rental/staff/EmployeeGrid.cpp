@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace staff {
+namespace arnolt {
 
 void allowMarkedRows(plat::DataGrid *grid)
 {
@@ -46,4 +46,4 @@ bool confirmPayRowsGo(TBaseFm *window, const QString &empId)
     return cf && cf->MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) == 6;
 }
 
-} // namespace staff
+} // namespace arnolt

@@ -10,7 +10,7 @@ namespace plat {
 class DataGrid;
 }
 
-namespace staff {
+namespace arnolt {
 
 // Lets the user mark several rows of the grid (Ctrl/Shift clicks).
 void allowMarkedRows(plat::DataGrid *grid);
@@ -22,4 +22,4 @@ QStringList markedValues(const plat::DataGrid *grid, const QString &field);
 // false when the user says No. True at once when there are none.
 bool confirmPayRowsGo(TBaseFm *window, const QString &empId);
 
-} // namespace staff
+} // namespace arnolt

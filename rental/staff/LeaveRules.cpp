@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace staff {
+namespace arnolt {
 
 int leaveDays(const QDate &first, const QDate &last)
 {
@@ -57,4 +57,4 @@ QString leaveListSql(LeaveFilter filter)
     return QStringLiteral("select * from Leavelst") + where + QStringLiteral(" order by Fdate1 desc");
 }
 
-} // namespace staff
+} // namespace arnolt

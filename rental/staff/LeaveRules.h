@@ -9,7 +9,7 @@ namespace plat {
 class ClientDataSet;
 }
 
-namespace staff {
+namespace arnolt {
 
 // Whole days from the first to the last day of leave, both counted.
 int leaveDays(const QDate &first, const QDate &last);
@@ -29,4 +29,4 @@ void addLeaveFieldRules(plat::ClientDataSet *ds);
 enum class LeaveFilter { All = 0, Open = 1, Closed = 2 };
 QString leaveListSql(LeaveFilter filter);
 
-} // namespace staff
+} // namespace arnolt

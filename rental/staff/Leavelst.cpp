@@ -44,16 +44,16 @@ TFmLeavelst::TFmLeavelst(QWidget *parent)
     connect(DbgLeave, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { ActEdit->execute(); }); });
 }
 
-staff::LeaveFilter TFmLeavelst::filter() const
+arnolt::LeaveFilter TFmLeavelst::filter() const
 {
-    return staff::LeaveFilter(std::max(0, m_options->checkedId()));
+    return arnolt::LeaveFilter(std::max(0, m_options->checkedId()));
 }
 
 void TFmLeavelst::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
-    FBaseSql = staff::leaveListSql(filter());
-    staff::addLeaveFieldRules(AdsMain);
+    FBaseSql = arnolt::leaveListSql(filter());
+    arnolt::addLeaveFieldRules(AdsMain);
     DbgLeave->setDataSet(AdsMain);
 }
 
@@ -68,7 +68,7 @@ void TFmLeavelst::onShow()
 
 void TFmLeavelst::RgOptionClick()
 {
-    FBaseSql = staff::leaveListSql(filter());
+    FBaseSql = arnolt::leaveListSql(filter());
     FetchData(AdsMain, FBaseSql);
     if (!m_layoutLoaded) {
         // The themed look and the saved layout once, on the first reading.

@@ -26,7 +26,7 @@ public:
     QRadioButton *RbClosed = nullptr;
     plat::DataGrid *DbgLeave = nullptr;
 
-    staff::LeaveFilter filter() const;
+    arnolt::LeaveFilter filter() const;
     // Reads the rows of the chosen option again.
     void RgOptionClick();
 

@@ -88,7 +88,7 @@ void TFmLeaveLstEd::bindFields()
     EdAccepDate->setDataField(ds, QStringLiteral("AccepDate"));
     CkDis->setDataField(ds, QStringLiteral("bDis"));
     EdDisDate->setDataField(ds, QStringLiteral("DisDate"));
-    staff::addLeaveFieldRules(ds);
+    arnolt::addLeaveFieldRules(ds);
 }
 
 void TFmLeaveLstEd::BtnEmpNoClick()

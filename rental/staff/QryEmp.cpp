@@ -120,9 +120,9 @@ void TQryEmp::onCreate()
     }
 }
 
-staff::PersonnelQuery TQryEmp::conditions() const
+arnolt::PersonnelQuery TQryEmp::conditions() const
 {
-    staff::PersonnelQuery q;
+    arnolt::PersonnelQuery q;
     q.empNo = edEmpNo->text();
     q.empId = edEmpid->text();
     q.deptId = edDeptid->text();
@@ -133,7 +133,7 @@ staff::PersonnelQuery TQryEmp::conditions() const
     q.status = cmbRylb->currentText();
     q.name = edEmpName->text();
     q.identity = edidentid->text();
-    auto pair = [this](const char *key) -> staff::DatePair {
+    auto pair = [this](const char *key) -> arnolt::DatePair {
         const Pair &p = dates[QLatin1String(key)];
         if (!p.tick1->isChecked() || !p.tick2->isChecked())
             return std::nullopt;
@@ -156,7 +156,7 @@ void TQryEmp::ActQueryDataExecute()
 {
     {
         const StatusShown status(FMainForm, QStringLiteral("正在查找符合条件的记录,请稍候..."));
-        FetchData(AdsQueryData, staff::personnelSql(conditions()));
+        FetchData(AdsQueryData, arnolt::personnelSql(conditions()));
         if (ICommonFunction *cf = CommonFunction())
             cf->loadFieldProperty({QStringLiteral("Employees")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
         setDbgrid({DbgResult}, {QStringLiteral("人事查询")});
@@ -187,10 +187,10 @@ void TQryEmp::deleteCurrent()
     if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
         return;
     const QString empId = AdsQueryData->fieldByName(QStringLiteral("Empid")).asString();
-    if (!staff::confirmPayRowsGo(this, empId))
+    if (!arnolt::confirmPayRowsGo(this, empId))
         return;
     QString err;
-    if (!ExecMySql(staff::employeeDeleteSql(empId), err, true)) {
+    if (!ExecMySql(arnolt::employeeDeleteSql(empId), err, true)) {
         MsgErrBox(QStringLiteral("删除数据失败,原因:\r\n") + err);
         return;
     }

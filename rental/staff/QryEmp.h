@@ -37,7 +37,7 @@ public:
     QCheckBox *CkSpecial = nullptr; // "特殊": no condition
     plat::DataGrid *DbgResult = nullptr;
 
-    staff::PersonnelQuery conditions() const;
+    arnolt::PersonnelQuery conditions() const;
     void ActQueryDataExecute() override;
     void ActViewDetailExecute() override;
     // Deletes the current employee and the pay rows (after the questions).

@@ -4,7 +4,7 @@
 
 #include "platform/core/SqlQuote.h"
 
-namespace staff {
+namespace arnolt {
 
 namespace {
 void range(keskar::WhereFragment &w, const QString &column, const DatePair &p)
@@ -56,4 +56,4 @@ QString personnelSql(const PersonnelQuery &q)
            + personnelConditions(q);
 }
 
-} // namespace staff
+} // namespace arnolt

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-namespace staff {
+namespace arnolt {
 
 using DatePair = std::optional<std::pair<QDate, QDate>>;
 
@@ -22,4 +22,4 @@ struct PersonnelQuery
 QString personnelConditions(const PersonnelQuery &q);
 QString personnelSql(const PersonnelQuery &q);
 
-} // namespace staff
+} // namespace arnolt

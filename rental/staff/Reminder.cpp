@@ -49,7 +49,7 @@ TFmReminder::TFmReminder(QWidget *parent)
     DbgList = new plat::DataGrid(this);
     DbgList->setReadOnly(true);
     DbgList->setContextMenuPolicy(Qt::CustomContextMenu);
-    staff::allowMarkedRows(DbgList); // probations are confirmed for all marked employees
+    arnolt::allowMarkedRows(DbgList); // probations are confirmed for all marked employees
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(tvLists);
     split->addWidget(DbgList);
@@ -143,10 +143,10 @@ void TFmReminder::readAll()
 {
     const QDateTime now = clock();
     tvLists->clear();
-    for (int i = 0; i < staff::kReminderLists; ++i) {
-        FetchData(m_lists[size_t(i)], staff::reminderSql(i, Fdate1->date(), Fdate2->date(), now));
+    for (int i = 0; i < arnolt::kReminderLists; ++i) {
+        FetchData(m_lists[size_t(i)], arnolt::reminderSql(i, Fdate1->date(), Fdate2->date(), now));
         const int n = m_lists[size_t(i)]->isActive() ? m_lists[size_t(i)]->recordCount() : 0;
-        auto *item = new QTreeWidgetItem(QStringList{staff::reminderNodeText(i, n)});
+        auto *item = new QTreeWidgetItem(QStringList{arnolt::reminderNodeText(i, n)});
         if (n > 0)
             item->setForeground(0, Qt::red);
         tvLists->addTopLevelItem(item);
@@ -156,7 +156,7 @@ void TFmReminder::readAll()
 
 void TFmReminder::showList(int index)
 {
-    if (index < 0 || index >= staff::kReminderLists)
+    if (index < 0 || index >= arnolt::kReminderLists)
         return;
     m_current = index;
     QTreeWidgetItem *item = tvLists->topLevelItem(index);
@@ -166,7 +166,7 @@ void TFmReminder::showList(int index)
         tvLists->setCurrentItem(item);
     }
     plat::ClientDataSet *ds = m_lists[size_t(index)];
-    FetchData(ds, staff::reminderSql(index, Fdate1->date(), Fdate2->date(), clock()));
+    FetchData(ds, arnolt::reminderSql(index, Fdate1->date(), Fdate2->date(), clock()));
     DbgList->setDataSet(ds);
     setDbgrid({DbgList}, {QStringLiteral("工作提醒")});
     LoadFieldLayout(QStringLiteral("人事提醒") + QString::number(index + 1));
@@ -214,7 +214,7 @@ void TFmReminder::ConfirmExecute(const QDate &date)
     if (m_current != 0 || !ds->isActive() || ds->isEmpty())
         return;
     // The marked employees in turn, else the current one; a refusal stops the rest.
-    QStringList ids = staff::markedValues(DbgList, QStringLiteral("empid"));
+    QStringList ids = arnolt::markedValues(DbgList, QStringLiteral("empid"));
     if (ids.isEmpty())
         ids << ds->fieldByName(QStringLiteral("empid")).asString();
     for (const QString &id : std::as_const(ids)) {

@@ -68,7 +68,7 @@ protected:
     void onCreate() override;
 
 private:
-    std::array<plat::ClientDataSet *, staff::kReminderLists> m_lists{};
+    std::array<plat::ClientDataSet *, arnolt::kReminderLists> m_lists{};
     int m_current = 0;
     QString m_nodeText;
 };

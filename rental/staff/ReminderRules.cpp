@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace staff {
+namespace arnolt {
 
 namespace {
 QString day(const QDate &d)
@@ -109,4 +109,4 @@ QString reminderSql(int index, const QDate &from, const QDate &to, const QDateTi
     }
 }
 
-} // namespace staff
+} // namespace arnolt

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-namespace staff {
+namespace arnolt {
 
 inline constexpr int kReminderLists = 11;
 
@@ -26,4 +26,4 @@ QDate dueBefore(const QDate &today);
 // days included), the others are relative to `now`.
 QString reminderSql(int index, const QDate &from, const QDate &to, const QDateTime &now);
 
-} // namespace staff
+} // namespace arnolt

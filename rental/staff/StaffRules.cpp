@@ -5,7 +5,7 @@
 
 #include "ClientDataSet.h"
 
-namespace staff {
+namespace arnolt {
 
 std::optional<QDate> birthDateFromId(const QString &idNumber)
 {
@@ -70,4 +70,4 @@ QString employeeListSql(const EmployeeFilter &filter)
            + where + order;
 }
 
-} // namespace staff
+} // namespace arnolt

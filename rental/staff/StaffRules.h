@@ -11,7 +11,7 @@ namespace plat {
 class ClientDataSet;
 }
 
-namespace staff {
+namespace arnolt {
 
 // The birth date inside a 15-character (year 19xx, positions 7-12) or 18-character
 // (positions 7-14) identity number; none for any other length, for non-digits there, or
@@ -41,4 +41,4 @@ struct EmployeeFilter
 // Every column of employees plus the department name, system rows left out.
 QString employeeListSql(const EmployeeFilter &filter);
 
-} // namespace staff
+} // namespace arnolt

@@ -74,7 +74,6 @@ void TFmPurchase::NewMaster(plat::ClientDataSet &m)
     const plat::Variant today = plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     m.fieldByName(u"Fdate"_s).setValue(today);
     m.fieldByName(u"CreateTime"_s).setValue(today);
-    RefreshDetail();
 }
 
 void TFmPurchase::NewLine(plat::ClientDataSet &lines)

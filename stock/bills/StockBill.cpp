@@ -287,7 +287,6 @@ void TFmStockBill::NewMaster(plat::ClientDataSet &m)
     m.fieldByName(Kind.dateField).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
     if (!Kind.kindField.isEmpty())
         m.fieldByName(Kind.kindField).setValue(plat::Variant(Kind.kindValue));
-    RefreshDetail(); // the new bill's (empty) lines, not the previous bill's
 }
 
 void TFmStockBill::NewLine(plat::ClientDataSet &lines)

@@ -107,7 +107,6 @@ void TFmStockCheck::NewMaster(plat::ClientDataSet &m)
     FMasterLookup = true; // the user's own id, not a typed code
     m.fieldByName(u"EmpNo"_s).setAsString(userId());
     FMasterLookup = false;
-    RefreshDetail();
 }
 
 void TFmStockCheck::ActNewExecute()

@@ -140,7 +140,7 @@ TEST_F(BaseFmTest, RunBplLooksUpTheExactClassAndNeedsTheRunRight)
 
     // unknown module: message, abort, nothing opened; silent: no message, still nothing
     EXPECT_FALSE(plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCust"), false); }));
-    EXPECT_EQ(shell->cf.messages.last(),
+    EXPECT_EQ(shell->cf.lastMessage(),
               QStringLiteral("info:模块列表[ModuleList]里不存在TFmCust包的Arnolt.bpl文件!,请联系开发商"));
     const qsizetype nMsg = shell->cf.messages.size();
     plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCust"), true); });
@@ -150,7 +150,7 @@ TEST_F(BaseFmTest, RunBplLooksUpTheExactClassAndNeedsTheRunRight)
     // no run right: message; silent opens nothing either
     shell->cf.rights[30] = 2;
     EXPECT_FALSE(plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCustomer"), false); }));
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:[admin]没有被授权运行功能,请联系系统管理员!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("err:[admin]没有被授权运行功能,请联系系统管理员!"));
     plat::guarded([&] { w->RunBpl(QStringLiteral("Arnolt.bpl;TFmCustomer"), true); });
     EXPECT_EQ(shell->opened.size(), 2);
 

@@ -5,6 +5,7 @@
 #include "Fixture.h"
 
 #include "Abort.h"
+#include "Dialogs.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -92,6 +93,15 @@ TEST_F(BillTest, ItemsFollowTheHeaderEvenWithAQuoteInTheKey)
     EXPECT_FALSE(plat::guarded([&] { w->AdsMaster->edit(); }));
 }
 
+TEST_F(BillTest, ANewBillStartsWithoutTheLinesOfTheBillShownBefore)
+{
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB'02"))));
+    ASSERT_EQ(w->AdsDetail->recordCount(), 2);
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(w->FBillState, EmInsert);
+    EXPECT_EQ(w->AdsDetail->recordCount(), 0);
+}
+
 TEST_F(BillTest, AuditAndUnauditRelocateTheBill)
 {
     ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB03"))));
@@ -102,18 +112,18 @@ TEST_F(BillTest, AuditAndUnauditRelocateTheBill)
     shell->cf.yesNoAnswers = {6};
     ASSERT_TRUE(w->ActAudit->execute());
     EXPECT_EQ(billNo(), QStringLiteral("TB03"));
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:审核成功!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("info:审核成功!"));
     EXPECT_EQ(w->lblstatus->text(), QStringLiteral("单据状态：已审核"));
     EXPECT_FALSE(w->ActAudit->isEnabled());
     EXPECT_TRUE(w->ActUnAudit->isEnabled());
     // an audited bill can be neither changed nor deleted
     w->ActEdit->setEnabled(true);
     w->ActEdit->execute();
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:当前记录已审核,不能修改当前记录!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("err:当前记录已审核,不能修改当前记录!"));
     EXPECT_EQ(w->FBillState, EmBrowse);
     ASSERT_TRUE(w->ActUnAudit->execute());
     EXPECT_EQ(billNo(), QStringLiteral("TB03"));
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:反审核成功!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("info:反审核成功!"));
     EXPECT_TRUE(w->ActAudit->isEnabled());
     EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='TB03'")).toLower(),
               QStringLiteral("false"));
@@ -142,7 +152,7 @@ TEST_F(BillTest, ClosedMonthRefusesOldBillsOnly)
     w->ActRefreshExecute();
     ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
     w->ActEditExecute();
-    EXPECT_EQ(shell->cf.messages.last(),
+    EXPECT_EQ(shell->cf.lastMessage(),
               QStringLiteral("err:当前月份已作月结或单据日期已过月结日期!不能修改单据!"));
     EXPECT_EQ(w->FBillState, EmBrowse);
     w->AdsMaster->last(); // dated today
@@ -153,7 +163,7 @@ TEST_F(BillTest, ClosedMonthRefusesOldBillsOnly)
     // the current month closed: no new bill
     exec(QStringLiteral("update sysSetting set YearMth='%1'").arg(today.toString(QStringLiteral("yyyyMM"))));
     w->ActNewExecute();
-    EXPECT_EQ(shell->cf.messages.last(),
+    EXPECT_EQ(shell->cf.lastMessage(),
               QStringLiteral("err:当前月份已作月结或单据日期已过月结日期!不能新增单据!"));
     EXPECT_EQ(w->FBillState, EmBrowse);
     exec(QStringLiteral("update sysSetting set YearMth=null"));
@@ -171,7 +181,7 @@ TEST_F(BillTest, ARefusedLineLeavesNothingOnTheServerAndEverythingPending)
     w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(1)); // same key: refused
     w->ActSaveExecute();
     ASSERT_FALSE(shell->cf.messages.isEmpty());
-    EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:明细单据出错\r")));
+    EXPECT_TRUE(shell->cf.lastMessage().startsWith(QStringLiteral("err:明细单据出错\r")));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='TB09'")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB09'")), QStringLiteral("0"));
     // the window keeps the whole bill pending, still being added
@@ -205,7 +215,7 @@ TEST_F(BillTest, ARefusedChangeOfASavedBillKeepsTheServersLinesAndCancelDropsIt)
     // the line is gone on the server meanwhile: its change touches no row
     exec(QStringLiteral("delete from StockInDtl where BillNo='TB01'"));
     w->ActSaveExecute();
-    EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:明细单据出错\r")));
+    EXPECT_TRUE(shell->cf.lastMessage().startsWith(QStringLiteral("err:明细单据出错\r")));
     EXPECT_EQ(scalar(QStringLiteral("select isnull(Remark,'') from StockIn where BillNo='TB01'")), QString());
     EXPECT_EQ(w->FBillState, EmModify);
     EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("改"));
@@ -248,6 +258,76 @@ TEST_F(BillTest, ClosingWithUnsavedChangesAsksTheExitQuestion)
     EXPECT_EQ(scalar(QStringLiteral("select isnull(Remark,'') from StockIn where BillNo='TB01'")), QString());
 }
 
+// Pending line changes count as much as a changed header: closing asks, "no" keeps every
+// pending change, "yes" closes and the server never sees them.
+TEST_F(BillTest, ClosingAsksAboutPendingLinesUnderAnUnchangedHeader)
+{
+    enum Change { ChangedLine, NewLine };
+    struct Case { Change change; int answer; bool closes; };
+    const Case cases[] = {
+        {ChangedLine, plat::IdNo, false}, {NewLine, plat::IdNo, false},
+        {ChangedLine, plat::IdYes, true}, {NewLine, plat::IdYes, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.change == ChangedLine ? "changed line" : "new line") << " answered "
+                                        << c.answer);
+        if (!w) {
+            w = new TFmTestStockIn;
+            w->initialize();
+            w->setUp();
+            w->show();
+            w->postModuleId(70);
+            pump();
+        }
+        ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+        ASSERT_TRUE(w->ActEdit->execute());
+        if (w->AdsMaster->state() != plat::DataSetState::Browse)
+            w->AdsMaster->cancel(); // nothing typed in the header: only the lines are left pending
+        if (c.change == ChangedLine) {
+            w->AdsDetail->first();
+            w->AdsDetail->edit();
+            w->AdsDetail->fieldByName(QStringLiteral("Qty")).setValue(plat::Variant(9));
+        } else {
+            ASSERT_TRUE(w->ActInsertSub->execute());
+            w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(2));
+            w->AdsDetail->fieldByName(QStringLiteral("Goodsid")).setValue(plat::Variant(QStringLiteral("G2")));
+        }
+        ASSERT_EQ(w->AdsMaster->changeCount(), 0); // the header itself is untouched
+        shell->cf.messages.clear();
+        shell->cf.yesNoAnswers = {c.answer};
+        QPointer<TFmTestStockIn> bill = w;
+        EXPECT_EQ(w->close(), c.closes);
+        EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("yesno:正在编辑资料中,是否要退出?"));
+        pump();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = bill.data(); // gone if it closed, whatever the case expected
+        EXPECT_EQ(w == nullptr, c.closes);
+        if (w) {
+            EXPECT_TRUE(w->AdsDetail->state() != plat::DataSetState::Browse || w->AdsDetail->changeCount() > 0);
+            w->AdsDetail->cancel();
+            shell->cf.yesNoAnswers = {plat::IdYes};
+            w->ActCancel->execute();
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB01'")), QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("select Qty from StockInDtl where BillNo='TB01'")), QStringLiteral("1"));
+    }
+}
+
+// A refused new line on a saved bill whose header did not change is the lines' fault, and the
+// message says so.
+TEST_F(BillTest, ARefusedNewLineUnderAnUnchangedHeaderNamesTheLines)
+{
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+    ASSERT_TRUE(w->ActEdit->execute());
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(1)); // the number of the saved line
+    w->ActSaveExecute();
+    ASSERT_FALSE(shell->cf.messages.isEmpty());
+    EXPECT_TRUE(shell->cf.lastMessage().startsWith(QStringLiteral("err:明细单据出错\r"))) << shell->cf.lastMessage().toStdString();
+    EXPECT_EQ(w->FBillState, EmModify);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB01'")), QStringLiteral("1"));
+}
+
 TEST_F(BillTest, ClosingASavedBillAsksNothing)
 {
     ASSERT_TRUE(w->ActEdit->execute());
@@ -269,7 +349,7 @@ TEST_F(BillTest, RefusedHeaderAndRefusedDeleteLeaveNothingPending)
     ASSERT_TRUE(w->ActNew->execute());
     w->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB01")));
     w->ActSaveExecute();
-    EXPECT_TRUE(shell->cf.messages.last().startsWith(QStringLiteral("err:主单据出错\r")));
+    EXPECT_TRUE(shell->cf.lastMessage().startsWith(QStringLiteral("err:主单据出错\r")));
     shell->cf.yesNoAnswers = {6};
     ASSERT_TRUE(w->ActCancel->execute());
     EXPECT_EQ(w->AdsMaster->changeCount(), 0);

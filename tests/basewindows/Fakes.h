@@ -35,6 +35,9 @@ public:
     QMap<int, int> rights;
     QString appPath;
     QStringList messages;             // "info:..." "err:..." "yesno:..."
+    // The newest message, or "" when none was shown: a guard that fails silently must fail
+    // its test, not crash the test program on an empty list.
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last(); }
     QList<int> yesNoAnswers;          // consumed in order; none left fails the call
     bool failOnUnexpectedQuestion = true;
     std::function<bool(plat::ClientDataSet *, QString &)> checkField;

@@ -62,7 +62,7 @@ TEST_F(GridServicesTest, FootersFollowDataChanges)
 
     w->CalcTotalAmt(grid, {QStringLiteral("GoodsId"), QStringLiteral("cName"), QStringLiteral("Nope")},
                     {FooterStaticText, FooterCount});
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:合计函数失败,字段数与字段类型描述数不符!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("info:合计函数失败,字段数与字段类型描述数不符!"));
     EXPECT_FALSE(grid->footerVisible());
 
     w->CalcTotalAmt(grid, {QStringLiteral("GoodsId"), QStringLiteral("cName"), QStringLiteral("Nope")},
@@ -105,7 +105,7 @@ TEST_F(GridServicesTest, CardClearingNeedsThePasswordSetting)
     w->initialize();
     // no manager: the message, nothing else
     w->ActClearIcCardidExecute();
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:初始化读卡类失败!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("err:初始化读卡类失败!"));
 
     CountingCard card;
     shell->cf.card = &card;

@@ -5,6 +5,7 @@
 #include "Fixture.h"
 
 #include "Abort.h"
+#include "Dialogs.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -130,7 +131,7 @@ TEST_F(ListWindowTest, RequiredFieldMessageKeepsTheEditorOpenAndTheMode)
     ed->initialize();
     shell->mode = EmModify;
     ed->ActOk->execute();
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("info:[类型名称]不能为空!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("info:[类型名称]不能为空!"));
     EXPECT_EQ(ed->modalResult(), plat::mrNone);
     EXPECT_EQ(shell->mode, EmModify);
     EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
@@ -155,7 +156,7 @@ TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
     pump();
     shell->cf.yesNoAnswers = {7};
     EXPECT_FALSE(ed->close());
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("yesno:正在修改记录，你要退出吗？"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("yesno:正在修改记录，你要退出吗？"));
     EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
     shell->cf.yesNoAnswers = {6};
     EXPECT_TRUE(ed->close());
@@ -165,6 +166,52 @@ TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("类型1"));
     EXPECT_EQ(w->AdsMain->changeCount(), 0);
     delete w;
+}
+
+// Closing the record editor while a record is being changed or added: only "yes" leaves, and
+// then the typed values go; "no" and a dismissed box keep the editor open with every value.
+TEST_F(ListWindowTest, ClosingAChangingEditorAsksEveryTime)
+{
+    struct Case { bool inserting; int answer; bool closes; };
+    const Case cases[] = {
+        {false, plat::IdYes, true}, {false, plat::IdNo, false}, {false, plat::IdCancel, false},
+        {true, plat::IdYes, true},  {true, plat::IdNo, false},  {true, plat::IdCancel, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.inserting ? "insert" : "edit") << " answered " << c.answer);
+        shell->cf.rights[5] = 1 | 2 | 4;
+        shell->cf.messages.clear();
+        auto *w = new TFmIandeList;
+        w->initialize();
+        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
+        w->postModuleId(5);
+        pump();
+        ASSERT_TRUE(c.inserting ? w->ActNew->execute() : w->ActEdit->execute());
+        w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("键入的")));
+        QPointer<TFmIandeEd> ed = new TFmIandeEd;
+        ed->setDataSet(w->AdsMain);
+        ed->initialize();
+        ed->show();
+        pump();
+        shell->cf.yesNoAnswers = {c.answer};
+        EXPECT_EQ(ed->close(), c.closes);
+        EXPECT_EQ(shell->cf.lastMessage(), c.inserting ? QStringLiteral("yesno:正在新增记录，你要退出吗？")
+                                                       : QStringLiteral("yesno:正在修改记录，你要退出吗？"));
+        pump();
+        if (c.closes) {
+            EXPECT_TRUE(ed.isNull());
+            EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+            EXPECT_EQ(w->AdsMain->recordCount(), 2);
+            EXPECT_FALSE(w->AdsMain->locate(QStringLiteral("TypeName"), plat::Variant(QStringLiteral("键入的"))));
+        } else {
+            EXPECT_FALSE(ed.isNull());
+            EXPECT_EQ(w->AdsMain->state(), c.inserting ? plat::DataSetState::Insert : plat::DataSetState::Edit);
+            EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("键入的"));
+            shell->cf.yesNoAnswers = {plat::IdYes};
+            delete ed.data();
+        }
+        delete w;
+    }
 }
 
 // ---- against the real server --------------------------------------------------------------

@@ -73,7 +73,7 @@ TEST_F(PickerTest, ChooseCancelAndLocalDelete)
             EXPECT_EQ(pk->AdsMain->recordCount(), 1);
             EXPECT_EQ(shell->mode, EmBrowse);
             pk->ActSearchExecute();
-            EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("query:客户选择[查询]|"));
+            EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("query:客户选择[查询]|"));
             pk->ActExit->execute();
             return int(plat::mrOk);
         });
@@ -91,10 +91,10 @@ TEST_F(PickerTest, QueryWindowDrillDownNeedsRows)
     auto *q = new TFmTestQuery;
     q->initialize();
     EXPECT_FALSE(plat::guarded([&] { q->ActViewDetailExecute(); }));
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:数据集没有打开!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("err:数据集没有打开!"));
     q->AdsQueryData->loadPacket(textPacket({QStringLiteral("BillNo")}, {}));
     EXPECT_FALSE(plat::guarded([&] { q->ActViewDetailExecute(); }));
-    EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:查询结果为空,不能查看详细资料!"));
+    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("err:查询结果为空,不能查看详细资料!"));
     q->AdsQueryData->loadPacket(textPacket({QStringLiteral("BillNo")}, {{QStringLiteral("RK01")}}));
     EXPECT_TRUE(plat::guarded([&] { q->ActViewDetailExecute(); }));
     q->setWindowTitle(QStringLiteral("入库查询"));

@@ -76,7 +76,7 @@ TEST_F(PrintTest, PageSetupStoresOnEscAndShowsWhatItStored)
         EXPECT_EQ(d->edTitleHeight->text(), QStringLiteral("10"));
         d->cmbPaperType->setCurrentIndex(-1);
         d->BtnOk->click();
-        EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("err:请选择纸张类型."));
+        EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("err:请选择纸张类型."));
         EXPECT_EQ(d->modalResult(), plat::mrNone);
         d->cmbPaperType->setCurrentIndex(0);
         d->BtnOk->click();

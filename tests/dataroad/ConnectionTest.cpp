@@ -3,6 +3,8 @@
 // the failure kinds, and the failure handling of the server calls.
 #include "FakeServer.h"
 
+#include <QtEndian>
+
 #include "ClientDataSet.h"
 #include "DataPacket.h"
 #include "ServerCalls.h"
@@ -110,10 +112,24 @@ TEST_F(Connection, FailureKinds)
     server.on(QStringLiteral("Hang"), [](const wire::Call &) { return FakeAnswer{FakeAnswer::Hang, {}}; });
     server.on(QStringLiteral("Drop"), [](const wire::Call &) { return FakeAnswer{FakeAnswer::Drop, {}}; });
     server.on(QStringLiteral("Garbage"), [](const wire::Call &) { return FakeAnswer{FakeAnswer::Garbage, {}}; });
+    // A reply whose byte string announces far more than its frame holds.
+    server.on(QStringLiteral("Overlong"), [](const wire::Call &c) {
+        QByteArray raw("R");
+        char n[4];
+        qToBigEndian<quint32>(c.id, n);
+        raw.append(n, 4);
+        raw.append(char(1));
+        raw.append(char(plat::Variant::Type::Bytes));
+        qToBigEndian<quint32>(0x7ffffff0u, n);
+        raw.append(n, 4);
+        raw.append("abc");
+        return FakeAnswer{FakeAnswer::Raw, {}, raw};
+    });
     struct Case { const char *method; ConnectionError::Kind kind; };
     const Case cases[] = {{"Hang", ConnectionError::Kind::TimedOut},
                           {"Drop", ConnectionError::Kind::Lost},
-                          {"Garbage", ConnectionError::Kind::Protocol}};
+                          {"Garbage", ConnectionError::Kind::Protocol},
+                          {"Overlong", ConnectionError::Kind::Protocol}};
     conn.setCallTimeout(300);
     for (const Case &c : cases) {
         try {

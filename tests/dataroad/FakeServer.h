@@ -17,8 +17,9 @@
 // What a handler wants done with the call.
 struct FakeAnswer
 {
-    enum Kind { Reply, Hang, Drop, Garbage } kind = Reply;
+    enum Kind { Reply, Hang, Drop, Garbage, Raw } kind = Reply;
     plat::wire::Reply reply;
+    QByteArray raw; // Raw: this payload goes out as the reply frame, as it stands
 };
 
 class FakeServer
@@ -122,6 +123,9 @@ private:
                         return;
                     case FakeAnswer::Garbage:
                         s->write(plat::wire::frame("R\x00\x00"));
+                        break;
+                    case FakeAnswer::Raw:
+                        s->write(plat::wire::frame(a.raw));
                         break;
                     }
                 }

@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace plat;
@@ -83,7 +90,62 @@ void fill(ClientDataSet &ds, const QString &id, const QString &name, int qty, do
     ds.post();
 }
 
+// This process's TCP sockets (the client's and the in-process server's ends alike), with
+// their ports and whether they send without delay.
+struct TcpEnd
+{
+    quint16 localPort = 0, peerPort = 0;
+    bool noDelay = false;
+};
+
+QList<TcpEnd> tcpEnds()
+{
+    QList<TcpEnd> ends;
+    for (const QString &name : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        bool ok = false;
+        const int fd = name.toInt(&ok);
+        struct stat st{};
+        if (!ok || fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+            continue;
+        sockaddr_in local{}, peer{};
+        socklen_t len = sizeof local;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &len) != 0 || local.sin_family != AF_INET)
+            continue;
+        len = sizeof peer;
+        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &len) != 0)
+            continue; // a listening socket
+        int flag = 0;
+        len = sizeof flag;
+        getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &flag, &len);
+        ends.append({ntohs(local.sin_port), ntohs(peer.sin_port), flag != 0});
+    }
+    return ends;
+}
+
 } // namespace
+
+// Small frames (a call, the end of an answer) leave at once on both sides: with Nagle's rule
+// a reply waited for the peer's delayed acknowledgement, tens of milliseconds per call.
+TEST_F(Zentor, BothEndsOfAConnectionSendWithoutDelay)
+{
+    const quint16 serverPort = zentor::TestServer::instance().port();
+    Client fresh;
+    ClientDataSet ds;
+    fresh.open(ds, QStringLiteral("select 1 as one"));
+    const QList<TcpEnd> ends = tcpEnds();
+    int pairs = 0;
+    for (const TcpEnd &client : ends) {
+        if (client.peerPort != serverPort)
+            continue;
+        EXPECT_TRUE(client.noDelay) << "client end at port " << client.localPort;
+        for (const TcpEnd &server : ends)
+            if (server.localPort == serverPort && server.peerPort == client.localPort) {
+                EXPECT_TRUE(server.noDelay) << "server end for the client at port " << client.localPort;
+                ++pairs;
+            }
+    }
+    EXPECT_GE(pairs, 1);
+}
 
 TEST_F(Zentor, EveryMethodButLogonNeedsALogon)
 {

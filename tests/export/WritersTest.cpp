@@ -2,6 +2,7 @@
 // modules, pdftotext): titles, cell values and row count must match.
 #include "ClientDataSet.h"
 #include "ExportFormats.h"
+#include "SpreadsheetExport.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -334,3 +338,14 @@ TEST(XlsWriter, MoreRowsThanTheFormatHoldsIsRefused)
 }
 
 } // namespace
+
+// The suite writes per-user settings (the export folder among them) into a home of its own,
+// never into the real user's: an office user's next export must not propose a test's folder.
+TEST(TestHome, PerUserSettingsStayInTheSuitesOwnHome)
+{
+    const QString realHome = QString::fromLocal8Bit(getpwuid(getuid())->pw_dir);
+    const QString settings = plat::exportSettingsFile();
+    EXPECT_TRUE(settings.startsWith(QDir::tempPath() + QLatin1Char('/'))) << settings.toStdString();
+    EXPECT_FALSE(settings.startsWith(realHome + QLatin1Char('/'))) << settings.toStdString();
+    EXPECT_TRUE(QDir::homePath().startsWith(QDir::tempPath())) << QDir::homePath().toStdString();
+}

@@ -389,6 +389,36 @@ TEST(ClientDataSet, SortLocateAndLookup)
     EXPECT_EQ(ds.recNo(), 1);
 }
 
+// A locate without the partial-key option matches whole values only: a code that begins
+// another code, or a name that begins another name, finds nothing, and the cursor stays.
+TEST(ClientDataSet, FullKeyLocateNeverMatchesAPrefix)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    struct Case { const char *field; const char *value; LocateOptions opts; const char *found; };
+    const Case cases[] = {
+        {"Goodsid", "01", {}, nullptr},           // "010" begins with it
+        {"Goodsid", "00", {}, nullptr},
+        {"Goodsid", "010", {}, "010"},
+        {"cName", "泵", {}, nullptr},               // "泵管"
+        {"cName", "pump", {true, false}, nullptr}, // "Pump hose", "pump SEAL", whatever the case
+        {"cName", "PUMP SEAL", {true, false}, "010"},
+        {"cName", "pump", {true, true}, "001"},     // a prefix only when asked for
+        {"Goodsid;cName", "01|pump SEAL", {}, nullptr},
+    };
+    for (const Case &c : cases) {
+        ds.setRecNo(3);
+        VariantList values;
+        for (const QString &v : QString::fromUtf8(c.value).split(u'|'))
+            values << Variant(v);
+        const bool found = ds.locate(QString::fromLatin1(c.field), values, c.opts);
+        EXPECT_EQ(found, c.found != nullptr) << c.field << "=" << c.value;
+        EXPECT_EQ(ds.value(QStringLiteral("Goodsid")).toString(),
+                  c.found ? QString::fromLatin1(c.found) : QStringLiteral("003"))
+            << c.field << "=" << c.value;
+    }
+}
+
 TEST(ClientDataSet, ClonesShareRowsButNotTheirCursor)
 {
     ClientDataSet ds;

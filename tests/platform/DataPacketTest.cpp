@@ -1,6 +1,7 @@
 // Data packet encodings and the wire codec: round trips of every field type,
 // nulls, Chinese text and quotes; damaged input is refused, never misread.
 #include "DataPacket.h"
+#include "ClientDataSet.h"
 #include "Wire.h"
 
 #include <QDir>
@@ -66,6 +67,37 @@ TEST(DataPacket, BinaryAndXmlRoundTripEveryFieldType)
         EXPECT_TRUE(q->cell(2, 0).isText());
         EXPECT_EQ(q->cell(2, 10).toString(), QStringLiteral("line1\r\nline2\ttab"));
     }
+}
+
+// A value never assigned (an inserted row's untouched fields) travels as a null in every
+// form, never as 0, false or an empty text.
+TEST(DataPacket, UnassignedValuesTravelAsNulls)
+{
+    DataPacket p = samplePacket();
+    p.cells.clear();
+    p.appendRow(QList<Variant>(p.fieldCount(), Variant()), RowState::Inserted);
+    PacketWriter w(p.fields);
+    w.addRow(&p.cells[0]);
+    const QByteArray streamed = w.finish();
+    for (const DataPacket &q : {DataPacket::fromBinary(p.toBinary()), DataPacket::fromXml(p.toXml()),
+                                DataPacket::fromBinary(streamed)}) {
+        ASSERT_EQ(q.rowCount(), 1);
+        for (int c = 0; c < q.fieldCount(); ++c)
+            EXPECT_TRUE(q.cell(0, c).isNull()) << q.fields[c].name.toStdString() << " came back as "
+                                               << q.cell(0, c).toString().toStdString();
+    }
+
+    // The same through a data set: an inserted row with only its key set.
+    ClientDataSet ds;
+    ds.createDataSet(samplePacket().fields);
+    ds.append();
+    ds.fieldByName(QStringLiteral("Goodsid")).setValue(Variant("009"));
+    ds.post();
+    const DataPacket delta = DataPacket::fromBinary(ds.delta().toBinary());
+    ASSERT_EQ(delta.rowCount(), 1);
+    EXPECT_EQ(delta.cell(0, 0).toString(), QStringLiteral("009"));
+    for (int c = 1; c < delta.fieldCount(); ++c)
+        EXPECT_TRUE(delta.cell(0, c).isNull()) << delta.fields[c].name.toStdString();
 }
 
 TEST(DataPacket, PendingChangeRowsKeepTheirStates)

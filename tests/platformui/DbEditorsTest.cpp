@@ -114,3 +114,44 @@ TEST(DbEditors, DeleteEmptiesAPickOnlyList)
     QTest::keyClick(pick, Qt::Key_Delete); // edits the text only
     EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张三"));
 }
+
+// A number editor takes a number as the program shows it (thousands separators included)
+// and refuses, with the field unchanged, what is not a number.
+TEST(DbEditors, NumberEditorTakesNumbersAsShown)
+{
+    struct Case { const char *typed; bool taken; double stored; bool null; };
+    const Case cases[] = {
+        {"1,250.00", true, 1250.0, false},
+        {"-12,345.5", true, -12345.5, false},
+        {"1,234,567.89", true, 1234567.89, false},
+        {"0.5", true, 0.5, false},
+        {"", true, 0, true},
+        {"-", false, 10.5, false},
+        {",", false, 10.5, false},
+    };
+    for (const Case &c : cases) {
+        ClientDataSet ds;
+        gridtest::fill(ds);
+        Form form;
+        auto *amount = new DbNumberEdit(&form);
+        amount->setDataField(&ds, "amount");
+        form.show();
+        QApplication::setActiveWindow(&form);
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClick(amount, Qt::Key_Delete);
+        QTest::keyClicks(amount, QString::fromLatin1(c.typed));
+        ASSERT_EQ(amount->text(), QString::fromLatin1(c.typed)); // the editor let every key through
+        QStringList errors;
+        auto old = setErrorHandler([&](std::exception_ptr e) { errors << exceptionText(e); });
+        const bool taken = commitEditors(&form);
+        setErrorHandler(old);
+        EXPECT_EQ(taken, c.taken) << c.typed;
+        EXPECT_EQ(errors.isEmpty(), c.taken) << c.typed;
+        const Field &f = ds.fieldByName("amount");
+        if (c.null)
+            EXPECT_TRUE(f.isNull()) << c.typed;
+        else
+            EXPECT_DOUBLE_EQ(f.asFloat(), c.stored) << c.typed;
+    }
+}

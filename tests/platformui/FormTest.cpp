@@ -274,3 +274,43 @@ TEST(Form, KeyboardCommandsOfButtonsActionsAndEsc)
     flushDeletes();
     EXPECT_FALSE(form);
 }
+
+// Where two commands could answer a key, the gentler or the visible one does: Esc cancels the
+// edit before it closes the window, and Alt+letter passes over a hidden button (an inherited
+// "&D删除" the window does not show) to the visible command with the same letter.
+TEST(Form, EscCancelsBeforeClosingAndAltSkipsHiddenButtons)
+{
+    Trace trace;
+    QPointer<TracedForm> form = new TracedForm(&trace);
+    auto *edit = new QLineEdit(form);
+    auto *close = new QPushButton(QStringLiteral("&X关闭"), form);
+    auto *cancel = new QPushButton(QStringLiteral("&C取消"), form);
+    auto *hiddenDelete = new QPushButton(QStringLiteral("&D删除"), form);
+    hiddenDelete->hide();
+    auto *detail = new QAction(QStringLiteral("&D详细资料"), form);
+    form->addAction(detail);
+    int cancels = 0, deletes = 0, details = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
+    QObject::connect(hiddenDelete, &QPushButton::clicked, [&] { ++deletes; });
+    QObject::connect(detail, &QAction::triggered, [&] { ++details; });
+    QObject::connect(close, &QPushButton::clicked, form, [&] { form->close(); });
+
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *) {
+        QApplication::setActiveWindow(form);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(deletes, 0);
+        EXPECT_EQ(details, 1);
+        QTest::keyClick(edit, Qt::Key_Escape); // presses "取消", not "关闭"
+        EXPECT_EQ(cancels, 1);
+        EXPECT_TRUE(form && form->isShownModally());
+        cancel->hide();
+        QTest::keyClick(edit, Qt::Key_Escape); // no cancel left: now it closes
+        EXPECT_FALSE(form && form->isShownModally());
+        return int(mrOk);
+    });
+    EXPECT_EQ(form->showModal(), mrCancel);
+    flushDeletes();
+    EXPECT_FALSE(form);
+}

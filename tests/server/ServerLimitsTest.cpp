@@ -166,6 +166,34 @@ TEST(ServerLimits, DecodedValuesPerFrameAreBounded)
     EXPECT_TRUE(c.waitClosed());
 }
 
+TEST(ServerLimits, AByteStringLongerThanItsFrameIsRefusedWithTheWireError)
+{
+    // A text argument that announces nearly 2 GB inside a frame of a few bytes: decoding must
+    // stop at the frame's end instead of reading past it.
+    QByteArray payload = callPayload(QStringLiteral("GetData"), {});
+    payload.chop(4);
+    char n[4];
+    qToBigEndian<quint32>(1, n);
+    payload.append(n, 4);
+    payload.append(char(plat::Variant::Type::Text));
+    qToBigEndian<quint32>(0x7ffffff0u, n);
+    payload.append(n, 4);
+    payload.append("select 1");
+    EXPECT_THROW(plat::wire::decodeCall(payload), plat::wire::WireError);
+
+    WireClient c(server().host(), server().port());
+    ASSERT_TRUE(c.logonDemo());
+    ASSERT_TRUE(c.sendRaw(plat::wire::frame(payload)));
+    Reply r;
+    ASSERT_TRUE(c.readReply(r));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("通讯数据格式错误"))) << r.error.toStdString();
+    EXPECT_TRUE(c.waitClosed());
+
+    WireClient after(server().host(), server().port());
+    EXPECT_TRUE(after.logonDemo()); // the server goes on serving
+}
+
 TEST(ServerLimits, TheFrameLimitHoldsTheLargestRealChangeLogs)
 {
     // A payroll month saved as edits: 1,000 employees x 60 wage items, each row as its

@@ -170,6 +170,18 @@ TEST_F(SqlConstructs, TextAndWindowFunctions)
          "quotename('a]b')",
          "97|214|aXef|null|ba文中|[a]]b]"},
         {"select replace('aXbX', 'x', 'y'), replace(N'中文', N'文', 'x'), replace('ab', '', 'z')", "ayby|中x|ab"},
+        // a month added to a month's end stays in the month it lands in
+        {"select convert(varchar(10), dateadd(month, 1, '2024-01-31'), 120), convert(varchar(10), dateadd(month, 1, '2023-01-31'), 120), "
+         "convert(varchar(10), dateadd(mm, -1, '2024-03-31'), 120), convert(varchar(10), dateadd(year, 1, '2024-02-29'), 120), "
+         "convert(varchar(10), dateadd(quarter, 1, '2024-11-30'), 120), convert(varchar(10), dateadd(month, 1, '2024-04-30'), 120)",
+         "2024-02-29|2023-02-28|2024-02-29|2025-02-28|2025-02-28|2024-05-30"},
+        // '+' with a text literal concatenates even where the left side's type is not known
+        {"select x.Goodsid + '-X', y.Deptid + '-X' from (select Goodsid from Goods where Goodsid = 'G1') x, "
+         "(select Deptid from GoodsStock where stkno = 1) y",
+         "G1-X|01-X"},
+        {"select Deptid + '-X', n + '-X' from (select Deptid, max(Deptid) n from GoodsStock where stkno = 1 group by Deptid) t",
+         "01-X|01-X"},
+        {"select (select Deptid from GoodsStock where stkno = 1) + '-X'", "01-X"},
         {"select row_number() over (order by Goodsid desc, stkno) n, Goodsid, sum(Qty) over (partition by Goodsid) q "
          "from GoodsStock order by stkno",
          "2|G1|15;3|G1|15;1|G2|3"},

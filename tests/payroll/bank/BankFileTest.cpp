@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-using namespace bank;
+using namespace wage;
 
 namespace {
 

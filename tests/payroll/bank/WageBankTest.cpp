@@ -5,6 +5,8 @@
 #include "items/DemoItems.h"
 
 #include "bank/BankSet.h"
+#include "bank/BankBaseWage.h"
+#include "bank/SetBankInfo.h"
 #include "bank/WageBank.h"
 
 #include "ClientDataSet.h"

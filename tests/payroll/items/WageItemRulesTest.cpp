@@ -6,7 +6,7 @@
 
 #include <QSet>
 
-using namespace wageitems;
+using namespace wage;
 
 TEST(WageItemRules, ColumnTypesOfTheEditorAndOfTheCopy)
 {

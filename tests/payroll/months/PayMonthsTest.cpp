@@ -3,7 +3,9 @@
 // closing, reopening and deleting months.
 #include "PayrollFixture.h"
 
-#include "months/PayMonths.h"
+#include "months/BaseCloseWage.h"
+#include "months/BaseWage.h"
+#include "months/NewWage.h"
 #include "sheet/Wage.h"
 
 #include <QPushButton>

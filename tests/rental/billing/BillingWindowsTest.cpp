@@ -4,6 +4,7 @@
 #include "ModuleWindowTest.h"
 
 #include "billing/Abill.h"
+#include "billing/AbillEd.h"
 #include "billing/AbillDtl.h"
 #include "billing/AbillEdEx.h"
 #include "billing/AbillEx.h"

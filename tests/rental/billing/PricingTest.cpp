@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace rental;
+using namespace arnolt;
 
 namespace {
 

@@ -6,8 +6,11 @@
 
 #include "fleet/Car.h"
 #include "fleet/CarEd.h"
-#include "fleet/CarEntries.h"
+#include "fleet/BxAdd.h"
+#include "fleet/NsAdd.h"
 #include "fleet/Pjaz.h"
+#include "fleet/PjazEd.h"
+#include "fleet/PjazQ.h"
 #include "fleet/Upkeep.h"
 #include "fleet/WearStatus.h"
 
@@ -44,12 +47,12 @@ TEST(WearStatusTest, DueOnceADayOrVolumeLimitIsReached)
         {2, 900, 30, 500, 99999, ""},
     };
     for (const Case &c : cases) {
-        fleet::FittedPart p{c.stat, now.addDays(-c.daysAgo), c.dayLimit, c.volumeLimit, c.pumped};
-        EXPECT_EQ(fleet::wearStatus(p, now), QString::fromUtf8(c.expected))
+        arnolt::FittedPart p{c.stat, now.addDays(-c.daysAgo), c.dayLimit, c.volumeLimit, c.pumped};
+        EXPECT_EQ(arnolt::wearStatus(p, now), QString::fromUtf8(c.expected))
             << c.daysAgo << " days, " << c.pumped << " m3, stat " << c.stat;
     }
     // a part fitted late in the day is a whole day old only a full day later
-    EXPECT_EQ(fleet::wearStatus({0, now.addSecs(-(30 * 86400 - 60)), 30, 0, 0}, now), QStringLiteral("-"));
+    EXPECT_EQ(arnolt::wearStatus({0, now.addSecs(-(30 * 86400 - 60)), 30, 0, 0}, now), QStringLiteral("-"));
 }
 
 class FleetTest : public ModuleWindowTest
@@ -87,7 +90,7 @@ TEST_F(FleetTest, TrucksThatRecordsNameStayAndKeepTheirNumber)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from car where carno='T1'")), QStringLiteral("1"));
 
     auto expectNumber = [this](const QString &no, const QString &refusal) {
-        dialogs.expectDialog(QStringLiteral("TFmCarEd"), [=](QWidget *dlg) {
+        dialogs.expectDialog(QStringLiteral("TFmCarEd"), [=, this](QWidget *dlg) {
             auto *ed = qobject_cast<TFmCarEd *>(dlg);
             typeText(ed->EdCarNo, no);
             dialogs.expectMessage(refusal);

@@ -122,7 +122,7 @@ protected:
             QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Pym,Unit,bUse) values('TA','901001','测试阀门','',N'个',1)"),
             QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Pym,Unit,bUse) values('TB','901','测试油管','',N'根',0)"),
         };
-        for (const QString &t : goods::goodsIdTables())
+        for (const QString &t : arnolt::goodsIdTables())
             setup << QStringLiteral("delete from %1 where Goodsid like 'T%'").arg(t);
         execAll(setup);
         w = open<TFmGoods>(QStringLiteral("TFmGoods"));
@@ -134,8 +134,8 @@ protected:
     {
         QStringList s;
         int n = 900;
-        for (const QString &t : goods::goodsIdTables()) {
-            const bool unitCol = goods::goodsUnitTables().contains(t);
+        for (const QString &t : arnolt::goodsIdTables()) {
+            const bool unitCol = arnolt::goodsUnitTables().contains(t);
             if (t == QStringLiteral("tbPjaz"))
                 s << QStringLiteral("insert into tbPjaz(tbno,Goodsid,Unit) values('TPJ%1','%2','%3')").arg(++n).arg(id, unit);
             else if (t == QStringLiteral("StockAuditLog"))
@@ -158,14 +158,14 @@ protected:
     QStringList countsOf(const QString &id)
     {
         QStringList out;
-        for (const QString &t : goods::goodsIdTables())
+        for (const QString &t : arnolt::goodsIdTables())
             out << t + QLatin1Char('=') + scalar(QStringLiteral("select count(*) from %1 where Goodsid='%2'").arg(t, id));
         return out;
     }
     static QStringList allAre(const QString &n)
     {
         QStringList out;
-        for (const QString &t : goods::goodsIdTables())
+        for (const QString &t : arnolt::goodsIdTables())
             out << t + QLatin1Char('=') + n;
         return out;
     }
@@ -221,7 +221,7 @@ TEST_F(GoodsTest, AFailedIdBatchLeavesEveryRowOnTheOldId)
     // another user took the new id meanwhile: the goods row cannot move, so nothing may
     exec(QStringLiteral("insert into Goods(Goodsid,CName) values('TZ','抢先')"));
     QString msg;
-    EXPECT_FALSE(shell->ExecMySQL(goods::changeBatchSql(QStringLiteral("TA"), QStringLiteral("TZ"), true,
+    EXPECT_FALSE(shell->ExecMySQL(arnolt::changeBatchSql(QStringLiteral("TA"), QStringLiteral("TZ"), true,
                                                         QStringLiteral("套")),
                                   msg, true));
     EXPECT_EQ(countsOf(QStringLiteral("TA")), allAre(QStringLiteral("1")));
@@ -240,7 +240,7 @@ TEST_F(GoodsTest, ChangingTheUnitReachesEveryRowOfTheGoods)
     });
     ASSERT_TRUE(w->ActEdit->execute());
     EXPECT_EQ(scalar(QStringLiteral("select Unit from Goods where Goodsid='TA'")), QStringLiteral("套"));
-    for (const QString &t : goods::goodsUnitTables())
+    for (const QString &t : arnolt::goodsUnitTables())
         EXPECT_EQ(scalar(QStringLiteral("select Unit from %1 where Goodsid='TA'").arg(t)), QStringLiteral("套")) << t.toStdString();
     // tables outside the unit list keep theirs
     EXPECT_EQ(scalar(QStringLiteral("select Unit from tbPjaz where Goodsid='TA'")), QStringLiteral("只"));

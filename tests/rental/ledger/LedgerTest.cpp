@@ -4,6 +4,7 @@
 #include "ModuleWindowTest.h"
 
 #include "ledger/IandeType.h"
+#include "ledger/IandeTypeEd.h"
 #include "ledger/IncmExp.h"
 #include "ledger/IncmExpEd.h"
 #include "ledger/IncmExpQ.h"

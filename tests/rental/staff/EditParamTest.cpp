@@ -12,9 +12,9 @@ namespace {
 
 TEST(PickChoices, SplitsAtCommasAndDropsEmptyPieces)
 {
-    EXPECT_EQ(staff::pickChoices(QStringLiteral("初中, 高中,,本科 ,")),
+    EXPECT_EQ(arnolt::pickChoices(QStringLiteral("初中, 高中,,本科 ,")),
               (QStringList{QStringLiteral("初中"), QStringLiteral("高中"), QStringLiteral("本科")}));
-    EXPECT_TRUE(staff::pickChoices(QString()).isEmpty());
+    EXPECT_TRUE(arnolt::pickChoices(QString()).isEmpty());
 }
 
 class EditParamTest : public ModuleWindowTest
@@ -48,7 +48,7 @@ TEST_F(EditParamTest, ShowsTheStoredListAndSavesTheNewOneTrimmed)
     EXPECT_TRUE(SetParamVals(QStringLiteral("WHCD"), QStringLiteral("Employees")));
     EXPECT_EQ(shown, QStringLiteral("初中,高中,本科"));
     EXPECT_EQ(stored(QStringLiteral("WHCD")), QStringLiteral("大专,本科,,研究生"));
-    EXPECT_EQ(staff::pickChoices(stored(QStringLiteral("WHCD"))),
+    EXPECT_EQ(arnolt::pickChoices(stored(QStringLiteral("WHCD"))),
               (QStringList{QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("研究生")}));
 }
 

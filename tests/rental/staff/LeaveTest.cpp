@@ -18,9 +18,9 @@ namespace {
 TEST(LeaveRules, DaysAndLastDayFollowEachOther)
 {
     const QDate may10(2010, 5, 10);
-    EXPECT_EQ(staff::leaveDays(may10, QDate(2010, 5, 12)), 3);
-    EXPECT_EQ(staff::leaveDays(may10, may10), 1);
-    EXPECT_EQ(staff::leaveDays(QDate(2010, 2, 27), QDate(2010, 3, 2)), 4) << "across a month end";
+    EXPECT_EQ(arnolt::leaveDays(may10, QDate(2010, 5, 12)), 3);
+    EXPECT_EQ(arnolt::leaveDays(may10, may10), 1);
+    EXPECT_EQ(arnolt::leaveDays(QDate(2010, 2, 27), QDate(2010, 3, 2)), 4) << "across a month end";
     struct Case
     {
         double days;
@@ -34,7 +34,7 @@ TEST(LeaveRules, DaysAndLastDayFollowEachOther)
         {-3, may10},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(staff::leaveLastDay(may10, c.days), c.last) << c.days;
+        EXPECT_EQ(arnolt::leaveLastDay(may10, c.days), c.last) << c.days;
 }
 
 class LeaveTest : public ModuleWindowTest

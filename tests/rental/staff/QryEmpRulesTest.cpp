@@ -23,10 +23,10 @@ protected:
                            "('3','A03','O''Neil','Oneil','001','离职','男','高级','本科(自考)','2009-12-31','2010-06-01','2009-12-31',0)"),
         });
     }
-    QStringList found(const staff::PersonnelQuery &q)
+    QStringList found(const arnolt::PersonnelQuery &q)
     {
         QStringList ids;
-        for (const QString &r : rows(staff::personnelSql(q)))
+        for (const QString &r : rows(arnolt::personnelSql(q)))
             ids << r.section(QLatin1Char('|'), 0, 0);
         ids.sort();
         return ids;
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(QryEmpRulesTest, EachConditionSelectsItsPeople)
 {
-    using P = staff::PersonnelQuery;
+    using P = arnolt::PersonnelQuery;
     const auto may = std::make_pair(QDate(2010, 5, 1), QDate(2010, 5, 31));
     struct Case
     {

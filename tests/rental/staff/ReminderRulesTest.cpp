@@ -15,10 +15,10 @@ QDateTime at(int y, int m, int d, int h = 9)
 
 TEST(ReminderRules, PayDaysOfTheComingWeekAndTheDueMonth)
 {
-    EXPECT_EQ(staff::payDaysWithin(QDate(2010, 5, 26), 7), (QList<int>{26, 27, 28, 29, 30, 31, 1, 2}));
-    EXPECT_EQ(staff::payDaysWithin(QDate(2010, 6, 26), 7), (QList<int>{26, 27, 28, 29, 30, 1, 2, 3}));
-    EXPECT_EQ(staff::reminderNodeText(0, 3), QStringLiteral("本月试用到期(3人)"));
-    EXPECT_EQ(staff::reminderNodeText(10, 0), QStringLiteral("一周内需派车(0辆)"));
+    EXPECT_EQ(arnolt::payDaysWithin(QDate(2010, 5, 26), 7), (QList<int>{26, 27, 28, 29, 30, 31, 1, 2}));
+    EXPECT_EQ(arnolt::payDaysWithin(QDate(2010, 6, 26), 7), (QList<int>{26, 27, 28, 29, 30, 1, 2, 3}));
+    EXPECT_EQ(arnolt::reminderNodeText(0, 3), QStringLiteral("本月试用到期(3人)"));
+    EXPECT_EQ(arnolt::reminderNodeText(10, 0), QStringLiteral("一周内需派车(0辆)"));
 }
 
 class ReminderSqlTest : public ModuleWindowTest
@@ -27,7 +27,7 @@ protected:
     QStringList first(int list, const QDateTime &now, const QDate &from = {}, const QDate &to = {})
     {
         QStringList out;
-        for (const QString &r : rows(staff::reminderSql(list, from, to, now)))
+        for (const QString &r : rows(arnolt::reminderSql(list, from, to, now)))
             out << r.section(QLatin1Char('|'), 0, 0);
         return out;
     }
@@ -51,7 +51,7 @@ TEST_F(ReminderSqlTest, PersonnelListsTakeTheWholeMonthRange)
     const QDateTime now = at(2010, 5, 20);
     auto ids = [&](int list) {
         QStringList out;
-        for (const QString &r : rows(staff::reminderSql(list, from, to, now)))
+        for (const QString &r : rows(arnolt::reminderSql(list, from, to, now)))
             out << r.section(QLatin1Char('|'), 1, 1);
         return out;
     };
@@ -111,11 +111,11 @@ TEST_F(ReminderSqlTest, InsuranceAndInspectionStayDueAcrossTheYearEnd)
     };
     for (const Case &c : cases) {
         QStringList insured;
-        for (const QString &r : rows(staff::reminderSql(5, {}, {}, c.now)))
+        for (const QString &r : rows(arnolt::reminderSql(5, {}, {}, c.now)))
             insured << r.section(QLatin1Char('|'), 0, 0) + r.section(QLatin1Char('|'), 2, 2);
         EXPECT_EQ(insured, c.insured) << c.now.toString().toStdString();
         QStringList inspected;
-        for (const QString &r : rows(staff::reminderSql(6, {}, {}, c.now)))
+        for (const QString &r : rows(arnolt::reminderSql(6, {}, {}, c.now)))
             inspected << r.section(QLatin1Char('|'), 1, 1);
         EXPECT_EQ(inspected, c.inspected) << c.now.toString().toStdString();
     }

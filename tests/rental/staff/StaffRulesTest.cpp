@@ -24,10 +24,10 @@ TEST(StaffRules, BirthDateFromIdentityNumbers)
         {"", QDate()},
     };
     for (const Case &c : cases) {
-        const auto got = staff::birthDateFromId(QString::fromLatin1(c.id));
+        const auto got = arnolt::birthDateFromId(QString::fromLatin1(c.id));
         EXPECT_EQ(got.value_or(QDate()), c.birth) << c.id;
     }
-    EXPECT_EQ(staff::probationEnd(QDate(2010, 5, 10)), QDate(2010, 6, 9));
+    EXPECT_EQ(arnolt::probationEnd(QDate(2010, 5, 10)), QDate(2010, 6, 9));
 }
 
 class EmployeeListSqlTest : public ModuleWindowTest
@@ -59,11 +59,11 @@ protected:
 
 TEST_F(EmployeeListSqlTest, TreeNodesAndStatusSelectTheRightPeople)
 {
-    using staff::SpecialNode;
+    using arnolt::SpecialNode;
     struct Case
     {
         const char *name;
-        staff::EmployeeFilter filter;
+        arnolt::EmployeeFilter filter;
         QStringList ids;
     };
     const Case cases[] = {
@@ -79,13 +79,13 @@ TEST_F(EmployeeListSqlTest, TreeNodesAndStatusSelectTheRightPeople)
     };
     for (const Case &c : cases) {
         QStringList ids;
-        for (const QString &r : rows(staff::employeeListSql(c.filter)))
+        for (const QString &r : rows(arnolt::employeeListSql(c.filter)))
             ids << r.section(QLatin1Char('|'), 0, 0);
         ids.sort();
         EXPECT_EQ(ids, c.ids) << c.name;
     }
     // the department name comes along
-    EXPECT_TRUE(rows(staff::employeeListSql({})).first().endsWith(QStringLiteral("|办公室")));
+    EXPECT_TRUE(rows(arnolt::employeeListSql({})).first().endsWith(QStringLiteral("|办公室")));
 }
 
 } // namespace

@@ -19,6 +19,9 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+# The program's per-user settings go to a home of the run's own, not the user's.
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share XDG_CACHE_HOME=$WORK/home/.cache
+mkdir -p "$XDG_CONFIG_HOME"
 fail() { echo "SMOKE FAILED: $*"; [ -f "$WORK/app.log" ] && tail -30 "$WORK/app.log"; exit 1; }
 
 # A program folder of its own: the executable copied, libraries and modules linked.

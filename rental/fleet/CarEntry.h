@@ -1,20 +1,17 @@
-// TFmbxAdd and TFmNsAdd: the insurance purchase and annual inspection entries of a truck.
-// Each saved entry is a bxlst row copied into the truck row, both in one transaction. The
-// window keeps the entries made while it is open and can step through them.
+// TFmCarEntry: what the insurance purchase (TFmbxAdd, BxAdd.h) and annual inspection
+// (TFmNsAdd, NsAdd.h) entries of a truck share. Each saved entry is a bxlst row copied into
+// the truck row, both in one transaction. The window keeps the entries made while it is open
+// and can step through them.
 #pragma once
 
 #include "BaseFm.h"
+
+#include <QPointer>
 
 class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-namespace plat {
-class DbEdit;
-class DbNumberEdit;
-class DbDateEdit;
-class DbRadioGroup;
-}
 
 // What the two entry windows share: the truck, the buttons, the navigator and the save.
 class TFmCarEntry : public TBaseFm
@@ -68,44 +65,18 @@ private:
     bool *m_savedOut = nullptr;
 };
 
-class TFmbxAdd : public TFmCarEntry
+// Shows an entry window (one instance, created on first use) for the truck with a new entry;
+// true when at least one entry was saved.
+template <class T>
+bool showCarEntry(QPointer<T> &window, int carId, const QString &carNo)
 {
-    Q_OBJECT
-public:
-    explicit TFmbxAdd(QWidget *parent = nullptr);
-
-    plat::DbEdit *EdInsAgent = nullptr;
-    plat::DbRadioGroup *RgKind = nullptr;
-    plat::DbNumberEdit *EdAmt = nullptr;
-    plat::DbDateEdit *EdFdate = nullptr;
-    plat::DbEdit *EdRemark = nullptr;
-
-protected:
-    void entryDefaults() override;
-    bool entryValid() override;
-    QString entrySql() const override;
-    QString savedText() const override { return QStringLiteral("成功!"); }
-    void bindFields() override;
-};
-
-class TFmNsAdd : public TFmCarEntry
-{
-    Q_OBJECT
-public:
-    explicit TFmNsAdd(QWidget *parent = nullptr);
-
-    plat::DbNumberEdit *EdNfAmt = nullptr;
-    plat::DbNumberEdit *EdCcfAmt = nullptr;
-    plat::DbDateEdit *EdNckDate = nullptr;
-    plat::DbEdit *EdRemark = nullptr;
-
-protected:
-    void entryDefaults() override;
-    QString entrySql() const override;
-    QString savedText() const override { return QStringLiteral("保存成功."); }
-    void bindFields() override;
-};
-
-// Show the entry window for the truck; true when at least one entry was saved.
-bool doBxAdd(int CarId, const QString &CarNo);
-bool doNsAdd(int CarId, const QString &CarNo);
+    if (!window)
+        window = new T;
+    window->initialize();
+    window->setTruck(carId, carNo);
+    window->newEntry();
+    bool saved = false; // the window may be gone when showModal returns
+    window->reportSavesTo(&saved);
+    window->showModal();
+    return saved;
+}

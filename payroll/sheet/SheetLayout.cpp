@@ -1,0 +1,25 @@
+#include "SheetLayout.h"
+
+#include "DataGrid.h"
+#include "Environment.h"
+#include "IniFile.h"
+#include "interfaces/MainIntf.h"
+
+#include <QDir>
+
+QString wage::sheetLayoutFile(ICommonFunction *cf)
+{
+    return QDir(cf ? cf->GetAppPath() : plat::programFolder()).filePath(QStringLiteral("wageLayout.ini"));
+}
+
+void wage::restoreSheetLayout(plat::DataGrid &grid, const QString &file, const QString &section)
+{
+    const plat::IniFile ini(file);
+    grid.restoreColumnLayout(ini, section);
+}
+
+void wage::saveSheetLayout(plat::DataGrid &grid, const QString &file, const QString &section)
+{
+    plat::IniFile ini(file);
+    grid.saveColumnLayout(ini, section);
+}
