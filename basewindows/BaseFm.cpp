@@ -236,8 +236,11 @@ bool TBaseFm::CheckUserPriv(const QString &ModuleName)
             for (ds->first(); !ds->eof(); ds->next()) {
                 const QString rowName = ds->fieldByName(QStringLiteral("ModuleName")).asString();
                 const QString rowUser = ds->fieldByName(QStringLiteral("Userid")).asString();
-                if (rowName.compare(name, Qt::CaseInsensitive) == 0 && rowUser == user)
-                    return keskar::holdsAllBits(int(ds->fieldByName(QStringLiteral("Popedom")).asInteger()), 4096 | 1);
+                // The shell's cache holds the module list and the user, not always the rights:
+                // without a Popedom column the server answers.
+                const plat::Field *popedom = ds->findField(QStringLiteral("Popedom"));
+                if (rowName.compare(name, Qt::CaseInsensitive) == 0 && rowUser == user && popedom)
+                    return keskar::holdsAllBits(int(popedom->asInteger()), 4096 | 1);
             }
         }
     }

@@ -131,7 +131,9 @@ QString goodsStockSql(const QString &goodsId, const QString &deptId, int priceMo
     switch (priceMode) {
     case 0: return base + QStringLiteral(" order by FDate,stkno");
     case 1: return base + QStringLiteral(" order by FDate desc,stkno desc");
-    case 2: return base + QStringLiteral(" and Price is not null and Price<>0");
+    // The first priced layer in the order the audit takes them, so the hint, the proposed
+    // price and the cost agree also after a layer's date was adjusted.
+    case 2: return base + QStringLiteral(" and Price is not null and Price<>0 order by FDate,stkno");
     default: return QString();
     }
 }

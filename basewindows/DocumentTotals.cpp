@@ -4,13 +4,16 @@ namespace keskar {
 
 QString documentTotalsSql(const QStringList &masters)
 {
+    // Documents of a closed month are the books of that month: they stay as they were closed.
+    const QString open = QStringLiteral("year(%1.FDate)*100+month(%1.FDate)>isnull((select cast(YearMth as int) from sysSetting),0)");
     QStringList statements;
     for (const QString &master : masters) {
         const QString lines = master + QStringLiteral("Dtl");
-        statements << QStringLiteral("update %1 set Amount=Qty*Price").arg(lines)
+        statements << QStringLiteral("update %1 set Amount=Qty*Price where BillNo in (select %2.BillNo from %2 where %3)")
+                          .arg(lines, master, open.arg(master))
                    << QStringLiteral("update %1 set GoodsAmt=(select sum(d.Amount) from %2 d where d.BillNo=%1.BillNo),"
-                                     "GoodsQty=(select sum(d.Qty) from %2 d where d.BillNo=%1.BillNo)")
-                          .arg(master, lines);
+                                     "GoodsQty=(select sum(d.Qty) from %2 d where d.BillNo=%1.BillNo) where %3")
+                          .arg(master, lines, open.arg(master));
     }
     return statements.join(QLatin1Char('\n'));
 }

@@ -1,7 +1,8 @@
 // The recomputation of stock documents from their lines: every line's Amount becomes
 // Qty × Price (unrounded) and every master's GoodsAmt and GoodsQty the sums of its lines
-// (null for a master without lines). Month-end and the data repair run it over all
-// documents, audited or not.
+// (null for a master without lines). Month-end and the data repair run it over every
+// document dated after the last closed stock month, audited or not; documents of closed
+// months are left as they were closed.
 #pragma once
 
 #include "KeskarExport.h"

@@ -198,6 +198,10 @@ void TMdFmBaseBill::onShow()
         main->installEventFilter(this); // the program's exit asks about unsaved changes
     LoadFieldLayout(QString());
     LoadDbgridProperty();
+    if (!FShowKeyFields.isEmpty() && AdsMaster->isActive())
+        AdsMaster->locate(FShowKeyFields, plat::Variant(FShowKeyValue));
+    FShowKeyFields.clear();
+    FShownOnce = true;
     SetButtonStatus();
 }
 
@@ -756,6 +760,10 @@ void TMdFmBaseBill::ViewDetailData(const QString &, const QString &KeyFields, co
 {
     if (KeyFields.isEmpty())
         return;
+    if (!FShownOnce) {
+        FShowKeyFields = KeyFields;
+        FShowKeyValue = KeyValue;
+    }
     FetchData(AdsMaster, AdsMaster->commandText());
     if (AdsMaster->isActive())
         AdsMaster->locate(KeyFields, plat::Variant(KeyValue));

@@ -133,6 +133,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A record asked for before the window was shown: its own first read on showing would
+    // otherwise land on the newest bill, so it is looked up again then.
+    QString FShowKeyFields, FShowKeyValue;
+    bool FShownOnce = false;
     void masterScrolled();
     bool headerEditing() const;
     void auditFlow(bool audit);

@@ -1,4 +1,5 @@
 #include "MainForm.h"
+#include "interfaces/ShellRequests.h"
 
 #include "ErrorWindow.h"
 #include "PrintLayouts.h"
@@ -354,8 +355,10 @@ void TfmMain::setPublicAddressPage(const QString &url)
 
 // ---- ICommon -----------------------------------------------------------------------------------------
 
-plat::Variant TfmMain::DoAnything(const plat::Variant &, const plat::Variant &, const plat::Variant &)
+plat::Variant TfmMain::DoAnything(const plat::Variant &A, const plat::Variant &, const plat::Variant &)
 {
+    if (A.toString() == QLatin1String(kStockPeriodChanged))
+        m_statWeek->setText(StockPeriodText());
     return plat::Variant();
 }
 

@@ -137,8 +137,6 @@ void TFmQryGoodsinoutEx::ActQueryDataExecute()
             cf->loadFieldProperty({QStringLiteral("GoodsInout")}, {AdsQueryData},
                                   Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
         setDbgrid({DBGridEh1}, {QStringLiteral("物品流水帐")});
-        CalcTotalAmt(DBGridEh1, {QStringLiteral("goodsName"), QStringLiteral("hQty"), QStringLiteral("hAmount")},
-                     {FooterStaticText, FooterSum, FooterSum});
         LoadFieldLayout(QString());
         const int keep = AdsQueryData->recNo();
         for (AdsQueryData->first(); !AdsQueryData->eof(); AdsQueryData->next())
@@ -151,12 +149,37 @@ void TFmQryGoodsinoutEx::ActQueryDataExecute()
             AdsQueryData->setRecNo(keep);
     }
     LbBalance->setText(b.text());
+    showBalanceFooter(b);
     // Beside the window's standard variables (a name set again keeps its place).
     AddVarList(QStringLiteral("depot"), EdDept->text());
     AddVarList(QStringLiteral("Date"), c.useDates ? Dt1->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("到")
                                                         + Dt2->date().toString(QStringLiteral("yyyy-MM-dd"))
                                                   : QString());
     AddVarList(QStringLiteral("Desc"), b.text());
+}
+
+void TFmQryGoodsinoutEx::showBalanceFooter(const LedgerBalance &b)
+{
+    // Receipts and issues go in opposite directions: a sum over both would mean nothing, so
+    // the footer shows each and the balance apart.
+    const int name = DBGridEh1->columnOfField(QStringLiteral("goodsName"));
+    const int qty = DBGridEh1->columnOfField(QStringLiteral("hQty"));
+    const int amount = DBGridEh1->columnOfField(QStringLiteral("hAmount"));
+    if (name < 0 || qty < 0 || amount < 0)
+        return;
+    const auto f = [](double v) { return QString::number(v, 'f', 2); };
+    const struct
+    {
+        const char16_t *caption;
+        double qty, amount;
+    } rows[] = {{u"入库合计:", b.inQty, b.inAmt}, {u"出库合计:", b.outQty, b.outAmt}, {u"结存:", b.inQty - b.outQty, b.inAmt - b.outAmt}};
+    DBGridEh1->setFooterRowCount(3);
+    for (int r = 0; r < 3; ++r) {
+        DBGridEh1->setFooter(name, plat::FooterKind::StaticText, QString::fromUtf16(rows[r].caption), r);
+        DBGridEh1->setFooter(qty, plat::FooterKind::StaticText, f(rows[r].qty), r);
+        DBGridEh1->setFooter(amount, plat::FooterKind::StaticText, f(rows[r].amount), r);
+    }
+    DBGridEh1->setFooterVisible(true);
 }
 
 void TFmQryGoodsinoutEx::QryGoodsinout(const QString &GoodsId, const QString &DeptId)

@@ -4,6 +4,7 @@
 
 #include "BaseQuery.h"
 #include "interfaces/PickerIntf.h"
+#include "PickerSql.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -41,4 +42,8 @@ public:
 
 protected:
     void onShow() override;
+
+private:
+    // Footer rows under the goods name, quantity and amount: receipts, issues, balance.
+    void showBalanceFooter(const ormalt::LedgerBalance &b);
 };

@@ -4,6 +4,7 @@
 #include "CodeTree.h"
 #include "PickerSql.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QIcon>
 #include <QKeyEvent>
@@ -64,7 +65,15 @@ TFmSelectTreeBase::TFmSelectTreeBase(QWidget *parent)
     TreeView1->setHeaderHidden(true);
     BodyLayout->addWidget(TreeView1);
     ActSearch->setVisible(false);
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *, int) { ActExit->trigger(); });
+    // A double-click chooses the node (it does not fold it open or shut).
+    TreeView1->setExpandsOnDoubleClick(false);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item, int) {
+        if (!item)
+            return;
+        TreeView1->setCurrentItem(item);
+        item->setSelected(true);
+        ActExit->trigger();
+    });
     TreeView1->installEventFilter(this);
     resize(360, 460);
 }
@@ -114,6 +123,12 @@ void TFmSelectTreeBase::fillTree(plat::ClientDataSet &rows, const QString &codeF
 bool TFmSelectTreeBase::runPicker(const QString &key, QString &code, QString &name)
 {
     setDialogMode(true);
+    // Opens over the window it was called from (the main window when none is active).
+    QWidget *host = QApplication::activeWindow();
+    if (!host || host == this)
+        host = FMainForm ? FMainForm->GetHandle() : nullptr;
+    if (host && host != this)
+        move(host->frameGeometry().center() - QPoint(width() / 2, height() / 2));
     if (showModal() != plat::mrOk)
         return false;
     QString c, n;

@@ -34,6 +34,7 @@ TFmPurchase::TFmPurchase(QWidget *parent)
     addText(u"到货金额:"_s, u"purAmt"_s, true);
     addDate(u"制单日期:"_s, u"CreateTime"_s);
     addText(u"备注:"_s, u"Remark"_s);
+    CbState = addReadOnlyList(u"状态:"_s, u"iState"_s, {u"采购"_s, u"完成"_s, u"未完成"_s, u"作废"_s});
     LblState = new QLabel(PanelMaster);
     LblState->setObjectName(u"LblState"_s);
     BtnState = new QToolButton(PanelMaster);
@@ -74,6 +75,7 @@ void TFmPurchase::NewMaster(plat::ClientDataSet &m)
     const plat::Variant today = plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     m.fieldByName(u"Fdate"_s).setValue(today);
     m.fieldByName(u"CreateTime"_s).setValue(today);
+    ShowState(); // the new order's, not the previous order's
 }
 
 void TFmPurchase::NewLine(plat::ClientDataSet &lines)

@@ -15,6 +15,7 @@ public:
     explicit TFmPurchase(QWidget *parent = nullptr);
 
     QLabel *LblState = nullptr;
+    plat::DbComboBox *CbState = nullptr; // the state, read only
     QToolButton *BtnState = nullptr;
 
     // The "<<" button: asks for a state 0..3 and writes it.

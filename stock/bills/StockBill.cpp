@@ -144,6 +144,20 @@ plat::DbEdit *TFmStockBill::addText(const QString &label, const QString &field, 
     return e;
 }
 
+plat::DbComboBox *TFmStockBill::addReadOnlyList(const QString &label, const QString &field, const QStringList &captions)
+{
+    auto *e = new plat::DbComboBox(PanelMaster);
+    e->setObjectName(u"Cb"_s + field);
+    for (int i = 0; i < captions.size(); ++i)
+        e->addItem(captions[i], i);
+    e->setDataField(AdsMaster, field);
+    // Shown, never chosen: no focus, no clicks (its data link keeps it enabled).
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setAttribute(Qt::WA_TransparentForMouseEvents);
+    placeCell(MasterLayout, FMasterCells, PanelMaster, label, e);
+    return e;
+}
+
 plat::DbDateTimeEdit *TFmStockBill::addDate(const QString &label, const QString &field)
 {
     auto *e = new plat::DbDateTimeEdit(PanelMaster);
@@ -264,11 +278,11 @@ void TFmStockBill::onShow()
     FGoodsChanging = false;
     FMasterLookup = false;
     const int name = DbgDetail->columnOfField(u"GoodsName"_s);
-    if (name >= 0 && DbgDetail->columnOfField(u"Qty"_s) >= 0) {
+    if (name >= 0) {
         DbgDetail->setFooter(name, plat::FooterKind::StaticText, u"合计:"_s);
-        DbgDetail->setFooter(DbgDetail->columnOfField(u"Qty"_s), plat::FooterKind::Sum);
-        if (DbgDetail->columnOfField(u"Amount"_s) >= 0)
-            DbgDetail->setFooter(DbgDetail->columnOfField(u"Amount"_s), plat::FooterKind::Sum);
+        for (const QString &field : Kind.footerSums)
+            if (const int col = DbgDetail->columnOfField(field); col >= 0)
+                DbgDetail->setFooter(col, plat::FooterKind::Sum);
     }
 }
 
@@ -310,7 +324,8 @@ void TFmStockBill::resolveMasterCode(const pellure::MasterLookup &lookup)
         AdsMaster->fieldByName(lookup.nameField).setAsString(QString());
         return;
     }
-    if (FetchData(FAdsTemp1, pellure::prefixLookupSql(lookup.table, typed)) && !FAdsTemp1->isEmpty()) {
+    const QString sql = lookup.nameOnly ? pellure::exactLookupSql(lookup.table, typed) : pellure::prefixLookupSql(lookup.table, typed);
+    if (FetchData(FAdsTemp1, sql) && !FAdsTemp1->isEmpty()) {
         FAdsTemp1->first();
         const QString code = FAdsTemp1->field(0).asString(), name = FAdsTemp1->field(1).asString();
         AdsMaster->fieldByName(lookup.field).setAsString(code);
@@ -354,10 +369,11 @@ void TFmStockBill::goodsChanged(plat::Field &field)
                 return;
             }
             QString created;
-            if (InputGoodsInfo(text, created)) {
-                FGoodsChanging = false;
-                AdsDetail->fieldByName(u"Goodsid"_s).setAsString(created);
-            }
+            // The new item fills the line as a picked one does.
+            if (InputGoodsInfo(text, created)
+                && FetchData(&goods, QStringLiteral("Select * from Goods where Goodsid=%1").arg(plat::sqlQuoted(created)))
+                && !goods.isEmpty())
+                fillLine(goods);
             return;
         }
         if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != plat::IdYes) {
@@ -372,6 +388,11 @@ void TFmStockBill::goodsChanged(plat::Field &field)
         MsginfoBox(u"物品暂停采购!"_s);
         return;
     }
+    fillLine(goods);
+}
+
+void TFmStockBill::fillLine(plat::ClientDataSet &goods)
+{
     AdsDetail->fieldByName(u"Goodsid"_s).setAsString(goods.fieldByName(u"Goodsid"_s).asString());
     AdsDetail->fieldByName(u"GoodsName"_s).setAsString(goods.fieldByName(u"cName"_s).asString());
     AdsDetail->fieldByName(u"Unit"_s).setAsString(goods.fieldByName(u"Unit"_s).asString());

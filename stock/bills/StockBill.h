@@ -19,6 +19,7 @@ class QLabel;
 namespace plat {
 class DataGrid;
 class DbButtonEdit;
+class DbComboBox;
 class DbDateTimeEdit;
 class DbEdit;
 }
@@ -60,6 +61,8 @@ protected:
     plat::DbEdit *addText(const QString &label, const QString &field, bool readOnly = false);
     plat::DbButtonEdit *addPicker(const QString &label, const QString &field, const QString &nameField, Picker picker);
     plat::DbDateTimeEdit *addDate(const QString &label, const QString &field);
+    // A read-only list showing the caption of the field's value (item i holds value i).
+    plat::DbComboBox *addReadOnlyList(const QString &label, const QString &field, const QStringList &captions);
     // The detail columns: field and title.
     void setDetailColumns(const QList<QPair<QString, QString>> &columns);
 
@@ -77,6 +80,8 @@ protected:
     void onShow() override;
     void loadMasters();
     void goodsChanged(plat::Field &field);
+    // Fills the current line from a Goods row: code, name, unit, specification, origin, price.
+    void fillLine(plat::ClientDataSet &goods);
     void openGoodsPicker();
     void lineValuesChanged();
     void resolveMasterCode(const pellure::MasterLookup &lookup);

@@ -26,8 +26,11 @@ QString newCheckDtlSql(const QString &billNo, const QString &deptId, bool allGoo
         rows += QStringLiteral(" union all select 1 k,0 n,g.Goodsid,g.Unit,0,0,0 from Goods g where g.bUse=1 and not exists "
                                "(select 1 from GoodsStock s2 where s2.Deptid=%1 and s2.Goodsid=g.Goodsid)")
                     .arg(d);
-    return QStringLiteral("insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactPrice) select %1,"
-                          "row_number() over (order by a.k,a.Goodsid,a.n),a.Goodsid,a.Unit,a.AcQty,a.AcPrice,a.AcAmt,null from (%2) a")
+    // Counted quantity and difference stay empty until counted: a line the storekeeper never
+    // reached must not look counted as zero.
+    return QStringLiteral("insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt) "
+                          "select %1,row_number() over (order by a.k,a.Goodsid,a.n),a.Goodsid,a.Unit,a.AcQty,a.AcPrice,a.AcAmt,"
+                          "null,null,null,null from (%2) a")
         .arg(b, rows);
 }
 
@@ -87,6 +90,12 @@ void TFmStockCheck::countChanged(bool qtyChanged)
 {
     if (browsing())
         return;
+    if (AdsDetail->fieldByName(u"FactQty"_s).isNull()) {
+        // Not counted (or the count taken back): no difference to book.
+        AdsDetail->fieldByName(u"LoQty"_s).setValue(plat::Variant());
+        AdsDetail->fieldByName(u"loAmt"_s).setValue(plat::Variant());
+        return;
+    }
     if (qtyChanged && AdsDetail->fieldByName(u"FactPrice"_s).isNull()) {
         AdsDetail->fieldByName(u"FactPrice"_s).setValue(AdsDetail->fieldByName(u"AcPrice"_s).value());
         return; // the price's own rule computes the difference

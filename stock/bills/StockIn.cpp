@@ -7,8 +7,11 @@
 #include "SqlQuote.h"
 #include "Dialogs.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QToolBar>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -111,15 +114,47 @@ void TFmStockIn::ImportPurchase(const QString &orderNo, const QString &deptId, c
     static const char *const target[] = {"Goodsid", "GoodsName", "Specs", "PdcAddr", "Unit", "Qty", "Price", "Amount", "Remark"};
     if (!orderLines.isActive())
         return;
+    // What earlier receipts of the order brought is not proposed again.
+    QList<pellure::OrderLine> ordered;
+    const QList<double> missing = MissingOfOrder(orderNo, &ordered);
+    QHash<int, double> missingOf;
+    for (int i = 0; i < ordered.size(); ++i)
+        missingOf.insert(ordered[i].itemNo, missing.value(i));
     for (orderLines.first(); !orderLines.eof(); orderLines.next()) {
-        if (!all && !itemNos.contains(orderLines.fieldByName(u"ItemNo"_s).asString()))
+        const int itemNo = int(orderLines.fieldByName(u"ItemNo"_s).asInteger());
+        if (!all && !itemNos.contains(QString::number(itemNo)))
+            continue;
+        const double left = missingOf.value(itemNo, orderLines.fieldByName(u"Qty"_s).asFloat());
+        if (left <= 0)
             continue;
         AdsDetail->append();
         for (int i = 0; i < 9 && i + 2 < orderLines.fieldCount(); ++i)
             AdsDetail->fieldByName(QLatin1String(target[i])).setValue(orderLines.field(i + 2).value());
+        if (left < AdsDetail->fieldByName(u"Qty"_s).asFloat()) {
+            AdsDetail->fieldByName(u"Qty"_s).setValue(plat::Variant(left));
+            AdsDetail->fieldByName(u"Amount"_s)
+                .setValue(plat::Variant(pellure::lineAmount(left, AdsDetail->fieldByName(u"Price"_s).asFloat(), pointLen(), Kind.cutPrice)));
+        }
         AdsDetail->post();
     }
     AdsDetail->first();
+}
+
+QList<double> TFmStockIn::MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines)
+{
+    QList<pellure::OrderLine> ordered;
+    QList<pellure::Arrived> arrived;
+    plat::ClientDataSet ds;
+    if (FetchData(&ds, QStringLiteral("select ItemNo,Goodsid,isnull(unit,'') unit,Qty from PurchaseDtl where BillNO=%1 order by ItemNo")
+                           .arg(plat::sqlQuoted(orderNo))))
+        for (ds.first(); !ds.eof(); ds.next())
+            ordered << pellure::OrderLine{int(ds.field(0).asInteger()), ds.field(1).asString(), ds.field(2).asString(), ds.field(3).asFloat()};
+    if (FetchData(&ds, pellure::orderArrivedSql(orderNo)))
+        for (ds.first(); !ds.eof(); ds.next())
+            arrived << pellure::Arrived{ds.field(0).asString(), ds.field(1).asString(), ds.field(2).asFloat()};
+    if (lines)
+        *lines = ordered;
+    return pellure::missingPerLine(ordered, arrived);
 }
 
 bool TFmStockIn::Audit(const QString &Sql, QString &Err)
@@ -128,24 +163,28 @@ bool TFmStockIn::Audit(const QString &Sql, QString &Err)
     const QString order = AdsMaster->fieldByName(u"pBillNo"_s).asString();
     if (!ok || order.isEmpty())
         return ok;
-    const double qty = AdsMaster->fieldByName(u"GoodsQty"_s).asFloat();
-    const double amount = AdsMaster->fieldByName(u"GoodsAmt"_s).asFloat();
-    const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, qty, FPurQty);
     QString err;
+    // The arrival first: what arrived has arrived, whatever the answer to the question below.
+    if (!ExecMySql(pellure::orderArrivalSql(order), err, true)) {
+        MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
+        return ok;
+    }
+    const QList<double> missing = MissingOfOrder(order, nullptr);
+    const bool everyLine = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
+    plat::ClientDataSet arrived;
+    const double arrivedQty = FetchData(&arrived, QStringLiteral("select PurQty from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
+                                      && !arrived.isEmpty()
+                                  ? arrived.field(0).asFloat()
+                                  : 0;
+    const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, everyLine, arrivedQty);
     if (u.askComplete) {
         if (MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) != plat::IdYes)
             return ok;
-        if (!ExecMySql(pellure::orderStateSql(1, order), err, true)) {
+        if (!ExecMySql(pellure::orderStateSql(1, order), err, true))
             MsgErrBox(u"更新标志失败\r"_s + err);
-            return ok;
-        }
     } else if (u.state) {
-        if (!ExecMySql(pellure::orderStateSql(*u.state, order), err, true)) {
+        if (!ExecMySql(pellure::orderStateSql(*u.state, order), err, true))
             MsgErrBox(u"更新标志失败\r"_s + err);
-            return ok;
-        }
     }
-    if (u.setArrival && !ExecMySql(pellure::orderArrivalSql(qty, amount, order), err, true))
-        MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
     return ok;
 }

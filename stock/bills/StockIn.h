@@ -23,6 +23,8 @@ public:
     void ActImportPurExecute();
 
     bool Audit(const QString &Sql, QString &Err) override;
+    // The still missing quantity of each line of an order (its lines in *lines when given).
+    QList<double> MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines);
     void Displayinfo() override;
 
 protected:

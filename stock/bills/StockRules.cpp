@@ -1,5 +1,9 @@
 #include "StockRules.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 #include "DataHelpers.h"
 #include "SqlQuote.h"
 
@@ -146,7 +150,7 @@ StockDocKind makeStockBack()
     k.unAuditTemplate = QStringLiteral("Exec Proc_unAuditStockBack %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TfmQryStockBack");
     k.departFields = {QStringLiteral("backdeptid")};
-    k.lookups.clear();
+    k.lookups = {{QStringLiteral("backdeptid"), QStringLiteral("backdeptname"), LookupTable::Depart, true}};
     return k;
 }
 
@@ -173,6 +177,7 @@ StockDocKind makePurchase()
     k.finderModule = QStringLiteral("Pellure.bpl;TFmQryPurchase");
     k.departFields = {QStringLiteral("reqDeptid")};
     k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
+                 {QStringLiteral("reqDeptid"), QStringLiteral("reqdeptname"), LookupTable::Depart, true},
                  {QStringLiteral("ProvNo"), QStringLiteral("ProvName"), LookupTable::Provider},
                  {QStringLiteral("EmpNo"), QStringLiteral("EmpcName"), LookupTable::Employee}};
     k.goodsMissing = GoodsMissing::QuickEntry;
@@ -200,6 +205,8 @@ StockDocKind makeStockCheck()
     k.auditTemplate = QStringLiteral("Exec Proc_AuditStockCheck %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockCheck");
     k.warehouseField = QStringLiteral("DeptId");
+    k.footerSums = {QStringLiteral("AcQty"), QStringLiteral("AcAmt"), QStringLiteral("FactQty"), QStringLiteral("LoQty"),
+                    QStringLiteral("loAmt")};
     return k;
 }
 
@@ -267,15 +274,26 @@ QString prefixLookupSql(LookupTable table, const QString &typed)
     return {};
 }
 
-OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, double receiptQty, double orderQty)
+QString exactLookupSql(LookupTable table, const QString &typed)
+{
+    const QString v = plat::sqlQuoted(typed);
+    switch (table) {
+    case LookupTable::Depart: return QStringLiteral("select Departid,cName from Depart where Departid=%1").arg(v);
+    case LookupTable::Provider: return QStringLiteral("select provNo,ProvcName from provider where provno=%1").arg(v);
+    case LookupTable::Employee: return QStringLiteral("select EmpNo,EmpcName from employees where empno=%1").arg(v);
+    }
+    return QString();
+}
+
+OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty)
 {
     OrderUpdate u;
     if (orderNo.isEmpty())
         return u;
     u.setArrival = true;
-    if (receiptQty >= orderQty)
+    if (everyLineArrived)
         u.askComplete = true;
-    else if (receiptQty > 0)
+    else if (arrivedQty > 0)
         u.state = 2;
     return u;
 }
@@ -285,10 +303,44 @@ QString orderStateSql(int state, const QString &orderNo)
     return QStringLiteral("update purchase set iState=%1 where BillNo=%2").arg(state).arg(plat::sqlQuoted(orderNo));
 }
 
-QString orderArrivalSql(double qty, double amount, const QString &orderNo)
+namespace {
+QString auditedReceiptLines(const QString &orderNo)
 {
-    return QStringLiteral(" update purchase set PurQty=%1,purAmt=%2 where BillNo=%3")
-        .arg(fixed(qty, 2), fixed(amount, 2), plat::sqlQuoted(orderNo));
+    return QStringLiteral("StockInDtl d join StockIn m on m.BillNo=d.BillNo where m.pBillNo=%1 and m.bTrans=1")
+        .arg(plat::sqlQuoted(orderNo));
+}
+} // namespace
+
+QString orderArrivalSql(const QString &orderNo)
+{
+    const QString from = auditedReceiptLines(orderNo);
+    return QStringLiteral(" update purchase set PurQty=isnull((select sum(d.Qty) from %1),0),"
+                          "purAmt=isnull((select sum(d.Amount) from %1),0) where BillNo=%2")
+        .arg(from, plat::sqlQuoted(orderNo));
+}
+
+QString orderArrivedSql(const QString &orderNo)
+{
+    return QStringLiteral("select d.Goodsid,isnull(d.Unit,'') Unit,sum(d.Qty) Qty from %1 group by d.Goodsid,isnull(d.Unit,'')")
+        .arg(auditedReceiptLines(orderNo));
+}
+
+QList<double> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived)
+{
+    QHash<QString, double> left;
+    const auto key = [](const QString &goods, const QString &unit) -> QString {
+        return goods.trimmed().toUpper() + QLatin1Char('\x1f') + unit.trimmed().toUpper();
+    };
+    for (const Arrived &a : arrived)
+        left[key(a.goodsId, a.unit)] += a.qty;
+    QList<double> missing;
+    for (const OrderLine &l : lines) {
+        double &got = left[key(l.goodsId, l.unit)];
+        const double taken = std::clamp(got, 0.0, std::max(l.qty, 0.0));
+        got -= taken;
+        missing << keskar::roundEx(std::max(l.qty, 0.0) - taken, 2);
+    }
+    return missing;
 }
 
 CountDifference countDifference(double bookQty, double countedQty, double countedPrice, int pointLen)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
@@ -21,6 +22,9 @@ struct MasterLookup
     QString field;
     QString nameField;
     LookupTable table;
+    // The typed code is kept as typed and only its name looked up (exactly), so the name
+    // never stays that of the code before.
+    bool nameOnly = false;
 };
 
 // What happens when a typed goods code matches no goods item.
@@ -63,6 +67,8 @@ struct StockDocKind
     PriceProposal price = PriceProposal::Issue;
     bool pausedCheck = false;         // goods paused for purchase are refused
     bool priceNeedsRight = false;     // the price column is editable only with the privileged right
+    // Line grid footer: "合计:" under the goods name and the sums of these columns.
+    QStringList footerSums = {QStringLiteral("Qty"), QStringLiteral("Amount")};
 };
 
 const StockDocKind &purchaseKind();
@@ -81,17 +87,40 @@ QString auditStatement(const QString &tpl, const QString &billNo, const QString 
 
 // The prefix look-up of a typed master code: code or name beginning with the text.
 QString prefixLookupSql(LookupTable table, const QString &typed);
+// The exact look-up of a typed master code: its code and name.
+QString exactLookupSql(LookupTable table, const QString &typed);
 
-// What a receipt's audit does to the purchase order it was imported from.
+// What a receipt's audit does to the purchase order it was imported from. The arrived
+// quantity and amount are those of every audited receipt of the order, so receipts add up;
+// the order is complete only when every one of its lines has arrived.
 struct OrderUpdate
 {
-    bool askComplete = false;       // quantity reached: ask before marking it complete
+    bool askComplete = false;       // every line arrived: ask before marking it complete
     std::optional<int> state;       // 2 partly received (1 only after a yes)
-    bool setArrival = false;        // write the receipt's quantity and amount as arrived
+    bool setArrival = false;        // write the arrived quantity and amount of all receipts
 };
-OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, double receiptQty, double orderQty);
+OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty);
 QString orderStateSql(int state, const QString &orderNo);
-QString orderArrivalSql(double qty, double amount, const QString &orderNo);
+QString orderArrivalSql(const QString &orderNo);
+// Per goods and unit of an order, the quantity its audited receipts brought: Goodsid, Unit, Qty.
+QString orderArrivedSql(const QString &orderNo);
+
+// One order line and what of it is still missing once the arrived quantities are spread over
+// the order's lines of the same goods and unit in line order.
+struct OrderLine
+{
+    int itemNo = 0;
+    QString goodsId;
+    QString unit;
+    double qty = 0;
+};
+struct Arrived
+{
+    QString goodsId;
+    QString unit;
+    double qty = 0;
+};
+QList<double> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived);
 
 // The difference of a count line: quantity and amount at the counted price.
 struct CountDifference

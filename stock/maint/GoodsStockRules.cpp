@@ -46,8 +46,9 @@ QString layerDateSql(int stkno, const QDateTime &when)
 
 QString layerPriceSql(int stkno, double price)
 {
-    const QString p = QString::number(price, 'f', 4);
-    return QStringLiteral("update GoodsStock set Price=%1,Amount=%1*isnull(Qty,0) where stkno=%2").arg(p).arg(stkno);
+    // The server changes the layer and books the change of its value in the journal, so the
+    // layers and the journal keep the same value.
+    return QStringLiteral("exec Proc_ChangeStockPrice %1,%2").arg(stkno).arg(plat::sqlQuoted(QString::number(price, 'f', 4)));
 }
 
 QString reCalcSql(const QString &deptId, const QString &goodsId, const QString &unit)

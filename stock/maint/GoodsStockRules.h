@@ -25,6 +25,7 @@ QString layersSql(const LayerFilter &f, int priceMode);
 QString layerCategorySql(const LayerFilter &f, int level, int pointLen);
 
 QString layerDateSql(int stkno, const QDateTime &when);
+// The price change of a layer, through the server, which books the change of value.
 QString layerPriceSql(int stkno, double price);
 QString reCalcSql(const QString &deptId, const QString &goodsId, const QString &unit);
 

@@ -1,4 +1,5 @@
 #include "MonthFoot.h"
+#include "interfaces/ShellRequests.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -189,8 +190,10 @@ void TFmMonthFoot::runClosing(bool real)
         QString err;
         if (!ExecMySql(pellure::monthFootSql(month, real), err, true))
             MsgErrBox(err);
-        else if (real)
+        else if (real) {
+            stockPeriodChanged();
             MsginfoBox(month + QStringLiteral("月结成功!"));
+        }
         fixUp();
     }
     showMonth(month);
@@ -228,18 +231,35 @@ void TFmMonthFoot::reopen()
     if (MsgYesnoBox(QStringLiteral("确定要为%1做反月结吗?").arg(month)) != plat::IdYes)
         return;
     err.clear();
-    const bool ok = ExecMySql(QStringLiteral("delete from MonthGoods where YearMth=%1  update sysSetting set "
-                                             "YearMth=(select Max(YearMth) from MonthGoods where YearMth<%1)")
-                                  .arg(plat::sqlQuoted(month)),
-                              err, true);
+    bool ok = false;
+    QString raised;
+    try {
+        ok = ExecMySql(QStringLiteral("delete from MonthGoods where YearMth=%1  update sysSetting set "
+                                      "YearMth=(select Max(YearMth) from MonthGoods where YearMth<%1)")
+                           .arg(plat::sqlQuoted(month)),
+                       err, true);
+    } catch (const std::exception &e) {
+        raised = QString::fromUtf8(e.what());
+    }
     fillMonths();
     ActQueryDataExecute();
+    if (!raised.isEmpty()) {
+        MsgErrBox(QStringLiteral("反月结失败,原因如下:\r") + raised);
+        return;
+    }
     if (!ok) {
         MsgErrBox(err);
         return;
     }
+    stockPeriodChanged();
     if (ICommonFunction *cf = CommonFunction())
         cf->Msgbox(QStringLiteral("反月结成功!"), 2052, QString(), 64);
+}
+
+void TFmMonthFoot::stockPeriodChanged()
+{
+    if (FMainForm)
+        FMainForm->DoAnything(plat::Variant(QString::fromLatin1(kStockPeriodChanged)), plat::Variant(), plat::Variant());
 }
 
 void TFmMonthFoot::onClose(plat::CloseAction &action)

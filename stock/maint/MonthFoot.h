@@ -41,6 +41,8 @@ private:
     bool unauditedDocumentsBlock(const QString &month);
     void fixUp();
     bool mayRun();
+    // Tells the main window that the closed stock month moved (its status bar shows it).
+    void stockPeriodChanged();
     // The last closed month as a statement term; rows after it are trial rows.
     static QString trialRowsAfter();
 };

@@ -31,9 +31,11 @@ ClosingWindow closingWindow(const QString &month, int closingDay)
     const int year = month.left(4).toInt();
     const int mon = month.mid(4, 2).toInt();
     const int day = closingDay == 0 ? 1 : closingDay;
-    w.from = QDate(year, mon, day);
+    // From the month's first day whatever the closing day: a document of the month left
+    // unaudited before the closing day could never be audited once the month is closed.
+    w.from = QDate(year, mon, 1);
     w.to = mon >= 12 ? QDate(year + 1, 1, day) : QDate(year, mon + 1, day);
-    if (!w.from.isValid() || !w.to.isValid())
+    if (!QDate(year, mon, day).isValid() || !w.to.isValid())
         w.refusal = QStringLiteral("结帐日期%1日在%2中不存在,请检查系统设置的每月结帐日期.").arg(day).arg(month);
     return w;
 }

@@ -14,7 +14,7 @@ QString monthToClose(const QDate &startDate, const QString &closedMonth);
 
 // The documents checked before a real closing of month "YYYYMM": dated on or after
 // `from` and before `to`. closingDay < 0 means the setting is missing (refused); 0 the
-// calendar month; otherwise from that day of the month to the same day of the next.
+// calendar month; otherwise from the month's first day to the closing day of the next.
 struct ClosingWindow
 {
     QDate from, to;

@@ -47,6 +47,16 @@ TEST_F(LedgerFormulaTest, LedgerListsByDirectionAndShowsTheBalance)
         EXPECT_EQ(kinds(f->AdsQueryData), (QStringList{"4", "8", "29", "77"}));
         EXPECT_EQ(f->LbBalance->text(), QStringLiteral("入库数:12.00,金额:120.00,[笔数:2]\r\n出库数:4.00,金额:31.83,[笔数:2]\r\n"
                                                        "入库-出库:8.00,金额88.17"));
+        // The footer: receipts, issues and the balance apart, not one sum over both.
+        const int name = f->DBGridEh1->columnOfField(QStringLiteral("goodsName"));
+        const int qty = f->DBGridEh1->columnOfField(QStringLiteral("hQty"));
+        const int amount = f->DBGridEh1->columnOfField(QStringLiteral("hAmount"));
+        QStringList footer;
+        for (int r = 0; r < 3; ++r)
+            footer << f->DBGridEh1->footerText(name, r) + f->DBGridEh1->footerText(qty, r) + QLatin1Char('/')
+                          + f->DBGridEh1->footerText(amount, r);
+        EXPECT_EQ(footer, (QStringList{QStringLiteral("入库合计:12.00/120.00"), QStringLiteral("出库合计:4.00/31.83"),
+                                       QStringLiteral("结存:8.00/88.17")}));
         f->RgDir->button(1)->click();  // 入库: the return from a department included
         f->ActQueryDataExecute();
         EXPECT_EQ(kinds(f->AdsQueryData), (QStringList{"4", "8"}));

@@ -5,8 +5,10 @@
 #include "ScriptedDialogs.h"
 #include "TreePickers.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -181,4 +183,37 @@ TEST_F(TreePickerTest, DepartmentNodesCarryImagesForKindAndSelectedState)
     QString id, name;
     EXPECT_FALSE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name));
     EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(TreePickerTest, OpensOverTheCallingWindowAndADoubleClickChooses)
+{
+    QWidget host;
+    host.setGeometry(400, 300, 600, 400);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QPoint offCentre(-1, -1);
+    dialogs.expectDialog(QStringLiteral("TFmSelectDepartInfo"), [&](QWidget *w) {
+        auto *f = static_cast<TFmSelectDepartInfo *>(w);
+        offCentre = f->frameGeometry().center() - host.frameGeometry().center();
+        QTreeWidgetItem *it = CodeTreeBuilder::findItem(f->TreeView1, QStringLiteral("001002"));
+        if (!it)
+            return int(plat::mrCancel);
+        f->TreeView1->scrollToItem(it);
+        const QPoint at = f->TreeView1->visualItemRect(it).center();
+        // A user's double-click: press, release, double-click, release.
+        const QEvent::Type steps[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                      QEvent::MouseButtonRelease};
+        for (QEvent::Type type : steps) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, QPointF(at), f->TreeView1->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(f->TreeView1->viewport(), &e);
+            if (f->modalResult() != plat::mrNone)
+                break;
+        }
+        return f->modalResult();
+    });
+    QString id, name;
+    EXPECT_TRUE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name));
+    EXPECT_EQ(id, QStringLiteral("001002"));
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
 }

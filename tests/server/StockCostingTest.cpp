@@ -273,3 +273,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
 
 } // namespace
+
+namespace {
+
+// The journal's unit cost of an issue is its cost over its quantity, a half of the last
+// decimal rounded away from zero like every other figure.
+TEST(StockAudit, JournalUnitCostRoundsHalvesAwayFromZero)
+{
+    StockBooks books;
+    const QString g = QStringLiteral("G1");
+    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {{g, 1, 0.0001}});
+    books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-01-03"), QStringLiteral("W1"), {{g, 1, 0.0002}});
+    books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-01-04"), QStringLiteral("W1"), {{g, 2, 0.0001}});
+    for (const auto &[kind, no] : {std::pair{Doc::StockIn, "IN1"}, {Doc::StockIn, "IN2"}, {Doc::StockOut, "OUT1"}})
+        ASSERT_EQ(books.audit(kind, QLatin1String(no)), QString()) << no;
+    const zentor::ResultSet rs = books.run(QStringLiteral("select CostAmt, CostPrice from GoodsInout where pBillNo='OUT1'"));
+    ASSERT_EQ(rs.rows.size(), 1);
+    EXPECT_DOUBLE_EQ(rs.rows[0][0].toDouble(), 0.0003);
+    EXPECT_DOUBLE_EQ(rs.rows[0][1].toDouble(), 0.0002); // 0.00015
+}
+
+} // namespace

@@ -113,6 +113,45 @@ TEST_F(StockMonths, RealRunRefusedWhileADocumentOfTheMonthIsUnaudited)
     EXPECT_EQ(foot("202403", 1), QString());
 }
 
+TEST_F(StockMonths, ClosingDayNeverLetsAnEarlierUnauditedDocumentOfTheMonthSlipPast)
+{
+    books.run(QStringLiteral("update sysSetting set ChkOutDay=25"));
+    ASSERT_EQ(foot("202401", 1), QString());
+    // Dated the 10th, before the closing day: still a document of February.
+    books.add(Doc::StockIn, QStringLiteral("IN9"), QStringLiteral("2024-02-10"), QStringLiteral("W1"), {{QStringLiteral("G1"), 1, 10}});
+    const QString err = foot("202402", 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("入库单号: [IN9]没有审核..."))) << err.toStdString();
+    EXPECT_EQ(books.scalar(QStringLiteral("select YearMth from sysSetting")), QStringLiteral("202401"));
+    // One dated after the closing day of March's window belongs to March.
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN9")), QString());
+    books.add(Doc::StockIn, QStringLiteral("IN10"), QStringLiteral("2024-03-25"), QStringLiteral("W1"), {{QStringLiteral("G1"), 1, 10}});
+    EXPECT_EQ(foot("202402", 1), QString());
+}
+
+TEST(StockMonthEnd, ClosingRunsOnAcrossTheYearsEnd)
+{
+    StockBooks books;
+    books.run(QStringLiteral("update sysSetting set StartDate='2024-11-01', YearMth=null, ChkOutDay=0"));
+    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-11-05"), QStringLiteral("W1"), {{QStringLiteral("G1"), 4, 10}});
+    books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-12-31 23:59"), QStringLiteral("W1"), {{QStringLiteral("G1"), 1, 10}});
+    books.add(Doc::StockOut, QStringLiteral("OUT2"), QStringLiteral("2025-01-01"), QStringLiteral("W1"), {{QStringLiteral("G1"), 2, 10}});
+    for (const char *no : {"IN1", "OUT1"})
+        ASSERT_EQ(books.audit(no[0] == 'I' ? Doc::StockIn : Doc::StockOut, QLatin1String(no)), QString());
+    ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT2")), QString());
+    for (const char *month : {"202411", "202412", "202501"})
+        ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '%1',1").arg(QLatin1String(month))), QString()) << month;
+    EXPECT_EQ(books.scalar(QStringLiteral("select YearMth from sysSetting")), QStringLiteral("202501"));
+    const auto month = [&](const char *ym) {
+        const zentor::ResultSet rs = books.run(
+            QStringLiteral("select QcQty,OutQty,QmQty from MonthGoods where YearMth='%1' and Goodsid='G1'").arg(QLatin1String(ym)));
+        return rs.rows.size() == 1 ? QStringLiteral("%1/%2/%3").arg(rs.rows[0][0].toDouble()).arg(rs.rows[0][1].toDouble()).arg(rs.rows[0][2].toDouble())
+                                   : QStringLiteral("%1 rows").arg(rs.rows.size());
+    };
+    EXPECT_EQ(month("202412"), QStringLiteral("4/1/3"));
+    EXPECT_EQ(month("202501"), QStringLiteral("3/2/1"));
+    EXPECT_TRUE(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202503',1")).contains(QStringLiteral("只能对未结帐年月202502")));
+}
+
 TEST_F(StockMonths, OnlyTheNextMonthCloses)
 {
     const QString before = books.snapshot();
@@ -157,6 +196,32 @@ TEST_F(StockMonths, PeriodBalancesRestOnClosedMonthsAndTheJournal)
                     .contains(QStringLiteral("查询条件不正确")));
     EXPECT_TRUE(books.tryRun(stock.arg(QStringLiteral("2024-03-01"), QStringLiteral("2024-02-01"), QString()).arg(0))
                     .contains(QStringLiteral("开始日期大于终止日期")));
+}
+
+TEST_F(StockMonths, APeriodStartingInsideAClosedMonthOpensFromThePreviousClosingAndTakesBothBoundDays)
+{
+    ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202401',1")), QString());
+    ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202402',1")), QString());
+    // From the 11th (OUT2 that day) to the 28th (BK1 at 17:00 that day), February closed.
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_GoodsInoutSum '2024-02-11','2024-02-28',' 1=1 '")), QString());
+    QStringList got;
+    for (const plat::VariantList &r :
+         books.run(QStringLiteral("select Goodsid,QcQty,QcAmount,InQty,InAmount,OutQty,OutAmount,QmQty,QmAmount from GoodsInoutSum order by Goodsid")).rows) {
+        QStringList v;
+        for (const plat::Variant &x : r)
+            v << x.toString();
+        got << v.join(u' ');
+    }
+    // G1: January's closing 7 @ 70 plus 5 @ 60 and 2 @ 22 of February before the 11th; out 9 at 94.
+    // G2: 4 @ 10 open, the return of the last day in.
+    EXPECT_EQ(got, (QStringList{QStringLiteral("G1 14 152 0 0 9 94 5 58"), QStringLiteral("G2 4 10 1 2.5 0 0 5 12.5")}));
+    // The balance at the end of the 28th has the return, at the end of the 27th not.
+    const auto g2 = [&](const char *to) {
+        const zentor::ResultSet rs = books.run(QStringLiteral("exec Proc_QueryStock '2024-02-11','%1',' s.Goodsid=''G2'' ',0").arg(QLatin1String(to)));
+        return rs.rows.size() == 1 ? rs.rows[0][7].toDouble() : -1.0;
+    };
+    EXPECT_EQ(g2("2024-02-28"), 5);
+    EXPECT_EQ(g2("2024-02-27"), 4);
 }
 
 TEST_F(StockMonths, InOutSummaryPerGoodsOfThePeriod)

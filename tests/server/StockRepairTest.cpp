@@ -2,6 +2,8 @@
 // of one warehouse, goods and unit.
 #include "StockBooks.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using stocktest::Doc;
@@ -74,18 +76,86 @@ TEST_F(StockLayersFixture, RepairsFindAndMendWhatTheyCheck)
     const zentor::ResultSet unbalanced = books.run(QStringLiteral("exec Proc_RepairStock 0,0"));
     ASSERT_EQ(unbalanced.rows.size(), 1);
     EXPECT_EQ(unbalanced.rows.first().first().toString(), QStringLiteral("W1"));
-    // A quantity that differs is not repaired by revaluing.
+    // A quantity that differs is not guessed at: the repair leaves it and the check still lists it.
     books.run(QStringLiteral("update GoodsStock set Qty=4 where Price=0"));
     const QString before = books.snapshot();
-    EXPECT_TRUE(books.tryRun(QStringLiteral("exec Proc_RepairStock 1,0")).contains(QStringLiteral("不能自动修复")));
+    EXPECT_EQ(books.tryRun(QStringLiteral("exec Proc_RepairStock 1,0")), QString());
     EXPECT_EQ(books.snapshot(), before);
+    EXPECT_EQ(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.size(), 1);
     books.run(QStringLiteral("update GoodsStock set Qty=3 where Price=0"));
-    // The layers take the journal's average cost, each still quantity × price.
+    // The layers keep their own costs; the journal takes the difference (5 × 12 − 5 × 11 = 5).
+    const auto prices = [&] {
+        QStringList out;
+        for (const plat::VariantList &r : books.run(QStringLiteral("select Qty,Price from GoodsStock where Goodsid='G1' order by stkno")).rows)
+            out << QStringLiteral("%1@%2").arg(r[0].toDouble()).arg(r[1].toDouble());
+        return out.join(u' ');
+    };
+    EXPECT_EQ(prices(), QStringLiteral("3@0 5@10 5@11"));
     EXPECT_EQ(books.tryRun(QStringLiteral("exec Proc_RepairStock 1,0")), QString());
     EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.isEmpty());
-    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock where abs(Amount-Qty*Price)>0.0000005 or Price<>8.4615")),
-              QStringLiteral("0"));
+    EXPECT_EQ(prices(), QStringLiteral("3@0 5@10 5@11"));
+    const zentor::ResultSet booked = books.run(QStringLiteral("select InoutId,Qty,CostAmt from GoodsInout where pBillNo='库存修复'"));
+    ASSERT_EQ(booked.rows.size(), 1);
+    EXPECT_EQ(booked.rows[0][0].toInt(), 24);
+    EXPECT_EQ(booked.rows[0][1].toDouble(), 0);
+    EXPECT_EQ(booked.rows[0][2].toDouble(), 5);
+    EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
+    // Value changes are not what the check of journal rows without quantity looks for.
+    EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,1")).rows.isEmpty());
+    EXPECT_EQ(books.tryRun(QStringLiteral("exec Proc_RepairStock 1,1")), QString());
+    EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.isEmpty());
+
+    // A large quantity leaves no residue: 1,777 units revalued by a ten-thousandth.
+    books.add(Doc::StockIn, QStringLiteral("IN9"), QStringLiteral("2024-01-06"), QStringLiteral("W2"), {{QStringLiteral("G1"), 1777, 7.1234}});
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN9")), QString());
+    books.run(QStringLiteral("update GoodsStock set Price=7.1235, Amount=1777*7.1235 where Deptid='W2'"));
+    EXPECT_EQ(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.size(), 1);
+    EXPECT_EQ(books.tryRun(QStringLiteral("exec Proc_RepairStock 1,0")), QString());
+    EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.isEmpty());
+    EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
     EXPECT_TRUE(books.tryRun(QStringLiteral("exec Proc_RepairStock 2,0")).contains(QStringLiteral("修复参数不正确")));
+}
+
+TEST_F(StockLayersFixture, APriceChangeKeepsJournalAndLayersBalanced)
+{
+    // Issue 7 oldest first: 3 @ 0, 4 of the 5 @ 10; one unit at 10 is left in that layer.
+    books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-01-07"), QStringLiteral("W1"), {{QStringLiteral("G1"), 7, 10}});
+    ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
+    const QString partly = books.scalar(QStringLiteral("select stkno from GoodsStock where Price=10"));
+    const QString whole = books.scalar(QStringLiteral("select stkno from GoodsStock where Price=12"));
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice %1,'10.5'").arg(partly)), QString());
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice %1,'11'").arg(whole)), QString());
+    const zentor::ResultSet layer = books.run(QStringLiteral("select Qty,Price,Amount from GoodsStock where stkno=%1").arg(partly));
+    ASSERT_EQ(layer.rows.size(), 1);
+    EXPECT_EQ(QStringLiteral("%1@%2=%3").arg(layer.rows[0][0].toDouble()).arg(layer.rows[0][1].toDouble()).arg(layer.rows[0][2].toDouble()),
+              QStringLiteral("1@10.5=10.5"));
+    EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
+    EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.isEmpty());
+    EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,1")).rows.isEmpty());
+    // The change is dated when it was made: January still closes at the old value (1 @ 10 +
+    // 5 @ 12), the books of today at the new one (1 @ 10.5 + 5 @ 11).
+    ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202401',0")), QString());
+    EXPECT_EQ(books.scalar(QStringLiteral("select QmAmount from MonthGoods where Goodsid='G1' and Deptid='W1'")), QStringLiteral("70"));
+    EXPECT_EQ(books.scalar(QStringLiteral("select sum(case when InoutId=9 then CostAmt else -CostAmt end) from GoodsInout"
+                                          " where InoutId in (9,24) and FDate>='%1'").arg(QDate::currentDate().toString(Qt::ISODate))),
+              QStringLiteral("-4.5"));
+    // Documents that moved a repriced layer are not unaudited at the old price.
+    EXPECT_TRUE(books.unaudit(Doc::StockOut, QStringLiteral("OUT1")).contains(QStringLiteral("调整过单价")));
+    EXPECT_TRUE(books.unaudit(Doc::StockIn, QStringLiteral("IN3")).contains(QStringLiteral("调整过单价")));
+    EXPECT_TRUE(books.invariantFaults().isEmpty());
+    // Refusals change nothing.
+    const QString before = books.snapshot();
+    EXPECT_TRUE(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice %1,'-15'").arg(whole)).contains(QStringLiteral("不能小于零")));
+    EXPECT_TRUE(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice 99999,'1'")).contains(QStringLiteral("不存在")));
+    EXPECT_EQ(books.snapshot(), before);
+}
+
+TEST_F(StockLayersFixture, AuditRefusesANegativePrice)
+{
+    books.add(Doc::StockIn, QStringLiteral("IN8"), QStringLiteral("2024-01-08"), QStringLiteral("W1"), {{QStringLiteral("G1"), 1, -15}});
+    const QString before = books.snapshot();
+    EXPECT_TRUE(books.audit(Doc::StockIn, QStringLiteral("IN8")).contains(QStringLiteral("第1项物品[G1]单价小于零")));
+    EXPECT_EQ(books.snapshot(), before);
 }
 
 TEST_F(StockLayersFixture, RecalculationRestoresLayerValuesOrRefuses)

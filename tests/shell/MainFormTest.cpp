@@ -2,6 +2,7 @@
 // list, module strings resolved to ids and rights, tabs of open windows, the modal
 // plain-style window, the operation log, the error handler and the error window.
 #include "ShellFixture.h"
+#include "interfaces/ShellRequests.h"
 
 #include "ErrorWindow.h"
 
@@ -424,4 +425,15 @@ TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
                         "ModuleName='TFmReminder'")
              .arg(popedom));
     plat::setModalHandler(previous);
+}
+
+TEST_F(ShellFixture, StockPeriodFollowsAClosingAWindowReports)
+{
+    ASSERT_TRUE(main->FormShow());
+    const QString closed = query(QStringLiteral("select isnull(YearMth,'') from sysSetting"))->field(0).asString();
+    exec(QStringLiteral("update sysSetting set YearMth='202412'"));
+    main->DoAnything(plat::Variant(QString::fromLatin1(kStockPeriodChanged)), plat::Variant(), plat::Variant());
+    EXPECT_EQ(main->periodText(), QStringLiteral("库存帐期:(2025年01月)"));
+    exec(closed.isEmpty() ? QStringLiteral("update sysSetting set YearMth=null")
+                          : QStringLiteral("update sysSetting set YearMth='%1'").arg(closed));
 }

@@ -10,6 +10,7 @@
 
 #include "ClassRegistry.h"
 #include "ClientDataSet.h"
+#include "Form.h"
 #include "CommonDlg.h"
 #include "Environment.h"
 #include "ScriptedDialogs.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -41,6 +43,40 @@ public:
 
     TExprParser *GetExprParser() override { return &parser; }
     TArrayModes allowed;
+    QStringList requests; // what windows asked through DoAnything, in order
+    bool openWindows = false;           // OpenModule opens windows (otherwise it hands back none)
+    QList<QPointer<plat::Form>> opened; // windows opened through OpenModule, freed with the shell
+
+    ~TestShell() override
+    {
+        for (const QPointer<plat::Form> &w : std::as_const(opened))
+            delete w.data();
+    }
+
+    // As the shell: a window of the class already open is brought back as it is; otherwise
+    // one is created by its registered class, handed the module id and shown.
+    plat::Form *OpenModule(const QString &, const QString &ClassName, int ModuleId, bool) override
+    {
+        if (!openWindows)
+            return nullptr;
+        for (const QPointer<plat::Form> &w : std::as_const(opened))
+            if (w && w->isVisible() && QString::fromLatin1(w->metaObject()->className()).compare(ClassName, Qt::CaseInsensitive) == 0)
+                return w.data();
+        TComponentClass cls = ClassRegistry::Find(ClassName);
+        auto *form = cls ? qobject_cast<plat::Form *>(cls->createInstance(nullptr)) : nullptr;
+        if (!form)
+            return nullptr;
+        opened << QPointer<plat::Form>(form);
+        form->postModuleId(ModuleId);
+        form->show();
+        return form;
+    }
+
+    plat::Variant DoAnything(const plat::Variant &A, const plat::Variant &, const plat::Variant &) override
+    {
+        requests << A.toString();
+        return {};
+    }
 
     TEditModes GetEditMode() override { return mode; }
     void SetEditMode(TEditModes Value) override { mode = Value; }

@@ -25,11 +25,11 @@ QString day(const QDateEdit *d)
 
 // ---- the shared frame ------------------------------------------------------------------
 
-TFmDocStatBase::TFmDocStatBase(QWidget *parent)
+TFmDocStatBase::TFmDocStatBase(QWidget *parent, const QString &periodCaption)
     : TFmStatBase(parent)
 {
     resize(960, 600);
-    addPeriod(0, 0, QStringLiteral("日期："), true);
+    addPeriod(0, 0, periodCaption, true);
     Goods = goodsBox();
     Conditions->setColumnStretch(3, 1);
     auto *printButton = new QToolButton(PanelButton);
@@ -139,7 +139,7 @@ void TFmDocStatBase::ActExportDataExecute()
 // ---- supplier deliveries -------------------------------------------------------------------
 
 TFmStatProvAnalyse::TFmStatProvAnalyse(QWidget *parent)
-    : TFmDocStatBase(parent)
+    : TFmDocStatBase(parent, QStringLiteral("供货日期："))
 {
     setObjectName(QStringLiteral("FmStatProvAnalyse"));
     setWindowTitle(QStringLiteral("供应商供货统计"));

@@ -21,7 +21,8 @@ class TFmDocStatBase : public TFmStatBase
 {
     Q_OBJECT
 public:
-    explicit TFmDocStatBase(QWidget *parent = nullptr);
+    // periodCaption: the label of the period boxes.
+    explicit TFmDocStatBase(QWidget *parent = nullptr, const QString &periodCaption = QStringLiteral("日期："));
 
     CategoryLevelBox *Level = nullptr;
     GoodsNumbersBox *Goods = nullptr;

@@ -3,6 +3,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "DocumentTotals.h"
 
 #include <QGridLayout>
@@ -71,16 +72,23 @@ void TFmRepairDb::repair(int kind)
     if (!mayRepair())
         return;
     QString err;
-    if (ExecMySql(QStringLiteral("exec Proc_RepairStock 1,%1").arg(kind), err, true)) {
-        MsginfoBox(kind == 1 ? QStringLiteral("修复完毕") : QStringLiteral("修复完毕!"));
+    if (!ExecMySql(QStringLiteral("exec Proc_RepairStock 1,%1").arg(kind), err, true)) {
+        if (kind == 2) {
+            if (ICommonFunction *cf = CommonFunction())
+                cf->Msgbox(err, 2052, QString(), 64);
+            return;
+        }
+        MsgErrBox(err);
         return;
     }
-    if (kind == 2) {
-        if (ICommonFunction *cf = CommonFunction())
-            cf->Msgbox(err, 2052, QString(), 64);
+    // Done only when the check finds nothing more; what is left stays in the grid.
+    check(kind);
+    if (AdoQry->isActive() && !AdoQry->isEmpty()) {
+        MsgErrBox(QStringLiteral("修复后仍有%1条数据不能自动修复(库存数量与进销存结存不符),请按列表检查处理!")
+                      .arg(AdoQry->recordCount()));
         return;
     }
-    MsgErrBox(err);
+    MsginfoBox(kind == 1 ? QStringLiteral("修复完毕") : QStringLiteral("修复完毕!"));
 }
 
 QString TFmRepairDb::documentsSql()
@@ -92,6 +100,9 @@ QString TFmRepairDb::documentsSql()
 void TFmRepairDb::repairDocuments()
 {
     if (!mayRepair())
+        return;
+    if (MsgYesnoBox(QStringLiteral("将按明细重新计算未月结期间所有进出库单据的金额与单头合计(已月结期间的单据不变),\r\r========>继续吗?"))
+        != plat::IdYes)
         return;
     QString err;
     if (ExecMySql(documentsSql(), err, true))

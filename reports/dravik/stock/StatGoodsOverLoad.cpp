@@ -34,12 +34,16 @@ void TFmStatGoodsOverLoad::onCreate()
 
 QString TFmStatGoodsOverLoad::layersSql(bool aboveMaximum)
 {
+    // An item is judged by what its layers hold together in the warehouse, not layer by
+    // layer; the price shown is the value over the quantity.
     const QString limit = aboveMaximum ? QStringLiteral("MaxStock") : QStringLiteral("MinStock");
-    return QStringLiteral("select k.KindName,s.Goodsid GoodsId,g.CName GoodsName,g.specs,g.Pdcaddr,s.Unit,s.Qty GoodsQty,"
-                          "s.Price GoodsPrice,s.Amount GoodsAmt,s.Deptid,d.CName DeptName,g.MaxStock,g.MinStock"
-                          " from GoodsStock s join Goods g on g.Goodsid=s.Goodsid left join Depart d on d.DepartId=s.Deptid"
-                          " left join MainKinds k on k.Kindid=g.GoodsKind"
-                          " where isnull(g.%1,0)<>0 and s.Qty%2g.%1 order by s.Deptid,g.GoodsKind")
+    return QStringLiteral("select k.KindName,s.Goodsid GoodsId,g.CName GoodsName,g.specs,g.Pdcaddr,s.Unit,s.GoodsQty,"
+                          "case when s.GoodsQty<>0 then round(s.GoodsAmt/s.GoodsQty,4) else 0 end GoodsPrice,s.GoodsAmt,"
+                          "s.Deptid,d.CName DeptName,g.MaxStock,g.MinStock"
+                          " from (select Deptid,Goodsid,Unit,sum(Qty) GoodsQty,sum(Amount) GoodsAmt from GoodsStock"
+                          " group by Deptid,Goodsid,Unit) s join Goods g on g.Goodsid=s.Goodsid"
+                          " left join Depart d on d.DepartId=s.Deptid left join MainKinds k on k.Kindid=g.GoodsKind"
+                          " where isnull(g.%1,0)<>0 and s.GoodsQty%2g.%1 order by s.Deptid,g.GoodsKind")
         .arg(limit, aboveMaximum ? QStringLiteral(">") : QStringLiteral("<"));
 }
 

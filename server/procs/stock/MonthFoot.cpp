@@ -32,8 +32,10 @@ QString monthToClose(sqlite3 *db)
     return monthOf(start);
 }
 
-// The unaudited documents of the month, in the window the closing day gives: from day D of the
-// month (on or after) to day D of the next month (before); D 0 or unset is the calendar month.
+// The unaudited documents of the month: from its first day (on or after) to day D of the next
+// month (before), D being the closing day; D 0 or unset is the calendar month. A document
+// dated before the closing day of the month blocks too: once closed, it could never be
+// audited without re-opening the month.
 QStringList unauditedDocuments(sqlite3 *db, const QString &month)
 {
     int day = 0;
@@ -43,10 +45,9 @@ QStringList unauditedDocuments(sqlite3 *db, const QString &month)
             day = int(st.integer(0));
     }
     const QDate first(month.left(4).toInt(), month.mid(4, 2).toInt(), 1);
-    const QDate from = day > 0 ? QDate(first.year(), first.month(), day) : first;
     const QDate next = first.addMonths(1);
     const QDate to = day > 0 ? QDate(next.year(), next.month(), day) : next;
-    if (!from.isValid() || !to.isValid())
+    if (!QDate(first.year(), first.month(), day > 0 ? day : 1).isValid() || !to.isValid())
         throw SqlError(QStringLiteral("每月结帐日期%1在%2月份不存在,不能月结!").arg(day).arg(month));
     Statement st(db,
                  "select FDate, '入库单号: ['||BillNo||']没有审核...' from StockIn where bTrans=0 and FDate>=?1 and FDate<?2"
@@ -55,7 +56,7 @@ QStringList unauditedDocuments(sqlite3 *db, const QString &month)
                  " union all select Fdate, '退货单号: ['||BillNo||']没有审核...' from StockReturn where bTrans=0 and Fdate>=?1 and Fdate<?2"
                  " union all select Fdate, '领用退回单号: ['||BillNo||']没有审核...' from StockBack where bTrans=0 and Fdate>=?1 and Fdate<?2"
                  " order by 1 limit 10");
-    st.bind(1, from.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"));
+    st.bind(1, first.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"));
     st.bind(2, to.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000"));
     QStringList out;
     while (st.step())

@@ -92,6 +92,7 @@ struct Line
     UnitPrice price;     // count: the counted price, else the book price
     double amount = 0;   // as written on the line
     Quantity counted;    // count only: FactQty
+    bool uncounted = false; // count only: FactQty empty, the line was never counted
 };
 
 QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &billNo)
@@ -114,6 +115,7 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         l.price = UnitPrice::fromDouble(st.real(4));
         l.amount = st.real(5);
         l.counted = Quantity::fromDouble(st.real(6));
+        l.uncounted = doc.flow == Flow::Count && st.isNull(6);
         lines << l;
     }
     return lines;
@@ -121,7 +123,23 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
 
 void checkLines(const StockDocument &doc, const QString &billNo, const QList<Line> &lines)
 {
+    // A count line left empty was never counted: booking it as counted zero would write off
+    // goods that are there, so the audit names such lines instead.
+    QStringList uncounted;
+    for (const Line &l : lines)
+        if (l.uncounted)
+            uncounted << QStringLiteral("第%1项[%2]").arg(l.itemNo).arg(l.goodsid);
+    if (!uncounted.isEmpty())
+        throw SqlError(QStringLiteral("%1[%2]有%3项物品没有盘点实盘数量,不能审核: %4")
+                           .arg(QString::fromUtf8(doc.caption), billNo)
+                           .arg(uncounted.size())
+                           .arg(uncounted.join(QStringLiteral(", "))));
     for (const Line &l : lines) {
+        if (l.price.tenThousandths < 0)
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]单价小于零,不能审核!")
+                               .arg(QString::fromUtf8(doc.caption), billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid));
         const bool negative = doc.flow == Flow::Count ? l.counted.isNegative() : l.qty.isNegative();
         if (negative)
             throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量小于零,不能审核!")

@@ -2,6 +2,8 @@
 
 #include "StockSql.h"
 
+#include <QDateTime>
+
 namespace zentor::stock {
 
 namespace {
@@ -15,6 +17,24 @@ constexpr const char *kLayersNewest =
     " where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty>0 order by FDate desc, stkno desc";
 
 } // namespace
+
+void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference)
+{
+    if (difference.isZero())
+        return;
+    QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString closed = closedMonth(db);
+    if (!closed.isEmpty() && monthOf(date) <= closed)
+        date = monthStart(nextMonth(closed));
+    const bool rise = difference.millionths > 0;
+    Statement st(db, "insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,Amount,CostPrice,CostAmt,pBillNo)"
+                     " values(?1,?2,?3,?4,?5,0,0,0,0,?6,?7)");
+    st.bind(1, date).bind(2, key.goodsid).bind(3, key.unit).bind(4, key.deptid);
+    st.bind(5, rise ? kValueRiseKind : kValueFallKind);
+    st.bind(6, Money{rise ? difference.millionths : -difference.millionths}.toDouble());
+    st.bind(7, reference.left(20));
+    st.run();
+}
 
 StockLedger::StockLedger(sqlite3 *db, CostMethod method) : m_db(db), m_method(method) {}
 
@@ -142,7 +162,7 @@ void StockLedger::undo(const QString &billKind, const QString &billNo)
     Statement entries(m_db, "select stkno, bCreated, FDate, Deptid, Goodsid, Unit, Price, Qty, Amount from StockAuditLog"
                             " where BillKind=?1 and BillNo=?2 order by LogNo desc");
     entries.bind(1, billKind).bind(2, billNo);
-    Statement layer(m_db, "select Goodsid, Qty, Amount, Deptid, ifnull(Unit,'') from GoodsStock where stkno=?1");
+    Statement layer(m_db, "select Goodsid, Qty, Amount, Deptid, ifnull(Unit,''), Price from GoodsStock where stkno=?1");
     while (entries.step()) {
         const qint64 stkno = entries.integer(0);
         const bool created = entries.integer(1) != 0;
@@ -156,12 +176,17 @@ void StockLedger::undo(const QString &billKind, const QString &billNo)
         const QString layerGoods = exists ? layer.text(0) : QString();
         const Quantity layerQty = exists ? Quantity::fromDouble(layer.real(1)) : Quantity{};
         const Money layerAmount = exists ? Money::fromDouble(layer.real(2)) : Money{};
+        const bool repriced = exists && !(UnitPrice::fromDouble(layer.real(5)) == UnitPrice::fromDouble(price));
         const bool sameKey = exists && layerGoods.compare(key.goodsid, Qt::CaseInsensitive) == 0
             && layer.text(3).compare(key.deptid, Qt::CaseInsensitive) == 0
             && layer.text(4).trimmed().compare(key.unit.trimmed(), Qt::CaseInsensitive) == 0;
         layer.reset();
         if (exists && !sameKey)
             throw SqlError(QStringLiteral("库存批次[%1]已被其他物品[%2]占用,不能反审核!").arg(stkno).arg(layerGoods));
+        // The layer's value change is booked in the journal; putting the document's quantity
+        // back at the old price would leave the layer's value apart from quantity × price.
+        if (repriced)
+            throw SqlError(QStringLiteral("物品[%1]的库存批次[%2]已调整过单价,不能反审核!").arg(key.goodsid).arg(stkno));
         if (created) {
             if (!exists || layerQty != qty)
                 throw SqlError(QStringLiteral("物品[%1]已出库,不能反审核!").arg(key.goodsid));

@@ -40,6 +40,16 @@ struct Booking
 
 enum class CostMethod { OldestFirst = 0, NewestFirst = 1, OldestFirstPricedProposal = 2 };
 
+// Movement kinds of a change of value without a change of quantity (a layer's price changed,
+// a repair): a rise books into stock, a fall out of it, each a journal row of quantity 0 with
+// the difference as its cost, so that the journal and the layers keep the same value.
+constexpr int kValueRiseKind = 9;
+constexpr int kValueFallKind = 24;
+
+// Writes the journal row of a value change of the key's layers (nothing for no difference),
+// dated now or, when now lies in a closed month, at the start of the first open month.
+void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference);
+
 class StockLedger
 {
 public:

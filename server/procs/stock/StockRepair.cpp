@@ -1,15 +1,24 @@
-// Checks and repairs of the stock books, and the recalculation of one key's layers.
+// Checks and repairs of the stock books, the recalculation of one key's layers and the change
+// of a layer's price. A price change and the value repair book their difference in the journal
+// (bookValueChange), so the two never drift apart; the recalculation only restores layers whose
+// value was spoiled, quantity × price being what the journal holds for them.
 //  Proc_RepairStock action, kind: action 0 lists, action 1 repairs
 //    kind 0: warehouse, goods and unit whose layers disagree with the journal balance (quantity,
-//            or value by half a cent or more); the repair revalues the layers of a key whose
-//            quantity agrees at the journal's average cost, and refuses a quantity difference;
-//    kind 1: journal rows with no quantity but a value; the repair clears their values;
+//            or value by half a cent or more); the repair keeps the layers' costs and books the
+//            value difference of a key whose quantity agrees in the journal (a key holding no
+//            quantity has its empty layers removed and its journal value cleared); a key whose
+//            quantities differ is left for the user, and the check still lists it;
+//    kind 1: journal rows with no quantity but a value (value changes excepted); the repair
+//            clears their values;
 //    kind 2: layers with no quantity but a value; the repair removes them.
 //  proc_ReCalc warehouse, goods, unit: every layer's value becomes quantity × price and empty
 //    layers go; refused when the layers' quantity differs from the journal balance.
+//  Proc_ChangeStockPrice stkno, price: the layer's price and value change, the difference is
+//    booked; a negative price is refused.
 #include "StockProcedures.h"
 
 #include "Fixed.h"
+#include "StockLedger.h"
 #include "StockSql.h"
 
 #include <sqlite3.h>
@@ -40,7 +49,8 @@ ResultSet check(SqlEngine &engine, int kind)
         return engine.execute(QStringLiteral(
             "select g.recno, g.FDate, g.Deptid, d.cName DeptName, g.Goodsid, s.cName GoodsName, g.Unit, g.InoutId, g.Qty,"
             " g.Price, g.Amount, g.CostPrice, g.CostAmt, g.pBillNo from GoodsInout g left join Goods s on s.Goodsid=g.Goodsid"
-            " left join Depart d on d.DepartId=g.Deptid where g.Qty=0 and (g.Amount<>0 or g.CostAmt<>0) order by g.FDate"));
+            " left join Depart d on d.DepartId=g.Deptid where g.Qty=0 and (g.Amount<>0 or g.CostAmt<>0)"
+            " and g.InoutId not in (9,24) order by g.FDate"));
     default:
         return engine.execute(QStringLiteral(
             "select g.stkno, g.FDate, g.Deptid, d.cName DeptName, g.Goodsid, s.cName GoodsName, g.Unit, g.Qty, g.Price,"
@@ -64,41 +74,34 @@ ResultSet unbalancedKeys(SqlEngine &engine)
     return rs;
 }
 
-void revalue(sqlite3 *db, const QString &dept, const QString &goods, const QString &unit, Money target, Quantity qty)
-{
-    const UnitPrice price = priceOf(target, qty);
-    Statement layers(db, "select stkno, Qty from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI");
-    layers.bind(1, goods).bind(2, dept).bind(3, unit);
-    Statement upd(db, "update GoodsStock set Price=?2, Amount=?3 where stkno=?1");
-    QList<QPair<qint64, Quantity>> rows;
-    while (layers.step())
-        rows << qMakePair(layers.integer(0), Quantity::fromDouble(layers.real(1)));
-    for (const auto &r : std::as_const(rows))
-        upd.bind(1, r.first).bind(2, price.toDouble()).bind(3, (r.second * price).toDouble()).run();
-}
-
 ResultSet repair(SqlEngine &engine, int kind)
 {
     sqlite3 *db = engine.db();
     ProcedureScope scope(db);
     ResultSet rs;
     if (kind == 0) {
-        const QByteArray sql = QByteArray("select Deptid, Goodsid, Unit, jq, ja, sq from (") + kBalances + ")" + kUnbalancedWhere;
+        const QByteArray sql = QByteArray("select Deptid, Goodsid, Unit, jq, ja, sq, sa from (") + kBalances + ")" + kUnbalancedWhere;
         Statement st(db, sql.constData());
-        struct Key { QString dept, goods, unit; Quantity jq; Money ja; Quantity sq; };
+        struct Key { StockKey key; Quantity jq; Money ja; Quantity sq; Money sa; };
         QList<Key> keys;
         while (st.step())
-            keys << Key{st.text(0), st.text(1), st.text(2), Quantity::fromDouble(st.real(3)), Money::fromDouble(st.real(4)),
-                        Quantity::fromDouble(st.real(5))};
+            keys << Key{{st.text(0), st.text(1), st.text(2)}, Quantity::fromDouble(st.real(3)), Money::fromDouble(st.real(4)),
+                        Quantity::fromDouble(st.real(5)), Money::fromDouble(st.real(6))};
+        Statement dropEmpty(db, "delete from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty=0");
         for (const Key &k : std::as_const(keys)) {
-            if (k.jq != k.sq || k.jq.isZero() || k.jq.isNegative())
-                throw SqlError(QStringLiteral("仓库[%1]物品[%2]的库存数量%3与进销存结存%4不符,不能自动修复!")
-                                   .arg(k.dept, k.goods, k.sq.toText(), k.jq.toText()));
-            revalue(db, k.dept, k.goods, k.unit, k.ja, k.jq);
+            if (k.jq != k.sq)
+                continue; // a quantity difference is not guessed at: the check keeps listing it
+            Money layers = k.sa;
+            if (k.jq.isZero()) {
+                dropEmpty.bind(1, k.key.goodsid).bind(2, k.key.deptid).bind(3, k.key.unit).run();
+                layers = Money{};
+            }
+            bookValueChange(db, k.key, layers - k.ja, QStringLiteral("库存修复"));
             ++rs.rowsChanged;
         }
     } else if (kind == 1) {
-        execRaw(db, "update GoodsInout set Amount=0, CostPrice=0, CostAmt=0 where Qty=0 and (Amount<>0 or CostAmt<>0)");
+        execRaw(db, "update GoodsInout set Amount=0, CostPrice=0, CostAmt=0 where Qty=0 and (Amount<>0 or CostAmt<>0)"
+                    " and InoutId not in (9,24)");
         rs.rowsChanged = sqlite3_changes64(db);
     } else {
         execRaw(db, "delete from GoodsStock where Qty=0 and Amount<>0");
@@ -158,12 +161,44 @@ ResultSet reCalc(SqlEngine &engine, const plat::VariantList &args)
     return rs;
 }
 
+ResultSet changeStockPrice(SqlEngine &engine, const plat::VariantList &args)
+{
+    sqlite3 *db = engine.db();
+    const qint64 stkno = textArg(args, 0).trimmed().toLongLong();
+    const QString priceText = textArg(args, 1).trimmed();
+    bool ok = false;
+    const double priceValue = priceText.toDouble(&ok);
+    if (!ok)
+        throw SqlError(QStringLiteral("库存单价[%1]不是数字!").arg(priceText));
+    const UnitPrice price = UnitPrice::fromDouble(priceValue);
+    if (price.tenThousandths < 0)
+        throw SqlError(QStringLiteral("库存单价不能小于零!"));
+    ProcedureScope scope(db);
+    Statement layer(db, "select Deptid, Goodsid, ifnull(Unit,''), Qty, Amount from GoodsStock where stkno=?1");
+    layer.bind(1, stkno);
+    if (!layer.step())
+        throw SqlError(QStringLiteral("库存批次[%1]不存在!").arg(stkno));
+    const StockKey key{layer.text(0), layer.text(1), layer.text(2)};
+    const Quantity qty = Quantity::fromDouble(layer.real(3));
+    const Money before = Money::fromDouble(layer.real(4));
+    layer.reset();
+    const Money after = qty * price;
+    Statement upd(db, "update GoodsStock set Price=?2, Amount=?3 where stkno=?1");
+    upd.bind(1, stkno).bind(2, price.toDouble()).bind(3, after.toDouble()).run();
+    bookValueChange(db, key, after - before, QStringLiteral("调价%1").arg(stkno));
+    scope.release();
+    ResultSet rs;
+    rs.rowsChanged = 1;
+    return rs;
+}
+
 } // namespace
 
 void registerRepairProcedures()
 {
     SqlEngine::registerProcedure(QStringLiteral("Proc_RepairStock"), repairStock);
     SqlEngine::registerProcedure(QStringLiteral("proc_ReCalc"), reCalc);
+    SqlEngine::registerProcedure(QStringLiteral("Proc_ChangeStockPrice"), changeStockPrice);
 }
 
 } // namespace zentor::stock

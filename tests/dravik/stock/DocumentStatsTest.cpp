@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -88,6 +89,10 @@ protected:
 TEST_F(DocumentStatsTest, SupplierDeliveriesLessReturns)
 {
     auto *w = openFor<TFmStatProvAnalyse>(QStringLiteral("TFmStatProvAnalyse"));
+    QStringList labels;
+    for (const QLabel *l : w->PanelBDS->findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("供货日期："))) << labels.join(u' ').toStdString();
     const QStringList qtyAmount{QStringLiteral("Qty"), QStringLiteral("Amount")};
     EXPECT_EQ(rowsOf(w->AdsQueryData, QStringList{QStringLiteral("ProvNo"), QStringLiteral("ProvName")} + qtyAmount),
               QStringList{QStringLiteral("PX1|测试供应商|7|35")});

@@ -1,5 +1,5 @@
-// The over- and under-stock list judges each stock layer on its own against the goods'
-// maximum and minimum; goods without a limit are never listed.
+// The over- and under-stock list judges what an item's layers hold together in each
+// warehouse against the goods' maximum and minimum; goods without a limit are never listed.
 #include "ModuleWindowTest.h"
 
 #include "stock/StatGoodsOverLoad.h"
@@ -27,13 +27,15 @@ protected:
             QStringLiteral("delete from Goods where Goodsid like 'T0%'"),
             QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,MaxStock,MinStock) values('T01','001','限量甲',10,3)"),
             QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,MaxStock,MinStock) values('T02','001','不限乙',0,null)"),
+            QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,MaxStock,MinStock) values('T03','001','下限丙',0,10)"),
             layer("901", "T01", 6), layer("901", "T01", 6), layer("902", "T01", 12), layer("903", "T01", 2),
             layer("901", "T02", 100), layer("902", "T02", 0.5),
+            layer("904", "T03", 13), layer("904", "T03", 1), // 14 in all: not below 10
         });
     }
 };
 
-TEST_F(OverLoadTest, EachLayerAgainstItsGoodsLimits)
+TEST_F(OverLoadTest, EachItemsQuantityInAWarehouseAgainstItsLimits)
 {
     auto *w = open<TFmStatGoodsOverLoad>(QStringLiteral("TFmStatGoodsOverLoad"));
     ASSERT_NE(w, nullptr);
@@ -45,10 +47,15 @@ TEST_F(OverLoadTest, EachLayerAgainstItsGoodsLimits)
                        + QString::number(ds->fieldByName(QStringLiteral("GoodsQty")).asFloat());
         return out;
     };
-    EXPECT_EQ(layers(w->AdsQueryData), QStringList{QStringLiteral("902|T01|12")});
+    EXPECT_EQ(layers(w->AdsQueryData), (QStringList{QStringLiteral("901|T01|12"), QStringLiteral("902|T01|12")}));
     EXPECT_EQ(layers(w->Ads1), QStringList{QStringLiteral("903|T01|2")});
-    EXPECT_EQ(w->AdsQueryData->fieldByName(QStringLiteral("MaxStock")).displayLabel(), QStringLiteral("最高库存"));
-    EXPECT_DOUBLE_EQ(w->Dbg1->footerValue(w->Dbg1->columnOfField(QStringLiteral("GoodsAmt"))), 24);
+    EXPECT_DOUBLE_EQ(w->AdsQueryData->fieldByName(QStringLiteral("GoodsPrice")).asFloat(), 2);
+    const QStringList captions = {QStringLiteral("MaxStock|最高库存"), QStringLiteral("GoodsQty|库存数量"),
+                                  QStringLiteral("GoodsPrice|库存单价"), QStringLiteral("GoodsAmt|库存金额")};
+    for (const QString &c : captions)
+        for (plat::ClientDataSet *ds : {w->AdsQueryData, w->Ads1})
+            EXPECT_EQ(ds->fieldByName(c.section(u'|', 0, 0)).displayLabel(), c.section(u'|', 1)) << c.toStdString();
+    EXPECT_DOUBLE_EQ(w->Dbg1->footerValue(w->Dbg1->columnOfField(QStringLiteral("GoodsAmt"))), 48);
 }
 
 } // namespace

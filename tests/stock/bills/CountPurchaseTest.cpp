@@ -7,6 +7,8 @@
 #include "bills/NewStockCheck.h"
 #include "bills/Purchase.h"
 #include "bills/StockCheck.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
 #include "goods/InputGoods.h"
 
 #include <QLineEdit>
@@ -77,6 +79,36 @@ TEST_F(CountPurchaseTest, NewCountCopiesTheLayersOrEveryActiveGoodsItem)
     EXPECT_EQ(scalar(u"select count(*) from StockCheck where DeptId='T9'"_s), u"2"_s);
 }
 
+TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
+{
+    auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
+    exec(u"delete from StockCheck where bTrans=0"_s);
+    expectNewCheck(u"T9"_s, false);
+    ASSERT_TRUE(w->ActNew->execute());
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,FactQty,LoQty,loAmt from StockCheckDtl where BillNo='%1' order by ItemNo").arg(billNo)),
+              (QStringList{u"1|||"_s, u"2|||"_s}));
+    const int counted = w->DbgDetail->columnOfField(u"FactQty"_s);
+    EXPECT_EQ(w->DbgDetail->dataModel()->cellText(0, counted), QString()) << "an uncounted line shows no quantity";
+    EXPECT_EQ(w->DbgDetail->footerText(w->DbgDetail->columnOfField(u"GoodsName"_s)), u"合计:"_s);
+    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"AcQty"_s)), 14);
+    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"AcAmt"_s)), 37);
+
+    // Counting the second line only: the audit names the first and books nothing.
+    ASSERT_TRUE(w->ActEdit->execute());
+    w->AdsDetail->last();
+    set(w->AdsDetail, u"FactQty"_s, 3.0);
+    ASSERT_TRUE(w->ActSave->execute());
+    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"FactQty"_s)), 3);
+    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"LoQty"_s)), -1);
+    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"loAmt"_s)), -3);
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(u"第1项[TG01]"_s);
+    w->ActAudit->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
+    EXPECT_EQ(scalar(u"select sum(Qty) from GoodsStock where Deptid='T9' and Goodsid='TG01'"_s), u"14"_s);
+}
+
 TEST_F(CountPurchaseTest, CountedQuantityGivesTheDifferenceAtTheCountedPrice)
 {
     execAll({QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo) values('TPD1','%1 10:00','T9',0,'admin')").arg(today()),
@@ -129,6 +161,12 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
     w->ApplyState(u"3"_s);
     EXPECT_EQ(scalar(QStringLiteral("select iState from Purchase where BillNo='%1'").arg(billNo)), u"3"_s);
     EXPECT_EQ(w->LblState->text(), u"***(作废)"_s);
+    EXPECT_EQ(w->CbState->currentText(), u"作废"_s);
+    EXPECT_TRUE(w->CbState->testAttribute(Qt::WA_TransparentForMouseEvents) && w->CbState->focusPolicy() == Qt::NoFocus)
+        << "the state list is read only";
+    // A new order shows its own state, not the cancelled one's.
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(w->LblState->text(), u"***(采购)"_s);
 }
 
 TEST_F(CountPurchaseTest, QuickGoodsEntryRefusesDuplicatesAndStaysOpenWhenTheInsertFails)

@@ -5,6 +5,11 @@
 #include "StockFixture.h"
 
 #include "bills/StockIn.h"
+#include "goods/InputGoods.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -33,13 +38,13 @@ protected:
                      .arg(qty)
                      .arg(qty * 12.5)});
     }
-    void order()
+    void order(const QString &no = u"TCG1"_s)
     {
-        execAll({u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
-                 "values('TCG1','P001','2026-01-01','002',1,0,10,125,0,0,'2026-01-01')"_s,
-                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',1,'TG01','个',4,12.5,50)"_s,
-                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',2,'TG01','个',3,12.5,37.5)"_s,
-                 u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG1',3,'TG01','个',3,12,36)"_s});
+        execAll({QStringLiteral("insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
+                                "values('%1','P001','2026-01-01','002',1,0,10,125,0,0,'2026-01-01')").arg(no),
+                 QStringLiteral("insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('%1',1,'TG01','个',4,12.5,50)").arg(no),
+                 QStringLiteral("insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('%1',2,'TG01','个',3,12.5,37.5)").arg(no),
+                 QStringLiteral("insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('%1',3,'TG01','个',3,12,36)").arg(no)});
     }
     void audit(TFmStockIn *w, const QString &billNo)
     {
@@ -108,6 +113,32 @@ TEST_F(StockInTest, PausedAndUnknownGoodsLeaveTheLineUnfilled)
     EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), u"XQ77"_s);
 }
 
+TEST_F(StockInTest, QuickEntryFillsTheLineWithTheNewItemAsIfPicked)
+{
+    exec(u"delete from Goods where cName='测试快录件'"_s);
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    dialogs.expectMessage(u"没有找到[测试快录件]资料,是否输入该物品资料"_s, plat::IdYes);
+    dialogs.expectDialog(u"TFmInputGoods"_s, [](QWidget *dlg) {
+        auto *d = qobject_cast<TFmInputGoods *>(dlg);
+        if (!d)
+            return int(plat::mrCancel);
+        d->EdName->setText(u"测试快录件"_s);
+        d->CbUnit->setCurrentText(u"片"_s);
+        d->EdKind->setText(u"001001"_s);
+        d->BtnOk->click();
+        return d->modalResult();
+    });
+    set(w->AdsDetail, u"Goodsid"_s, u"测试快录件"_s);
+    const QString code = scalar(u"select Goodsid from Goods where cName='测试快录件'"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), code);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"GoodsName"_s).asString(), u"测试快录件"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Unit"_s).asString(), u"片"_s);
+    exec(u"delete from Goods where cName='测试快录件'"_s);
+}
+
 TEST_F(StockInTest, SaveRefusesNegativeLinesAndWarehousesTheUserMayNotUse)
 {
     TFmStockIn *w = openWindow();
@@ -144,7 +175,7 @@ TEST_F(StockInTest, AuditMovesTheImportedOrder)
     };
     const Case cases[] = {
         {10, plat::IdYes, "1|10", true},
-        {10, plat::IdNo, "0|5", true},
+        {10, plat::IdNo, "0|10", true}, // arrived all the same, only not marked complete
         {4, 0, "2|4", true},
         {0, 0, "0|0", true},
         {-2, 0, "0|5", false}, // the audit procedure refuses: the order stays as it was
@@ -152,23 +183,69 @@ TEST_F(StockInTest, AuditMovesTheImportedOrder)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.qty);
-        execAll({u"delete from PurchaseDtl where BillNO='TCG1'"_s, u"delete from Purchase where BillNo='TCG1'"_s});
-        order();
-        exec(u"update Purchase set PurQty=5 where BillNo='TCG1'"_s);
-        const QString bill = u"TRK%1"_s.arg(++n);
-        receipt(bill, c.qty);
+        // An order of its own per case: the receipts of an order add up.
+        const QString ord = u"TCGA%1"_s.arg(++n);
+        order(ord);
+        exec(QStringLiteral("update Purchase set PurQty=5 where BillNo='%1'").arg(ord));
+        const QString bill = u"TRK%1"_s.arg(n);
+        receipt(bill, c.qty, ord);
         TFmStockIn *w = openWindow();
         w->FPurQty = 10; // the order was imported in this window
         ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(bill)));
         dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
         if (c.answer)
-            dialogs.expectMessage(u"入库数量大于等于采购数量,是否标志采购单[TCG1]为完成状态?"_s, c.answer);
+            dialogs.expectMessage(QStringLiteral("入库数量大于等于采购数量,是否标志采购单[%1]为完成状态?").arg(ord), c.answer);
         dialogs.expectMessage(c.audited ? u"审核成功!"_s : u"审核出错!"_s);
         w->ActAudit->execute();
-        EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG1'"_s), QStringList{QString::fromLatin1(c.order)});
+        EXPECT_EQ(rows(QStringLiteral("select iState,PurQty from Purchase where BillNo='%1'").arg(ord)), QStringList{QString::fromLatin1(c.order)});
         EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='%1'").arg(bill)), c.audited ? u"True"_s : u"False"_s);
         EXPECT_EQ(w->AdsMaster->fieldByName(u"bTrans"_s).asBoolean(), c.audited) << "the window shows the server's state";
     }
+}
+
+TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
+{
+    execAll({u"insert into Goods(Goodsid,GoodsKind,CName,Unit,bUse,bPasuePur) values('TG03','001001','测试油封','条',1,0)"_s,
+             u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
+             "values('TCG2','P001','2026-01-01','002',1,0,24,370,0,0,'2026-01-01')"_s,
+             u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG2',1,'TG01','个',20,12.5,250)"_s,
+             u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TCG2',2,'TG03','条',4,30,120)"_s});
+    const auto receive = [&](const QString &bill, const QString &goods, const QString &unit, double qty, int answer, const char *order) {
+        SCOPED_TRACE(bill.toStdString());
+        execAll({QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans,GoodsQty,GoodsAmt,pBillNo,Creater) "
+                                "values('%1','%2 08:00',4,'002','P001',0,%3,%3,'TCG2','admin')")
+                     .arg(bill, today())
+                     .arg(qty),
+                 QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('%1',1,'%2','%3',%4,1,%4)")
+                     .arg(bill, goods, unit)
+                     .arg(qty)});
+        TFmStockIn *w = openWindow();
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(bill)));
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        if (answer)
+            dialogs.expectMessage(u"是否标志采购单[TCG2]为完成状态?"_s, answer);
+        dialogs.expectMessage(u"审核成功!"_s);
+        w->ActAudit->execute();
+        EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{QString::fromLatin1(order)});
+    };
+    receive(u"TRKA"_s, u"TG01"_s, u"个"_s, 8, 0, "2|8");
+    // A second import proposes what is still missing of each line.
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    plat::ClientDataSet lines;
+    ASSERT_TRUE(calls->getData(u"select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,d.Price,d.Amount,"
+                               "d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid where d.BillNO='TCG2' "
+                               "order by d.ItemNo"_s,
+                               lines));
+    w->ImportPurchase(u"TCG2"_s, u"002"_s, u"仓库"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, 24);
+    EXPECT_EQ(column(w->AdsDetail, u"Goodsid"_s), (QStringList{u"TG01"_s, u"TG03"_s}));
+    EXPECT_EQ(column(w->AdsDetail, u"Qty"_s), (QStringList{u"12"_s, u"4"_s}));
+    EXPECT_EQ(column(w->AdsDetail, u"Amount"_s), (QStringList{u"150"_s, u"120"_s}));
+    dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+    w->ActCancel->execute();
+    // 8 then 12 of 20: the goods line has arrived, the belts not yet: no question.
+    receive(u"TRKB"_s, u"TG01"_s, u"个"_s, 12, 0, "2|20");
+    receive(u"TRKC"_s, u"TG03"_s, u"条"_s, 4, plat::IdYes, "1|24");
 }
 
 TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)

@@ -6,9 +6,12 @@
 #include "bills/StockOut.h"
 #include "bills/StockReturns.h"
 
+#include "DataGrid.h"
 #include "DbEditors.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +57,60 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsSho
     shell->logon.PriceMode = 2;
     set(w->AdsDetail, u"Qty"_s, 500.0);
     EXPECT_TRUE(dialogs.done());
+}
+
+TEST_F(StockOutTest, PricedLayerHintFollowsTheOrderTheAuditTakes)
+{
+    // After a date adjustment the layer at 12 is the older one, though numbered later.
+    exec(u"update GoodsStock set FDate='2026-01-04' where Deptid='T9' and Goodsid='TG01' and Price=10"_s);
+    shell->logon.PriceMode = 2;
+    TFmStockOut *w = newIssue();
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Price"_s).asFloat(), 12);
+    EXPECT_TRUE(w->LblHint->text().endsWith(u"12.00"_s)) << w->LblHint->text().toStdString();
+}
+
+TEST_F(StockOutTest, AuditSaysWhenTheLayersCostOtherThanTheDocument)
+{
+    // 8 at the oldest price 10 on the document; the layers give 5 @ 10 + 3 @ 12 = 86.
+    execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
+                            "values('TCK1','%1 09:00','T9','002',29,0,8,80,'admin')").arg(today()),
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',8,10,80)"_s});
+    auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
+    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCK1"_s)));
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(u"出库成本为86.00,单据金额为80.00,相差6.00"_s);
+    dialogs.expectMessage(u"审核成功!"_s);
+    w->ActAudit->execute();
+    EXPECT_EQ(scalar(u"select sum(CostAmt) from GoodsInout where pBillNo='TCK1'"_s), u"86"_s);
+}
+
+TEST_F(StockOutTest, ArrowKeysReachThePriceWithoutAnErrorBox)
+{
+    // The shell's module cache as the logon writes it: the module list and the user, no rights.
+    plat::ClientDataSet cache;
+    ASSERT_TRUE(calls->getData(QStringLiteral("select m.*,u.Userid from modulelist m  join UserPriv u on m.Moduleid=u.Moduleid "
+                                              " where u.Userid='%1' order by m.moduleid ")
+                                   .arg(shell->logon.UserId),
+                               cache));
+    cache.saveToFile(folder + u"xml/modulelist"_s, true);
+    TFmStockOut *w = newIssue();
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    QApplication::setActiveWindow(w->window());
+    const int qty = w->DbgDetail->columnOfField(u"Qty"_s), price = w->DbgDetail->columnOfField(u"Price"_s);
+    w->DbgDetail->setFocus();
+    w->DbgDetail->setCurrentIndex(w->DbgDetail->model()->index(0, qty));
+    QTest::keyClick(w->DbgDetail, Qt::Key_Right);
+    ASSERT_EQ(w->DbgDetail->currentIndex().column(), price);
+    EXPECT_EQ(errors, QStringList{}) << "no error box on reaching the price";
+    EXPECT_FALSE(w->DbgDetail->column(price).readOnly) << "the privileged operator may change the price";
+    QTest::keyClick(w->DbgDetail, Qt::Key_Left);
+    QTest::keyClick(w->DbgDetail, Qt::Key_Right);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 TEST_F(StockOutTest, SaveRefusesAnUnknownTruckAndTheTruckFieldOnlyErases)
@@ -126,8 +183,12 @@ TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)
     auto *back = open<TFmStockBack>(u"TFmStockBack"_s);
     ASSERT_TRUE(back->ActNew->execute());
     EXPECT_EQ(back->AdsMaster->fieldByName(u"inoutid"_s).asInteger(), 8);
-    set(back->AdsMaster, u"backdeptid"_s, u"00"_s); // no prefix look-up here
+    // No prefix look-up here, but the name follows the typed code.
+    set(back->AdsMaster, u"backdeptid"_s, u"T9"_s);
+    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptname"_s).asString(), u"测试仓"_s);
+    set(back->AdsMaster, u"backdeptid"_s, u"00"_s);
     EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptid"_s).asString(), u"00"_s);
+    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptname"_s).asString(), u"没有找到"_s);
     set(back->AdsMaster, u"Deptid"_s, u"T9"_s);
     dialogs.expectMessage(u"没有找到[00]部门资料!"_s);
     back->ActSave->execute();

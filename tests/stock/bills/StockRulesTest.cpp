@@ -44,28 +44,35 @@ TEST(StockRules, ReceiptAuditMovesItsPurchaseOrder)
     struct Case
     {
         const char *order;
-        double receipt, ordered;
+        bool everyLine;
+        double arrived;
         bool ask;
         int state; // -1 none
         bool arrival;
     };
     const Case cases[] = {
-        {"", 10, 10, false, -1, false}, // typed by hand: no order touched
-        {"CG1", 10, 10, true, -1, true},
-        {"CG1", 12, 10, true, -1, true},
-        {"CG1", 4, 10, false, 2, true},
-        {"CG1", 0, 10, false, -1, true},
-        {"CG1", 3, 0, true, -1, true}, // the window was reopened: compared with 0
+        {"", true, 10, false, -1, false}, // typed by hand: no order touched
+        {"CG1", true, 10, true, -1, true},
+        {"CG1", false, 12, false, 2, true}, // more of one line, another still missing
+        {"CG1", false, 0, false, -1, true},
     };
     for (const Case &c : cases) {
-        const OrderUpdate u = orderUpdateAfterReceipt(QString::fromLatin1(c.order), c.receipt, c.ordered);
-        EXPECT_EQ(u.askComplete, c.ask) << c.receipt << " of " << c.ordered;
-        EXPECT_EQ(u.state.value_or(-1), c.state) << c.receipt << " of " << c.ordered;
-        EXPECT_EQ(u.setArrival, c.arrival) << c.receipt << " of " << c.ordered;
+        const OrderUpdate u = orderUpdateAfterReceipt(QString::fromLatin1(c.order), c.everyLine, c.arrived);
+        EXPECT_EQ(u.askComplete, c.ask) << c.arrived;
+        EXPECT_EQ(u.state.value_or(-1), c.state) << c.arrived;
+        EXPECT_EQ(u.setArrival, c.arrival) << c.arrived;
     }
     EXPECT_EQ(orderStateSql(1, QStringLiteral("C'G")), QStringLiteral("update purchase set iState=1 where BillNo='C''G'"));
-    EXPECT_EQ(orderArrivalSql(4, 1234.5, QStringLiteral("CG1")),
-              QStringLiteral(" update purchase set PurQty=4.00,purAmt=1234.50 where BillNo='CG1'"));
+    EXPECT_TRUE(orderArrivalSql(QStringLiteral("C'G")).contains(QStringLiteral("m.pBillNo='C''G' and m.bTrans=1")));
+
+    // Arrived quantities spread over the order's lines of the same goods and unit in line order.
+    const QList<OrderLine> lines = {{1, QStringLiteral("A"), QStringLiteral("个"), 4},
+                                    {2, QStringLiteral("B"), QStringLiteral("个"), 5},
+                                    {3, QStringLiteral("a"), QStringLiteral("个"), 3},
+                                    {4, QStringLiteral("A"), QStringLiteral("箱"), 2}};
+    EXPECT_EQ(missingPerLine(lines, {{QStringLiteral("A"), QStringLiteral("个"), 5}, {QStringLiteral("B"), QStringLiteral("个"), 9}}),
+              (QList<double>{0, 0, 2, 2}));
+    EXPECT_EQ(missingPerLine(lines, {}), (QList<double>{4, 5, 3, 2}));
 }
 
 TEST(StockRules, CountDifferenceIsValuedAtTheCountedPrice)

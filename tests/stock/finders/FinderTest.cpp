@@ -3,7 +3,10 @@
 // the last day, several goods codes, bills whose kind has no movement-kind row).
 #include "../bills/StockFixture.h"
 
+#include "bills/StockIn.h"
 #include "finders/StockFinders.h"
+
+#include "DataGrid.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -103,6 +106,43 @@ TEST_F(FinderTest, StockInFinderRunsOnShowAndFiltersByDatesGoodsAndState)
     w->ActQueryData->execute();
     dialogs.expectMessage(u"查询结果为空,不能查看详细资料!"_s);
     w->ActViewDetail->execute();
+}
+
+TEST_F(FinderTest, DetailAndDoubleClickOpenTheChosenDocument)
+{
+    shell->openWindows = true;
+    auto *w = open<TFmQryStockIn>(u"TFmQryStockIn"_s);
+    ASSERT_NE(w, nullptr);
+    w->CkFrom->setChecked(false);
+    w->CodeEdits.value(u"Deptid"_s)->setText(u"T9"_s);
+    w->ActQueryData->execute();
+    ASSERT_EQ(found(w), (QStringList{u"TF2"_s, u"TF1"_s, u"TF'3"_s}));
+    const auto shown = [this]() -> QString {
+        for (const QPointer<plat::Form> &f : std::as_const(shell->opened))
+            if (auto *bill = qobject_cast<TFmStockIn *>(f.data()))
+                return bill->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        return u"<no window>"_s;
+    };
+    // The document window not open yet.
+    ASSERT_TRUE(w->AdsQueryData->locate(u"BillNo"_s, plat::Variant(u"TF1"_s)));
+    w->ActViewDetail->execute();
+    flushEvents();
+    EXPECT_EQ(shown(), u"TF1"_s);
+    // Open already: a double-click on another row.
+    w->DbgResult->setCurrentIndex(w->DbgResult->model()->index(2, 0));
+    ASSERT_EQ(w->AdsQueryData->fieldByName(u"BillNo"_s).asString(), u"TF'3"_s);
+    Q_EMIT w->DbgResult->doubleClicked(w->DbgResult->currentIndex());
+    flushEvents();
+    EXPECT_EQ(shown(), u"TF'3"_s);
+}
+
+TEST_F(FinderTest, ReturnFromDepartmentFinderTakesTheCaptionsOfItsOwnTable)
+{
+    auto *w = open<TFmStockFinder>(u"TfmQryStockBack"_s);
+    ASSERT_NE(w, nullptr);
+    w->ActQueryData->execute();
+    EXPECT_EQ(w->AdsQueryData->fieldByName(u"DeptName"_s).displayLabel(), u"退回仓库"_s);
+    EXPECT_EQ(w->AdsQueryData->fieldByName(u"backdeptname"_s).displayLabel(), u"退回部门"_s);
 }
 
 TEST_F(FinderTest, StockOutFinderLeavesOutBillsOfAnUnknownKind)

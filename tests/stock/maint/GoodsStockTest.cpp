@@ -131,7 +131,11 @@ TEST_F(GoodsStockTest, ConditionsAndTheZeroFilter)
 
 TEST_F(GoodsStockTest, CorrectionsNeedThePrivilegedRight)
 {
-    shell->logon.UserId = QStringLiteral("nobody");
+    // Every right of the window but the privileged one.
+    server().adminSql(QStringLiteral("delete from UserPriv where Userid='clerk'"));
+    server().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) values(%1,'clerk',4095)")
+                          .arg(moduleIdOf(QStringLiteral("TFmGoodsStock"))));
+    shell->logon.UserId = QStringLiteral("clerk");
     TFmGoodsStock *w = openWindow();
     ASSERT_GT(w->AdsQueryData->recordCount(), 0);
     dialogs.expectMessage(QStringLiteral("您没有修改库存的权限"));
@@ -140,6 +144,8 @@ TEST_F(GoodsStockTest, CorrectionsNeedThePrivilegedRight)
     w->changePrice();
     dialogs.expectMessage(QStringLiteral("您没有修改库存的权限"));
     w->ActReCalc->trigger();
+    dialogs.expectMessage(QStringLiteral("您没有修改库存的权限"));
+    w->ActReCalcCur->trigger();
     EXPECT_EQ(rows(QStringLiteral("select sum(Amount) from GoodsStock")), QStringList{QStringLiteral("110")});
 }
 
@@ -147,9 +153,13 @@ TEST_F(GoodsStockTest, PriceCorrectionRevaluesTheLayerAndRecalculationReportsThe
 {
     TFmGoodsStock *w = openWindow();
     const int stkno = int(w->AdsQueryData->fieldByName(QStringLiteral("stkno")).asInteger());
+    exec(QStringLiteral("delete from GoodsInout where pBillNo like '调价%'"));
     exec(pellure::layerPriceSql(stkno, 10.55555));
     EXPECT_EQ(rows(QStringLiteral("select Price,Amount from GoodsStock where stkno=%1").arg(stkno)),
               QStringList{QStringLiteral("10.5556|52.778")});
+    // The change of value is booked, so the journal keeps the layers' value.
+    EXPECT_EQ(rows(QStringLiteral("select InoutId,Qty,CostAmt from GoodsInout where pBillNo='调价%1'").arg(stkno)),
+              QStringList{QStringLiteral("9|0|2.778")});
     // layers without a journal behind them: the server refuses the recalculation, and says why
     dialogs.expectMessage(QStringLiteral("与进销存结存0.00不符"));
     w->ActReCalcCur->trigger();

@@ -3,6 +3,7 @@
 // trial and real runs chaining one month's closing into the next's opening, the re-open,
 // and the privileged right every run needs.
 #include "ModuleWindowTest.h"
+#include "interfaces/ShellRequests.h"
 
 #include "maint/MonthFoot.h"
 
@@ -20,6 +21,7 @@ TEST(MonthFootRules, NextMonthAndTheDaysChecked)
     using pellure::monthToClose;
     EXPECT_EQ(monthToClose(QDate(2008, 3, 15), QString()), QStringLiteral("200803"));
     EXPECT_EQ(monthToClose(QDate(2008, 3, 15), QStringLiteral("200812")), QStringLiteral("200901"));
+    EXPECT_EQ(monthToClose(QDate(), QStringLiteral("200811")), QStringLiteral("200812"));
     EXPECT_EQ(monthToClose(QDate(), QStringLiteral("200809")), QStringLiteral("200810"));
     EXPECT_EQ(monthToClose(QDate(), QStringLiteral("200808")), QStringLiteral("200809"));
 
@@ -31,8 +33,9 @@ TEST(MonthFootRules, NextMonthAndTheDaysChecked)
         bool refused;
     } cases[] = {
         {"200805", 0, QDate(2008, 5, 1), QDate(2008, 6, 1), false},
-        {"200805", 25, QDate(2008, 5, 25), QDate(2008, 6, 25), false},
-        {"200812", 10, QDate(2008, 12, 10), QDate(2009, 1, 10), false},
+        // A closing day never lets an earlier document of the month slip past.
+        {"200805", 25, QDate(2008, 5, 1), QDate(2008, 6, 25), false},
+        {"200812", 10, QDate(2008, 12, 1), QDate(2009, 1, 10), false},
         {"200801", 30, {}, {}, true}, // February has no 30th
         {"200805", -1, {}, {}, true}, // closing day not set
         {"", 0, {}, {}, true},
@@ -121,6 +124,7 @@ TEST_F(MonthFootTest, TrialRealRunAndReopenChainTheMonths)
     w->BtnCalc->click();
     EXPECT_EQ(months(w), QStringList{QStringLiteral("203003")});
     EXPECT_EQ(w->EdYm->text(), QStringLiteral("203004"));
+    EXPECT_EQ(shell->requests, QStringList{QString::fromLatin1(kStockPeriodChanged)}) << "the status bar follows";
 
     // April's trial opens with March's closing
     dialogs.expectMessage(QStringLiteral("校验数据完成."));
@@ -132,6 +136,7 @@ TEST_F(MonthFootTest, TrialRealRunAndReopenChainTheMonths)
     dialogs.expectMessage(QStringLiteral("确定要为203003做反月结吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("反月结成功!"));
     w->BtnUnCalc->click();
+    EXPECT_EQ(shell->requests.size(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MonthGoods")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select isnull(YearMth,'-') from sysSetting")), QStringLiteral("-"));
     EXPECT_EQ(w->EdYm->text(), QStringLiteral("203003"));
@@ -150,12 +155,20 @@ TEST_F(MonthFootTest, ClosingWindowDropsTrialRows)
 
 TEST_F(MonthFootTest, RunsAndReopenNeedThePrivilegedRight)
 {
-    shell->logon.UserId = QStringLiteral("nobody");
+    // Every right of the window but the privileged one.
+    server().adminSql(QStringLiteral("delete from UserPriv where Userid='clerk'"));
+    server().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) values(%1,'clerk',4095)")
+                          .arg(moduleIdOf(QStringLiteral("TFmMonthFoot"))));
+    shell->logon.UserId = QStringLiteral("clerk");
     TFmMonthFoot *w = openWindow();
+    EXPECT_TRUE(w->ActQueryData->isEnabled()) << "the operator may browse";
     EXPECT_FALSE(w->BtnUnCalc->isEnabled());
     dialogs.expectMessage(QStringLiteral("您没有月结的权限"));
     w->BtnPreCalc->click();
+    dialogs.expectMessage(QStringLiteral("您没有月结的权限"));
+    w->BtnCalc->click();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from MonthGoods")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select isnull(YearMth,'-') from sysSetting")), QStringLiteral("-"));
 }
 
 } // namespace
