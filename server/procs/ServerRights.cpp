@@ -53,6 +53,7 @@ const ProcedureRight kProcedureRights[] = {
     // checking the stock (mode 0) is what the repair window shows to whoever opens it
     {"Proc_MonthFoot", "TFmMonthFoot", Privileged},
     {"proc_ReCalc", "TFmGoodsStock", Privileged},
+    {"Proc_ChangeStockPrice", "TFmGoodsStock", Privileged},
     {"Proc_RepairStock", "TFmRepairDb", Browse, 0, 0},
     {"Proc_RepairStock", "TFmRepairDb", Privileged, 0, 1},
     // payroll
