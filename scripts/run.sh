@@ -49,6 +49,24 @@ if [[ -x "$bin/zentor" ]]; then
   server_pid=$!
 fi
 
+# The logon proposes the demo server (address:port) until the user has logged on elsewhere:
+# the server box is remembered in RunInfo.ini beside the program.
+propose_demo_server() {
+  local ini="$bin/RunInfo.ini" port
+  port=$(sed -n 's/^[[:space:]]*Port[[:space:]]*=[[:space:]]*\([0-9][0-9]*\).*/\1/p' "$data/zentor.ini" 2>/dev/null | head -n1)
+  local server="127.0.0.1:${port:-4455}"
+  [[ -f "$ini" ]] || : >"$ini"
+  # The program writes the file with CRLF line ends; lines are compared without them.
+  awk -v server="$server" '
+    { line = $0; sub(/\r$/, "", line) }
+    line ~ /^\[/ { if (in_logon && !done) { print "IPSvr=" server "\r"; done = 1 } in_logon = (line == "[TfmUserLogon]") }
+    in_logon && line ~ /^IPSvr=/ { done = 1; if (line == "IPSvr=") { print "IPSvr=" server "\r"; next } }
+    { print }
+    END { if (!done) { if (!in_logon) print "[TfmUserLogon]\r"; print "IPSvr=" server "\r" } }
+  ' "$ini" >"$ini.new" && mv "$ini.new" "$ini"
+}
+[[ -n "$server_pid" && -d "$bin" ]] && propose_demo_server
+
 if [[ -x "$bin/Tolvane" ]]; then
   if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     start_virtual_display

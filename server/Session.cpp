@@ -268,12 +268,17 @@ bool Session::logon(const QString &user, const QString &pass)
           {user}, [&](sqlite3_stmt *st) {
               const QString module = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
               const qint64 rights = sqlite3_column_int64(st, 1);
+              policy.rights.insert(module.toLower(), policy.rights.value(module.toLower()) | rights);
               constexpr qint64 Browse = 1, Privileged = 4096;
               if (module.compare(QLatin1String("TFmQueryLog"), Qt::CaseInsensitive) == 0)
                   policy.mayClearLog = (rights & (Browse | Privileged)) == (Browse | Privileged);
               else if (module.compare(QLatin1String("TFmExpreStuctEmp"), Qt::CaseInsensitive) == 0)
                   policy.mayAlterWage = (rights & Browse) != 0;
           });
+    query("select ModuleName, MenuCName from ModuleList where ModuleName <> ''", {}, [&](sqlite3_stmt *st) {
+        const auto text = [st](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))); };
+        policy.captions.insert(text(0).toLower(), text(1));
+    });
     db.engine().setAccessPolicy(policy);
     // Statements prepared under the rights of an earlier logon are prepared again.
     for (sqlite3_stmt *st : std::as_const(m_deltaStatements))

@@ -40,10 +40,10 @@ void TFmBaseCloseWage::setClosed(bool closed)
     const QString month = currentMonth();
     if (month.isEmpty() || currentClosed() == closed || !FMainForm)
         return;
-    int n = 0;
-    FMainForm->RunSQLEx(QStringLiteral("update wage set bDone=%1 where WageYm=%2 ").arg(closed ? 1 : 0).arg(plat::sqlQuoted(month)), n);
-    if (n < 1) {
-        MsgErrBox(QStringLiteral("错误:\r\n"));
+    // A closed month's rows are changed by the server's closing procedure only.
+    QString err;
+    if (!FMainForm->ExecMySQL(QStringLiteral("exec Proc_CloseWageMonth %1,%2").arg(plat::sqlQuoted(month)).arg(closed ? 1 : 0), err, false)) {
+        MsgErrBox(QStringLiteral("错误:\r\n") + err);
         return;
     }
     FillList();
@@ -64,7 +64,10 @@ void TFmBaseCloseWage::btnDelClick()
     if (MsgYesnoBox(QStringLiteral("确定要删除%1月的工资吗?").arg(month)) != plat::IdYes)
         return;
     QString err;
-    if (!ExecMySql(QStringLiteral("delete from wage where wageym=%1 ").arg(plat::sqlQuoted(month)), err, true)) {
+    // A closed month is reopened by the closing procedure first, in the same transaction:
+    // the server lets nothing else change a closed month.
+    const QString reopen = currentClosed() ? QStringLiteral("exec Proc_CloseWageMonth %1,0 ").arg(plat::sqlQuoted(month)) : QString();
+    if (!ExecMySql(reopen + QStringLiteral("delete from wage where wageym=%1 ").arg(plat::sqlQuoted(month)), err, true)) {
         MsgErrBox(QStringLiteral("删除工资失败.\r\n") + err);
         return;
     }

@@ -12,6 +12,7 @@ void registerServerProcedures()
         registerStockProcedures();
         registerRentalProcedures();
         registerPayrollProcedures();
+        registerServerRights();
     });
 }
 

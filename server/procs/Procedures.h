@@ -3,6 +3,8 @@
 // own; registerServerProcedures() below is the one place that calls them all.
 #pragma once
 
+#include <QStringList>
+
 namespace zentor {
 
 // Registers every procedure with the engine's procedure registry (idempotent).
@@ -13,5 +15,10 @@ void registerCommonProcedures();
 void registerStockProcedures();
 void registerRentalProcedures();
 void registerPayrollProcedures();
+
+// The rights each procedure needs and the guarded tables (ServerRights.cpp).
+void registerServerRights();
+// Registered procedures that have no row in the rights table (each one is refused).
+QStringList proceduresWithoutRight();
 
 } // namespace zentor

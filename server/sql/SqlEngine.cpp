@@ -34,6 +34,8 @@ struct Registry
     QHash<QString, Procedure> procs;
     QStringList exact = {QStringLiteral("Operator.Passwd")};
     QStringList connectionTables = {QStringLiteral("GoodsInoutSum")};
+    ProcedureGate gate;
+    QList<WriteGuard> guards;
 };
 
 Registry &registry()
@@ -103,6 +105,8 @@ struct SqlEngine::Impl
     QByteArray policyUser;   // UTF-8 of policy->userId, for zt_session_user()
     int trusted = 0;         // > 0: the engine's or the server's own statements
     QString refusal;         // why the authorizer refused the last statement
+    int procedureDepth = 0;  // > 0: a stored procedure runs (the write guards are lifted)
+    int guardsAt = -2;       // schema version the write guards were made for
 
     struct TrustedScope
     {
@@ -337,10 +341,83 @@ struct SqlEngine::Impl
     void refresh()
     {
         const int v = currentSchemaVersion();
-        if (v == schemaVersion)
+        if (v != schemaVersion) {
+            schemaVersion = v;
+            loadMetadata();
+        }
+        ensureGuards();
+    }
+
+    // The write guards of this connection: temporary triggers on the guarded tables, made
+    // again whenever the schema changed or a transaction that may have made them was undone.
+    void ensureGuards()
+    {
+        if (!policy || guardsAt == schemaVersion)
             return;
-        schemaVersion = v;
-        loadMetadata();
+        TrustedScope own(this);
+        QList<WriteGuard> guards;
+        {
+            QReadLocker l(&registry().lock);
+            guards = registry().guards;
+        }
+        for (const WriteGuard &g : std::as_const(guards)) {
+            const QString name = QStringLiteral("zt_guard_") + g.table.toLower();
+            for (const char *op : {"_i", "_u", "_d"})
+                exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.") + quoteName(name + QLatin1String(op)));
+            auto it = tables.constFind(g.table.toLower());
+            if (it == tables.constEnd())
+                continue;
+            QStringList changed;
+            for (const ColumnDef &c : it->columns) {
+                QString rule;
+                bool free = false;
+                for (auto d = g.derived.constBegin(); d != g.derived.constEnd(); ++d)
+                    if (d.key().compare(c.name, Qt::CaseInsensitive) == 0) {
+                        rule = QString(d.value()).replace(QLatin1String("%1"), QLatin1String("NEW"));
+                        free = rule.isEmpty();
+                    }
+                const QString col = quoteName(c.name);
+                if (free)
+                    continue;
+                if (rule.isEmpty())
+                    changed << QStringLiteral("OLD.%1 IS NOT NEW.%1").arg(col);
+                else // set to its rule's value, give or take the rounding of the stored scale
+                    changed << QStringLiteral("(OLD.%1 IS NOT NEW.%1 AND ((NEW.%1 IS NULL) <> ((%2) IS NULL) OR abs(NEW.%1 - (%2)) > 0.00005))")
+                                   .arg(col, rule);
+            }
+            if (changed.isEmpty())
+                changed << QStringLiteral("0");
+            const QString table = QStringLiteral("main.") + quoteName(it->name);
+            const QString open = QStringLiteral("zt_guard_lifted()=0");
+            auto locked = [&](const char *row) -> QString { return u'(' + QString(g.lockedWhen).replace(QLatin1String("%1"), QLatin1String(row)) + u')'; };
+            auto refuse = [&](const char *row) -> QString {
+                return QStringLiteral(" BEGIN SELECT zt_refuse(") + QString(g.refusal).replace(QLatin1String("%1"), QLatin1String(row)) + QStringLiteral("); END");
+            };
+            try {
+                exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE INSERT ON %2 WHEN %3 AND %4%5")
+                         .arg(quoteName(name + QLatin1String("_i")), table, open, locked("NEW"), refuse("NEW")));
+                exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE ON %2 WHEN %3 AND (%4 OR %5) AND (%6)%7")
+                         .arg(quoteName(name + QLatin1String("_u")), table, open, locked("OLD"), locked("NEW"),
+                              changed.join(QLatin1String(" OR ")), refuse("OLD")));
+                exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 AND %4%5")
+                         .arg(quoteName(name + QLatin1String("_d")), table, open, locked("OLD"), refuse("OLD")));
+            } catch (const SqlError &) {
+                // A table of another shape (an older account set) keeps its rows unguarded
+                // rather than failing every statement of the connection.
+            }
+        }
+        guardsAt = schemaVersion;
+    }
+
+    bool guardLifted() const { return !policy || trusted > 0 || procedureDepth > 0; }
+
+    // Whether the operator holds every bit of a right and the browse bit on a module.
+    bool holds(const QString &module, qint64 right) const
+    {
+        if (!policy || trusted > 0)
+            return true;
+        const qint64 need = right | 1;
+        return (policy->rights.value(module.toLower(), 0) & need) == need;
     }
 
     void loadMetadata()
@@ -1325,6 +1402,21 @@ struct SqlEngine::Impl
             }
             if (!proc)
                 throw SqlError(QStringLiteral("Could not find stored procedure '%1'.").arg(n.proc));
+            if (policy && trusted == 0 && procedureDepth == 0) {
+                ProcedureGate gate;
+                {
+                    QReadLocker l(&registry().lock);
+                    gate = registry().gate;
+                }
+                if (gate)
+                    gate(engine, n.proc, args);
+            }
+            struct Depth
+            {
+                int &depth;
+                explicit Depth(int &d) : depth(d) { ++depth; }
+                ~Depth() { --depth; }
+            } inProcedure(procedureDepth);
             ResultSet r = proc(engine, args);
             changes += r.rowsChanged;
             if (r.hasResult) {
@@ -1472,6 +1564,31 @@ void sessionUser(sqlite3_context *ctx, int, sqlite3_value **)
     const auto *user = static_cast<const QByteArray *>(sqlite3_user_data(ctx));
     sqlite3_result_text(ctx, user->constData(), int(user->size()), SQLITE_TRANSIENT);
 }
+
+QString textValue(sqlite3_value *v)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return t ? QString::fromUtf8(t, sqlite3_value_bytes(v)) : QString();
+}
+
+// Functions of the write guards' triggers.
+struct GuardFunctions
+{
+    static void lifted(sqlite3_context *ctx, int, sqlite3_value **)
+    {
+        sqlite3_result_int(ctx, static_cast<const SqlEngine::Impl *>(sqlite3_user_data(ctx))->guardLifted() ? 1 : 0);
+    }
+    static void may(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        const auto *impl = static_cast<const SqlEngine::Impl *>(sqlite3_user_data(ctx));
+        sqlite3_result_int(ctx, impl->holds(textValue(argv[0]), sqlite3_value_int64(argv[1])) ? 1 : 0);
+    }
+    static void refuse(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        const QByteArray text = textValue(argv[0]).toUtf8();
+        sqlite3_result_error(ctx, text.constData(), int(text.size()));
+    }
+};
 } // namespace
 
 void SqlEngine::setAccessPolicy(const AccessPolicy &policy)
@@ -1487,10 +1604,36 @@ void SqlEngine::setAccessPolicy(const AccessPolicy &policy)
         d->exec(QStringLiteral("CREATE TEMP TRIGGER zt_own_passwd BEFORE UPDATE OF passwd ON main.Operator"
                                " WHEN OLD.userid COLLATE BINARY IS NOT zt_session_user()"
                                " BEGIN SELECT RAISE(ABORT, '没有权限:只能修改自己的密码'); END"));
+    sqlite3_create_function_v2(m_db, "zt_guard_lifted", 0, SQLITE_UTF8, d.get(), GuardFunctions::lifted, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "zt_may", 2, SQLITE_UTF8, d.get(), GuardFunctions::may, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(m_db, "zt_refuse", 1, SQLITE_UTF8, d.get(), GuardFunctions::refuse, nullptr, nullptr, nullptr);
+    d->guardsAt = -2;
+    d->ensureGuards();
     sqlite3_set_authorizer(m_db, &Impl::authorize, d.get());
     // Statements prepared under other rights are prepared again.
     d->dropCachedStatements();
     d->plans.clear();
+}
+
+QString SqlEngine::operatorId() const
+{
+    return d->policy ? d->policy->userId : QString();
+}
+
+QString SqlEngine::recordedOperator(const QString &given) const
+{
+    return d->policy ? d->policy->userId : given;
+}
+
+bool SqlEngine::holds(const QString &module, qint64 right) const
+{
+    return d->holds(module, right);
+}
+
+QString SqlEngine::moduleCaption(const QString &module) const
+{
+    const QString caption = d->policy ? d->policy->captions.value(module.toLower()) : QString();
+    return caption.isEmpty() ? module : caption;
 }
 
 void SqlEngine::clearAccessPolicy()
@@ -1590,6 +1733,7 @@ ResultSet SqlEngine::run(const QString &tsql, RowSink *sink)
         }
         // Temporary tables made or dropped by the undone batch: re-read what exists.
         d->tempVersion++;
+        d->guardsAt = -2;
         d->dropCachedStatements();
         if (mode != None) {
             for (auto it = d->temps.begin(); it != d->temps.end();) {
@@ -1632,6 +1776,7 @@ void SqlEngine::rollback()
     if (!sqlite3_get_autocommit(m_db)) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         d->tempVersion++;
+        d->guardsAt = -2;
     }
 }
 
@@ -1694,6 +1839,24 @@ bool SqlEngine::hasProcedure(const QString &name)
 {
     QReadLocker l(&registry().lock);
     return registry().procs.contains(name.toLower());
+}
+
+QStringList SqlEngine::procedureNames()
+{
+    QReadLocker l(&registry().lock);
+    return registry().procs.keys();
+}
+
+void SqlEngine::setProcedureGate(ProcedureGate gate)
+{
+    QWriteLocker l(&registry().lock);
+    registry().gate = std::move(gate);
+}
+
+void SqlEngine::setWriteGuards(const QList<WriteGuard> &guards)
+{
+    QWriteLocker l(&registry().lock);
+    registry().guards = guards;
 }
 
 void SqlEngine::setExactTextColumns(const QStringList &tableDotColumn)

@@ -109,6 +109,25 @@ struct AccessPolicy
     QString userId;            // the operator (its own password it may change)
     bool mayClearLog = false;  // holds the log viewer's clearing right
     bool mayAlterWage = false; // holds the wage-item window's right
+    QHash<QString, qint64> rights;    // module name (lower case) -> its Popedom bits
+    QHash<QString, QString> captions; // module name (lower case) -> its menu caption
+};
+
+// A table whose rows may be written only by the stored procedures (and the server itself)
+// while a condition holds: the ledgers whose effect is booked elsewhere (a confirmed
+// pumping bill, an audited stock document, a closed pay month) and the tables that need a
+// window's right to write. Any other write to such a row (insert, an update that changes a
+// value, delete) is refused with the guard's text and changes nothing.
+struct WriteGuard
+{
+    QString table;
+    QString lockedWhen; // SQL condition over the row, written with %1 for it (NEW or OLD);
+                        // zt_may('Module', bits) tells whether the operator holds a right
+    QString refusal;    // SQL text expression over the row (%1): the message
+    // Columns a write may still set on a locked row: to the value of their rule (SQL over
+    // the row, %1; totals rebuilt from the lines), or to anything when the rule is empty
+    // (a renamed goods id reaching every row that names it).
+    QHash<QString, QString> derived;
 };
 
 // A stored procedure: literal arguments as given in `exec name a, b, ...`
@@ -116,6 +135,10 @@ struct AccessPolicy
 // transaction and may call engine.execute() with T-SQL of its own; what it
 // returns (hasResult) becomes the batch's result set when it is the last one.
 using Procedure = std::function<ResultSet(SqlEngine &engine, const plat::VariantList &args)>;
+
+// Asked before a client's `exec` of a procedure on a connection under an operator's rights;
+// raises SqlError (the refusal) when the operator may not run it with these arguments.
+using ProcedureGate = std::function<void(SqlEngine &engine, const QString &procedure, const plat::VariantList &args)>;
 
 // Receives the rows of a batch's last result set as they are read, so that a
 // large result goes into a packet without being held as rows first.
@@ -190,6 +213,15 @@ public:
     void setAccessPolicy(const AccessPolicy &policy);
     void clearAccessPolicy();
     bool restricted() const;
+    // The operator the connection is logged on as; empty before logon and for the tools.
+    QString operatorId() const;
+    // The operator a procedure records (creator, auditor, confirmer): the connection's own,
+    // or `given` on a connection without an operator (tools, seeding).
+    QString recordedOperator(const QString &given) const;
+    // Whether the operator holds every bit of `right` and the browse bit on a module (always
+    // true without an operator); and the module's menu caption for a refusal text.
+    bool holds(const QString &module, qint64 right) const;
+    QString moduleCaption(const QString &module) const;
 
     // The server's own statements (the logon check, the rights look-up) while it lasts.
     class Trusted
@@ -207,6 +239,10 @@ public:
     // Process-wide procedure registry (names ignore case).
     static void registerProcedure(const QString &name, Procedure proc);
     static bool hasProcedure(const QString &name);
+    static QStringList procedureNames(); // lower case
+    // Process-wide: the rights check of procedures and the guarded tables (see above).
+    static void setProcedureGate(ProcedureGate gate);
+    static void setWriteGuards(const QList<WriteGuard> &guards);
 
     // Text columns compared exactly (not ignoring case), as "table.column"
     // ignoring case; default {"Operator.Passwd"}. Takes effect for tables

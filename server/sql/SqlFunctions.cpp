@@ -354,7 +354,8 @@ static bool numberArg(sqlite3_value *v, double &out, bool &isInt, sqlite3_int64 
             return true;
         }
         out = t.toDouble(&ok);
-        return ok;
+        // "nan", "inf" and numbers beyond the double range are no numbers to the database.
+        return ok && std::isfinite(out);
     }
     default:
         return false;
@@ -728,6 +729,20 @@ static QString numberText(double d, int scale)
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, d);
     return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
+// zt_divisor(x): x itself, the right side of every `/` and `%`; a zero raises the error
+// the original database gives (SQLite would answer null).
+static void fnZtDivisor(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite3_value *v = a[0];
+    double d = 0;
+    bool isInt = false;
+    sqlite3_int64 i = 0;
+    const bool zero = sqlite3_value_type(v) != SQLITE_NULL && (numberArg(v, d, isInt, i) ? d == 0 : sqlite3_value_double(v) == 0);
+    if (zero)
+        return sqlite3_result_error(ctx, "Divide by zero error encountered.", -1);
+    sqlite3_result_value(ctx, v);
 }
 
 // zt_convert(type, x [, style]): convert(type, x [, style]) and cast(x as type).
@@ -1210,6 +1225,8 @@ bool registerSqlFunctions(sqlite3 *db)
         {"zt_dateadd", 3, det, fnDateadd},
         {"zt_datediff", 3, det, fnDatediff},
         {"zt_dtadd", 2, det, fnDtadd},
+        // not deterministic, so that it is asked for each row, never once ahead of the rows
+        {"zt_divisor", 1, nondet, fnZtDivisor},
         {"zt_convert", 2, det, fnZtConvert},
         {"zt_convert", 3, det, fnZtConvert},
         {"zt_convert", 4, det, fnZtConvert},

@@ -432,6 +432,11 @@ int Rewriter::term(int i, int e, TypeGuess &type)
         const int k = factor(j + 1, e, g2);
         if (k == j + 1)
             break;
+        if (op != '*') {
+            // A zero divisor is an error, as in T-SQL, not SQLite's null.
+            o.pre(j + 1) = QStringLiteral("zt_divisor(") + o.pre(j + 1);
+            o.post(k - 1) += u')';
+        }
         type = arith(type, g2, op);
         j = k;
     }

@@ -27,16 +27,17 @@ public:
         AdsDetail->setCommandText(QStringLiteral("select * from StockInDtl where BillNo=:BillNo order by ItemNo"));
         FetchData(AdsMaster, QStringLiteral("select * from StockIn where BillNo like 'TB%' order by BillNo"));
     }
+    // Audited through the server's receipt procedures, as the real receipt window does: the
+    // server changes an audited document through them only.
     bool Audit(const QString &, QString &Err) override
     {
         const QString b = keskar::sqlLiteral(AdsMaster->fieldByName(QStringLiteral("BillNo")).asString());
-        return TMdFmBaseBill::Audit(QStringLiteral("update StockIn set bTrans=1,Transfer='admin' where BillNo=") + b, Err);
+        return TMdFmBaseBill::Audit(QStringLiteral("exec Proc_AuditInStockBill %1,'admin'").arg(b), Err);
     }
     bool UnAudit(const QString &, QString &Err) override
     {
         const QString b = keskar::sqlLiteral(AdsMaster->fieldByName(QStringLiteral("BillNo")).asString());
-        return TMdFmBaseBill::UnAudit(QStringLiteral("update StockIn set bTrans=0,Transfer='admin' where BillNo=") + b,
-                                      Err);
+        return TMdFmBaseBill::UnAudit(QStringLiteral("exec Proc_unAuditInStockBill %1,'admin'").arg(b), Err);
     }
 };
 
@@ -51,7 +52,7 @@ protected:
             "delete from StockInDtl where BillNo like 'TB%' delete from StockIn where BillNo like 'TB%' "
             "insert into StockIn(BillNo,FDate,bTrans) values('TB01','%1',0) "
             "insert into StockIn(BillNo,FDate,bTrans) values('TB''02','%1',0) "
-            "insert into StockIn(BillNo,FDate,bTrans) values('TB03','%1',0) "
+            "insert into StockIn(BillNo,FDate,bTrans,Deptid) values('TB03','%1',0,'01') "
             "insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty) values('TB01',1,'G1',1) "
             "insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty) values('TB''02',1,'G2',2) "
             "insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty) values('TB''02',2,'G3',3)")

@@ -56,11 +56,15 @@ protected:
         };
         shell->runSqlEx = [this](const QString &sql, int &n) { return calls->runSQLEx(sql, n); };
     }
-    // Runs statements directly (behind the windows' backs).
+    // Runs statements directly on the account set (behind the windows' backs), so fixtures
+    // may also put rows the server guards (audited documents and the like).
     void exec(const QString &sql)
     {
-        QString msg;
-        ASSERT_TRUE(calls->execMySQL(sql, msg, false)) << msg.toStdString();
+        try {
+            zentor::TestServer::instance().adminSql(sql);
+        } catch (const std::exception &e) {
+            FAIL() << sql.toStdString() << ": " << e.what();
+        }
     }
     QString scalar(const QString &sql)
     {

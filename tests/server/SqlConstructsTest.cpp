@@ -189,6 +189,35 @@ TEST_F(SqlConstructs, TextAndWindowFunctions)
     expectRows(cases, std::size(cases), run);
 }
 
+// A zero divisor and a text that is no number are errors, as in T-SQL, not SQLite's null;
+// a write that meets one changes nothing.
+TEST_F(SqlConstructs, DivisionByZeroAndNonNumbersAreErrors)
+{
+    const Case cases[] = {
+        {"select 1/0", "error: Divide by zero error encountered."},
+        {"select 1.0/0", "error: Divide by zero error encountered."},
+        {"select 10 % 0", "error: Divide by zero error encountered."},
+        {"select 1/0.0, 2", "error: Divide by zero error encountered."},
+        {"select Qty / (Qty - Qty) from GoodsStock", "error: Divide by zero error encountered."},
+        {"select 1 / '0'", "error: Divide by zero error encountered."},
+        {"select 7/2, 7.0/2, 10 % 3, 5/null, -8/(1+1)*3", "3|3.5|1|null|-12"},
+        {"select Amount/Qty from GoodsStock where Qty <> 0 order by stkno", "10;10;10"},
+        {"select 1/0 from GoodsStock where 1 = 0", ""},
+        {"select cast('nan' as float)", "error: Error converting data type varchar to float: 'nan'"},
+        {"select convert(float, 'inf')", "error: Error converting data type varchar to float: 'inf'"},
+        {"select cast('1e999' as float)", "error: Error converting data type varchar to float: '1e999'"},
+        {"select cast(' 1e3' as float), isnumeric('nan'), isnumeric('12.5')", "1000|0|1"},
+    };
+    expectRows(cases, std::size(cases), run);
+
+    engine->begin();
+    EXPECT_THROW(engine->execute(QStringLiteral("update GoodsStock set Amount = Amount / 0")), SqlError);
+    EXPECT_THROW(engine->execute(QStringLiteral("update GoodsStock set Qty = 1 where stkno = 1  update GoodsStock set Amount = 10 % (Qty - 1)")),
+                 SqlError);
+    EXPECT_EQ(rowsText(engine->execute(QStringLiteral("select sum(Amount), sum(Qty) from GoodsStock"))).toStdString(), "180|18");
+    engine->rollback();
+}
+
 TEST_F(SqlConstructs, LikeTakesBracketSetsAndEscapes)
 {
     const Case cases[] = {

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 
 // The shared stand-in main window, with its server calls going to the stand-in server.
@@ -180,10 +181,16 @@ protected:
             return QStringLiteral("<none>");
         return ds.field(0).asString();
     }
+    // Sets up rows behind the windows' backs, directly on the account set: fixtures may
+    // put rows the server guards (confirmed bills, audited documents, closed pay months)
+    // as they need them.
     void exec(const QString &sql)
     {
-        QString msg;
-        ASSERT_TRUE(calls->execMySQL(sql, msg, false)) << msg.toStdString();
+        try {
+            server().adminSql(sql);
+        } catch (const std::exception &e) {
+            FAIL() << sql.toStdString() << ": " << e.what();
+        }
     }
 
     QTemporaryDir dir;

@@ -9,6 +9,11 @@
 // price (carType.tcprc). Flag 0 without a bill adds the bills of the month that have no rows
 // yet; flag 0 with a bill makes that bill's rows again; flag 1 without a bill makes the whole
 // month again. A refusal changes nothing.
+//
+//   exec Proc_CloseWageMonth 'yyyymm', closed
+//
+// Closes (1) or reopens (0) a pay month: sets bDone on every sheet row of the month. A closed
+// month's rows are changed by nothing else (the server's write guard); returns the rows set.
 #include "procs/Procedures.h"
 #include "procs/stock/StockSql.h"
 
@@ -16,6 +21,8 @@
 #include "sql/SqlEngine.h"
 
 #include <QDate>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -120,11 +127,33 @@ ResultSet generateCommissions(SqlEngine &e, const plat::VariantList &args)
     return {};
 }
 
+ResultSet closeMonth(SqlEngine &e, const plat::VariantList &args)
+{
+    const QString month = argText(args, 0);
+    const bool closed = args.size() > 1 && !args[1].isEmptyOrNull() && args[1].toInt() != 0;
+    sqlite3 *db = e.db();
+    ProcedureScope scope(db);
+    Statement st(db, "update wage set bDone=?1 where WageYm=?2 and ifnull(bDone,0)<>?1");
+    st.bind(1, closed ? 1 : 0).bind(2, month).run();
+    ResultSet rs;
+    rs.rowsChanged = sqlite3_changes64(db);
+    if (rs.rowsChanged == 0) {
+        Statement any(db, "select count(*) from wage where WageYm=?1");
+        any.bind(1, month);
+        if (!any.step() || any.integer(0) == 0)
+            throw SqlError(QStringLiteral("工资月份[%1]不存在").arg(month));
+        throw SqlError(closed ? QStringLiteral("工资月份[%1]已经封帐").arg(month) : QStringLiteral("工资月份[%1]没有封帐").arg(month));
+    }
+    scope.release();
+    return rs;
+}
+
 } // namespace
 
 void registerPayrollProcedures()
 {
     SqlEngine::registerProcedure(QStringLiteral("Proc_GenWageTc"), generateCommissions);
+    SqlEngine::registerProcedure(QStringLiteral("Proc_CloseWageMonth"), closeMonth);
 }
 
 } // namespace zentor

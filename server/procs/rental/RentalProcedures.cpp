@@ -5,6 +5,9 @@
 //   exec Proc_ABillUnConfirm 'abno'
 //   exec Proc_ABincmSave 'recno','pabno','pbillno','custno','custname','fdate',amt,'payee','itemno','remark','creater'
 //   exec Proc_ABincmDelete 'recno'
+//
+// The confirmer and the creator recorded are the connection's operator; the user ids in the
+// call count only where no operator has logged on (the tools, the demo data).
 #include "procs/Procedures.h"
 #include "procs/rental/RentalLedger.h"
 
@@ -32,7 +35,7 @@ QString required(const plat::VariantList &args, int i, const QString &what)
 
 ResultSet confirmBill(SqlEngine &e, const plat::VariantList &args)
 {
-    RentalLedger(e).confirm(required(args, 0, QStringLiteral("泵送单号")), text(args, 1));
+    RentalLedger(e).confirm(required(args, 0, QStringLiteral("泵送单号")), e.recordedOperator(text(args, 1)));
     return {};
 }
 
@@ -61,7 +64,7 @@ ResultSet saveCollection(SqlEngine &e, const plat::VariantList &args)
     c.payee = text(args, 7);
     c.itemno = text(args, 8);
     c.remark = text(args, 9);
-    c.creater = text(args, 10);
+    c.creater = e.recordedOperator(text(args, 10));
     RentalLedger(e).collect(c);
     return {};
 }

@@ -193,7 +193,7 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
 {
     sqlite3 *db = engine.db();
     const QString billNo = textArg(args, 0).trimmed();
-    const QString user = textArg(args, 1).trimmed();
+    const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
     ProcedureScope scope(db);
     const Master m = readMaster(db, doc, billNo);
     if (m.audited)
@@ -229,7 +229,7 @@ ResultSet unaudit(SqlEngine &engine, const StockDocument &doc, const plat::Varia
 {
     sqlite3 *db = engine.db();
     const QString billNo = textArg(args, 0).trimmed();
-    const QString user = textArg(args, 1).trimmed();
+    const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
     ProcedureScope scope(db);
     const Master m = readMaster(db, doc, billNo);
     if (!m.audited)

@@ -145,7 +145,12 @@ protected:
                 s << QStringLiteral("insert into %1(BillNo,ItemNo,Goodsid%4) values('TB%2',1,'%3'%5)")
                          .arg(t).arg(++n).arg(id, unitCol ? QStringLiteral(",Unit") : QString(),
                                                unitCol ? QStringLiteral(",'%1'").arg(unit) : QString());
-            else
+            else if (t == QStringLiteral("GoodsInoutSum")) {
+                // a work table each connection keeps to itself: the windows' connection's rows
+                QString msg;
+                EXPECT_TRUE(calls->execMySQL(QStringLiteral("insert into %1(Goodsid,Unit) values('%2','%3')").arg(t, id, unit), msg, false))
+                    << msg.toStdString();
+            } else
                 s << QStringLiteral("insert into %1(Goodsid,Unit) values('%2','%3')").arg(t, id, unit);
         }
         execAll(s);
