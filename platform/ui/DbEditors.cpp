@@ -136,7 +136,7 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
         this,
         [this](const Variant &v, const Field *f) {
             setText(f && !v.isEmptyOrNull() ? (isNumericType(f->type()) ? f->formatValue(v) : v.toString()) : QString());
-            setReadOnly(f && f->readOnly());
+            setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
             if (f && f->type() == FieldType::Text && f->size() > 0)
                 setMaxLength(f->size());
         },
@@ -217,7 +217,7 @@ DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, par
             setDateTime(v.isEmptyOrNull() || !f
                             ? QDateTime()
                             : DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime());
-            setReadOnly(f && f->readOnly());
+            setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant { return read(); });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });

@@ -55,8 +55,11 @@ public:
 
     // As the shell: a window of the class already open is brought back as it is; otherwise
     // one is created by its registered class, handed the module id and shown.
-    plat::Form *OpenModule(const QString &, const QString &ClassName, int ModuleId, bool) override
+    // "package;class" of every window the shell was asked to open.
+    QStringList openedModules;
+    plat::Form *OpenModule(const QString &Package, const QString &ClassName, int ModuleId, bool) override
     {
+        openedModules << Package + QLatin1Char(';') + ClassName;
         if (!openWindows)
             return nullptr;
         for (const QPointer<plat::Form> &w : std::as_const(opened))
@@ -84,13 +87,6 @@ public:
     void SetAllowedModes(const TArrayModes &Value) override { allowed = Value; }
 
     plat::ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
-    // "package;class" of every window the shell was asked to open (none is opened).
-    QStringList openedModules;
-    plat::Form *OpenModule(const QString &Package, const QString &ClassName, int, bool) override
-    {
-        openedModules << Package + QLatin1Char(';') + ClassName;
-        return nullptr;
-    }
     // The compressed packet, as the shell hands it on.
     plat::Variant GetData(const QString &SQL) override
     {
