@@ -36,9 +36,8 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     QWidget *goods = fields.withButton(EdGoods, BtnGoods, "BtnGoods");
     EdDept = fields.make<QLineEdit>("EdDept");
     QWidget *dept = fields.withButton(EdDept, BtnDept, "BtnDept");
-    for (auto [cell, edit, button, name] : {std::tuple{goods, EdGoods, BtnGoods, &LbGoodsName}, std::tuple{dept, EdDept, BtnDept, &LbDeptName}}) {
+    for (auto [cell, edit, name] : {std::tuple{goods, EdGoods, &LbGoodsName}, std::tuple{dept, EdDept, &LbDeptName}}) {
         edit->setFixedWidth(160);
-        button->setFixedWidth(28);
         *name = new QLabel(cell);
         (*name)->setStyleSheet(QStringLiteral("color: red"));
         static_cast<QHBoxLayout *>(cell->layout())->addWidget(*name, 1);
@@ -58,14 +57,12 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     dirLay->addStretch(1);
     RgDir->button(0)->setChecked(true);
     fields.placeRow(dirBox);
-    const auto dates = fields.cellRow();
-    const plat::DateRangeControls range = plat::addDateRange(dates.row, dates.box);
+    const plat::DateRangeControls range = fields.dateRange(QStringLiteral("日期:"));
     CkDt1 = range.tick1;
     Dt1 = range.date1;
     CkDt2 = range.tick2;
     Dt2 = range.date2;
-    dates.row->addStretch(1);
-    fields.add(QStringLiteral("日期:"), dates.box);
+    static_cast<QHBoxLayout *>(Dt2->parentWidget()->layout())->addStretch(1); // the dates keep their width
     LbBalance = new QLabel(PanelBDS);
     LbBalance->setStyleSheet(QStringLiteral("color: blue"));
     LbBalance->setTextInteractionFlags(Qt::TextSelectableByMouse);
