@@ -321,7 +321,9 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
     FetchData(AdsMain, wage::sheetSql(m_items, f));
     m_running = false;
     if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain},
+        // One data set per table: the person's columns (name, post, rank, hire and leave
+        // dates) take the captions of table Employees, the pay row's those of Wage.
+        cf->loadFieldProperty({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain, AdsMain},
                               Logon() ? quint32(Logon()->Language) : 0);
     if (plat::Field *key = AdsMain->findField(QStringLiteral("wageNo")))
         key->setInKey(true);
