@@ -1281,6 +1281,13 @@ DataPacket ClientDataSet::delta() const
         if (r->status != RowState::Unchanged && !r->pendingInsert)
             changed.push_back(r.get());
     std::sort(changed.begin(), changed.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
+    // A pay run's save sends tens of thousands of rows: size the packet once instead of
+    // letting it grow a value at a time.
+    qsizetype packetRows = 0;
+    for (const DataRecord *r : changed)
+        packetRows += r->status == RowState::Modified ? 2 : 1;
+    p.cells.reserve(packetRows * p.fields.size());
+    p.states.reserve(packetRows);
     for (const DataRecord *r : changed) {
         switch (r->status) {
         case RowState::Inserted:
