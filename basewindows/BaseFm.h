@@ -202,6 +202,8 @@ protected:
     int MsginfoBox(const QString &Text);
     int MsgErrBox(const QString &Text);
     int MsgYesnoBox(const QString &Text);
+    // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
+    bool askDeleteCurrent();
 
     keskar::ReportVars FVarList;
 

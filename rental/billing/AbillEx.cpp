@@ -123,9 +123,9 @@ TFmAbillEx::TFmAbillEx(QWidget *parent)
     BodyLayout->addWidget(split);
 
     // The money steps need the edit right of the window.
-    ActCollect = new TxAction(QStringLiteral("&I.收款"), 4, QStringLiteral("修改"), this);
-    ActConfirm = new TxAction(QStringLiteral("&C泵单确认"), 4, QStringLiteral("修改"), this);
-    ActReverse = new TxAction(QStringLiteral("&R反确认"), 4, QStringLiteral("修改"), this);
+    ActCollect = new TxAction(QStringLiteral("&I.收款"), RightEdit, QStringLiteral("修改"), this);
+    ActConfirm = new TxAction(QStringLiteral("&C泵单确认"), RightEdit, QStringLiteral("修改"), this);
+    ActReverse = new TxAction(QStringLiteral("&R反确认"), RightEdit, QStringLiteral("修改"), this);
     ActCollect->setObjectName(QStringLiteral("ActCollect"));
     ActConfirm->setObjectName(QStringLiteral("ActConfirm"));
     ActReverse->setObjectName(QStringLiteral("ActReverse"));

@@ -321,7 +321,7 @@ QPointer<TFmIncmEd> g_incmEd;
 
 bool mayCollect(TBaseFm &window)
 {
-    return window.CheckUserPriv(4, collectionRightModule());
+    return window.CheckUserPriv(RightEdit, collectionRightModule());
 }
 
 bool DoIncmEdit(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)

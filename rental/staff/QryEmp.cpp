@@ -182,9 +182,9 @@ void TQryEmp::ActViewDetailExecute()
 
 void TQryEmp::deleteCurrent()
 {
-    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !CheckUserPriv(8, QStringLiteral("TFmEmployee")))
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !CheckUserPriv(RightDelete, QStringLiteral("TFmEmployee")))
         return;
-    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
+    if (!askDeleteCurrent())
         return;
     const QString empId = AdsQueryData->fieldByName(QStringLiteral("Empid")).asString();
     if (!arnolt::confirmPayRowsGo(this, empId))
