@@ -1,4 +1,5 @@
 #include "Employee.h"
+#include "ProgramFiles.h"
 
 #include "EmployeeEd.h"
 #include "EmployeeGrid.h"
@@ -155,8 +156,7 @@ void TFmEmployee::onCreate()
 
 QString TFmEmployee::layoutFile() const
 {
-    ICommonFunction *cf = CommonFunction();
-    return QDir(cf ? cf->GetAppPath() : QDir::currentPath()).filePath(QStringLiteral("Employees.ini"));
+    return keskar::programFile(CommonFunction(), QStringLiteral("Employees.ini"));
 }
 
 void TFmEmployee::ActLayoutExecute()
