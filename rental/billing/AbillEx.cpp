@@ -1,4 +1,5 @@
 #include "AbillEx.h"
+#include "GridTotals.h"
 
 #include "AbillDtl.h"
 #include "AbillEdEx.h"
@@ -59,16 +60,10 @@ void setupBillGrid(plat::DataGrid *grid)
                           {"remark"}, {"linkman"}, {"linktel"}, {"createtime"}, {"creater"}, {"bsfl"}, {"bstb"},
                           {"inTime"}, {"outime"}, {"bstbtim"}, {"otamt"}, {"custno"}},
                          arnolt::OtherFields::Follow);
-    auto footer = [&](const char *field, plat::FooterKind kind, const QString &text = QString()) {
-        const int c = grid->columnOfField(QLatin1String(field));
-        if (c >= 0)
-            grid->setFooter(c, kind, text);
-    };
-    footer("abno", plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    footer("custname", plat::FooterKind::Count);
-    for (const char *f : {"yfamt", "sgamt", "glamt", "amount", "inAmt", "ovAmt", "bsfl", "bstb"})
-        footer(f, plat::FooterKind::Sum);
-    grid->setFooterVisible(true);
+    keskar::setTotals(grid, {QStringLiteral("abno"),
+                             {QStringLiteral("custname")},
+                             {QStringLiteral("yfamt"), QStringLiteral("sgamt"), QStringLiteral("glamt"), QStringLiteral("amount"),
+                              QStringLiteral("inAmt"), QStringLiteral("ovAmt"), QStringLiteral("bsfl"), QStringLiteral("bstb")}});
     grid->setFrozenColumns(3);
     for (const char *f : {"inTime", "outime"}) {
         if (plat::Field *fd = ds->findField(QLatin1String(f)))

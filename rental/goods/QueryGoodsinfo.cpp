@@ -1,4 +1,5 @@
 #include "QueryGoodsinfo.h"
+#include "GridTotals.h"
 
 #include "FieldGrid.h"
 #include "WhereFragment.h"
@@ -110,9 +111,7 @@ void TFmQueryGoodsInfo::QueryData()
     if (ICommonFunction *cf = CommonFunction())
         cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
     LoadFieldLayout(QString());
-    DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("Goodsid")), plat::FooterKind::StaticText,
-                         QStringLiteral("合计:"));
-    DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("CName")), plat::FooterKind::Count);
+    keskar::setTotals(DbgResult, {QStringLiteral("Goodsid"), {QStringLiteral("CName")}});
 }
 
 void TFmQueryGoodsInfo::ActViewDetailExecute()

@@ -1,4 +1,5 @@
 #include "StockBill.h"
+#include "GridTotals.h"
 
 #include "goods/InputGoods.h"
 
@@ -277,13 +278,8 @@ void TFmStockBill::onShow()
     TMdFmBaseBill::onShow();
     FGoodsChanging = false;
     FMasterLookup = false;
-    const int name = DbgDetail->columnOfField(u"GoodsName"_s);
-    if (name >= 0) {
-        DbgDetail->setFooter(name, plat::FooterKind::StaticText, u"合计:"_s);
-        for (const QString &field : Kind.footerSums)
-            if (const int col = DbgDetail->columnOfField(field); col >= 0)
-                DbgDetail->setFooter(col, plat::FooterKind::Sum);
-    }
+    if (DbgDetail->columnOfField(u"GoodsName"_s) >= 0)
+        keskar::setTotals(DbgDetail, {u"GoodsName"_s, {}, Kind.footerSums});
 }
 
 void TFmStockBill::Displayinfo()
