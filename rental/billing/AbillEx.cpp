@@ -6,6 +6,7 @@
 #include "AbillQ.h"
 #include "BillRules.h"
 #include "IncmEd.h"
+#include "customers/CustomerTree.h"
 #include "shared/GridColumns.h"
 
 #include "SqlText.h"
@@ -14,7 +15,6 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
-#include "ImageList.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -22,17 +22,14 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace arnolt;
 
 namespace {
 
 const QString kListSql = QStringLiteral("select * from abill  order by abno ");
-const QString kRootText = QStringLiteral("所有客户");
-constexpr int CustNoRole = Qt::UserRole + 1;
-constexpr int CustNameRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -77,16 +74,9 @@ TFmAbillEx::TFmAbillEx(QWidget *parent)
     setObjectName(QStringLiteral("FmAbillEx"));
     setWindowTitle(QStringLiteral("泵送确认"));
 
-    tvCustomer = new QTreeWidget(this);
-    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
-    tvCustomer->setHeaderHidden(true);
-    LabCustomer = new QLabel(this);
-    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
-    auto *left = new QWidget(this);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(tvCustomer, 1);
-    leftLayout->addWidget(LabCustomer);
+    m_customers = new CustomerTree({QStringLiteral("所有客户"), 29, 30, 31}, this);
+    tvCustomer = m_customers->tree();
+    LabCustomer = m_customers->label();
 
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
@@ -111,7 +101,7 @@ TFmAbillEx::TFmAbillEx(QWidget *parent)
     rightLayout->addWidget(DbgAbill, 1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
+    split->addWidget(m_customers);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
@@ -215,29 +205,14 @@ int TFmAbillEx::currentState() const
 
 void TFmAbillEx::FillCustomerTree()
 {
-    tvCustomer->clear();
-    auto *root = new QTreeWidgetItem(tvCustomer, {kRootText});
-    root->setIcon(0, plat::treeNodeIcon(29, 31));
-    plat::ClientDataSet rows;
-    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno"))) {
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const QString no = rows.fieldByName(QStringLiteral("custno")).asString();
-            const QString name = rows.fieldByName(QStringLiteral("custName")).asString();
-            auto *it = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
-            it->setIcon(0, plat::treeNodeIcon(30, 31));
-            it->setData(0, CustNoRole, no);
-            it->setData(0, CustNameRole, name);
-        }
-    }
-    tvCustomer->expandAll();
+    m_customers->fill(this);
 }
 
 void TFmAbillEx::tvCustomerClick()
 {
-    QTreeWidgetItem *it = tvCustomer->currentItem();
-    LabCustomer->setText(it ? it->text(0) : QString());
-    m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
-    m_custName = it ? it->data(0, CustNameRole).toString() : QString();
+    const std::optional<CustomerNode> customer = m_customers->choose(tvCustomer->currentItem());
+    m_custNo = customer ? customer->custNo : QString();
+    m_custName = customer ? customer->custName : QString();
     if (m_custNo.isEmpty())
         loadList(QStringLiteral("select * from abill where 1=1 order by abno"));
     else

@@ -1,4 +1,5 @@
 #include "AbillQ.h"
+#include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 
 #include "Abort.h"
@@ -82,10 +83,8 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     });
     connect(BtnCar, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
-            QString id, no, o1, o2, o3, o4, o5, pumps;
-            if (ICommonFunction *cf = CommonFunction())
-                if (cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                    EdCarno->setText(no);
+            if (const auto truck = keskar::pickTruck(CommonFunction()))
+                EdCarno->setText(truck->carNo);
         });
     });
     auto employee = [this](QLineEdit *target) {

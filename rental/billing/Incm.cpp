@@ -1,4 +1,5 @@
 #include "Incm.h"
+#include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 
 #include "AbillEdEx.h"
@@ -130,10 +131,8 @@ TFmIncm::TFmIncm(QWidget *parent)
     });
     connect(BtnCar, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
-            QString id, no, o1, o2, o3, o4, o5, pumps;
-            if (ICommonFunction *cf = CommonFunction())
-                if (cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                    EdCarno->setText(no);
+            if (const auto truck = keskar::pickTruck(CommonFunction()))
+                EdCarno->setText(truck->carNo);
         });
     });
 }

@@ -1,4 +1,5 @@
 #include "PjazEd.h"
+#include "TruckPick.h"
 
 #include "WearStatus.h"
 #include "SqlText.h"
@@ -41,10 +42,8 @@ TFmPjazEd::TFmPjazEd(QWidget *parent)
     auto *truck = new plat::DbButtonEdit(this);
     truck->setReadOnly(true);
     truck->setButtonHandler([this](plat::ClientDataSet &) {
-        QString id, no, o1, o2, o3, o4, o5, pumps;
-        ICommonFunction *cf = CommonFunction();
-        if (cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-            applyTruck(id, no);
+        if (const auto truck = keskar::pickTruck(CommonFunction()))
+            applyTruck(truck->carId, truck->carNo);
     });
     add(QStringLiteral("车号:"), "carno", truck);
     add(QStringLiteral("装配日期:"), "Fdate", new plat::DbDateTimeEdit(this));

@@ -1,4 +1,5 @@
 #include "PjazQ.h"
+#include "TruckPick.h"
 
 #include "shared/KeyMove.h"
 
@@ -60,9 +61,8 @@ TFmPjazQ::TFmPjazQ(QWidget *parent)
         return e;
     };
     EdCarNo = line(QStringLiteral("车号:"), "EdCarNo", [this](QLineEdit *e) {
-        QString id, no, o1, o2, o3, o4, o5, pumps;
-        if (ICommonFunction *cf = CommonFunction(); cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-            e->setText(no);
+        if (const auto truck = keskar::pickTruck(CommonFunction()))
+            e->setText(truck->carNo);
     });
     EdGoodsid = line(QStringLiteral("配件编号:"), "EdGoodsid", [this](QLineEdit *e) {
         QString id, name;

@@ -1,4 +1,5 @@
 #include "QAbillIncm.h"
+#include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 #include "shared/GridColumns.h"
 
@@ -151,9 +152,8 @@ TFmQAbillIncm::TFmQAbillIncm(QWidget *parent)
     });
     connect(BtnCarNo, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
-            QString id, no, o1, o2, o3, o4, o5, pumps;
-            if (ICommonFunction *cf = CommonFunction(); cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                EdCarNo->setText(no);
+            if (const auto truck = keskar::pickTruck(CommonFunction()))
+                EdCarNo->setText(truck->carNo);
         });
     });
 }

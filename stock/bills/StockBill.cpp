@@ -9,6 +9,7 @@
 #include "DbEditors.h"
 #include "SqlQuote.h"
 #include "Dialogs.h"
+#include "TruckPick.h"
 
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -213,11 +214,11 @@ plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString 
             break;
         }
         case Picker::Car: {
-            QString carId, o1, o2, o3, o4, o5, pumps;
-            if (!cf->selectcar(carId, code, o1, o2, o3, o4, o5, pumps))
+            const auto truck = keskar::pickTruck(cf);
+            if (!truck)
                 return;
-            writeMaster(u"pcarid"_s, carId);
-            writeMaster(field, code);
+            writeMaster(u"pcarid"_s, truck->carId);
+            writeMaster(field, truck->carNo);
             return;
         }
         }

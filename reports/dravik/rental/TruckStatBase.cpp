@@ -1,4 +1,5 @@
 #include "TruckStatBase.h"
+#include "TruckPick.h"
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -67,8 +68,6 @@ void TFmTruckStatBase::applyLookOnce()
 
 void TFmTruckStatBase::chooseTruck()
 {
-    ICommonFunction *cf = CommonFunction();
-    QString carId, carNo, op1, op2, op3, op4, op5, pumps;
-    if (cf && cf->selectcar(carId, carNo, op1, op2, op3, op4, op5, pumps))
-        edCarno->setText(carNo);
+    if (const auto truck = keskar::pickTruck(CommonFunction()))
+        edCarno->setText(truck->carNo);
 }
