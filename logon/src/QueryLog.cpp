@@ -161,8 +161,7 @@ void TFmQueryLog::ActQueryDataExecute()
     FetchData(AdsQueryData, sql);
     DbgLogFile->setDataSet(AdsQueryData);
     setDbgrid({DbgLogFile}, {QStringLiteral("系统日志")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("LogFile")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("LogFile")}, {AdsQueryData});
     LoadFieldLayout(QString());
     // One footer row: the caption under the number, the row count under the date.
     CalcTotalAmt(DbgLogFile, {QStringLiteral("Logid"), QStringLiteral("Date")}, {FooterStaticText, FooterCount});

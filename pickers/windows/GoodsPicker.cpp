@@ -231,18 +231,11 @@ void TFmSelectGoodsinfo::onShow()
     EdQuick->setFocus();  // the quick search takes the typing first
 }
 
-quint32 TFmSelectGoodsinfo::language() const
-{
-    LogonInfo *li = Logon();
-    return li && li->Language ? quint32(li->Language) : 2052u;
-}
-
 void TFmSelectGoodsinfo::setupGoodsGrid()
 {
     if (AdsMain->fieldCount() == 0)
         return;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, language());
+    loadCaptions({QStringLiteral("Goods")}, {AdsMain});
     if (!m_gridReady) {
         // Once: the grid's columns stay for the later loads of the same statement.
         m_gridReady = true;
@@ -371,8 +364,7 @@ void TFmSelectGoodsinfo::loadPages(int page)
         AdsPrice->close();
     if (AdsStock->fieldCount() == 0)
         return;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsMain, AdsStock}, language());
+    loadCaptions({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsMain, AdsStock});
     if (!m_stockReady) {
         m_stockReady = true;
         hideColumns(DBGridStock, {QStringLiteral("period1"), QStringLiteral("period2"), QStringLiteral("period3")});
@@ -485,8 +477,7 @@ bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, plat::ClientDataSet *
     const QList<plat::GridColumn> ownColumns = columnsOf(DBGridEh1);
     DBGridEh1->setColumns({});
     DBGridEh1->setDataSet(DataSet);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {DataSet}, language());
+    loadCaptions({QStringLiteral("Goods")}, {DataSet});
     LoadFieldLayout(QString());
     PanelCond->hide();
     PanelCond->setEnabled(false);

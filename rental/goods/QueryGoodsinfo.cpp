@@ -17,7 +17,9 @@
 #include <QToolButton>
 
 TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
-    : TBaseQueryFrm(parent)
+    : TFmRecordFinder({QStringLiteral("物品资料"), QStringLiteral("Goods"), 0, QStringLiteral("Arnolt.bpl;TFmGoods"),
+                       QStringLiteral("Goodsid")},
+                      parent)
 {
     setObjectName(QStringLiteral("FmQueryGoodsInfo"));
     setWindowTitle(QStringLiteral("物品资料查询"));
@@ -76,7 +78,7 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
 
 void TFmQueryGoodsInfo::onShow()
 {
-    TBaseQueryFrm::onShow();
+    TFmRecordFinder::onShow();
     const StatusShown status(FMainForm, QStringLiteral("正在进入物品资料查询系统..."));
     QueryData();
 }
@@ -103,21 +105,7 @@ QString TFmQueryGoodsInfo::querySql() const
         + w.text();
 }
 
-void TFmQueryGoodsInfo::QueryData()
+void TFmQueryGoodsInfo::resultShown()
 {
-    if (!FetchData(AdsQueryData, querySql()))
-        return;
-    setDbgrid({DbgResult}, {QStringLiteral("物品资料")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
-    LoadFieldLayout(QString());
     keskar::setTotals(DbgResult, {QStringLiteral("Goodsid"), {QStringLiteral("CName")}});
-}
-
-void TFmQueryGoodsInfo::ActViewDetailExecute()
-{
-    TBaseQueryFrm::ActViewDetailExecute();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmGoods"), QStringLiteral("Goodsid"),
-                           AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString(), QString());
 }

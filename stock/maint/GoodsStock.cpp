@@ -190,9 +190,7 @@ void TFmGoodsStock::ActQueryDataExecute()
     if (!FetchData(Ads2, pellure::layerCategorySql(f, level(), li ? li->pointlen : 2)))
         Ads2->close();
     setDbgrid({DbgGoodStock, Dbg2}, {QStringLiteral("物品库存记录"), QStringLiteral("分类统计")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("GoodsStock"), QStringLiteral("GoodsStock")}, {AdsQueryData, Ads2},
-                              li && li->Language ? quint32(li->Language) : 2052u);
+    loadCaptions({QStringLiteral("GoodsStock"), QStringLiteral("GoodsStock")}, {AdsQueryData, Ads2});
     CalcTotalAmt(Dbg2, {QStringLiteral("kindName"), QStringLiteral("Qty"), QStringLiteral("Amount")},
                  {FooterStaticText, FooterSum, FooterSum});
     LoadFieldLayout(QString());

@@ -136,9 +136,7 @@ void TFmMonthFoot::showMonth(const QString &month)
         return;
     }
     setDbgrid({DbgMonthFoot}, {QStringLiteral("月结记录")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("MonthGoods")}, {AdsQueryData},
-                              Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
+    loadCaptions({QStringLiteral("MonthGoods")}, {AdsQueryData});
     LoadFieldLayout(QString());
     CalcTotalAmt(DbgMonthFoot,
                  {QStringLiteral("YearMth"), QStringLiteral("QcQty"), QStringLiteral("QcAmount"), QStringLiteral("InQty"),
