@@ -84,6 +84,12 @@ FieldGrid::CellRow FieldGrid::cellRow() const
     return {box, row};
 }
 
+void FieldGrid::skipTo(int row)
+{
+    m_row = row;
+    m_col = 0;
+}
+
 void FieldGrid::newRow()
 {
     if (m_col == 0)

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace keskar {
@@ -71,7 +72,8 @@ public:
     QLineEdit *condition(const QString &label, const char *name, const std::function<void()> &onEnter);
 
     // The editor with a "..." button after it, in one cell; the button is made named. A
-    // window whose buttons are push buttons passes one of those.
+    // window whose buttons are push buttons passes one of those (kept as narrow as a tool
+    // button).
     template <class B>
     QWidget *withButton(QWidget *editor, B *&button, QAnyStringView name) const
     {
@@ -80,6 +82,8 @@ public:
         button = new B(cell.box);
         button->setObjectName(name);
         button->setText(QStringLiteral("..."));
+        if constexpr (std::is_base_of_v<QPushButton, B>)
+            button->setFixedWidth(28);
         cell.row->addWidget(button);
         return cell.box;
     }
@@ -98,6 +102,8 @@ public:
 
     // Ends the current row early (the next editor starts a new one).
     void newRow();
+    // The next editor starts row `row` (cells above belong to the window).
+    void skipTo(int row);
     // The row the next editor goes in (for cells placed beside the grid's own).
     int row() const { return m_row; }
     QGridLayout *layout() const { return m_layout; }

@@ -36,9 +36,8 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     QWidget *goods = fields.withButton(EdGoods, BtnGoods, "BtnGoods");
     EdDept = fields.make<QLineEdit>("EdDept");
     QWidget *dept = fields.withButton(EdDept, BtnDept, "BtnDept");
-    for (auto [cell, edit, button, name] : {std::tuple{goods, EdGoods, BtnGoods, &LbGoodsName}, std::tuple{dept, EdDept, BtnDept, &LbDeptName}}) {
+    for (auto [cell, edit, name] : {std::tuple{goods, EdGoods, &LbGoodsName}, std::tuple{dept, EdDept, &LbDeptName}}) {
         edit->setFixedWidth(160);
-        button->setFixedWidth(28);
         *name = new QLabel(cell);
         (*name)->setStyleSheet(QStringLiteral("color: red"));
         static_cast<QHBoxLayout *>(cell->layout())->addWidget(*name, 1);
