@@ -88,10 +88,8 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     const std::pair<const char *, const char *> pairs[] = {{"hired", "聘用日期:"}, {"passed", "转正日期:"}, {"probation", "试用日期:"},
                                                          {"left", "离职日期:"}, {"contract", "合同日期:"}};
     for (const auto &[key, caption] : pairs) {
-        const auto cell = fields.cellRow();
-        const plat::DateRangeControls c = plat::addDateRange(cell.row, cell.box, first, today);
+        const plat::DateRangeControls c = fields.dateRange(QString::fromUtf8(caption), first, today, 2);
         dates.insert(QLatin1String(key), DatePair{c.tick1, c.tick2, c.date1, c.date2});
-        fields.placeWide(QString::fromUtf8(caption), cell.box, 2);
     }
     cmbgzfs = fields.add(QStringLiteral("工资方式:"), fields.make<QComboBox>("cmbgzfs"));
     edyhzh = fields.add(QStringLiteral("银行帐号:"), fields.make<QLineEdit>("edyhzh"));

@@ -15,8 +15,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        static int serial = 0;
-        prefix = QStringLiteral("LK%1").arg(++serial, 2, 10, QLatin1Char('0'));
+        prefix = rowTag(QStringLiteral("LK"));
         struct Row
         {
             const char *no, *custno, *custname, *fdate, *op1, *op3, *visa, *carno;

@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        static int serial = 0;
-        prefix = QStringLiteral("CR%1").arg(++serial, 2, 10, QLatin1Char('0'));
+        prefix = rowTag(QStringLiteral("CR"));
         struct Row
         {
             const char *no, *custno, *custname, *prjName, *prjAddr, *fdate;
