@@ -71,6 +71,16 @@ protected:
         return stem + QStringLiteral("%1").arg(++serials[stem], 2, 10, QLatin1Char('0'));
     }
 
+    // The values that begin with the tag, less the tag: a test's own rows among the server's.
+    static QStringList untagged(const QStringList &values, const QString &tag)
+    {
+        QStringList out;
+        for (const QString &v : values)
+            if (v.startsWith(tag))
+                out << v.mid(tag.size());
+        return out;
+    }
+
     // Runs statements on the server, each one on its own.
     void execAll(const QStringList &statements)
     {

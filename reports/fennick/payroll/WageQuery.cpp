@@ -156,6 +156,17 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     g->addWidget(new QLabel(QStringLiteral("到"), PanelBDS), r + 1, 4);
     g->addWidget(cmbzq2, r + 1, 5);
 
+    wirePeriodChoices();
+
+    DbgResult = addResultGrid(false);
+    keskar::colourRowsByStatus(DbgResult);
+    if (ActViewDetail)
+        ActViewDetail->setVisible(false);
+}
+
+// The three kinds of period exclude each other: choosing one clears and disables the others.
+void TFmWageQuery::wirePeriodChoices()
+{
     auto sync = [this](std::function<void()> f) {
         return [this, f] {
             if (m_syncing)
@@ -207,11 +218,6 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
         plat::guarded([this] { fillMonths(); });
     });
     connect(edYm, &QSpinBox::valueChanged, this, [this] { plat::guarded([this] { fillMonths(); }); });
-
-    DbgResult = addResultGrid(false);
-    keskar::colourRowsByStatus(DbgResult);
-    if (ActViewDetail)
-        ActViewDetail->setVisible(false);
 }
 
 void TFmWageQuery::onCreate()

@@ -42,10 +42,7 @@ protected:
     {
         const QString sql = QStringLiteral("select abno from abill where abno like %1%2 order by abno")
                                 .arg(QuotedStr(prefix + QLatin1Char('%')), conditions);
-        QStringList out;
-        for (const QString &no : rows(sql))
-            out << no.mid(prefix.size());
-        return out;
+        return untagged(rows(sql), prefix);
     }
 
     QString prefix;

@@ -42,11 +42,7 @@ protected:
     {
         plat::ClientDataSet ds;
         EXPECT_TRUE(calls->getData(sql, ds)) << sql.toStdString();
-        QStringList out;
-        for (const QString &no : column(&ds, QStringLiteral("billno")))
-            if (no.startsWith(prefix))
-                out << no.mid(prefix.size());
-        return out;
+        return untagged(column(&ds, QStringLiteral("billno")), prefix);
     }
     QStringList found(const ContractConditions &c)
     {

@@ -33,10 +33,7 @@ protected:
     {
         plat::ClientDataSet ds;
         EXPECT_TRUE(calls->getData(sql, ds)) << sql.toStdString();
-        QStringList out;
-        for (const QString &id : column(&ds, QStringLiteral("Goodsid")))
-            if (id.startsWith(prefix))
-                out << id.mid(prefix.size());
+        QStringList out = untagged(column(&ds, QStringLiteral("Goodsid")), prefix);
         out.sort();
         return out;
     }

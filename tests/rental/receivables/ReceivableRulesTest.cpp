@@ -80,11 +80,9 @@ TEST_F(ReceivableRulesTest, BillConditionsKeepOpenBillsCustomerKindAndTypedNames
                       QuotedStr(QString::fromUtf8(r.custname)))
                  .arg(r.open));
     auto found = [&](const ReceivableConditions &c) {
-        QStringList out;
-        for (const QString &no : rows(QStringLiteral("select abno from abill where abno like %1%2 order by abno")
-                                          .arg(QuotedStr(tag + QLatin1Char('%')), receivableFragment(c))))
-            out << no.mid(tag.size());
-        return out;
+        return untagged(rows(QStringLiteral("select abno from abill where abno like %1%2 order by abno")
+                                 .arg(QuotedStr(tag + QLatin1Char('%')), receivableFragment(c))),
+                        tag);
     };
     struct Case
     {

@@ -42,11 +42,9 @@ protected:
     // This test's bills (less the tag) the conditions keep, read through alias "a.".
     QStringList found(const PumpingFilter &f)
     {
-        QStringList out;
-        for (const QString &no : rows(QStringLiteral("select a.abno from abill a where a.abno like %1%2 order by a.abno")
-                                          .arg(QuotedStr(tag + QLatin1Char('%')), pumpingConditions(f, QStringLiteral("a.")))))
-            out << no.mid(tag.size());
-        return out;
+        return untagged(rows(QStringLiteral("select a.abno from abill a where a.abno like %1%2 order by a.abno")
+                                 .arg(QuotedStr(tag + QLatin1Char('%')), pumpingConditions(f, QStringLiteral("a.")))),
+                        tag);
     }
 
     QString tag;
