@@ -74,11 +74,46 @@ struct Held
         static_cast<QArrayData *>(p)->ref();
         return String(DataPointer(static_cast<Data *>(p), start(p), size));
     }
+    using View = std::conditional_t<std::is_same_v<String, QString>, QStringView, QByteArrayView>;
+    // The value held in one of the three ways: in a string of its own (boxed), sharing a
+    // string's block (shared), or as raw characters.
+    static String value(void *p, qint32 size, bool boxed, bool shared)
+    {
+        if (boxed)
+            return *static_cast<const String *>(p);
+        return make(p, size, shared);
+    }
+    static View view(void *p, qint32 size, bool boxed, bool shared)
+    {
+        if (boxed)
+            return *static_cast<const String *>(p);
+        return View(shared ? start(p) : static_cast<const Char *>(p), size);
+    }
     static void drop(void *block, qint32 size)
     {
         DataPointer dp(static_cast<Data *>(block), start(block), size); // its end drops the reference
     }
 };
+
+// Holds v without a block of its own where it can: sharing the string's block (shared) or
+// pointing at characters the string does not own. False for a string that starts inside its
+// block or is too long for the length field.
+template <class String>
+bool holdWithoutBlock(const String &v, void *&p, qint32 &size, bool &shared)
+{
+    const auto &dp = const_cast<String &>(v).data_ptr(); // read only (QByteArray lacks the const form)
+    if (dp.size > std::numeric_limits<qint32>::max() || (dp.d && dp.ptr != Held<String>::start(dp.d)))
+        return false;
+    size = qint32(dp.size);
+    shared = dp.d != nullptr;
+    if (shared) {
+        dp.d->ref();
+        p = dp.d;
+    } else {
+        p = const_cast<typename Held<String>::Char *>(dp.ptr);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -89,41 +124,23 @@ Variant::Variant(const VariantList &items) : m_type(Type::Array), m_hold(Hold::B
 
 void Variant::setText(const QString &v)
 {
-    const QString::DataPointer &dp = v.data_ptr();
-    if (dp.size > std::numeric_limits<qint32>::max()
-        || (dp.d && dp.ptr != Held<QString>::start(dp.d))) {
+    bool shared = false;
+    if (holdWithoutBlock(v, m_u.p, m_size, shared)) {
+        m_hold = shared ? Hold::Shared : Hold::Raw;
+    } else {
         m_hold = Hold::Boxed;
         m_u.p = new QString(v);
-        return;
-    }
-    m_size = qint32(dp.size);
-    if (dp.d) {
-        dp.d->ref();
-        m_hold = Hold::Shared;
-        m_u.p = dp.d;
-    } else {
-        m_hold = Hold::Raw;
-        m_u.p = const_cast<char16_t *>(dp.ptr);
     }
 }
 
 void Variant::setBytes(const QByteArray &v)
 {
-    const QByteArray::DataPointer &dp = const_cast<QByteArray &>(v).data_ptr(); // read only: the const form is missing
-    if (dp.size > std::numeric_limits<qint32>::max()
-        || (dp.d && dp.ptr != Held<QByteArray>::start(dp.d))) {
+    bool shared = false;
+    if (holdWithoutBlock(v, m_u.p, m_size, shared)) {
+        m_hold = shared ? Hold::Shared : Hold::Raw;
+    } else {
         m_hold = Hold::Boxed;
         m_u.p = new QByteArray(v);
-        return;
-    }
-    m_size = qint32(dp.size);
-    if (dp.d) {
-        dp.d->ref();
-        m_hold = Hold::Shared;
-        m_u.p = dp.d;
-    } else {
-        m_hold = Hold::Raw;
-        m_u.p = const_cast<char *>(dp.ptr);
     }
 }
 
@@ -176,34 +193,22 @@ void Variant::release() noexcept
 
 QString Variant::text() const
 {
-    if (m_hold == Hold::Boxed)
-        return *static_cast<const QString *>(m_u.p);
-    return Held<QString>::make(m_u.p, m_size, m_hold == Hold::Shared);
+    return Held<QString>::value(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
 }
 
 QStringView Variant::textView() const
 {
-    if (m_hold == Hold::Boxed)
-        return *static_cast<const QString *>(m_u.p);
-    if (m_hold == Hold::Shared)
-        return QStringView(Held<QString>::start(m_u.p), m_size);
-    return QStringView(static_cast<const char16_t *>(m_u.p), m_size);
+    return Held<QString>::view(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
 }
 
 QByteArray Variant::bytes() const
 {
-    if (m_hold == Hold::Boxed)
-        return *static_cast<const QByteArray *>(m_u.p);
-    return Held<QByteArray>::make(m_u.p, m_size, m_hold == Hold::Shared);
+    return Held<QByteArray>::value(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
 }
 
 QByteArrayView Variant::bytesView() const
 {
-    if (m_hold == Hold::Boxed)
-        return *static_cast<const QByteArray *>(m_u.p);
-    if (m_hold == Hold::Shared)
-        return QByteArrayView(Held<QByteArray>::start(m_u.p), m_size);
-    return QByteArrayView(static_cast<const char *>(m_u.p), m_size);
+    return Held<QByteArray>::view(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
 }
 
 static_assert(sizeof(Variant) == 16, "a data set holds one value per cell");
