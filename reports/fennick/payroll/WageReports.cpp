@@ -1,3 +1,4 @@
+#include "ProgramFiles.h"
 #include "WageReports.h"
 
 #include "WageFilters.h"
@@ -58,7 +59,7 @@ void TWageReport::loadRows(const QString &sql, const QStringList &footerFields, 
         setDbgrid({demogrid}, {windowTitle()});
     loadCaptions({QStringLiteral("Wage")}, {AdsWage});
     if (ICommonFunction *cf = CommonFunction()) {
-        const plat::IniFile layout(cf->GetAppPath() + QStringLiteral("BillPrinter.ini"));
+        const plat::IniFile layout(keskar::programFile(cf, QStringLiteral("BillPrinter.ini")));
         demogrid->restoreColumnLayout(layout, windowTitle());
     }
     CalcTotalAmt(demogrid, footerFields, kinds);
