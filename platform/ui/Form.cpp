@@ -180,6 +180,20 @@ int Form::showModal()
     m_modalResult = mrNone;
     m_running = true;
     QPointer<Form> self(this);
+    m_inModalRun = true;
+    struct FreeWhenDone {
+        QPointer<Form> form;
+        ~FreeWhenDone()
+        {
+            if (!form)
+                return;
+            form->m_inModalRun = false;
+            if (form->m_freeAfterModal) {
+                form->m_freeAfterModal = false;
+                form->deleteLater();
+            }
+        }
+    } freeWhenDone{self};
     runModal(
         this,
         [this, self]() {
@@ -340,7 +354,13 @@ void Form::closeEvent(QCloseEvent *e)
             m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
             m_frame->hide();
         }
-        deleteLater();
+        // A form closed from inside its own modal run (a key or click handled by its loop)
+        // must outlive that run: its caller reads the answer and the chosen row after
+        // showModal returns, so it is freed once that has happened.
+        if (m_inModalRun)
+            m_freeAfterModal = true;
+        else
+            deleteLater();
     }
 }
 
