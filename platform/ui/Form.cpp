@@ -5,6 +5,8 @@
 #include "Abort.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,6 +139,21 @@ void centreOnOwner(QWidget *dialog)
     dialog->move(frame.topLeft());
 }
 
+// A window run modally that still has the design size its base window gave it (its own class
+// chose none, as the property "designSize" says) and that shows only boxes and buttons opens
+// at the size its content needs, not mostly empty. Windows with grids, lists or text areas keep
+// their size.
+void fitToContent(Form *form)
+{
+    const QVariant design = form->property("designSize");
+    if (!design.isValid() || form->size() != design.toSize() || !form->layout())
+        return;
+    for (const QAbstractScrollArea *area : form->findChildren<QAbstractScrollArea *>())
+        if (area->window() == form)
+            return;
+    form->resize(form->sizeHint());
+}
+
 } // namespace
 
 FormHub *FormHub::instance()
@@ -176,6 +193,7 @@ int Form::showModal()
     if (!isWindow())
         setWindowFlags(windowFlags() | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
+    fitToContent(this);
     centreOnOwner(this);
     m_modalResult = mrNone;
     m_running = true;
