@@ -343,6 +343,11 @@ void TBaseFm::AddVarList(const QString &Name, const QString &Value)
 
 // ---- data helpers ----------------------------------------------------------------------------
 
+std::function<bool(plat::ClientDataSet &, const QString &)> TBaseFm::rowFetch()
+{
+    return [this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); };
+}
+
 bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
 {
     if (!ds || !FMainForm)

@@ -88,6 +88,17 @@ public:
     ICommonFunction *CommonFunction() const;
     LogonInfo *Logon() const;
 
+    // ---- captions ---------------------------------------------------------------------
+    // Captions always in Chinese, for the windows that show no other language.
+    static constexpr quint32 ChineseCaptions = 2052;
+    // The language captions are shown in: the logged-on user's (Chinese without a logon).
+    quint32 captionLanguage() const;
+    // Gives each data set the captions, required flags and display formats recorded for the
+    // table at the same position (TablesProperty), in captionLanguage() or the language
+    // given. A load that makes new fields needs its captions again.
+    void loadCaptions(const QStringList &Tables, const TDataSetList &DataSets);
+    void loadCaptions(const QStringList &Tables, const TDataSetList &DataSets, quint32 Language);
+
     // ---- rights -----------------------------------------------------------------------
     // Enables every visible TxAction of the window exactly when the user holds all
     // bits of its mask on FModuleId; plain and invisible actions are left alone.
@@ -113,6 +124,9 @@ public:
     // Fetches sql into ds (index cleared, command text set); false when the server
     // gave no data.
     bool FetchData(plat::ClientDataSet *ds, const QString &sql);
+    // FetchData as a function, for the shared helpers that read rows (the department
+    // tree, the pay item columns).
+    std::function<bool(plat::ClientDataSet &, const QString &)> rowFetch();
     bool ExecMySql(const QString &Sql, QString &Err, bool InTran);
     bool DeleteTable(const QString &TableName, const QString &KeyField, const QString &KeyValue);
     static QString CutStr(const QString &S) { return keskar::cutStr(S); }

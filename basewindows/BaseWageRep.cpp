@@ -256,7 +256,7 @@ QStringList TBaseWageRep::wageColumns()
 {
     if (!m_wageColumnsRead) {
         m_wageColumnsRead = true;
-        m_wageColumns = keskar::payItemColumns([this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); });
+        m_wageColumns = keskar::payItemColumns(rowFetch());
     }
     return m_wageColumns;
 }

@@ -27,10 +27,31 @@ QLabel *FieldGrid::place(const QString &label, QWidget *editor, const QString &u
     return lab;
 }
 
+QLabel *FieldGrid::placeWide(const QString &label, QWidget *editor, int cells)
+{
+    cells = qBound(1, cells, m_perRow);
+    if (m_col + cells > m_perRow)
+        newRow();
+    auto *lab = new QLabel(label, m_owner);
+    lab->setBuddy(editor);
+    m_layout->addWidget(lab, m_row, m_col * m_span, Qt::AlignRight | Qt::AlignVCenter);
+    m_layout->addWidget(editor, m_row, m_col * m_span + 1, 1, cells * m_span - 1);
+    m_col += cells - 1;
+    advance();
+    return lab;
+}
+
 void FieldGrid::placeUnlabelled(QWidget *editor)
 {
     m_layout->addWidget(editor, m_row, m_col * m_span + 1);
     advance();
+}
+
+void FieldGrid::placeRow(QWidget *widget)
+{
+    newRow();
+    m_layout->addWidget(widget, m_row, 0, 1, m_perRow * m_span);
+    ++m_row;
 }
 
 void FieldGrid::advance()
@@ -48,17 +69,25 @@ QLineEdit *FieldGrid::condition(const QString &label, const char *name, const st
     return ed;
 }
 
-QWidget *FieldGrid::withButton(QWidget *editor, QToolButton *&button, const char *name) const
+QLineEdit *FieldGrid::shownBeside(QWidget *cell, QAnyStringView name) const
+{
+    auto *shown = make<QLineEdit>(name, true);
+    static_cast<QHBoxLayout *>(cell->layout())->addWidget(shown, 1);
+    return shown;
+}
+
+FieldGrid::CellRow FieldGrid::cellRow() const
 {
     auto *box = new QWidget(m_owner);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(editor, 1);
-    button = new QToolButton(box);
-    button->setObjectName(QLatin1String(name));
-    button->setText(QStringLiteral("..."));
-    row->addWidget(button);
-    return box;
+    return {box, row};
+}
+
+void FieldGrid::skipTo(int row)
+{
+    m_row = row;
+    m_col = 0;
 }
 
 void FieldGrid::newRow()

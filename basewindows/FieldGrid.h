@@ -10,6 +10,7 @@
 #include "KeskarExport.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 
 namespace keskar {
@@ -30,14 +32,14 @@ public:
     // A new editor of type E on the owner, named; read-only when asked (editors without
     // a read-only state are disabled instead).
     template <class E>
-    E *make(const char *name, bool readOnly = false) const
+    E *make(QAnyStringView name, bool readOnly = false) const
     {
         E *e = nullptr;
         if constexpr (std::is_constructible_v<E, QWidget *>)
             e = new E(m_owner);
         else
             e = new E(QString(), m_owner); // editors that carry a text: check boxes
-        e->setObjectName(QLatin1String(name));
+        e->setObjectName(name);
         if (readOnly) {
             // Bound editors take read-only from their field on every row; a box the window
             // shows read-only stays so whatever the field says.
@@ -58,17 +60,50 @@ public:
         return editor;
     }
     QLabel *place(const QString &label, QWidget *editor, const QString &unit = QString());
+    // Label and editor over `cells` cells (the editor takes the room between); they start a
+    // new row when the current one has no room left for them.
+    QLabel *placeWide(const QString &label, QWidget *editor, int cells);
     // An editor that carries its own text (a check box) in the next cell, without a label.
     void placeUnlabelled(QWidget *editor);
+    // A widget over the whole width of a row of its own (a radio group, a note).
+    void placeRow(QWidget *widget);
 
     // A query condition box: a plain line edit whose Enter runs `onEnter`.
     QLineEdit *condition(const QString &label, const char *name, const std::function<void()> &onEnter);
 
-    // The editor with a "..." button after it, in one cell; the button is made named.
-    QWidget *withButton(QWidget *editor, QToolButton *&button, const char *name) const;
+    // The editor with a "..." button after it, in one cell; the button is made named. A
+    // window whose buttons are push buttons passes one of those (kept as narrow as a tool
+    // button).
+    template <class B>
+    QWidget *withButton(QWidget *editor, B *&button, QAnyStringView name) const
+    {
+        const CellRow cell = cellRow();
+        cell.row->addWidget(editor, 1);
+        button = new B(cell.box);
+        button->setObjectName(name);
+        button->setText(QStringLiteral("..."));
+        if constexpr (std::is_base_of_v<QPushButton, B>)
+            button->setFixedWidth(28);
+        cell.row->addWidget(button);
+        return cell.box;
+    }
+
+    // A read-only box after the widgets of a cell made by withButton or cellRow (the name
+    // of the code picked), sharing the cell's room with the first editor; made named.
+    QLineEdit *shownBeside(QWidget *cell, QAnyStringView name) const;
+
+    // One cell of several widgets side by side, without margins: fill `row`, then place `box`.
+    struct CellRow
+    {
+        QWidget *box;
+        QHBoxLayout *row;
+    };
+    CellRow cellRow() const;
 
     // Ends the current row early (the next editor starts a new one).
     void newRow();
+    // The next editor starts row `row` (cells above belong to the window).
+    void skipTo(int row);
     // The row the next editor goes in (for cells placed beside the grid's own).
     int row() const { return m_row; }
     QGridLayout *layout() const { return m_layout; }

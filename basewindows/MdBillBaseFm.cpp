@@ -208,12 +208,8 @@ void TMdFmBaseBill::onShow()
 void TMdFmBaseBill::LoadDbgridProperty()
 {
     setDbgrid(FDetailGrids, FDetailTitles);
-    ICommonFunction *cf = CommonFunction();
-    if (!cf)
-        return;
-    const quint32 lang = Logon() ? quint32(Logon()->Language) : 0;
-    cf->loadFieldProperty({FMasterTable}, {FAdsMasterTable}, lang);
-    cf->loadFieldProperty(FDetailTables, FDetailSets, lang);
+    loadCaptions({FMasterTable}, {FAdsMasterTable});
+    loadCaptions(FDetailTables, FDetailSets);
 }
 
 void TMdFmBaseBill::onNoitify()

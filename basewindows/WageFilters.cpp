@@ -2,6 +2,8 @@
 #include "WageFilters.h"
 #include "ModuleLookup.h"
 
+#include "CodeTree.h"
+
 #include "ClientDataSet.h"
 
 #include <QRegularExpression>
@@ -95,8 +97,8 @@ QList<DeptNode> buildDeptTree(const QList<QPair<QString, QString>> &rows)
         DeptNode n;
         n.code = r.first;
         n.name = r.second;
-        if (n.code.size() > 3) {
-            const QString parentCode = n.code.left(n.code.size() - 3);
+        const QString parentCode = ormalt::CodeTreeBuilder::parentCode(n.code);
+        if (!parentCode.isEmpty()) {
             for (qsizetype i = 0; i < nodes.size(); ++i)
                 if (nodes.at(i).code == parentCode) {
                     n.parent = int(i);

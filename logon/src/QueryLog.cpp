@@ -1,5 +1,6 @@
 #include "QueryLog.h"
 #include "Dialogs.h"
+#include "FieldGrid.h"
 #include "Sennoc.h"
 
 #include "Abort.h"
@@ -12,7 +13,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -161,8 +161,7 @@ void TFmQueryLog::ActQueryDataExecute()
     FetchData(AdsQueryData, sql);
     DbgLogFile->setDataSet(AdsQueryData);
     setDbgrid({DbgLogFile}, {QStringLiteral("系统日志")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("LogFile")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("LogFile")}, {AdsQueryData});
     LoadFieldLayout(QString());
     // One footer row: the caption under the number, the row count under the date.
     CalcTotalAmt(DbgLogFile, {QStringLiteral("Logid"), QStringLiteral("Date")}, {FooterStaticText, FooterCount});
@@ -206,33 +205,26 @@ TFMQueryLogDetail::TFMQueryLogDetail(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("日志明细"));
     auto *lay = new QVBoxLayout(this);
-    auto *form = new QFormLayout;
-    auto line = [this](const char *field) {
-        auto *e = new QLineEdit(this);
-        e->setReadOnly(true);
-        e->setObjectName(QLatin1String(field));
-        return e;
-    };
+    auto *form = new QGridLayout;
+    keskar::FieldGrid fields(this, form, 1);
     // A code and its name share one row: the code box narrow, the name beside it.
-    auto pair = [&](const QString &label, const char *code, const char *name) {
-        QLineEdit *c = line(code);
+    const auto codeAndName = [&fields](const char *code, const char *name) {
+        const auto cell = fields.cellRow();
+        auto *c = fields.make<QLineEdit>(code, true);
         c->setFixedWidth(100);
-        auto *row = new QHBoxLayout;
-        row->addWidget(c);
-        row->addWidget(line(name), 1);
-        form->addRow(label, row);
+        cell.row->addWidget(c);
+        fields.shownBeside(cell.box, name);
+        return cell.box;
     };
-    form->addRow(QStringLiteral("编号："), line("Logid"));
-    form->addRow(QStringLiteral("日期："), line("Date"));
-    pair(QStringLiteral("操作员："), "Operator", "OperName");
-    auto *memo = new QPlainTextEdit(this); // the description may run over several lines
-    memo->setObjectName(QStringLiteral("Descs"));
-    memo->setReadOnly(true);
+    fields.add(QStringLiteral("编号："), fields.make<QLineEdit>("Logid", true));
+    fields.add(QStringLiteral("日期："), fields.make<QLineEdit>("Date", true));
+    fields.add(QStringLiteral("操作员："), codeAndName("Operator", "OperName"));
+    auto *memo = fields.make<QPlainTextEdit>("Descs", true); // the description may run over several lines
     memo->setFixedHeight(70);
-    form->addRow(QStringLiteral("动作描述："), memo);
-    pair(QStringLiteral("动作标志："), "iFlag", "FlagDesc");
-    form->addRow(QStringLiteral("类名："), line("ModuleClass"));
-    form->addRow(QStringLiteral("模块名："), line("ModuleName"));
+    fields.add(QStringLiteral("动作描述："), memo);
+    fields.add(QStringLiteral("动作标志："), codeAndName("iFlag", "FlagDesc"));
+    fields.add(QStringLiteral("类名："), fields.make<QLineEdit>("ModuleClass", true));
+    fields.add(QStringLiteral("模块名："), fields.make<QLineEdit>("ModuleName", true));
     lay->addLayout(form);
     auto *ok = new QPushButton(QStringLiteral("O.确定"), this);
     ok->setObjectName(QStringLiteral("BtnOk"));

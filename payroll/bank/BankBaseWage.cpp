@@ -41,8 +41,7 @@ void TFmBankBaseWage::onShow()
     TBaseFm::onShow();
     FetchData(AdsList, QStringLiteral("select distinct top 12 WageYm,bDone from wage where bDone=0 order by WageYm desc"));
     setDbgrid({DbgWageList}, {windowTitle()});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Wage")}, {AdsList}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Wage")}, {AdsList});
 }
 
 void TFmBankBaseWage::BtnOpenClick()

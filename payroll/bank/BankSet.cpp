@@ -1,5 +1,7 @@
 #include "BankSet.h"
 
+#include "FieldGrid.h"
+
 #include "SqlText.h"
 
 #include "Abort.h"
@@ -51,46 +53,21 @@ TFmBankSet::TFmBankSet(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     auto *head = new QGridLayout;
-    int row = 0;
-    auto add = [&](const QString &label, QWidget *w, int col, const QString &after = QString()) {
-        head->addWidget(new QLabel(label, this), row, col);
-        head->addWidget(w, row, col + 1);
-        if (!after.isEmpty())
-            head->addWidget(new QLabel(after, this), row, col + 2);
-    };
-    EdBankNo = new QLineEdit(this);
-    EdBankNo->setObjectName(QStringLiteral("EdBankNo"));
-    EdBankNo->setReadOnly(true);
-    cmbBank = new QComboBox(this);
-    cmbBank->setObjectName(QStringLiteral("cmbBank"));
-    add(QStringLiteral("编号:"), EdBankNo, 0);
-    add(QStringLiteral("代发银行:"), cmbBank, 3);
-    ++row;
-    cmbWageItem = new QComboBox(this);
-    cmbWageItem->setObjectName(QStringLiteral("cmbWageItem"));
-    spRecCount = new QSpinBox(this);
-    spRecCount->setObjectName(QStringLiteral("spRecCount"));
+    keskar::FieldGrid fields(this, head, 2, true);
+    EdBankNo = fields.add(QStringLiteral("编号:"), fields.make<QLineEdit>("EdBankNo", true));
+    cmbBank = fields.add(QStringLiteral("代发银行:"), fields.make<QComboBox>("cmbBank"));
+    cmbWageItem = fields.add(QStringLiteral("代发工资项:"), fields.make<QComboBox>("cmbWageItem"));
+    spRecCount = fields.add(QStringLiteral("每一条记录分:"), fields.make<QSpinBox>("spRecCount"), QStringLiteral("项"));
     spRecCount->setRange(0, 7);
-    add(QStringLiteral("代发工资项:"), cmbWageItem, 0);
-    add(QStringLiteral("每一条记录分:"), spRecCount, 3, QStringLiteral("项"));
-    ++row;
-    cmbFlag = new QComboBox(this);
-    cmbFlag->setObjectName(QStringLiteral("cmbFlag"));
+    cmbFlag = fields.add(QStringLiteral("各部分用:"), fields.make<QComboBox>("cmbFlag"), QStringLiteral("分开"));
     cmbFlag->addItems(kFlags);
-    EdFlag1 = new QLineEdit(this);
-    EdFlag1->setObjectName(QStringLiteral("EdFlag1"));
-    add(QStringLiteral("各部分用:"), cmbFlag, 0, QStringLiteral("分开"));
-    add(QStringLiteral("其它:"), EdFlag1, 3);
-    ++row;
-    EdPath = new QLineEdit(this);
-    EdPath->setObjectName(QStringLiteral("EdPath"));
+    EdFlag1 = fields.add(QStringLiteral("其它:"), fields.make<QLineEdit>("EdFlag1"));
+    EdPath = fields.make<QLineEdit>("EdPath");
     EdPath->setToolTip(QStringLiteral("双击弹出保存路径"));
-    BtnBrowse = new QPushButton(QStringLiteral("..."), this);
-    head->addWidget(new QLabel(QStringLiteral("代发文件:"), this), row, 0);
-    head->addWidget(EdPath, row, 1, 1, 4);
-    head->addWidget(BtnBrowse, row, 5);
+    const int pathRow = fields.row();
+    fields.placeWide(QStringLiteral("代发文件:"), fields.withButton(EdPath, BtnBrowse, "BtnBrowse"), 2);
     BtnSave = new QPushButton(QStringLiteral("&B保存"), this);
-    head->addWidget(BtnSave, row, 6);
+    head->addWidget(BtnSave, pathRow, 6);
     outer->addLayout(head);
 
     PanelPart = new QGroupBox(this);

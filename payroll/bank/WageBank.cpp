@@ -343,8 +343,7 @@ void TFmWageBank::loadList()
                                       "order by e.EmpNo,w.WageNo")
                            .arg(amountColumn, where));
     setDbgrid({DbgBank}, {windowTitle()});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("wage")}, {AdsBank}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("wage")}, {AdsBank});
     if (known) {
         m_amountField = amount;
         CalcTotalAmt(DbgBank, {QStringLiteral("wageNo"), QStringLiteral("EmpcName"), amount},

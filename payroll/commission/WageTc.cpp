@@ -199,8 +199,7 @@ void TFmWageTc::OpenMonth(const QString &month)
     else
         sql = QStringLiteral("select * from wagetc where 1=1 %1 order by empno ").arg(cond);
     FetchData(AdsMain, sql);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("wagetc")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("wagetc")}, {AdsMain});
     if (plat::Field *key = AdsMain->findField(QStringLiteral("wageno")))
         key->setInKey(true);
     if (!m_gridSet) {

@@ -1,6 +1,7 @@
 #include "ExpStructEmpEd.h"
 
 #include "ExpreStuctEmp.h"
+#include "FieldGrid.h"
 #include "WageItemRules.h"
 
 #include "SqlText.h"
@@ -31,64 +32,31 @@ TFmExpStructEmpEd::TFmExpStructEmpEd(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(16, 12, 16, 8);
-    int row = 0;
-    auto label = [&](const QString &caption, QWidget *w, int col = 0) {
-        auto *lab = new QLabel(caption, this);
-        lab->setBuddy(w);
-        grid->addWidget(lab, row, col);
-        grid->addWidget(w, row, col + 1);
-    };
-    auto edit = [&](const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        return ed;
-    };
-    auto number = [&](const char *name) {
-        auto *ed = new plat::DbNumberEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        return ed;
-    };
-    EdTableCName = edit("EdTableCName");
-    EdTableEName = edit("EdTableEName");
-    label(QStringLiteral("中文表名"), EdTableCName);
-    label(QStringLiteral("英文表名"), EdTableEName, 2);
-    ++row;
-    EdColumnEName = edit("EdColumnEName");
-    EdColumnCName = edit("EdColumnCName");
-    label(QStringLiteral("字段名"), EdColumnEName);
-    label(QStringLiteral("中文列名"), EdColumnCName, 2);
-    ++row;
-    EdColumnLen = number("EdColumnLen");
-    EdColumnPoint = number("EdColumnPoint");
-    label(QStringLiteral("列宽"), EdColumnLen);
-    label(QStringLiteral("小数点位"), EdColumnPoint, 2);
-    ++row;
+    keskar::FieldGrid fields(this, grid, 2);
+    EdTableCName = fields.add(QStringLiteral("中文表名"), fields.make<plat::DbEdit>("EdTableCName"));
+    EdTableEName = fields.add(QStringLiteral("英文表名"), fields.make<plat::DbEdit>("EdTableEName"));
+    EdColumnEName = fields.add(QStringLiteral("字段名"), fields.make<plat::DbEdit>("EdColumnEName"));
+    EdColumnCName = fields.add(QStringLiteral("中文列名"), fields.make<plat::DbEdit>("EdColumnCName"));
+    EdColumnLen = fields.add(QStringLiteral("列宽"), fields.make<plat::DbNumberEdit>("EdColumnLen"));
+    EdColumnPoint = fields.add(QStringLiteral("小数点位"), fields.make<plat::DbNumberEdit>("EdColumnPoint"));
     RgColumnType = new plat::DbRadioGroup(QStringLiteral("字段类型"), this);
     RgColumnType->setObjectName(QStringLiteral("RgColumnType"));
     RgColumnType->setItems({QStringLiteral("数字类型"), QStringLiteral("字符类型"), QStringLiteral("日期类型"), QStringLiteral("布尔类型")},
                            {plat::Variant(QStringLiteral("N")), plat::Variant(QStringLiteral("C")),
                             plat::Variant(QStringLiteral("D")), plat::Variant(QStringLiteral("B"))});
     RgColumnType->setColumns(4);
-    grid->addWidget(RgColumnType, row++, 0, 1, 4);
-    EdColumnVals = edit("EdColumnVals");
-    label(QStringLiteral("参考值"), EdColumnVals);
-    grid->addWidget(EdColumnVals, row, 1, 1, 3);
-    ++row;
-    grid->addWidget(new QLabel(QStringLiteral("注意:多个参考值必须用逗号(,)分开"), this), row++, 1, 1, 3);
-    EdFormats = edit("EdFormats");
-    label(QStringLiteral("显示格式"), EdFormats);
-    ++row;
-    EdDispEQNo = number("EdDispEQNo");
-    EdCalcEqNo = number("EdCalcEqNo");
-    label(QStringLiteral("显示顺序"), EdDispEQNo);
-    label(QStringLiteral("计算顺序"), EdCalcEqNo, 2);
-    ++row;
-    EdExpress = new plat::DbMemo(this);
-    EdExpress->setObjectName(QStringLiteral("EdExpress"));
+    fields.placeRow(RgColumnType);
+    EdColumnVals = fields.make<plat::DbEdit>("EdColumnVals");
+    fields.placeWide(QStringLiteral("参考值"), EdColumnVals, 2);
+    fields.placeWide(QString(), new QLabel(QStringLiteral("注意:多个参考值必须用逗号(,)分开"), this), 2);
+    EdFormats = fields.add(QStringLiteral("显示格式"), fields.make<plat::DbEdit>("EdFormats"));
+    fields.newRow();
+    EdDispEQNo = fields.add(QStringLiteral("显示顺序"), fields.make<plat::DbNumberEdit>("EdDispEQNo"));
+    EdCalcEqNo = fields.add(QStringLiteral("计算顺序"), fields.make<plat::DbNumberEdit>("EdCalcEqNo"));
+    EdExpress = fields.make<plat::DbMemo>("EdExpress");
     EdExpress->setReadOnly(true);
-    label(QStringLiteral("计算公式"), EdExpress);
-    grid->addWidget(EdExpress, row, 1, 1, 3);
-    ++row;
+    fields.placeWide(QStringLiteral("计算公式"), EdExpress, 2);
+    int row = fields.row();
     RgInputType = new plat::DbRadioGroup(QStringLiteral("项目类别"), this);
     RgInputType->setObjectName(QStringLiteral("RgInputType"));
     RgInputType->setItems({QStringLiteral("手工输入"), QStringLiteral("公式计算")},

@@ -155,8 +155,7 @@ void TFmExpreStuctEmp::onShow()
     SetsUniqueTable(QStringLiteral("sysFields"));
     FTableName = QStringLiteral("sysFields");
     FKeyField = QStringLiteral("fieldid");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("sysFields")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("sysFields")}, {AdsMain});
 }
 
 void TFmExpreStuctEmp::loadList()
@@ -167,8 +166,7 @@ void TFmExpreStuctEmp::loadList()
     if (plat::Field *id = AdsMain->findField(QStringLiteral("FieldId")))
         id->setRequired(false);
     setDbgrid({DbgExpre}, {QStringLiteral("结构定义")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("sysFields")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("sysFields")}, {AdsMain});
     ckShowClick();
 }
 

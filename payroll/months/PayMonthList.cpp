@@ -52,8 +52,7 @@ void TFmPayMonthList::FillList()
 {
     FetchData(AdsWage, m_listSql);
     setDbgrid({DbgWageList}, {windowTitle()});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Wage")}, {AdsWage}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Wage")}, {AdsWage});
 }
 
 QString TFmPayMonthList::currentMonth() const

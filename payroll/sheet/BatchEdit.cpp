@@ -181,12 +181,7 @@ void TFmBatchEdit::fillItems()
 
 void TFmBatchEdit::fillTree()
 {
-    plat::ClientDataSet rows;
-    CodeTreeBuilder tree;
-    if (FetchData(&rows, QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ")))
-        for (rows.first(); !rows.eof(); rows.next())
-            tree.add(rows.fieldByName(QStringLiteral("departid")).asString(), rows.fieldByName(QStringLiteral("cName")).asString());
-    tree.fillTree(tvDepartinfo, QStringLiteral("全部"));
+    ormalt::fillDepartmentTree(tvDepartinfo, rowFetch());
 }
 
 void TFmBatchEdit::listDepartment()

@@ -3,6 +3,7 @@
 #include "PersonStatus.h"
 
 #include "CodeTree.h"
+#include "FieldGrid.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -50,24 +51,16 @@ TFmAddWage::TFmAddWage(QWidget *parent)
     resize(860, 520);
     auto *lay = new QVBoxLayout(this);
     auto *search = new QGridLayout;
-    auto edit = [this, search](const QString &label, const char *name, int row, int col) {
-        search->addWidget(new QLabel(label, this), row, col * 2);
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        search->addWidget(e, row, col * 2 + 1);
-        connect(e, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { Query(); }); });
-        return e;
-    };
-    edName = edit(QStringLiteral("姓名:"), "edName", 0, 0);
-    edempid = edit(QStringLiteral("员工编号:"), "edempid", 0, 1);
-    edempno = edit(QStringLiteral("工号:"), "edempno", 0, 2);
-    edid = edit(QStringLiteral("身份证号:"), "edid", 1, 0);
-    edzw = edit(QStringLiteral("职务:"), "edzw", 1, 1);
-    search->addWidget(new QLabel(QStringLiteral("人员类型:"), this), 1, 4);
-    cmbRylb = new QComboBox(this);
+    keskar::FieldGrid fields(this, search, 3);
+    const auto query = [this] { plat::guarded([this] { Query(); }); };
+    edName = fields.condition(QStringLiteral("姓名:"), "edName", query);
+    edempid = fields.condition(QStringLiteral("员工编号:"), "edempid", query);
+    edempno = fields.condition(QStringLiteral("工号:"), "edempno", query);
+    edid = fields.condition(QStringLiteral("身份证号:"), "edid", query);
+    edzw = fields.condition(QStringLiteral("职务:"), "edzw", query);
+    cmbRylb = fields.add(QStringLiteral("人员类型:"), fields.make<QComboBox>("cmbRylb"));
     cmbRylb->addItems(kPersonTypes);
     cmbRylb->setCurrentIndex(1);
-    search->addWidget(cmbRylb, 1, 5);
     BtnQry = new QPushButton(QStringLiteral("&F查找"), this);
     search->addWidget(BtnQry, 0, 6);
     lay->addLayout(search);
@@ -124,12 +117,7 @@ TFmAddWage::TFmAddWage(QWidget *parent)
 
 void TFmAddWage::FillTree()
 {
-    plat::ClientDataSet rows;
-    CodeTreeBuilder tree;
-    if (FetchData(&rows, QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ")))
-        for (rows.first(); !rows.eof(); rows.next())
-            tree.add(rows.fieldByName(QStringLiteral("departid")).asString(), rows.fieldByName(QStringLiteral("cName")).asString());
-    tree.fillTree(tvDepartinfo, QStringLiteral("全部"));
+    ormalt::fillDepartmentTree(tvDepartinfo, rowFetch());
     const QString monthName = kMonthNames.value(QDate::currentDate().month() - 1);
     tvDepartinfo->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("%1入职员工").arg(monthName)}));
     tvDepartinfo->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("%1离职员工").arg(monthName)}));
@@ -164,8 +152,7 @@ void TFmAddWage::Query()
                             .arg(QStringLiteral("1=1 ") + w.text() + m_deptFragment, plat::sqlQuoted(m_month));
     FetchData(AdsEmp, sql);
     setDbgrid({DbgEmp}, {QStringLiteral("人员")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsEmp}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("employees")}, {AdsEmp});
     const int dept = DbgEmp->columnOfField(QStringLiteral("DeptName"));
     if (dept >= 0)
         DbgEmp->setFooter(dept, plat::FooterKind::StaticText, QStringLiteral("合计:"));

@@ -47,7 +47,6 @@
 using ormalt::CodeTreeBuilder;
 
 namespace {
-const QString kTreeSql = QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ");
 const QStringList kPersonTypes = {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
                                   QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")};
 } // namespace
@@ -292,15 +291,7 @@ void TFmWage::onShow()
 
 void TFmWage::FillDataToTree()
 {
-    plat::ClientDataSet rows;
-    CodeTreeBuilder tree;
-    if (FetchData(&rows, kTreeSql)) {
-        const plat::Field &code = rows.fieldByName(QStringLiteral("departid"));
-        const plat::Field &name = rows.fieldByName(QStringLiteral("cName"));
-        for (rows.first(); !rows.eof(); rows.next())
-            tree.add(code.asString(), name.asString());
-    }
-    tree.fillTree(tvDepartinfo, QStringLiteral("全部"));
+    ormalt::fillDepartmentTree(tvDepartinfo, rowFetch());
 }
 
 QString TFmWage::selectedDepartment() const
@@ -320,9 +311,7 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
     m_running = true;
     FetchData(AdsMain, wage::sheetSql(m_items, f));
     m_running = false;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain},
-                              Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain});
     if (plat::Field *key = AdsMain->findField(QStringLiteral("wageNo")))
         key->setInKey(true);
     setDbgrid({DbgMain}, {windowTitle() + LabDisp->text()});

@@ -185,8 +185,7 @@ void TFmTaxRate::load()
 {
     FetchData(AdsRate, QStringLiteral("select * from taxrate order by rid"));
     setDbgrid({DbgRate}, {QStringLiteral("税率设置")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("TaxRate")}, {AdsRate}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("TaxRate")}, {AdsRate});
 }
 
 void TFmTaxRate::btnokClick()

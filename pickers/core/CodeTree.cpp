@@ -1,5 +1,7 @@
 #include "CodeTree.h"
 
+#include "ClientDataSet.h"
+
 #include <QHash>
 #include <functional>
 #include <QTreeWidget>
@@ -118,6 +120,27 @@ QTreeWidgetItem *CodeTreeBuilder::findItem(QTreeWidget *tree, const QString &cod
         if ((*it)->data(0, CodeRole).toString() == code)
             return *it;
     return nullptr;
+}
+
+QString departmentTreeSql()
+{
+    return QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ");
+}
+
+QTreeWidgetItem *fillDepartmentTree(QTreeWidget *tree, const RowFetch &fetch, const QString &rootText)
+{
+    plat::ClientDataSet rows;
+    CodeTreeBuilder builder;
+    if (fetch(rows, departmentTreeSql()) && rows.isActive()) {
+        const plat::Field &code = rows.fieldByName(QStringLiteral("departid"));
+        const plat::Field &name = rows.fieldByName(QStringLiteral("cName"));
+        for (rows.first(); !rows.eof(); rows.next())
+            builder.add(code.asString(), name.asString());
+    }
+    QTreeWidgetItem *root = builder.fillTree(tree, rootText);
+    tree->setCurrentItem(nullptr);
+    tree->clearSelection();
+    return root;
 }
 
 } // namespace ormalt

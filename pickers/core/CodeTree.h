@@ -10,8 +10,13 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QTreeWidget;
 class QTreeWidgetItem;
+namespace plat {
+class ClientDataSet;
+}
 
 namespace ormalt {
 
@@ -59,5 +64,17 @@ private:
     QList<CodeTreeNode> m_nodes;
     bool m_built = false;
 };
+
+// Reads a statement's rows into a data set; false when the server gave none.
+using RowFetch = std::function<bool(plat::ClientDataSet &, const QString &)>;
+
+// The statement of the department tree: every department but the system rows, shorter
+// codes first.
+QString departmentTreeSql();
+// Reads the departments with `fetch` and makes them the tree's items as fillTree does (one
+// root item with rootText, "全部" unless given); the tree is left without a current item.
+// Returns the root. A failed read leaves the root alone.
+QTreeWidgetItem *fillDepartmentTree(QTreeWidget *tree, const RowFetch &fetch,
+                                    const QString &rootText = QStringLiteral("全部"));
 
 } // namespace ormalt

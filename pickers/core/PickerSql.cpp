@@ -143,11 +143,6 @@ QString iandeCaption(int iType)
     }
 }
 
-QString employeeDepartSql()
-{
-    return QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid ");
-}
-
 QString employeeConditions(const EmployeeConditions &c)
 {
     QString s;

@@ -52,7 +52,6 @@ struct CustomerConditions
 QString customerSql(const CustomerConditions &c);
 QString iandeSql(int iType);
 QString iandeCaption(int iType);
-QString employeeDepartSql();
 struct EmployeeConditions
 {
     QString name, duty, kind, rank, empNo, empId, status;

@@ -1,5 +1,7 @@
 #include "GoodsLedger.h"
 
+#include "FieldGrid.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DateRange.h"
@@ -28,24 +30,21 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     resize(900, 600);
     ActViewDetail->setVisible(false);
     auto *g = new QGridLayout(PanelBDS);
+    keskar::FieldGrid fields(PanelBDS, g, 1);
     // id box, picker button and the red name beside it; the name takes the spare width.
-    auto codeRow = [&](int row, const QString &caption, QLineEdit *&edit, QPushButton *&button, QLabel *&name) {
-        auto *label = new QLabel(caption, PanelBDS);
-        g->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        edit = new QLineEdit(PanelBDS);
+    EdGoods = fields.make<QLineEdit>("EdGoods");
+    QWidget *goods = fields.withButton(EdGoods, BtnGoods, "BtnGoods");
+    EdDept = fields.make<QLineEdit>("EdDept");
+    QWidget *dept = fields.withButton(EdDept, BtnDept, "BtnDept");
+    for (auto [cell, edit, name] : {std::tuple{goods, EdGoods, &LbGoodsName}, std::tuple{dept, EdDept, &LbDeptName}}) {
         edit->setFixedWidth(160);
-        label->setBuddy(edit);
-        g->addWidget(edit, row, 1);
-        button = new QPushButton(QStringLiteral("..."), PanelBDS);
-        button->setFixedWidth(28);
-        g->addWidget(button, row, 2);
-        name = new QLabel(PanelBDS);
-        name->setStyleSheet(QStringLiteral("color: red"));
-        g->addWidget(name, row, 3);
-    };
-    codeRow(0, QStringLiteral("商品编号："), EdGoods, BtnGoods, LbGoodsName);
-    codeRow(1, QStringLiteral("仓库："), EdDept, BtnDept, LbDeptName);
-    g->setColumnStretch(3, 1);
+        *name = new QLabel(cell);
+        (*name)->setStyleSheet(QStringLiteral("color: red"));
+        static_cast<QHBoxLayout *>(cell->layout())->addWidget(*name, 1);
+    }
+    fields.add(QStringLiteral("商品编号："), goods);
+    fields.add(QStringLiteral("仓库："), dept);
+    g->setColumnStretch(1, 1);
     auto *dirBox = new QGroupBox(QStringLiteral("出入库方式"), PanelBDS);
     auto *dirLay = new QHBoxLayout(dirBox);
     RgDir = new QButtonGroup(this);
@@ -57,22 +56,19 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     }
     dirLay->addStretch(1);
     RgDir->button(0)->setChecked(true);
-    g->addWidget(dirBox, 2, 0, 1, 4);
-    g->addWidget(new QLabel(QStringLiteral("日期:"), PanelBDS), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
-    auto *dates = new QWidget(PanelBDS);
-    auto *dl = new QHBoxLayout(dates);
-    dl->setContentsMargins(0, 0, 0, 0);
-    const plat::DateRangeControls range = plat::addDateRange(dl, dates);
+    fields.placeRow(dirBox);
+    const auto dates = fields.cellRow();
+    const plat::DateRangeControls range = plat::addDateRange(dates.row, dates.box);
     CkDt1 = range.tick1;
     Dt1 = range.date1;
     CkDt2 = range.tick2;
     Dt2 = range.date2;
-    dl->addStretch(1);
-    g->addWidget(dates, 3, 1, 1, 3);
+    dates.row->addStretch(1);
+    fields.add(QStringLiteral("日期:"), dates.box);
     LbBalance = new QLabel(PanelBDS);
     LbBalance->setStyleSheet(QStringLiteral("color: blue"));
     LbBalance->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    g->addWidget(LbBalance, 4, 0, 1, 4);
+    fields.placeRow(LbBalance);
     DBGridEh1 = new plat::DataGrid(this);
     DBGridEh1->setDataSet(AdsQueryData);
     DBGridEh1->setReadOnly(true);
@@ -133,9 +129,7 @@ void TFmQryGoodsinoutEx::ActQueryDataExecute()
         AdsQueryData->close();
     LedgerBalance b;
     if (AdsQueryData->fieldCount() > 0) {
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("GoodsInout")}, {AdsQueryData},
-                                  Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
+        loadCaptions({QStringLiteral("GoodsInout")}, {AdsQueryData});
         setDbgrid({DBGridEh1}, {QStringLiteral("物品流水帐")});
         LoadFieldLayout(QString());
         const int keep = AdsQueryData->recNo();

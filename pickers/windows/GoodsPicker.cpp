@@ -1,5 +1,7 @@
 #include "GoodsPicker.h"
 
+#include "FieldGrid.h"
+
 #include "ClientDataSet.h"
 #include "CodeTree.h"
 #include "DataGrid.h"
@@ -70,47 +72,24 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
     // Captions and fields side by side, three to a row, so the goods list keeps its room.
     auto *form = new QGridLayout(PanelCond);
     form->setContentsMargins(0, 0, 0, 0);
-    int placed = 0;
-    auto place = [&](const QString &caption, QWidget *field, QLayout *box = nullptr) {
-        const int row = placed / 3, col = (placed % 3) * 2;
-        ++placed;
-        auto *label = new QLabel(caption, PanelCond);
-        label->setBuddy(field);
-        form->addWidget(label, row, col, Qt::AlignRight | Qt::AlignVCenter);
-        if (box)
-            form->addLayout(box, row, col + 1);
-        else
-            form->addWidget(field, row, col + 1);
-        form->setColumnStretch(col + 1, 1);
-    };
-    CbDept = new QComboBox(PanelCond);
-    place(QStringLiteral("部门："), CbDept);
-    auto edit = [&](const QString &caption) {
-        auto *e = new QLineEdit(PanelCond);
-        place(caption, e);
-        e->installEventFilter(this);
-        connect(e, &QLineEdit::returnPressed, this, [this] { ActSearch->trigger(); });
-        return e;
-    };
-    EdGoodsId = edit(QStringLiteral("商品编号："));
-    EdName = edit(QStringLiteral("商品名称："));
+    keskar::FieldGrid fields(PanelCond, form, 3);
+    CbDept = fields.add(QStringLiteral("部门："), fields.make<QComboBox>("CbDept"));
+    const auto search = [this] { ActSearch->trigger(); };
+    EdGoodsId = fields.condition(QStringLiteral("商品编号："), "EdGoodsId", search);
+    EdName = fields.condition(QStringLiteral("商品名称："), "EdName", search);
     // The kind code, its picker button and the kind's name on one row.
-    EdKind = new QLineEdit(PanelCond);
-    EdKind->installEventFilter(this);
-    connect(EdKind, &QLineEdit::returnPressed, this, [this] { ActSearch->trigger(); });
+    EdKind = fields.make<QLineEdit>("EdKind");
+    connect(EdKind, &QLineEdit::returnPressed, this, search);
     // Digits only; other key presses (backspace too) are dropped in eventFilter.
     EdKind->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EdKind));
-    BtnKind = new QPushButton(QStringLiteral("..."), PanelCond);
-    BtnKind->setFixedWidth(28);
-    EdKindName = new QLineEdit(PanelCond);
-    EdKindName->setReadOnly(true);
+    QWidget *kind = fields.withButton(EdKind, BtnKind, "BtnKind");
+    EdKindName = fields.shownBeside(kind, "EdKindName");
     EdKindName->setFocusPolicy(Qt::NoFocus);
-    auto *kindRow = new QHBoxLayout;
+    auto *kindRow = static_cast<QHBoxLayout *>(kind->layout());
     kindRow->setSpacing(2);
-    kindRow->addWidget(EdKind, 2);
-    kindRow->addWidget(BtnKind);
-    kindRow->addWidget(EdKindName, 3);
-    place(QStringLiteral("商品分类："), EdKind, kindRow);
+    kindRow->setStretchFactor(EdKind, 2);
+    kindRow->setStretchFactor(EdKindName, 3);
+    fields.add(QStringLiteral("商品分类："), kind);
     connect(BtnKind, &QPushButton::clicked, this, [this] {
         ICommonFunction *cf = CommonFunction();
         QString id, name;
@@ -119,11 +98,15 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
             EdKindName->setText(name);
         }
     });
-    EdPym = edit(QStringLiteral("拼音码："));
-    EdBarcode = edit(QStringLiteral("条形码："));
-    EdSpecs = edit(QStringLiteral("规格："));
-    EdPlace = edit(QStringLiteral("产地："));
-    EdBrand = edit(QStringLiteral("品牌："));
+    EdPym = fields.condition(QStringLiteral("拼音码："), "EdPym", search);
+    EdBarcode = fields.condition(QStringLiteral("条形码："), "EdBarcode", search);
+    EdSpecs = fields.condition(QStringLiteral("规格："), "EdSpecs", search);
+    EdPlace = fields.condition(QStringLiteral("产地："), "EdPlace", search);
+    EdBrand = fields.condition(QStringLiteral("品牌："), "EdBrand", search);
+    for (QLineEdit *e : {EdGoodsId, EdName, EdKind, EdPym, EdBarcode, EdSpecs, EdPlace, EdBrand})
+        e->installEventFilter(this);
+    for (int col = 0; col < 3; ++col)
+        form->setColumnStretch(col * 2 + 1, 1);
     right->addWidget(PanelCond);
     auto *quickRow = new QHBoxLayout;
     quickRow->addWidget(new QLabel(QStringLiteral("模糊查找:"), this));
@@ -231,18 +214,11 @@ void TFmSelectGoodsinfo::onShow()
     EdQuick->setFocus();  // the quick search takes the typing first
 }
 
-quint32 TFmSelectGoodsinfo::language() const
-{
-    LogonInfo *li = Logon();
-    return li && li->Language ? quint32(li->Language) : 2052u;
-}
-
 void TFmSelectGoodsinfo::setupGoodsGrid()
 {
     if (AdsMain->fieldCount() == 0)
         return;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, language());
+    loadCaptions({QStringLiteral("Goods")}, {AdsMain});
     if (!m_gridReady) {
         // Once: the grid's columns stay for the later loads of the same statement.
         m_gridReady = true;
@@ -371,8 +347,7 @@ void TFmSelectGoodsinfo::loadPages(int page)
         AdsPrice->close();
     if (AdsStock->fieldCount() == 0)
         return;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsMain, AdsStock}, language());
+    loadCaptions({QStringLiteral("Goods"), QStringLiteral("GoodsStock")}, {AdsMain, AdsStock});
     if (!m_stockReady) {
         m_stockReady = true;
         hideColumns(DBGridStock, {QStringLiteral("period1"), QStringLiteral("period2"), QStringLiteral("period3")});
@@ -485,8 +460,7 @@ bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, plat::ClientDataSet *
     const QList<plat::GridColumn> ownColumns = columnsOf(DBGridEh1);
     DBGridEh1->setColumns({});
     DBGridEh1->setDataSet(DataSet);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {DataSet}, language());
+    loadCaptions({QStringLiteral("Goods")}, {DataSet});
     LoadFieldLayout(QString());
     PanelCond->hide();
     PanelCond->setEnabled(false);

@@ -75,7 +75,6 @@ private:
     void loadPicture();
     bool runPicker();
     void setupGoodsGrid();
-    quint32 language() const;
     QString m_remembered;
     bool m_gridReady = false, m_stockReady = false;
     plat::ClientDataSet *m_shown = nullptr;

@@ -53,12 +53,6 @@ TFmSelectRecordBase::TFmSelectRecordBase(QWidget *parent)
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { ActExit->trigger(); });
 }
 
-quint32 TFmSelectRecordBase::language() const
-{
-    LogonInfo *li = Logon();
-    return li && li->Language ? quint32(li->Language) : 2052u;
-}
-
 void TFmSelectRecordBase::setLabels(plat::ClientDataSet *ds, std::initializer_list<std::pair<const char *, const char *>> labels)
 {
     for (const auto &l : labels)
@@ -153,8 +147,7 @@ void TFmSelectContract::ActSearchExecute()
 
 void TFmSelectContract::setCaptions()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("contract")}, {AdsMain}, 2052);
+    loadCaptions({QStringLiteral("contract")}, {AdsMain}, ChineseCaptions);
 }
 
 void TFmSelectContract::setupGrid()
@@ -235,8 +228,7 @@ TFmSelectCarType::TFmSelectCarType(QWidget *parent)
 
 void TFmSelectCarType::setCaptions()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("CarType")}, {AdsMain}, 2052);
+    loadCaptions({QStringLiteral("CarType")}, {AdsMain}, ChineseCaptions);
 }
 
 void TFmSelectCarType::setupGrid()
@@ -285,8 +277,7 @@ void TFmSelectCustomer::onShow()
 
 void TFmSelectCustomer::setCaptions()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Customer")}, {AdsMain}, 2052);
+    loadCaptions({QStringLiteral("Customer")}, {AdsMain}, ChineseCaptions);
 }
 
 void TFmSelectCustomer::setupGrid()
@@ -456,14 +447,7 @@ QColor TFmSelectEmp::statusColour(const plat::ClientDataSet &ds, int row) const
 void TFmSelectEmp::onCreate()
 {
     TFmSelectRecordBase::onCreate();
-    plat::ClientDataSet rows;
-    FetchData(&rows, employeeDepartSql());
-    CodeTreeBuilder b;
-    if (rows.fieldCount() > 0)
-        for (rows.first(); !rows.eof(); rows.next())
-            b.add(rows.fieldByName(QStringLiteral("departid")).asString(),
-                  rows.fieldByName(QStringLiteral("cName")).asString());
-    b.fillTree(TreeDept, QStringLiteral("全部"));
+    fillDepartmentTree(TreeDept, rowFetch());
 }
 
 void TFmSelectEmp::onShow()
@@ -652,8 +636,7 @@ void TFmSelectProvBill::loadLines()
     DBGridEh2->clearSelection();
     if (AdsDetail->fieldCount() == 0)
         return;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("purchaseDtl")}, {AdsDetail}, language());
+    loadCaptions({QStringLiteral("purchaseDtl")}, {AdsDetail});
     if (!m_linesReady) {
         m_linesReady = true;
         CalcTotalAmt(DBGridEh2, {QStringLiteral("Qty"), QStringLiteral("Amount")}, {FooterSum, FooterSum});
@@ -662,8 +645,7 @@ void TFmSelectProvBill::loadLines()
 
 void TFmSelectProvBill::setCaptions()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("purchase")}, {AdsMain}, language());
+    loadCaptions({QStringLiteral("purchase")}, {AdsMain});
 }
 
 void TFmSelectProvBill::setupGrid()

@@ -48,7 +48,6 @@ protected:
     virtual void setupGrid() {}
     // Modal run: true when OK and a row is current.
     bool runChoose();
-    quint32 language() const;
     static void setLabels(plat::ClientDataSet *ds, std::initializer_list<std::pair<const char *, const char *>> labels);
     bool m_gridReady = false;
     bool m_keepFocusOnEnter = false;  // Enter in a condition field queries and stays there

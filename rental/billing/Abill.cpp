@@ -90,8 +90,7 @@ void TFmAbill::loadList(const QString &sql)
 {
     m_listSql = sql;
     FetchData(AdsMain, sql);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Abill")}, {AdsMain});
     DbgAbill->setDataSet(AdsMain);
     setupBillGrid(DbgAbill);
     setDbgrid({DbgAbill}, {QStringLiteral("出车预约")});

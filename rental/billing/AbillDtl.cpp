@@ -61,8 +61,7 @@ void TFmAbillDtl::openBill(const QString &abno)
     initialize(); // bound to the shell before the first read
     m_abno = abno;
     FetchData(AdsQueryData, QStringLiteral("select * from ABillDtl where abno=%1").arg(QuotedStr(abno)));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("ABillDtl")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("ABillDtl")}, {AdsQueryData});
     QList<plat::GridColumn> cols;
     for (const char *f : {"valnam", "price", "qty"}) {
         plat::GridColumn c;

@@ -183,8 +183,7 @@ void TFmIncm::ActQueryDataExecute()
         : QString();
     FetchData(AdsQueryData, QStringLiteral("select * from ABill where istat=1 %1 order by custname,Fdate,carno ")
                                 .arg(arnolt::collectionQueryFragment(conditions())));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Abill")}, {AdsQueryData});
     DbgBills->setDataSet(AdsQueryData);
     setupBillGrid(DbgBills);
     setDbgrid({DbgBills}, {QStringLiteral("明细")});

@@ -171,8 +171,7 @@ void TFmIncmEd::readCollections()
         m_balance = one.field(0).asFloat();
     m_default = proposedCollection(m_default, m_balance);
     LabBalance->setText(QStringLiteral("余额:") + balanceText(m_balance));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsIncome}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("ABincm")}, {AdsIncome});
     DbgIncome->setDataSet(AdsIncome);
     arnolt::orderColumns(DbgIncome,
                          {{"Fdate", QStringLiteral("日期")}, {"Amt", QStringLiteral("金额")}, {"itemno", QStringLiteral("类别码")},
@@ -194,8 +193,7 @@ void TFmIncmEd::readCollections()
 void TFmIncmEd::readLedger()
 {
     FetchData(AdsLedger, QStringLiteral("select * from abillinfo where custno=%1 order by abno").arg(QuotedStr(m_custno)));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("AbillInfo")}, {AdsLedger}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("AbillInfo")}, {AdsLedger});
     DbgLedger->setDataSet(AdsLedger);
     arnolt::orderColumns(DbgLedger,
                          {{"Fdate", QStringLiteral("日期")}, {"abno", QStringLiteral("编号")}, {"pabno", QStringLiteral("泵送单号")},

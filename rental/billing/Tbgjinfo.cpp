@@ -59,8 +59,7 @@ void TFmTbgjinfo::onCreate()
 void TFmTbgjinfo::onShow()
 {
     TFmBillBaseFmEx::onShow();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Tbgjinfo")}, {AdsMain}, 2052);
+    loadCaptions({QStringLiteral("Tbgjinfo")}, {AdsMain}, ChineseCaptions);
     LoadFieldLayout(QString());
 }
 

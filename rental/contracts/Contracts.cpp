@@ -110,8 +110,7 @@ void TFmContract::readContracts(const QString &sql)
 
 void TFmContract::loadCaptions()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("contract")}, {AdsMain}, quint32(Logon() ? Logon()->Language : 2052));
+    TBaseFm::loadCaptions({QStringLiteral("contract")}, {AdsMain});
 }
 
 void TFmContract::TimerPriceTimer()

@@ -72,8 +72,7 @@ void TFmCustomerQ::ActQueryDataExecute()
     if (!FetchData(AdsQueryData, querySql()))
         return;
     setDbgrid({DbgResult}, {QStringLiteral("客户资料")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Customer")}, {AdsQueryData}, 2052);
+    loadCaptions({QStringLiteral("Customer")}, {AdsQueryData}, ChineseCaptions);
     LoadFieldLayout(QString());
 }
 

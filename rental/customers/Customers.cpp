@@ -113,8 +113,7 @@ void TFmCustomer::setUpGrid()
 
 void TFmCustomer::loadCaptions()
 {
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("customer")}, {AdsMain}, 2052);
+    TBaseFm::loadCaptions({QStringLiteral("customer")}, {AdsMain}, ChineseCaptions);
 }
 
 void TFmCustomer::RgPayWayClick()

@@ -9,7 +9,6 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
-#include <QHeaderView>
 #include <QMenu>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -19,7 +18,6 @@ using ormalt::CodeTreeBuilder;
 
 namespace {
 const QString kListSql = QStringLiteral("select * from Depart where bSys=0 order by Departid ");
-const QString kTreeSql = QStringLiteral("Select * from Depart where bSys=0 order by len(Departid),Departid ");
 const QString kRootText = QStringLiteral("全部");
 
 int treeDepth(const QTreeWidgetItem *item)
@@ -67,12 +65,10 @@ TFmDepart::TFmDepart(QWidget *parent)
 void TFmDepart::onCreate()
 {
     TFmBillBaseFmEx::onCreate();
-    m_treeRows = new plat::ClientDataSet(this);
     FBaseSql = kListSql;
     const StatusShown status(FMainForm, QStringLiteral("正在进入部门资料管理系统..."));
-    FetchData(AdsMain, kListSql);
     DbgDepart->setDataSet(AdsMain);
-    setDbgrid({DbgDepart}, {QStringLiteral("部门资料")});
+    loadList(kListSql);
     FillDataToTree();
 }
 
@@ -83,24 +79,11 @@ void TFmDepart::onShow()
     SetsUniqueTable(QStringLiteral("depart"));
     FTableName = QStringLiteral("depart");
     FKeyField = QStringLiteral("departid");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Depart")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
-    DbgDepart->horizontalHeader()->viewport()->update();
 }
 
 void TFmDepart::FillDataToTree()
 {
-    FetchData(m_treeRows, kTreeSql);
-    CodeTreeBuilder tree;
-    if (m_treeRows->isActive()) {
-        const plat::Field &code = m_treeRows->fieldByName(QStringLiteral("Departid"));
-        const plat::Field &name = m_treeRows->fieldByName(QStringLiteral("CName"));
-        for (m_treeRows->first(); !m_treeRows->eof(); m_treeRows->next())
-            tree.add(code.asString(), name.asString());
-    }
-    tree.fillTree(tvDepartinfo, kRootText);
-    tvDepartinfo->setCurrentItem(nullptr);
-    tvDepartinfo->clearSelection();
+    ormalt::fillDepartmentTree(tvDepartinfo, rowFetch(), kRootText);
 }
 
 QTreeWidgetItem *TFmDepart::FindNode(const QString &Code) const
@@ -123,8 +106,7 @@ void TFmDepart::loadList(const QString &sql)
 {
     FetchData(AdsMain, sql);
     setDbgrid({DbgDepart}, {QStringLiteral("部门资料")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Depart")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Depart")}, {AdsMain});
     LoadFieldLayout(QString());
 }
 

@@ -66,6 +66,5 @@ private:
     // Loads the list with sql and gives it the grid look, captions and saved layout.
     void loadList(const QString &sql);
 
-    plat::ClientDataSet *m_treeRows = nullptr; // the tree's own scratch rows
     bool m_subDepart = false;
 };

@@ -55,8 +55,7 @@ void TFmCar::onShow()
     SetsUniqueTable(QStringLiteral("car"));
     FTableName = QStringLiteral("car");
     FKeyField = QStringLiteral("carid");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("car")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("car")}, {AdsMain});
 }
 
 void TFmCar::reload(const QString &sql)
@@ -64,8 +63,7 @@ void TFmCar::reload(const QString &sql)
     m_listSql = sql;
     FetchData(AdsMain, sql);
     setDbgrid({DbgCar}, {QStringLiteral("车辆管理")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("car")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("car")}, {AdsMain});
     LoadFieldLayout(QString());
 }
 

@@ -273,8 +273,7 @@ void TFmCarEd::opendb3(const QString &CarNo)
 {
     m_serverNow = arnolt::serverNow(this);
     FetchData(AdsPjaz, QStringLiteral("select * from tbPjaz where carno=%1 order by Fdate").arg(QuotedStr(CarNo)));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("tbPjaz")}, {AdsPjaz}, 2052);
+    loadCaptions({QStringLiteral("tbPjaz")}, {AdsPjaz}, ChineseCaptions);
 }
 
 void TFmCarEd::loadHistories()
@@ -296,10 +295,8 @@ void TFmCarEd::loadHistories()
         setDbgrid({DbgJx, DbgSx, DbgNs, DbgAbill, DbgPjaz},
                   {QStringLiteral("交险"), QStringLiteral("商险"), QStringLiteral("年审"), QStringLiteral("工程记录"),
                    QStringLiteral("配件安装")});
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("bxlst"), QStringLiteral("bxlst"), QStringLiteral("bxlst"),
-                                   QStringLiteral("AbillInfo")},
-                                  {AdsJx, AdsSx, AdsNs, AdsAbill}, 2052);
+        loadCaptions({QStringLiteral("bxlst"), QStringLiteral("bxlst"), QStringLiteral("bxlst"), QStringLiteral("AbillInfo")},
+                     {AdsJx, AdsSx, AdsNs, AdsAbill}, ChineseCaptions);
     }
 }
 

@@ -89,8 +89,7 @@ void TFmPjaz::opendb(const QString &CarNo)
         setDbgrid({DbgPjaz}, {QStringLiteral("配件装配")});
         LoadFieldLayout(QString());
     }
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("tbPjaz")}, {AdsMain}, 2052);
+    loadCaptions({QStringLiteral("tbPjaz")}, {AdsMain}, ChineseCaptions);
 }
 
 void TFmPjaz::tvCarsClick()

@@ -17,7 +17,9 @@
 #include <QToolButton>
 
 TFmPjazQ::TFmPjazQ(QWidget *parent)
-    : TBaseQueryFrm(parent)
+    : TFmRecordFinder({QStringLiteral("查询"), QStringLiteral("tbPjaz"), ChineseCaptions, QStringLiteral("Arnolt.bpl;TFmPjaz"),
+                       QStringLiteral("tbno")},
+                      parent)
 {
     setObjectName(QStringLiteral("FmPjazQ"));
     setWindowTitle(QStringLiteral("配件安装查询"));
@@ -87,7 +89,7 @@ TFmPjazQ::TFmPjazQ(QWidget *parent)
 
 void TFmPjazQ::onShow()
 {
-    TBaseQueryFrm::onShow();
+    TFmRecordFinder::onShow();
     const QDate today = QDate::currentDate();
     EdFrom->setDate(QDate(today.year(), today.month(), 1));
     EdTo->setDate(QDate(today.year(), today.month(), today.daysInMonth()));
@@ -109,24 +111,7 @@ QString TFmPjazQ::querySql() const
     return QStringLiteral("select * from tbPjaz  where 1=1 %1 order by Fdate ").arg(w.text());
 }
 
-void TFmPjazQ::QueryData()
+void TFmPjazQ::beforeQuery()
 {
     m_serverNow = arnolt::serverNow(this);
-    if (!FetchData(AdsQueryData, querySql()))
-        return;
-    if (!m_gridSetUp) {
-        m_gridSetUp = true;
-        setDbgrid({DbgResult}, {QStringLiteral("查询")});
-        LoadFieldLayout(QString());
-    }
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("tbPjaz")}, {AdsQueryData}, 2052);
-}
-
-void TFmPjazQ::ActViewDetailExecute()
-{
-    TBaseQueryFrm::ActViewDetailExecute();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmPjaz"), QStringLiteral("tbno"),
-                           AdsQueryData->fieldByName(QStringLiteral("tbno")).asString(), QString());
 }

@@ -2,16 +2,13 @@
 // a row opens its entry in the fitted-parts editor.
 #pragma once
 
-#include "BaseQuery.h"
+#include "shared/RecordFinder.h"
 
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
-namespace plat {
-class DataGrid;
-}
 
-class TFmPjazQ : public TBaseQueryFrm
+class TFmPjazQ : public TFmRecordFinder
 {
     Q_OBJECT
 public:
@@ -26,17 +23,13 @@ public:
     QLineEdit *EdGoodsid = nullptr;
     QLineEdit *EdCName = nullptr;
     QLineEdit *EdPosition = nullptr;
-    plat::DataGrid *DbgResult = nullptr;
 
-    QString querySql() const;
-    void QueryData();
-    void ActQueryDataExecute() override { QueryData(); }
-    void ActViewDetailExecute() override;
+    QString querySql() const override;
 
 protected:
     void onShow() override;
+    void beforeQuery() override;
 
 private:
-    bool m_gridSetUp = false;
     QDateTime m_serverNow; // the wear status counts days to it
 };

@@ -87,8 +87,7 @@ void TFmCarUpkeep::load(const QString &sql)
         setDbgrid({DbgMain}, {m_kind.gridTitle});
         LoadFieldLayout(QString());
     }
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({m_kind.table}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({m_kind.table}, {AdsMain});
 }
 
 void TFmCarUpkeep::opendb(const QString &CarNo)

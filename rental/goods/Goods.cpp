@@ -108,8 +108,7 @@ void TFmGoods::onShow()
     SetsUniqueTable(QStringLiteral("Goods"));
     FTableName = QStringLiteral("Goods");
     FKeyField = QStringLiteral("Goodsid");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Goods")}, {AdsMain});
     showFooter();
 }
 
@@ -129,8 +128,7 @@ void TFmGoods::loadList(const QString &sql)
 {
     FetchData(AdsMain, sql);
     setDbgrid({DbgGoods}, {kTitle});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Goods")}, {AdsMain});
     LoadFieldLayout(QString());
     showFooter();
 }

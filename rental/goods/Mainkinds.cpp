@@ -74,8 +74,7 @@ void TFmMainKinds::onShow()
     SetsUniqueTable(QStringLiteral("Mainkinds"));
     FTableName = QStringLiteral("Mainkinds");
     FKeyField = QStringLiteral("kindid");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Mainkinds")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Mainkinds")}, {AdsMain});
 }
 
 void TFmMainKinds::FillDataToTree()
@@ -88,8 +87,7 @@ void TFmMainKinds::loadList(const QString &sql)
 {
     FetchData(AdsMain, sql);
     setDbgrid({DbgMainKinds}, {kTitle});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Mainkinds")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Mainkinds")}, {AdsMain});
     LoadFieldLayout(QString());
 }
 

@@ -16,7 +16,9 @@
 #include <QToolButton>
 
 TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
-    : TBaseQueryFrm(parent)
+    : TFmRecordFinder({QStringLiteral("物品资料"), QStringLiteral("Goods"), 0, QStringLiteral("Arnolt.bpl;TFmGoods"),
+                       QStringLiteral("Goodsid")},
+                      parent)
 {
     setObjectName(QStringLiteral("FmQueryGoodsInfo"));
     setWindowTitle(QStringLiteral("物品资料查询"));
@@ -75,7 +77,7 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
 
 void TFmQueryGoodsInfo::onShow()
 {
-    TBaseQueryFrm::onShow();
+    TFmRecordFinder::onShow();
     const StatusShown status(FMainForm, QStringLiteral("正在进入物品资料查询系统..."));
     QueryData();
 }
@@ -102,23 +104,9 @@ QString TFmQueryGoodsInfo::querySql() const
         + w.text();
 }
 
-void TFmQueryGoodsInfo::QueryData()
+void TFmQueryGoodsInfo::resultShown()
 {
-    if (!FetchData(AdsQueryData, querySql()))
-        return;
-    setDbgrid({DbgResult}, {QStringLiteral("物品资料")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
-    LoadFieldLayout(QString());
     DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("Goodsid")), plat::FooterKind::StaticText,
                          QStringLiteral("合计:"));
     DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("CName")), plat::FooterKind::Count);
-}
-
-void TFmQueryGoodsInfo::ActViewDetailExecute()
-{
-    TBaseQueryFrm::ActViewDetailExecute();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmGoods"), QStringLiteral("Goodsid"),
-                           AdsQueryData->fieldByName(QStringLiteral("Goodsid")).asString(), QString());
 }

@@ -3,16 +3,13 @@
 // paused-purchase flag; the detail action opens the goods window at the chosen item.
 #pragma once
 
-#include "BaseQuery.h"
+#include "shared/RecordFinder.h"
 
 class QCheckBox;
 class QLineEdit;
 class QToolButton;
-namespace plat {
-class DataGrid;
-}
 
-class TFmQueryGoodsInfo : public TBaseQueryFrm
+class TFmQueryGoodsInfo : public TFmRecordFinder
 {
     Q_OBJECT
 public:
@@ -29,13 +26,10 @@ public:
     QLineEdit *EdPdcAddr = nullptr;
     QLineEdit *EdMakeName = nullptr;
     QCheckBox *CkPasuePur = nullptr;
-    plat::DataGrid *DbgResult = nullptr;
 
-    QString querySql() const;
-    void QueryData();
-    void ActQueryDataExecute() override { QueryData(); }
-    void ActViewDetailExecute() override;
+    QString querySql() const override;
 
 protected:
     void onShow() override;
+    void resultShown() override;
 };

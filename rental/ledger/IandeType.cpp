@@ -65,8 +65,7 @@ void TFmiandeType::onShow()
 {
     TFmBillBaseFmEx::onShow();
     FKeyField = QStringLiteral("Itemno");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("iandeType")}, {AdsMain}, quint32(Logon() ? Logon()->Language : 2052));
+    loadCaptions({QStringLiteral("iandeType")}, {AdsMain});
 }
 
 int TFmiandeType::selectedKind() const

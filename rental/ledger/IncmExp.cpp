@@ -179,8 +179,7 @@ void TFmIncmExp::readRows(const QString &fragment)
     m_fragment = fragment;
     FetchData(AdsMain, arnolt::registerSql(fragment));
     setUpGrid();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsMain}, quint32(Logon() ? Logon()->Language : 2052));
+    loadCaptions({QStringLiteral("ABincm")}, {AdsMain});
     LoadFieldLayout(QString());
     applyLocalFilter();
 }

@@ -101,8 +101,7 @@ void TFmIncmExpQ::ActQueryDataExecute()
         return;
     setDbgrid({DbgResult}, {QStringLiteral("收支记录")});
     arnolt::setUpRegisterGrid(DbgResult);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("ABincm")}, {AdsQueryData}, 2052);
+    loadCaptions({QStringLiteral("ABincm")}, {AdsQueryData}, ChineseCaptions);
     LoadFieldLayout(QString());
 }
 

@@ -204,8 +204,7 @@ void TFmQAbillIncm::readStatement()
 void TFmQAbillIncm::captionStatement(plat::ClientDataSet *set)
 {
     // The printed statement shows the captions, not the column names.
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({arnolt::accountStatementCaptions()}, {set}, quint32(Logon() ? Logon()->Language : 2052));
+    loadCaptions({arnolt::accountStatementCaptions()}, {set});
 }
 
 void TFmQAbillIncm::followSummary()
@@ -227,8 +226,7 @@ void TFmQAbillIncm::readDetail()
     FetchData(AdsQueryData, arnolt::receivableDetailSql(conditions()));
     m_detailRead = true;
     setUpGrids();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsQueryData}, quint32(Logon() ? Logon()->Language : 2052));
+    loadCaptions({QStringLiteral("Abill")}, {AdsQueryData});
     arnolt::orderColumns(DbgDetail,
                          {{"abno"}, {"pBillno"}, {"custname"}, {"Fdate"}, {"Empid"}, {"carno"}, {"pumps"}, {"prjName"},
                           {"prjAddr"}, {"point"}, {"prfl"}, {"prtb"}, {"bsfl"}, {"bstb"}, {"yfamt"}, {"sgamt"}, {"glamt"},
@@ -253,8 +251,7 @@ void TFmQAbillIncm::readSummary()
                   QStringLiteral("inAmt"), QStringLiteral("ovAmt")},
                  {FooterStaticText, FooterCount, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum, FooterSum,
                   FooterSum});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Abill")}, {AdsSummary}, quint32(Logon() ? Logon()->Language : 2052));
+    loadCaptions({QStringLiteral("Abill")}, {AdsSummary});
     LoadFieldLayout(QString());
     followSummary();
 }

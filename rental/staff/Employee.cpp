@@ -201,20 +201,13 @@ void TFmEmployee::onShow()
     SetsUniqueTable(QStringLiteral("Employees"));
     FTableName = QStringLiteral("Employees");
     FKeyField = QStringLiteral("empid");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("employees")}, {AdsMain});
     EdFind->setFocus();
 }
 
 void TFmEmployee::FillDeptTree()
 {
-    plat::ClientDataSet rows;
-    FetchData(&rows, QStringLiteral("Select * from Depart where bSys=0 order by len(departid),departid "));
-    CodeTreeBuilder tree;
-    if (rows.isActive())
-        for (rows.first(); !rows.eof(); rows.next())
-            tree.add(rows.fieldByName(QStringLiteral("DepartId")).asString(), rows.fieldByName(QStringLiteral("CName")).asString());
-    tree.fillTree(tvDepart, kRoot);
+    ormalt::fillDepartmentTree(tvDepart, rowFetch(), kRoot);
     tvDepart->addTopLevelItem(new QTreeWidgetItem(QStringList{kSameName}));
     tvDepart->addTopLevelItem(new QTreeWidgetItem(QStringList{kSameNo}));
     tvDepart->expandAll();
@@ -239,8 +232,7 @@ void TFmEmployee::doOpenDb(QTreeWidgetItem *node, bool exact)
     const StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));
     FBaseSql = arnolt::employeeListSql(f);
     FetchData(AdsMain, FBaseSql);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("employees")}, {AdsMain});
     CalcTotalAmt(DbgEmployee, {QStringLiteral("EmpNo"), QStringLiteral("EmpcName")}, {FooterStaticText, FooterCount});
     showInfo();
 }
@@ -508,8 +500,7 @@ void TFmEmployee::ActRefreshExecute()
     TFmBillBaseFmEx::ActRefreshExecute();
     const QString empId = AdsMain->isActive() && !AdsMain->isEmpty() ? AdsMain->fieldByName(QStringLiteral("EmpId")).asString() : QString();
     FetchData(AdsMain, FBaseSql);
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("employees")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("employees")}, {AdsMain});
     if (!empId.isEmpty())
         AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(empId));
 }

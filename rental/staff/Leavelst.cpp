@@ -76,8 +76,7 @@ void TFmLeavelst::RgOptionClick()
         LoadFieldLayout(QString());
         m_layoutLoaded = true;
     }
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("leavelst")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("leavelst")}, {AdsMain});
     CalcTotalAmt(DbgLeave, {QStringLiteral("leno"), QStringLiteral("FDate1"), QStringLiteral("Days")},
                  {FooterStaticText, FooterCount, FooterSum});
 }

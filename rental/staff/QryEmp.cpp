@@ -157,8 +157,7 @@ void TQryEmp::ActQueryDataExecute()
     {
         const StatusShown status(FMainForm, QStringLiteral("正在查找符合条件的记录,请稍候..."));
         FetchData(AdsQueryData, arnolt::personnelSql(conditions()));
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("Employees")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+        loadCaptions({QStringLiteral("Employees")}, {AdsQueryData});
         setDbgrid({DbgResult}, {QStringLiteral("人事查询")});
         LoadFieldLayout(QString());
         CalcTotalAmt(DbgResult, {QStringLiteral("EmpcName"), QStringLiteral("zwzw")}, {FooterStaticText, FooterCount});
@@ -174,8 +173,7 @@ void TQryEmp::ActViewDetailExecute()
         const StatusShown status(FMainForm, QStringLiteral("正在启动,请稍候..."));
         FetchData(m_detail, QStringLiteral("select * from employees where Empid=%1")
                                 .arg(QuotedStr(AdsQueryData->fieldByName(QStringLiteral("Empid")).asString())));
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("employees")}, {m_detail}, Logon() ? quint32(Logon()->Language) : 0);
+        loadCaptions({QStringLiteral("employees")}, {m_detail});
     }
     DoEmpEdit(m_detail);
 }

@@ -185,8 +185,7 @@ void TFmReminder::showList(int index)
         if (plat::Field *f = ds->findField(field))
             f->setDisplayLabel(caption);
     if (index == 7 || index == 9)
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("customer")}, {ds}, Logon() ? quint32(Logon()->Language) : 0);
+        loadCaptions({QStringLiteral("customer")}, {ds});
     // Each list has columns of its own: the grid takes them from the list shown.
     DbgList->setDataSet(ds);
     DbgList->buildColumnsFromFields();

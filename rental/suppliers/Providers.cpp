@@ -59,8 +59,7 @@ void TFmProvider::onShow()
     SetsUniqueTable(QStringLiteral("provider"));
     FTableName = QStringLiteral("provider");
     FKeyField = QStringLiteral("provno");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Provider")}, {AdsMain}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({QStringLiteral("Provider")}, {AdsMain});
     LabSearch->setVisible(FPickMode);
     edSearch->setVisible(FPickMode);
     if (m_modalPick && edSearch->isVisible())

@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 TFmQueryProvider::TFmQueryProvider(QWidget *parent)
-    : TBaseQueryFrm(parent)
+    : TFmRecordFinder({QStringLiteral("供应商资料"), QStringLiteral("Provider"), 0, QStringLiteral("Arnolt.bpl;TFmProvider"),
+                       QStringLiteral("ProvNo")},
+                      parent)
 {
     setObjectName(QStringLiteral("FmQueryProvider"));
     setWindowTitle(QStringLiteral("供应商资料查询"));
@@ -34,7 +36,7 @@ TFmQueryProvider::TFmQueryProvider(QWidget *parent)
 
 void TFmQueryProvider::onCreate()
 {
-    TBaseQueryFrm::onCreate();
+    TFmRecordFinder::onCreate();
     const StatusShown status(FMainForm, QStringLiteral("正在进入供应商资料查询系统..."));
     QueryData();
 }
@@ -51,21 +53,7 @@ QString TFmQueryProvider::querySql() const
     return QStringLiteral("Select * from Provider where 1=1") + w.text();
 }
 
-void TFmQueryProvider::QueryData()
+void TFmQueryProvider::resultShown()
 {
-    if (!FetchData(AdsQueryData, querySql()))
-        return;
-    setDbgrid({DbgResult}, {QStringLiteral("供应商资料")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Provider")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
-    LoadFieldLayout(QString());
     CalcTotalAmt(DbgResult, {QStringLiteral("ProvNo"), QStringLiteral("ProvcName")}, {FooterStaticText, FooterCount});
-}
-
-void TFmQueryProvider::ActViewDetailExecute()
-{
-    TBaseQueryFrm::ActViewDetailExecute();
-    if (ICommonFunction *cf = CommonFunction())
-        cf->ViewDetailData(QStringLiteral("Arnolt.bpl;TFmProvider"), QStringLiteral("ProvNo"),
-                           AdsQueryData->fieldByName(QStringLiteral("ProvNo")).asString(), QString());
 }

@@ -2,14 +2,11 @@
 // chosen supplier.
 #pragma once
 
-#include "BaseQuery.h"
+#include "shared/RecordFinder.h"
 
 class QLineEdit;
-namespace plat {
-class DataGrid;
-}
 
-class TFmQueryProvider : public TBaseQueryFrm
+class TFmQueryProvider : public TFmRecordFinder
 {
     Q_OBJECT
 public:
@@ -21,14 +18,10 @@ public:
     QLineEdit *EdLinkMan = nullptr;
     QLineEdit *EdAccountNo = nullptr;
     QLineEdit *EdAddress = nullptr;
-    plat::DataGrid *DbgResult = nullptr;
 
-    QString querySql() const;
-    void QueryData();
-
-    void ActQueryDataExecute() override { QueryData(); }
-    void ActViewDetailExecute() override;
+    QString querySql() const override;
 
 protected:
     void onCreate() override;
+    void resultShown() override;
 };

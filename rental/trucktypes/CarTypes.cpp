@@ -40,8 +40,7 @@ void TFmCarType::onShow()
     SetsUniqueTable(QStringLiteral("carType"));
     FTableName = QStringLiteral("carType");
     FKeyField = QStringLiteral("ctno");
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("CarType")}, {AdsMain}, 2052);
+    loadCaptions({QStringLiteral("CarType")}, {AdsMain}, ChineseCaptions);
 }
 
 void TFmCarType::ActNewExecute()

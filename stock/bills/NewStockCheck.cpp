@@ -1,5 +1,7 @@
 #include "NewStockCheck.h"
 
+#include "FieldGrid.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "SqlQuote.h"
@@ -21,15 +23,11 @@ TFmNewStockCheck::TFmNewStockCheck(QWidget *parent)
 {
     setWindowTitle(u"新增盘点"_s);
     auto *g = new QGridLayout(this);
-    g->addWidget(new QLabel(u"盘点仓库："_s, this), 0, 0);
-    EdDeptId = new QLineEdit(this);
-    BtnDept = new QToolButton(this);
-    BtnDept->setText(u"..."_s);
-    EdDeptName = new QLineEdit(this);
-    EdDeptName->setReadOnly(true);
-    g->addWidget(EdDeptId, 0, 1);
-    g->addWidget(BtnDept, 0, 2);
-    g->addWidget(EdDeptName, 0, 3);
+    keskar::FieldGrid fields(this, g, 2);
+    EdDeptId = fields.make<QLineEdit>("EdDeptId");
+    QWidget *dept = fields.withButton(EdDeptId, BtnDept, "BtnDept");
+    EdDeptName = fields.shownBeside(dept, "EdDeptName");
+    fields.placeWide(u"盘点仓库："_s, dept, 2); // over the width of the buttons below
     auto *box = new QGroupBox(u"选项"_s, this);
     auto *v = new QVBoxLayout(box);
     RbStock = new QRadioButton(u"&A.根据库存表建立盘点单"_s, box);

@@ -1,8 +1,11 @@
 #include "StockFinders.h"
 
+#include "FieldGrid.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "DateRange.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,62 +26,42 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
 {
     setWindowTitle(Kind.caption);
     ActViewDetail->FModuleFile = Kind.viewModule;
-    auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
-    auto place = [&](const QString &label, QWidget *w) {
-        g->addWidget(new QLabel(label, PanelBDS), n / 3, (n % 3) * 2);
-        g->addWidget(w, n / 3, (n % 3) * 2 + 1);
-        ++n;
-    };
-    auto boxOf = [&](QLineEdit **code, QLineEdit **name, const std::function<void()> &pick) {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        *code = new QLineEdit(box);
-        row->addWidget(*code, 1);
-        auto *btn = new QToolButton(box);
-        btn->setText(u"..."_s);
-        row->addWidget(btn);
+    keskar::FieldGrid fields(PanelBDS, new QGridLayout(PanelBDS), 3);
+    // A code box with its "..." button running pick and, when name is given, the picked
+    // name shown beside it (cleared with the code).
+    auto boxOf = [&](QLineEdit **code, QLineEdit **name, const QString &field, const std::function<void()> &pick) {
+        const QString edit = u"Ed"_s + field;
+        *code = fields.make<QLineEdit>(edit);
+        QToolButton *btn = nullptr;
+        QWidget *box = fields.withButton(*code, btn, QString(u"Btn"_s + field));
         if (name) {
-            *name = new QLineEdit(box);
-            (*name)->setReadOnly(true);
-            row->addWidget(*name, 1);
+            *name = fields.shownBeside(box, QString(edit + u"Name"_s));
             QLineEdit *c = *code, *nm = *name;
             connect(c, &QLineEdit::textChanged, this, [c, nm] { DoClearEdBtn(c, nm); });
         }
         connect(btn, &QToolButton::clicked, this, [pick] { plat::guarded(pick); });
         return box;
     };
-    EdBillNo = new QLineEdit(PanelBDS);
-    EdBillNo->setObjectName(u"EdBillNo"_s);
-    place(u"单据号："_s, EdBillNo);
-    auto *dates = new QWidget(PanelBDS);
-    auto *dr = new QHBoxLayout(dates);
-    dr->setContentsMargins(0, 0, 0, 0);
-    CkFrom = new QCheckBox(dates);
-    EdFrom = new QDateEdit(dates);
-    CkTo = new QCheckBox(u"到"_s, dates);
-    EdTo = new QDateEdit(dates);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(u"yyyy-MM-dd"_s);
-        d->setCalendarPopup(true);
+    EdBillNo = fields.add(u"单据号："_s, fields.make<QLineEdit>("EdBillNo"));
+    {
+        const auto cell = fields.cellRow();
+        const plat::DateRangeControls range = plat::addDateRange(cell.row, cell.box);
+        CkFrom = range.tick1;
+        EdFrom = range.date1;
+        CkTo = range.tick2;
+        EdTo = range.date2;
+        CkFrom->setChecked(true);
+        CkTo->setChecked(true);
+        fields.add(u"日期："_s, cell.box);
     }
-    CkFrom->setChecked(true);
-    CkTo->setChecked(true);
-    dr->addWidget(CkFrom);
-    dr->addWidget(EdFrom);
-    dr->addWidget(CkTo);
-    dr->addWidget(EdTo);
-    place(u"日期："_s, dates);
     for (const pellure::FinderCode &code : Kind.codes) {
         QLineEdit *c = nullptr, *nm = nullptr;
         if (code.picker == FinderPicker::None) {
-            c = new QLineEdit(PanelBDS);
-            place(code.label, c);
+            c = fields.add(code.label, fields.make<QLineEdit>(QString(u"Ed"_s + code.field)));
         } else {
             const FinderPicker picker = code.picker;
             QLineEdit **cp = &c, **np = &nm;
-            QWidget *box = boxOf(cp, picker == FinderPicker::Car ? nullptr : np, [this, field = code.field, picker] {
+            QWidget *box = boxOf(cp, picker == FinderPicker::Car ? nullptr : np, code.field, [this, field = code.field, picker] {
                 ICommonFunction *cf = CommonFunction();
                 if (!cf)
                     return;
@@ -102,59 +85,49 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
                 if (QLineEdit *ne = NameEdits.value(field))
                     ne->setText(name);
             });
-            place(code.label, box);
+            fields.add(code.label, box);
         }
-        c->setObjectName(u"Ed"_s + code.field);
         CodeEdits.insert(code.field, c);
         if (nm)
             NameEdits.insert(code.field, nm);
     }
     if (Kind.goodsKind) {
-        place(u"物品分类："_s, boxOf(&EdKind, &EdKindName, [this] {
-                  QString id, name;
-                  if (ICommonFunction *cf = CommonFunction())
-                      if (cf->SelectMainKinds(id, name)) {
-                          EdKind->setText(id);
-                          EdKindName->setText(name);
-                      }
-              }));
+        fields.add(u"物品分类："_s, boxOf(&EdKind, &EdKindName, u"Kind"_s, [this] {
+                       QString id, name;
+                       if (ICommonFunction *cf = CommonFunction())
+                           if (cf->SelectMainKinds(id, name)) {
+                               EdKind->setText(id);
+                               EdKindName->setText(name);
+                           }
+                   }));
     }
-    if (Kind.orderPrefix) {
-        EdOrderNo = new QLineEdit(PanelBDS);
-        place(u"采购单号："_s, EdOrderNo);
-    }
+    if (Kind.orderPrefix)
+        EdOrderNo = fields.add(u"采购单号："_s, fields.make<QLineEdit>("EdOrderNo"));
     if (Kind.goodsCodes) {
-        QWidget *box = boxOf(&EdGoods, nullptr, [this] {
-            QString id, name, unit, specs, addr;
-            if (ICommonFunction *cf = CommonFunction())
-                if (cf->SelectGoodsinfo(id, name, unit, specs, addr, QString()))
-                    EdGoods->setText(EdGoods->text() + u","_s + id);
-        });
-        EdGoods->setObjectName(u"EdGoods"_s);
-        place(u"物品编号："_s, box);
+        fields.add(u"物品编号："_s, boxOf(&EdGoods, nullptr, u"Goods"_s, [this] {
+                       QString id, name, unit, specs, addr;
+                       if (ICommonFunction *cf = CommonFunction())
+                           if (cf->SelectGoodsinfo(id, name, unit, specs, addr, QString()))
+                               EdGoods->setText(EdGoods->text() + u","_s + id);
+                   }));
     }
-    if (Kind.goodsName) {
-        EdGoodsName = new QLineEdit(PanelBDS);
-        place(u"物品名称："_s, EdGoodsName);
-    }
+    if (Kind.goodsName)
+        EdGoodsName = fields.add(u"物品名称："_s, fields.make<QLineEdit>("EdGoodsName"));
     if (Kind.purchaseState) {
-        CbState = new QComboBox(PanelBDS);
+        CbState = fields.add(u"定单状态："_s, fields.make<QComboBox>("CbState"));
         CbState->addItems({QString(), u"0=采购"_s, u"1=完成"_s, u"2=未完成"_s, u"3=作废"_s});
-        place(u"定单状态："_s, CbState);
     }
     if (Kind.auditState) {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        GrpAudit = new QButtonGroup(box);
+        const auto cell = fields.cellRow();
+        GrpAudit = new QButtonGroup(cell.box);
         const QStringList items{u"所有"_s, u"已审"_s, u"未审"_s};
         for (int i = 0; i < items.size(); ++i) {
-            auto *rb = new QRadioButton(items[i], box);
+            auto *rb = new QRadioButton(items[i], cell.box);
             GrpAudit->addButton(rb, i);
-            row->addWidget(rb);
+            cell.row->addWidget(rb);
         }
         GrpAudit->button(0)->setChecked(true);
-        place(u"单据状态"_s, box);
+        fields.add(u"单据状态"_s, cell.box);
     }
 
     DbgResult = addResultGrid();
@@ -201,8 +174,7 @@ void TFmStockFinder::ActQueryDataExecute()
         AdsQueryData->close();
     if (!AdsQueryData->isActive())
         return;
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({Kind.captionTable}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+    loadCaptions({Kind.captionTable}, {AdsQueryData});
     DbgResult->setDataSet(AdsQueryData);
     DbgResult->buildColumnsFromFields();
     setDbgrid({DbgResult}, {Kind.gridTitle});

@@ -1,5 +1,7 @@
 #include "InputGoods.h"
 
+#include "FieldGrid.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "SqlQuote.h"
@@ -19,40 +21,21 @@ TFmInputGoods::TFmInputGoods(QWidget *parent)
     : TBaseFm(parent)
 {
     setWindowTitle(u"物品资料"_s);
-    auto *g = new QGridLayout(this);
-    int row = 0;
-    auto line = [&](const QString &label, QWidget *w, QWidget *extra = nullptr, QWidget *extra2 = nullptr) {
-        g->addWidget(new QLabel(label, this), row, 0);
-        g->addWidget(w, row, 1);
-        if (extra)
-            g->addWidget(extra, row, 2);
-        if (extra2)
-            g->addWidget(extra2, row, 3);
-        ++row;
-    };
-    EdGoodsid = new QLineEdit(this);
-    EdGoodsid->setReadOnly(true);
-    BtnNewNo = new QToolButton(this);
-    BtnNewNo->setText(u"..."_s);
+    keskar::FieldGrid fields(this, new QGridLayout(this), 1);
+    EdGoodsid = fields.make<QLineEdit>("EdGoodsid", true);
+    fields.add(u"商品编号："_s, fields.withButton(EdGoodsid, BtnNewNo, "BtnNewNo"));
     BtnNewNo->setToolTip(u"获取商品编号"_s);
-    line(u"商品编号："_s, EdGoodsid, BtnNewNo);
-    EdName = new QLineEdit(this);
-    line(u"商品名称："_s, EdName);
-    EdKind = new QLineEdit(this);
-    BtnKind = new QToolButton(this);
-    BtnKind->setText(u"..."_s);
-    EdKindName = new QLineEdit(this);
-    EdKindName->setReadOnly(true);
-    line(u"商品分类："_s, EdKind, BtnKind, EdKindName);
-    CbUnit = new QComboBox(this);
+    EdName = fields.add(u"商品名称："_s, fields.make<QLineEdit>("EdName"));
+    EdKind = fields.make<QLineEdit>("EdKind");
+    QWidget *kind = fields.withButton(EdKind, BtnKind, "BtnKind");
+    EdKindName = fields.shownBeside(kind, "EdKindName");
+    fields.add(u"商品分类："_s, kind);
+    CbUnit = fields.add(u"单位："_s, fields.make<QComboBox>("CbUnit"));
     CbUnit->setEditable(true);
-    line(u"单位："_s, CbUnit);
-    EdSpecs = new QLineEdit(this);
-    line(u"规格："_s, EdSpecs);
-    EdPym = new QLineEdit(this);
-    line(u"拼音码："_s, EdPym);
+    EdSpecs = fields.add(u"规格："_s, fields.make<QLineEdit>("EdSpecs"));
+    EdPym = fields.add(u"拼音码："_s, fields.make<QLineEdit>("EdPym"));
     BtnOk = new QPushButton(u"&O确定"_s, this);
-    g->addWidget(BtnOk, row, 1);
+    fields.layout()->addWidget(BtnOk, fields.row(), 1);
 
     connect(BtnNewNo, &QToolButton::clicked, this, [this] { plat::guarded([this] { DrawNumber(); }); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });

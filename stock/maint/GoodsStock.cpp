@@ -1,5 +1,7 @@
 #include "GoodsStock.h"
 
+#include "FieldGrid.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -33,38 +35,27 @@ TFmGoodsStock::TFmGoodsStock(QWidget *parent)
     resize(960, 600);
     ActViewDetail->setVisible(false);
     auto *g = new QGridLayout(PanelBDS);
-    auto codeRow = [&](int row, int col, const QString &caption, QLineEdit *&code, QPushButton *&button,
-                       QLineEdit *&name) {
-        g->addWidget(new QLabel(caption, PanelBDS), row, col, Qt::AlignRight | Qt::AlignVCenter);
-        auto *box = new QWidget(PanelBDS);
-        auto *lay = new QHBoxLayout(box);
-        lay->setContentsMargins(0, 0, 0, 0);
-        code = new QLineEdit(box);
+    keskar::FieldGrid fields(PanelBDS, g, 2);
+    edDeptid = fields.make<QLineEdit>("edDeptid");
+    QWidget *dept = fields.withButton(edDeptid, BtnDept, "BtnDept");
+    edDeptName = fields.shownBeside(dept, "edDeptName");
+    fields.add(QStringLiteral("仓库："), dept);
+    edKindId = fields.make<QLineEdit>("edKindId");
+    QWidget *kind = fields.withButton(edKindId, BtnKind, "BtnKind");
+    edKindName = fields.shownBeside(kind, "edKindName");
+    fields.add(QStringLiteral("物品分类："), kind);
+    for (QLineEdit *code : {edDeptid, edKindId})
         code->setFixedWidth(90);
-        button = new QPushButton(QStringLiteral("..."), box);
-        button->setFixedWidth(28);
-        lay->addWidget(code);
-        lay->addWidget(button);
-        if (name) {
-            lay->addWidget(name);
-            name->setParent(box);
-            name->setReadOnly(true);
-        }
-        g->addWidget(box, row, col + 1);
-    };
-    edDeptName = new QLineEdit;
-    edKindName = new QLineEdit;
-    codeRow(0, 0, QStringLiteral("仓库："), edDeptid, BtnDept, edDeptName);
-    codeRow(0, 2, QStringLiteral("物品分类："), edKindId, BtnKind, edKindName);
-    g->addWidget(new QLabel(QStringLiteral("物品名称："), PanelBDS), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    EdGoodsName = new QLineEdit(PanelBDS);
-    g->addWidget(EdGoodsName, 1, 1);
-    QLineEdit *noName = nullptr;
-    codeRow(1, 2, QStringLiteral("物品编号："), EdGoodsId, BtnGoods, noName);
+    EdGoodsName = fields.add(QStringLiteral("物品名称："), fields.make<QLineEdit>("EdGoodsName"));
+    EdGoodsId = fields.make<QLineEdit>("EdGoodsId");
+    QWidget *goods = fields.withButton(EdGoodsId, BtnGoods, "BtnGoods");
+    static_cast<QHBoxLayout *>(goods->layout())->addStretch(1);
+    fields.add(QStringLiteral("物品编号："), goods);
     EdGoodsId->setFixedWidth(200);
     EdGoodsId->setToolTip(QStringLiteral("注：多个商品编号用逗号分号,如:000013,000011"));
-    ck = new QCheckBox(QStringLiteral("不显示零库存数"), PanelBDS);
-    g->addWidget(ck, 2, 1);
+    ck = fields.make<QCheckBox>("ck");
+    ck->setText(QStringLiteral("不显示零库存数"));
+    fields.placeUnlabelled(ck);
     auto *levels = new QGroupBox(QStringLiteral("分类选项"), PanelBDS);
     auto *ll = new QHBoxLayout(levels);
     ll->setContentsMargins(4, 0, 4, 0);
@@ -76,7 +67,7 @@ TFmGoodsStock::TFmGoodsStock(QWidget *parent)
         rd->addButton(b, id++);
     }
     rd->button(0)->setChecked(true);
-    g->addWidget(levels, 2, 2, 1, 2);
+    fields.add(QString(), levels);
     g->setColumnStretch(3, 1);
 
     BtnDate = new QPushButton(QStringLiteral("调整日期"), PanelButton);
@@ -190,9 +181,7 @@ void TFmGoodsStock::ActQueryDataExecute()
     if (!FetchData(Ads2, pellure::layerCategorySql(f, level(), li ? li->pointlen : 2)))
         Ads2->close();
     setDbgrid({DbgGoodStock, Dbg2}, {QStringLiteral("物品库存记录"), QStringLiteral("分类统计")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("GoodsStock"), QStringLiteral("GoodsStock")}, {AdsQueryData, Ads2},
-                              li && li->Language ? quint32(li->Language) : 2052u);
+    loadCaptions({QStringLiteral("GoodsStock"), QStringLiteral("GoodsStock")}, {AdsQueryData, Ads2});
     CalcTotalAmt(Dbg2, {QStringLiteral("kindName"), QStringLiteral("Qty"), QStringLiteral("Amount")},
                  {FooterStaticText, FooterSum, FooterSum});
     LoadFieldLayout(QString());

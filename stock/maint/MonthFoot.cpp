@@ -1,4 +1,5 @@
 #include "MonthFoot.h"
+#include "FieldGrid.h"
 #include "interfaces/ShellRequests.h"
 
 #include "Abort.h"
@@ -25,23 +26,11 @@ TFmMonthFoot::TFmMonthFoot(QWidget *parent)
     resize(900, 560);
     ActViewDetail->setVisible(false);
     auto *g = new QGridLayout(PanelBDS);
-    g->addWidget(new QLabel(QStringLiteral("已结帐年月："), PanelBDS), 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    CmbYm = new QComboBox(PanelBDS);
-    g->addWidget(CmbYm, 0, 1);
-    g->addWidget(new QLabel(QStringLiteral("未结帐年月："), PanelBDS), 0, 2, Qt::AlignRight | Qt::AlignVCenter);
-    EdYm = new QLineEdit(PanelBDS);
-    EdYm->setReadOnly(true);
-    g->addWidget(EdYm, 0, 3);
-    g->addWidget(new QLabel(QStringLiteral("仓库："), PanelBDS), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    auto *deptBox = new QWidget(PanelBDS);
-    auto *dl = new QHBoxLayout(deptBox);
-    dl->setContentsMargins(0, 0, 0, 0);
-    EdDeptid = new QLineEdit(deptBox);
-    BtnDept = new QPushButton(QStringLiteral("..."), deptBox);
-    BtnDept->setFixedWidth(28);
-    dl->addWidget(EdDeptid);
-    dl->addWidget(BtnDept);
-    g->addWidget(deptBox, 1, 1);
+    keskar::FieldGrid fields(PanelBDS, g, 2);
+    CmbYm = fields.add(QStringLiteral("已结帐年月："), fields.make<QComboBox>("CmbYm"));
+    EdYm = fields.add(QStringLiteral("未结帐年月："), fields.make<QLineEdit>("EdYm", true));
+    EdDeptid = fields.make<QLineEdit>("EdDeptid");
+    fields.add(QStringLiteral("仓库："), fields.withButton(EdDeptid, BtnDept, "BtnDept"));
     auto *buttons = new QWidget(PanelBDS);
     auto *bl = new QHBoxLayout(buttons);
     bl->setContentsMargins(0, 0, 0, 0);
@@ -136,9 +125,7 @@ void TFmMonthFoot::showMonth(const QString &month)
         return;
     }
     setDbgrid({DbgMonthFoot}, {QStringLiteral("月结记录")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("MonthGoods")}, {AdsQueryData},
-                              Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
+    loadCaptions({QStringLiteral("MonthGoods")}, {AdsQueryData});
     LoadFieldLayout(QString());
     CalcTotalAmt(DbgMonthFoot,
                  {QStringLiteral("YearMth"), QStringLiteral("QcQty"), QStringLiteral("QcAmount"), QStringLiteral("InQty"),

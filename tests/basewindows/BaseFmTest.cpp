@@ -131,34 +131,11 @@ TEST_F(BaseFmTest, ReportVariablesOfANewWindow)
     delete w;
 }
 
-// The module cache as the shell writes it.
-static void writeModuleCache(const QString &appPath, const QList<keskar::ModuleRow> &rows)
-{
-    plat::DataPacket p;
-    auto add = [&](const char *n, plat::FieldType t) {
-        plat::FieldDef d;
-        d.name = QString::fromLatin1(n);
-        d.type = t;
-        d.size = t == plat::FieldType::Integer ? 4 : 50;
-        p.fields << d;
-    };
-    add("Moduleid", plat::FieldType::Integer);
-    add("ModuleBpl", plat::FieldType::Text);
-    add("ModuleName", plat::FieldType::Text);
-    add("Userid", plat::FieldType::Text);
-    add("Popedom", plat::FieldType::Integer);
-    for (const auto &r : rows)
-        p.appendRow({plat::Variant(r.moduleId), plat::Variant(r.moduleBpl), plat::Variant(r.moduleName),
-                     plat::Variant(r.userId), plat::Variant(r.popedom)});
-    QDir(appPath).mkpath(QStringLiteral("xml"));
-    p.saveToFile(appPath + QStringLiteral("xml/modulelist"), true);
-}
-
 TEST_F(BaseFmTest, RunBplLooksUpTheExactClassAndNeedsTheRunRight)
 {
-    writeModuleCache(shell->cf.appPath,
-                     {{31, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomerQ"), QStringLiteral("admin"), 1},
-                      {30, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomer"), QStringLiteral("admin"), 1}});
+    testsupport::writeModuleCache(shell->cf.appPath,
+                                  {{31, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomerQ"), QStringLiteral("admin"), 1},
+                                   {30, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomer"), QStringLiteral("admin"), 1}});
     shell->cf.rights[30] = 1;
     shell->cf.rights[31] = 1;
     shell->cf.rights[40] = 1;

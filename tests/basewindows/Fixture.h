@@ -38,6 +38,7 @@ protected:
 
 
 #include "ServerTesting.h"
+#include "TestReading.h"
 
 // The fake shell's server calls go to the shared in-process server over loopback.
 class ServerShellTest : public ShellTest
@@ -69,13 +70,7 @@ protected:
             FAIL() << sql.toStdString() << ": " << e.what();
         }
     }
-    QString scalar(const QString &sql)
-    {
-        plat::ClientDataSet ds;
-        if (!calls->getData(sql, ds) || ds.isEmpty())
-            return QStringLiteral("<none>");
-        return ds.field(0).asString();
-    }
+    QString scalar(const QString &sql) { return testsupport::scalar(*calls, sql); }
     Sink sink;
     std::unique_ptr<plat::ServerCalls> calls;
 };

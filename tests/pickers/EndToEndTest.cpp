@@ -3,6 +3,7 @@
 // the window by its registry row from Ormalt.bpl, which the main window's package
 // manager loads by file name; the results come back through the out-arguments.
 #include "MainWindowFixture.h"
+#include "TestReading.h"
 
 #include "CodeTree.h"
 #include "FormulaEditor.h"
@@ -26,7 +27,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -44,10 +44,7 @@ protected:
         main->GetLogonInfo()->bCkAcc = true;
         ASSERT_EQ(cf->GetAppPath(), dir.path() + QLatin1Char('/'));
     }
-    QString runInfo(const QString &section, const QString &key)
-    {
-        return plat::IniFile(dir.filePath(QStringLiteral("RunInfo.ini"))).readString(section, key);
-    }
+    QString runInfo(const QString &section, const QString &key) { return testsupport::runInfo(cf->GetAppPath(), section, key); }
 };
 
 TEST_F(EndToEndTest, TreePickersThroughTheCommonFunctions)
@@ -180,10 +177,7 @@ TEST_F(EndToEndTest, LedgerPrintsThroughTheReportLibrary)
     cf->QryGoodsinout(QStringLiteral("G1"), QString());
     ASSERT_TRUE(QFile::exists(pdf));
 
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    const QString out = testsupport::pdfText(pdf);
     EXPECT_TRUE(out.contains(QStringLiteral("仓库:001002"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("日期:--"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("入库数:10.00,金额:100.00,[笔数:1]"))) << out.toStdString();

@@ -2,6 +2,7 @@
 #include "CodeTree.h"
 #include "DataGrid.h"
 #include "Fixture.h"
+#include "TestReading.h"
 #include "GoodsPicker.h"
 #include "IniFile.h"
 #include "ScriptedDialogs.h"
@@ -38,10 +39,7 @@ protected:
             ds->setRecNo(keep);
         return r;
     }
-    QString runInfo(const QString &key)
-    {
-        return plat::IniFile(shell->cf.appPath + QStringLiteral("RunInfo.ini")).readString("TFmSelectGoodsinfo", key);
-    }
+    QString runInfo(const QString &key) { return testsupport::runInfo(shell->cf.appPath, QStringLiteral("TFmSelectGoodsinfo"), key); }
     void TearDown() override
     {
         EXPECT_TRUE(dialogs.done());

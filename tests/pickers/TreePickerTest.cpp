@@ -1,7 +1,7 @@
 // Department, warehouse and goods-kind pickers against the server fixture.
 #include "CodeTree.h"
 #include "Fixture.h"
-#include "IniFile.h"
+#include "TestReading.h"
 #include "ScriptedDialogs.h"
 #include "TreePickers.h"
 
@@ -40,10 +40,7 @@ class TreePickerTest : public PickerTest
 {
 protected:
     plat::ScriptedDialogs dialogs{[](const QString &why) { ADD_FAILURE() << why.toStdString(); }};
-    QString runInfo(const QString &section, const QString &key)
-    {
-        return plat::IniFile(shell->cf.appPath + QStringLiteral("RunInfo.ini")).readString(section, key);
-    }
+    QString runInfo(const QString &section, const QString &key) { return testsupport::runInfo(shell->cf.appPath, section, key); }
 };
 
 TEST_F(TreePickerTest, DepartmentTreeHonoursTheAccessList)

@@ -3,11 +3,11 @@
 // filled, and a PDF read back with pdftotext holds what the layout placed.
 #include "ReportGridPrinter.h"
 #include "GridFixture.h"
+#include "TestReading.h"
 
 #include "Environment.h"
 
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 using namespace plat;
 
 namespace {
+
+using testsupport::pdfText;
 
 QStringList texts(const ReportPage &page)
 {
@@ -54,16 +56,6 @@ struct PrintedGrid {
         grid.setFooter(grid.columnOfField(QStringLiteral("qty")), FooterKind::Sum);
     }
 };
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the entry that reaches the caller.
 #include "ReportLibrary.h"
 #include "GridFixture.h"
+#include "TestReading.h"
 #include "DataGrid.h"
 #include "Environment.h"
 #include "Form.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -104,10 +104,7 @@ TEST(ReportLibrary, DataSetPrintsAsItsGridShowsIt)
               report::CallResult::Done);
     EXPECT_TRUE(dialogs.done());
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text = testsupport::pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("顺达泵车"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("报表日期:2026-12-15")));
     EXPECT_TRUE(text.contains(QStringLiteral("2026-12-14 18:26:32")));

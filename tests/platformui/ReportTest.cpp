@@ -3,6 +3,7 @@
 // page count is read back with pdfinfo.
 #include "Report.h"
 #include "GridFixture.h"
+#include "TestReading.h"
 #include "IniFile.h"
 #include "DataGrid.h"
 #include "ScriptedDialogs.h"
@@ -175,10 +176,7 @@ TEST(Report, PagingSplitsRowsAndPdfHasThatManyPages)
     EXPECT_NEAR(size.captured(2).toDouble(), 595.3, 1.0);
 
     // The text is really in the file (Chinese included): titles, a cell, the footer.
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(text.waitForFinished(30000));
-    const QString page2 = QString::fromUtf8(text.readAllStandardOutput());
+    const QString page2 = testsupport::pdfText(pdf, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2")});
     EXPECT_TRUE(page2.contains(QStringLiteral("姓名"))) << page2.toStdString();
     EXPECT_TRUE(page2.contains(QStringLiteral("员工59")));
     EXPECT_TRUE(page2.contains(QStringLiteral("第2页")));

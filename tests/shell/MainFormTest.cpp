@@ -2,6 +2,7 @@
 // list, module strings resolved to ids and rights, tabs of open windows, the modal
 // plain-style window, the operation log, the error handler and the error window.
 #include "ShellFixture.h"
+#include "TestReading.h"
 #include "interfaces/ShellRequests.h"
 
 #include "ErrorWindow.h"
@@ -120,16 +121,9 @@ protected:
         main->LoadSysSetting(); // the rights cache now holds 9001 and 9002
     }
 
-    void writeModuleCache(const QList<std::tuple<int, QString, QString, QString>> &rows)
+    void writeModuleCache(const QList<testsupport::ModuleCacheRow> &rows)
     {
-        plat::ClientDataSet ds;
-        ds.createDataSet({plat::FieldDef{QStringLiteral("Moduleid"), plat::FieldType::Integer, 4},
-                          plat::FieldDef{QStringLiteral("ModuleBpl"), plat::FieldType::Text, 50},
-                          plat::FieldDef{QStringLiteral("ModuleName"), plat::FieldType::Text, 50},
-                          plat::FieldDef{QStringLiteral("Userid"), plat::FieldType::Text, 10}});
-        for (const auto &[id, bpl, name, user] : rows)
-            ds.appendRecord({plat::Variant(id), plat::Variant(bpl), plat::Variant(name), plat::Variant(user)});
-        ds.saveToFile(path(QStringLiteral("xml/modulelist")), true);
+        testsupport::writeModuleCache(dir.path() + QLatin1Char('/'), rows);
     }
 
     QWidget *openedAlpha()

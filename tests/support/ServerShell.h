@@ -16,6 +16,7 @@
 #include "ScriptedDialogs.h"
 #include "TestServer.h"
 #include "ServerTesting.h"
+#include "TestReading.h"
 #include "interfaces/Application.h"
 #include "interfaces/MainIntf.h"
 #include "formula/ExprParser.h"
@@ -170,13 +171,7 @@ protected:
         }
     }
     // One value of the demo account set, read behind the windows' backs.
-    QString scalar(const QString &sql)
-    {
-        plat::ClientDataSet ds;
-        if (!calls->getData(sql, ds) || ds.isEmpty())
-            return QStringLiteral("<none>");
-        return ds.field(0).asString();
-    }
+    QString scalar(const QString &sql) { return testsupport::scalar(*calls, sql); }
     // Sets up rows behind the windows' backs, directly on the account set: fixtures may
     // put rows the server guards (confirmed bills, audited documents, closed pay months)
     // as they need them.

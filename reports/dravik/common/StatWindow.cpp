@@ -178,8 +178,3 @@ bool TFmStatBase::readPage(plat::ClientDataSet *ds, const QString &sql)
     ds->close();
     return false;
 }
-
-quint32 TFmStatBase::captionLanguage() const
-{
-    return Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u;
-}

@@ -71,6 +71,4 @@ protected:
     plat::DataGrid *addGrid(plat::ClientDataSet *ds, const QString &gridName);
     // Loads sql into ds; on failure ds is left empty and false returned.
     bool readPage(plat::ClientDataSet *ds, const QString &sql);
-    // The language of the field captions.
-    quint32 captionLanguage() const;
 };

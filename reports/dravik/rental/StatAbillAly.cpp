@@ -2,6 +2,8 @@
 
 #include "common/ClearableCombo.h"
 
+#include "FieldGrid.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
@@ -45,24 +47,6 @@ const FieldLabels kTruckLabels = kShiftLabels + FieldLabels{
     {QStringLiteral("amount"), QStringLiteral("总金额")},
 };
 
-QLineEdit *codeWithButton(QWidget *parent, QGridLayout *g, int row, int col, const QString &caption,
-                          QPushButton **button)
-{
-    g->addWidget(new QLabel(caption, parent), row, col, Qt::AlignRight | Qt::AlignVCenter);
-    auto *box = new QWidget(parent);
-    auto *lay = new QHBoxLayout(box);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto *edit = new QLineEdit(box);
-    lay->addWidget(edit);
-    if (button) {
-        *button = new QPushButton(QStringLiteral("..."), box);
-        (*button)->setFixedWidth(28);
-        lay->addWidget(*button);
-    }
-    g->addWidget(box, row, col + 1);
-    return edit;
-}
-
 } // namespace
 
 TFmStatAbillAly::TFmStatAbillAly(QWidget *parent)
@@ -72,18 +56,16 @@ TFmStatAbillAly::TFmStatAbillAly(QWidget *parent)
     setWindowTitle(QStringLiteral("出车统计表"));
     resize(900, 560);
     addPeriod(0, 0, QStringLiteral("日  期:"), true, 3);
-    edBillno = codeWithButton(PanelBDS, Conditions, 1, 0, QStringLiteral("合 同 号:"), &BtnBillno);
-    edCustName = codeWithButton(PanelBDS, Conditions, 1, 2, QStringLiteral("客户名称:"), nullptr);
-    Conditions->addWidget(new QLabel(QStringLiteral("操作手:"), PanelBDS), 2, 0, Qt::AlignRight | Qt::AlignVCenter);
-    cmbop = new ClearableCombo(PanelBDS);
-    Conditions->addWidget(cmbop, 2, 1);
-    Conditions->addWidget(new QLabel(QStringLiteral("业务员:"), PanelBDS), 2, 2, Qt::AlignRight | Qt::AlignVCenter);
-    cmbEmp = new ClearableCombo(PanelBDS);
-    Conditions->addWidget(cmbEmp, 2, 3);
-    Conditions->addWidget(new QLabel(QStringLiteral("泵送方式:"), PanelBDS), 3, 0, Qt::AlignRight | Qt::AlignVCenter);
-    cmbpumps = new QComboBox(PanelBDS);
-    Conditions->addWidget(cmbpumps, 3, 1);
-    edCarno = codeWithButton(PanelBDS, Conditions, 3, 2, QStringLiteral("车    号:"), &BtnCarno);
+    keskar::FieldGrid fields(PanelBDS, Conditions, 2);
+    fields.skipTo(1); // under the period
+    edBillno = fields.make<QLineEdit>("edBillno");
+    fields.add(QStringLiteral("合 同 号:"), fields.withButton(edBillno, BtnBillno, "BtnBillno"));
+    edCustName = fields.add(QStringLiteral("客户名称:"), fields.make<QLineEdit>("edCustName"));
+    cmbop = fields.add(QStringLiteral("操作手:"), fields.make<ClearableCombo>("cmbop"));
+    cmbEmp = fields.add(QStringLiteral("业务员:"), fields.make<ClearableCombo>("cmbEmp"));
+    cmbpumps = fields.add(QStringLiteral("泵送方式:"), fields.make<QComboBox>("cmbpumps"));
+    edCarno = fields.make<QLineEdit>("edCarno");
+    fields.add(QStringLiteral("车    号:"), fields.withButton(edCarno, BtnCarno, "BtnCarno"));
     Conditions->setColumnStretch(4, 1);
 
     auto *printButton = new QToolButton(PanelButton);

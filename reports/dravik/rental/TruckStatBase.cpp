@@ -1,5 +1,7 @@
 #include "TruckStatBase.h"
 
+#include "FieldGrid.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "WhereFragment.h"
@@ -17,18 +19,13 @@ TFmTruckStatBase::TFmTruckStatBase(QWidget *parent)
 {
     resize(760, 520);
     addPeriod(0, 0, QStringLiteral("日期:"), false);
-    Conditions->addWidget(new QLabel(QStringLiteral("车号:"), PanelBDS), 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    auto *box = new QWidget(PanelBDS);
-    auto *lay = new QHBoxLayout(box);
-    lay->setContentsMargins(0, 0, 0, 0);
-    edCarno = new QLineEdit(box);
+    keskar::FieldGrid fields(PanelBDS, Conditions, 1);
+    fields.skipTo(1); // under the period
+    edCarno = fields.make<QLineEdit>("edCarno");
     edCarno->setFixedWidth(120);
-    lay->addWidget(edCarno);
-    BtnCarno = new QPushButton(QStringLiteral("..."), box);
-    BtnCarno->setFixedWidth(28);
-    lay->addWidget(BtnCarno);
-    lay->addStretch(1);
-    Conditions->addWidget(box, 1, 1);
+    QWidget *truck = fields.withButton(edCarno, BtnCarno, "BtnCarno");
+    static_cast<QHBoxLayout *>(truck->layout())->addStretch(1);
+    fields.add(QStringLiteral("车号:"), truck);
     Conditions->setColumnStretch(2, 1);
     ActExit->setVisible(false);
     auto *printButton = new QToolButton(PanelButton);

@@ -86,8 +86,7 @@ void TFmDocStatBase::showPages(const QString &captionTable, const QList<StatPage
         grids << p.grid;
         titles << p.title;
     }
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty(QStringList(pages.size(), captionTable), sets, captionLanguage());
+    loadCaptions(QStringList(pages.size(), captionTable), sets);
     setDbgrid(grids, titles);
     LoadFieldLayout(QString());
     const QStringList sums{QStringLiteral("Qty"), QStringLiteral("Amount")};
@@ -417,9 +416,7 @@ void TfmGoodsoutbyProv::ActQueryDataExecute()
     plat::ClientDataSet *ds = byWarehouse ? ads2 : AdsQueryData;
     plat::DataGrid *grid = byWarehouse ? dbg2 : DbgDetail;
     readPage(ds, dravik::supplyAmountsSql(filter(), byWarehouse));
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("GoodsInout"), QStringLiteral("GoodsInout")}, {AdsQueryData, ads2},
-                              captionLanguage());
+    loadCaptions({QStringLiteral("GoodsInout"), QStringLiteral("GoodsInout")}, {AdsQueryData, ads2});
     setDbgrid({DbgDetail, dbg2}, {QStringLiteral("供应商供货金额汇总表"), QStringLiteral("按部门/仓库")});
     QStringList figures;
     for (const char *name : {"aQty", "aAmt", "bQty", "bAmt", "cQty", "cAmt", "dQty", "dAmt", "eQty", "eAmt"}) {

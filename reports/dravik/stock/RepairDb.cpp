@@ -53,9 +53,7 @@ void TFmRepairDb::check(int kind)
         return;
     }
     setDbgrid({Dbg1}, {QString()});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("GoodsInout")}, {AdoQry},
-                              Logon() && Logon()->Language ? quint32(Logon()->Language) : 2052u);
+    loadCaptions({QStringLiteral("GoodsInout")}, {AdoQry});
     LoadFieldLayout(QString());
 }
 

@@ -101,9 +101,7 @@ void TFmStatGdsInoutSum::readSummary()
     readPage(AdsQueryData, dravik::summaryRowsSql());
     readPage(Ads1, dravik::summaryCategorySql(Level->level()));
     setDbgrid({DbgGoodsInout, dbg1}, {QStringLiteral("物品进销存(汇总)"), QStringLiteral("分类汇")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("GoodsInoutSum"), QStringLiteral("GoodsInoutSum")}, {AdsQueryData, Ads1},
-                              captionLanguage());
+    loadCaptions({QStringLiteral("GoodsInoutSum"), QStringLiteral("GoodsInoutSum")}, {AdsQueryData, Ads1});
     LoadFieldLayout(QString());
     const QStringList figures{QStringLiteral("QcQty"), QStringLiteral("QcAmount"), QStringLiteral("InQty"),
                               QStringLiteral("InAmount"), QStringLiteral("OutQty"), QStringLiteral("OutAmount"),

@@ -52,8 +52,7 @@ void TFmStatGoodsOverLoad::ActQueryDataExecute()
     readPage(AdsQueryData, layersSql(true));
     readPage(Ads1, layersSql(false));
     setDbgrid({Dbg1, Dbg2}, {QStringLiteral("超上量物品"), QStringLiteral("超下量物品")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("Goods"), QStringLiteral("Goods")}, {AdsQueryData, Ads1}, captionLanguage());
+    loadCaptions({QStringLiteral("Goods"), QStringLiteral("Goods")}, {AdsQueryData, Ads1});
     for (plat::DataGrid *grid : {Dbg1, Dbg2})
         CalcTotalAmt(grid, {QStringLiteral("Goodsid"), QStringLiteral("GoodsQty"), QStringLiteral("GoodsAmt")},
                      {FooterStaticText, FooterSum, FooterSum});

@@ -114,9 +114,7 @@ void TFmStatGoodsinoutDtl::finishPages()
 {
     setDbgrid({DbgIn, DbgOut, DbgStock},
               {QStringLiteral("物品入库明细"), QStringLiteral("物品出库明细"), QStringLiteral("物品库存明细")});
-    if (ICommonFunction *cf = CommonFunction())
-        cf->loadFieldProperty({QStringLiteral("GoodsInout"), QStringLiteral("GoodsInout"), QStringLiteral("GoodsStock")},
-                              {AdsQueryData, AdsStockOut, AdsStock}, captionLanguage());
+    loadCaptions({QStringLiteral("GoodsInout"), QStringLiteral("GoodsInout"), QStringLiteral("GoodsStock")}, {AdsQueryData, AdsStockOut, AdsStock});
     LoadFieldLayout(QString());
     CalcTotalAmt(DbgIn, {QStringLiteral("Goodsid"), QStringLiteral("inQty"), QStringLiteral("inAmt")},
                  {FooterStaticText, FooterSum, FooterSum});

@@ -1,6 +1,7 @@
 #include "WageQuery.h"
 
 #include "DataHelpers.h"
+#include "FieldGrid.h"
 #include "SqlLike.h"
 #include "PersonStatus.h"
 #include "SqlText.h"
@@ -38,132 +39,99 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmWageQuery"));
     setWindowTitle(QStringLiteral("工资查询"));
-    auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
-    auto place = [&](const QString &caption, QWidget *w, int span = 1) {
-        g->addWidget(new QLabel(caption, PanelBDS), n / 4, (n % 4) * 2);
-        g->addWidget(w, n / 4, (n % 4) * 2 + 1, 1, span * 2 - 1);
-        n += span;
-    };
-    auto line = [&](const QString &caption, const char *name) {
-        auto *e = new QLineEdit(PanelBDS);
-        e->setObjectName(QLatin1String(name));
-        place(caption, e);
-        return e;
-    };
-    auto combo = [&](const QString &caption, const char *name, bool editable) {
-        auto *c = new QComboBox(PanelBDS);
-        c->setObjectName(QLatin1String(name));
-        c->setEditable(editable);
-        place(caption, c);
-        return c;
-    };
-    auto withButton = [&](const QString &caption, QLineEdit *&edit, QLineEdit **name, std::function<void()> pick) {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        edit = new QLineEdit(box);
-        auto *btn = new QToolButton(box);
-        btn->setText(QStringLiteral("..."));
-        row->addWidget(edit);
-        row->addWidget(btn);
-        if (name) {
-            *name = new QLineEdit(box);
-            (*name)->setReadOnly(true);
-            row->addWidget(*name);
-        }
-        connect(btn, &QToolButton::clicked, this, [pick] { plat::guarded([&] { pick(); }); });
-        place(caption, box);
-    };
-    edEmpNo = line(QStringLiteral("工号:"), "edEmpNo");
-    withButton(QStringLiteral("员工编号:"), edEmpid, nullptr, [this] {
-        QString id, no, name;
-        if (ICommonFunction *cf = CommonFunction(); cf && cf->selectEmp(id, no, name))
-            edEmpid->setText(id);
+    keskar::FieldGrid fields(PanelBDS, new QGridLayout(PanelBDS), 4);
+    edEmpNo = fields.add(QStringLiteral("工号:"), fields.make<QLineEdit>("edEmpNo"));
+    QToolButton *btnEmpid = nullptr;
+    edEmpid = fields.make<QLineEdit>("edEmpid");
+    fields.add(QStringLiteral("员工编号:"), fields.withButton(edEmpid, btnEmpid, "btnEmpid"));
+    QToolButton *btnDeptid = nullptr;
+    edDeptid = fields.make<QLineEdit>("edDeptid");
+    QWidget *dept = fields.withButton(edDeptid, btnDeptid, "btnDeptid");
+    edDeptName = fields.shownBeside(dept, "edDeptName");
+    fields.add(QStringLiteral("部门:"), dept);
+    connect(btnEmpid, &QToolButton::clicked, this, [this] {
+        plat::guarded([this] {
+            QString id, no, name;
+            if (ICommonFunction *cf = CommonFunction(); cf && cf->selectEmp(id, no, name))
+                edEmpid->setText(id);
+        });
     });
-    withButton(QStringLiteral("部门:"), edDeptid, &edDeptName, [this] {
-        QString id, name;
-        if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectDepartInfo(id, name)) {
-            edDeptid->setText(id);
-            edDeptName->setText(name);
-        }
+    connect(btnDeptid, &QToolButton::clicked, this, [this] {
+        plat::guarded([this] {
+            QString id, name;
+            if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectDepartInfo(id, name)) {
+                edDeptid->setText(id);
+                edDeptName->setText(name);
+            }
+        });
     });
-    edZj = combo(QStringLiteral("职级:"), "edZj", true);
-    edZw = combo(QStringLiteral("职务:"), "edZw", true);
-    edEmpType = combo(QStringLiteral("职员类别:"), "edEmpType", true);
-    edSex = combo(QStringLiteral("性别:"), "edSex", false);
+    edZj = fields.add(QStringLiteral("职级:"), fields.make<QComboBox>("edZj"));
+    edZw = fields.add(QStringLiteral("职务:"), fields.make<QComboBox>("edZw"));
+    edEmpType = fields.add(QStringLiteral("职员类别:"), fields.make<QComboBox>("edEmpType"));
+    for (QComboBox *c : {edZj, edZw, edEmpType})
+        c->setEditable(true);
+    edSex = fields.add(QStringLiteral("性别:"), fields.make<QComboBox>("edSex"));
     edSex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
     {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
+        const auto cell = fields.cellRow();
         for (const QString &t : {QStringLiteral("所有"), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("试用")}) {
-            auto *r = new QRadioButton(t, box);
-            row->addWidget(r);
+            auto *r = new QRadioButton(t, cell.box);
+            cell.row->addWidget(r);
             rd << r;
         }
-        place(QString(), box);
+        fields.add(QString(), cell.box);
     }
-    edEmpName = line(QStringLiteral("员工姓名:"), "edEmpName");
-    edidentid = line(QStringLiteral("身份证号:"), "edidentid");
+    edEmpName = fields.add(QStringLiteral("员工姓名:"), fields.make<QLineEdit>("edEmpName"));
+    edidentid = fields.add(QStringLiteral("身份证号:"), fields.make<QLineEdit>("edidentid"));
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
     const std::pair<const char *, const char *> pairs[] = {{"hired", "聘用日期:"}, {"passed", "转正日期:"}, {"probation", "试用日期:"},
                                                          {"left", "离职日期:"}, {"contract", "合同日期:"}};
     for (const auto &[key, caption] : pairs) {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        const plat::DateRangeControls c = plat::addDateRange(row, box, first, today);
+        const auto cell = fields.cellRow();
+        const plat::DateRangeControls c = plat::addDateRange(cell.row, cell.box, first, today);
         dates.insert(QLatin1String(key), DatePair{c.tick1, c.tick2, c.date1, c.date2});
-        place(QString::fromUtf8(caption), box, 2);
+        fields.placeWide(QString::fromUtf8(caption), cell.box, 2);
     }
-    cmbgzfs = combo(QStringLiteral("工资方式:"), "cmbgzfs", false);
-    edyhzh = line(QStringLiteral("银行帐号:"), "edyhzh");
-    cmbdfyh = combo(QStringLiteral("代发银行:"), "cmbdfyh", false);
+    cmbgzfs = fields.add(QStringLiteral("工资方式:"), fields.make<QComboBox>("cmbgzfs"));
+    edyhzh = fields.add(QStringLiteral("银行帐号:"), fields.make<QLineEdit>("edyhzh"));
+    cmbdfyh = fields.add(QStringLiteral("代发银行:"), fields.make<QComboBox>("cmbdfyh"));
     const char *names[] = {"a", "b", "c", "d", "e", "f"};
     const char *ops[] = {"到", "到", "到", ">", "<", "<>"};
     for (int i = 0; i < 6; ++i) {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *item = new QComboBox(box);
+        const auto cell = fields.cellRow();
+        auto *item = new QComboBox(cell.box);
         item->setObjectName(QStringLiteral("edGz%1").arg(i + 1));
-        auto number = [box] {
-            auto *s = new QDoubleSpinBox(box);
-            s->setRange(-999999999.0, 999999999.0);
-            s->setDecimals(2);
-            return s;
-        };
-        row->addWidget(item, 1);
-        QDoubleSpinBox *from = number();
+        cell.row->addWidget(item, 1);
+        auto *from = new QDoubleSpinBox(cell.box);
         if (i < 3) {
-            row->addWidget(from);
-            row->addWidget(new QLabel(QString::fromUtf8(ops[i]), box));
-            QDoubleSpinBox *to = number();
-            row->addWidget(to);
+            auto *to = new QDoubleSpinBox(cell.box);
+            cell.row->addWidget(from);
+            cell.row->addWidget(new QLabel(QString::fromUtf8(ops[i]), cell.box));
+            cell.row->addWidget(to);
             gzTo << to;
         } else {
-            row->addWidget(new QLabel(QString::fromUtf8(ops[i]), box));
-            row->addWidget(from);
+            cell.row->addWidget(new QLabel(QString::fromUtf8(ops[i]), cell.box));
+            cell.row->addWidget(from);
         }
         edGz << item;
         gzFrom << from;
-        place(QStringLiteral("工资项目%1:").arg(QLatin1String(names[i])), box, 2);
+        fields.placeWide(QStringLiteral("工资项目%1:").arg(QLatin1String(names[i])), cell.box, 2);
     }
-    ckzh = new QCheckBox(QStringLiteral("空帐号"), PanelBDS);
-    ckzh->setToolTip(QStringLiteral("银行帐号为空的人员"));
-    ckzh2 = new QCheckBox(QStringLiteral("非空帐"), PanelBDS);
-    ckzh2->setToolTip(QStringLiteral("银行帐号非空的人员"));
-    CkSpecial = new QCheckBox(QStringLiteral("特殊人员"), PanelBDS);
+    for (QDoubleSpinBox *s : gzFrom + gzTo) {
+        s->setRange(-999999999.0, 999999999.0);
+        s->setDecimals(2);
+    }
     {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(ckzh);
-        row->addWidget(ckzh2);
-        row->addWidget(CkSpecial);
-        place(QString(), box, 2);
+        const auto cell = fields.cellRow();
+        ckzh = new QCheckBox(QStringLiteral("空帐号"), cell.box);
+        ckzh->setToolTip(QStringLiteral("银行帐号为空的人员"));
+        ckzh2 = new QCheckBox(QStringLiteral("非空帐"), cell.box);
+        ckzh2->setToolTip(QStringLiteral("银行帐号非空的人员"));
+        CkSpecial = new QCheckBox(QStringLiteral("特殊人员"), cell.box);
+        for (QWidget *w : {ckzh, ckzh2, CkSpecial})
+            cell.row->addWidget(w);
+        fields.placeWide(QString(), cell.box, 2);
     }
     // The three kinds of period.
     cmbZq = new QComboBox(PanelBDS);
@@ -176,7 +144,8 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     ckzq = new QCheckBox(QStringLiteral("3.可选工资帐期:"), PanelBDS);
     cmbzq1 = new QComboBox(PanelBDS);
     cmbzq2 = new QComboBox(PanelBDS);
-    const int r = n / 4 + 1;
+    QGridLayout *g = fields.layout();
+    const int r = fields.row() + 1;
     g->addWidget(new QLabel(QStringLiteral("1.工资帐期:"), PanelBDS), r, 0);
     g->addWidget(cmbZq, r, 1);
     g->addWidget(ckyear, r, 2);
@@ -276,7 +245,7 @@ void TFmWageQuery::onCreate()
     plat::ClientDataSet items;
     FetchData(&items, QStringLiteral("select ColumnEName,ColumnCName from sysFields where TableEName='Wage' and ColumnType='N'"));
     // Only items that are columns of wage are offered: the chosen one becomes a column name.
-    const QStringList columns = keskar::payItemColumns([this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); });
+    const QStringList columns = keskar::payItemColumns(rowFetch());
     for (QComboBox *c : edGz) {
         c->clear();
         c->addItem(QString());
@@ -404,7 +373,7 @@ void TFmWageQuery::ActQueryDataExecute()
         cmbzq2->setFocus();
         return;
     }
-    const QStringList items = keskar::payItemColumns([this](plat::ClientDataSet &ds, const QString &sql) { return FetchData(&ds, sql); });
+    const QStringList items = keskar::payItemColumns(rowFetch());
     QString columns;
     for (const QString &i : std::as_const(items))
         columns += QStringLiteral(",w.") + i;
@@ -413,8 +382,7 @@ void TFmWageQuery::ActQueryDataExecute()
         FetchData(AdsQueryData, QStringLiteral("select w.empid,e.empcname,e.empno,e.zwzw,w.wageym%1,e.rylb from employees e "
                                                "join wage w on e.empid=w.empid where 1=1 %2 order by e.empno")
                                     .arg(columns, conditions()));
-        if (ICommonFunction *cf = CommonFunction())
-            cf->loadFieldProperty({QStringLiteral("wage")}, {AdsQueryData}, Logon() ? quint32(Logon()->Language) : 0);
+        loadCaptions({QStringLiteral("wage")}, {AdsQueryData});
         setDbgrid({DbgResult}, {QStringLiteral("工资查询")});
         LoadFieldLayout(QString());
         QStringList fields{QStringLiteral("EmpcName"), QStringLiteral("zwzw")};

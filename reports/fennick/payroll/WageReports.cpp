@@ -56,8 +56,8 @@ void TWageReport::loadRows(const QString &sql, const QStringList &footerFields, 
     FetchData(AdsWage, sql);
     if (themed)
         setDbgrid({demogrid}, {windowTitle()});
+    loadCaptions({QStringLiteral("Wage")}, {AdsWage});
     if (ICommonFunction *cf = CommonFunction()) {
-        cf->loadFieldProperty({QStringLiteral("Wage")}, {AdsWage}, Logon() ? quint32(Logon()->Language) : 0);
         const plat::IniFile layout(cf->GetAppPath() + QStringLiteral("BillPrinter.ini"));
         demogrid->restoreColumnLayout(layout, windowTitle());
     }

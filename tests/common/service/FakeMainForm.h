@@ -5,6 +5,7 @@
 #pragma once
 
 #include "MainFormStub.h"
+#include "TestReading.h"
 #include "Application.h"
 #include "ClassRegistry.h"
 
@@ -53,14 +54,7 @@ public:
             throw std::runtime_error(QString(QStringLiteral("statement failed: ") + sql + QStringLiteral(" / ") + msg).toStdString());
     }
     // First column of the first row of a query, as text.
-    QString scalar(const QString& sql)
-    {
-        plat::ClientDataSet ds;
-        if (!calls.getData(sql, ds) || ds.isEmpty())
-            return QString();
-        ds.first();
-        return ds.field(0).asString();
-    }
+    QString scalar(const QString& sql) { return testsupport::scalar(calls, sql, QString()); }
 
     plat::ServerConnection conn;
     plat::ServerCalls calls;

@@ -1,6 +1,7 @@
 // The service object on data sets and windows: field properties, required fields, largest
 // value, grid layouts, the query dialog, dialog dispatch, drill-down, member card, the module.
 #include "ServiceFixture.h"
+#include "TestReading.h"
 
 #include "QueryDialog.h"
 
@@ -421,24 +422,14 @@ public:
     }
 };
 
-void writeModuleCache(const QString& file, const QString& user)
-{
-    ClientDataSet ds;
-    ds.createDataSet({fd("Moduleid", FieldType::Integer, 4), fd("ModuleBpl", FieldType::Text, 50),
-                      fd("ModuleName", FieldType::Text, 50), fd("Userid", FieldType::Text, 10)});
-    ds.appendRecord({Variant(10), Variant(QStringLiteral("Arnolt.bpl")), Variant(QStringLiteral("TFmCustomerQ")), Variant(user)});
-    ds.appendRecord({Variant(11), Variant(QStringLiteral("Arnolt.bpl")), Variant(QStringLiteral("TFmCustomer")), Variant(user)});
-    ds.mergeChangeLog();
-    ds.saveToFile(file, true);
-}
-
 }  // namespace
 
 TEST_F(ServiceTest, DrillDownByExactModuleName)
 {
     const ClassRegistrar registrar{ComponentClass{QStringLiteral("TFmCustomer"), &CreateComponent<FakeCustomerList>}};
     const QString user = mf->info.UserId;
-    writeModuleCache(path(QStringLiteral("xml/modulelist")), user);
+    testsupport::writeModuleCache(dir.path() + QLatin1Char('/'), {{10, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomerQ"), user},
+                                                                  {11, QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmCustomer"), user}});
     {
         ClientDataSet priv;
         priv.createDataSet({fd("Moduleid", FieldType::Integer, 4), fd("Userid", FieldType::Text, 10),

@@ -1,6 +1,7 @@
 // The export window as the base windows reach it: ICommonFunction.ExportData
 // through the dialog registry into the loaded module "Quillet.bpl".
 #include "Shell.h"
+#include "TestReading.h"
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -33,6 +34,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using testsupport::pdfText;
 
 std::unique_ptr<plat::ClientDataSet> makeData(const QString &prefix, int rows)
 {
@@ -257,15 +260,6 @@ std::unique_ptr<plat::ClientDataSet> logRows()
                           plat::Variant(QStringLiteral("进入[客户资料]模块"))});
     ds->first();
     return ds;
-}
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 TEST_F(ExportWindow, PrintShowsTheGridAtItsWidthsWithTheLayoutsFilledHeaderAndNoStraySums)

@@ -1,6 +1,7 @@
 // The business statistics (income against fuel and repairs per truck and day) and the
 // truck upkeep statistics (repairs, maintenance and violations per truck).
 #include "ModuleWindowTest.h"
+#include "TestReading.h"
 
 #include "rental/CarAnalyse.h"
 #include "rental/StatSaleAnalyse.h"
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 
 namespace {
+
+using testsupport::rowsOf;
 
 class TruckStatsTest : public ModuleWindowTest
 {
@@ -27,18 +30,6 @@ protected:
             QStringLiteral("delete from carmt"),
             QStringLiteral("delete from carpec"),
         });
-    }
-
-    static QStringList rowsOf(plat::ClientDataSet *ds, const QStringList &fields)
-    {
-        QStringList out;
-        for (ds->first(); !ds->eof(); ds->next()) {
-            QStringList r;
-            for (const QString &f : fields)
-                r << ds->fieldByName(f).asString();
-            out << r.join(QLatin1Char('|'));
-        }
-        return out;
     }
 };
 

@@ -5,6 +5,9 @@
 #pragma once
 
 #include "ModuleWindowTest.h"
+#include "TestReading.h"
+
+using testsupport::rowsOf;
 
 class LedgerFixture : public ModuleWindowTest
 {
@@ -58,19 +61,5 @@ protected:
             .arg(qty ? cost / qty : 0)
             .arg(cost)
             .arg(bill, prov);
-    }
-
-    static QStringList rowsOf(plat::ClientDataSet *ds, const QStringList &fields)
-    {
-        QStringList out;
-        for (ds->first(); !ds->eof(); ds->next()) {
-            QStringList r;
-            for (const QString &f : fields) {
-                const plat::Field &field = ds->fieldByName(f);
-                r << (plat::isNumericType(field.type()) ? QString::number(field.asFloat()) : field.asString());
-            }
-            out << r.join(QLatin1Char('|'));
-        }
-        return out;
     }
 };

@@ -3,6 +3,7 @@
 // the printed pages (read back from the PDF the preview saves), the Excel export read back,
 // and the demo year the annual report shows.
 #include "ModuleWindowTest.h"
+#include "TestReading.h"
 
 #include "payroll/WageQuery.h"
 #include "payroll/WageReports.h"
@@ -33,6 +34,8 @@
 #include <QTreeWidgetItemIterator>
 
 namespace {
+
+using testsupport::rowsOf;
 
 class WageReportTest : public ModuleWindowTest
 {
@@ -70,18 +73,6 @@ protected:
     {
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             (*it)->setCheckState(0, codes.contains((*it)->data(0, Qt::UserRole).toString()) ? Qt::Checked : Qt::Unchecked);
-    }
-    // The rows of a data set, the given fields of each joined by "|".
-    static QStringList rowsOf(plat::ClientDataSet *ds, std::initializer_list<const char *> fields)
-    {
-        QStringList out;
-        for (ds->first(); !ds->eof(); ds->next()) {
-            QStringList r;
-            for (const char *f : fields)
-                r << ds->fieldByName(QLatin1String(f)).asString();
-            out << r.join(QLatin1Char('|'));
-        }
-        return out;
     }
     static void choosePeriod(TBaseWageRep *w, const QString &ym)
     {
@@ -169,7 +160,7 @@ TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToEx
     });
     w->N3->trigger();
     ASSERT_TRUE(QFileInfo::exists(pdf));
-    const QString printed = readBack(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString printed = testsupport::pdfText(pdf);
     const QString company = QStringLiteral("泵送测试公司");
     for (const QString &text : {company, QStringLiteral("工资明细表"), QStringLiteral("帐期:209805"), QStringLiteral("状态:在职"),
                                 QStringLiteral("实发工资"), QStringLiteral("钱一")})

@@ -2,6 +2,7 @@
 // took 3 back, a department that drew 5 and returned 2, and an issue whose journal row
 // shares its number with a return of another kind.
 #include "ModuleWindowTest.h"
+#include "TestReading.h"
 
 #include "common/StockConditions.h"
 #include "stock/DocumentStats.h"
@@ -17,6 +18,8 @@
 #include <QTabWidget>
 
 namespace {
+
+using testsupport::rowsOf;
 
 class DocumentStatsTest : public ModuleWindowTest
 {
@@ -69,20 +72,6 @@ protected:
             w->ActQueryData->trigger();
         }
         return w;
-    }
-    static QStringList rowsOf(plat::ClientDataSet *ds, const QStringList &fields)
-    {
-        QStringList out;
-        for (ds->first(); !ds->eof(); ds->next()) {
-            QStringList r;
-            for (const QString &f : fields) {
-                const plat::Field &field = ds->fieldByName(f);
-                r << (plat::isNumericType(field.type()) && !field.value().isEmptyOrNull() ? QString::number(field.asFloat())
-                                                                                          : field.asString());
-            }
-            out << r.join(QLatin1Char('|'));
-        }
-        return out;
     }
 };
 

@@ -1,0 +1,108 @@
+// Reading back what a test produced: rows of a data set, one value from the server, the
+// text of a printed PDF, a RunInfo.ini value, and the module cache the shell reads.
+#pragma once
+
+#include "platform/core/ClientDataSet.h"
+#include "platform/core/DataPacket.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/ServerCalls.h"
+#include "platform/core/Variant.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace testsupport {
+
+// The rows of a data set from the first, the given fields of each joined by "|"; numbers
+// as plain numbers ("1200", "12.5"), so display formats do not matter.
+inline QStringList rowsOf(plat::ClientDataSet *ds, const QStringList &fields)
+{
+    QStringList out;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        QStringList r;
+        for (const QString &f : fields) {
+            const plat::Field &field = ds->fieldByName(f);
+            r << (plat::isNumericType(field.type()) && !field.value().isEmptyOrNull() ? QString::number(field.asFloat())
+                                                                                      : field.asString());
+        }
+        out << r.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The first column of the first row a query gives, as text; `none` when it gives no row.
+inline QString scalar(plat::ServerCalls &calls, const QString &sql, const QString &none = QStringLiteral("<none>"))
+{
+    plat::ClientDataSet ds;
+    if (!calls.getData(sql, ds) || ds.isEmpty())
+        return none;
+    ds.first();
+    return ds.field(0).asString();
+}
+
+// The text of a PDF (pdftotext with the options given: by default as laid out on its pages).
+inline QString pdfText(const QString &pdf, const QStringList &options = {QStringLiteral("-layout")})
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"),
+            QStringList(options) << QStringLiteral("-enc") << QStringLiteral("UTF-8") << pdf << QStringLiteral("-"));
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A value of RunInfo.ini in the program folder (appPath ends with "/").
+inline QString runInfo(const QString &appPath, const QString &section, const QString &key)
+{
+    return plat::IniFile(appPath + QStringLiteral("RunInfo.ini")).readString(section, key);
+}
+
+// One row of the module cache: module id, module file, class, user and, where the test
+// needs it, the user's right on the module.
+struct ModuleCacheRow
+{
+    int moduleId = 0;
+    QString moduleBpl;
+    QString moduleName;
+    QString userId;
+    std::optional<int> popedom;
+};
+
+// The module cache "xml/modulelist" under the program folder, as the shell writes it (with
+// a Popedom column when the first row has a right).
+inline void writeModuleCache(const QString &appPath, const QList<ModuleCacheRow> &rows)
+{
+    const bool withRights = !rows.isEmpty() && rows.first().popedom.has_value();
+    plat::DataPacket p;
+    auto add = [&](const char *name, plat::FieldType type, int size) {
+        plat::FieldDef d;
+        d.name = QString::fromLatin1(name);
+        d.type = type;
+        d.size = size;
+        p.fields << d;
+    };
+    add("Moduleid", plat::FieldType::Integer, 4);
+    add("ModuleBpl", plat::FieldType::Text, 50);
+    add("ModuleName", plat::FieldType::Text, 50);
+    add("Userid", plat::FieldType::Text, withRights ? 50 : 10);
+    if (withRights)
+        add("Popedom", plat::FieldType::Integer, 4);
+    for (const ModuleCacheRow &r : rows) {
+        QList<plat::Variant> values{plat::Variant(r.moduleId), plat::Variant(r.moduleBpl), plat::Variant(r.moduleName),
+                                    plat::Variant(r.userId)};
+        if (withRights)
+            values << plat::Variant(r.popedom.value_or(0));
+        p.appendRow(values);
+    }
+    QDir(appPath).mkpath(QStringLiteral("xml"));
+    p.saveToFile(appPath + QStringLiteral("xml/modulelist"), true);
+}
+
+} // namespace testsupport
