@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 
 namespace plat {
 
@@ -28,6 +29,7 @@ enum : int {
     EvModuleId = QEvent::User + 100,
     EvTheme = QEvent::User + 101,
     EvMainResized = QEvent::User + 104,
+    EvFree = QEvent::User + 105,
 };
 
 struct ModuleIdEvent : QEvent {
@@ -208,7 +210,14 @@ int Form::showModal()
             form->m_inModalRun = false;
             if (form->m_freeAfterModal) {
                 form->m_freeAfterModal = false;
-                form->deleteLater();
+                if (QThread::currentThread()->loopLevel() > 0) {
+                    form->deleteLater();
+                } else {
+                    // No event loop runs (a scripted run): freed as a close handled inside an
+                    // event is, once events are processed next.
+                    QEvent freeing{QEvent::Type(EvFree)};
+                    QCoreApplication::sendEvent(form.data(), &freeing);
+                }
             }
         }
     } freeWhenDone{self};
@@ -392,6 +401,9 @@ void Form::customEvent(QEvent *e)
     }
     case EvTheme:
         guarded([this] { onThemeChanged(); });
+        break;
+    case EvFree:
+        deleteLater();
         break;
     case EvMainResized: {
         const QSize s = static_cast<ResizedEvent *>(e)->size;
