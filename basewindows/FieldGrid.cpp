@@ -69,6 +69,14 @@ QLineEdit *FieldGrid::condition(const QString &label, const char *name, const st
     return ed;
 }
 
+plat::DateRangeControls FieldGrid::dateRange(const QString &label, const QDate &from, const QDate &to, int cells)
+{
+    const CellRow cell = cellRow();
+    const plat::DateRangeControls range = plat::addDateRange(cell.row, cell.box, from, to);
+    placeWide(label, cell.box, cells);
+    return range;
+}
+
 QLineEdit *FieldGrid::shownBeside(QWidget *cell, QAnyStringView name) const
 {
     auto *shown = make<QLineEdit>(name, true);

@@ -9,6 +9,8 @@
 
 #include "KeskarExport.h"
 
+#include "DateRange.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QString>
@@ -87,6 +89,11 @@ public:
         cell.row->addWidget(button);
         return cell.box;
     }
+
+    // A from/to date pair (plat::addDateRange: tick, date, "到", tick, date) with its label
+    // over `cells` cells.
+    plat::DateRangeControls dateRange(const QString &label, const QDate &from = QDate(), const QDate &to = QDate(),
+                                      int cells = 1);
 
     // A read-only box after the widgets of a cell made by withButton or cellRow (the name
     // of the code picked), sharing the cell's room with the first editor; made named.

@@ -134,6 +134,18 @@ function(pr_add_module_test target)
   target_compile_definitions(${target} PRIVATE PR_MODULE_FILE="$<TARGET_FILE:${A_MODULE}>")
 endfunction()
 
+# pr_add_subfolders(): adds every subfolder of the current source folder that has a
+# CMakeLists.txt, in name order (a new module or test folder joins by having one).
+macro(pr_add_subfolders)
+  file(GLOB _pr_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _pr_children)
+  foreach(_pr_child ${_pr_children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_pr_child}/CMakeLists.txt)
+      add_subdirectory(${_pr_child})
+    endif()
+  endforeach()
+endmacro()
+
 # pr_add_executable(<target> SOURCES ... LIBS ...)
 function(pr_add_executable target)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})

@@ -563,24 +563,39 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
     const QByteArray tableKey = table.name.toLower().toUtf8();
 
     // Statements are told apart by table, kind, the columns written and which conditions
-    // test for null: one prepared statement per shape, values bound.
+    // test for null: one prepared statement per shape, values bound. A shape's text is made
+    // only the first time it is met (a pay month saves 10,000 rows of one shape).
     QByteArray key;
     QList<int> bindCols;           // column of each parameter, in order
     QList<const plat::Variant *> bindVals;
-    auto addKeyConditions = [&](int row, QStringList &conds) {
+    QList<int> shapeCols;          // the columns the statement writes
+    QList<int> shapeConds;         // the columns it tests: col, or -1 - col for "IS NULL"
+    auto addKeyConditions = [&](int row) {
         for (int i = 0; i < keyCols.size(); ++i) {
-            const ColumnDef &c = table.columns[keyCols[i]];
             const plat::Variant &v = delta.cell(row, keyField[i]);
             if (v.isEmptyOrNull()) {
-                conds << quoteName(c.name) + QStringLiteral(" IS NULL");
+                shapeConds << -1 - keyCols[i];
                 key += 'n';
             } else {
-                conds << quoteName(c.name) + QStringLiteral("=?");
+                shapeConds << keyCols[i];
                 key += 'k';
                 bindCols << keyCols[i];
                 bindVals << &v;
             }
         }
+    };
+    auto columnList = [&](const char *separator, const char *suffix) {
+        QStringList parts;
+        for (int c : std::as_const(shapeCols))
+            parts << quoteName(table.columns[c].name) + QLatin1String(suffix);
+        return parts.join(QLatin1String(separator));
+    };
+    auto conditions = [&] {
+        QStringList parts;
+        for (int c : std::as_const(shapeConds))
+            parts << (c < 0 ? quoteName(table.columns[-1 - c].name) + QStringLiteral(" IS NULL")
+                            : quoteName(table.columns[c].name) + QStringLiteral("=?"));
+        return parts.join(QStringLiteral(" AND "));
     };
     auto keyText = [&](int row) {
         QStringList parts;
@@ -589,8 +604,8 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         return parts.join(QLatin1Char(','));
     };
     // Runs one change; it must touch exactly one row.
-    auto runOne = [&](const QString &sqlText, int row, const char *what) {
-        sqlite3_stmt *st = deltaStatement(key, [&] { return sqlText; });
+    auto runOne = [&](const std::function<QString()> &sqlText, int row, const char *what) {
+        sqlite3_stmt *st = deltaStatement(key, sqlText);
         for (int i = 0; i < bindVals.size(); ++i)
             bindValue(st, i + 1, *bindVals[i], table, table.columns[bindCols[i]]);
         const int rc = sqlite3_step(st);
@@ -615,6 +630,8 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         key += kind;
         bindCols.clear();
         bindVals.clear();
+        shapeCols.clear();
+        shapeConds.clear();
     };
 
     const bool ownTransaction = !e.inTransaction();
@@ -627,27 +644,27 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
             const plat::RowState st = delta.state(r);
             if (st == plat::RowState::Inserted) {
                 startShape('i');
-                QStringList cols;
                 for (int f = 0; f < nf; ++f) {
                     const plat::Variant &v = delta.cell(r, f);
                     if (!writable(f) || v.isEmptyOrNull())
                         continue;
-                    cols << quoteName(table.columns[colOf[f]].name);
+                    shapeCols << colOf[f];
                     key += QByteArray::number(colOf[f]) + ',';
                     bindCols << colOf[f];
                     bindVals << &v;
                 }
-                if (cols.isEmpty())
+                if (shapeCols.isEmpty())
                     throw SqlError(QStringLiteral("新增数据表[%1]的记录失败:没有字段值").arg(table.name));
-                const QString params = QStringLiteral("?,").repeated(cols.size()).chopped(1);
-                runOne(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(qtable, cols.join(QLatin1Char(',')), params), r, "新增");
+                runOne([&] {
+                    const QString params = QStringLiteral("?,").repeated(shapeCols.size()).chopped(1);
+                    return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(qtable, columnList(",", ""), params);
+                }, r, "新增");
                 ++applied;
             } else if (st == plat::RowState::Original) {
                 if (r + 1 >= rows || delta.state(r + 1) != plat::RowState::Modified)
                     throw SqlError(QStringLiteral("数据包错误: 修改记录缺少新值"));
                 startShape('u');
-                QStringList sets, guards;
-                QList<int> guardCols;
+                QList<int> guardCols, guards;
                 QList<const plat::Variant *> guardVals;
                 QByteArray guardKey;
                 for (int f = 0; f < nf; ++f) {
@@ -659,7 +676,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                     if (sameValue(oldV, newV))
                         continue;
                     const ColumnDef &col = table.columns[c];
-                    sets << quoteName(col.name) + QStringLiteral("=?");
+                    shapeCols << c;
                     key += QByteArray::number(c) + ',';
                     bindCols << c;
                     bindVals << &newV;
@@ -667,25 +684,24 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                     // otherwise another user changed the row in between.
                     if (col.type != ColumnType::Binary && !keyCols.contains(c)) {
                         if (oldV.isEmptyOrNull()) {
-                            guards << quoteName(col.name) + QStringLiteral(" IS NULL");
+                            guards << -1 - c;
                             guardKey += 'n';
                         } else {
-                            guards << quoteName(col.name) + QStringLiteral("=?");
+                            guards << c;
                             guardKey += 'g';
                             guardCols << c;
                             guardVals << &oldV;
                         }
                     }
                 }
-                if (!sets.isEmpty()) {
+                if (!shapeCols.isEmpty()) {
                     key += '|';
-                    QStringList conds;
-                    addKeyConditions(r, conds);
-                    conds << guards;
+                    addKeyConditions(r);
+                    shapeConds << guards;
                     key += guardKey;
                     bindCols << guardCols;
                     bindVals << guardVals;
-                    runOne(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qtable, sets.join(QLatin1Char(',')), conds.join(QStringLiteral(" AND "))), r, "修改");
+                    runOne([&] { return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qtable, columnList(",", "=?"), conditions()); }, r, "修改");
                     ++applied;
                 }
                 ++r; // the Modified row was handled with its Original
@@ -693,9 +709,8 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 throw SqlError(QStringLiteral("数据包错误: 修改记录缺少原值"));
             } else if (st == plat::RowState::Deleted) {
                 startShape('d');
-                QStringList conds;
-                addKeyConditions(r, conds);
-                runOne(QStringLiteral("DELETE FROM %1 WHERE %2").arg(qtable, conds.join(QStringLiteral(" AND "))), r, "删除");
+                addKeyConditions(r);
+                runOne([&] { return QStringLiteral("DELETE FROM %1 WHERE %2").arg(qtable, conditions()); }, r, "删除");
                 if (items) {
                     // The bill's item rows go with its header (any number of them).
                     const int linkCol = table.columnIndex(QLatin1String(items->link));

@@ -1,17 +1,21 @@
-// The payroll engine over a month of 1,000 employees and 50 wage items (25 entered, 25
+// The payroll engine over a month of 10,000 employees and 50 wage items (25 entered, 25
 // formulas reading the items before them, one of them a tax call): calculate every row and
-// save the sheet in one call.
+// save the sheet in one call, as the pay sheet's full run does. calc_ms and save_ms split the
+// time of the run.
 #include "TestServer.h"
 
 #include "engine/PayrollEngine.h"
 #include "sheet/WageSql.h"
 
 #include "ClientDataSet.h"
+#include "Memory.h"
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 #include "formula/ExprParser.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
 
 #include <stdexcept>
 
@@ -19,7 +23,7 @@ using namespace plat;
 
 namespace {
 
-constexpr int kEmployees = 1000;
+constexpr int kEmployees = 10000;
 constexpr int kEntered = 25;
 constexpr int kFormulas = 25;
 const QString kMonth = QStringLiteral("202406");
@@ -68,18 +72,19 @@ struct Fixture
                     .arg(i > kEntered ? 1 : 0)
                     .arg(express));
         }
-        QString batch;
-        for (int e = 0; e < kEmployees; ++e) {
-            QString values;
-            for (int i = 1; i <= kEntered; ++i)
-                values += QStringLiteral(",%1").arg(100 + (e + i) % 50);
-            QStringList entered = columns.mid(0, kEntered);
-            batch += QStringLiteral("insert into wage(Empid,empno,WageYm,%1) values ('BE%2','BE%2','%4'%3);\n")
-                         .arg(entered.join(u','))
-                         .arg(e, 4, 10, QLatin1Char('0'))
-                         .arg(values)
-                         .arg(kMonth);
-        }
+        // The month's rows in one statement: employee n (0 to 9,999) has 100 + (n + i) % 50
+        // in entered item i.
+        static_assert(kEmployees == 10000, "the rows are numbered with four digits");
+        QString batch = QStringLiteral("create table #d (d int)\n");
+        for (int d = 0; d < 10; ++d)
+            batch += QStringLiteral("insert into #d values (%1)\n").arg(d);
+        QString values;
+        for (int i = 1; i <= kEntered; ++i)
+            values += QStringLiteral(",100+(n+%1)%50").arg(i);
+        const QString id = QStringLiteral("'BE'+right('0000'+cast(n as varchar(10)),4)");
+        batch += QStringLiteral("insert into wage(Empid,empno,WageYm,%1) select %2,%2,'%3'%4 from"
+                                " (select a.d*1000+b.d*100+c.d*10+e.d n from #d a, #d b, #d c, #d e) x\ndrop table #d")
+                     .arg(columns.mid(0, kEntered).join(u','), id, kMonth, values);
         run(batch);
     }
 
@@ -108,9 +113,10 @@ void BM_FullPayRun(benchmark::State &state)
     wage::SheetFilter filter;
     filter.month = kMonth;
     const QString sql = wage::sheetSql(wage::itemList(f.columns), filter);
+    double calcMs = 0, saveMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        f.run(QStringLiteral("update wage set B01=B01+1"));
+        f.run(QStringLiteral("update wage set B01=B01+1 where WageYm='%1'").arg(kMonth));
         ClientDataSet sheet;
         if (!f.calls.getData(sql, sheet) || sheet.recordCount() != kEmployees)
             state.SkipWithError("sheet not loaded");
@@ -118,14 +124,36 @@ void BM_FullPayRun(benchmark::State &state)
         int errors = 0;
         engine.setErrorSink([&](const QString &) { ++errors; });
         state.ResumeTiming();
-        const wage::PayrollEngine::Result r = engine.run(sheet, true);
-        if (!r.saved || errors)
+        // PayrollEngine::run's two steps, timed apart: every row calculated, then the sheet
+        // saved.
+        QElapsedTimer clock;
+        clock.start();
+        engine.calculate(sheet, true);
+        calcMs += double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        QString error;
+        const bool saved = server.save(sheet, error);
+        saveMs += double(clock.nsecsElapsed()) / 1e6;
+        if (!saved || errors || engine.rowsCalculated() != kEmployees)
             state.SkipWithError("run failed");
     }
+    state.counters["calc_ms"] = benchmark::Counter(calcMs / double(state.iterations()));
+    state.counters["save_ms"] = benchmark::Counter(saveMs / double(state.iterations()));
     state.SetItemsProcessed(state.iterations() * kEmployees * kFormulas);
 }
 BENCHMARK(BM_FullPayRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Both the client and the server program keep freed memory for reuse (plat::retainFreedMemory);
+// the run is measured with that policy, as the pay clerk's client and the server have it.
+int main(int argc, char **argv)
+{
+    plat::retainFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

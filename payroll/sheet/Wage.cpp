@@ -311,7 +311,9 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
     m_running = true;
     FetchData(AdsMain, wage::sheetSql(m_items, f));
     m_running = false;
-    loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain});
+    // One data set per table: the person's columns (name, post, rank, hire and leave dates)
+    // take the captions of table Employees, the pay row's those of Wage.
+    loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain, AdsMain});
     if (plat::Field *key = AdsMain->findField(QStringLiteral("wageNo")))
         key->setInKey(true);
     setDbgrid({DbgMain}, {windowTitle() + LabDisp->text()});

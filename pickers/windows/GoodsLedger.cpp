@@ -57,14 +57,12 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     dirLay->addStretch(1);
     RgDir->button(0)->setChecked(true);
     fields.placeRow(dirBox);
-    const auto dates = fields.cellRow();
-    const plat::DateRangeControls range = plat::addDateRange(dates.row, dates.box);
+    const plat::DateRangeControls range = fields.dateRange(QStringLiteral("日期:"));
     CkDt1 = range.tick1;
     Dt1 = range.date1;
     CkDt2 = range.tick2;
     Dt2 = range.date2;
-    dates.row->addStretch(1);
-    fields.add(QStringLiteral("日期:"), dates.box);
+    static_cast<QHBoxLayout *>(Dt2->parentWidget()->layout())->addStretch(1); // the dates keep their width
     LbBalance = new QLabel(PanelBDS);
     LbBalance->setStyleSheet(QStringLiteral("color: blue"));
     LbBalance->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -4,8 +4,8 @@
 //    calls it checks, looked up for the operator the connection logged on as. A procedure
 //    missing from the table is refused, so a new one cannot slip through unchecked;
 //  - the guarded tables: a confirmed pumping bill, an audited stock document (header and
-//    lines) and a closed pay month are changed only by the procedures that book and unbook
-//    them; the stock layers and the system settings are written outside a procedure only
+//    lines), a closed pay month (its sheet and its commissions) and a closed stock month's
+//    balances are changed only by the procedures that book and unbook them; the stock layers and the system settings are written outside a procedure only
 //    with the right of the window that writes them.
 //
 // docs/server.md lists both tables for the administrator; keep it in step.
@@ -112,9 +112,9 @@ QList<WriteGuard> writeGuards()
 {
     QList<WriteGuard> guards;
     const QString bill = QStringLiteral("'泵送单[' || %1.abno || ']已确认,只能由反确认改动;请先反确认'");
-    guards << WriteGuard{QStringLiteral("abill"), QStringLiteral("%1.istat = 1"), bill, {}}
+    guards << WriteGuard{QStringLiteral("abill"), QStringLiteral("%1.istat = 1"), bill, {}, {}}
            << WriteGuard{QStringLiteral("ABillDtl"), QStringLiteral("exists (select 1 from main.abill b where b.abno = %1.abno and b.istat = 1)"),
-                         bill, {}};
+                         bill, {}, {}};
     const char *const documents[] = {"StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck"};
     const QString audited = QStringLiteral("'单据[' || %1.BillNo || ']已审核,只能由反审核改动;请先反审核'");
     for (const char *doc : documents) {
@@ -122,9 +122,9 @@ QList<WriteGuard> writeGuards()
         const QString lines = header + QStringLiteral("Dtl");
         // The data-check tools rebuild the totals from the lines; the goods window renames a
         // goods (its code, its unit) on every row that names it, the books with them.
-        WriteGuard h{header, QStringLiteral("%1.bTrans = 1"), audited, {}};
+        WriteGuard h{header, QStringLiteral("%1.bTrans = 1"), audited, {}, {}};
         WriteGuard l{lines, QStringLiteral("exists (select 1 from main.%1 h where h.BillNo = %2.BillNo and h.bTrans = 1)").arg(header, QStringLiteral("%1")),
-                     audited, {}};
+                     audited, {}, {}};
         if (header != QLatin1String("StockCheck")) {
             h.derived = {{QStringLiteral("GoodsQty"), QStringLiteral("(select sum(d.Qty) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))},
                          {QStringLiteral("GoodsAmt"), QStringLiteral("(select sum(d.Amount) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))}};
@@ -135,12 +135,23 @@ QList<WriteGuard> writeGuards()
         guards << h << l;
     }
     guards << WriteGuard{QStringLiteral("wage"), QStringLiteral("%1.bDone = 1"),
-                         QStringLiteral("'工资月份[' || %1.WageYm || ']已封帐,不能改动;请先在月底封帐中恢复'"), {}};
+                         QStringLiteral("'工资月份[' || %1.WageYm || ']已封帐,不能改动;请先在月底封帐中恢复'"), {}, {}};
+    // A closed pay month's commissions are booked in its pay.
+    guards << WriteGuard{QStringLiteral("wagetc"),
+                         QStringLiteral("exists (select 1 from main.wage w where w.WageYm = %1.wageYm and w.bDone = 1)"),
+                         QStringLiteral("'工资月份[' || %1.wageYm || ']已封帐,提成不能改动;请先在月底封帐中恢复'"), {}, {}};
+    // A closed stock month's balances: written by the month-end procedure; the re-opening
+    // (反月结 of 月结, which may write the settings) deletes the latest closed month's rows; a
+    // goods renamed reaches them as it reaches the books.
+    guards << WriteGuard{QStringLiteral("MonthGoods"), QStringLiteral("%1.YearMth <= (select max(s.YearMth) from main.sysSetting s)"),
+                         QStringLiteral("'库存月份[' || %1.YearMth || ']已月结,只能由月结或反月结改动'"),
+                         {{QStringLiteral("Goodsid"), QString()}, {QStringLiteral("Unit"), QString()}},
+                         QStringLiteral("%1.YearMth = (select max(s.YearMth) from main.sysSetting s) and zt_may('TFmMonthFoot', 4096) = 1")};
     // Written by windows with a privileged right, and by the procedures.
     guards << WriteGuard{QStringLiteral("GoodsStock"), QStringLiteral("zt_may('TFmGoodsStock', 4096) = 0"),
-                         QStringLiteral("'没有权限:修改库存需要[商品库存表]的特权'"), {}}
+                         QStringLiteral("'没有权限:修改库存需要[商品库存表]的特权'"), {}, {}}
            << WriteGuard{QStringLiteral("sysSetting"), QStringLiteral("zt_may('TFmMonthFoot', 4096) = 0"),
-                         QStringLiteral("'没有权限:修改系统设置需要[月结]的特权'"), {}};
+                         QStringLiteral("'没有权限:修改系统设置需要[月结]的特权'"), {}, {}};
     return guards;
 }
 

@@ -399,8 +399,11 @@ struct SqlEngine::Impl
                 exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE UPDATE ON %2 WHEN %3 AND (%4 OR %5) AND (%6)%7")
                          .arg(quoteName(name + QLatin1String("_u")), table, open, locked("OLD"), locked("NEW"),
                               changed.join(QLatin1String(" OR ")), refuse("OLD")));
-                exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 AND %4%5")
-                         .arg(quoteName(name + QLatin1String("_d")), table, open, locked("OLD"), refuse("OLD")));
+                const QString deletable = g.deletableWhen.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" AND NOT (") + QString(g.deletableWhen).replace(QLatin1String("%1"), QLatin1String("OLD")) + u')';
+                exec(QStringLiteral("CREATE TEMP TRIGGER %1 BEFORE DELETE ON %2 WHEN %3 AND %4%5%6")
+                         .arg(quoteName(name + QLatin1String("_d")), table, open, locked("OLD"), deletable, refuse("OLD")));
             } catch (const SqlError &) {
                 // A table of another shape (an older account set) keeps its rows unguarded
                 // rather than failing every statement of the connection.
@@ -587,10 +590,12 @@ struct SqlEngine::Impl
             else if (c.type.size == 4)
                 cond += QStringLiteral(" OR %1 NOT BETWEEN -2147483648 AND 2147483647").arg(v);
         } else if (c.type.isDecimal) {
+            // Not "NOT IN ('real','integer','null')": a list of three builds a lookup table
+            // each time a trigger runs, that is for every row written.
             const int digits = qMax(0, c.type.precision - c.type.scale);
-            cond = QStringLiteral("typeof(%1) NOT IN ('real','integer','null') OR abs(%1) >= 1e%2").arg(v).arg(digits);
+            cond = QStringLiteral("typeof(%1) IN ('text','blob') OR abs(%1) >= 1e%2").arg(v).arg(digits);
         } else if (c.type.type == ColumnType::Float) {
-            cond = QStringLiteral("typeof(%1) NOT IN ('real','integer','null') OR abs(%1) > 1.7976931348623157e308").arg(v);
+            cond = QStringLiteral("typeof(%1) IN ('text','blob') OR abs(%1) > 1.7976931348623157e308").arg(v);
         } else if (c.type.isDate) {
             cond = QStringLiteral("%1 IS NOT NULL AND NOT zt_valid_dt(%1)").arg(v);
         } else {
@@ -628,6 +633,43 @@ struct SqlEngine::Impl
                  .arg(temp, quoteName(QStringLiteral("zt_chki_") + td.name), t, when, body));
         exec(QStringLiteral("CREATE %1TRIGGER %2 AFTER UPDATE OF %3 ON %4 WHEN %5 BEGIN %6 END")
                  .arg(temp, quoteName(QStringLiteral("zt_chku_") + td.name), cols.join(u','), t, when, body));
+    }
+
+    // Account sets made before the value checks were written without a three-value list
+    // ("NOT IN ('real','integer','null')", a lookup table built for every row written)
+    // get their checking triggers made again, once, when a connection opens them.
+    void renewSlowCheckTriggers()
+    {
+        static const char *const findSlow =
+            "select distinct tbl_name from sqlite_master where type='trigger' and name like 'zt\\_chk%' escape '\\'"
+            " and sql like '%NOT IN (''real'',''integer'',''null'')%'";
+        auto slowTables = [this] {
+            QStringList names;
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(db, findSlow, -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+            return names;
+        };
+        if (slowTables().isEmpty() || sqlite3_db_readonly(db, "main") == 1)
+            return;
+        TrustedScope own(this);
+        try {
+            exec(QStringLiteral("BEGIN IMMEDIATE"));
+            for (const QString &name : slowTables()) { // again, inside the write lock
+                const TableDecl td = declOf(name);
+                if (td.columns.isEmpty())
+                    continue;
+                exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteName(QStringLiteral("zt_chki_") + td.name));
+                exec(QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteName(QStringLiteral("zt_chku_") + td.name));
+                createCheckTriggers(td);
+            }
+            exec(QStringLiteral("COMMIT"));
+        } catch (const SqlError &) {
+            // Busy or read-only: the old triggers keep working, only slower.
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
 
     // Triggers that canonicalise what is written (date-times, decimals, bits, identities)
@@ -1561,6 +1603,7 @@ SqlEngine::SqlEngine(sqlite3 *db) : m_db(db), d(std::make_unique<Impl>())
     sqlite3_finalize(st);
     if (!hasExpr)
         d->exec(QStringLiteral("ALTER TABLE zt_columns ADD COLUMN expr TEXT"));
+    d->renewSlowCheckTriggers();
 }
 
 SqlEngine::~SqlEngine()

@@ -128,6 +128,10 @@ struct WriteGuard
     // the row, %1; totals rebuilt from the lines), or to anything when the rule is empty
     // (a renamed goods id reaching every row that names it).
     QHash<QString, QString> derived;
+    // A delete of a locked row that still goes through when this SQL condition over the row
+    // (%1) holds (the re-opening of the latest closed stock month by the window that may);
+    // empty: none.
+    QString deletableWhen;
 };
 
 // A stored procedure: literal arguments as given in `exec name a, b, ...`

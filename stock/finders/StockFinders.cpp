@@ -43,17 +43,13 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
         return box;
     };
     EdBillNo = fields.add(u"单据号："_s, fields.make<QLineEdit>("EdBillNo"));
-    {
-        const auto cell = fields.cellRow();
-        const plat::DateRangeControls range = plat::addDateRange(cell.row, cell.box);
-        CkFrom = range.tick1;
-        EdFrom = range.date1;
-        CkTo = range.tick2;
-        EdTo = range.date2;
-        CkFrom->setChecked(true);
-        CkTo->setChecked(true);
-        fields.add(u"日期："_s, cell.box);
-    }
+    const plat::DateRangeControls range = fields.dateRange(u"日期："_s);
+    CkFrom = range.tick1;
+    EdFrom = range.date1;
+    CkTo = range.tick2;
+    EdTo = range.date2;
+    CkFrom->setChecked(true);
+    CkTo->setChecked(true);
     for (const pellure::FinderCode &code : Kind.codes) {
         QLineEdit *c = nullptr, *nm = nullptr;
         if (code.picker == FinderPicker::None) {

@@ -74,9 +74,9 @@ QString fingerprint()
         "select count(*), sum(Qty) from StockInDtl",
         "select count(*), sum(Qty), sum(Price), min(FDate) from GoodsStock",
         "select count(*) from GoodsInout",
-        "select count(*) from MonthGoods",
+        "select count(*), sum(QmAmount), max(YearMth) from MonthGoods",
         "select count(*), sum(cast(bDone as int)) from wage",
-        "select count(*) from wagetc",
+        "select count(*), sum(tcAmt), sum(tcfl) from wagetc",
         "select cCmpName, YearMth from sysSetting",
     };
     WireClient reader = as(server().demoUser());
@@ -92,6 +92,8 @@ QString fingerprint()
 struct DemoRows
 {
     QString unconfirmed, confirmed, receipt, auditedIn, openIn, closedMonth, openMonth, nextStockMonth, layer;
+    QString commissionMonth; // a closed pay month with commissions
+    QString stockMonth;      // the latest closed stock month
 };
 
 const DemoRows &demo()
@@ -106,6 +108,8 @@ const DemoRows &demo()
         r.closedMonth = value(QStringLiteral("select min(WageYm) from wage where bDone=1"));
         r.openMonth = value(QStringLiteral("select max(WageYm) from wage where bDone=0"));
         r.layer = value(QStringLiteral("select min(stkno) from GoodsStock"));
+        r.commissionMonth = value(QStringLiteral("select max(t.wageYm) from wagetc t where exists (select 1 from wage w where w.WageYm=t.wageYm and w.bDone=1)"));
+        r.stockMonth = value(QStringLiteral("select YearMth from sysSetting"));
         return r;
     }();
     return rows;
@@ -207,6 +211,8 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
         QString sql;
         const char *refusal; // nullptr: allowed
     };
+    ASSERT_FALSE(d.commissionMonth.isEmpty());
+    ASSERT_FALSE(d.stockMonth.isEmpty());
     const Case cases[] = {
         {"confirmed bill's amount", QStringLiteral("update abill set amount=amount+1 where abno='%1'").arg(d.confirmed), "已确认"},
         {"confirmed bill's customer", QStringLiteral("update abill set custno='9999' where abno='%1'").arg(d.confirmed), "已确认"},
@@ -224,6 +230,15 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
         {"closed month reopened by hand", QStringLiteral("update wage set bDone=0 where WageYm='%1'").arg(d.closedMonth), "已封帐"},
         {"closed month deleted", QStringLiteral("delete from wage where WageYm='%1'").arg(d.closedMonth), "已封帐"},
         {"month closed by hand", QStringLiteral("update wage set bDone=1 where WageYm='%1'").arg(d.openMonth), "已封帐"},
+        {"closed month's commission", QStringLiteral("update wagetc set tcAmt=tcAmt+1 where wageYm='%1'").arg(d.commissionMonth), "已封帐"},
+        {"closed month's commissions deleted", QStringLiteral("delete from wagetc where wageYm='%1'").arg(d.commissionMonth), "已封帐"},
+        {"commission added to a closed month",
+         QStringLiteral("insert into wagetc(wageYm,pabno,empno,tcfl,tcprc,tcAmt) values ('%1','X1','E01',1,1,1)").arg(d.commissionMonth), "已封帐"},
+        {"closed month's commissions made again", QStringLiteral("exec Proc_GenWageTc '%1','',1").arg(d.commissionMonth), "已封帐"},
+        {"closed month's commissions added to", QStringLiteral("exec Proc_GenWageTc '%1','',0").arg(d.commissionMonth), "已封帐"},
+        {"closed stock month's balance", QStringLiteral("update MonthGoods set QmAmount=QmAmount+1 where YearMth='%1'").arg(d.stockMonth), "已月结"},
+        {"balance added to a closed stock month",
+         QStringLiteral("insert into MonthGoods(YearMth,Deptid,Goodsid,Unit,QmQty,QmAmount) values ('%1','01','X','个',1,1)").arg(d.stockMonth), "已月结"},
         {"confirmed bill saved unchanged", QStringLiteral("update abill set remark=remark, amount=amount where abno='%1'").arg(d.confirmed), nullptr},
         {"open bill changed", QStringLiteral("update abill set linktel='13800000000' where abno='%1'").arg(d.unconfirmed), nullptr},
         {"open document changed", QStringLiteral("update StockInDtl set Remark='核对' where BillNo='%1'").arg(d.openIn), nullptr},
@@ -254,4 +269,36 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
     EXPECT_TRUE(refusalOf(admin, QStringLiteral("exec Proc_CloseWageMonth '%1',1").arg(d.closedMonth)).contains(QStringLiteral("已经封帐")));
     EXPECT_TRUE(refusalOf(admin, QStringLiteral("exec Proc_CloseWageMonth '209912',1")).contains(QStringLiteral("不存在")));
     EXPECT_EQ(fingerprint(), before);
+}
+
+// A closed stock month's balances are written by the month-end procedure only; its re-opening
+// (the month-end window's 反月结, which needs that window's privileged right) deletes the
+// latest closed month's rows, and nobody else does.
+TEST(ServerBusinessRights, ClosedStockMonthIsReopenedOnlyWithTheMonthEndRight)
+{
+    const DemoRows &d = demo();
+    ASSERT_FALSE(d.stockMonth.isEmpty());
+    const QString reopen = QStringLiteral("delete from MonthGoods where YearMth='%1'  update sysSetting set "
+                                          "YearMth=(select Max(YearMth) from MonthGoods where YearMth<'%1')")
+                               .arg(d.stockMonth);
+    const QString before = fingerprint();
+    // The settings' privileged right alone does not reach other months' balances.
+    WireClient settings = as(operatorWith(QStringLiteral("bsettings"), {{QStringLiteral("TFmGoodsStock"), 4096 | 1}}));
+    WireClient clerk = as(operatorWith(QStringLiteral("bstock")));
+    for (WireClient *c : {&clerk, &settings}) {
+        const QString why = refusalOf(*c, QStringLiteral("delete from MonthGoods where YearMth='%1'").arg(d.stockMonth));
+        EXPECT_TRUE(why.contains(QStringLiteral("已月结"))) << why.toStdString();
+        EXPECT_FALSE(refusalOf(*c, reopen).isEmpty());
+    }
+    EXPECT_EQ(fingerprint(), before);
+
+    WireClient admin = as(server().demoUser());
+    // Only the latest closed month is re-opened, and its balances stay as they are until then.
+    EXPECT_TRUE(refusalOf(admin, QStringLiteral("update MonthGoods set QmAmount=0 where YearMth='%1'").arg(d.stockMonth)).contains(QStringLiteral("已月结")));
+    ASSERT_EQ(refusalOf(admin, reopen), QString());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from MonthGoods where YearMth='%1'").arg(d.stockMonth)), QStringLiteral("0"));
+    EXPECT_NE(value(QStringLiteral("select isnull(YearMth,'') from sysSetting")), d.stockMonth);
+    ASSERT_EQ(refusalOf(admin, QStringLiteral("exec Proc_MonthFoot '%1',1").arg(d.stockMonth)), QString());
+    EXPECT_EQ(value(QStringLiteral("select YearMth from sysSetting")), d.stockMonth);
+    EXPECT_NE(value(QStringLiteral("select count(*) from MonthGoods where YearMth='%1'").arg(d.stockMonth)), QStringLiteral("0"));
 }

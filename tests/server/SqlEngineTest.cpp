@@ -545,3 +545,61 @@ TEST_F(SqlEngineTest, SelectIntoFromAUnionKeepsNumbers)
     ASSERT_FALSE(r.rows.isEmpty());
     EXPECT_DOUBLE_EQ(r.rows[0][1].toDouble(), 25.5);
 }
+
+// The checks of the declared types refuse what they must with lists the database reads row by
+// row; an account set whose checks were written the older, slow way gets them made again
+// when a connection opens it, and they refuse the same values.
+TEST(SqlEngineChecks, OldSlowChecksAreMadeAgainWhenTheSetIsOpened)
+{
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("t.db")).toUtf8();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.constData(), &db), SQLITE_OK);
+    auto triggerSql = [db] {
+        QString all;
+        sqlite3_stmt *st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, "select sql from sqlite_master where name like 'zt_chk%' order by name", -1, &st, nullptr), SQLITE_OK);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            all += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))) + u'\n';
+        sqlite3_finalize(st);
+        return all;
+    };
+    const QString slow = QStringLiteral("NOT IN ('real','integer','null')");
+    {
+        SqlEngine e(db);
+        e.applySchema(QStringLiteral("create table Pay (id int not null primary key, amt numeric(12,2), rate float, n smallint)"));
+        // Written as older versions wrote them.
+        QString older = triggerSql().replace(QStringLiteral("IN ('text','blob')"), slow);
+        ASSERT_TRUE(older.contains(slow));
+        ASSERT_EQ(sqlite3_exec(db, "drop trigger zt_chki_Pay; drop trigger zt_chku_Pay;", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, older.replace(u'\n', QStringLiteral(";\n")).toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(triggerSql().contains(slow));
+    }
+    SqlEngine reopened(db);
+    EXPECT_FALSE(triggerSql().contains(slow)) << triggerSql().toStdString();
+    struct Case
+    {
+        const char *sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"insert Pay(id,amt,rate,n) values(1,12.5,0.5,3)", false},
+        {"update Pay set amt=9999999999.99 where id=1", false},
+        {"update Pay set amt='abc' where id=1", true},
+        {"update Pay set amt=1e10 where id=1", true},
+        {"update Pay set rate='x' where id=1", true},
+        {"update Pay set n=70000 where id=1", true},
+        {"insert Pay(id,amt) values(2,'12x')", true},
+        {"update Pay set amt=null, rate=null where id=1", false},
+    };
+    for (const Case &c : cases) {
+        bool refused = false;
+        try {
+            reopened.execute(QString::fromLatin1(c.sql));
+        } catch (const SqlError &) {
+            refused = true;
+        }
+        EXPECT_EQ(refused, c.refused) << c.sql;
+    }
+    sqlite3_close(db);
+}

@@ -16,6 +16,7 @@
 #include "MainWindowTesting.h"
 #include "SqlText.h"
 
+#include <QHash>
 #include <QInputMethodEvent>
 #include <QLibrary>
 #include <QTest>
@@ -60,6 +61,24 @@ protected:
         w->postModuleId(moduleIdOf(className));
         flushEvents();
         return w;
+    }
+
+    // A tag of its own for the rows one test puts on the shared server ("CR01", "CR02", ...
+    // for stem "CR"), so the tests of a program never see each other's rows.
+    static QString rowTag(const QString &stem)
+    {
+        static QHash<QString, int> serials;
+        return stem + QStringLiteral("%1").arg(++serials[stem], 2, 10, QLatin1Char('0'));
+    }
+
+    // The values that begin with the tag, less the tag: a test's own rows among the server's.
+    static QStringList untagged(const QStringList &values, const QString &tag)
+    {
+        QStringList out;
+        for (const QString &v : values)
+            if (v.startsWith(tag))
+                out << v.mid(tag.size());
+        return out;
     }
 
     // Runs statements on the server, each one on its own.

@@ -88,10 +88,8 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     const std::pair<const char *, const char *> pairs[] = {{"hired", "聘用日期:"}, {"passed", "转正日期:"}, {"probation", "试用日期:"},
                                                          {"left", "离职日期:"}, {"contract", "合同日期:"}};
     for (const auto &[key, caption] : pairs) {
-        const auto cell = fields.cellRow();
-        const plat::DateRangeControls c = plat::addDateRange(cell.row, cell.box, first, today);
+        const plat::DateRangeControls c = fields.dateRange(QString::fromUtf8(caption), first, today, 2);
         dates.insert(QLatin1String(key), DatePair{c.tick1, c.tick2, c.date1, c.date2});
-        fields.placeWide(QString::fromUtf8(caption), cell.box, 2);
     }
     cmbgzfs = fields.add(QStringLiteral("工资方式:"), fields.make<QComboBox>("cmbgzfs"));
     edyhzh = fields.add(QStringLiteral("银行帐号:"), fields.make<QLineEdit>("edyhzh"));
@@ -158,6 +156,17 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
     g->addWidget(new QLabel(QStringLiteral("到"), PanelBDS), r + 1, 4);
     g->addWidget(cmbzq2, r + 1, 5);
 
+    wirePeriodChoices();
+
+    DbgResult = addResultGrid(false);
+    keskar::colourRowsByStatus(DbgResult);
+    if (ActViewDetail)
+        ActViewDetail->setVisible(false);
+}
+
+// The three kinds of period exclude each other: choosing one clears and disables the others.
+void TFmWageQuery::wirePeriodChoices()
+{
     auto sync = [this](std::function<void()> f) {
         return [this, f] {
             if (m_syncing)
@@ -209,11 +218,6 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
         plat::guarded([this] { fillMonths(); });
     });
     connect(edYm, &QSpinBox::valueChanged, this, [this] { plat::guarded([this] { fillMonths(); }); });
-
-    DbgResult = addResultGrid(false);
-    keskar::colourRowsByStatus(DbgResult);
-    if (ActViewDetail)
-        ActViewDetail->setVisible(false);
 }
 
 void TFmWageQuery::onCreate()

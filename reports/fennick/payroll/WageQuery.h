@@ -59,6 +59,7 @@ protected:
     bool onKeyDown(QKeyEvent *event) override;
 
 private:
+    void wirePeriodChoices();
     QStringList payItems() const;
     bool m_syncing = false;
 };

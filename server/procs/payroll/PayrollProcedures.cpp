@@ -8,7 +8,7 @@
 // pump type (carType.tcfl); the operators share it equally, each at the type's commission
 // price (carType.tcprc). Flag 0 without a bill adds the bills of the month that have no rows
 // yet; flag 0 with a bill makes that bill's rows again; flag 1 without a bill makes the whole
-// month again. A refusal changes nothing.
+// month again. A closed pay month is refused. A refusal changes nothing.
 //
 //   exec Proc_CloseWageMonth 'yyyymm', closed
 //
@@ -66,6 +66,13 @@ ResultSet generateCommissions(SqlEngine &e, const plat::VariantList &args)
     const QString toText = from.addMonths(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00.000");
     sqlite3 *db = e.db();
     ProcedureScope scope(db);
+    {
+        // A closed month's commissions are booked in its pay: they stay as they are.
+        Statement closed(db, "select 1 from wage where WageYm=?1 and bDone=1 limit 1");
+        closed.bind(1, month);
+        if (closed.step())
+            throw SqlError(QStringLiteral("工资月份[%1]已封帐,不能生成提成;请先在月底封帐中恢复").arg(month));
+    }
 
     if (!billNo.isEmpty()) {
         Statement del(db, "delete from wagetc where wageYm=?1 and pabno=?2");

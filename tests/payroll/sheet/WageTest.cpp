@@ -92,6 +92,34 @@ TEST_F(WageTest, TheSheetShowsTheMonthWithItemColumnsCaptionsAndTotals)
     EXPECT_EQ(w->AdsMain->recordCount(), 3);
 }
 
+// Every visible column of the sheet's own (the pay row's and the person's) is headed by its
+// caption, never by its field name; items take theirs from the item window.
+TEST_F(WageTest, EveryVisibleColumnHasACaption)
+{
+    TFmWage *w = openSheet();
+    plat::DataGrid *g = w->DbgMain;
+    auto shown = [g](int col) { return g->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    struct Case
+    {
+        const char *field;
+        const char *title;
+    };
+    const Case cases[] = {{"zj", "职级"}, {"pyrq", "聘用日期"}, {"lzrq", "离职日期"}, {"rylb", "人员类别"},
+                          {"EmpcName", "姓名"}, {"Empid", "员工编号"}, {"A01", "基本工资"}};
+    for (const Case &c : cases) {
+        const int col = g->columnOfField(QLatin1String(c.field));
+        ASSERT_GE(col, 0) << c.field;
+        EXPECT_EQ(shown(col), QString::fromUtf8(c.title)) << c.field;
+    }
+    for (int col = 0; col < g->columnCount(); ++col) {
+        if (g->column(col).fieldName.startsWith(u'A'))
+            continue; // the fixture's items
+        const QString title = shown(col);
+        EXPECT_FALSE(g->column(col).visible && (title.isEmpty() || title.compare(g->column(col).fieldName, Qt::CaseInsensitive) == 0))
+            << "column " << g->column(col).fieldName.toStdString() << " is headed by its field name";
+    }
+}
+
 TEST_F(WageTest, TypedItemsAreCalculatedAndSavedByTheFullRun)
 {
     TFmWage *w = openSheet();

@@ -15,8 +15,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        static int serial = 0;
-        prefix = QStringLiteral("LK%1").arg(++serial, 2, 10, QLatin1Char('0'));
+        prefix = rowTag(QStringLiteral("LK"));
         struct Row
         {
             const char *no, *custno, *custname, *fdate, *op1, *op3, *visa, *carno;
@@ -43,10 +42,7 @@ protected:
     {
         const QString sql = QStringLiteral("select abno from abill where abno like %1%2 order by abno")
                                 .arg(QuotedStr(prefix + QLatin1Char('%')), conditions);
-        QStringList out;
-        for (const QString &no : rows(sql))
-            out << no.mid(prefix.size());
-        return out;
+        return untagged(rows(sql), prefix);
     }
 
     QString prefix;

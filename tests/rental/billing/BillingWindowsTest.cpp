@@ -43,8 +43,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        static int serial = 0;
-        tag = QStringLiteral("W%1").arg(++serial, 2, 10, QLatin1Char('0'));
+        tag = rowTag(QStringLiteral("W"));
         execAll({
             QStringLiteral("insert into customer(custno,custName,payAmt,conAmt,cType) values ('%1','窗口客户%1',0,0,0)").arg(tag),
             QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),

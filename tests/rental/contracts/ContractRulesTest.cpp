@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        static int serial = 0;
-        prefix = QStringLiteral("CR%1").arg(++serial, 2, 10, QLatin1Char('0'));
+        prefix = rowTag(QStringLiteral("CR"));
         struct Row
         {
             const char *no, *custno, *custname, *prjName, *prjAddr, *fdate;
@@ -43,11 +42,7 @@ protected:
     {
         plat::ClientDataSet ds;
         EXPECT_TRUE(calls->getData(sql, ds)) << sql.toStdString();
-        QStringList out;
-        for (const QString &no : column(&ds, QStringLiteral("billno")))
-            if (no.startsWith(prefix))
-                out << no.mid(prefix.size());
-        return out;
+        return untagged(column(&ds, QStringLiteral("billno")), prefix);
     }
     QStringList found(const ContractConditions &c)
     {

@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        static int serial = 0;
-        prefix = QStringLiteral("GR%1").arg(++serial, 2, 10, QLatin1Char('0'));
+        prefix = rowTag(QStringLiteral("GR"));
         const std::pair<const char *, const char *> goods[] = {
             {"1", "扳手50%"}, {"2", "扳手500"}, {"3", "胶管A_B"}, {"4", "胶管AxB"}, {"5", "卡箍[x]"}, {"6", "卡箍x"},
         };
@@ -34,10 +33,7 @@ protected:
     {
         plat::ClientDataSet ds;
         EXPECT_TRUE(calls->getData(sql, ds)) << sql.toStdString();
-        QStringList out;
-        for (const QString &id : column(&ds, QStringLiteral("Goodsid")))
-            if (id.startsWith(prefix))
-                out << id.mid(prefix.size());
+        QStringList out = untagged(column(&ds, QStringLiteral("Goodsid")), prefix);
         out.sort();
         return out;
     }

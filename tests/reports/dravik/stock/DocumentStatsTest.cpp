@@ -5,6 +5,7 @@
 #include "TestReading.h"
 
 #include "common/StockConditions.h"
+#include "stock/DocumentQueries.h"
 #include "stock/DocumentStats.h"
 
 #include "ClientDataSet.h"
@@ -74,6 +75,40 @@ protected:
         return w;
     }
 };
+
+// The supplier statement itself, one filter field at a time: only audited documents, the
+// return negative, and each field narrowing as its kind says.
+TEST_F(DocumentStatsTest, SupplierStatementNarrowsByEachFilterField)
+{
+    struct Case
+    {
+        const char *what;
+        void (*set)(dravik::DocumentFilter &);
+        QStringList want;
+    };
+    const QStringList both{QStringLiteral("RKA1|10"), QStringLiteral("RTA1|-3")};
+    const Case cases[] = {
+        {"period only", [](dravik::DocumentFilter &) {}, both},
+        {"supplier", [](dravik::DocumentFilter &f) { f.supplier = QStringLiteral("PX1"); }, both},
+        {"other supplier", [](dravik::DocumentFilter &f) { f.supplier = QStringLiteral("PX2"); }, {}},
+        {"category prefix", [](dravik::DocumentFilter &f) { f.category = QStringLiteral("T10"); }, both},
+        {"other category", [](dravik::DocumentFilter &f) { f.category = QStringLiteral("T11"); }, {}},
+        {"category with LIKE characters", [](dravik::DocumentFilter &f) { f.category = QStringLiteral("T_0"); }, {}},
+        {"goods list", [](dravik::DocumentFilter &f) { f.goods = {QStringLiteral("T02"), QStringLiteral("T01")}; }, both},
+        {"other goods", [](dravik::DocumentFilter &f) { f.goods = {QStringLiteral("T02")}; }, {}},
+        {"later period", [](dravik::DocumentFilter &f) { f.from = QDate(2031, 3, 6); }, {QStringLiteral("RTA1|-3")}},
+    };
+    for (const Case &c : cases) {
+        dravik::DocumentFilter f;
+        f.usePeriod = true;
+        f.from = QDate(2031, 3, 1);
+        f.to = QDate(2031, 3, 31);
+        c.set(f);
+        plat::ClientDataSet ds;
+        ASSERT_TRUE(calls->getData(dravik::supplierDetailSql(f), ds)) << c.what;
+        EXPECT_EQ(rowsOf(&ds, {QStringLiteral("BillNo"), QStringLiteral("Qty")}), c.want) << c.what;
+    }
+}
 
 TEST_F(DocumentStatsTest, SupplierDeliveriesLessReturns)
 {
