@@ -12,8 +12,10 @@
 namespace plat {
 
 // Keeps freed heap memory in the process for reuse (no trimming below
-// 1 GiB of free heap; blocks under 64 MiB come from the heap). Has no effect
-// where the C library offers no such setting.
+// 1 GiB of free heap; blocks under 64 MiB come from the heap), and backs the
+// first 256 MiB the heap grows by with 2 MiB pages where the system offers
+// them (one page fault per 2 MiB instead of per 4 KiB on a program's first
+// large read). Has no effect where the C library offers no such setting.
 PLATFORM_EXPORT void retainFreedMemory();
 
 } // namespace plat

@@ -3,6 +3,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace plat {
 
@@ -14,9 +16,9 @@ const QDateTime &epoch()
     return e;
 }
 
-bool parseNumber(const QString &text, double &out)
+bool parseNumber(QStringView text, double &out)
 {
-    const QString t = text.trimmed();
+    const QStringView t = text.trimmed();
     if (t.isEmpty())
         return false;
     bool ok = false;
@@ -48,6 +50,170 @@ QDateTime fromDayCount(double days)
     const QDateTime d = epoch().addDays(qint64(whole)).addMSecs(ms);
     return QDateTime(d.date(), d.time());
 }
+
+// ---- how texts, byte strings and arrays are held ----------------------------------
+
+namespace {
+
+template <class String>
+struct Held
+{
+    using DataPointer = typename String::DataPointer; // QArrayDataPointer<char16_t or char>
+    using Char = std::remove_cv_t<std::remove_pointer_t<decltype(std::declval<DataPointer>().ptr)>>;
+    using Data = QTypedArrayData<Char>;
+
+    static Char *start(void *block)
+    {
+        return Data::dataStart(static_cast<QArrayData *>(block), alignof(typename Data::AlignmentDummy));
+    }
+    // A string of the block's characters (taking a reference), or of raw characters.
+    static String make(void *p, qint32 size, bool shared)
+    {
+        if (!shared)
+            return String(DataPointer(nullptr, static_cast<Char *>(p), size));
+        static_cast<QArrayData *>(p)->ref();
+        return String(DataPointer(static_cast<Data *>(p), start(p), size));
+    }
+    using View = std::conditional_t<std::is_same_v<String, QString>, QStringView, QByteArrayView>;
+    // The value held in one of the three ways: in a string of its own (boxed), sharing a
+    // string's block (shared), or as raw characters.
+    static String value(void *p, qint32 size, bool boxed, bool shared)
+    {
+        if (boxed)
+            return *static_cast<const String *>(p);
+        return make(p, size, shared);
+    }
+    static View view(void *p, qint32 size, bool boxed, bool shared)
+    {
+        if (boxed)
+            return *static_cast<const String *>(p);
+        return View(shared ? start(p) : static_cast<const Char *>(p), size);
+    }
+    static void drop(void *block, qint32 size)
+    {
+        DataPointer dp(static_cast<Data *>(block), start(block), size); // its end drops the reference
+    }
+};
+
+// Holds v without a block of its own where it can: sharing the string's block (shared) or
+// pointing at characters the string does not own. False for a string that starts inside its
+// block or is too long for the length field.
+template <class String>
+bool holdWithoutBlock(const String &v, void *&p, qint32 &size, bool &shared)
+{
+    const auto &dp = const_cast<String &>(v).data_ptr(); // read only (QByteArray lacks the const form)
+    if (dp.size > std::numeric_limits<qint32>::max() || (dp.d && dp.ptr != Held<String>::start(dp.d)))
+        return false;
+    size = qint32(dp.size);
+    shared = dp.d != nullptr;
+    if (shared) {
+        dp.d->ref();
+        p = dp.d;
+    } else {
+        p = const_cast<typename Held<String>::Char *>(dp.ptr);
+    }
+    return true;
+}
+
+} // namespace
+
+Variant::Variant(const VariantList &items) : m_type(Type::Array), m_hold(Hold::Boxed)
+{
+    m_u.p = new VariantList(items);
+}
+
+void Variant::setText(const QString &v)
+{
+    bool shared = false;
+    if (holdWithoutBlock(v, m_u.p, m_size, shared)) {
+        m_hold = shared ? Hold::Shared : Hold::Raw;
+    } else {
+        m_hold = Hold::Boxed;
+        m_u.p = new QString(v);
+    }
+}
+
+void Variant::setBytes(const QByteArray &v)
+{
+    bool shared = false;
+    if (holdWithoutBlock(v, m_u.p, m_size, shared)) {
+        m_hold = shared ? Hold::Shared : Hold::Raw;
+    } else {
+        m_hold = Hold::Boxed;
+        m_u.p = new QByteArray(v);
+    }
+}
+
+// A copy was made bit for bit: take the reference (or the block) it needs of its own.
+void Variant::retain() const
+{
+    auto *self = const_cast<Variant *>(this);
+    switch (m_hold) {
+    case Hold::Inline:
+    case Hold::Raw:
+        break;
+    case Hold::Shared:
+        static_cast<QArrayData *>(m_u.p)->ref();
+        break;
+    case Hold::Boxed:
+        if (m_type == Type::Text)
+            self->m_u.p = new QString(*static_cast<const QString *>(m_u.p));
+        else if (m_type == Type::Bytes)
+            self->m_u.p = new QByteArray(*static_cast<const QByteArray *>(m_u.p));
+        else
+            self->m_u.p = new VariantList(*static_cast<const VariantList *>(m_u.p));
+        break;
+    }
+}
+
+void Variant::release() noexcept
+{
+    switch (m_hold) {
+    case Hold::Inline:
+    case Hold::Raw:
+        break;
+    case Hold::Shared:
+        if (m_type == Type::Text)
+            Held<QString>::drop(m_u.p, m_size);
+        else
+            Held<QByteArray>::drop(m_u.p, m_size);
+        break;
+    case Hold::Boxed:
+        if (m_type == Type::Text)
+            delete static_cast<QString *>(m_u.p);
+        else if (m_type == Type::Bytes)
+            delete static_cast<QByteArray *>(m_u.p);
+        else
+            delete static_cast<VariantList *>(m_u.p);
+        break;
+    }
+    m_hold = Hold::Inline;
+    m_type = Type::Empty;
+}
+
+QString Variant::text() const
+{
+    return Held<QString>::value(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
+}
+
+QStringView Variant::textView() const
+{
+    return Held<QString>::view(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
+}
+
+QByteArray Variant::bytes() const
+{
+    return Held<QByteArray>::value(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
+}
+
+QByteArrayView Variant::bytesView() const
+{
+    return Held<QByteArray>::view(m_u.p, m_size, m_hold == Hold::Boxed, m_hold == Hold::Shared);
+}
+
+static_assert(sizeof(Variant) == 16, "a data set holds one value per cell");
+
+// ---- values --------------------------------------------------------------------------
 
 Variant Variant::null()
 {
@@ -97,9 +263,9 @@ bool Variant::toBool() const
     case Type::Empty:
         return false;
     case Type::Bool:
-        return std::get<bool>(m_value);
+        return m_u.b;
     case Type::Text: {
-        const QString t = std::get<QString>(m_value).trimmed();
+        const QStringView t = textView().trimmed();
         if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
             return true;
         if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
@@ -118,9 +284,9 @@ qint64 Variant::toInt64() const
     case Type::Int16:
     case Type::Int32:
     case Type::Int64:
-        return std::get<qint64>(m_value);
+        return m_u.i;
     case Type::Bool:
-        return std::get<bool>(m_value) ? -1 : 0; // the platform's true is all bits set
+        return m_u.b ? -1 : 0; // the platform's true is all bits set
     case Type::Empty:
         return 0;
     default: {
@@ -140,19 +306,19 @@ double Variant::toDouble() const
     case Type::Null:
         throw VariantError(QStringLiteral("空值(Null)不能转换为数值"));
     case Type::Bool:
-        return std::get<bool>(m_value) ? -1.0 : 0.0;
+        return m_u.b ? -1.0 : 0.0;
     case Type::Int8:
     case Type::Int16:
     case Type::Int32:
     case Type::Int64:
-        return double(std::get<qint64>(m_value));
+        return double(m_u.i);
     case Type::Double:
     case Type::DateTime:
-        return std::get<double>(m_value);
+        return m_u.d;
     case Type::Text: {
         double d = 0;
-        if (!parseNumber(std::get<QString>(m_value), d))
-            throw VariantError(QStringLiteral("'%1' 不是有效的数值").arg(std::get<QString>(m_value)));
+        if (!parseNumber(textView(), d))
+            throw VariantError(QStringLiteral("'%1' 不是有效的数值").arg(textView()));
         return d;
     }
     case Type::Bytes:
@@ -165,7 +331,7 @@ double Variant::toDouble() const
 double Variant::toDateTimeValue() const
 {
     if (m_type == Type::Text) {
-        const QString t = std::get<QString>(m_value).trimmed();
+        const QString t = text().trimmed();
         for (const char *fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
                                 "yyyy/M/d HH:mm:ss", "yyyy/M/d", "yyyy-M-d HH:mm:ss", "yyyy-M-d"}) {
             const QString f = QString::fromLatin1(fmt);
@@ -202,16 +368,16 @@ QString Variant::toString() const
     case Type::Null:
         return QString();
     case Type::Bool:
-        return std::get<bool>(m_value) ? QStringLiteral("True") : QStringLiteral("False");
+        return m_u.b ? QStringLiteral("True") : QStringLiteral("False");
     case Type::Int8:
     case Type::Int16:
     case Type::Int32:
     case Type::Int64:
-        return QString::number(std::get<qint64>(m_value));
+        return QString::number(m_u.i);
     case Type::Double:
-        return formatDouble(std::get<double>(m_value));
+        return formatDouble(m_u.d);
     case Type::DateTime: {
-        const double v = std::get<double>(m_value);
+        const double v = m_u.d;
         const QDateTime dt = fromDayCount(v);
         if (v == std::trunc(v))
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
@@ -220,9 +386,9 @@ QString Variant::toString() const
         return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case Type::Text:
-        return std::get<QString>(m_value);
+        return text();
     case Type::Bytes:
-        return QString::fromUtf8(std::get<QByteArray>(m_value));
+        return QString::fromUtf8(bytesView());
     case Type::Array:
         break;
     }
@@ -232,7 +398,7 @@ QString Variant::toString() const
 QByteArray Variant::toBytes() const
 {
     if (m_type == Type::Bytes)
-        return std::get<QByteArray>(m_value);
+        return bytes();
     if (m_type == Type::Empty || m_type == Type::Null)
         return QByteArray();
     return toString().toUtf8();
@@ -241,7 +407,7 @@ QByteArray Variant::toBytes() const
 VariantList Variant::toArray() const
 {
     if (m_type == Type::Array)
-        return std::get<VariantList>(m_value);
+        return *static_cast<const VariantList *>(m_u.p);
     if (m_type == Type::Empty || m_type == Type::Null)
         return {};
     return {*this};
@@ -250,10 +416,31 @@ VariantList Variant::toArray() const
 bool Variant::operator==(const Variant &o) const
 {
     if (isInteger() && o.isInteger())
-        return std::get<qint64>(m_value) == std::get<qint64>(o.m_value);
+        return m_u.i == o.m_u.i;
     if (m_type != o.m_type)
         return false;
-    return m_value == o.m_value;
+    switch (m_type) {
+    case Type::Empty:
+    case Type::Null:
+        return true;
+    case Type::Bool:
+        return m_u.b == o.m_u.b;
+    case Type::Int8:
+    case Type::Int16:
+    case Type::Int32:
+    case Type::Int64:
+        return m_u.i == o.m_u.i;
+    case Type::Double:
+    case Type::DateTime:
+        return m_u.d == o.m_u.d;
+    case Type::Text:
+        return textView() == o.textView();
+    case Type::Bytes:
+        return bytesView() == o.bytesView();
+    case Type::Array:
+        return *static_cast<const VariantList *>(m_u.p) == *static_cast<const VariantList *>(o.m_u.p);
+    }
+    return false;
 }
 
 const char *Variant::typeName(Type t)
@@ -283,12 +470,12 @@ QString Variant::debugString() const
     case Type::Null:
         return name;
     case Type::Text:
-        return name + QStringLiteral("('") + std::get<QString>(m_value) + QStringLiteral("')");
+        return name + QStringLiteral("('") + textView() + QStringLiteral("')");
     case Type::Bytes:
-        return name + QStringLiteral("(%1 bytes)").arg(std::get<QByteArray>(m_value).size());
+        return name + QStringLiteral("(%1 bytes)").arg(m_hold == Hold::Boxed ? static_cast<const QByteArray *>(m_u.p)->size() : qsizetype(m_size));
     case Type::Array: {
         QStringList parts;
-        for (const Variant &v : std::get<VariantList>(m_value))
+        for (const Variant &v : *static_cast<const VariantList *>(m_u.p))
             parts << v.debugString();
         return name + QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
     }

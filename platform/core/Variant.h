@@ -14,7 +14,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <variant>
+#include <utility>
 
 namespace plat {
 
@@ -40,14 +40,14 @@ public:
     };
 
     Variant() = default;
-    Variant(bool v) : m_type(Type::Bool), m_value(v) {}
-    Variant(int v) : m_type(Type::Int32), m_value(qint64(v)) {}
-    Variant(qint64 v) : m_type(Type::Int64), m_value(v) {}
-    Variant(double v) : m_type(Type::Double), m_value(v) {}
-    Variant(const QString &v) : m_type(Type::Text), m_value(v) {}
-    Variant(const char *utf8) : m_type(Type::Text), m_value(QString::fromUtf8(utf8)) {}
-    Variant(const QByteArray &bytes) : m_type(Type::Bytes), m_value(bytes) {}
-    Variant(const VariantList &items) : m_type(Type::Array), m_value(items) {}
+    Variant(bool v) : m_type(Type::Bool) { m_u.b = v; }
+    Variant(int v) : m_type(Type::Int32) { m_u.i = v; }
+    Variant(qint64 v) : m_type(Type::Int64) { m_u.i = v; }
+    Variant(double v) : m_type(Type::Double) { m_u.d = v; }
+    Variant(const QString &v) : m_type(Type::Text) { setText(v); }
+    Variant(const char *utf8) : m_type(Type::Text) { setText(QString::fromUtf8(utf8)); }
+    Variant(const QByteArray &bytes) : m_type(Type::Bytes) { setBytes(bytes); }
+    Variant(const VariantList &items);
 
     static Variant null();
     // An integer of the given width (Int8 .. Int64); the value is kept as given.
@@ -87,9 +87,73 @@ public:
     QString debugString() const;
     static const char *typeName(Type t);
 
+    // A value is 16 bytes (a data set holds one per cell): the kind, how a text or byte
+    // string is held, its length, and 8 bytes of payload. A text or byte string shares the
+    // string's own reference-counted block (no copy and no extra block), or points at
+    // characters the string did not own (a literal); a string that starts inside its block
+    // or is longer than 2^31 - 1, and an array, are held in a block of their own.
+    Variant(const Variant &other) : m_type(other.m_type), m_hold(other.m_hold), m_size(other.m_size), m_u(other.m_u)
+    {
+        if (m_hold != Hold::Inline)
+            retain();
+    }
+    Variant(Variant &&other) noexcept : m_type(other.m_type), m_hold(other.m_hold), m_size(other.m_size), m_u(other.m_u)
+    {
+        other.m_type = Type::Empty;
+        other.m_hold = Hold::Inline;
+    }
+    Variant &operator=(const Variant &other)
+    {
+        Variant copy(other);
+        swap(copy);
+        return *this;
+    }
+    Variant &operator=(Variant &&other) noexcept
+    {
+        Variant moved(std::move(other));
+        swap(moved);
+        return *this;
+    }
+    ~Variant()
+    {
+        if (m_hold != Hold::Inline)
+            release();
+    }
+    void swap(Variant &other) noexcept
+    {
+        std::swap(m_type, other.m_type);
+        std::swap(m_hold, other.m_hold);
+        std::swap(m_size, other.m_size);
+        std::swap(m_u, other.m_u);
+    }
+
 private:
+    enum class Hold : std::uint8_t {
+        Inline, // the payload is the value (or there is none)
+        Shared, // texts and bytes: p is the string's block, the characters start at its data
+        Raw,    // texts and bytes: p is characters the string did not own
+        Boxed,  // p is a QString, QByteArray or VariantList of the value's own
+    };
+    union Payload {
+        qint64 i;
+        double d;
+        bool b;
+        void *p;
+    };
+
+    void setText(const QString &v);
+    void setBytes(const QByteArray &v);
+    void retain() const;
+    void release() noexcept;
+    QString text() const;
+    QStringView textView() const;
+    QByteArray bytes() const;
+    QByteArrayView bytesView() const;
+
     Type m_type = Type::Empty;
-    std::variant<std::monostate, bool, qint64, double, QString, QByteArray, VariantList> m_value;
+    Hold m_hold = Hold::Inline;
+    qint32 m_size = 0;
+    Payload m_u{0};
 };
 
 // Raised by conversions that cannot be made (text that is no number, null as a
@@ -111,3 +175,6 @@ PLATFORM_EXPORT double toDayCount(const QDateTime &dt);
 PLATFORM_EXPORT QDateTime fromDayCount(double days);
 
 } // namespace plat
+
+// No pointer into itself: lists of values move them as bytes.
+Q_DECLARE_TYPEINFO(plat::Variant, Q_RELOCATABLE_TYPE);
