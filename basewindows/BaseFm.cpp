@@ -65,27 +65,27 @@ void TBaseFm::createActions()
         addAction(a);
         return a;
     };
-    ActPrintDgrid = tx(QStringLiteral("打印表格"), 32, QStringLiteral("打印"), &TBaseFm::ActPrintDgridExecute);
-    ActPrintDataSet = tx(QStringLiteral("打印数据集"), 32, QStringLiteral("打印"), &TBaseFm::ActPrintDataSetExecute);
-    ActReportDesign = tx(QStringLiteral("&D报表设计"), 64, QStringLiteral("报表设计"), &TBaseFm::ActReportDesignExecute);
-    ActPrintFromFile = tx(QStringLiteral("&P打印"), 32, QStringLiteral("打印"), &TBaseFm::ActPrintFromFileExecute);
+    ActPrintDgrid = tx(QStringLiteral("打印表格"), RightPrint, QStringLiteral("打印"), &TBaseFm::ActPrintDgridExecute);
+    ActPrintDataSet = tx(QStringLiteral("打印数据集"), RightPrint, QStringLiteral("打印"), &TBaseFm::ActPrintDataSetExecute);
+    ActReportDesign = tx(QStringLiteral("&D报表设计"), RightReportDesign, QStringLiteral("报表设计"), &TBaseFm::ActReportDesignExecute);
+    ActPrintFromFile = tx(QStringLiteral("&P打印"), RightPrint, QStringLiteral("打印"), &TBaseFm::ActPrintFromFileExecute);
     ActExit = plain(QStringLiteral("&X退出"), &TBaseFm::ActExitExecute);
-    ActNew = tx(QStringLiteral("&N新增"), 2, QStringLiteral("新增"), &TBaseFm::ActNewExecute);
-    ActEdit = tx(QStringLiteral("&E修改"), 4, QStringLiteral("修改"), &TBaseFm::ActEditExecute);
-    ActDelete = tx(QStringLiteral("&D删除"), 8, QStringLiteral("删除"), &TBaseFm::ActDeleteExecute);
-    ActExportData = tx(QStringLiteral("&T数据导出"), 128, QStringLiteral("数据导出"), &TBaseFm::ActExportDataExecute);
+    ActNew = tx(QStringLiteral("&N新增"), RightNew, QStringLiteral("新增"), &TBaseFm::ActNewExecute);
+    ActEdit = tx(QStringLiteral("&E修改"), RightEdit, QStringLiteral("修改"), &TBaseFm::ActEditExecute);
+    ActDelete = tx(QStringLiteral("&D删除"), RightDelete, QStringLiteral("删除"), &TBaseFm::ActDeleteExecute);
+    ActExportData = tx(QStringLiteral("&T数据导出"), RightExport, QStringLiteral("数据导出"), &TBaseFm::ActExportDataExecute);
     ActRefresh = plain(QStringLiteral("&R刷新"), &TBaseFm::ActRefreshExecute);
     ActOther = plain(QStringLiteral("&O扩展"), &TBaseFm::ActOtherExecute);
-    ActLayout = tx(QStringLiteral("&L字段排列"), 256, QStringLiteral("字段布局"), &TBaseFm::ActLayoutExecute);
+    ActLayout = tx(QStringLiteral("&L字段排列"), RightLayout, QStringLiteral("字段布局"), &TBaseFm::ActLayoutExecute);
     // The field-layout editor is not part of the system (docs/limitations.md): no command
     // that would only write a log entry.
     ActLayout->setVisible(false);
-    ActSearch = tx(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), &TBaseFm::ActSearchExecute);
-    ActViewDetail = tx(QStringLiteral("&D详细资料"), 1, QStringLiteral("运行"), &TBaseFm::ActViewDetailExecute);
+    ActSearch = tx(QStringLiteral("&Q查询"), RightQuery, QStringLiteral("查询"), &TBaseFm::ActSearchExecute);
+    ActViewDetail = tx(QStringLiteral("&D详细资料"), RightRun, QStringLiteral("运行"), &TBaseFm::ActViewDetailExecute);
     actActHelp = plain(QStringLiteral("&H帮助"), &TBaseFm::actActHelpExecute);
     actActHelp->setToolTip(QStringLiteral("帮助"));
     actActHelp->setVisible(false);
-    ActClearIcCardid = tx(QStringLiteral("洗卡"), 4096, QStringLiteral("特权"), &TBaseFm::ActClearIcCardidExecute);
+    ActClearIcCardid = tx(QStringLiteral("洗卡"), RightPrivileged, QStringLiteral("特权"), &TBaseFm::ActClearIcCardidExecute);
     // Actions live in the window's own action list; shortcuts work only while it is active.
     for (QAction *a : actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -126,7 +126,12 @@ int TBaseFm::MsgErrBox(const QString &Text)
 int TBaseFm::MsgYesnoBox(const QString &Text)
 {
     ICommonFunction *cf = CommonFunction();
-    return cf ? cf->MsgYesnoBox(Text) : 7;
+    return cf ? cf->MsgYesnoBox(Text) : plat::IdNo;
+}
+
+bool TBaseFm::askDeleteCurrent()
+{
+    return MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) == plat::IdYes;
 }
 
 void TBaseFm::WriteLog(const QString &Text, int Code)
@@ -250,11 +255,11 @@ bool TBaseFm::CheckUserPriv(const QString &ModuleName)
                 // without a Popedom column the server answers.
                 const plat::Field *popedom = ds->findField(QStringLiteral("Popedom"));
                 if (rowName.compare(name, Qt::CaseInsensitive) == 0 && rowUser == user && popedom)
-                    return keskar::holdsAllBits(int(popedom->asInteger()), 4096 | 1);
+                    return keskar::holdsAllBits(int(popedom->asInteger()), RightPrivileged | RightRun);
             }
         }
     }
-    return CheckUserPriv(4096, name);
+    return CheckUserPriv(RightPrivileged, name);
 }
 
 bool TBaseFm::CheckUserPriv(int Right, const QString &ModuleName)

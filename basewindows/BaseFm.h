@@ -130,7 +130,8 @@ public:
     bool ExecMySql(const QString &Sql, QString &Err, bool InTran);
     bool DeleteTable(const QString &TableName, const QString &KeyField, const QString &KeyValue);
     static QString CutStr(const QString &S) { return keskar::cutStr(S); }
-    static double RoundEx(double X) { return keskar::roundEx2(X); }
+    // Two decimals, by the one rounding rule (halves away from zero for both signs).
+    static double RoundEx(double X) { return keskar::roundEx(X, 2); }
     static double RoundEx(double X, int Digits) { return keskar::roundEx(X, Digits); }
     static double GetMyVal(double X, int Digits) { return keskar::getMyVal(X, Digits); }
     static int GetEndDayofMonth(int Year, int Month) { return keskar::getEndDayOfMonth(Year, Month); }
@@ -216,6 +217,8 @@ protected:
     int MsginfoBox(const QString &Text);
     int MsgErrBox(const QString &Text);
     int MsgYesnoBox(const QString &Text);
+    // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
+    bool askDeleteCurrent();
 
     keskar::ReportVars FVarList;
 

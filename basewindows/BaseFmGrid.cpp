@@ -1,6 +1,7 @@
 // Grid services of the root window: theme look, saved field layouts, footers
 // and the spreadsheet export.
 #include "BaseFm.h"
+#include "ProgramFiles.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -62,7 +63,7 @@ void TBaseFm::LoadFieldLayout(const QString &Suffix)
     ICommonFunction *cf = CommonFunction();
     if (FGrids.isEmpty() || !cf)
         return;
-    cf->LoadLayout(QDir(cf->GetAppPath()).filePath(QStringLiteral("LayoutCfg.ini")), objectName() + Suffix, FGrids,
+    cf->LoadLayout(keskar::programFile(cf, QStringLiteral("LayoutCfg.ini")), objectName() + Suffix, FGrids,
                    GetDbgrdName(FGrids));
 }
 
@@ -71,7 +72,7 @@ void TBaseFm::setLayout(const QString &Suffix)
     ICommonFunction *cf = CommonFunction();
     if (!cf)
         return;
-    cf->SetLayout(QDir(cf->GetAppPath()).filePath(QStringLiteral("LayoutCfg.ini")), objectName() + Suffix, FGrids,
+    cf->SetLayout(keskar::programFile(cf, QStringLiteral("LayoutCfg.ini")), objectName() + Suffix, FGrids,
                   GetDbgrdName(FGrids));
 }
 

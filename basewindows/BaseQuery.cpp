@@ -21,7 +21,7 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
     setWindowTitle(QStringLiteral("BaseQueryFrm"));
     resize(786, 480);
     ActOther->setToolTip(QStringLiteral("扩展功能"));
-    ActQueryData = new TxAction(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), this);
+    ActQueryData = new TxAction(QStringLiteral("&Q查询"), RightQuery, QStringLiteral("查询"), this);
     ActQueryData->setHandler([this] { ActQueryDataExecute(); });
     addAction(ActQueryData);
     auto *lay = new QVBoxLayout(this);
@@ -149,7 +149,7 @@ TFmBaseQueryEx::TFmBaseQueryEx(QWidget *parent)
     setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("查询"));
     resize(580, 451);
-    ActQueryEx = new TxAction(QStringLiteral("&Q查询"), 16, QStringLiteral("查询"), this);
+    ActQueryEx = new TxAction(QStringLiteral("&Q查询"), RightQuery, QStringLiteral("查询"), this);
     ActQueryEx->setHandler([this] { ActQueryExExecute(); });
     addAction(ActQueryEx);
     auto *lay = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 // Payroll report base window.
 #include "BaseWageRep.h"
 #include "BillBasePrint.h"
+#include "FieldGrid.h"
 #include "GridWorkbook.h"
 #include "ReportLayout.h"
 #include "WageFilters.h"
@@ -39,7 +40,7 @@ TBaseWageRep::TBaseWageRep(QWidget *parent)
     auto *of = new QFormLayout(opts);
     cmbZq = new QComboBox(opts);
     edEmpid = new QLineEdit(opts);
-    btnEmp = new QPushButton(QStringLiteral("..."), opts);
+    btnEmp = keskar::ellipsisButton<QPushButton>(opts, "btnEmp");
     auto *empRow = new QHBoxLayout;
     empRow->addWidget(edEmpid);
     empRow->addWidget(btnEmp);

@@ -231,7 +231,7 @@ void TFmBillBaseFmEx::ActDeleteExecute()
     }
     const Mode before = editMode();
     try {
-        if (FConfirmDelete && MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes) {
+        if (FConfirmDelete && !askDeleteCurrent()) {
             setEditMode(Mode::Browse);
             setEditMode(before);
             return;
@@ -336,7 +336,7 @@ bool TFmBillBaseFmEx::deleteCurrentThroughServer(const std::function<QString()> 
         MsginfoBox(QStringLiteral("没有资料!!"));
         plat::abortSilently();
     }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
+    if (!askDeleteCurrent())
         return false;
     QString err;
     if (!ExecMySql(statement(), err, true)) {

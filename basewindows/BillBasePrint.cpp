@@ -1,5 +1,6 @@
 // Grid-report window.
 #include "BillBasePrint.h"
+#include "ProgramFiles.h"
 #include "BaseRepSetEx.h"
 #include "ReportLayout.h"
 
@@ -123,8 +124,7 @@ TBillBaseFmPrint::~TBillBaseFmPrint() = default;
 
 QString TBillBaseFmPrint::printerIniPath() const
 {
-    ICommonFunction *cf = CommonFunction();
-    return QDir(cf ? cf->GetAppPath() : QString()).filePath(QStringLiteral("BillPrinter.ini"));
+    return keskar::programFile(CommonFunction(), QStringLiteral("BillPrinter.ini"));
 }
 
 void TBillBaseFmPrint::Prepare(plat::ClientDataSet *DataSet, const QString &OwnerName, const QString &ReportName,

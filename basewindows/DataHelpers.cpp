@@ -15,11 +15,6 @@ double roundEx(double x, int digits)
     return plat::roundHalfAway(x, digits);
 }
 
-double roundEx2(double x)
-{
-    return std::trunc(x * 100 + 0.5000001) / 100;
-}
-
 double getMyVal(double x, int digits)
 {
     if (x == 0.0)

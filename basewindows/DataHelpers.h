@@ -18,8 +18,6 @@ namespace keskar {
 // rounding works on the shortest decimal text of X, so 1.005 gives 1.01 as a
 // person reading the number expects.
 KESKAR_EXPORT double roundEx(double x, int digits);
-// The two-decimal variant: whole part of X*100 + 0.5000001, over 100.
-KESKAR_EXPORT double roundEx2(double x);
 // Cuts X toward zero to Digits decimals (at most four) after rounding it to
 // four decimals; 0 stays 0, Digits <= 0 returns X.
 KESKAR_EXPORT double getMyVal(double x, int digits);

@@ -26,6 +26,19 @@ class QToolButton;
 
 namespace keskar {
 
+// The "..." button that opens a picker or a file dialog beside an editor, named; a push
+// button is kept as narrow as a tool button.
+template <class B>
+B *ellipsisButton(QWidget *parent, QAnyStringView name)
+{
+    auto *button = new B(parent);
+    button->setObjectName(name);
+    button->setText(QStringLiteral("..."));
+    if constexpr (std::is_base_of_v<QPushButton, B>)
+        button->setFixedWidth(28);
+    return button;
+}
+
 class KESKAR_EXPORT FieldGrid
 {
 public:
@@ -81,11 +94,7 @@ public:
     {
         const CellRow cell = cellRow();
         cell.row->addWidget(editor, 1);
-        button = new B(cell.box);
-        button->setObjectName(name);
-        button->setText(QStringLiteral("..."));
-        if constexpr (std::is_base_of_v<QPushButton, B>)
-            button->setFixedWidth(28);
+        button = ellipsisButton<B>(cell.box, name);
         cell.row->addWidget(button);
         return cell.box;
     }

@@ -56,11 +56,11 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     ActPri->setHandler([this] { OnMoveButton(1); });
     ActNext->setHandler([this] { OnMoveButton(2); });
     ActLast->setHandler([this] { OnMoveButton(3); });
-    ActAudit = new TxAction(QStringLiteral("审核"), 512, QStringLiteral("审核"), this);
+    ActAudit = new TxAction(QStringLiteral("审核"), RightAudit, QStringLiteral("审核"), this);
     ActAudit->setToolTip(QStringLiteral("审核当前单据"));
     ActAudit->setHandler([this] { ActAuditExecute(); });
     ActAudit->setEnabled(false);
-    ActUnAudit = new TxAction(QStringLiteral("反审核"), 1048, QString(), this);
+    ActUnAudit = new TxAction(QStringLiteral("反审核"), RightUnAudit | RightQuery | RightDelete, QString(), this);
     ActUnAudit->setToolTip(QStringLiteral("反审核当前单据"));
     ActUnAudit->setHandler([this] { ActUnAuditExecute(); });
     ActUnAudit->setEnabled(false);
@@ -527,7 +527,7 @@ void TMdFmBaseBill::ActDeleteExecute()
         MsgErrBox(QStringLiteral("当前月份已作月结或单据日期已过月结日期!不删除单据!"));
         return;
     }
-    if (MsgYesnoBox(QStringLiteral("确定要删除当前记录吗?")) != plat::IdYes)
+    if (!askDeleteCurrent())
         return;
     const TEditModes before = FBillState;
     FBillState = EmModify;

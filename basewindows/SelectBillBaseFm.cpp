@@ -153,7 +153,7 @@ void TSelectFmBillBaseFm::ActDeleteExecute()
     try {
         // Removes the row from the shown list only; nothing goes to the server.
         if (AdsMain->isActive() && !AdsMain->isEmpty()
-            && MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) == plat::IdYes)
+            && askDeleteCurrent())
             AdsMain->remove();
         setEditMode(Mode::Browse);
     } catch (const std::exception &e) {

@@ -176,6 +176,23 @@ enum TEditModes : std::uint8_t {
 };
 using TArrayModes = QList<TEditModes>;
 
+// The bits of a user's rights on one module (UserPriv.Popedom). An action or a check names
+// the bits it needs; every one of them must be held.
+enum TUserRight : int {
+    RightRun = 1,
+    RightNew = 2,
+    RightEdit = 4,
+    RightDelete = 8,
+    RightQuery = 16,
+    RightPrint = 32,
+    RightReportDesign = 64,
+    RightExport = 128,
+    RightLayout = 256,
+    RightAudit = 512,
+    RightUnAudit = 1024, // with RightQuery and RightDelete: the unaudit action
+    RightPrivileged = 4096,
+};
+
 // Language of a weekday name.
 enum cType : std::uint8_t {
     cEnglish = 0,

@@ -555,7 +555,7 @@ bool TfmMain::FormShow()
         if (start == QLatin1String("1")) {
             // The reminder's module id is whatever the module list gives its class.
             const int id = moduleIdOf(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmReminder"));
-            if (id > 0 && cf->CheckUserPriv(id, 1))
+            if (id > 0 && cf->CheckUserPriv(id, RightRun))
                 OpenModuleByFile(QStringLiteral("Arnolt.bpl;TFmReminder"));
         }
     }
@@ -1007,7 +1007,7 @@ void TfmMain::ExecuteModuleAction(TxAction *action)
     const QString flag = action->property("Flag").toString();
     ICommonFunction *cf = GetCommonFunction();
     try {
-        if (cf && !cf->CheckUserPriv(id, 1)) {
+        if (cf && !cf->CheckUserPriv(id, RightRun)) {
             cf->MsgErrBox(QStringLiteral("你没有权限运行当前模块,请联系系统管理员!"), 2052);
             return;
         }
@@ -1089,7 +1089,7 @@ void TfmMain::OpenModuleByFile(const QString &moduleString)
                            2052);
         plat::abortSilently();
     }
-    if (!cf || !cf->CheckUserPriv(id, 1)) {
+    if (!cf || !cf->CheckUserPriv(id, RightRun)) {
         if (cf)
             cf->MsgErrBox(QStringLiteral("[") + m_logon.UserId + QStringLiteral("]没有被授权运行功能,请联系系统管理员!"), 2052);
         plat::abortSilently();

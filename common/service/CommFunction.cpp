@@ -628,7 +628,7 @@ void TCommFunction::ViewDetailData(const QString& ModuleFile, const QString& Key
                    2052);
         plat::abortSilently();
     }
-    if (!CheckUserPriv(id, 1)) {
+    if (!CheckUserPriv(id, RightRun)) {
         MsgErrBox(QStringLiteral("[") + user + QStringLiteral("]没有授权,请联系系统管理员!"), 2052);
         plat::abortSilently();
     }

@@ -1,6 +1,8 @@
 #include "AccountMgr.h"
 #include "Sennoc.h"
 
+#include "FieldGrid.h"
+
 #include "Abort.h"
 #include "Dialogs.h"
 #include "Environment.h"
@@ -227,10 +229,8 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     auto fileRow = [this, form](const QString &label, QLineEdit *&edit, QLineEdit **companion, const QString &ext,
                                 const QString &otherExt) {
         edit = new QLineEdit(PanelSettings);
-        auto *browse = new QPushButton(QStringLiteral("..."), PanelSettings);
+        auto *browse = keskar::ellipsisButton<QPushButton>(PanelSettings, QString(QStringLiteral("BtnBrowse") + ext)); // BtnBrowseMDF, BtnBrowseLDF
         browse->setAutoDefault(false);
-        browse->setFixedWidth(30);
-        browse->setObjectName(QStringLiteral("BtnBrowse") + ext); // BtnBrowseMDF, BtnBrowseLDF
         auto *row = new QHBoxLayout;
         row->addWidget(edit);
         row->addWidget(browse);

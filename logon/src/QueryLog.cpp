@@ -100,7 +100,7 @@ TFmQueryLog::TFmQueryLog(QWidget *parent)
     DbgLogFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ResultLayout->addWidget(DbgLogFile);
 
-    actClear = new TxAction(QStringLiteral("清除日志文件"), 4096, QStringLiteral("特权"), this);
+    actClear = new TxAction(QStringLiteral("清除日志文件"), RightPrivileged, QStringLiteral("特权"), this);
     actClear->setHandler([this] { actClearExecute(); });
     addAction(actClear);
     if (PopMenuQuery) {

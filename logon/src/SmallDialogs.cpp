@@ -1,4 +1,5 @@
 #include "SmallDialogs.h"
+#include "OkCancelRow.h"
 #include "Dialogs.h"
 #include "Sennoc.h"
 
@@ -114,11 +115,9 @@ TFmChangePasswd::TFmChangePasswd(QWidget *parent)
     form->addRow(QStringLiteral("新密码："), EdNewPasswd);
     form->addRow(QStringLiteral("确认密码："), EdConfirmPasswd);
     lay->addLayout(form);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    BtnOk = button(QStringLiteral("&O确定"), this, row);
-    BtnCancel = button(QStringLiteral("&C取消"), this, row);
-    lay->addLayout(row);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this);
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
 }
@@ -185,13 +184,10 @@ TFmInputQueryEx::TFmInputQueryEx(QWidget *parent)
     EdText->setObjectName(QStringLiteral("EdText"));
     lay->addWidget(lblPrompt);
     lay->addWidget(EdText);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    BtnOk = button(QStringLiteral("&O.确定"), this, row);
-    BtnCancel = button(QStringLiteral("&C.取消"), this, row);
-    lay->addLayout(row);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this, {QStringLiteral("&O.确定"), QStringLiteral("&C.取消")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
+    keskar::endModalOnOkCancel(this, buttons);
 }
 
 void TFmInputQueryEx::onCreate()

@@ -1,4 +1,5 @@
 #include "BankSet.h"
+#include "OkCancelRow.h"
 
 #include "FieldGrid.h"
 
@@ -132,13 +133,9 @@ TFmBankSet::TFmBankSet(QWidget *parent)
     partLayout->addWidget(GrpCustom);
     outer->addWidget(PanelPart, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOk = new QPushButton(QStringLiteral("&O确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(outer, this);
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
 
     connect(cmbFlag, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(cmbKind, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });

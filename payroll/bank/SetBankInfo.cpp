@@ -1,4 +1,5 @@
 #include "SetBankInfo.h"
+#include "OkCancelRow.h"
 
 #include "SqlText.h"
 #include "Abort.h"
@@ -35,13 +36,9 @@ TFmSetBankInfo::TFmSetBankInfo(QWidget *parent)
     form->addRow(QStringLiteral("代发银行:"), cmbYhmc);
     form->addRow(QStringLiteral("银行帐号:"), EdYhzh);
     outer->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOk = new QPushButton(QStringLiteral("&O.确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C.取消"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(outer, this, {QStringLiteral("&O.确定"), QStringLiteral("&C.取消")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     // Cancel also answers OK: the caller reloads its list either way.
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });

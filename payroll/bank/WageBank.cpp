@@ -443,8 +443,7 @@ void TFmWageBank::makeFile(const QDate &today)
     const QStringList twice = wage::duplicateIds(rows);
     if (!twice.isEmpty()
         && MsgYesnoBox(QStringLiteral("有重复工资,工员编号为:\r\n") + twice.join(QStringLiteral("\r\n"))
-                       + QStringLiteral("\r\n这些员工将被重复支付,是否仍然生成代发文件?"))
-               != 6)
+                       + QStringLiteral("\r\n这些员工将被重复支付,是否仍然生成代发文件?")) != plat::IdYes)
         return;
 
     Progress->setRange(0, int(rows.size()));

@@ -1,4 +1,5 @@
 #include "WageTc.h"
+#include "GridTotals.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -216,15 +217,9 @@ void TFmWageTc::OpenMonth(const QString &month)
             cols << c;
         }
     DbgMain->setColumns(cols);
-    auto footer = [this](const char *field, plat::FooterKind kind, const QString &text = QString()) {
-        const int c = DbgMain->columnOfField(QLatin1String(field));
-        if (c >= 0)
-            DbgMain->setFooter(c, kind, text);
-    };
-    footer("custno", plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    footer("custname", plat::FooterKind::Count);
-    for (const char *f : {"fl", "xs", "tcfl", "tcAmt"})
-        footer(f, plat::FooterKind::Sum);
+    keskar::setTotals(DbgMain, {QStringLiteral("custno"),
+                                {QStringLiteral("custname")},
+                                {QStringLiteral("fl"), QStringLiteral("xs"), QStringLiteral("tcfl"), QStringLiteral("tcAmt")}});
     LoadFieldLayout(QString());
 }
 

@@ -1,4 +1,5 @@
 #include "AdjustDir.h"
+#include "OkCancelRow.h"
 
 #include "WageItemRules.h"
 
@@ -46,13 +47,9 @@ TFmAdjustDir::TFmAdjustDir(const QString &caption, const QString &orderField, QW
     LabCount = new QLabel(this);
     outer->addWidget(Progress);
     outer->addWidget(LabCount);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOk = new QPushButton(QStringLiteral("确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("取消"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    outer->addLayout(buttons);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(outer, this, {QStringLiteral("确定"), QStringLiteral("取消")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
     connect(BtnUp, &QPushButton::clicked, this, [this] { moveEntries(true); });
     connect(BtnDown, &QPushButton::clicked, this, [this] { moveEntries(false); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });

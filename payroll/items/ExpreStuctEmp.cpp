@@ -247,7 +247,7 @@ void TFmExpreStuctEmp::ActDeleteExecute()
         MsginfoBox(QStringLiteral("没有资料!!"));
         plat::abortSilently();
     }
-    if (MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) != plat::IdYes)
+    if (!askDeleteCurrent())
         return;
     const QString table = AdsMain->fieldByName(QStringLiteral("TableEName")).asString().trimmed();
     const QString column = AdsMain->fieldByName(QStringLiteral("ColumnEName")).asString().trimmed();
@@ -262,8 +262,7 @@ void TFmExpreStuctEmp::ActDeleteExecute()
         FetchData(&data, QStringLiteral("select %1 from %2 where %1 is not null ").arg(column.toLower(), table));
         if (data.isActive() && !data.isEmpty()
             && MsgYesnoBox(QStringLiteral("表['%1']的['%2']有数据,如果删除该列会导至该列的所有数据(包括历史工资数据)丢失,是否继续?")
-                               .arg(table, column))
-                   != 6)
+                               .arg(table, column)) != plat::IdYes)
             return;
         QString err;
         if (!ExecMySql(QStringLiteral("alter table %1 drop column %2 delete from tablesProperty where tablename=%3 and fieldName=%4")
@@ -369,7 +368,7 @@ void TFmExpreStuctEmp::DoCreateFilePropery()
 
 void TFmExpreStuctEmp::ActCopyExecute()
 {
-    if (!CheckUserPriv(4, QString()))
+    if (!CheckUserPriv(RightEdit, QString()))
         return;
     int source = 0, dest = 0;
     QString prefix;

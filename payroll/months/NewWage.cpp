@@ -1,4 +1,5 @@
 #include "NewWage.h"
+#include "OkCancelRow.h"
 #include "PayMonthList.h"
 
 #include <QDate>
@@ -32,16 +33,13 @@ TFmNewWage::TFmNewWage(QWidget *parent)
     edmonth->setRange(1, 13); // 13: a thirteenth pay period of the year
     row->addWidget(edmonth);
     lay->addLayout(row);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOk = addButton(buttons, QStringLiteral("&O确定"), this, "BtnOk");
-    BtnCancel = addButton(buttons, QStringLiteral("&C取消"), this, "BtnCancel");
-    lay->addLayout(buttons);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this);
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
     const QDate today = QDate::currentDate();
     edyear->setValue(today.year());
     edmonth->setValue(today.month());
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    keskar::endModalOnOkCancel(this, buttons);
 }
 
 bool NewMyWage(QString &Month)

@@ -1,4 +1,6 @@
 #include "PersonPicker.h"
+#include "OkCancelRow.h"
+#include "GridTotals.h"
 
 #include "PersonStatus.h"
 
@@ -84,11 +86,9 @@ TFmAddWage::TFmAddWage(QWidget *parent)
     bottom->addWidget(new QLabel(QStringLiteral("注:按住CTRL可选择多笔记录"), this));
     lbdsp = new QLabel(this);
     bottom->addWidget(lbdsp);
-    bottom->addStretch();
-    BtnOk = new QPushButton(QStringLiteral("&O确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
-    bottom->addWidget(BtnOk);
-    bottom->addWidget(BtnCancel);
+    const keskar::OkCancelRow buttons = keskar::addOkCancel(bottom, this);
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
     lay->addLayout(bottom);
 
     connect(BtnQry, &QPushButton::clicked, this, [this] { plat::guarded([this] { Query(); }); });
@@ -97,8 +97,7 @@ TFmAddWage::TFmAddWage(QWidget *parent)
     connect(tvDepartinfo, &QTreeWidget::itemDoubleClicked, this, [this] { plat::guarded([this] { chooseNode(true); }); });
     connect(ck1, &QCheckBox::toggled, this, [this](bool on) { DbgEmp->setEnabled(!on); });
     connect(DbgEmp, &QAbstractItemView::doubleClicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    keskar::endModalOnOkCancel(this, buttons);
     connect(AdsEmp, &plat::ClientDataSet::currentChanged, this, [this](int) {
         lbdsp->setVisible(AdsEmp->isActive() && !AdsEmp->isEmpty());
         if (!lbdsp->isVisibleTo(this))
@@ -153,12 +152,7 @@ void TFmAddWage::Query()
     FetchData(AdsEmp, sql);
     setDbgrid({DbgEmp}, {QStringLiteral("人员")});
     loadCaptions({QStringLiteral("employees")}, {AdsEmp});
-    const int dept = DbgEmp->columnOfField(QStringLiteral("DeptName"));
-    if (dept >= 0)
-        DbgEmp->setFooter(dept, plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    const int id = DbgEmp->columnOfField(QStringLiteral("empid"));
-    if (id >= 0)
-        DbgEmp->setFooter(id, plat::FooterKind::Count);
+    keskar::setTotals(DbgEmp, {QStringLiteral("DeptName"), {QStringLiteral("empid")}});
     LoadFieldLayout(QString());
 }
 

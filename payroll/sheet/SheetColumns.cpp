@@ -1,4 +1,5 @@
 #include "SheetColumns.h"
+#include "GridTotals.h"
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -14,20 +15,17 @@ void wage::applySheetColumns(plat::DataGrid &grid, plat::ClientDataSet &items, i
         grid.setColumnReadOnly(c, true);
     if (!items.isActive() || items.isEmpty())
         return;
+    keskar::GridTotals totals{QStringLiteral("Empid"), {QStringLiteral("EmpcName")}, {}};
     for (items.first(); !items.eof(); items.next()) {
-        const int c = grid.columnOfField(items.field(0).asString().trimmed());
+        const QString field = items.field(0).asString().trimmed();
+        const int c = grid.columnOfField(field);
         if (c < 0)
             continue;
         grid.setColumnReadOnly(c, items.field(1).asString().trimmed() == u"1");
         if (items.field(2).asString().trimmed().compare(QStringLiteral("N"), Qt::CaseInsensitive) == 0)
-            grid.setFooter(c, plat::FooterKind::Sum);
+            totals.sums << field;
     }
-    const int name = grid.columnOfField(QStringLiteral("EmpcName"));
-    if (name >= 0)
-        grid.setFooter(name, plat::FooterKind::Count);
-    const int empid = grid.columnOfField(QStringLiteral("Empid"));
-    if (empid >= 0)
-        grid.setFooter(empid, plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    keskar::setTotals(&grid, totals);
     if (frozenColumns <= grid.columnCount())
         grid.setFrozenColumns(frozenColumns);
 }

@@ -1,4 +1,5 @@
 #include "SheetLayout.h"
+#include "ProgramFiles.h"
 
 #include "DataGrid.h"
 #include "Environment.h"
@@ -9,7 +10,7 @@
 
 QString wage::sheetLayoutFile(ICommonFunction *cf)
 {
-    return QDir(cf ? cf->GetAppPath() : plat::programFolder()).filePath(QStringLiteral("wageLayout.ini"));
+    return keskar::programFile(cf, QStringLiteral("wageLayout.ini"));
 }
 
 void wage::restoreSheetLayout(plat::DataGrid &grid, const QString &file, const QString &section)

@@ -281,8 +281,8 @@ void TFmWage::onShow()
     lbMonth->setText(QStringLiteral("工资年月:") + m_month);
     if (const std::optional<int> n = wage::savedFrozenColumns(CommonFunction()))
         splock->setValue(*n);
-    m_editRight = CheckUserPriv(4, QStringLiteral("TFmBaseWage"));
-    ActBank->setEnabled(!m_closed && CheckUserPriv(1, QStringLiteral("TFmBankBaseWage")));
+    m_editRight = CheckUserPriv(RightEdit, QStringLiteral("TFmBaseWage"));
+    ActBank->setEnabled(!m_closed && CheckUserPriv(RightRun, QStringLiteral("TFmBankBaseWage")));
     DbgMain->setReadOnly(!m_editRight || m_closed);
     if (FMainForm)
         if (TExprParser *p = FMainForm->GetExprParser())

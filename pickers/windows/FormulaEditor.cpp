@@ -1,4 +1,5 @@
 #include "FormulaEditor.h"
+#include "OkCancelRow.h"
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -77,13 +78,9 @@ TFmExpress::TFmExpress(QWidget *parent)
     LbFunDesc = new QLabel(desc);
     (new QVBoxLayout(desc))->addWidget(LbFunDesc);
     lay->addWidget(desc);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BtnOk = new QPushButton(QStringLiteral("&O确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    lay->addLayout(buttons);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this);
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
 
     connect(BtnOk, &QPushButton::clicked, this, [this] {
         // A formula that does not parse would compute something else than written: refused

@@ -1,4 +1,5 @@
 #include "SmallDialogs.h"
+#include "OkCancelRow.h"
 
 #include "Colors.h"
 #include "IniFile.h"
@@ -21,13 +22,6 @@
 namespace {
 const QDate kDayZero(1899, 12, 30);
 
-QHBoxLayout *buttonRow(QVBoxLayout *lay)
-{
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    lay->addLayout(row);
-    return row;
-}
 } // namespace
 
 // ---- date ------------------------------------------------------------------------------------
@@ -48,23 +42,20 @@ TFmSelectDate::TFmSelectDate(QWidget *parent)
     LbNoDate->setAlignment(Qt::AlignCenter);
     LbNoDate->hide();
     lay->addWidget(LbNoDate);
-    auto *row = buttonRow(lay);
     BtnToday = new QPushButton(QStringLiteral("今天"), this);
     BtnClear = new QPushButton(QStringLiteral("清除"), this);
-    BtnOk = new QPushButton(QStringLiteral("&S选择"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C取消"), this);
-    row->insertWidget(0, BtnToday);
-    row->insertWidget(1, BtnClear);
-    row->addWidget(BtnOk);
-    row->addWidget(BtnCancel);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this, {QStringLiteral("&S选择"), QStringLiteral("&C取消")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
+    buttons.row->insertWidget(0, BtnToday);
+    buttons.row->insertWidget(1, BtnClear);
     connect(BtnToday, &QPushButton::clicked, this, [this] {
         Calendar->setSelectedDate(QDate::currentDate());
         Calendar->showSelectedDate();
         setCleared(false);
     });
     connect(BtnClear, &QPushButton::clicked, this, [this] { clearDate(); });
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    keskar::endModalOnOkCancel(this, buttons);
     // Any day the user picks gives the calendar its date back (also the one already selected).
     connect(Calendar, &QCalendarWidget::clicked, this, [this](const QDate &) { setCleared(false); });
     connect(Calendar, &QCalendarWidget::selectionChanged, this, [this] { setCleared(false); });
@@ -115,13 +106,10 @@ TFmSetColor::TFmSetColor(QWidget *parent)
     Picker->setWindowFlags(Qt::Widget);
     Picker->setOptions(QColorDialog::NoButtons | QColorDialog::DontUseNativeDialog);
     lay->addWidget(Picker);
-    auto *row = buttonRow(lay);
-    BtnOk = new QPushButton(QStringLiteral("&O.确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C.取消"), this);
-    row->addWidget(BtnOk);
-    row->addWidget(BtnCancel);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this, {QStringLiteral("&O.确定"), QStringLiteral("&C.取消")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
+    keskar::endModalOnOkCancel(this, buttons);
 }
 
 bool TFmSetColor::SelectColor(TColor &Color)
@@ -168,13 +156,10 @@ TFmSelectPicture::TFmSelectPicture(QWidget *parent)
     Preview->installEventFilter(this);
     mid->addWidget(Preview, 2);
     lay->addLayout(mid, 1);
-    auto *row = buttonRow(lay);
-    BtnOk = new QPushButton(QStringLiteral("选择图片&S"), this);
-    BtnCancel = new QPushButton(QStringLiteral("取消&C"), this);
-    row->addWidget(BtnOk);
-    row->addWidget(BtnCancel);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this, {QStringLiteral("选择图片&S"), QStringLiteral("取消&C")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
+    keskar::endModalOnOkCancel(this, buttons);
     connect(ListFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *it, int) { showFile(it->text(0)); });
     connect(ListFiles, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *it, int) {
         if (it && it->isSelected())

@@ -5,30 +5,24 @@
 #include "AbillEdEx.h"
 #include "AbillQ.h"
 #include "BillRules.h"
+#include "customers/CustomerTree.h"
 
 #include "SqlText.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
-#include "ImageList.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QTreeWidget>
 
 using namespace arnolt;
 
 namespace {
 const QString kListSql = QStringLiteral("select * from abill where istat=0 order by abno ");
-constexpr int CustNoRole = Qt::UserRole + 1;
-constexpr int CustNameRole = Qt::UserRole + 2;
 } // namespace
 
 TFmAbill::TFmAbill(QWidget *parent)
@@ -36,21 +30,14 @@ TFmAbill::TFmAbill(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmAbill"));
     setWindowTitle(QStringLiteral("出车预约"));
-    tvCustomer = new QTreeWidget(this);
-    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
-    tvCustomer->setHeaderHidden(true);
-    LabCustomer = new QLabel(this);
-    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
-    auto *left = new QWidget(this);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(tvCustomer, 1);
-    leftLayout->addWidget(LabCustomer);
+    m_customers = new CustomerTree({QStringLiteral("全部客户"), 29, 30, 31}, this);
+    tvCustomer = m_customers->tree();
+    LabCustomer = m_customers->label();
     DbgAbill = new plat::DataGrid(this);
     DbgAbill->setObjectName(QStringLiteral("DbgAbill"));
     DbgAbill->setReadOnly(true);
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
+    split->addWidget(m_customers);
     split->addWidget(DbgAbill);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
@@ -99,28 +86,14 @@ void TFmAbill::loadList(const QString &sql)
 
 void TFmAbill::FillCustomerTree()
 {
-    tvCustomer->clear();
-    auto *root = new QTreeWidgetItem(tvCustomer, {QStringLiteral("全部客户")});
-    root->setIcon(0, plat::treeNodeIcon(29, 31));
-    plat::ClientDataSet rows;
-    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno")))
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const QString no = rows.fieldByName(QStringLiteral("custno")).asString();
-            const QString name = rows.fieldByName(QStringLiteral("custName")).asString();
-            auto *it = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
-            it->setIcon(0, plat::treeNodeIcon(30, 31));
-            it->setData(0, CustNoRole, no);
-            it->setData(0, CustNameRole, name);
-        }
-    tvCustomer->expandAll();
+    m_customers->fill(this);
 }
 
 void TFmAbill::tvCustomerClick()
 {
-    QTreeWidgetItem *it = tvCustomer->currentItem();
-    LabCustomer->setText(it ? it->text(0) : QString());
-    m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
-    m_custName = it ? it->data(0, CustNameRole).toString() : QString();
+    const std::optional<CustomerNode> customer = m_customers->choose(tvCustomer->currentItem());
+    m_custNo = customer ? customer->custNo : QString();
+    m_custName = customer ? customer->custName : QString();
     if (m_custNo.isEmpty())
         loadList(QStringLiteral("select * from abill where istat=0 order by abno"));
     else

@@ -9,6 +9,9 @@ class QTreeWidget;
 namespace plat {
 class DataGrid;
 }
+namespace arnolt {
+class CustomerTree;
+}
 
 class TFmAbill : public TFmBillBaseFmEx
 {
@@ -35,5 +38,6 @@ protected:
 
 private:
     void loadList(const QString &sql);
+    arnolt::CustomerTree *m_customers = nullptr;
     QString m_custNo, m_custName, m_listSql;
 };

@@ -1,4 +1,5 @@
 #include "AbillDtl.h"
+#include "GridTotals.h"
 
 #include "SqlText.h"
 
@@ -73,9 +74,7 @@ void TFmAbillDtl::openBill(const QString &abno)
     }
     DbgDtl->setDataSet(AdsQueryData);
     DbgDtl->setColumns(cols);
-    DbgDtl->setFooter(0, plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    DbgDtl->setFooter(2, plat::FooterKind::Sum);
-    DbgDtl->setFooterVisible(true);
+    keskar::setTotals(DbgDtl, {QStringLiteral("valnam"), {}, {QStringLiteral("qty")}});
     setDbgrid({DbgDtl}, {QStringLiteral("砼泵管件")});
 }
 

@@ -1,9 +1,9 @@
 #include "AbillEd.h"
 
 #include "FieldGrid.h"
+#include "BillPicks.h"
 #include "BillPricing.h"
 #include "BillRules.h"
-#include "SqlText.h"
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DbEditors.h"
@@ -163,51 +163,12 @@ void TFmAbillEd::DisplayInfo()
 
 void TFmAbillEd::BtnContractClick()
 {
-    plat::ClientDataSet *ds = dataSet();
-    ICommonFunction *cf = CommonFunction();
-    if (!ds || !cf)
-        return;
-    if (ds->state() == plat::DataSetState::Browse)
-        ds->edit();
-    QString billNo, custNo, custName, prjName, prjAddr;
-    double d[6] = {};
-    if (!cf->SelectContract(billNo, custNo, custName, prjName, prjAddr, d[0], d[1], d[2], d[3], d[4], d[5]))
-        return;
-    ds->fieldByName(QStringLiteral("pBillno")).setValue(plat::Variant(billNo));
-    ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(custNo));
-    ds->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(custName));
-    ds->fieldByName(QStringLiteral("prjName")).setValue(plat::Variant(prjName));
-    ds->fieldByName(QStringLiteral("prjAddr")).setValue(plat::Variant(prjAddr));
+    pickContractIntoBill(*this, dataSet());
 }
 
 void TFmAbillEd::BtnCarClick()
 {
-    plat::ClientDataSet *ds = dataSet();
-    ICommonFunction *cf = CommonFunction();
-    if (!ds || !cf)
-        return;
-    if (ds->state() == plat::DataSetState::Browse)
-        ds->edit();
-    QString carId, carNo, op[5], pumps;
-    if (!cf->selectcar(carId, carNo, op[0], op[1], op[2], op[3], op[4], pumps))
-        return;
-    ds->fieldByName(QStringLiteral("carno")).setValue(plat::Variant(carNo));
-    for (int i = 0; i < 5; ++i)
-        ds->fieldByName(QStringLiteral("op%1").arg(i + 1)).setValue(plat::Variant(op[i]));
-    ds->fieldByName(QStringLiteral("pumps")).setValue(plat::Variant(pumps));
-    const QString contract = ds->fieldByName(QStringLiteral("pBillno")).asString();
-    if (contract.trimmed().isEmpty())
-        return;
-    plat::ClientDataSet line;
-    double fl = 0, tb = 0;
-    if (FetchData(&line, QStringLiteral("select priceFl,priceTB from contractdtl where ctname=%1 and billno=%2")
-                             .arg(QuotedStr(pumps), QuotedStr(contract)))
-        && !line.isEmpty()) {
-        fl = line.field(0).asFloat();
-        tb = line.field(1).asFloat();
-    }
-    ds->fieldByName(QStringLiteral("prfl")).setValue(plat::Variant(fl));
-    ds->fieldByName(QStringLiteral("prtb")).setValue(plat::Variant(tb));
+    pickTruckIntoBill(*this, dataSet(), ContractPrices::VolumeAndShift);
 }
 
 namespace {

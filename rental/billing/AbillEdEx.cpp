@@ -2,6 +2,7 @@
 #include "FieldGrid.h"
 #include "SaveChecks.h"
 
+#include "BillPicks.h"
 #include "BillPricing.h"
 #include "BillRules.h"
 
@@ -321,54 +322,14 @@ void TFmAbillEdEx::ActSaveAndInsertExecute()
 
 void TFmAbillEdEx::BtnContractClick()
 {
-    plat::ClientDataSet *ds = dataSet();
-    ICommonFunction *cf = CommonFunction();
-    if (!ds || !cf || readOnlyView)
-        return;
-    if (ds->state() == plat::DataSetState::Browse)
-        ds->edit();
-    QString billNo, custNo, custName, prjName, prjAddr;
-    double d1 = 0, d2 = 0, d3 = 0, d4 = 0, d5 = 0, d6 = 0;
-    if (!cf->SelectContract(billNo, custNo, custName, prjName, prjAddr, d1, d2, d3, d4, d5, d6))
-        return;
-    ds->fieldByName(QStringLiteral("pBillno")).setValue(plat::Variant(billNo));
-    ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(custNo));
-    ds->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(custName));
-    ds->fieldByName(QStringLiteral("prjName")).setValue(plat::Variant(prjName));
-    ds->fieldByName(QStringLiteral("prjAddr")).setValue(plat::Variant(prjAddr));
-    ds->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(0));
+    if (!readOnlyView)
+        pickContractIntoBill(*this, dataSet());
 }
 
 void TFmAbillEdEx::BtnCarClick()
 {
-    plat::ClientDataSet *ds = dataSet();
-    ICommonFunction *cf = CommonFunction();
-    if (!ds || !cf || readOnlyView)
-        return;
-    if (ds->state() == plat::DataSetState::Browse)
-        ds->edit();
-    QString carId, carNo, op[5], pumps;
-    if (!cf->selectcar(carId, carNo, op[0], op[1], op[2], op[3], op[4], pumps))
-        return;
-    ds->fieldByName(QStringLiteral("carno")).setValue(plat::Variant(carNo));
-    for (int i = 0; i < 5; ++i)
-        ds->fieldByName(QStringLiteral("op%1").arg(i + 1)).setValue(plat::Variant(op[i]));
-    ds->fieldByName(QStringLiteral("pumps")).setValue(plat::Variant(pumps));
-    const QString contract = ds->fieldByName(QStringLiteral("pBillno")).asString();
-    if (contract.trimmed().isEmpty())
-        return;
-    plat::ClientDataSet line;
-    double fl = 0, tb = 0, tb2 = 0;
-    if (FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2 from contractdtl where ctname=%1 and billno=%2")
-                             .arg(QuotedStr(pumps), QuotedStr(contract)))
-        && !line.isEmpty()) {
-        fl = line.fieldByName(QStringLiteral("priceFl")).asFloat();
-        tb = line.fieldByName(QStringLiteral("priceTB")).asFloat();
-        tb2 = line.fieldByName(QStringLiteral("priceTB2")).asFloat();
-    }
-    setNumber(*ds, "prfl", fl);
-    setNumber(*ds, "prtb", tb);
-    setNumber(*ds, "prtb2", tb2);
+    if (!readOnlyView)
+        pickTruckIntoBill(*this, dataSet(), ContractPrices::WithShortJob);
 }
 
 namespace {

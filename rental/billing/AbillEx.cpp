@@ -1,10 +1,12 @@
 #include "AbillEx.h"
+#include "GridTotals.h"
 
 #include "AbillDtl.h"
 #include "AbillEdEx.h"
 #include "AbillQ.h"
 #include "BillRules.h"
 #include "IncmEd.h"
+#include "customers/CustomerTree.h"
 #include "shared/GridColumns.h"
 
 #include "SqlText.h"
@@ -13,7 +15,6 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
-#include "ImageList.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -21,17 +22,14 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QToolBar>
-#include <QVBoxLayout>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 using namespace arnolt;
 
 namespace {
 
 const QString kListSql = QStringLiteral("select * from abill  order by abno ");
-const QString kRootText = QStringLiteral("所有客户");
-constexpr int CustNoRole = Qt::UserRole + 1;
-constexpr int CustNameRole = Qt::UserRole + 2;
 
 } // namespace
 
@@ -59,16 +57,10 @@ void setupBillGrid(plat::DataGrid *grid)
                           {"remark"}, {"linkman"}, {"linktel"}, {"createtime"}, {"creater"}, {"bsfl"}, {"bstb"},
                           {"inTime"}, {"outime"}, {"bstbtim"}, {"otamt"}, {"custno"}},
                          arnolt::OtherFields::Follow);
-    auto footer = [&](const char *field, plat::FooterKind kind, const QString &text = QString()) {
-        const int c = grid->columnOfField(QLatin1String(field));
-        if (c >= 0)
-            grid->setFooter(c, kind, text);
-    };
-    footer("abno", plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    footer("custname", plat::FooterKind::Count);
-    for (const char *f : {"yfamt", "sgamt", "glamt", "amount", "inAmt", "ovAmt", "bsfl", "bstb"})
-        footer(f, plat::FooterKind::Sum);
-    grid->setFooterVisible(true);
+    keskar::setTotals(grid, {QStringLiteral("abno"),
+                             {QStringLiteral("custname")},
+                             {QStringLiteral("yfamt"), QStringLiteral("sgamt"), QStringLiteral("glamt"), QStringLiteral("amount"),
+                              QStringLiteral("inAmt"), QStringLiteral("ovAmt"), QStringLiteral("bsfl"), QStringLiteral("bstb")}});
     grid->setFrozenColumns(3);
     for (const char *f : {"inTime", "outime"}) {
         if (plat::Field *fd = ds->findField(QLatin1String(f)))
@@ -82,16 +74,9 @@ TFmAbillEx::TFmAbillEx(QWidget *parent)
     setObjectName(QStringLiteral("FmAbillEx"));
     setWindowTitle(QStringLiteral("泵送确认"));
 
-    tvCustomer = new QTreeWidget(this);
-    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
-    tvCustomer->setHeaderHidden(true);
-    LabCustomer = new QLabel(this);
-    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
-    auto *left = new QWidget(this);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->addWidget(tvCustomer, 1);
-    leftLayout->addWidget(LabCustomer);
+    m_customers = new CustomerTree({QStringLiteral("所有客户"), 29, 30, 31}, this);
+    tvCustomer = m_customers->tree();
+    LabCustomer = m_customers->label();
 
     auto *right = new QWidget(this);
     auto *rightLayout = new QVBoxLayout(right);
@@ -116,16 +101,16 @@ TFmAbillEx::TFmAbillEx(QWidget *parent)
     rightLayout->addWidget(DbgAbill, 1);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
+    split->addWidget(m_customers);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
     BodyLayout->addWidget(split);
 
     // The money steps need the edit right of the window.
-    ActCollect = new TxAction(QStringLiteral("&I.收款"), 4, QStringLiteral("修改"), this);
-    ActConfirm = new TxAction(QStringLiteral("&C泵单确认"), 4, QStringLiteral("修改"), this);
-    ActReverse = new TxAction(QStringLiteral("&R反确认"), 4, QStringLiteral("修改"), this);
+    ActCollect = new TxAction(QStringLiteral("&I.收款"), RightEdit, QStringLiteral("修改"), this);
+    ActConfirm = new TxAction(QStringLiteral("&C泵单确认"), RightEdit, QStringLiteral("修改"), this);
+    ActReverse = new TxAction(QStringLiteral("&R反确认"), RightEdit, QStringLiteral("修改"), this);
     ActCollect->setObjectName(QStringLiteral("ActCollect"));
     ActConfirm->setObjectName(QStringLiteral("ActConfirm"));
     ActReverse->setObjectName(QStringLiteral("ActReverse"));
@@ -219,29 +204,14 @@ int TFmAbillEx::currentState() const
 
 void TFmAbillEx::FillCustomerTree()
 {
-    tvCustomer->clear();
-    auto *root = new QTreeWidgetItem(tvCustomer, {kRootText});
-    root->setIcon(0, plat::treeNodeIcon(29, 31));
-    plat::ClientDataSet rows;
-    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno"))) {
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const QString no = rows.fieldByName(QStringLiteral("custno")).asString();
-            const QString name = rows.fieldByName(QStringLiteral("custName")).asString();
-            auto *it = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
-            it->setIcon(0, plat::treeNodeIcon(30, 31));
-            it->setData(0, CustNoRole, no);
-            it->setData(0, CustNameRole, name);
-        }
-    }
-    tvCustomer->expandAll();
+    m_customers->fill(this);
 }
 
 void TFmAbillEx::tvCustomerClick()
 {
-    QTreeWidgetItem *it = tvCustomer->currentItem();
-    LabCustomer->setText(it ? it->text(0) : QString());
-    m_custNo = it ? it->data(0, CustNoRole).toString() : QString();
-    m_custName = it ? it->data(0, CustNameRole).toString() : QString();
+    const std::optional<CustomerNode> customer = m_customers->choose(tvCustomer->currentItem());
+    m_custNo = customer ? customer->custNo : QString();
+    m_custName = customer ? customer->custName : QString();
     if (m_custNo.isEmpty())
         loadList(QStringLiteral("select * from abill where 1=1 order by abno"));
     else

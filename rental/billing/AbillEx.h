@@ -12,6 +12,9 @@ class QTreeWidget;
 namespace plat {
 class DataGrid;
 }
+namespace arnolt {
+class CustomerTree;
+}
 
 class TFmAbillEx : public TFmBillBaseFmEx
 {
@@ -60,6 +63,7 @@ private:
     QString currentAbno() const;
     int currentState() const;
 
+    arnolt::CustomerTree *m_customers = nullptr;
     QString m_custNo, m_custName;
     QString m_listSql;
     bool m_mayChangeMoney = false; // the user's edit right on this window

@@ -1,4 +1,6 @@
 #include "AbillQ.h"
+#include "FieldGrid.h"
+#include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 
 #include "Abort.h"
@@ -20,54 +22,33 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     setObjectName(QStringLiteral("FmABillQ"));
     setWindowTitle(QStringLiteral("泵送单查询"));
     auto *grid = new QGridLayout;
-    int row = 0;
-    auto line = [&](const QString &label, const char *name, QToolButton **button = nullptr, const char *buttonName = nullptr) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        grid->addWidget(new QLabel(label, this), row, 0);
-        grid->addWidget(e, row, 1);
-        if (button) {
-            *button = new QToolButton(this);
-            (*button)->setObjectName(QLatin1String(buttonName));
-            (*button)->setText(QStringLiteral("..."));
-            grid->addWidget(*button, row, 2);
-        }
-        ++row;
-        return e;
-    };
-    EdContract = line(QStringLiteral("合同号"), "EdContract");
-    EdCustomer = line(QStringLiteral("客户名称"), "EdCustomer", &BtnCustomer, "BtnCustomer");
-    EdProject = line(QStringLiteral("工程名"), "EdProject");
-    EdAddress = line(QStringLiteral("工程地址"), "EdAddress");
-    EdLinkman = line(QStringLiteral("联系人"), "EdLinkman");
-    EdLinktel = line(QStringLiteral("联系电话"), "EdLinktel");
-    auto *dates = new QHBoxLayout;
-    CkFrom = new QCheckBox(this);
-    EdFrom = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), this);
-    CkTo = new QCheckBox(QStringLiteral("到"), this);
-    EdTo = new QDateEdit(QDate::currentDate(), this);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    keskar::FieldGrid g(this, grid, 1);
+    EdContract = g.add(QStringLiteral("合同号"), g.make<QLineEdit>("EdContract"));
+    EdCustomer = g.make<QLineEdit>("EdCustomer");
+    g.place(QStringLiteral("客户名称"), g.withButton(EdCustomer, BtnCustomer, "BtnCustomer"));
+    EdProject = g.add(QStringLiteral("工程名"), g.make<QLineEdit>("EdProject"));
+    EdAddress = g.add(QStringLiteral("工程地址"), g.make<QLineEdit>("EdAddress"));
+    EdLinkman = g.add(QStringLiteral("联系人"), g.make<QLineEdit>("EdLinkman"));
+    EdLinktel = g.add(QStringLiteral("联系电话"), g.make<QLineEdit>("EdLinktel"));
+    const QDate today = QDate::currentDate();
+    const plat::DateRangeControls dates = g.dateRange(QStringLiteral("日期"), QDate(today.year(), today.month(), 1), today);
+    CkFrom = dates.tick1;
     CkFrom->setObjectName(QStringLiteral("CkFrom"));
+    EdFrom = dates.date1;
+    CkTo = dates.tick2;
     CkTo->setObjectName(QStringLiteral("CkTo"));
-    dates->addWidget(CkFrom);
-    dates->addWidget(EdFrom);
-    dates->addWidget(CkTo);
-    dates->addWidget(EdTo);
-    grid->addWidget(new QLabel(QStringLiteral("日期"), this), row, 0);
-    grid->addLayout(dates, row++, 1);
-    EdCarno = line(QStringLiteral("车号"), "EdCarno", &BtnCar, "BtnCar");
-    CbPumps = new QComboBox(this);
-    CbPumps->setObjectName(QStringLiteral("CbPumps"));
+    EdTo = dates.date2;
+    EdCarno = g.make<QLineEdit>("EdCarno");
+    g.place(QStringLiteral("车号"), g.withButton(EdCarno, BtnCar, "BtnCar"));
+    CbPumps = g.make<QComboBox>("CbPumps");
     CbPumps->setEditable(true);
-    grid->addWidget(new QLabel(QStringLiteral("泵式"), this), row, 0);
-    grid->addWidget(CbPumps, row++, 1);
-    EdSalesman = line(QStringLiteral("业务员"), "EdSalesman", &BtnSalesman, "BtnSalesman");
-    EdOperator = line(QStringLiteral("操 作 手"), "EdOperator", &BtnOperator, "BtnOperator");
-    EdConcrete = line(QStringLiteral("混泥土公司"), "EdConcrete");
-    EdVisa = line(QStringLiteral("签证单号"), "EdVisa");
+    g.place(QStringLiteral("泵式"), CbPumps);
+    EdSalesman = g.make<QLineEdit>("EdSalesman");
+    g.place(QStringLiteral("业务员"), g.withButton(EdSalesman, BtnSalesman, "BtnSalesman"));
+    EdOperator = g.make<QLineEdit>("EdOperator");
+    g.place(QStringLiteral("操 作 手"), g.withButton(EdOperator, BtnOperator, "BtnOperator"));
+    EdConcrete = g.add(QStringLiteral("混泥土公司"), g.make<QLineEdit>("EdConcrete"));
+    EdVisa = g.add(QStringLiteral("签证单号"), g.make<QLineEdit>("EdVisa"));
     BodyLayout->addLayout(grid);
     BodyLayout->addStretch(1);
 
@@ -82,10 +63,8 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     });
     connect(BtnCar, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
-            QString id, no, o1, o2, o3, o4, o5, pumps;
-            if (ICommonFunction *cf = CommonFunction())
-                if (cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                    EdCarno->setText(no);
+            if (const auto truck = keskar::pickTruck(CommonFunction()))
+                EdCarno->setText(truck->carNo);
         });
     });
     auto employee = [this](QLineEdit *target) {

@@ -1,4 +1,6 @@
 #include "Incm.h"
+#include "FieldGrid.h"
+#include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 
 #include "AbillEdEx.h"
@@ -27,66 +29,26 @@ TFmIncm::TFmIncm(QWidget *parent)
     setObjectName(QStringLiteral("FmIncm"));
     setWindowTitle(QStringLiteral("合同收款"));
     auto *grid = new QGridLayout(PanelBDS);
-    auto line = [&](const char *name) {
-        auto *e = new QLineEdit(PanelBDS);
-        e->setObjectName(QLatin1String(name));
-        return e;
-    };
-    auto button = [&](const char *name) {
-        auto *b = new QToolButton(PanelBDS);
-        b->setObjectName(QLatin1String(name));
-        b->setText(QStringLiteral("..."));
-        return b;
-    };
-    auto withButton = [&](QLineEdit *e, QToolButton *b) {
-        auto *box = new QWidget(PanelBDS);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(e, 1);
-        h->addWidget(b);
-        return box;
-    };
-    CkFrom = new QCheckBox(QStringLiteral("日期:"), PanelBDS);
-    EdFrom = new QDateEdit(PanelBDS);
-    CkTo = new QCheckBox(QStringLiteral("到"), PanelBDS);
-    EdTo = new QDateEdit(PanelBDS);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    grid->addWidget(CkFrom, 0, 0);
-    grid->addWidget(EdFrom, 0, 1);
-    grid->addWidget(CkTo, 0, 2);
-    grid->addWidget(EdTo, 0, 3);
-    EdContract = line("EdContract");
-    BtnContract = button("BtnContract");
-    grid->addWidget(new QLabel(QStringLiteral("合同号:"), PanelBDS), 0, 4);
-    grid->addWidget(withButton(EdContract, BtnContract), 0, 5);
-    EdCustomer = line("EdCustomer");
-    BtnCustomer = button("BtnCustomer");
-    grid->addWidget(new QLabel(QStringLiteral("客户名称:"), PanelBDS), 1, 0);
-    grid->addWidget(withButton(EdCustomer, BtnCustomer), 1, 1);
-    EdVisa = line("EdVisa");
-    grid->addWidget(new QLabel(QStringLiteral("签证单号:"), PanelBDS), 1, 2);
-    grid->addWidget(EdVisa, 1, 3);
-    EdSalesman = line("EdSalesman");
-    grid->addWidget(new QLabel(QStringLiteral("业务员:"), PanelBDS), 1, 4);
-    grid->addWidget(EdSalesman, 1, 5);
-    CbPumps = new QComboBox(PanelBDS);
-    CbPumps->setObjectName(QStringLiteral("CbPumps"));
-    grid->addWidget(new QLabel(QStringLiteral("泵送方式:"), PanelBDS), 2, 0);
-    grid->addWidget(CbPumps, 2, 1);
-    EdConcrete = line("EdConcrete");
-    grid->addWidget(new QLabel(QStringLiteral("混泥土公司:"), PanelBDS), 2, 2);
-    grid->addWidget(EdConcrete, 2, 3);
-    EdCarno = line("EdCarno");
-    BtnCar = button("BtnCar");
-    grid->addWidget(new QLabel(QStringLiteral("车号:"), PanelBDS), 2, 4);
-    grid->addWidget(withButton(EdCarno, BtnCar), 2, 5);
+    keskar::FieldGrid g(PanelBDS, grid, 3);
+    const plat::DateRangeControls dates = g.dateRange(QStringLiteral("日期:"), QDate(), QDate(), 2);
+    CkFrom = dates.tick1;
+    EdFrom = dates.date1;
+    CkTo = dates.tick2;
+    EdTo = dates.date2;
+    EdContract = g.make<QLineEdit>("EdContract");
+    g.place(QStringLiteral("合同号:"), g.withButton(EdContract, BtnContract, "BtnContract"));
+    EdCustomer = g.make<QLineEdit>("EdCustomer");
+    g.place(QStringLiteral("客户名称:"), g.withButton(EdCustomer, BtnCustomer, "BtnCustomer"));
+    EdVisa = g.add(QStringLiteral("签证单号:"), g.make<QLineEdit>("EdVisa"));
+    EdSalesman = g.add(QStringLiteral("业务员:"), g.make<QLineEdit>("EdSalesman"));
+    CbPumps = g.add(QStringLiteral("泵送方式:"), g.make<QComboBox>("CbPumps"));
+    EdConcrete = g.add(QStringLiteral("混泥土公司:"), g.make<QLineEdit>("EdConcrete"));
+    EdCarno = g.make<QLineEdit>("EdCarno");
+    g.place(QStringLiteral("车号:"), g.withButton(EdCarno, BtnCar, "BtnCar"));
     CkOpenOnly = new QCheckBox(QStringLiteral("应收大于零"), PanelBDS);
     CkOpenOnly->setObjectName(QStringLiteral("CkOpenOnly"));
     CkOpenOnly->setChecked(true);
-    grid->addWidget(CkOpenOnly, 3, 0);
+    grid->addWidget(CkOpenOnly, g.row(), 0);
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(new QLabel(QStringLiteral("客户类型"), PanelBDS));
     const QStringList names{QStringLiteral("合同"), QStringLiteral("临时"), QStringLiteral("全部")};
@@ -95,11 +57,11 @@ TFmIncm::TFmIncm(QWidget *parent)
         kinds->addWidget(RbKind[i]);
     }
     RbKind[2]->setChecked(true);
-    grid->addLayout(kinds, 3, 1, 1, 3);
+    grid->addLayout(kinds, g.row(), 1, 1, 3);
     BtnCollect = new QPushButton(QStringLiteral("收款"), PanelBDS);
     BtnCollect->setObjectName(QStringLiteral("BtnCollect"));
     BtnCollect->setEnabled(false); // until the rights are known
-    grid->addWidget(BtnCollect, 3, 5);
+    grid->addWidget(BtnCollect, g.row(), 5);
 
     DbgBills = new plat::DataGrid(this);
     DbgBills->setObjectName(QStringLiteral("DbgBills"));
@@ -130,10 +92,8 @@ TFmIncm::TFmIncm(QWidget *parent)
     });
     connect(BtnCar, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
-            QString id, no, o1, o2, o3, o4, o5, pumps;
-            if (ICommonFunction *cf = CommonFunction())
-                if (cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                    EdCarno->setText(no);
+            if (const auto truck = keskar::pickTruck(CommonFunction()))
+                EdCarno->setText(truck->carNo);
         });
     });
 }

@@ -1,4 +1,5 @@
 #include "IncmEd.h"
+#include "GridTotals.h"
 #include "FieldGrid.h"
 
 #include "AbillEdEx.h"
@@ -183,11 +184,7 @@ void TFmIncmEd::readCollections()
         setDbgrid({DbgIncome, DbgLedger}, {QStringLiteral("收款明细"), QStringLiteral("工程明细")});
         LoadFieldLayout(QString());
     }
-    const int amt = DbgIncome->columnOfField(QStringLiteral("Amt"));
-    if (amt >= 0) {
-        DbgIncome->setFooter(amt, plat::FooterKind::Sum);
-        DbgIncome->setFooterVisible(true);
-    }
+    keskar::setTotals(DbgIncome, {QString(), {}, {QStringLiteral("Amt")}});
 }
 
 void TFmIncmEd::readLedger()
@@ -202,13 +199,7 @@ void TFmIncmEd::readLedger()
                           {"remark", QStringLiteral("备注")}, {"creater", QStringLiteral("录单")},
                           {"createdatetime", QStringLiteral("录单日期")}},
                          arnolt::OtherFields::Hidden);
-    const int date = DbgLedger->columnOfField(QStringLiteral("Fdate"));
-    const int amt = DbgLedger->columnOfField(QStringLiteral("Amt"));
-    if (date >= 0)
-        DbgLedger->setFooter(date, plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    if (amt >= 0)
-        DbgLedger->setFooter(amt, plat::FooterKind::Sum);
-    DbgLedger->setFooterVisible(true);
+    keskar::setTotals(DbgLedger, {QStringLiteral("Fdate"), {}, {QStringLiteral("Amt")}});
 }
 
 void TFmIncmEd::NewEntry()
@@ -319,7 +310,7 @@ QPointer<TFmIncmEd> g_incmEd;
 
 bool mayCollect(TBaseFm &window)
 {
-    return window.CheckUserPriv(4, collectionRightModule());
+    return window.CheckUserPriv(RightEdit, collectionRightModule());
 }
 
 bool DoIncmEdit(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)

@@ -1,4 +1,5 @@
 #include "Tbgjinfo.h"
+#include "GridTotals.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -41,15 +42,7 @@ void TFmTbgjinfo::onCreate()
     FetchData(AdsMain, QStringLiteral("select * from Tbgjinfo order by tbno "));
     DbgTbgj->setDataSet(AdsMain);
     setDbgrid({DbgTbgj}, {QStringLiteral("砼泵管件")});
-    const auto footer = [&](const char *f, plat::FooterKind k, const QString &t = QString()) {
-        const int c = DbgTbgj->columnOfField(QLatin1String(f));
-        if (c >= 0)
-            DbgTbgj->setFooter(c, k, t);
-    };
-    footer("tbno", plat::FooterKind::StaticText, QStringLiteral("合计:"));
-    footer("tbname", plat::FooterKind::Count);
-    footer("Amount", plat::FooterKind::Sum);
-    DbgTbgj->setFooterVisible(true);
+    keskar::setTotals(DbgTbgj, {QStringLiteral("tbno"), {QStringLiteral("tbname")}, {QStringLiteral("Amount")}});
     const int tbno = DbgTbgj->columnOfField(QStringLiteral("tbno"));
     if (tbno >= 0)
         DbgTbgj->setColumnReadOnly(tbno, true);

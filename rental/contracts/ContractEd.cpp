@@ -1,4 +1,5 @@
 #include "ContractEd.h"
+#include "FieldGrid.h"
 
 #include "ContractRules.h"
 
@@ -35,71 +36,37 @@ TFmContractEd::TFmContractEd(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(12, 8, 12, 4);
-    int row = 0, col = 0;
-    auto place = [&](const QString &label, QWidget *ed, const char *name, int span = 1) {
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(ed);
-        if (col + span > 2) {
-            col = 0;
-            ++row;
-        }
-        grid->addWidget(lab, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(ed, row, col * 2 + 1, 1, span * 2 - 1);
-        col += span;
-        if (col >= 2) {
-            col = 0;
-            ++row;
-        }
-    };
-    auto edit = [&](const QString &label, const char *name, bool readOnly = false) {
-        auto *ed = new plat::DbEdit(this);
-        if (readOnly)
-            ed->setReadOnly(true);
-        place(label, ed, name);
-        return ed;
-    };
-    auto date = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbDateEdit(this);
-        place(label, ed, name);
-        return ed;
-    };
-    EdBillNo = edit(QStringLiteral("合同号"), "EdBillNo", true);
-    EdFdate = date(QStringLiteral("签定日期"), "EdFdate");
-    EdCustName = new plat::DbButtonEdit(this);
-    EdCustName->setReadOnly(true);
-    place(QStringLiteral("客户名称"), EdCustName, "EdCustName");
-    EdCustNo = edit(QStringLiteral("客户编号"), "EdCustNo", true);
-    EdPrjName = edit(QStringLiteral("工程名称"), "EdPrjName");
-    EdPrjAddr = edit(QStringLiteral("工程地址"), "EdPrjAddr");
-    EdPrjDist = edit(QStringLiteral("运距(KM)"), "EdPrjDist");
-    EdStruct = edit(QStringLiteral("结构/层数"), "EdStruct");
-    EdFdate1 = date(QStringLiteral("计划工期开始日"), "EdFdate1");
-    EdFdate2 = date(QStringLiteral("计划工期结束日"), "EdFdate2");
-    EdRequest = new plat::DbMemo(this);
+    keskar::FieldGrid g(this, grid, 2);
+    EdBillNo = g.add(QStringLiteral("合同号"), g.make<plat::DbEdit>("EdBillNo", true));
+    EdFdate = g.add(QStringLiteral("签定日期"), g.make<plat::DbDateEdit>("EdFdate"));
+    EdCustName = g.add(QStringLiteral("客户名称"), g.make<plat::DbButtonEdit>("EdCustName", true));
+    EdCustNo = g.add(QStringLiteral("客户编号"), g.make<plat::DbEdit>("EdCustNo", true));
+    EdPrjName = g.add(QStringLiteral("工程名称"), g.make<plat::DbEdit>("EdPrjName"));
+    EdPrjAddr = g.add(QStringLiteral("工程地址"), g.make<plat::DbEdit>("EdPrjAddr"));
+    EdPrjDist = g.add(QStringLiteral("运距(KM)"), g.make<plat::DbEdit>("EdPrjDist"));
+    EdStruct = g.add(QStringLiteral("结构/层数"), g.make<plat::DbEdit>("EdStruct"));
+    EdFdate1 = g.add(QStringLiteral("计划工期开始日"), g.make<plat::DbDateEdit>("EdFdate1"));
+    EdFdate2 = g.add(QStringLiteral("计划工期结束日"), g.make<plat::DbDateEdit>("EdFdate2"));
+    EdRequest = g.make<plat::DbMemo>("EdRequest");
     EdRequest->setMaximumHeight(48);
-    place(QStringLiteral("租赁要求"), EdRequest, "EdRequest", 2);
-    EdConfer = new plat::DbMemo(this);
+    g.placeWide(QStringLiteral("租赁要求"), EdRequest, 2);
+    EdConfer = g.make<plat::DbMemo>("EdConfer");
     EdConfer->setMaximumHeight(48);
-    place(QStringLiteral("补充协议"), EdConfer, "EdConfer", 2);
-    EdRemark = edit(QStringLiteral("备注"), "EdRemark");
-    CbTax = new plat::DbCheckBox(QStringLiteral("含税"), this);
-    CbTax->setObjectName(QStringLiteral("CbTax"));
-    EdTaxRat = new plat::DbEdit(this);
-    place(QStringLiteral("税率%:"), EdTaxRat, "EdTaxRat");
-    grid->addWidget(CbTax, row, 0, Qt::AlignRight);
-    ++row;
-    col = 0;
-    EdCreateDate = edit(QStringLiteral("建档日期"), "EdCreateDate", true);
-    EdCreater = edit(QStringLiteral("建档人"), "EdCreater", true);
+    g.placeWide(QStringLiteral("补充协议"), EdConfer, 2);
+    EdRemark = g.add(QStringLiteral("备注"), g.make<plat::DbEdit>("EdRemark"));
+    CbTax = g.make<plat::DbCheckBox>("CbTax");
+    CbTax->setText(QStringLiteral("含税"));
+    EdTaxRat = g.add(QStringLiteral("税率%:"), g.make<plat::DbEdit>("EdTaxRat"));
+    g.placeRow(CbTax);
+    EdCreateDate = g.add(QStringLiteral("建档日期"), g.make<plat::DbEdit>("EdCreateDate", true));
+    EdCreater = g.add(QStringLiteral("建档人"), g.make<plat::DbEdit>("EdCreater", true));
     // The required fields are drawn blue.
     for (QWidget *w : {static_cast<QWidget *>(EdFdate), static_cast<QWidget *>(EdCustName)}) {
         QPalette p = w->palette();
         p.setColor(QPalette::Text, Qt::blue);
         w->setPalette(p);
     }
-    auto *note = new QLabel(QStringLiteral("*注意:蓝色项目为必输项目"), this);
-    grid->addWidget(note, ++row, 0, 1, 4);
+    g.placeRow(new QLabel(QStringLiteral("*注意:蓝色项目为必输项目"), this));
     BodyLayout->addLayout(grid);
 
     auto *title = new QLabel(QStringLiteral("工程报价"), this);

@@ -1,4 +1,5 @@
 #include "ContractQ.h"
+#include "FieldGrid.h"
 
 #include "Abort.h"
 
@@ -18,43 +19,20 @@ TFmContractQ::TFmContractQ(QWidget *parent)
     setObjectName(QStringLiteral("FmContractQ"));
     setWindowTitle(QStringLiteral("合同查询"));
     auto *grid = new QGridLayout;
-    int row = 0;
-    auto line = [&](const QString &label, const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(e);
-        grid->addWidget(lab, row, 0);
-        grid->addWidget(e, row, 1);
-        ++row;
-        return e;
-    };
-    EdBillNo = line(QStringLiteral("合同号:"), "EdBillNo");
-    EdCustName = line(QStringLiteral("客户名称:"), "EdCustName");
-    BtnCustName = new QToolButton(this);
-    BtnCustName->setObjectName(QStringLiteral("BtnCustName"));
-    BtnCustName->setText(QStringLiteral("..."));
-    grid->addWidget(BtnCustName, row - 1, 2);
-    EdPrjName = line(QStringLiteral("工程名:"), "EdPrjName");
-    EdPrjAddr = line(QStringLiteral("工程地址:"), "EdPrjAddr");
-    auto *dates = new QHBoxLayout;
+    keskar::FieldGrid g(this, grid, 1);
+    EdBillNo = g.add(QStringLiteral("合同号:"), g.make<QLineEdit>("EdBillNo"));
+    EdCustName = g.make<QLineEdit>("EdCustName");
+    g.place(QStringLiteral("客户名称:"), g.withButton(EdCustName, BtnCustName, "BtnCustName"));
+    EdPrjName = g.add(QStringLiteral("工程名:"), g.make<QLineEdit>("EdPrjName"));
+    EdPrjAddr = g.add(QStringLiteral("工程地址:"), g.make<QLineEdit>("EdPrjAddr"));
     const QDate today = QDate::currentDate();
-    CkFrom = new QCheckBox(this);
+    const plat::DateRangeControls dates = g.dateRange(QStringLiteral("签定日期:"), QDate(today.year(), today.month(), 1), today);
+    CkFrom = dates.tick1;
     CkFrom->setObjectName(QStringLiteral("CkFrom"));
-    EdFrom = new QDateEdit(QDate(today.year(), today.month(), 1), this);
-    CkTo = new QCheckBox(QStringLiteral("到"), this);
+    EdFrom = dates.date1;
+    CkTo = dates.tick2;
     CkTo->setObjectName(QStringLiteral("CkTo"));
-    EdTo = new QDateEdit(today, this);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    dates->addWidget(CkFrom);
-    dates->addWidget(EdFrom);
-    dates->addWidget(CkTo);
-    dates->addWidget(EdTo);
-    grid->addWidget(new QLabel(QStringLiteral("签定日期:"), this), row, 0);
-    grid->addLayout(dates, row++, 1, 1, 2);
+    EdTo = dates.date2;
     BodyLayout->addLayout(grid);
     BodyLayout->addStretch(1);
 

@@ -3,24 +3,18 @@
 #include "ContractEd.h"
 #include "ContractQ.h"
 #include "ContractRules.h"
+#include "customers/CustomerTree.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
-#include "ImageList.h"
 
 #include <QLabel>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-const QString kRootText = QStringLiteral("全部客户");
-constexpr int kCustNoRole = Qt::UserRole;
-constexpr int kCustNameRole = Qt::UserRole + 1;
-} // namespace
 
 TFmContract::TFmContract(QWidget *parent)
     : TFmBillBaseFmEx(parent)
@@ -29,17 +23,9 @@ TFmContract::TFmContract(QWidget *parent)
     setWindowTitle(QStringLiteral("租赁合同"));
     resize(900, 560);
 
-    auto *left = new QWidget(this);
-    auto *leftLay = new QVBoxLayout(left);
-    leftLay->setContentsMargins(0, 0, 0, 0);
-    tvCustomer = new QTreeWidget(left);
-    tvCustomer->setObjectName(QStringLiteral("tvCustomer"));
-    tvCustomer->setHeaderHidden(true);
-    LabCustomer = new QLabel(left);
-    LabCustomer->setObjectName(QStringLiteral("LabCustomer"));
-    LabCustomer->setWordWrap(true);
-    leftLay->addWidget(tvCustomer, 1);
-    leftLay->addWidget(LabCustomer);
+    m_customers = new arnolt::CustomerTree({QStringLiteral("全部客户"), 28, 29, 30}, this);
+    tvCustomer = m_customers->tree();
+    LabCustomer = m_customers->label();
 
     DbgContract = new plat::DataGrid(this);
     DbgContract->setObjectName(QStringLiteral("DbgContract"));
@@ -53,7 +39,7 @@ TFmContract::TFmContract(QWidget *parent)
     right->setStretchFactor(0, 3);
     right->setStretchFactor(1, 1);
     auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(left);
+    split->addWidget(m_customers);
     split->addWidget(right);
     split->setStretchFactor(1, 1);
     split->setSizes({200, 700});
@@ -125,38 +111,17 @@ void TFmContract::TimerPriceTimer()
 
 void TFmContract::FillCustomerTree()
 {
-    tvCustomer->clear();
-    auto *root = new QTreeWidgetItem(tvCustomer, {kRootText});
-    root->setIcon(0, plat::treeNodeIcon(28, 30));
-    plat::ClientDataSet rows;
-    if (FetchData(&rows, QStringLiteral("select custno,custName from customer order by custno"))) {
-        for (rows.first(); !rows.eof(); rows.next()) {
-            const QString no = rows.field(0).asString();
-            const QString name = rows.field(1).asString();
-            auto *item = new QTreeWidgetItem(root, {QStringLiteral("(%1)%2").arg(no, name)});
-            item->setIcon(0, plat::treeNodeIcon(29, 30));
-            item->setData(0, kCustNoRole, no);
-            item->setData(0, kCustNameRole, name);
-        }
-    }
-    tvCustomer->expandAll();
-    tvCustomer->setCurrentItem(root);
+    tvCustomer->setCurrentItem(m_customers->fill(this));
 }
 
 void TFmContract::tvCustomerClick(QTreeWidgetItem *item)
 {
     if (!item)
         return;
-    LabCustomer->setText(item->text(0));
-    if (!item->parent()) {
-        FCustNo.clear();
-        FCustName.clear();
-        readContracts(FBaseSql);
-    } else {
-        FCustNo = item->data(0, kCustNoRole).toString();
-        FCustName = item->data(0, kCustNameRole).toString();
-        readContracts(arnolt::customerContractsSql(FCustNo));
-    }
+    const std::optional<arnolt::CustomerNode> customer = m_customers->choose(item);
+    FCustNo = customer ? customer->custNo : QString();
+    FCustName = customer ? customer->custName : QString();
+    readContracts(customer ? arnolt::customerContractsSql(FCustNo) : FBaseSql);
 }
 
 void TFmContract::AdsMainNewRecord()

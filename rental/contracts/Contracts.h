@@ -12,6 +12,9 @@ class QTreeWidgetItem;
 namespace plat {
 class DataGrid;
 }
+namespace arnolt {
+class CustomerTree;
+}
 
 class TFmContract : public TFmBillBaseFmEx
 {
@@ -47,6 +50,7 @@ protected:
     void AdsMainNewRecord() override;
 
 private:
+    arnolt::CustomerTree *m_customers = nullptr;
     void readContracts(const QString &sql);
     void loadCaptions();
 };

@@ -19,41 +19,38 @@ TFmCustomerEd::TFmCustomerEd(QWidget *parent)
     auto *grid = new QGridLayout;
     grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid g(this, grid, 2); // two pairs of label and editor per line
-    auto edit = [&](const QString &label, const char *name, bool shownOnly = false) {
-        auto *ed = g.add(label, g.make<plat::DbEdit>(name));
-        ed->setEnabled(!shownOnly);
-        return ed;
-    };
-    EdCustNo = edit(QStringLiteral("客户编号:"), "EdCustNo");
-    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");
-    EdAddr = edit(QStringLiteral("地址:"), "EdAddr");
-    EdTelno = edit(QStringLiteral("电话:"), "EdTelno");
-    EdFax = edit(QStringLiteral("传真:"), "EdFax");
-    EdLinkMan = edit(QStringLiteral("联系人:"), "EdLinkMan");
-    EdEmail = edit(QStringLiteral("Email"), "EdEmail");
-    EdRemark = edit(QStringLiteral("备注:"), "EdRemark");
+    EdCustNo = g.add(QStringLiteral("客户编号:"), g.make<plat::DbEdit>("EdCustNo"));
+    EdCustName = g.add(QStringLiteral("客户名称:"), g.make<plat::DbEdit>("EdCustName"));
+    EdAddr = g.add(QStringLiteral("地址:"), g.make<plat::DbEdit>("EdAddr"));
+    EdTelno = g.add(QStringLiteral("电话:"), g.make<plat::DbEdit>("EdTelno"));
+    EdFax = g.add(QStringLiteral("传真:"), g.make<plat::DbEdit>("EdFax"));
+    EdLinkMan = g.add(QStringLiteral("联系人:"), g.make<plat::DbEdit>("EdLinkMan"));
+    EdEmail = g.add(QStringLiteral("Email"), g.make<plat::DbEdit>("EdEmail"));
+    EdRemark = g.add(QStringLiteral("备注:"), g.make<plat::DbEdit>("EdRemark"));
     CbPayWay = g.make<plat::DbComboBox>("CbPayWay");
     CbPayWay->addItem(QStringLiteral("现金"), 0);
     CbPayWay->addItem(QStringLiteral("月结"), 1);
     g.place(QStringLiteral("付款方式"), CbPayWay);
-    EdPayDay = edit(QStringLiteral("每月结帐日"), "EdPayDay");
+    EdPayDay = g.add(QStringLiteral("每月结帐日"), g.make<plat::DbEdit>("EdPayDay"));
     CbCType = g.make<plat::DbComboBox>("CbCType");
     CbCType->addItem(QStringLiteral("合同客户"), 0);
     CbCType->addItem(QStringLiteral("临时客户"), 1);
     g.place(QStringLiteral("客户标志"), CbCType);
     grid->addWidget(new QLabel(QStringLiteral("(0表示每月月底结帐)"), this), g.row(), 3);
     g.newRow();
-    EdPayAmt = edit(QStringLiteral("已付款额:"), "EdPayAmt", true);
-    EdConAmt = edit(QStringLiteral("工程款额:"), "EdConAmt", true);
-    EdTolAmt = edit(QStringLiteral("余额:"), "EdTolAmt", true);
-    EdCreateDate = edit(QStringLiteral("建档日期:"), "EdCreateDate", true);
-    EdCreater = edit(QStringLiteral("建档人:"), "EdCreater", true);
-    g.newRow();
+    // The money and the record's origin are shown, never typed.
+    EdPayAmt = g.add(QStringLiteral("已付款额:"), g.make<plat::DbEdit>("EdPayAmt"));
+    EdConAmt = g.add(QStringLiteral("工程款额:"), g.make<plat::DbEdit>("EdConAmt"));
+    EdTolAmt = g.add(QStringLiteral("余额:"), g.make<plat::DbEdit>("EdTolAmt"));
+    EdCreateDate = g.add(QStringLiteral("建档日期:"), g.make<plat::DbEdit>("EdCreateDate"));
+    EdCreater = g.add(QStringLiteral("建档人:"), g.make<plat::DbEdit>("EdCreater"));
+    for (plat::DbEdit *shown : {EdPayAmt, EdConAmt, EdTolAmt, EdCreateDate, EdCreater})
+        shown->setEnabled(false);
     auto *note = new QLabel(
         QStringLiteral("说明:余额=0表示不相欠，为负数表示客户帐上还有余额，为正数表示应收款额。"), this);
     note->setWordWrap(true);
-    grid->addWidget(note, g.row(), 0, 1, 4);
-    grid->setRowStretch(g.row() + 1, 1);
+    g.placeRow(note);
+    grid->setRowStretch(g.row(), 1);
     BodyLayout->addLayout(grid);
 }
 

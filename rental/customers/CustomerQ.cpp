@@ -22,15 +22,13 @@ TFmCustomerQ::TFmCustomerQ(QWidget *parent)
     resize(860, 560);
     auto *g = new QGridLayout(PanelBDS);
     keskar::FieldGrid fields(PanelBDS, g, 3);
-    auto edit = [&](const QString &caption, const char *name) {
-        return fields.condition(caption, name, [this] { ActQueryData->execute(); });
-    };
-    EdCustNo = edit(QStringLiteral("客户编号:"), "EdCustNo");
-    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName");
-    EdAddr = edit(QStringLiteral("地址:"), "EdAddr");
-    EdTelno = edit(QStringLiteral("电话:"), "EdTelno");
-    EdLinkMan = edit(QStringLiteral("联系人:"), "EdLinkMan");
-    EdRemark = edit(QStringLiteral("备注:"), "EdRemark");
+    const auto query = [this] { ActQueryData->execute(); };
+    EdCustNo = fields.condition(QStringLiteral("客户编号:"), "EdCustNo", query);
+    EdCustName = fields.condition(QStringLiteral("客户名称:"), "EdCustName", query);
+    EdAddr = fields.condition(QStringLiteral("地址:"), "EdAddr", query);
+    EdTelno = fields.condition(QStringLiteral("电话:"), "EdTelno", query);
+    EdLinkMan = fields.condition(QStringLiteral("联系人:"), "EdLinkMan", query);
+    EdRemark = fields.condition(QStringLiteral("备注:"), "EdRemark", query);
     auto *box = new QGroupBox(QStringLiteral("结帐方式"), PanelBDS);
     auto *bl = new QHBoxLayout(box);
     RgPayWay = new QButtonGroup(this);
@@ -41,7 +39,7 @@ TFmCustomerQ::TFmCustomerQ(QWidget *parent)
         RgPayWay->addButton(b, i);
     }
     RgPayWay->button(2)->setChecked(true);
-    g->addWidget(box, 2, 0, 1, 6);
+    fields.placeRow(box);
 
     DbgResult = addResultGrid();
 }

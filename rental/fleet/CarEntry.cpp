@@ -1,4 +1,5 @@
 #include "CarEntry.h"
+#include "TruckPick.h"
 
 #include "CarRules.h"
 
@@ -148,10 +149,8 @@ void TFmCarEntry::cancelEntry()
 
 void TFmCarEntry::chooseTruck()
 {
-    QString id, no, o1, o2, o3, o4, o5, pumps;
-    ICommonFunction *cf = CommonFunction();
-    if (cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-        setTruck(id.toInt(), no);
+    if (const auto truck = keskar::pickTruck(CommonFunction()))
+        setTruck(truck->carId.toInt(), truck->carNo);
 }
 
 bool TFmCarEntry::onKeyDown(QKeyEvent *event)

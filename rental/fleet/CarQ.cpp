@@ -1,4 +1,5 @@
 #include "CarQ.h"
+#include "FieldGrid.h"
 
 #include "WhereFragment.h"
 
@@ -20,44 +21,32 @@ TFmCarQ::TFmCarQ(QWidget *parent)
     setObjectName(QStringLiteral("FmCarQ"));
     setWindowTitle(QStringLiteral("查询"));
     auto *grid = new QGridLayout;
-    int n = 0;
-    auto place = [&](const QString &label, QWidget *w) {
-        grid->addWidget(new QLabel(label, this), n / 2, (n % 2) * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(w, n / 2, (n % 2) * 2 + 1);
-        ++n;
-    };
-    auto line = [&](const QString &label, const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        place(label, e);
-        return e;
-    };
-    EdCarNo = line(QStringLiteral("车    号"), "EdCarNo");
-    EdOwner = line(QStringLiteral("车主"), "EdOwner");
-    EdBankNo = line(QStringLiteral("银行帐号"), "EdBankNo");
-    EdCarCard = line(QStringLiteral("车 牌 号"), "EdCarCard");
-    EdPnpa = line(QStringLiteral("产品品牌"), "EdPnpa");
-    EdDppa = line(QStringLiteral("底盘品牌"), "EdDppa");
-    CkCarCert = new QCheckBox(QStringLiteral("行驶证发证日期"), this);
-    CkCarCert->setObjectName(QStringLiteral("CkCarCert"));
-    EdCarCert = new QDateEdit(QDate::currentDate(), this);
+    keskar::FieldGrid g(this, grid, 2);
+    EdCarNo = g.add(QStringLiteral("车    号"), g.make<QLineEdit>("EdCarNo"));
+    EdOwner = g.add(QStringLiteral("车主"), g.make<QLineEdit>("EdOwner"));
+    EdBankNo = g.add(QStringLiteral("银行帐号"), g.make<QLineEdit>("EdBankNo"));
+    EdCarCard = g.add(QStringLiteral("车 牌 号"), g.make<QLineEdit>("EdCarCard"));
+    EdPnpa = g.add(QStringLiteral("产品品牌"), g.make<QLineEdit>("EdPnpa"));
+    EdDppa = g.add(QStringLiteral("底盘品牌"), g.make<QLineEdit>("EdDppa"));
+    // The tick box is the date's label: the date counts only when ticked.
+    const keskar::FieldGrid::CellRow cert = g.cellRow();
+    CkCarCert = g.make<QCheckBox>("CkCarCert");
+    CkCarCert->setText(QStringLiteral("行驶证发证日期"));
+    EdCarCert = plat::newDateEdit(this, QDate::currentDate());
     EdCarCert->setObjectName(QStringLiteral("EdCarCert"));
-    EdCarCert->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    EdCarCert->setCalendarPopup(true);
-    grid->addWidget(CkCarCert, n / 2, (n % 2) * 2, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(EdCarCert, n / 2, (n % 2) * 2 + 1);
-    ++n;
-    EdOilCard = line(QStringLiteral("油 卡 号"), "EdOilCard");
-    EdWmiNo = line(QStringLiteral("车 架 号"), "EdWmiNo");
-    EdVinNo = line(QStringLiteral("识别代码"), "EdVinNo");
-    EdEngNo = line(QStringLiteral("发动机号"), "EdEngNo");
-    EdInsureCard = line(QStringLiteral("保险卡号"), "EdInsureCard");
-    EdLfCard = line(QStringLiteral("出厂编号"), "EdLfCard");
-    EdProType = line(QStringLiteral("产品型号"), "EdProType");
-    CbPumps = new QComboBox(this);
-    CbPumps->setObjectName(QStringLiteral("CbPumps"));
+    cert.row->addWidget(CkCarCert);
+    cert.row->addWidget(EdCarCert, 1);
+    g.placeUnlabelled(cert.box);
+    EdOilCard = g.add(QStringLiteral("油 卡 号"), g.make<QLineEdit>("EdOilCard"));
+    EdWmiNo = g.add(QStringLiteral("车 架 号"), g.make<QLineEdit>("EdWmiNo"));
+    EdVinNo = g.add(QStringLiteral("识别代码"), g.make<QLineEdit>("EdVinNo"));
+    EdEngNo = g.add(QStringLiteral("发动机号"), g.make<QLineEdit>("EdEngNo"));
+    EdInsureCard = g.add(QStringLiteral("保险卡号"), g.make<QLineEdit>("EdInsureCard"));
+    EdLfCard = g.add(QStringLiteral("出厂编号"), g.make<QLineEdit>("EdLfCard"));
+    EdProType = g.add(QStringLiteral("产品型号"), g.make<QLineEdit>("EdProType"));
+    CbPumps = g.make<QComboBox>("CbPumps");
     CbPumps->setEditable(true);
-    place(QStringLiteral("泵    式"), CbPumps);
+    g.place(QStringLiteral("泵    式"), CbPumps);
     BodyLayout->addLayout(grid);
 }
 

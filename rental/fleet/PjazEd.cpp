@@ -1,4 +1,6 @@
 #include "PjazEd.h"
+#include "FieldGrid.h"
+#include "TruckPick.h"
 
 #include "WearStatus.h"
 #include "SqlText.h"
@@ -20,15 +22,9 @@ TFmPjazEd::TFmPjazEd(QWidget *parent)
     setWindowTitle(QStringLiteral("编辑"));
     resize(560, 440);
     auto *grid = new QGridLayout;
-    int row = 0;
-    auto add = [&](const QString &caption, const char *field, QWidget *w) {
-        w->setObjectName(QStringLiteral("Ed") + QLatin1String(field));
-        editors.insert(QString::fromLatin1(field).toLower(), w);
-        grid->addWidget(new QLabel(caption, this), row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(w, row, 1);
-        ++row;
-    };
-    auto *goods = new plat::DbButtonEdit(this);
+    // Each editor is named "Ed" + its field.
+    keskar::FieldGrid g(this, grid, 1);
+    auto *goods = g.add(QStringLiteral("配件编号:"), g.make<plat::DbButtonEdit>("EdGoodsid"));
     goods->setButtonHandler([this](plat::ClientDataSet &) {
         QString id, name;
         double p1 = 0, p2 = 0, p3 = 0;
@@ -36,34 +32,29 @@ TFmPjazEd::TFmPjazEd(QWidget *parent)
         if (cf && cf->SelectGoodsinfo(id, name, p1, p2, p3))
             applyGoods(id, name, p2, p3);
     });
-    add(QStringLiteral("配件编号:"), "Goodsid", goods);
-    add(QStringLiteral("配件名称:"), "CName", new plat::DbEdit(this));
-    auto *truck = new plat::DbButtonEdit(this);
-    truck->setReadOnly(true);
+    auto *name = g.add(QStringLiteral("配件名称:"), g.make<plat::DbEdit>("EdCName"));
+    auto *truck = g.add(QStringLiteral("车号:"), g.make<plat::DbButtonEdit>("Edcarno", true));
     truck->setButtonHandler([this](plat::ClientDataSet &) {
-        QString id, no, o1, o2, o3, o4, o5, pumps;
-        ICommonFunction *cf = CommonFunction();
-        if (cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-            applyTruck(id, no);
+        if (const auto truck = keskar::pickTruck(CommonFunction()))
+            applyTruck(truck->carId, truck->carNo);
     });
-    add(QStringLiteral("车号:"), "carno", truck);
-    add(QStringLiteral("装配日期:"), "Fdate", new plat::DbDateTimeEdit(this));
-    add(QStringLiteral("数量:"), "Qty", new plat::DbNumberEdit(this));
-    add(QStringLiteral("单价:"), "Price", new plat::DbNumberEdit(this));
-    auto *amount = new plat::DbNumberEdit(this);
-    amount->setReadOnly(true);
-    add(QStringLiteral("金额:"), "Amount", amount);
-    add(QStringLiteral("单位:"), "Unit", new plat::DbEdit(this));
-    add(QStringLiteral("安装位置:"), "wz", new plat::DbEdit(this));
-    auto *fitter = new plat::DbButtonEdit(this);
+    auto *fitted = g.add(QStringLiteral("装配日期:"), g.make<plat::DbDateTimeEdit>("EdFdate"));
+    auto *qty = g.add(QStringLiteral("数量:"), g.make<plat::DbNumberEdit>("EdQty"));
+    auto *price = g.add(QStringLiteral("单价:"), g.make<plat::DbNumberEdit>("EdPrice"));
+    auto *amount = g.add(QStringLiteral("金额:"), g.make<plat::DbNumberEdit>("EdAmount", true));
+    auto *unit = g.add(QStringLiteral("单位:"), g.make<plat::DbEdit>("EdUnit"));
+    auto *position = g.add(QStringLiteral("安装位置:"), g.make<plat::DbEdit>("Edwz"));
+    auto *fitter = g.add(QStringLiteral("装配人:"), g.make<plat::DbButtonEdit>("Edzaren"));
     fitter->setButtonHandler([this](plat::ClientDataSet &) {
         QString id, no, name;
         ICommonFunction *cf = CommonFunction();
         if (cf && cf->selectEmp(id, no, name))
             applyFitter(name);
     });
-    add(QStringLiteral("装配人:"), "zaren", fitter);
-    add(QStringLiteral("备注:"), "remark", new plat::DbEdit(this));
+    auto *remark = g.add(QStringLiteral("备注:"), g.make<plat::DbEdit>("Edremark"));
+    for (QWidget *w : std::initializer_list<QWidget *>{goods, name, truck, fitted, qty, price, amount, unit, position,
+                                                        fitter, remark})
+        editors.insert(w->objectName().mid(2).toLower(), w);
     auto *limits = new QGroupBox(QStringLiteral("配件保修期限"), this);
     auto *ll = new QHBoxLayout(limits);
     auto *days = new plat::DbNumberEdit(limits);
@@ -76,11 +67,11 @@ TFmPjazEd::TFmPjazEd(QWidget *parent)
     ll->addWidget(days);
     ll->addWidget(new QLabel(QStringLiteral("按方量"), limits));
     ll->addWidget(volume);
-    grid->addWidget(limits, row++, 0, 1, 2);
+    g.placeRow(limits);
     LabStat = new QLabel(this);
     LabStat->setObjectName(QStringLiteral("LabStat"));
-    grid->addWidget(LabStat, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
+    g.placeRow(LabStat);
+    grid->setRowStretch(g.row(), 1);
     BodyLayout->addLayout(grid, 1);
 }
 

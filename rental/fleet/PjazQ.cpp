@@ -1,4 +1,6 @@
 #include "PjazQ.h"
+#include "FieldGrid.h"
+#include "TruckPick.h"
 
 #include "shared/KeyMove.h"
 
@@ -25,62 +27,45 @@ TFmPjazQ::TFmPjazQ(QWidget *parent)
     setWindowTitle(QStringLiteral("配件安装查询"));
     resize(900, 560);
     auto *g = new QGridLayout(PanelBDS);
-    auto date = [this](const char *tickName, const char *name, QCheckBox **tick) {
-        *tick = new QCheckBox(PanelBDS);
-        (*tick)->setObjectName(QLatin1String(tickName));
-        auto *d = new QDateEdit(PanelBDS);
-        d->setObjectName(QLatin1String(name));
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    EdFrom = date("CkFrom", "EdFrom", &CkFrom);
-    EdTo = date("CkTo", "EdTo", &CkTo);
-    g->addWidget(new QLabel(QStringLiteral("装配日期:"), PanelBDS), 0, 0);
-    g->addWidget(CkFrom, 0, 1);
-    g->addWidget(EdFrom, 0, 2);
-    g->addWidget(new QLabel(QStringLiteral("到:"), PanelBDS), 0, 3);
-    g->addWidget(CkTo, 0, 4);
-    g->addWidget(EdTo, 0, 5);
-    int n = 0;
-    auto line = [&](const QString &caption, const char *name, std::function<void(QLineEdit *)> pick = {}) {
-        auto *e = new QLineEdit(PanelBDS);
-        e->setObjectName(QLatin1String(name));
-        const int row = 1 + n / 3, col = (n % 3) * 2;
-        g->addWidget(new QLabel(caption, PanelBDS), row, col);
-        auto *box = new QHBoxLayout;
-        box->addWidget(e, 1);
-        if (pick) {
-            auto *b = new QToolButton(PanelBDS);
-            b->setText(QStringLiteral("..."));
-            connect(b, &QToolButton::clicked, this, [e, pick] { pick(e); });
-            box->addWidget(b);
-        }
-        g->addLayout(box, row, col + 1);
-        connect(e, &QLineEdit::returnPressed, this, [this] { ActQueryData->execute(); });
-        ++n;
-        return e;
-    };
-    EdCarNo = line(QStringLiteral("车号:"), "EdCarNo", [this](QLineEdit *e) {
-        QString id, no, o1, o2, o3, o4, o5, pumps;
-        if (ICommonFunction *cf = CommonFunction(); cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-            e->setText(no);
+    keskar::FieldGrid fields(PanelBDS, g, 3);
+    const plat::DateRangeControls dates = fields.dateRange(QStringLiteral("装配日期:"), QDate(), QDate(), 3);
+    CkFrom = dates.tick1;
+    CkFrom->setObjectName(QStringLiteral("CkFrom"));
+    EdFrom = dates.date1;
+    EdFrom->setObjectName(QStringLiteral("EdFrom"));
+    CkTo = dates.tick2;
+    CkTo->setObjectName(QStringLiteral("CkTo"));
+    EdTo = dates.date2;
+    EdTo->setObjectName(QStringLiteral("EdTo"));
+    const auto query = [this] { ActQueryData->execute(); };
+    QToolButton *carButton = nullptr, *goodsButton = nullptr, *fitterButton = nullptr;
+    EdCarNo = fields.make<QLineEdit>("EdCarNo");
+    fields.place(QStringLiteral("车号:"), fields.withButton(EdCarNo, carButton, "BtnCarNo"));
+    EdGoodsid = fields.make<QLineEdit>("EdGoodsid");
+    fields.place(QStringLiteral("配件编号:"), fields.withButton(EdGoodsid, goodsButton, "BtnGoodsid"));
+    EdCName = fields.condition(QStringLiteral("配件名称:"), "EdCName", query);
+    EdFitter = fields.make<QLineEdit>("EdFitter");
+    fields.place(QStringLiteral("安装人:"), fields.withButton(EdFitter, fitterButton, "BtnFitter"));
+    EdPosition = fields.condition(QStringLiteral("安装位置:"), "EdPosition", query);
+    for (QLineEdit *e : {EdCarNo, EdGoodsid, EdFitter})
+        connect(e, &QLineEdit::returnPressed, this, query);
+    connect(carButton, &QToolButton::clicked, this, [this] {
+        if (const auto truck = keskar::pickTruck(CommonFunction()))
+            EdCarNo->setText(truck->carNo);
     });
-    EdGoodsid = line(QStringLiteral("配件编号:"), "EdGoodsid", [this](QLineEdit *e) {
+    connect(goodsButton, &QToolButton::clicked, this, [this] {
         QString id, name;
         double p1 = 0, p2 = 0, p3 = 0;
         if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectGoodsinfo(id, name, p1, p2, p3)) {
-            e->setText(id);
+            EdGoodsid->setText(id);
             EdCName->setText(name);
         }
     });
-    EdCName = line(QStringLiteral("配件名称:"), "EdCName");
-    EdFitter = line(QStringLiteral("安装人:"), "EdFitter", [this](QLineEdit *e) {
+    connect(fitterButton, &QToolButton::clicked, this, [this] {
         QString id, no, name;
         if (ICommonFunction *cf = CommonFunction(); cf && cf->selectEmp(id, no, name))
-            e->setText(name);
+            EdFitter->setText(name);
     });
-    EdPosition = line(QStringLiteral("安装位置:"), "EdPosition");
 
     arnolt::addWearStatus(AdsQueryData, [this] { return m_serverNow; });
     DbgResult = addResultGrid();

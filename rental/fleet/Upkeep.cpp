@@ -1,4 +1,5 @@
 #include "Upkeep.h"
+#include "TruckPick.h"
 
 #include "TruckTree.h"
 
@@ -274,10 +275,10 @@ void TFmCarUpkeepEd::applyGoods(const QString &field, const QString &name)
 
 void TFmCarUpkeepEd::pickTruck()
 {
-    QString id, no, o1, o2, o3, o4, o5, pumps;
-    ICommonFunction *cf = CommonFunction();
-    if (cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-        applyTruck(id, no, {o1, o2, o3, o4, o5});
+    if (const auto truck = keskar::pickTruck(CommonFunction())) {
+        const auto &op = truck->operators;
+        applyTruck(truck->carId, truck->carNo, {op[0], op[1], op[2], op[3], op[4]});
+    }
 }
 
 void TFmCarUpkeepEd::pickGoods(const QString &field)
@@ -367,9 +368,8 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent)
                     if (!cf)
                         return;
                     if (ck == UpkeepConditionKind::TruckLike) {
-                        QString id, no, o1, o2, o3, o4, o5, pumps;
-                        if (cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                            e->setText(no);
+                        if (const auto truck = keskar::pickTruck(cf))
+                            e->setText(truck->carNo);
                     } else if (picker == UpkeepFieldKind::Operator) {
                         QString id, no, name;
                         if (cf->selectEmp(id, no, name))

@@ -1,4 +1,5 @@
 #include "Goods.h"
+#include "GridTotals.h"
 
 #include "GoodsEd.h"
 #include "KindTree.h"
@@ -114,9 +115,7 @@ void TFmGoods::onShow()
 
 void TFmGoods::showFooter()
 {
-    DbgGoods->setFooter(DbgGoods->columnOfField(QStringLiteral("Goodsid")), plat::FooterKind::StaticText,
-                        QStringLiteral("合计:"));
-    DbgGoods->setFooter(DbgGoods->columnOfField(QStringLiteral("CName")), plat::FooterKind::Count);
+    keskar::setTotals(DbgGoods, {QStringLiteral("Goodsid"), {QStringLiteral("CName")}});
 }
 
 void TFmGoods::FillDataToTree()

@@ -1,4 +1,5 @@
 #include "GoodsEd.h"
+#include "FieldGrid.h"
 
 #include "shared/KeyMove.h"
 
@@ -33,36 +34,12 @@ TFmGoodsEd::TFmGoodsEd(QWidget *parent)
     auto *body = new QHBoxLayout;
     auto *grid = new QGridLayout;
     grid->setContentsMargins(12, 10, 12, 6);
-    int row = 0;
-    int col = 0;
-    auto place = [&](const QString &label, QWidget *w) {
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(w);
-        grid->addWidget(lab, row, col * 2, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(w, row, col * 2 + 1);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
-    };
-    auto edit = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        place(label, ed);
-        return ed;
-    };
-    auto number = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbNumberEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        place(label, ed);
-        return ed;
-    };
+    keskar::FieldGrid g(this, grid, 2);
 
     auto *idBox = new QWidget(this);
     auto *idRow = new QHBoxLayout(idBox);
     idRow->setContentsMargins(0, 0, 0, 0);
-    EdGoodsid = new plat::DbEdit(idBox);
-    EdGoodsid->setObjectName(QStringLiteral("EdGoodsid"));
+    EdGoodsid = g.make<plat::DbEdit>("EdGoodsid");
     ckAuto = new QCheckBox(QStringLiteral("自动"), idBox);
     ckAuto->setObjectName(QStringLiteral("ckAuto"));
     ckAuto->setToolTip(QStringLiteral("自动编号"));
@@ -70,54 +47,41 @@ TFmGoodsEd::TFmGoodsEd(QWidget *parent)
     EdGoodsid->setEnabled(false);
     idRow->addWidget(EdGoodsid, 1);
     idRow->addWidget(ckAuto);
-    place(QStringLiteral("物品编号:"), idBox);
-    CbUnit = new plat::DbComboBox(this);
-    CbUnit->setObjectName(QStringLiteral("CbUnit"));
+    g.place(QStringLiteral("物品编号:"), idBox);
+    CbUnit = g.make<plat::DbComboBox>("CbUnit");
     CbUnit->setEditable(true);
-    place(QStringLiteral("单位:"), CbUnit);
+    g.place(QStringLiteral("单位:"), CbUnit);
 
-    auto *kindBox = new QWidget(this);
-    auto *kindRow = new QHBoxLayout(kindBox);
-    kindRow->setContentsMargins(0, 0, 0, 0);
-    EdGoodsKind = new plat::DbEdit(kindBox);
-    EdGoodsKind->setObjectName(QStringLiteral("EdGoodsKind"));
-    EdGoodsKind->setReadOnly(true);
-    BtnKind = new QToolButton(kindBox);
-    BtnKind->setObjectName(QStringLiteral("BtnKind"));
-    BtnKind->setText(QStringLiteral("..."));
-    EdKindName = new plat::DbEdit(kindBox);
-    EdKindName->setObjectName(QStringLiteral("EdKindName"));
+    // The kind's code, its "..." and its name in one cell.
+    EdGoodsKind = g.make<plat::DbEdit>("EdGoodsKind", true);
+    QWidget *kindBox = g.withButton(EdGoodsKind, BtnKind, "BtnKind");
+    EdKindName = g.make<plat::DbEdit>("EdKindName");
     EdKindName->setEnabled(false);
-    kindRow->addWidget(EdGoodsKind, 1);
-    kindRow->addWidget(BtnKind);
-    kindRow->addWidget(EdKindName, 1);
-    place(QStringLiteral("物品分类:"), kindBox);
-    EdCName = edit(QStringLiteral("中文名称:"), "EdCName");
-    EdEName = edit(QStringLiteral("英文名称:"), "EdEName");
-    EdPym = edit(QStringLiteral("拼音码:"), "EdPym");
-    EdBarCode1 = edit(QStringLiteral("条形码1:"), "EdBarCode1");
-    EdBarCode2 = edit(QStringLiteral("条形码2:"), "EdBarCode2");
-    EdSpecs = edit(QStringLiteral("规格:"), "EdSpecs");
-    EdPdcaddr = edit(QStringLiteral("产地:"), "EdPdcaddr");
-    CbMakeName = new plat::DbComboBox(this);
-    CbMakeName->setObjectName(QStringLiteral("CbMakeName"));
+    static_cast<QHBoxLayout *>(kindBox->layout())->addWidget(EdKindName, 1);
+    g.place(QStringLiteral("物品分类:"), kindBox);
+    EdCName = g.add(QStringLiteral("中文名称:"), g.make<plat::DbEdit>("EdCName"));
+    EdEName = g.add(QStringLiteral("英文名称:"), g.make<plat::DbEdit>("EdEName"));
+    EdPym = g.add(QStringLiteral("拼音码:"), g.make<plat::DbEdit>("EdPym"));
+    EdBarCode1 = g.add(QStringLiteral("条形码1:"), g.make<plat::DbEdit>("EdBarCode1"));
+    EdBarCode2 = g.add(QStringLiteral("条形码2:"), g.make<plat::DbEdit>("EdBarCode2"));
+    EdSpecs = g.add(QStringLiteral("规格:"), g.make<plat::DbEdit>("EdSpecs"));
+    EdPdcaddr = g.add(QStringLiteral("产地:"), g.make<plat::DbEdit>("EdPdcaddr"));
+    CbMakeName = g.make<plat::DbComboBox>("CbMakeName");
     CbMakeName->setEditable(true);
     CbMakeName->addItems({QString(), QStringLiteral("国产"), QStringLiteral("三一"), QStringLiteral("中联"),
                           QStringLiteral("道依茨"), QStringLiteral("沃尔沃"), QStringLiteral("统一"),
                           QStringLiteral("五十"), QStringLiteral("奔驰"), QStringLiteral("壳牌")});
-    place(QStringLiteral("品牌:"), CbMakeName);
-    EdMaxPchPrice = number(QStringLiteral("采购价:"), "EdMaxPchPrice");
-    EdMaxStock = number(QStringLiteral("最大库存:"), "EdMaxStock");
-    EdMinStock = number(QStringLiteral("最小库存:"), "EdMinStock");
-    EdRemark = edit(QStringLiteral("备注:"), "EdRemark");
-    EdCreateTime = edit(QStringLiteral("建档时间:"), "EdCreateTime");
-    EdCreater = edit(QStringLiteral("建档人:"), "EdCreater");
+    g.place(QStringLiteral("品牌:"), CbMakeName);
+    EdMaxPchPrice = g.add(QStringLiteral("采购价:"), g.make<plat::DbNumberEdit>("EdMaxPchPrice"));
+    EdMaxStock = g.add(QStringLiteral("最大库存:"), g.make<plat::DbNumberEdit>("EdMaxStock"));
+    EdMinStock = g.add(QStringLiteral("最小库存:"), g.make<plat::DbNumberEdit>("EdMinStock"));
+    EdRemark = g.add(QStringLiteral("备注:"), g.make<plat::DbEdit>("EdRemark"));
+    EdCreateTime = g.add(QStringLiteral("建档时间:"), g.make<plat::DbEdit>("EdCreateTime"));
+    EdCreater = g.add(QStringLiteral("建档人:"), g.make<plat::DbEdit>("EdCreater"));
     EdCreateTime->setEnabled(false);
     EdCreater->setEnabled(false);
-    if (col != 0) {
-        col = 0;
-        ++row;
-    }
+    g.newRow();
+    int row = g.row();
 
     auto *period = new QGroupBox(QStringLiteral("      保养期限"), this);
     auto *pl = new QHBoxLayout(period);

@@ -1,8 +1,9 @@
 #include "MainkindsEd.h"
+#include "FieldGrid.h"
 
 #include "DbEditors.h"
 
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 
@@ -12,22 +13,17 @@ TFmMainKindsEd::TFmMainKindsEd(QWidget *parent)
     setObjectName(QStringLiteral("FmMainKindsEd"));
     setWindowTitle(QStringLiteral("物品分类"));
     resize(400, 280);
-    auto *form = new QFormLayout;
-    form->setContentsMargins(16, 12, 16, 8);
-    auto edit = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        form->addRow(label, ed);
-        return ed;
-    };
-    EdKindId = edit(QStringLiteral("分类编号:"), "EdKindId");
-    EdKindName = edit(QStringLiteral("分类名称:"), "EdKindName");
-    EdRemark = edit(QStringLiteral("备    注:"), "EdRemark");
-    CkUse = new plat::DbCheckBox(QStringLiteral("资料是否可用"), this);
-    CkUse->setObjectName(QStringLiteral("CkUse"));
-    form->addRow(QString(), CkUse);
-    form->addRow(new QLabel(QStringLiteral("说明:\n分类编号等于上级编号加三位顺序号组成,三位代表一级,\n支持最多三级分类"), this));
-    BodyLayout->addLayout(form);
+    auto *grid = new QGridLayout;
+    grid->setContentsMargins(16, 12, 16, 8);
+    keskar::FieldGrid g(this, grid, 1);
+    EdKindId = g.add(QStringLiteral("分类编号:"), g.make<plat::DbEdit>("EdKindId"));
+    EdKindName = g.add(QStringLiteral("分类名称:"), g.make<plat::DbEdit>("EdKindName"));
+    EdRemark = g.add(QStringLiteral("备    注:"), g.make<plat::DbEdit>("EdRemark"));
+    CkUse = g.make<plat::DbCheckBox>("CkUse");
+    CkUse->setText(QStringLiteral("资料是否可用"));
+    g.placeUnlabelled(CkUse);
+    g.placeRow(new QLabel(QStringLiteral("说明:\n分类编号等于上级编号加三位顺序号组成,三位代表一级,\n支持最多三级分类"), this));
+    BodyLayout->addLayout(grid);
     BodyLayout->addStretch(1);
 }
 

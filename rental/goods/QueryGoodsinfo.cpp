@@ -1,4 +1,5 @@
 #include "QueryGoodsinfo.h"
+#include "GridTotals.h"
 
 #include "FieldGrid.h"
 #include "WhereFragment.h"
@@ -25,30 +26,18 @@ TFmQueryGoodsInfo::TFmQueryGoodsInfo(QWidget *parent)
     resize(900, 580);
     auto *g = new QGridLayout(PanelBDS);
     keskar::FieldGrid fields(PanelBDS, g, 3);
-    auto place = [&](const QString &caption, QWidget *w) { fields.place(caption, w); };
-    auto edit = [&](const QString &caption, const char *name) {
-        return fields.condition(caption, name, [this] { ActQueryData->execute(); });
-    };
-    EdGoodsid = edit(QStringLiteral("物品编号："), "EdGoodsid");
-    EdCName = edit(QStringLiteral("物品名称："), "EdCName");
-    auto *kindBox = new QWidget(PanelBDS);
-    auto *kr = new QHBoxLayout(kindBox);
-    kr->setContentsMargins(0, 0, 0, 0);
-    EdGoodsKind = new QLineEdit(kindBox);
-    EdGoodsKind->setObjectName(QStringLiteral("EdGoodsKind"));
-    BtnKind = new QToolButton(kindBox);
-    BtnKind->setText(QStringLiteral("..."));
-    EdKindName = new QLineEdit(kindBox);
-    EdKindName->setReadOnly(true);
-    kr->addWidget(EdGoodsKind);
-    kr->addWidget(BtnKind);
-    kr->addWidget(EdKindName);
-    place(QStringLiteral("物品分类："), kindBox);
-    EdPym = edit(QStringLiteral("拼音码："), "EdPym");
-    EdBarCode = edit(QStringLiteral("条形码："), "EdBarCode");
-    EdSpecs = edit(QStringLiteral("规格："), "EdSpecs");
-    EdPdcAddr = edit(QStringLiteral("产地："), "EdPdcAddr");
-    EdMakeName = edit(QStringLiteral("品牌："), "EdMakeName");
+    const auto query = [this] { ActQueryData->execute(); };
+    EdGoodsid = fields.condition(QStringLiteral("物品编号："), "EdGoodsid", query);
+    EdCName = fields.condition(QStringLiteral("物品名称："), "EdCName", query);
+    EdGoodsKind = fields.make<QLineEdit>("EdGoodsKind");
+    QWidget *kindBox = fields.withButton(EdGoodsKind, BtnKind, "BtnKind");
+    EdKindName = fields.shownBeside(kindBox, "EdKindName");
+    fields.place(QStringLiteral("物品分类："), kindBox);
+    EdPym = fields.condition(QStringLiteral("拼音码："), "EdPym", query);
+    EdBarCode = fields.condition(QStringLiteral("条形码："), "EdBarCode", query);
+    EdSpecs = fields.condition(QStringLiteral("规格："), "EdSpecs", query);
+    EdPdcAddr = fields.condition(QStringLiteral("产地："), "EdPdcAddr", query);
+    EdMakeName = fields.condition(QStringLiteral("品牌："), "EdMakeName", query);
     CkPasuePur = new QCheckBox(QStringLiteral("暂停采购"), PanelBDS);
     CkPasuePur->setObjectName(QStringLiteral("CkPasuePur"));
     fields.placeUnlabelled(CkPasuePur);
@@ -106,7 +95,5 @@ QString TFmQueryGoodsInfo::querySql() const
 
 void TFmQueryGoodsInfo::resultShown()
 {
-    DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("Goodsid")), plat::FooterKind::StaticText,
-                         QStringLiteral("合计:"));
-    DbgResult->setFooter(DbgResult->columnOfField(QStringLiteral("CName")), plat::FooterKind::Count);
+    keskar::setTotals(DbgResult, {QStringLiteral("Goodsid"), {QStringLiteral("CName")}});
 }

@@ -1,4 +1,5 @@
 #include "IandeTypeEd.h"
+#include "FieldGrid.h"
 
 #include "LedgerRules.h"
 #include "ClientDataSet.h"
@@ -15,25 +16,16 @@ TFmIandeTypeEd::TFmIandeTypeEd(QWidget *parent)
     setWindowTitle(QStringLiteral("资料编辑"));
     resize(420, 260);
     auto *grid = new QGridLayout;
-    int row = 0;
-    auto edit = [&](const QString &label, const char *name) {
-        auto *ed = new plat::DbEdit(this);
-        ed->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(ed);
-        grid->addWidget(lab, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(ed, row++, 1);
-        return ed;
-    };
-    EdItemNo = edit(QStringLiteral("编号(*)："), "EdItemNo");
-    EdTypeName = edit(QStringLiteral("收支类名称："), "EdTypeName");
-    EdRemark = edit(QStringLiteral("备注："), "EdRemark");
+    keskar::FieldGrid g(this, grid, 1);
+    EdItemNo = g.add(QStringLiteral("编号(*)："), g.make<plat::DbEdit>("EdItemNo"));
+    EdTypeName = g.add(QStringLiteral("收支类名称："), g.make<plat::DbEdit>("EdTypeName"));
+    EdRemark = g.add(QStringLiteral("备注："), g.make<plat::DbEdit>("EdRemark"));
     RgType = new plat::DbRadioGroup(QStringLiteral("收支类别"), this);
     RgType->setObjectName(QStringLiteral("RgType"));
     RgType->setItems({QStringLiteral("支出类"), QStringLiteral("收入类")}, {1, 0});
     RgType->setColumns(2);
-    grid->addWidget(RgType, row++, 0, 1, 2);
-    grid->setRowStretch(row, 1);
+    g.placeRow(RgType);
+    grid->setRowStretch(g.row(), 1);
     BodyLayout->addLayout(grid);
 }
 

@@ -1,6 +1,7 @@
 #include "IncmExp.h"
 
 #include "IncmExpEd.h"
+#include "FieldGrid.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,37 +70,23 @@ TFmIncmExp::TFmIncmExp(QWidget *parent)
     setWindowTitle(QStringLiteral("收支管理"));
     resize(960, 560);
 
-    auto *filters = new QHBoxLayout;
-    auto line = [&](const QString &label, const char *name, QToolButton **button, const char *buttonName) {
-        auto *lab = new QLabel(label, this);
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        lab->setBuddy(e);
-        filters->addWidget(lab);
-        filters->addWidget(e);
-        *button = new QToolButton(this);
-        (*button)->setObjectName(QLatin1String(buttonName));
-        (*button)->setText(QStringLiteral("..."));
-        filters->addWidget(*button);
-        return e;
-    };
-    EdCustName = line(QStringLiteral("客户名称:"), "EdCustName", &BtnCustName, "BtnCustName");
-    EdDrawer = line(QStringLiteral("领款人:"), "EdDrawer", &BtnDrawer, "BtnDrawer");
+    // One row of filters: customer, drawer, the date pair.
+    auto *filters = new QGridLayout;
+    keskar::FieldGrid f(this, filters, 3);
+    EdCustName = f.make<QLineEdit>("EdCustName");
+    f.place(QStringLiteral("客户名称:"), f.withButton(EdCustName, BtnCustName, "BtnCustName"));
+    EdDrawer = f.make<QLineEdit>("EdDrawer");
+    f.place(QStringLiteral("领款人:"), f.withButton(EdDrawer, BtnDrawer, "BtnDrawer"));
     const QDate today = QDate::currentDate();
-    CkFrom = new QCheckBox(QStringLiteral("日期:"), this);
+    const plat::DateRangeControls dates = f.dateRange(QStringLiteral("日期:"), QDate(today.year(), today.month(), 1),
+                                                      QDate(today.year(), today.month(), today.daysInMonth()));
+    CkFrom = dates.tick1;
     CkFrom->setObjectName(QStringLiteral("CkFrom"));
-    EdFrom = new QDateEdit(QDate(today.year(), today.month(), 1), this);
-    CkTo = new QCheckBox(QStringLiteral("到"), this);
+    EdFrom = dates.date1;
+    CkTo = dates.tick2;
     CkTo->setObjectName(QStringLiteral("CkTo"));
-    EdTo = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), this);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    for (QWidget *wd : {static_cast<QWidget *>(CkFrom), static_cast<QWidget *>(EdFrom), static_cast<QWidget *>(CkTo),
-                        static_cast<QWidget *>(EdTo)})
-        filters->addWidget(wd);
-    filters->addStretch(1);
+    EdTo = dates.date2;
+    filters->setColumnStretch(6, 1);
     BodyLayout->addLayout(filters);
 
     tvKind = new QTreeWidget(this);

@@ -1,4 +1,5 @@
 #include "IncmExpEd.h"
+#include "FieldGrid.h"
 
 #include "LedgerRules.h"
 
@@ -21,37 +22,22 @@ TFmIncmExpEd::TFmIncmExpEd(QWidget *parent)
     PanelInput = new QWidget(this);
     PanelInput->setObjectName(QStringLiteral("PanelInput"));
     auto *grid = new QGridLayout(PanelInput);
-    int row = 0;
-    auto place = [&](QLabel *lab, QWidget *ed, const char *name) {
-        ed->setObjectName(QLatin1String(name));
-        lab->setBuddy(ed);
-        grid->addWidget(lab, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-        grid->addWidget(ed, row, 1);
-        ++row;
-    };
-    EdFdate = new plat::DbDateTimeEdit(PanelInput);
-    place(new QLabel(QStringLiteral("日  期:"), PanelInput), EdFdate, "EdFdate");
-    EdItemNo = new plat::DbButtonEdit(PanelInput);
-    place(new QLabel(QStringLiteral("项目类别:"), PanelInput), EdItemNo, "EdItemNo");
-    EdTypeName = new plat::DbEdit(PanelInput);
-    EdTypeName->setObjectName(QStringLiteral("EdTypeName"));
-    EdTypeName->setReadOnly(true);
-    grid->addWidget(EdTypeName, row - 1, 2);
-    EdAmt = new plat::DbNumberEdit(PanelInput);
-    place(new QLabel(QStringLiteral("金  额:"), PanelInput), EdAmt, "EdAmt");
-    LabPayee = new QLabel(QStringLiteral("收款人:"), PanelInput);
-    CbPayee = new plat::DbComboBox(PanelInput);
-    place(LabPayee, CbPayee, "CbPayee");
+    keskar::FieldGrid g(PanelInput, grid, 1);
+    EdFdate = g.add(QStringLiteral("日  期:"), g.make<plat::DbDateTimeEdit>("EdFdate"));
+    EdItemNo = g.add(QStringLiteral("项目类别:"), g.make<plat::DbButtonEdit>("EdItemNo"));
+    EdTypeName = g.make<plat::DbEdit>("EdTypeName", true); // the category's name, beside its number
+    grid->addWidget(EdTypeName, g.row() - 1, 2);
+    EdAmt = g.add(QStringLiteral("金  额:"), g.make<plat::DbNumberEdit>("EdAmt"));
+    CbPayee = g.make<plat::DbComboBox>("CbPayee");
+    LabPayee = g.place(QStringLiteral("收款人:"), CbPayee);
     // The drawer takes the payee's place.
     LabDrawer = new QLabel(QStringLiteral("领款人:"), PanelInput);
-    CbDrawer = new plat::DbComboBox(PanelInput);
-    CbDrawer->setObjectName(QStringLiteral("CbDrawer"));
+    CbDrawer = g.make<plat::DbComboBox>("CbDrawer");
     LabDrawer->setBuddy(CbDrawer);
-    grid->addWidget(LabDrawer, row - 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(CbDrawer, row - 1, 1);
-    EdRemark = new plat::DbEdit(PanelInput);
-    place(new QLabel(QStringLiteral("备  注:"), PanelInput), EdRemark, "EdRemark");
-    grid->setRowStretch(row, 1);
+    grid->addWidget(LabDrawer, g.row() - 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(CbDrawer, g.row() - 1, 1);
+    EdRemark = g.add(QStringLiteral("备  注:"), g.make<plat::DbEdit>("EdRemark"));
+    grid->setRowStretch(g.row(), 1);
     BodyLayout->addWidget(PanelInput, 1);
 
     EdItemNo->setButtonHandler([this](plat::ClientDataSet &row) { pickCategory(row); });

@@ -1,4 +1,6 @@
 #include "QAbillIncm.h"
+#include "FieldGrid.h"
+#include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 #include "shared/GridColumns.h"
 
@@ -29,59 +31,32 @@ TFmQAbillIncm::TFmQAbillIncm(QWidget *parent)
     resize(1000, 600);
 
     auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
-    auto place = [&](const QString &caption, QWidget *w, QToolButton **button = nullptr, const char *buttonName = nullptr) {
-        auto *lab = new QLabel(caption, PanelBDS);
-        lab->setBuddy(w);
-        const int row = n / 4, col = (n % 4) * 3;
-        g->addWidget(lab, row, col, Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(w, row, col + 1);
-        if (button) {
-            *button = new QToolButton(PanelBDS);
-            (*button)->setObjectName(QLatin1String(buttonName));
-            (*button)->setText(QStringLiteral("..."));
-            g->addWidget(*button, row, col + 2);
-        }
-        ++n;
-    };
-    auto edit = [&](const QString &caption, const char *name, QToolButton **button = nullptr, const char *buttonName = nullptr) {
-        auto *e = new QLineEdit(PanelBDS);
-        e->setObjectName(QLatin1String(name));
-        place(caption, e, button, buttonName);
-        return e;
-    };
+    keskar::FieldGrid fields(PanelBDS, g, 4);
     const QDate today = QDate::currentDate();
-    auto *dates = new QWidget(PanelBDS);
-    auto *dl = new QHBoxLayout(dates);
-    dl->setContentsMargins(0, 0, 0, 0);
-    CkFrom = new QCheckBox(dates);
+    const plat::DateRangeControls dates =
+        fields.dateRange(QStringLiteral("日期:"), QDate(today.year(), today.month(), 1),
+                         QDate(today.year(), today.month(), today.daysInMonth()));
+    CkFrom = dates.tick1;
     CkFrom->setObjectName(QStringLiteral("CkFrom"));
-    EdFrom = new QDateEdit(QDate(today.year(), today.month(), 1), dates);
-    CkTo = new QCheckBox(QStringLiteral("到"), dates);
+    EdFrom = dates.date1;
+    CkTo = dates.tick2;
     CkTo->setObjectName(QStringLiteral("CkTo"));
-    EdTo = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), dates);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    dl->addWidget(CkFrom);
-    dl->addWidget(EdFrom);
-    dl->addWidget(CkTo);
-    dl->addWidget(EdTo);
-    place(QStringLiteral("日期:"), dates);
-    EdContract = edit(QStringLiteral("合同号:"), "EdContract", &BtnContract, "BtnContract");
-    EdCustName = edit(QStringLiteral("客户名称:"), "EdCustName", &BtnCustName, "BtnCustName");
-    EdVisaNo = edit(QStringLiteral("签证单号:"), "EdVisaNo");
-    EdSalesman = edit(QStringLiteral("业务员:"), "EdSalesman");
-    CbPumps = new QComboBox(PanelBDS);
-    CbPumps->setObjectName(QStringLiteral("CbPumps"));
-    place(QStringLiteral("泵送方式:"), CbPumps);
-    EdConcrete = edit(QStringLiteral("混泥土公司:"), "EdConcrete");
-    EdCarNo = edit(QStringLiteral("车号:"), "EdCarNo", &BtnCarNo, "BtnCarNo");
+    EdTo = dates.date2;
+    EdContract = fields.make<QLineEdit>("EdContract");
+    fields.place(QStringLiteral("合同号:"), fields.withButton(EdContract, BtnContract, "BtnContract"));
+    EdCustName = fields.make<QLineEdit>("EdCustName");
+    fields.place(QStringLiteral("客户名称:"), fields.withButton(EdCustName, BtnCustName, "BtnCustName"));
+    EdVisaNo = fields.add(QStringLiteral("签证单号:"), fields.make<QLineEdit>("EdVisaNo"));
+    EdSalesman = fields.add(QStringLiteral("业务员:"), fields.make<QLineEdit>("EdSalesman"));
+    CbPumps = fields.add(QStringLiteral("泵送方式:"), fields.make<QComboBox>("CbPumps"));
+    EdConcrete = fields.add(QStringLiteral("混泥土公司:"), fields.make<QLineEdit>("EdConcrete"));
+    EdCarNo = fields.make<QLineEdit>("EdCarNo");
+    fields.place(QStringLiteral("车号:"), fields.withButton(EdCarNo, BtnCarNo, "BtnCarNo"));
+    fields.newRow();
     CkOpenOnly = new QCheckBox(QStringLiteral("应收大于零"), PanelBDS);
     CkOpenOnly->setObjectName(QStringLiteral("CkOpenOnly"));
     CkOpenOnly->setChecked(true);
-    g->addWidget(CkOpenOnly, n / 4 + 1, 0, 1, 2);
+    g->addWidget(CkOpenOnly, fields.row(), 0, 1, 2);
     auto *box = new QGroupBox(QStringLiteral("客户类型"), PanelBDS);
     auto *bl = new QHBoxLayout(box);
     RgCustKind = new QButtonGroup(this);
@@ -92,10 +67,10 @@ TFmQAbillIncm::TFmQAbillIncm(QWidget *parent)
         RgCustKind->addButton(b, i);
     }
     RgCustKind->button(2)->setChecked(true);
-    g->addWidget(box, n / 4 + 1, 3, 1, 6);
+    g->addWidget(box, fields.row(), 2, 1, 4);
     auto *print = new QPushButton(QStringLiteral("&P打印"), PanelBDS);
     print->setObjectName(QStringLiteral("BtnPrint"));
-    g->addWidget(print, n / 4 + 1, 9, 1, 2);
+    g->addWidget(print, fields.row(), 6, 1, 2);
 
     AdsSummary = new plat::ClientDataSet(this);
     AdsSummary->setObjectName(QStringLiteral("AdsSummary"));
@@ -151,9 +126,8 @@ TFmQAbillIncm::TFmQAbillIncm(QWidget *parent)
     });
     connect(BtnCarNo, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
-            QString id, no, o1, o2, o3, o4, o5, pumps;
-            if (ICommonFunction *cf = CommonFunction(); cf && cf->selectcar(id, no, o1, o2, o3, o4, o5, pumps))
-                EdCarNo->setText(no);
+            if (const auto truck = keskar::pickTruck(CommonFunction()))
+                EdCarNo->setText(truck->carNo);
         });
     });
 }

@@ -1,4 +1,5 @@
 #include "EditParam.h"
+#include "OkCancelRow.h"
 
 #include "SqlText.h"
 
@@ -61,13 +62,9 @@ TFmEditParam::TFmEditParam(QWidget *parent)
     LabNote = new QLabel(QStringLiteral("注意:多个参考值之间用逗号(,)分开."), this);
     LabNote->setStyleSheet(QStringLiteral("color: blue"));
     box->addWidget(LabNote);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BtnOk = new QPushButton(QStringLiteral("&O.确定"), this);
-    BtnCancel = new QPushButton(QStringLiteral("&C.取消"), this);
-    buttons->addWidget(BtnOk);
-    buttons->addWidget(BtnCancel);
-    box->addLayout(buttons);
+    const keskar::OkCancelRow buttons = keskar::addOkCancelRow(box, this, {QStringLiteral("&O.确定"), QStringLiteral("&C.取消")});
+    BtnOk = buttons.ok;
+    BtnCancel = buttons.cancel;
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
 }

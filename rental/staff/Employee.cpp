@@ -1,4 +1,5 @@
 #include "Employee.h"
+#include "ProgramFiles.h"
 
 #include "EmployeeEd.h"
 #include "EmployeeGrid.h"
@@ -8,6 +9,7 @@
 #include "SqlText.h"
 
 #include "Abort.h"
+#include "Dialogs.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DataSetFilter.h"
@@ -154,8 +156,7 @@ void TFmEmployee::onCreate()
 
 QString TFmEmployee::layoutFile() const
 {
-    ICommonFunction *cf = CommonFunction();
-    return QDir(cf ? cf->GetAppPath() : QDir::currentPath()).filePath(QStringLiteral("Employees.ini"));
+    return keskar::programFile(CommonFunction(), QStringLiteral("Employees.ini"));
 }
 
 void TFmEmployee::ActLayoutExecute()
@@ -296,7 +297,7 @@ bool TFmEmployee::ChangeStatus(const QString &empNo, const QString &empId, const
         for (same.first(); !same.eof(); same.next())
             list += same.field(0).asString() + QLatin1Char('/') + same.field(1).asString() + QLatin1Char('/')
                     + same.field(2).asString() + QStringLiteral("/  ") + same.field(3).asString() + QStringLiteral("\r\n");
-        if (MsgYesnoBox(QStringLiteral("系统找到%1个同工号员工,分别是\r\n%2     是否继续?").arg(same.recordCount()).arg(list)) != 6)
+        if (MsgYesnoBox(QStringLiteral("系统找到%1个同工号员工,分别是\r\n%2     是否继续?").arg(same.recordCount()).arg(list)) != plat::IdYes)
             return false;
     }
     QString sql = QStringLiteral("update Employees set rylb=%1 where Empid=%2").arg(QuotedStr(status), QuotedStr(empId));
@@ -388,7 +389,7 @@ void TFmEmployee::ChangeNoExecute()
             list += same.field(0).asString() + QLatin1Char('/') + same.field(1).asString() + QLatin1Char('/')
                     + same.field(2).asString() + QStringLiteral("/  ") + shown + QStringLiteral("\r\n");
         }
-        if (MsgYesnoBox(QStringLiteral("系统找到%1个同工号员工,分别是\r\n%2\r\n    是否继续?").arg(same.recordCount()).arg(list)) != 6)
+        if (MsgYesnoBox(QStringLiteral("系统找到%1个同工号员工,分别是\r\n%2\r\n    是否继续?").arg(same.recordCount()).arg(list)) != plat::IdYes)
             return;
     }
     QString err;
@@ -456,7 +457,7 @@ void TFmEmployee::ActDeleteExecute()
         return;
     const QStringList marked = markedEmpIds();
     if (!marked.isEmpty()) {
-        if (MsgYesnoBox(QStringLiteral("您选择删除多条人事记录,如果系统发现有相应的工资数据也一并删除\r\n\r\n是否继续?")) != 6)
+        if (MsgYesnoBox(QStringLiteral("您选择删除多条人事记录,如果系统发现有相应的工资数据也一并删除\r\n\r\n是否继续?")) != plat::IdYes)
             return;
         for (const QString &empId : marked) {
             if (!deleteEmployee(empId))
@@ -466,7 +467,7 @@ void TFmEmployee::ActDeleteExecute()
         DbgEmployee->clearSelection();
         return;
     }
-    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
+    if (!askDeleteCurrent())
         return;
     const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
     if (!arnolt::confirmPayRowsGo(this, empId))

@@ -339,7 +339,7 @@ void TFmEmpEd::choosePhoto()
 
 void TFmEmpEd::deletePhoto()
 {
-    if (MsgYesnoBox(QStringLiteral("确定删除相片吗?")) != 6)
+    if (MsgYesnoBox(QStringLiteral("确定删除相片吗?")) != plat::IdYes)
         return;
     DoEdit();
     dataSet()->fieldByName(QStringLiteral("img")).clear();
@@ -380,7 +380,7 @@ bool TFmEmpEd::checkVal(const QString &field, const QString &caption)
     return MsgYesnoBox(QStringLiteral("系统找到%1个员工存在相同%2,分别是\r\n%3\r\n=============>是否继续?")
                            .arg(same.recordCount())
                            .arg(caption, list))
-           == 6;
+           == plat::IdYes;
 }
 
 bool TFmEmpEd::DoSave(QString &Err)
@@ -436,7 +436,7 @@ bool DoEmpEdit(plat::ClientDataSet *DataSet)
     g_empEd->FKeyField = QStringLiteral("empid");
     g_empEd->setDataSet(DataSet);
     g_empEd->bindFields();
-    const bool mayEdit = g_empEd->CheckUserPriv(4, QStringLiteral("TFmEmployee"));
+    const bool mayEdit = g_empEd->CheckUserPriv(RightEdit, QStringLiteral("TFmEmployee"));
     for (int i = 0; i < g_empEd->Pages->count(); ++i)
         g_empEd->Pages->widget(i)->setEnabled(mayEdit);
     return g_empEd->showModal() == plat::mrOk;

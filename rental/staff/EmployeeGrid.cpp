@@ -4,6 +4,7 @@
 #include "SqlText.h"
 
 #include "DataGrid.h"
+#include "Dialogs.h"
 
 #include <QItemSelectionModel>
 
@@ -43,7 +44,7 @@ bool confirmPayRowsGo(TBaseFm *window, const QString &empId)
     if (!pay.isActive() || pay.isEmpty() || pay.field(0).asInteger() <= 0)
         return true;
     ICommonFunction *cf = window->CommonFunction();
-    return cf && cf->MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) == 6;
+    return cf && cf->MsgYesnoBox(QStringLiteral("系统发现当前员工存在工资数据,如果删除该员工话\r\n工资数据也将被删除,是否继续?")) == plat::IdYes;
 }
 
 } // namespace arnolt

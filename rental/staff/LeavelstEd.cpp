@@ -1,4 +1,5 @@
 #include "LeavelstEd.h"
+#include "FieldGrid.h"
 
 #include "LeaveRules.h"
 #include "SaveChecks.h"
@@ -21,55 +22,25 @@ TFmLeaveLstEd::TFmLeaveLstEd(QWidget *parent)
 
     auto *grid = new QGridLayout;
     grid->setContentsMargins(16, 12, 16, 8);
-    int row = 0;
-    auto place = [&](const QString &label, QWidget *editor, const char *name) {
-        editor->setObjectName(QLatin1String(name));
-        auto *lab = new QLabel(label, this);
-        lab->setBuddy(editor);
-        grid->addWidget(lab, row, 0);
-        grid->addWidget(editor, row, 1);
-        ++row;
-    };
-    EdEmpNo = new plat::DbEdit(this);
-    BtnEmpNo = new QToolButton(this);
-    BtnEmpNo->setObjectName(QStringLiteral("BtnEmpNo"));
-    BtnEmpNo->setText(QStringLiteral("..."));
-    auto *empBox = new QWidget(this);
-    auto *empRow = new QHBoxLayout(empBox);
-    empRow->setContentsMargins(0, 0, 0, 0);
-    empRow->addWidget(EdEmpNo, 1);
-    empRow->addWidget(BtnEmpNo);
-    EdEmpNo->setObjectName(QStringLiteral("EdEmpNo"));
-    auto *empLab = new QLabel(QStringLiteral("工    号:"), this);
-    empLab->setBuddy(EdEmpNo);
-    grid->addWidget(empLab, row, 0);
-    grid->addWidget(empBox, row++, 1);
-
-    EdEmpName = new plat::DbEdit(this);
-    EdEmpName->setReadOnly(true);
-    place(QStringLiteral("姓    名:"), EdEmpName, "EdEmpName");
-    EdFDate1 = new plat::DbDateEdit(this);
-    place(QStringLiteral("开始日期:"), EdFDate1, "EdFDate1");
-    EdFDate2 = new plat::DbDateEdit(this);
-    place(QStringLiteral("结束日期:"), EdFDate2, "EdFDate2");
-    EdDays = new plat::DbNumberEdit(this);
-    place(QStringLiteral("请假天数:"), EdDays, "EdDays");
-    CbTypeDesc = new plat::DbComboBox(this);
+    keskar::FieldGrid g(this, grid, 1);
+    EdEmpNo = g.make<plat::DbEdit>("EdEmpNo");
+    g.place(QStringLiteral("工    号:"), g.withButton(EdEmpNo, BtnEmpNo, "BtnEmpNo"));
+    EdEmpName = g.add(QStringLiteral("姓    名:"), g.make<plat::DbEdit>("EdEmpName", true));
+    EdFDate1 = g.add(QStringLiteral("开始日期:"), g.make<plat::DbDateEdit>("EdFDate1"));
+    EdFDate2 = g.add(QStringLiteral("结束日期:"), g.make<plat::DbDateEdit>("EdFDate2"));
+    EdDays = g.add(QStringLiteral("请假天数:"), g.make<plat::DbNumberEdit>("EdDays"));
+    CbTypeDesc = g.make<plat::DbComboBox>("CbTypeDesc");
     CbTypeDesc->setEditable(true);
     CbTypeDesc->addItems({QStringLiteral("事假"), QStringLiteral("病假"), QStringLiteral("其它假")});
-    place(QStringLiteral("请假类别:"), CbTypeDesc, "CbTypeDesc");
-    EdCause = new plat::DbEdit(this);
-    place(QStringLiteral("事    由:"), EdCause, "EdCause");
-    EdAccep = new plat::DbEdit(this);
-    place(QStringLiteral("批 准 人:"), EdAccep, "EdAccep");
-    EdAccepDate = new plat::DbDateEdit(this);
-    place(QStringLiteral("批假日期:"), EdAccepDate, "EdAccepDate");
-    CkDis = new plat::DbCheckBox(QStringLiteral("是否销假"), this);
-    CkDis->setObjectName(QStringLiteral("CkDis"));
-    grid->addWidget(CkDis, row++, 1);
-    EdDisDate = new plat::DbDateEdit(this);
-    place(QStringLiteral("销假日期:"), EdDisDate, "EdDisDate");
-    grid->setRowStretch(row, 1);
+    g.place(QStringLiteral("请假类别:"), CbTypeDesc);
+    EdCause = g.add(QStringLiteral("事    由:"), g.make<plat::DbEdit>("EdCause"));
+    EdAccep = g.add(QStringLiteral("批 准 人:"), g.make<plat::DbEdit>("EdAccep"));
+    EdAccepDate = g.add(QStringLiteral("批假日期:"), g.make<plat::DbDateEdit>("EdAccepDate"));
+    CkDis = g.make<plat::DbCheckBox>("CkDis");
+    CkDis->setText(QStringLiteral("是否销假"));
+    g.placeUnlabelled(CkDis);
+    EdDisDate = g.add(QStringLiteral("销假日期:"), g.make<plat::DbDateEdit>("EdDisDate"));
+    grid->setRowStretch(g.row(), 1);
     BodyLayout->addLayout(grid);
 
     connect(BtnEmpNo, &QToolButton::clicked, this, [this] { plat::guarded([this] { BtnEmpNoClick(); }); });

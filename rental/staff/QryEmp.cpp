@@ -1,4 +1,5 @@
 #include "QryEmp.h"
+#include "FieldGrid.h"
 
 #include "Employee.h"
 #include "EmployeeEd.h"
@@ -29,66 +30,44 @@ TQryEmp::TQryEmp(QWidget *parent)
     setObjectName(QStringLiteral("QryEmp"));
     setWindowTitle(QStringLiteral("查询修改"));
     auto *g = new QGridLayout(PanelBDS);
-    int n = 0;
-    auto place = [&](const QString &caption, QWidget *w) {
-        g->addWidget(new QLabel(caption, PanelBDS), n / 4, (n % 4) * 2);
-        g->addWidget(w, n / 4, (n % 4) * 2 + 1);
-        ++n;
-    };
-    auto line = [&](const QString &caption) {
-        auto *e = new QLineEdit(PanelBDS);
-        place(caption, e);
-        return e;
-    };
-    auto combo = [&](const QString &caption, const QStringList &items = {}) {
-        auto *c = new QComboBox(PanelBDS);
-        c->setEditable(items.isEmpty());
-        c->addItems(items);
-        place(caption, c);
-        return c;
-    };
-    edEmpNo = line(QStringLiteral("工号:"));
-    edEmpid = line(QStringLiteral("员工编号:"));
-    auto *dept = new QWidget(PanelBDS);
-    auto *dr = new QHBoxLayout(dept);
-    dr->setContentsMargins(0, 0, 0, 0);
-    edDeptid = new QLineEdit(dept);
-    edDeptName = new QLineEdit(dept);
-    edDeptName->setReadOnly(true);
-    auto *btn = new QToolButton(dept);
-    btn->setText(QStringLiteral("..."));
-    dr->addWidget(edDeptid);
-    dr->addWidget(btn);
-    dr->addWidget(edDeptName);
-    place(QStringLiteral("部门:"), dept);
-    edZj = combo(QStringLiteral("职级:"));
-    edZw = combo(QStringLiteral("职务:"));
-    edEmpType = combo(QStringLiteral("职员类别:"));
-    edSex = combo(QStringLiteral("性别:"), {QString(), QStringLiteral("男"), QStringLiteral("女")});
-    cmbRylb = combo(QStringLiteral("人员类型:"), {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
-                                               QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
-    edEmpName = line(QStringLiteral("名称:"));
-    edidentid = line(QStringLiteral("身份证号:"));
+    keskar::FieldGrid fields(PanelBDS, g, 4);
+    edEmpNo = fields.add(QStringLiteral("工号:"), fields.make<QLineEdit>("edEmpNo"));
+    edEmpid = fields.add(QStringLiteral("员工编号:"), fields.make<QLineEdit>("edEmpid"));
+    edDeptid = fields.make<QLineEdit>("edDeptid");
+    QToolButton *btn = nullptr;
+    QWidget *dept = fields.withButton(edDeptid, btn, "BtnDept");
+    edDeptName = fields.shownBeside(dept, "edDeptName");
+    fields.place(QStringLiteral("部门:"), dept);
+    edZj = fields.add(QStringLiteral("职级:"), fields.make<QComboBox>("edZj"));
+    edZw = fields.add(QStringLiteral("职务:"), fields.make<QComboBox>("edZw"));
+    edEmpType = fields.add(QStringLiteral("职员类别:"), fields.make<QComboBox>("edEmpType"));
+    edSex = fields.add(QStringLiteral("性别:"), fields.make<QComboBox>("edSex"));
+    edSex->addItems({QString(), QStringLiteral("男"), QStringLiteral("女")});
+    cmbRylb = fields.add(QStringLiteral("人员类型:"), fields.make<QComboBox>("cmbRylb"));
+    cmbRylb->addItems({QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"), QStringLiteral("离休"),
+                       QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
+    edEmpName = fields.add(QStringLiteral("名称:"), fields.make<QLineEdit>("edEmpName"));
+    edidentid = fields.add(QStringLiteral("身份证号:"), fields.make<QLineEdit>("edidentid"));
     const QDate today = QDate::currentDate();
     const QDate first(today.year(), today.month(), 1);
     const std::pair<const char *, const char *> pairs[] = {{"hired", "聘用日期:"}, {"passed", "转正日期:"}, {"probation", "试用日期:"},
                                                          {"contract", "合同日期:"}, {"left", "离职日期:"}, {"born", "出生日期:"}};
     for (const auto &[key, caption] : pairs) {
-        auto *box = new QWidget(PanelBDS);
-        auto *row = new QHBoxLayout(box);
-        row->setContentsMargins(0, 0, 0, 0);
         const bool born = qstrcmp(key, "born") == 0;
-        const plat::DateRangeControls c = plat::addDateRange(row, box, born ? today : first, today);
+        const plat::DateRangeControls c = fields.dateRange(QString::fromUtf8(caption), born ? today : first, today);
         dates.insert(QLatin1String(key), Pair{c.tick1, c.tick2, c.date1, c.date2});
-        place(QString::fromUtf8(caption), box);
     }
-    edhk = combo(QStringLiteral("户口:"));
-    edhyzk = combo(QStringLiteral("婚况:"));
-    edxl = combo(QStringLiteral("学历:"));
-    edzzmm = combo(QStringLiteral("政治面貌:"));
+    edhk = fields.add(QStringLiteral("户口:"), fields.make<QComboBox>("edhk"));
+    edhyzk = fields.add(QStringLiteral("婚况:"), fields.make<QComboBox>("edhyzk"));
+    edxl = fields.add(QStringLiteral("学历:"), fields.make<QComboBox>("edxl"));
+    edzzmm = fields.add(QStringLiteral("政治面貌:"), fields.make<QComboBox>("edzzmm"));
+    // The lists read from the employees take typed values too; sex and personnel type are chosen.
+    for (QComboBox *typed : {edZj, edZw, edEmpType, edhk, edhyzk, edxl, edzzmm})
+        typed->setEditable(true);
     CkSpecial = new QCheckBox(QStringLiteral("特殊"), PanelBDS);
     CkSpecial->setToolTip(QStringLiteral("特殊人员"));
-    g->addWidget(CkSpecial, n / 4 + 1, 0);
+    fields.newRow();
+    g->addWidget(CkSpecial, fields.row(), 0);
 
     DbgResult = addResultGrid();
     keskar::colourRowsByStatus(DbgResult);
@@ -180,9 +159,9 @@ void TQryEmp::ActViewDetailExecute()
 
 void TQryEmp::deleteCurrent()
 {
-    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !CheckUserPriv(8, QStringLiteral("TFmEmployee")))
+    if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !CheckUserPriv(RightDelete, QStringLiteral("TFmEmployee")))
         return;
-    if (MsgYesnoBox(QStringLiteral("是否删除当前记录?")) != 6)
+    if (!askDeleteCurrent())
         return;
     const QString empId = AdsQueryData->fieldByName(QStringLiteral("Empid")).asString();
     if (!arnolt::confirmPayRowsGo(this, empId))

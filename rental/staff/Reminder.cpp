@@ -202,9 +202,9 @@ void TFmReminder::PopupMenuPopup()
     const bool rows = list(m_current)->isActive() && !list(m_current)->isEmpty();
     // Closing leave is a right of the leave window.
     ActCloseLeave->setEnabled(m_current == 3 && rows
-                              && (CheckUserPriv(2, QStringLiteral("TFmLeavelst")) || CheckUserPriv(4, QStringLiteral("TFmLeavelst"))));
+                              && (CheckUserPriv(RightNew, QStringLiteral("TFmLeavelst")) || CheckUserPriv(RightEdit, QStringLiteral("TFmLeavelst"))));
     ActConfirm->setEnabled(m_current == 0 && rows
-                           && (CheckUserPriv(2, QStringLiteral("TFmEmployee")) || CheckUserPriv(4, QStringLiteral("TFmEmployee"))));
+                           && (CheckUserPriv(RightNew, QStringLiteral("TFmEmployee")) || CheckUserPriv(RightEdit, QStringLiteral("TFmEmployee"))));
     ActUpkeep->setEnabled(m_current == 4 && rows);
     ActCollect->setEnabled((m_current == 7 || m_current == 9) && rows);
     ActInsurance->setEnabled(m_current == 5 && rows);

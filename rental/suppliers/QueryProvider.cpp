@@ -22,15 +22,13 @@ TFmQueryProvider::TFmQueryProvider(QWidget *parent)
     resize(860, 560);
     auto *g = new QGridLayout(PanelBDS);
     keskar::FieldGrid fields(PanelBDS, g, 3);
-    auto edit = [&](const QString &caption, const char *name) {
-        return fields.condition(caption, name, [this] { ActQueryData->execute(); });
-    };
-    EdProvNo = edit(QStringLiteral("供应商编号："), "EdProvNo");
-    EdProvName = edit(QStringLiteral("供应商名称："), "EdProvName");
-    EdMgrName = edit(QStringLiteral("经理："), "EdMgrName");
-    EdLinkMan = edit(QStringLiteral("联系人："), "EdLinkMan");
-    EdAccountNo = edit(QStringLiteral("银行帐号："), "EdAccountNo");
-    EdAddress = edit(QStringLiteral("地址："), "EdAddress");
+    const auto query = [this] { ActQueryData->execute(); };
+    EdProvNo = fields.condition(QStringLiteral("供应商编号："), "EdProvNo", query);
+    EdProvName = fields.condition(QStringLiteral("供应商名称："), "EdProvName", query);
+    EdMgrName = fields.condition(QStringLiteral("经理："), "EdMgrName", query);
+    EdLinkMan = fields.condition(QStringLiteral("联系人："), "EdLinkMan", query);
+    EdAccountNo = fields.condition(QStringLiteral("银行帐号："), "EdAccountNo", query);
+    EdAddress = fields.condition(QStringLiteral("地址："), "EdAddress", query);
     DbgResult = addResultGrid();
 }
 

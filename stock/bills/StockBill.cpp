@@ -1,4 +1,5 @@
 #include "StockBill.h"
+#include "GridTotals.h"
 
 #include "goods/InputGoods.h"
 
@@ -8,6 +9,7 @@
 #include "DbEditors.h"
 #include "SqlQuote.h"
 #include "Dialogs.h"
+#include "TruckPick.h"
 
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -212,11 +214,11 @@ plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString 
             break;
         }
         case Picker::Car: {
-            QString carId, o1, o2, o3, o4, o5, pumps;
-            if (!cf->selectcar(carId, code, o1, o2, o3, o4, o5, pumps))
+            const auto truck = keskar::pickTruck(cf);
+            if (!truck)
                 return;
-            writeMaster(u"pcarid"_s, carId);
-            writeMaster(field, code);
+            writeMaster(u"pcarid"_s, truck->carId);
+            writeMaster(field, truck->carNo);
             return;
         }
         }
@@ -277,13 +279,8 @@ void TFmStockBill::onShow()
     TMdFmBaseBill::onShow();
     FGoodsChanging = false;
     FMasterLookup = false;
-    const int name = DbgDetail->columnOfField(u"GoodsName"_s);
-    if (name >= 0) {
-        DbgDetail->setFooter(name, plat::FooterKind::StaticText, u"合计:"_s);
-        for (const QString &field : Kind.footerSums)
-            if (const int col = DbgDetail->columnOfField(field); col >= 0)
-                DbgDetail->setFooter(col, plat::FooterKind::Sum);
-    }
+    if (DbgDetail->columnOfField(u"GoodsName"_s) >= 0)
+        keskar::setTotals(DbgDetail, {u"GoodsName"_s, {}, Kind.footerSums});
 }
 
 void TFmStockBill::Displayinfo()

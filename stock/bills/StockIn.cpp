@@ -33,7 +33,7 @@ TFmStockIn::TFmStockIn(QWidget *parent)
                       {u"Specs"_s, u"规格"_s}, {u"PdcAddr"_s, u"产地"_s}, {u"Unit"_s, u"单位"_s}, {u"Qty"_s, u"数量"_s},
                       {u"Price"_s, u"单价"_s}, {u"Amount"_s, u"金额"_s}, {u"Remark"_s, u"备注"_s}});
 
-    ActImportPur = new TxAction(u"&R导入"_s, 2, u"新增"_s, this);
+    ActImportPur = new TxAction(u"&R导入"_s, RightNew, u"新增"_s, this);
     ActImportPur->setToolTip(u"导入采购单"_s);
     ActImportPur->setHandler([this] { ActImportPurExecute(); });
     addAction(ActImportPur);
@@ -50,7 +50,7 @@ void TFmStockIn::Displayinfo()
 {
     TFmStockBill::Displayinfo();
     if (ActImportPur)
-        ActImportPur->setEnabled((FBillState == EmModify || FBillState == EmInsert) && CheckUserPriv(2, metaObject()->className()));
+        ActImportPur->setEnabled((FBillState == EmModify || FBillState == EmInsert) && CheckUserPriv(RightNew, metaObject()->className()));
     if (LblHint)
         LblHint->clear();
 }

@@ -1,4 +1,5 @@
 #include "StockFinders.h"
+#include "TruckPick.h"
 
 #include "FieldGrid.h"
 
@@ -68,11 +69,12 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
                 case FinderPicker::Depart: ok = cf->SelectDepartInfo(id, name); break;
                 case FinderPicker::Provider: ok = cf->SelectProvInfo(id, name); break;
                 case FinderPicker::Employee: ok = cf->selectEmp(other, id, name); break;
-                case FinderPicker::Car: {
-                    QString o1, o2, o3, o4, o5, pumps;
-                    ok = cf->selectcar(other, id, o1, o2, o3, o4, o5, pumps);
+                case FinderPicker::Car:
+                    if (const auto truck = keskar::pickTruck(cf)) {
+                        ok = true;
+                        id = truck->carNo;
+                    }
                     break;
-                }
                 case FinderPicker::None: break;
                 }
                 if (!ok)

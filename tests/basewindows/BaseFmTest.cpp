@@ -1,11 +1,14 @@
 // The root window against a fake shell: rights on the module id, log entries,
 // report variables, opening other modules by module string.
 #include "BaseFm.h"
+#include "BillBasePrint.h"
 #include "Fixture.h"
+#include "ProgramFiles.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DbEditors.h"
+#include "Environment.h"
 
 #include <QDir>
 
@@ -183,6 +186,23 @@ TEST_F(BaseFmTest, RunBplLooksUpTheExactClassAndNeedsTheRunRight)
     ASSERT_EQ(shell->opened.size(), 3);
     EXPECT_EQ(shell->opened[2].id, 31);
     delete w;
+}
+
+TEST_F(BaseFmTest, FilesBesideTheProgramAreInTheCommonFunctionsFolderOrTheProgramsNeverTheCurrentOne)
+{
+    EXPECT_EQ(keskar::programFile(&shell->cf, QStringLiteral("Employees.ini")), dir.path() + QStringLiteral("/Employees.ini"));
+    QTemporaryDir program, elsewhere;
+    plat::setProgramFolder(program.path());
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    EXPECT_EQ(keskar::programFile(nullptr, QStringLiteral("wageLayout.ini")), program.path() + QStringLiteral("/wageLayout.ini"));
+    // A window that is not bound to a shell yet has no common functions.
+    SetApplicationMainForm(nullptr);
+    auto *print = new TBillBaseFmPrint;
+    EXPECT_EQ(print->printerIniPath(), program.path() + QStringLiteral("/BillPrinter.ini"));
+    delete print;
+    QDir::setCurrent(before);
+    plat::setProgramFolder(QString());
 }
 
 #include "BaseFmTest.moc"

@@ -1,4 +1,5 @@
 // The base windows' decisions, checked without widgets.
+#include "BaseFm.h"
 #include "SqlLike.h"
 #include "DataHelpers.h"
 #include "ModuleLookup.h"
@@ -224,8 +225,15 @@ TEST(DataHelpers, NumbersTable)
     };
     for (const R &r : rounds)
         EXPECT_DOUBLE_EQ(roundEx(r.x, r.d), r.want) << r.x << " @" << r.d;
-    EXPECT_DOUBLE_EQ(roundEx2(2.344), 2.34);
-    EXPECT_DOUBLE_EQ(roundEx2(2.345), 2.35);
+    // The base window's two-decimal RoundEx is the same rule: a negative half cent goes away
+    // from zero like a positive one, and the half cent is the one the user reads.
+    const R cents[] = {
+        {2.344, 2, 2.34},  {2.345, 2, 2.35},   {-2.345, 2, -2.35}, {-2.344, 2, -2.34}, {0.005, 2, 0.01},
+        {-0.005, 2, -0.01}, {-0.004, 2, 0},    {1.005, 2, 1.01},   {-1.005, 2, -1.01}, {2.675, 2, 2.68},
+        {-99.995, 2, -100}, {-1234.565, 2, -1234.57},
+    };
+    for (const R &r : cents)
+        EXPECT_DOUBLE_EQ(TBaseFm::RoundEx(r.x), r.want) << r.x;
 
     const R cuts[] = {
         {12.34567, 2, 12.34}, {1.99996, 2, 2.0}, {-3.21, 1, -3.2}, {0, 2, 0},

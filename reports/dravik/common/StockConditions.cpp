@@ -1,5 +1,7 @@
 #include "StockConditions.h"
 
+#include "FieldGrid.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -49,8 +51,7 @@ CodeNameBox::CodeNameBox(Picker picker, bool withInclude, QWidget *parent)
     lay->setContentsMargins(0, 0, 0, 0);
     edCode = new QLineEdit(this);
     edCode->setFixedWidth(90);
-    btnPick = new QPushButton(QStringLiteral("..."), this);
-    btnPick->setFixedWidth(28);
+    btnPick = keskar::ellipsisButton<QPushButton>(this, "btnPick");
     edName = new QLineEdit(this);
     edName->setReadOnly(true);
     lay->addWidget(edCode);
@@ -97,8 +98,7 @@ GoodsNumbersBox::GoodsNumbersBox(Picker picker, QWidget *parent)
     lay->setContentsMargins(0, 0, 0, 0);
     edGoods = new QLineEdit(this);
     edGoods->setToolTip(QStringLiteral("注：多个商品编号用逗号分开,如:000013,000011"));
-    btnPick = new QPushButton(QStringLiteral("..."), this);
-    btnPick->setFixedWidth(28);
+    btnPick = keskar::ellipsisButton<QPushButton>(this, "btnPick");
     lay->addWidget(edGoods, 1);
     lay->addWidget(btnPick);
     connect(btnPick, &QPushButton::clicked, this, [this] {

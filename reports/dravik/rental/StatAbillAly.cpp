@@ -1,4 +1,5 @@
 #include "StatAbillAly.h"
+#include "TruckPick.h"
 
 #include "common/ClearableCombo.h"
 
@@ -186,10 +187,8 @@ void TFmStatAbillAly::chooseContract()
 
 void TFmStatAbillAly::chooseTruck()
 {
-    ICommonFunction *cf = CommonFunction();
-    QString carId, carNo, op1, op2, op3, op4, op5, pumps;
-    if (cf && cf->selectcar(carId, carNo, op1, op2, op3, op4, op5, pumps))
-        edCarno->setText(carNo);
+    if (const auto truck = keskar::pickTruck(CommonFunction()))
+        edCarno->setText(truck->carNo);
 }
 
 void TFmStatAbillAly::addPeriodVariables()

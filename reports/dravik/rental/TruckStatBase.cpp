@@ -1,4 +1,5 @@
 #include "TruckStatBase.h"
+#include "TruckPick.h"
 
 #include "FieldGrid.h"
 
@@ -64,8 +65,6 @@ void TFmTruckStatBase::applyLookOnce()
 
 void TFmTruckStatBase::chooseTruck()
 {
-    ICommonFunction *cf = CommonFunction();
-    QString carId, carNo, op1, op2, op3, op4, op5, pumps;
-    if (cf && cf->selectcar(carId, carNo, op1, op2, op3, op4, op5, pumps))
-        edCarno->setText(carNo);
+    if (const auto truck = keskar::pickTruck(CommonFunction()))
+        edCarno->setText(truck->carNo);
 }

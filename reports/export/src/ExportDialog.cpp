@@ -1,5 +1,7 @@
 #include "ExportDialog.h"
 
+#include "FieldGrid.h"
+
 #include "Dialogs.h"
 
 #include <QComboBox>
@@ -42,8 +44,7 @@ TExportDialog::TExportDialog(QWidget *parent) : QDialog(parent)
     auto *fileRow = new QHBoxLayout;
     edFile = new QLineEdit(this);
     edFile->setObjectName(QStringLiteral("edFile"));
-    auto *browseBtn = new QPushButton(QStringLiteral("..."), this);
-    browseBtn->setObjectName(QStringLiteral("btnBrowse"));
+    auto *browseBtn = keskar::ellipsisButton<QPushButton>(this, "btnBrowse");
     fileRow->addWidget(edFile);
     fileRow->addWidget(browseBtn);
     form->addRow(QStringLiteral("文件:"), fileRow);

@@ -503,6 +503,32 @@ TEST_F(BillingWindows, AnOperatorWhoMayOnlyBrowseTakesNoMoney)
     EXPECT_EQ(money(b), tag + QStringLiteral("|0|300"));
 }
 
+TEST_F(BillingWindows, CustomerTreeOfThePumpingBillsShowsOneCustomersBillsAndTheRootAll)
+{
+    const QString a = addBill(100);
+    auto *w = openBills();
+    QTreeWidgetItem *root = w->tvCustomer->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->text(0), QStringLiteral("所有客户"));
+    QTreeWidgetItem *node = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == QStringLiteral("(%1)窗口客户%1").arg(tag))
+            node = root->child(i);
+    ASSERT_NE(node, nullptr);
+    w->tvCustomer->setCurrentItem(node);
+    w->tvCustomerClick();
+    EXPECT_EQ(w->LabCustomer->text(), node->text(0));
+    EXPECT_EQ(w->selectedCustNo(), tag);
+    EXPECT_EQ(w->selectedCustName(), QStringLiteral("窗口客户") + tag);
+    EXPECT_EQ(column(w->AdsMain, QStringLiteral("abno")), QStringList{a});
+
+    w->tvCustomer->setCurrentItem(root);
+    w->tvCustomerClick();
+    EXPECT_EQ(w->LabCustomer->text(), QStringLiteral("所有客户"));
+    EXPECT_TRUE(w->selectedCustNo().isEmpty());
+    EXPECT_EQ(QString::number(w->AdsMain->recordCount()), scalar(QStringLiteral("select count(*) from abill")));
+}
+
 TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
 {
     loadPickers();
@@ -514,7 +540,7 @@ TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
         QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','52米',0,0)").arg(bare),
     });
     const QString a = addBill(0);
-    exec(QStringLiteral("update abill set pBillno='',custno='',custname='',carno='',pumps='',prfl=0,prtb=0,prtb2=0,prtb3=0 where abno='%1'").arg(a));
+    exec(QStringLiteral("update abill set pBillno='',custno='',custname='',carno='',pumps='',prfl=0,prtb=0,prtb2=0,prtb3=0,cType=1 where abno='%1'").arg(a));
     auto *w = openBills();
     select(w, a);
     dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
@@ -530,8 +556,9 @@ TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
         };
         expectPick("TFmSelectContract", "billno", contract);
         ed->BtnContract->click();
-        EXPECT_EQ(values({"pBillno", "custno", "custname", "prjName", "prjAddr"}),
-                  QStringLiteral("%1|%2|窗口客户%2|东区工程%2|东区大道").arg(contract, tag));
+        EXPECT_EQ(values({"pBillno", "custno", "custname", "prjName", "prjAddr", "cType"}),
+                  QStringLiteral("%1|%2|窗口客户%2|东区工程%2|东区大道|0").arg(contract, tag))
+            << "a bill with a contract is no walk-in job";
         expectPick("TFmSelectCar", "carno", tag);
         ed->BtnCar->click();
         EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), tag + QStringLiteral("|37米|25|1000|350|0"))
@@ -554,7 +581,9 @@ TEST_F(BillingWindows, ReservationPickersTakeTwoPricesAndTheEditorShowsItsRecord
         QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('%1','37米',22,900,300,500)").arg(contract),
     });
     const QString r = addBill(0, 0);
-    exec(QStringLiteral("update abill set Fdate='2024-05-10 14:30',payee='admin',creater='admin',createtime='2024-05-01 09:00' where abno='%1'").arg(r));
+    // Saved once as a walk-in job by the pumping-bill editor: the contract pick makes it a
+    // contract customer's again, as the pumping-bill editor's own pick does.
+    exec(QStringLiteral("update abill set Fdate='2024-05-10 14:30',payee='admin',creater='admin',createtime='2024-05-01 09:00',cType=1 where abno='%1'").arg(r));
     auto *w = open<TFmAbill>(QStringLiteral("TFmAbill"));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("abno"), plat::Variant(r)));
@@ -583,8 +612,8 @@ TEST_F(BillingWindows, ReservationPickersTakeTwoPricesAndTheEditorShowsItsRecord
         return ed->modalResult();
     });
     w->ActEdit->execute();
-    EXPECT_EQ(rows(QStringLiteral("select Fdate,pBillno,prfl,prtb from abill where abno='%1'").arg(r)).value(0),
-              QStringLiteral("2024-05-11 07:15:00|%1|22|900").arg(contract));
+    EXPECT_EQ(rows(QStringLiteral("select Fdate,pBillno,prfl,prtb,cType from abill where abno='%1'").arg(r)).value(0),
+              QStringLiteral("2024-05-11 07:15:00|%1|22|900|0").arg(contract));
     w->tvCustomer->topLevelItem(0)->setSelected(true);
     QTreeWidgetItem *node = nullptr;
     for (int i = 0; i < w->tvCustomer->topLevelItem(0)->childCount(); ++i)

@@ -112,6 +112,10 @@ TEST_F(ContractTest, NewContractIsSavedWithItsLinesInOneGo)
         auto *ed = qobject_cast<TFmContractEd *>(dlg);
         billNo = ed->EdBillNo->text();
         EXPECT_EQ(ed->EdCustNo->text(), QStringLiteral("C2"));
+        // Number and customer are given, never typed, whatever the bound fields allow.
+        for (QLineEdit *shown : {static_cast<QLineEdit *>(ed->EdBillNo), static_cast<QLineEdit *>(ed->EdCustName),
+                                 static_cast<QLineEdit *>(ed->EdCustNo)})
+            EXPECT_TRUE(shown->isReadOnly()) << shown->objectName().toStdString();
         typeText(ed->EdPrjName, QStringLiteral("港湾码头"));
         ed->BtnAddLine->click();
         EXPECT_FALSE(ed->BtnAddLine->isEnabled());

@@ -264,7 +264,7 @@ TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
     });
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0004"))));
     // No at the pay-row question keeps everything
-    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdNo);
     w->DbgEmployee->setFocus();
     QTest::keyClick(w->DbgEmployee, Qt::Key_Delete);
@@ -272,14 +272,14 @@ TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
 
     // the list's own delete question still comes last, and No there keeps everything too
-    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdNo);
     w->ActDelete->execute();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
 
-    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     ASSERT_TRUE(w->ActDelete->execute());

@@ -89,6 +89,7 @@ TEST_F(LeaveTest, EditingKeepsDaysAndDatesTogetherAndSaves)
         if (!ed)
             return int(plat::mrCancel);
         plat::ClientDataSet *ds = ed->dataSet();
+        EXPECT_TRUE(ed->EdEmpName->isReadOnly()) << "the name comes with the picked work number, on every row";
         seen << ds->fieldByName(QStringLiteral("Days")).asString();
         ed->EdDays->setFocus();
         typeText(ed->EdDays, QStringLiteral("5"));

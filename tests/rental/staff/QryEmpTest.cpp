@@ -58,7 +58,7 @@ TEST_F(QryEmpTest, DeleteKeyInTheGridTakesThePayRowsAlong)
 {
     w->ActQueryDataExecute();
     ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("1"))));
-    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
     w->DbgResult->setFocus();
     QTest::keyClick(w->DbgResult, Qt::Key_Delete);
@@ -67,7 +67,7 @@ TEST_F(QryEmpTest, DeleteKeyInTheGridTakesThePayRowsAlong)
     EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("EmpId")), QStringList{QStringLiteral("2")});
 
     // without pay rows: one question only
-    dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     QTest::keyClick(w->DbgResult, Qt::Key_Delete);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees")), QStringLiteral("0"));
 }
@@ -104,7 +104,7 @@ TEST_F(QryEmpTest, PersonnelRightsGateTheEditorAndTheDeleteKey)
         w->ActViewDetail->execute();
         EXPECT_EQ(editable, c.editable) << "rights " << c.popedom;
         if (c.deletes)
-            dialogs.expectMessage(QStringLiteral("是否删除当前记录?"), plat::IdNo);
+            dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdNo);
         w->DbgResult->setFocus();
         QTest::keyClick(w->DbgResult, Qt::Key_Delete);
         EXPECT_TRUE(dialogs.done()) << "rights " << c.popedom;
