@@ -24,6 +24,9 @@ TBaseFm::TBaseFm(QWidget *parent)
     : plat::Form(parent)
 {
     resize(698, 466);
+    // Marks the size as the base window's, not the descendant's own choice: a dialog that keeps
+    // it opens at the size its content needs (plat::Form::showModal).
+    setProperty("designSize", QSize(698, 466));
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(12);
     setFont(f);

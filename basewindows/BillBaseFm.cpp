@@ -436,12 +436,21 @@ static bool changing(const plat::ClientDataSet *ds)
            && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert);
 }
 
+bool TFmBillBaseEd::refusedRecordPending() const
+{
+    return m_saveRefused && m_ds && m_ds->isActive() && !changing(m_ds) && !m_ds->isEmpty()
+           && m_ds->updateStatus() != plat::UpdateStatus::Unmodified;
+}
+
 void TFmBillBaseEd::DisplayState()
 {
     keskar::EditorInput in;
     in.state = dsState(m_ds);
     if (in.state == keskar::DsState::Inactive)
         return;
+    if (refusedRecordPending())
+        in.state = m_ds->updateStatus() == plat::UpdateStatus::Inserted ? keskar::DsState::Insert
+                                                                          : keskar::DsState::Edit;
     in.bof = m_ds->bof();
     in.eof = m_ds->eof();
     in.recNo = m_ds->recNo();
@@ -492,7 +501,7 @@ bool TFmBillBaseEd::DoSave(QString &Err)
 
 bool TFmBillBaseEd::UpdateAndSave(QString &Err)
 {
-    if (!changing(m_ds))
+    if (!changing(m_ds) && !refusedRecordPending())
         return true;
     // Let the control being typed in hand its text to the field; a typed value the field
     // refused has been named to the user already and stops the save.
@@ -514,9 +523,11 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
         ok = DoSave(Err);
     } catch (...) {
         FMainForm->SetEditMode(before);
+        m_saveRefused = true;
         throw;
     }
     FMainForm->SetEditMode(ok ? EmBrowse : before);
+    m_saveRefused = !ok;
     return ok;
 }
 
@@ -529,8 +540,10 @@ void TFmBillBaseEd::ActOkExecute()
         setModalResult(plat::mrOk);
         if (b.isValid() && m_ds && m_ds->bookmarkValid(b))
             m_ds->gotoBookmark(b);
-    } else if (!err.isEmpty()) {
-        MsginfoBox(err);
+    } else {
+        if (!err.isEmpty())
+            MsginfoBox(err);
+        DisplayState();
     }
 }
 
@@ -542,6 +555,7 @@ void TFmBillBaseEd::ActSaveAndInsertExecute()
             // A refusal that explained itself (a check's own message) leaves no text here.
             if (!err.isEmpty())
                 MsginfoBox(err);
+            DisplayState(); // still to be saved: "S保存" stays for the next try
             plat::abortSilently();
         }
         DisplayState();
@@ -572,6 +586,7 @@ void TFmBillBaseEd::ActNextExecute()
 
 void TFmBillBaseEd::dropPendingRecord()
 {
+    m_saveRefused = false;
     if (!m_ds || !m_ds->isActive())
         return;
     if (changing(m_ds))
@@ -594,9 +609,11 @@ bool TFmBillBaseEd::onCloseQuery()
         return true;
     // A record opened for editing and left as it was closes without a question.
     const bool changed = m_ds->modified() || plat::editorsPending(this);
-    if (m_ds->state() == plat::DataSetState::Edit && changed)
+    const bool refused = refusedRecordPending();
+    if ((m_ds->state() == plat::DataSetState::Edit && changed)
+        || (refused && m_ds->updateStatus() != plat::UpdateStatus::Inserted))
         return MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == plat::IdYes;
-    if (m_ds->state() == plat::DataSetState::Insert)
+    if (m_ds->state() == plat::DataSetState::Insert || refused)
         return MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == plat::IdYes;
     return true;
 }

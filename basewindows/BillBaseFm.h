@@ -149,7 +149,12 @@ private:
     // Drops what the current record holds unsaved: the open edit, and a change
     // that a refused save left pending.
     void dropPendingRecord();
+    // The server refused the last save of the current record after it was posted: the record
+    // is still the clerk's unsaved work (shown as being changed, saved again by OK and S保存,
+    // asked about on close, dropped by Cancel), never taken as saved.
+    bool refusedRecordPending() const;
 
     QPointer<plat::ClientDataSet> m_ds;
     QMetaObject::Connection m_stateConn;
+    bool m_saveRefused = false;
 };

@@ -65,8 +65,10 @@ public:
 
 // One cell as the writers see it.
 struct ExportCell {
+    enum class Moment { None, Date, Time, DateTime };
     bool null = true;
     bool number = false; // numeric field with a value
+    Moment moment = Moment::None; // a date or time field with a value: `value` is its day serial
     double value = 0;
     QString text;        // the shown text (empty for null)
 };

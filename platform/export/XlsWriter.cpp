@@ -1,7 +1,8 @@
 // Excel 97-2003 workbook: a BIFF8 record stream ("Workbook") inside an OLE2
 // compound file. One worksheet: caption row in bold, texts through the shared
-// string table (codes keep their leading zeros), numbers as numbers, nulls
-// left empty, and the page footer of the export settings.
+// string table (codes keep their leading zeros), numbers as numbers, dates and
+// times as day serials with a date format (as the .xlsx writer stores them),
+// nulls left empty, and the page footer of the export settings.
 #include "ExportFormats.h"
 
 #include <QHash>
@@ -102,11 +103,11 @@ QByteArray font(const QString &name, bool bold)
     return b.d;
 }
 
-QByteArray xf(int fontIndex, bool style, int usedAttributes)
+QByteArray xf(int fontIndex, bool style, int usedAttributes, int numberFormat = 0)
 {
     Bytes b;
     b.u16(fontIndex);
-    b.u16(0);                          // General
+    b.u16(numberFormat);               // 0: General
     b.u16(style ? 0xFFF5 : 0x0001);    // locked; style XFs have no parent
     b.u8(0x20);                        // bottom aligned
     b.u8(0);
@@ -116,6 +117,36 @@ QByteArray xf(int fontIndex, bool style, int usedAttributes)
     b.u32(0);
     b.u16(0x20C0);
     return b.d;
+}
+
+// A number format of the workbook's own (index 164 on).
+QByteArray numberFormat(int index, const QString &code)
+{
+    Bytes b;
+    b.u16(index);
+    b.str16(code);
+    return b.d;
+}
+
+// The workbook's date formats, each with its cell format: the same codes as the .xlsx export.
+struct MomentFormat {
+    ExportCell::Moment moment;
+    int formatIndex;
+    int xfIndex;
+    const char *code;
+};
+constexpr MomentFormat kMomentFormats[] = {
+    {ExportCell::Moment::Date, 164, 17, "yyyy-mm-dd"},
+    {ExportCell::Moment::Time, 165, 18, "hh:mm:ss"},
+    {ExportCell::Moment::DateTime, 166, 19, "yyyy-mm-dd hh:mm:ss"},
+};
+
+int momentXf(ExportCell::Moment m)
+{
+    for (const MomentFormat &f : kMomentFormats)
+        if (f.moment == m)
+            return f.xfIndex;
+    return 15;
 }
 
 // The shared string table with CONTINUE records, and its EXTSST index.
@@ -214,11 +245,11 @@ QByteArray buildWorkbook(const ExportSource &src, const ExportSettings &settings
             const ExportCell cell = src.cell(r, c);
             if (cell.null)
                 continue;
-            if (cell.number) {
+            if (cell.number || cell.moment != ExportCell::Moment::None) {
                 Bytes b;
                 b.u16(r + 1);
                 b.u16(c);
-                b.u16(kXfCell);
+                b.u16(cell.number ? kXfCell : momentXf(cell.moment));
                 b.f64(cell.value);
                 record(cells, 0x0203, b.d);
             } else {
@@ -252,10 +283,14 @@ QByteArray buildWorkbook(const ExportSource &src, const ExportSettings &settings
     for (int i = 0; i < 4; ++i)
         record(wb, 0x0031, font(fontName, false)); // fonts 0-3 (index 4 does not exist)
     record(wb, 0x0031, font(fontName, true));      // font 5: captions
+    for (const MomentFormat &f : kMomentFormats)
+        record(wb, 0x041E, numberFormat(f.formatIndex, QString::fromLatin1(f.code)));
     for (int i = 0; i < 15; ++i)
         record(wb, 0x00E0, xf(0, true, i == 0 ? 0 : 0xF4));
     record(wb, 0x00E0, xf(0, false, 0));      // 15: cells
     record(wb, 0x00E0, xf(5, false, 0x08));   // 16: bold captions
+    for (const MomentFormat &f : kMomentFormats) // 17-19: dates and times
+        record(wb, 0x00E0, xf(0, false, 0x04, f.formatIndex));
     {
         Bytes b;
         b.u16(0x8000);

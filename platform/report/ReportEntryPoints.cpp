@@ -76,20 +76,17 @@ void previewDataSets(const PageLayout &layout, const QList<ClientDataSet *> &dat
     printer.setVariables(vars);
     if (!title.isEmpty())
         printer.titleLines = {title};
-    ReportDocument all;
+    QList<GridPrinter::Part> parts;
     for (ClientDataSet *ds : dataSets) {
         if (!ds || !ds->isActive())
             continue;
         const DataGrid *grid = gridShowing(ds);
-        const ReportDocument doc = printer.layout(grid ? gridPrintColumns(*grid) : fieldColumns(*ds), *ds, title);
-        if (all.pages.isEmpty())
-            all = doc;
-        else
-            all.pages += doc.pages;
+        parts.append({grid ? gridPrintColumns(*grid) : fieldColumns(*ds), ds});
     }
+    // One document, its pages numbered through (not each table from 第1页 again).
+    const ReportDocument all = printer.layout(parts, title);
     if (all.pages.isEmpty())
         return;
-    all.title = title;
     previewDocument(all);
 }
 

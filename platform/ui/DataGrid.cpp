@@ -427,22 +427,32 @@ protected:
                                        || (kind == FooterKind::FieldValue && numericField);
                     p.setPen(readableOn(background, cell.color));
                     // A text wider than its cell runs on over the empty cells beside it
-                    // (after it when left-aligned, before it when right-aligned).
+                    // (after it when left-aligned, before it when right-aligned); where that side
+                    // has no room (the last column), over the empty cells on the other side.
                     QRect textRect = r;
                     const int need = p.fontMetrics().horizontalAdvance(t) + 6;
-                    for (int n = right ? c - 1 : c + 1; textRect.width() < need && n >= 0 && n < m_grid->columnCount();
-                         n += right ? -1 : 1) {
-                        const QRect nr = m_grid->footerCellRect(n, row).translated(-pos());
-                        if (nr.isEmpty())
-                            continue;
-                        if (!m_grid->footerText(n, row).isEmpty() || (n < m_grid->frozenColumns()) != (pass == 1))
-                            break;
-                        textRect = textRect.united(nr);
+                    const auto runOn = [&](int step) {
+                        for (int n = c + step; textRect.width() < need && n >= 0 && n < m_grid->columnCount(); n += step) {
+                            const QRect nr = m_grid->footerCellRect(n, row).translated(-pos());
+                            if (nr.isEmpty())
+                                continue;
+                            if (!m_grid->footerText(n, row).isEmpty() || (n < m_grid->frozenColumns()) != (pass == 1))
+                                break;
+                            textRect = textRect.united(nr);
+                        }
+                    };
+                    bool alignRight = right;
+                    runOn(right ? -1 : 1);
+                    if (textRect.width() < need) {
+                        const QRect before = textRect;
+                        runOn(right ? 1 : -1);
+                        if (textRect != before)
+                            alignRight = !right; // the text ends on its own cell's far side
                     }
                     if (textRect != r)
                         p.fillRect(textRect.adjusted(0, 1, -1, 0), background);
                     p.drawText(textRect.adjusted(3, 0, -3, 0),
-                               int(Qt::AlignVCenter) | int(right ? Qt::AlignRight : Qt::AlignLeft), t);
+                               int(Qt::AlignVCenter) | int(alignRight ? Qt::AlignRight : Qt::AlignLeft), t);
                 }
             }
         }

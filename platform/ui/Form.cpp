@@ -5,6 +5,8 @@
 #include "Abort.h"
 
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 
 namespace plat {
 
@@ -26,6 +29,7 @@ enum : int {
     EvModuleId = QEvent::User + 100,
     EvTheme = QEvent::User + 101,
     EvMainResized = QEvent::User + 104,
+    EvFree = QEvent::User + 105,
 };
 
 struct ModuleIdEvent : QEvent {
@@ -137,6 +141,21 @@ void centreOnOwner(QWidget *dialog)
     dialog->move(frame.topLeft());
 }
 
+// A window run modally that still has the design size its base window gave it (its own class
+// chose none, as the property "designSize" says) and that shows only boxes and buttons opens
+// at the size its content needs, not mostly empty. Windows with grids, lists or text areas keep
+// their size.
+void fitToContent(Form *form)
+{
+    const QVariant design = form->property("designSize");
+    if (!design.isValid() || form->size() != design.toSize() || !form->layout())
+        return;
+    for (const QAbstractScrollArea *area : form->findChildren<QAbstractScrollArea *>())
+        if (area->window() == form)
+            return;
+    form->resize(form->sizeHint());
+}
+
 } // namespace
 
 FormHub *FormHub::instance()
@@ -176,10 +195,32 @@ int Form::showModal()
     if (!isWindow())
         setWindowFlags(windowFlags() | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
+    fitToContent(this);
     centreOnOwner(this);
     m_modalResult = mrNone;
     m_running = true;
     QPointer<Form> self(this);
+    m_inModalRun = true;
+    struct FreeWhenDone {
+        QPointer<Form> form;
+        ~FreeWhenDone()
+        {
+            if (!form)
+                return;
+            form->m_inModalRun = false;
+            if (form->m_freeAfterModal) {
+                form->m_freeAfterModal = false;
+                if (QThread::currentThread()->loopLevel() > 0) {
+                    form->deleteLater();
+                } else {
+                    // No event loop runs (a scripted run): freed as a close handled inside an
+                    // event is, once events are processed next.
+                    QEvent freeing{QEvent::Type(EvFree)};
+                    QCoreApplication::sendEvent(form.data(), &freeing);
+                }
+            }
+        }
+    } freeWhenDone{self};
     runModal(
         this,
         [this, self]() {
@@ -340,7 +381,13 @@ void Form::closeEvent(QCloseEvent *e)
             m_frame->setAttribute(Qt::WA_DeleteOnClose, false);
             m_frame->hide();
         }
-        deleteLater();
+        // A form closed from inside its own modal run (a key or click handled by its loop)
+        // must outlive that run: its caller reads the answer and the chosen row after
+        // showModal returns, so it is freed once that has happened.
+        if (m_inModalRun)
+            m_freeAfterModal = true;
+        else
+            deleteLater();
     }
 }
 
@@ -354,6 +401,9 @@ void Form::customEvent(QEvent *e)
     }
     case EvTheme:
         guarded([this] { onThemeChanged(); });
+        break;
+    case EvFree:
+        deleteLater();
         break;
     case EvMainResized: {
         const QSize s = static_cast<ResizedEvent *>(e)->size;

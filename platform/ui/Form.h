@@ -137,6 +137,8 @@ private:
     bool m_dialogMode = false;
     bool m_running = false;     // shown modally and not yet closed
     bool m_destroyRun = false;
+    bool m_inModalRun = false;   // showModal has not returned yet
+    bool m_freeAfterModal = false; // closed to be freed while showModal still runs
     int m_modalResult = mrNone;
     QEventLoop *m_loop = nullptr;
     QPointer<QWidget> m_frame;  // the MDI frame hosting the form, if any

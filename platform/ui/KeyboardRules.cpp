@@ -84,6 +84,10 @@ bool runMarkedCommand(QWidget *scope, const QKeyEvent *event)
     const int key = event->key();
     if (!((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)))
         return false;
+    // A held key runs its command once: its repeats would reach whatever window comes to
+    // the front when that command closes its own (a picker's 选择, then the editor's 退出).
+    if (event->isAutoRepeat())
+        return true;
     const QChar letter = QChar(key).toUpper();
     // What the window shows comes first: a base window registers commands that a kind of
     // window never shows (a query window's Alt+D is its drill-down, not a hidden delete).

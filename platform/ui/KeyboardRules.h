@@ -2,7 +2,9 @@
 // (Form::previewKey) before the focused control sees the key:
 //   - Enter on a focused push or tool button presses it (Enter elsewhere moves the focus);
 //   - Alt+letter runs the enabled, visible command of the window whose caption marks that
-//     letter ("&Q查询", "&O.确定"), whether it shows as a button, a tool button or a menu item;
+//     letter ("&Q查询", "&O.确定"), whether it shows as a button, a tool button or a menu item,
+//     once per press (a held key's repeats run nothing, so they never reach the window behind
+//     one that the command closed);
 //   - Esc in a window run modally presses its cancel or close command ("取消", "关闭", "退出").
 #pragma once
 
@@ -23,7 +25,7 @@ PLATFORMUI_EXPORT QChar markedLetter(const QString &caption);
 PLATFORMUI_EXPORT bool pressFocusedButton(QWidget *focus);
 
 // Runs the command of `scope` whose marked letter is the key's letter, for Alt+letter;
-// true when one ran.
+// true when one ran, and for a repeat of a held Alt+letter, which runs nothing.
 PLATFORMUI_EXPORT bool runMarkedCommand(QWidget *scope, const QKeyEvent *event);
 
 // Presses the cancel or close command of `scope`; true when it has one.

@@ -192,6 +192,47 @@ void GridPrinter::setFontName(const QString &name)
 ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const ClientDataSet &ds,
                                    const QString &title) const
 {
+    ReportDocument doc = layoutPages(columns, ds, title);
+    fillPageTexts(doc);
+    return doc;
+}
+
+ReportDocument GridPrinter::layout(const QList<Part> &parts, const QString &title) const
+{
+    const auto pagesOf = [&](const GridPrinter &printer) {
+        QList<ReportDocument> docs;
+        for (const Part &part : parts)
+            if (part.dataSet)
+                docs.append(printer.layoutPages(part.columns, *part.dataSet, title));
+        return docs;
+    };
+    QList<ReportDocument> docs = pagesOf(*this);
+    bool anyLandscape = false, allLandscape = true;
+    for (const ReportDocument &d : std::as_const(docs)) {
+        anyLandscape = anyLandscape || d.landscape;
+        allLandscape = allLandscape && d.landscape;
+    }
+    if (anyLandscape && !allLandscape) {
+        // A table laid out for portrait would be cut on a landscape sheet's shorter side.
+        GridPrinter landscape = *this;
+        landscape.page.orient = 1;
+        docs = pagesOf(landscape);
+    }
+    ReportDocument all;
+    for (const ReportDocument &d : std::as_const(docs)) {
+        if (all.pages.isEmpty())
+            all = d;
+        else
+            all.pages += d.pages;
+    }
+    all.title = title;
+    fillPageTexts(all);
+    return all;
+}
+
+ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, const ClientDataSet &ds,
+                                        const QString &title) const
+{
     ReportDocument doc;
     doc.title = title;
     double wMm = page.paperWidth, hMm = page.paperHeight;
@@ -357,6 +398,11 @@ ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const 
         finishPage(pg);
     }
 
+    return doc;
+}
+
+void GridPrinter::fillPageTexts(ReportDocument &doc) const
+{
     // Page numbers and the page count are known now. The report date is today
     // unless the caller's variables say otherwise.
     QMap<QString, QString> vars = variables;
@@ -371,7 +417,6 @@ ReportDocument GridPrinter::layout(const QList<GridPrintColumn> &columns, const 
                 if (item.text.contains(QLatin1Char('[')))
                     item.text = expandReportText(item.text, {}, i + 1, count);
             }
-    return doc;
 }
 
 ReportDocument GridPrinter::layout(const DataGrid &grid, const QString &title) const

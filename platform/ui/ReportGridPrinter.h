@@ -68,11 +68,26 @@ public:
                           const QString &title = QString()) const;
     ReportDocument layout(const DataGrid &grid, const QString &title = QString()) const;
 
+    // Several tables printed one after the other as one document: one orientation for all
+    // (landscape when any of them needs it) and the pages numbered through.
+    struct Part {
+        QList<GridPrintColumn> columns;
+        const ClientDataSet *dataSet = nullptr;
+    };
+    ReportDocument layout(const QList<Part> &parts, const QString &title = QString()) const;
+
     // Preview (modal, through the dialog seam), PDF file, printer. They throw
     // std::runtime_error when the grid has no data set.
     void preview(const DataGrid &grid, const QString &title = QString(), QWidget *parent = nullptr) const;
     void writePdf(const DataGrid &grid, const QString &path, const QString &title = QString()) const;
     bool print(const DataGrid &grid, const QString &title = QString()) const;
+
+private:
+    // The pages with their page-number and variable texts still to fill in.
+    ReportDocument layoutPages(const QList<GridPrintColumn> &columns, const ClientDataSet &ds,
+                               const QString &title) const;
+    // Fills the variables, page numbers and page count into every page's texts.
+    void fillPageTexts(ReportDocument &doc) const;
 };
 
 } // namespace plat

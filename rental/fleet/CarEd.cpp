@@ -257,7 +257,9 @@ void TFmCarEd::opendb(int CarId, int Kind)
                              .arg(CarId));
     else
         FetchData(Kind == 0 ? AdsJx : AdsSx,
-                  QStringLiteral("select iFlag,Amt,insAgent,Fdate, remark from bxlst where iFlag=%1 and Carid=%2 order by Fdate desc")
+                  // The kind shows by its name, not its stored 0 / 1.
+                  QStringLiteral("select case when iFlag=0 then N'交险' else N'商险' end KindName,Amt,insAgent,Fdate,remark "
+                                 "from bxlst where iFlag=%1 and Carid=%2 order by Fdate desc")
                       .arg(Kind)
                       .arg(CarId));
 }

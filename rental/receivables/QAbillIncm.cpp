@@ -256,8 +256,18 @@ QStringList TFmQAbillIncm::reportVars()
     return ReturnVarList();
 }
 
+void TFmQAbillIncm::readStalePages()
+{
+    // A query re-reads only the page in front; a print shows both as the conditions say now.
+    if (!m_detailRead)
+        readDetail();
+    if (!m_summaryRead)
+        readSummary();
+}
+
 void TFmQAbillIncm::ActPrintFromFileExecute()
 {
+    readStalePages();
     if (ICommonFunction *cf = CommonFunction())
         cf->PrintDataSetReportPrint({AdsQueryData, AdsSummary, AdsStatement, AdsStatementCust}, windowTitle(),
                                     windowTitle(), QString(), reportVars());
@@ -265,6 +275,7 @@ void TFmQAbillIncm::ActPrintFromFileExecute()
 
 void TFmQAbillIncm::ActReportDesignExecute()
 {
+    readStalePages();
     if (ICommonFunction *cf = CommonFunction())
         cf->PrintDataSetReportDesign({AdsQueryData, AdsSummary, AdsStatement, AdsStatementCust}, objectName(),
                                      windowTitle(), QString(), reportVars());

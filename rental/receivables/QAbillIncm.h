@@ -53,6 +53,7 @@ public:
     void captionStatement(plat::ClientDataSet *set);
     void readDetail();
     void readSummary();
+    void readStalePages();
     // The statement of the current summary row's customer.
     void followSummary();
 

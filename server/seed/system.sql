@@ -218,7 +218,7 @@ insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,b
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'ContractDtl',N'priceTB',N'标准台班',N'priceTB',N'标准台班',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'ContractDtl',N'priceTB2',N'2.5小时内台班',N'priceTB2',N'2.5小时内台班',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'ContractDtl',N'priceTB3',N'4小时内台班',N'priceTB3',N'4小时内台班',N'',0,N'');
-insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Depart',N'CName',N'仓库名称',N'CName',N'仓库名称',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Depart',N'CName',N'部门名称',N'CName',N'部门名称',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Depart',N'DepartId',N'部门编号',N'DepartId',N'部门编号',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Depart',N'EName',N'英文名称',N'EName',N'英文名称',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'Depart',N'Tel',N'电话',N'Tel',N'电话',N'',0,N'');

@@ -1223,7 +1223,9 @@ struct SqlEngine::Impl
             const char *orig = sqlite3_column_origin_name(st, i);
             const TableDef *td = tbl ? lookup(QString::fromUtf8(tbl)) : nullptr;
             const int ci = td && orig ? td->columnIndex(QString::fromUtf8(orig)) : -1;
-            if (ci >= 0) {
+            // A column declared without a type is typed by its values, as an expression is.
+            const bool variant = ci >= 0 && guessOf(td->columns[ci]).type == ExprType::Unknown;
+            if (ci >= 0 && !variant) {
                 c = td->columns[ci];
             } else {
                 bool k = false;
@@ -1349,16 +1351,32 @@ struct SqlEngine::Impl
             qint64 dummy = 0;
             Node q = n;
             q.sql = QStringLiteral("select * from (") + n.sql + QStringLiteral(") limit 1");
+            q.items.clear(); // typed by the first row here; the static types follow below
             runSql(q, shape, dummy);
             // no rows: fall back to the static types of the items
             QList<TypeGuess> guesses;
             for (const SelectItem &it : n.items)
                 guesses.append(it.type);
+            const auto kind = [](ColumnType t) {
+                switch (t) {
+                case ColumnType::Integer:
+                case ColumnType::Float:
+                case ColumnType::Decimal: return 1;
+                case ColumnType::Text:
+                case ColumnType::Memo: return 2;
+                default: return 3 + int(t);
+                }
+            };
             for (int i = 0; i < shape.columns.size(); ++i) {
                 ColumnDef &c = shape.columns[i];
                 if (i < guesses.size() && c.table.isEmpty() && guesses[i].type != ExprType::Unknown) {
                     bool k;
                     const ColumnDef g = defOfGuess(guesses[i], k);
+                    // A first row of another kind wins: the static type was read with the batch,
+                    // possibly from a table of the same name that an earlier statement dropped.
+                    const bool rowSays = !shape.rows.isEmpty() && i < shape.rows[0].size() && !shape.rows[0][i].isNull();
+                    if (rowSays && kind(g.type) != kind(c.type))
+                        continue;
                     c.type = g.type;
                     c.size = g.size;
                     c.precision = g.precision;

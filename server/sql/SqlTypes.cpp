@@ -90,6 +90,10 @@ TypeSpec parseType(const QString &text)
 TypeGuess guessOf(const ColumnDef &c)
 {
     TypeGuess g;
+    // A column declared without a type (a temporary table filled from a select that found no
+    // rows) holds values of any kind: nothing is known of them in advance.
+    if (c.tsqlType.trimmed().compare(QLatin1String("sql_variant"), Qt::CaseInsensitive) == 0)
+        return g;
     switch (c.type) {
     case ColumnType::Text:
     case ColumnType::Memo: g.type = ExprType::Text; g.size = c.size; break;

@@ -24,10 +24,13 @@ protected:
         SetApplicationMainForm(nullptr);
         delete shell;
     }
+    // Lets the windows settle as the program's event loop would, freeing what closed.
     static void pump()
     {
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     QTemporaryDir dir;
     FakeMainForm *shell = nullptr;

@@ -421,9 +421,21 @@ TEST_F(ListSaveTest, RefusedSaveLeavesNothingPendingAfterCancelOrClose)
         EXPECT_EQ(ed->modalResult(), plat::mrNone);
         EXPECT_EQ(shell->mode, EmInsert); // the mode before the save
         EXPECT_FALSE(shell->cf.messages.isEmpty());
+        // the refused record is still to be saved: S保存 stays, and a second OK (or S保存)
+        // tries again and is refused again, never taken as saved
+        EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
+        EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
+        const qsizetype refusals = shell->cf.messages.size();
+        ed->ActOk->execute();
+        EXPECT_EQ(ed->modalResult(), plat::mrNone) << "the second OK closed the editor as if saved";
+        EXPECT_FALSE(ed->ActSaveAndInsert->execute());
+        EXPECT_EQ(shell->cf.messages.size(), refusals + 2) << "each try is refused with its message";
+        EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='S1'")), QStringLiteral("租金"));
         if (viaClose) {
-            ed->close(); // frees the window
+            shell->cf.yesNoAnswers = {plat::IdYes};
+            ed->close(); // asks, then frees the window
             pump();
+            EXPECT_EQ(shell->cf.messages.last(), QStringLiteral("yesno:正在新增记录，你要退出吗？"));
         } else {
             ASSERT_TRUE(ed->ActCancel->execute());
             delete ed;

@@ -1,6 +1,7 @@
 // Picker base and query windows: choosing, cancelling, local deletes, the
 // search dialog's caption, and the drill-down refusals.
 #include "BaseQuery.h"
+#include "BillBaseFm.h"
 #include "Fixture.h"
 #include "SelectBillBaseFm.h"
 
@@ -11,6 +12,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -159,6 +163,80 @@ TEST_F(PickerTest, WideConditionsScrollAndTheButtonsStayInView)
     auto *last = q->PanelBDS->findChildren<QLineEdit *>().last();
     EXPECT_GE(last->width(), 120) << "a condition keeps its width and scrolls instead";
     delete q;
+}
+
+
+// A record editor and a list for the picker to sit over.
+class TFmAltEd : public TFmBillBaseEd
+{
+    Q_OBJECT
+public:
+    using TFmBillBaseEd::TFmBillBaseEd;
+};
+
+class TFmAltList : public TFmBillBaseFmEx
+{
+    Q_OBJECT
+public:
+    using TFmBillBaseFmEx::TFmBillBaseFmEx;
+};
+
+// Alt+X is "选择" in the picker and "退出" in the editor and the list behind it. Real key
+// presses through the picker's window, each window in its own modal loop: the picker answers
+// with its row, and the same key held down (its repeats reach the window in front once the
+// picker is gone) closes nothing else; a new press closes the editor, and only the editor.
+TEST_F(PickerTest, AltLetterRunsOnlyTheFrontWindowsCommand)
+{
+    const auto rows = textPacket({QStringLiteral("Id"), QStringLiteral("Name")},
+                                 {{QStringLiteral("C1"), QStringLiteral("甲")}, {QStringLiteral("C2"), QStringLiteral("乙")}});
+    shell->cf.rights[5] = 1 | 2 | 4 | 8;
+    auto *list = new TFmAltList;
+    list->initialize();
+    list->AdsMain->loadPacket(rows);
+    list->show();
+    list->postModuleId(5);
+    pump();
+    const QPointer<TFmAltList> listAlive(list);
+    auto *ed = new TFmAltEd;
+    ed->setDataSet(list->AdsMain);
+    ed->initialize();
+    const QPointer<TFmAltEd> edAlive(ed);
+
+    const auto press = [](QWidget *w, bool repeat) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_X, Qt::AltModifier, QStringLiteral("x"), repeat);
+        QApplication::sendEvent(w, &e);
+    };
+    QString id = QStringLiteral("none");
+    bool editorOpenAfterRepeats = false;
+    QTimer::singleShot(0, ed, [&] {
+        auto *p = new TFmTestPicker(ed);
+        p->initialize();
+        p->AdsMain->loadPacket(rows);
+        p->AdsMain->last();
+        QTimer::singleShot(0, p, [p] {
+            p->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(p));
+            QTest::keyPress(p->windowHandle(), Qt::Key_X, Qt::AltModifier);
+        });
+        EXPECT_TRUE(p->Pick(id)) << "the picker answers with its row";
+        // The key is still held: its repeats reach the editor now in front.
+        QTimer::singleShot(0, ed, [&] {
+            press(ed, true);
+            press(ed, true);
+            editorOpenAfterRepeats = edAlive && edAlive->isVisible();
+            if (edAlive)
+                press(edAlive, false); // a new press: the editor's own 退出
+        });
+    });
+    ed->showModal();
+    pump();
+    EXPECT_EQ(id, QStringLiteral("C2"));
+    EXPECT_TRUE(editorOpenAfterRepeats) << "a held Alt+X closed the editor behind the picker";
+    EXPECT_TRUE(!edAlive || !edAlive->isVisible()) << "a new Alt+X closes the editor";
+    ASSERT_TRUE(listAlive);
+    EXPECT_TRUE(listAlive->isVisible()) << "the list behind the editor stays";
+    delete listAlive.data();
+    delete edAlive.data();
 }
 
 #include "PickerQueryTest.moc"

@@ -123,6 +123,10 @@ TEST_P(WriterReadBack, TitlesValuesAndRowCountSurvive)
         // numbers stay numbers, codes stay text
         EXPECT_TRUE(rows.size() && got[QStringLiteral("numeric")].toArray()[0].toArray()[2].toBool());
         EXPECT_FALSE(got[QStringLiteral("numeric")].toArray()[0].toArray()[0].toBool());
+        // dates are dates, as in the .xlsx file
+        EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()),
+                  (QStringList{QStringLiteral("text"), QStringLiteral("text"), QStringLiteral("number"),
+                               QStringLiteral("date"), QString()}));
         break;
     case ExportFormat::Xlsx:
         EXPECT_EQ(got[QStringLiteral("sheet")].toString(), QStringLiteral("Sheet 1"));

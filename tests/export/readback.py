@@ -57,9 +57,21 @@ def read_xls(path):
     import xlrd
     wb = xlrd.open_workbook(path, formatting_info=True)
     sh = wb.sheet_by_index(0)
-    table = [[sh.cell_value(r, c) if sh.cell_type(r, c) != xlrd.XL_CELL_EMPTY else None
-              for c in range(sh.ncols)] for r in range(sh.nrows)]
+    def value(r, c):
+        kind = sh.cell_type(r, c)
+        if kind == xlrd.XL_CELL_EMPTY:
+            return None
+        if kind == xlrd.XL_CELL_DATE:
+            return xlsx_value(xlrd.xldate_as_datetime(sh.cell_value(r, c), wb.datemode))
+        return sh.cell_value(r, c)
+
+    def kind(r, c):
+        return {xlrd.XL_CELL_EMPTY: None, xlrd.XL_CELL_NUMBER: "number", xlrd.XL_CELL_DATE: "date",
+                xlrd.XL_CELL_BOOLEAN: "bool"}.get(sh.cell_type(r, c), "text")
+
+    table = [[value(r, c) for c in range(sh.ncols)] for r in range(sh.nrows)]
     out = split(table)
+    out["types"] = [[kind(r, c) for c in range(sh.ncols)] for r in range(1, sh.nrows)]
     out["sheet"] = sh.name
     out["numeric"] = [[sh.cell_type(r, c) == xlrd.XL_CELL_NUMBER for c in range(sh.ncols)] for r in range(1, sh.nrows)]
     out["bold"] = all(wb.font_list[wb.xf_list[sh.cell_xf_index(0, c)].font_index].bold for c in range(sh.ncols))

@@ -154,6 +154,12 @@ TEST_F(GridFixture, FooterTextReadsOnAnyFooterColourAndIsNotCut)
         EXPECT_GT(pixelsIn(grid.footerCellRect(name), dark), 0)
             << footer.name().toStdString() << ": the long text goes on over the empty cell beside it";
     }
+    // the last column has nothing after it: its long text runs on over the empty cell before it
+    const int paid = grid.columnOfField("paid"), day = grid.columnOfField("day");
+    grid.setColumnWidth(paid, 30);
+    grid.setFooter(paid, FooterKind::StaticText, QStringLiteral("收入-支出=123,456.00"));
+    grid.setFooterColor(QColor(Qt::white));
+    EXPECT_GT(pixelsIn(grid.footerCellRect(day), false), 0) << "the text before the last column's own cell";
 }
 
 TEST_F(GridFixture, TitlesRowNumbersAndFooterKeepTheirPlaces)

@@ -235,3 +235,37 @@ TEST(GridPrinter, WideGridsKeepEveryValueWholeOverFurtherPages)
         EXPECT_TRUE(printed.contains(ds.field(i).formatValue(Variant(12000.0 + 33800 * i))))
             << i << " " << printed.join(QLatin1Char('|')).toStdString();
 }
+
+// Several tables in one print (a narrow one first, then a wide one): the pages are numbered
+// through, and all take the orientation the wide one needs, so the narrow one is not laid out
+// for a page shape it is not printed on.
+TEST(GridPrinter, SeveralTablesShareOrientationAndPageNumbers)
+{
+    PrintedGrid narrow;
+    ClientDataSet wideSet;
+    QList<FieldDef> defs;
+    for (int i = 0; i < 24; ++i)
+        defs.append(FieldDef{QStringLiteral("amt%1").arg(i), FieldType::Decimal, 0, 18, 2});
+    wideSet.createDataSet(defs);
+    QList<Variant> row;
+    for (int i = 0; i < 24; ++i)
+        row.append(Variant(123456.0 + i));
+    wideSet.appendRecord(row);
+    DataGrid wide;
+    wide.setDataSet(&wideSet);
+
+    GridPrinter printer;
+    printer.page.orient = 0;
+    printer.page.footerRight = QStringLiteral("第[PAGE#]页");
+    const ReportDocument alone = printer.layout(narrow.grid);
+    ASSERT_FALSE(alone.landscape);
+    const ReportDocument doc =
+        printer.layout({{gridPrintColumns(narrow.grid), &narrow.ds}, {gridPrintColumns(wide), &wideSet}});
+    EXPECT_TRUE(doc.landscape);
+    ASSERT_GT(doc.pages.size(), alone.pages.size() + 1);
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        EXPECT_TRUE(texts(doc.pages[p]).contains(QStringLiteral("第%1页").arg(p + 1))) << p;
+        for (const PlacedText &t : doc.pages[p].items)
+            EXPECT_LE(t.rect.right(), doc.pageWidth + 0.5) << p << " " << t.text.toStdString();
+    }
+}

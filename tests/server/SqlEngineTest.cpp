@@ -516,6 +516,36 @@ TEST(DayCount, AgreesWithTheCalendar)
     }
 }
 
+// A temporary table filled from a union of divided figures keeps them numbers, and so do their
+// sums (the operator shares of the pumping statistics).
+TEST_F(SqlEngineTest, SelectIntoFromAUnionKeepsNumbers)
+{
+    run("create table Job (jobno varchar(10) not null primary key, pumps varchar(20), bsfl numeric(12,2), "
+        "op1 varchar(10), op2 varchar(10))");
+    const char *batch =
+        "if object_id('tempdb..#Src') is not null drop table #Src\n"
+        "if object_id('tempdb..#Share') is not null drop table #Share\n"
+        "select pumps,cast(isnull(bsfl,0) as float) bsfl,op1,op2,"
+        "(case when isnull(op1,'')<>'' then 1 else 0 end)+(case when isnull(op2,'')<>'' then 1 else 0 end) iQty "
+        "into #Src from Job\n"
+        "select pumps,op,bsfl into #Share from (select pumps,op1 op,bsfl/iQty bsfl from #Src where iQty>0 and "
+        "isnull(op1,'')<>'' union all select pumps,op2 op,bsfl/iQty bsfl from #Src where iQty>0 and isnull(op2,'')<>'') x\n"
+        "select s.op,s.bsfl,s.bsfl*2+s.bsfl b from (select op,sum(bsfl) bsfl from #Share group by op) s "
+        "left join Cust c on c.custno=s.op order by s.op";
+    // The first run finds no rows; the second finds the first run's tables when it reads the
+    // batch, before its own statements drop them.
+    run(batch);
+    run("insert Job(jobno,pumps,bsfl,op1,op2) values('J1','37',10,'P1','') "
+        "insert Job(jobno,pumps,bsfl,op1,op2) values('J2','37',31,'P1','P2')");
+    const ResultSet r = run(batch);
+    ASSERT_TRUE(r.hasResult);
+    ASSERT_EQ(r.columns.size(), 3);
+    EXPECT_NE(int(r.columns[1].type), int(ColumnType::Text)) << "sum(bsfl) comes back as text";
+    EXPECT_NE(int(r.columns[2].type), int(ColumnType::Text));
+    ASSERT_FALSE(r.rows.isEmpty());
+    EXPECT_DOUBLE_EQ(r.rows[0][1].toDouble(), 25.5);
+}
+
 // The checks of the declared types refuse what they must with lists the database reads row by
 // row; an account set whose checks were written the older, slow way gets them made again
 // when a connection opens it, and they refuse the same values.

@@ -22,6 +22,9 @@ protected:
             auto *d = qobject_cast<TFmNewWage *>(dlg);
             if (!d)
                 return int(plat::mrCancel);
+            // sized to its two boxes and buttons, not the base window's empty 698 x 466
+            EXPECT_LE(d->height(), d->sizeHint().height() + 20);
+            EXPECT_LE(d->width(), d->sizeHint().width() + 40);
             d->edyear->setValue(year);
             d->edmonth->setValue(month);
             d->BtnOk->click();

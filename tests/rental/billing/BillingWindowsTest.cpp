@@ -214,7 +214,7 @@ TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
     const QString a = addBill(0);
     auto *w = openBills();
     select(w, a);
-    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [this](QWidget *dlg) {
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [this, a](QWidget *dlg) {
         auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
         if (!ed)
             return int(plat::mrCancel);
@@ -225,23 +225,43 @@ TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
             QTest::keyClicks(box, QString::fromLatin1(text));
             QTest::keyClick(box, Qt::Key_Tab);
         };
+        // Alt+letter as the keyboard sends it: to the control that has the focus
+        const auto alt = [ed](Qt::Key key) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && ed->isAncestorOf(focus) ? focus : ed, key, Qt::AltModifier);
+        };
         type(ed->EdInTime, "2026-12-15 08:00");
         type(ed->EdOutime, "2026-12-15 07:30");
         EXPECT_EQ(ed->dataSet()->fieldByName(QStringLiteral("inTime")).asDateTime(),
                   QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
         const qsizetype seen = dialogs.messages().size();
         dialogs.expectMessage(QStringLiteral("退场时间不能早于进场时间!"));
-        QTest::keyClick(ed->EdBsfl, Qt::Key_S, Qt::AltModifier);
+        alt(Qt::Key_S);
         EXPECT_EQ(dialogs.messages().size(), seen + 1) << "one message, no empty box after it";
         EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
         EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
+        // a second Alt+S on the still invalid bill is refused the same way
+        dialogs.expectMessage(QStringLiteral("退场时间不能早于进场时间!"));
+        alt(Qt::Key_S);
+        EXPECT_EQ(dialogs.messages().size(), seen + 2) << "the second Alt+S did nothing";
 
         type(ed->EdOutime, "2026-12-15 11:30");
         type(ed->EdBsfl, "-5");
-        dialogs.expectMessage(QStringLiteral("方量不能为负数!"));
-        ed->ActOk->execute();
-        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        // OK on a refused bill keeps the editor open, the second time as the first
+        for (int i = 0; i < 2; ++i) {
+            dialogs.expectMessage(QStringLiteral("方量不能为负数!"));
+            alt(Qt::Key_O);
+            EXPECT_EQ(ed->modalResult(), plat::mrNone) << "OK number " << i + 1 << " closed the editor as if saved";
+            EXPECT_TRUE(ed->isShownModally());
+        }
+        EXPECT_EQ(rows(QStringLiteral("select bsfl from abill where abno='%1'").arg(a)).value(0), QStringLiteral("10"));
+        // and once the bill is right, Alt+S saves it and the editor stays
         type(ed->EdBsfl, "5");
+        alt(Qt::Key_S);
+        EXPECT_EQ(rows(QStringLiteral("select bsfl,inTime from abill where abno='%1'").arg(a)).value(0),
+                  QStringLiteral("5|2026-12-15 08:00:00"));
+        EXPECT_EQ(ed->dataSet()->state(), plat::DataSetState::Browse);
+        EXPECT_TRUE(ed->isShownModally());
         ed->ActOk->execute();
         return ed->modalResult();
     });

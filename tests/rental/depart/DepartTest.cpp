@@ -113,7 +113,10 @@ TEST_F(DepartTest, OpensWithTreeListAndCaptions)
             uncaptioned << field;
     }
     EXPECT_TRUE(uncaptioned.isEmpty()) << uncaptioned.join(QLatin1Char(',')).toStdString();
-    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("CName")).displayLabel(), QStringLiteral("仓库名称"));
+    // the list holds departments: their names read as departments' names
+    const int name = w->DbgDepart->columnOfField(QStringLiteral("CName"));
+    ASSERT_GE(name, 0);
+    EXPECT_EQ(w->DbgDepart->model()->headerData(name, Qt::Horizontal).toString(), QStringLiteral("部门名称"));
 }
 
 TEST_F(DepartTest, ClickingANodeShowsItAndEverythingBelow)

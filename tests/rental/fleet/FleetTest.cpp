@@ -166,6 +166,22 @@ TEST_F(FleetTest, InsuranceAndInspectionEntriesReachTheTruckTogether)
     });
     EXPECT_FALSE(doNsAdd(carId(QStringLiteral("T3")), QStringLiteral("T3")));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from bxlst where carno='T3'")), QStringLiteral("0"));
+
+    // the truck editor's insurance history names the kind, not its stored code
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("T1"))));
+    dialogs.expectDialog(QStringLiteral("TFmCarEd"), [](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmCarEd *>(dlg);
+        const int kind = ed->DbgSx->columnOfField(QStringLiteral("KindName"));
+        EXPECT_GE(kind, 0);
+        EXPECT_EQ(ed->DbgSx->columnOfField(QStringLiteral("iFlag")), -1);
+        if (kind >= 0) {
+            EXPECT_EQ(ed->DbgSx->model()->headerData(kind, Qt::Horizontal).toString(), QStringLiteral("险种"));
+            EXPECT_EQ(ed->DbgSx->model()->index(0, kind).data().toString(), QStringLiteral("商险"));
+        }
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
 }
 
 TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)

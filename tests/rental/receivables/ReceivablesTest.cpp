@@ -6,12 +6,16 @@
 #include "receivables/QAbillIncm.h"
 
 #include "DataGrid.h"
+#include "Environment.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTabWidget>
 
 namespace {
@@ -152,6 +156,38 @@ TEST_F(ReceivablesTest, AccountStatementSplitsTheYearAtThePeriod)
     ASSERT_TRUE(w->ActQueryData->execute());
     ASSERT_TRUE(w->AdsSummary->locate(QStringLiteral("custno"), plat::Variant(QStringLiteral("R1"))));
     EXPECT_EQ(statement(w->AdsStatementCust), QStringList{"R1|1000|400|500|250"});
+}
+
+// The print shows what the conditions give now on both pages, one document whose pages are
+// numbered through.
+TEST_F(ReceivablesTest, PrintShowsTheCurrentPagesNumberedThrough)
+{
+    // a query with the detail in front leaves the summary unread until something needs it
+    w->PageControl->setCurrentIndex(0);
+    w->EdContract->setText(QStringLiteral("HT9"));
+    ASSERT_TRUE(w->ActQueryData->execute());
+    // the report library, installed beside the program
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Report.dll"), plat::programFolder() + QStringLiteral("Report.dll")));
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString pdf = out.filePath(QStringLiteral("应收帐款.pdf"));
+    dialogs.expectPreviewSavedAsPdf(pdf);
+    w->ActPrintFromFile->execute();
+    ASSERT_TRUE(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    QStringList pages = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\f'));
+    while (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_GE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("第%1页").arg(i + 1))) << "page " << i + 1 << ":\n"
+                                                                         << pages[i].toStdString();
+    const QString all = pages.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("瑞丰建设")));
+    EXPECT_FALSE(all.contains(QStringLiteral("张先生"))) << "the summary printed is the one read at opening";
+    EXPECT_FALSE(all.contains(QStringLiteral("李女士")));
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// The whole shipped menu and the quick bar, as a user meets them: the real main window
-// logs on to a fresh demo server with the real modules, opens every visible menu entry
-// and every quick-bar button one by one, and closes what opened. An error box, an entry
-// whose window does not open, a window that does not go away, or a visible grid column headed
-// by its raw field name instead of a caption fails the run. Entries
+// The whole shipped menu and the quick bar, as a user meets them: the real main window is
+// shown, logs on to a fresh demo server with the real modules, opens every visible menu entry
+// and every quick-bar button one by one, brings each page of what opened to the front, and
+// closes it. An error box, an entry whose window does not open, a window that does not go
+// away, or a visible grid column on any page headed by its raw field name instead of a
+// caption fails the run. Entries
 // whose modules are not built yet are listed in ExpectedMissing.h.
 #include "ExpectedMissing.h"
 
@@ -30,7 +31,10 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QToolBar>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -61,7 +65,10 @@ protected:
         main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_BIN_DIR "/Lib/")});
         previousErrors = plat::setErrorHandler([this](std::exception_ptr e) { main->AppException(e); });
         main->setLogonHandler(demoLogon);
-        ASSERT_TRUE(main->FormShow());
+        // On screen as a user meets it: the logon runs once the main window shows, and the
+        // windows the menu opens show inside it.
+        main->show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !main->menuActions().isEmpty(); }));
         ASSERT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(QLatin1Char('\n')).toStdString();
         for (const char *cls : kExpectedMissing)
             expectedMissing.insert(QString::fromLatin1(cls));
@@ -146,7 +153,7 @@ protected:
         QStringList rawTitles;
         for (const QPointer<plat::Form> &f : std::as_const(opened))
             if (f)
-                rawTitles << rawFieldTitles(f);
+                rawTitles << rawTitlesOnEveryPage(f);
         for (const QPointer<plat::Form> &f : std::as_const(opened))
             if (f)
                 f->close();
@@ -180,6 +187,29 @@ protected:
         if (!rawTitles.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("columns headed by their field names: ") + rawTitles.join(QStringLiteral(", ")));
         return failure;
+    }
+
+    // The raw-titled columns of every page of the window, each page shown as a user
+    // shows it (a page may read its rows only when it comes to the front).
+    static QStringList rawTitlesOnEveryPage(plat::Form *window)
+    {
+        QStringList raw = rawFieldTitles(window);
+        const QPointer<plat::Form> alive(window);
+        for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
+            if (!alive || !tabs->isVisibleTo(window))
+                continue;
+            const int start = tabs->currentIndex();
+            for (int i = 0; i < tabs->count() && alive; ++i) {
+                if (i == start || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                flushEvents();
+                if (alive)
+                    raw << rawFieldTitles(window);
+            }
+        }
+        raw.removeDuplicates();
+        return raw;
     }
 
     // The visible grid columns of a window headed by their raw field name ("CreateDate")

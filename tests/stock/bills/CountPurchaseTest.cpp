@@ -37,6 +37,9 @@ protected:
             auto *d = qobject_cast<TFmNewStockCheck *>(dlg);
             if (!d)
                 return int(plat::mrCancel);
+            // sized to its boxes and buttons, not the base window's empty 698 x 466
+            EXPECT_LE(d->height(), d->sizeHint().height() + 20);
+            EXPECT_LE(d->width(), d->sizeHint().width() + 40);
             d->EdDeptId->setText(dept);
             (allGoods ? d->RbAllGoods : d->RbStock)->setChecked(true);
             d->BtnOk->click();

@@ -114,6 +114,17 @@ TEST_F(PumpingStatsTest, ConfirmedBillsAreCreditedToOperatorsSalesmenAndTrucks)
     EXPECT_DOUBLE_EQ(w->Dbg4->footerValue(w->Dbg4->columnOfField(QStringLiteral("amount")), 0), 5500);
     EXPECT_FALSE(w->Dbg4->isColumnVisible(w->Dbg4->columnOfField(QStringLiteral("otAmt"))));
     EXPECT_EQ(w->Pages->count(), 4);
+
+    // every figure is a number, shown right-aligned as the grid shows numbers
+    for (plat::DataGrid *grid : {w->DbgMain, w->Dbg2, w->Dbg3, w->Dbg4})
+        for (const char *f : {"bsfl", "bstb", "bstbl", "zl"}) {
+            const int col = grid->columnOfField(QString::fromLatin1(f));
+            ASSERT_GE(col, 0) << f;
+            const QModelIndex cell = grid->model()->index(0, col);
+            EXPECT_EQ(cell.data(Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight))
+                << grid->objectName().toStdString() << "/" << f << " shows \"" << cell.data().toString().toStdString()
+                << "\" as type " << int(grid->dataSet()->fieldByName(QString::fromLatin1(f)).type());
+        }
 }
 
 TEST_F(PumpingStatsTest, ConditionsNarrowThePages)
