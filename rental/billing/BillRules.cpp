@@ -85,27 +85,4 @@ QString billQueryFragment(const BillQuery &q)
     return w.text();
 }
 
-QString collectionQueryFragment(const CollectionQuery &q)
-{
-    keskar::WhereFragment w;
-    if (q.useDates && q.from.isValid() && q.to.isValid())
-        w.dateRange(QStringLiteral("Fdate"), q.from, q.to);
-    w.equals(QStringLiteral("pBillno"), q.contract)
-        .contains(QStringLiteral("custname"), q.customer)
-        .equals(QStringLiteral("visano"), q.visa)
-        .equals(QStringLiteral("empid"), q.salesman)
-        .equals(QStringLiteral("pumps"), q.pumps)
-        .contains(QStringLiteral("oCompay"), q.concrete);
-    QString text = w.text();
-    if (q.openOnly)
-        text += QStringLiteral(" and ovAmt>0 ");
-    if (q.customerKind == 0)
-        text += QStringLiteral(" and isnull(custno,'')<>'9999'");
-    else if (q.customerKind == 1)
-        text += QStringLiteral(" and isnull(custno,'')='9999'");
-    keskar::WhereFragment truck;
-    truck.equals(QStringLiteral("carno"), q.carno);
-    return text + truck.text();
-}
-
 } // namespace arnolt

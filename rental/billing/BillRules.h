@@ -52,15 +52,5 @@ struct BillQuery
 QString billQueryFragment(const BillQuery &q);
 
 // The contract-collection list's conditions (values trimmed; empty ones add nothing).
-struct CollectionQuery
-{
-    bool useDates = false;
-    QDate from, to;
-    QString contract, customer, visa, salesman, pumps, concrete, carno;
-    bool openOnly = true;
-    int customerKind = 2; // 0 contract customers, 1 walk-in, 2 all
-};
-// " and ..." conditions for "select * from ABill where istat=1 %s order by custname,Fdate,carno ".
-QString collectionQueryFragment(const CollectionQuery &q);
 
 } // namespace arnolt

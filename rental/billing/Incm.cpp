@@ -98,21 +98,21 @@ TFmIncm::TFmIncm(QWidget *parent)
     });
 }
 
-arnolt::CollectionQuery TFmIncm::conditions() const
+arnolt::ReceivableConditions TFmIncm::conditions() const
 {
-    arnolt::CollectionQuery q;
+    arnolt::ReceivableConditions q;
     q.useDates = CkFrom->isChecked() && CkTo->isChecked();
     q.from = EdFrom->date();
     q.to = EdTo->date();
     q.contract = EdContract->text();
-    q.customer = EdCustomer->text();
-    q.visa = EdVisa->text();
+    q.custName = EdCustomer->text();
+    q.visaNo = EdVisa->text();
     q.salesman = EdSalesman->text();
     q.pumps = CbPumps->currentText();
     q.concrete = EdConcrete->text();
     q.openOnly = CkOpenOnly->isChecked();
-    q.customerKind = RbKind[0]->isChecked() ? 0 : RbKind[1]->isChecked() ? 1 : 2;
-    q.carno = EdCarno->text();
+    q.custKind = RbKind[0]->isChecked() ? 0 : RbKind[1]->isChecked() ? 1 : 2;
+    q.carNo = EdCarno->text();
     return q;
 }
 
@@ -142,7 +142,7 @@ void TFmIncm::ActQueryDataExecute()
         ? AdsQueryData->fieldByName(QStringLiteral("abno")).asString()
         : QString();
     FetchData(AdsQueryData, QStringLiteral("select * from ABill where istat=1 %1 order by custname,Fdate,carno ")
-                                .arg(arnolt::collectionQueryFragment(conditions())));
+                                .arg(arnolt::receivableFragment(conditions())));
     loadCaptions({QStringLiteral("Abill")}, {AdsQueryData});
     DbgBills->setDataSet(AdsQueryData);
     setupBillGrid(DbgBills);

@@ -6,6 +6,7 @@
 #include "BaseQuery.h"
 
 #include "BillRules.h"
+#include "receivables/ReceivableRules.h"
 
 class QCheckBox;
 class QComboBox;
@@ -43,7 +44,7 @@ public:
     QPushButton *BtnCollect = nullptr;
     plat::DataGrid *DbgBills = nullptr;
 
-    arnolt::CollectionQuery conditions() const;
+    arnolt::ReceivableConditions conditions() const;
     void ActQueryDataExecute() override;
     void CollectClick();
 

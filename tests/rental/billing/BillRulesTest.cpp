@@ -4,6 +4,7 @@
 #include "ModuleWindowTest.h"
 
 #include "billing/BillRules.h"
+#include "receivables/ReceivableRules.h"
 
 using namespace arnolt;
 
@@ -93,16 +94,16 @@ TEST_F(BillRulesTest, CollectionListMatchesWhatWasTyped)
     struct Case
     {
         const char *what;
-        CollectionQuery q;
+        ReceivableConditions q;
         QStringList want;
     };
     auto customer = [](const char *name, int kind = 2) {
-        CollectionQuery q;
-        q.customer = QString::fromUtf8(name);
-        q.customerKind = kind;
+        ReceivableConditions q;
+        q.custName = QString::fromUtf8(name);
+        q.custKind = kind;
         return q;
     };
-    CollectionQuery dates;
+    ReceivableConditions dates;
     dates.useDates = true;
     dates.from = dates.to = QDate(2024, 5, 2);
     const Case cases[] = {
@@ -114,7 +115,7 @@ TEST_F(BillRulesTest, CollectionListMatchesWhatWasTyped)
         {"one whole day", dates, {"2"}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(found(collectionQueryFragment(c.q)), c.want) << c.what;
+        EXPECT_EQ(found(receivableFragment(c.q)), c.want) << c.what;
 }
 
 TEST_F(BillRulesTest, CustomerTreeNodeFindsItsOwnBills)
