@@ -43,10 +43,16 @@ QByteArray TIdenHash::NormalKey(QByteArrayView Name)
     return plat::asciiUpper(Name.trimmed());
 }
 
+namespace {
+
+// The blanks that trimming removes.
+constexpr bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+} // namespace
+
 QByteArrayView TIdenHash::NormalKey(QByteArrayView Name, KeyBuffer &Buffer)
 {
     // Names from the tokenizer have no blanks around them: trim only when there are some.
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     if (!Name.isEmpty() && (blank(Name.front()) || blank(Name.back())))
         Name = Name.trimmed();
     Buffer.resize(Name.size());
@@ -61,6 +67,23 @@ QByteArrayView TIdenHash::NormalKey(QByteArrayView Name, KeyBuffer &Buffer)
 bool TIdenHash::Exists(QByteArrayView Name, qint32 &Value) const
 {
     Value = 0;
+    // Names from the tokenizer: no blanks around them, short. The key is upper-cased and
+    // hashed in one pass.
+    const qsizetype n = Name.size();
+    if (n > 0 && n <= 32 && !blank(Name.front()) && !blank(Name.back())) {
+        char key[32];
+        quint32 h = HashStart;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char c = Name[i];
+            key[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+            h = HashStep(h, static_cast<unsigned char>(key[i]));
+        }
+        const qint32 *item = Find(QByteArrayView(key, n), h);
+        if (!item)
+            return false;
+        Value = *item;
+        return true;
+    }
     KeyBuffer buffer;
     const QByteArrayView key = NormalKey(Name, buffer);
     if (key.isEmpty())

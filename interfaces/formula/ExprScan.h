@@ -1,6 +1,7 @@
 // The tokenizer, shared by the parser's files so that the parse loop gets it inlined.
 #pragma once
 
+#include "formula/ExprNumber.h"
 #include "formula/ExprParser.h"
 
 namespace exprscan {
@@ -241,7 +242,25 @@ inline TExprOperType singleOper(unsigned char c)
                 Tok.DataType = dtStr;
                 read = true;
             } else if (cls & cNum) {
+                // Digits and one point are read into the value as they go by; anything else a
+                // number may hold ("#", "$", "e", a second point) leaves it to the general reading.
+                const unsigned char *p = data + Pos - 1;
+                quint64 digits = 0;
+                while (unsigned(*p - '0') < 10)
+                    digits = digits * 10 + unsigned(*p++ - '0');
+                int count = int(p - (data + Pos - 1));
                 bool isFloat = false;
+                int fraction = 0;
+                if (*p == '.') {
+                    isFloat = true;
+                    const unsigned char *const f = ++p;
+                    while (unsigned(*p - '0') < 10)
+                        digits = digits * 10 + unsigned(*p++ - '0');
+                    fraction = int(p - f);
+                    count += fraction;
+                }
+                Pos = int(p - data) + 1;
+                const int plainEnd = Pos;
                 for (;;) {
                     const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
                     if (kClasses.c[b] & cDig) {
@@ -258,6 +277,11 @@ inline TExprOperType singleOper(unsigned char c)
                 }
                 Tok.NodeType = ntData;
                 Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
+                if (Pos == plainEnd && count > 0 && count <= exprnum::kMaxPlainDigits && Tok.DataType != dtInt64) {
+                    Tok.PlainNumber = true;
+                    Tok.Digits = digits;
+                    Tok.Fraction = fraction;
+                }
                 read = true;
             } else if ((cls & cDop) && Pos < len && doubleOper(c, data[Pos]) != otNop) {
                 Tok.NodeType = ntOper;
@@ -301,12 +325,16 @@ inline TExprOperType singleOper(unsigned char c)
         }
         if (delivered) {
             if (Tok.Pos > 0 && Tok.NodeType == ntIden) {
-                int id = 0;
-                if (P.IdenTypeBytes(QByteArrayView(data + Tok.Pos - 1, Tok.Len), id) == itOper && id >= 1
-                    && id <= otEnd) {
-                    Tok.NodeType = ntOper;
-                    Tok.OperType = TExprOperType(id);
-                    Tok.DataType = dtNull;
+                qint32 item = 0;
+                if (P.Idens().Exists(QByteArrayView(data + Tok.Pos - 1, Tok.Len), item)) {
+                    const int id = item & 0xFFFFFF;
+                    if ((item >> 24) == itOper && id >= 1 && id <= otEnd) {
+                        Tok.NodeType = ntOper;
+                        Tok.OperType = TExprOperType(id);
+                        Tok.DataType = dtNull;
+                    } else {
+                        Tok.Iden = item;
+                    }
                 }
             }
             return true;

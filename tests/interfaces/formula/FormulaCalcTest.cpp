@@ -306,6 +306,30 @@ TEST(FormulaCalc, CurrentPeriodAndIdentifiers)
     EXPECT_EQ(parse(*p, QStringLiteral("a and b")), QStringLiteral("b")) << "and no operator words";
 }
 
+// What a parse learnt of names and numbers serves the evaluation only while it is still true:
+// identifiers changed after the parse, a qualified call name, nodes from another formula.
+TEST(FormulaCalc, ParsedFormulaFollowsLaterChanges)
+{
+    auto p = makeParser();
+    p->SetExpr(QStringLiteral("abs(-2) + round(1.26, 1)"));
+    p->ParseExpr();
+    EXPECT_EQ(p->CalcExpr(), Variant(3.3));
+    p->RegisterIden(QStringLiteral("abs"), itFun, 5); // now "int"
+    EXPECT_EQ(p->CalcExpr(), Variant(-0.7)) << "a function renumbered after the parse";
+    p->UnRegisterIden(QStringLiteral("round"));
+    EXPECT_EQ(p->CalcExpr(), Variant(-2.0)) << "a function removed after the parse gives nothing";
+
+    EXPECT_EQ(calc(*p, QStringLiteral("abs::x(-3)")), Variant()) << "the qualified name is no built-in function";
+
+    TExprParser q;
+    q.SetExpr(QStringLiteral("1.5 + 2"));
+    q.ParseExpr();
+    TExprParser r;
+    r.SetExpr(QStringLiteral("2.5 + 3"));
+    r.SetNds(q.Nodes());
+    EXPECT_EQ(r.CalcExpr(), Variant(5.5)) << "installed nodes read the numbers of this parser's text";
+}
+
 TEST(FormulaCalc, FunctionLibrariesAreAskedLastRegisteredFirst)
 {
     struct Lib : TFunLib
