@@ -85,19 +85,21 @@ struct Prev
 
 // A stack of node indexes over room the parse sets aside once: a parse never holds more
 // entries than it has tokens (or, for operands, twice that), so no push checks for room.
+// Its top is a pointer, not a count: storing an index can then never change where the top is,
+// and the compiler keeps it in a register.
 struct IndexStack
 {
-    int *d = nullptr;
-    int s = 0;
+    int *base = nullptr;
+    int *top = nullptr; // one past the last entry
 
-    bool empty() const { return s == 0; }
-    int size() const { return s; }
-    int &back() { return d[s - 1]; }
-    int back() const { return d[s - 1]; }
-    int front() const { return d[0]; }
-    int operator[](int i) const { return d[i]; }
-    void push_back(int v) { d[s++] = v; }
-    void pop_back() { --s; }
+    bool empty() const { return top == base; }
+    int size() const { return int(top - base); }
+    int &back() { return top[-1]; }
+    int back() const { return top[-1]; }
+    int front() const { return base[0]; }
+    int operator[](int i) const { return base[i]; }
+    void push_back(int v) { *top++ = v; }
+    void pop_back() { --top; }
 };
 
 struct Parser
@@ -262,7 +264,7 @@ void TExprParser::ParseExpr()
     int *const work = m_parseWork.data();
     m_idensAtParse = m_idens.Changes();
 
-    Parser p{n, {work, 0}, {work + 2 * room, 0}, work + 3 * room};
+    Parser p{n, {work, work}, {work + 2 * room, work + 2 * room}, work + 3 * room};
     std::fill_n(p.tail, room, -1);
     int g = 1;
     int pos = 1;
@@ -309,7 +311,7 @@ void TExprParser::ParseExpr()
         tn.Left = -1;
         tn.Right = -1;
         // A plain number's value is read once, here, and kept with its node (0 for others).
-        tn.Number = exprnum::plainDecimal(t.Digits, t.Fraction);
+        tn.Number = t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0;
         tn.Flags = t.PlainNumber ? nfRead : 0;
         tn.Iden = t.Iden;
 
