@@ -344,11 +344,16 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
     bool inAcc = floatLiteral(Nodes[std::size_t(first)], acc);
     if (!inAcc)
         result = DoCalcNode(Nodes, first);
+    // An integer met with a double is taken as a double, as the variant arithmetic does.
+    auto joinsDoubles = [](const Variant &v) {
+        const Variant::Type t = v.type();
+        return t == Variant::Type::Double || (t >= Variant::Type::Int8 && t <= Variant::Type::Int64);
+    };
     int count = 1;
     for (int c = Nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
          c = Nodes[std::size_t(c)].Right, ++count) {
         double d = 0;
-        if ((inAcc || result.type() == Variant::Type::Double) && floatLiteral(Nodes[std::size_t(c)], d)) {
+        if ((inAcc || joinsDoubles(result)) && floatLiteral(Nodes[std::size_t(c)], d)) {
             if (!inAcc) {
                 acc = result.toDouble();
                 inAcc = true;
@@ -359,8 +364,10 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
             continue;
         }
         const Variant v = DoCalcNode(Nodes, c);
-        if (v.type() == Variant::Type::Double && (inAcc || result.type() == Variant::Type::Double)) {
-            // Double with double: what the variant arithmetic does, without a value per step.
+        if ((v.type() == Variant::Type::Double && (inAcc || joinsDoubles(result)))
+            || (inAcc && joinsDoubles(v))) {
+            // Double with double or integer: what the variant arithmetic does, without a value
+            // per step.
             if (!inAcc) {
                 acc = result.toDouble();
                 inAcc = true;
