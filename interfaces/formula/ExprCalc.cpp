@@ -446,11 +446,12 @@ void TExprParser::SetVar(const QString &Name, const Variant &Value)
 Variant TExprParser::GetVarBytes(QByteArrayView Name)
 {
     TIdenHash::KeyBuffer buffer;
-    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer);
-    if (!key.isEmpty()) {
-        if (const Variant *v = m_vars.Find(key))
-            return *v;
-    }
+    quint32 hash = 0;
+    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer, hash);
+    if (key.isEmpty())
+        return Variant();
+    if (const Variant *v = m_vars.Find(key, hash))
+        return *v;
     return DoFunc(m_nodes, Name, TCalcParams(), 0);
 }
 
@@ -464,10 +465,11 @@ void TExprParser::SetVarBytes(QByteArrayView Name, const Variant &Value)
 Variant TExprParser::DoFunc(TExprNodes &Nodes, QByteArrayView Name, const TCalcParams &Args, int Count)
 {
     TIdenHash::KeyBuffer buffer;
-    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer);
+    quint32 hash = 0;
+    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer, hash);
     if (key.isEmpty())
         return Variant();
-    if (const qint32 *item = m_idens.Find(key)) {
+    if (const qint32 *item = m_idens.Find(key, hash)) {
         if ((*item >> 24) == itFun)
             return DoFunction(Nodes, *item & 0xFFFFFF, Args, Count);
     }

@@ -136,6 +136,8 @@ public:
     // The same without allocating: the key is written into Buffer.
     using KeyBuffer = QVarLengthArray<char, 64>;
     static QByteArrayView NormalKey(QByteArrayView Name, KeyBuffer &Buffer);
+    // The same, with the key's hash (HashKey) worked out on the way.
+    static QByteArrayView NormalKey(QByteArrayView Name, KeyBuffer &Buffer, quint32 &Hash);
     bool Exists(QByteArrayView Name, qint32 &Value) const;
     using THash::Exists;
 };
