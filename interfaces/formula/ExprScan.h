@@ -195,16 +195,16 @@ inline TExprOperType singleOper(unsigned char c)
     const int start = Pos;
     const unsigned char *p = data + Pos - 1;
     quint64 digits = 0;
-    while (unsigned(*p - '0') < 10)
-        digits = digits * 10 + unsigned(*p++ - '0');
+    for (quint64 d; (d = quint64(*p) - '0') < 10; ++p)
+        digits = digits * 10 + d;
     int count = int(p - (data + start - 1));
     bool isFloat = false;
     int fraction = 0;
     if (*p == '.') {
         isFloat = true;
         const unsigned char *const f = ++p;
-        while (unsigned(*p - '0') < 10)
-            digits = digits * 10 + unsigned(*p++ - '0');
+        for (quint64 d; (d = quint64(*p) - '0') < 10; ++p)
+            digits = digits * 10 + d;
         fraction = int(p - f);
         count += fraction;
     }
