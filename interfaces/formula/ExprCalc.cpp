@@ -1,6 +1,8 @@
 // Formula evaluation: the value of a parsed tree and the built-in functions.
 #include "ExprParser.h"
 
+#include "formula/ExprNumber.h"
+
 #include "platform/core/Gbk.h"
 #include "platform/core/Rounding.h"
 #include "platform/core/VariantOps.h"
@@ -39,85 +41,6 @@ struct DepthGuard
     ~DepthGuard() { --depth; }
 };
 
-// Decimal digits, or hexadecimal digits after "$"; an optional sign in front.
-bool parseInteger(QByteArrayView s, qint64 &out)
-{
-    s = s.trimmed();
-    bool negative = false;
-    if (!s.isEmpty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s = s.sliced(1);
-    }
-    int base = 10;
-    if (!s.isEmpty() && s[0] == '$') {
-        base = 16;
-        s = s.sliced(1);
-    }
-    if (s.isEmpty())
-        return false;
-    quint64 v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else
-            return false;
-        if (v > (std::numeric_limits<quint64>::max() - quint64(d)) / quint64(base))
-            return false;
-        v = v * quint64(base) + quint64(d);
-    }
-    if (negative) {
-        if (v > quint64(std::numeric_limits<qint64>::max()) + 1)
-            return false;
-        out = qint64(0 - v);
-    } else {
-        if (v > quint64(std::numeric_limits<qint64>::max()))
-            return false;
-        out = qint64(v);
-    }
-    return true;
-}
-
-bool parseFloat(QByteArrayView s, double &out)
-{
-    if (s.isEmpty())
-        return false;
-    // Plain decimals of at most 15 digits ("4200.00", "0.08"): the digits as an integer are
-    // exact, and so is the power of ten, so one division gives the correctly rounded value.
-    {
-        static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-                                           1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-        const char *p = s.data();
-        const char *const end = p + s.size();
-        quint64 digits = 0;
-        const char *firstDigit = p;
-        while (p < end && unsigned(*p - '0') < 10)
-            digits = digits * 10 + unsigned(*p++ - '0');
-        int count = int(p - firstDigit);
-        int fraction = 0;
-        bool plain = true;
-        if (p < end && *p == '.') {
-            const char *f = ++p;
-            while (p < end && unsigned(*p - '0') < 10)
-                digits = digits * 10 + unsigned(*p++ - '0');
-            fraction = int(p - f);
-            count += fraction;
-        }
-        if (p != end)
-            plain = false;
-        if (plain && count > 0 && count <= 15) {
-            out = fraction > 0 ? double(digits) / pow10[fraction] : double(digits);
-            return true;
-        }
-    }
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 QByteArray bytesOf(const Variant &v)
 {
     return plat::toGb18030(v.toString());
@@ -141,7 +64,7 @@ qint32 textToInt32(const Variant &v)
     }
     qint64 n = 0;
     const QString t = v.toString();
-    if (!parseInteger(plat::toGb18030(t), n) || n < std::numeric_limits<qint32>::min()
+    if (!exprnum::parseInteger(plat::toGb18030(t), n) || n < std::numeric_limits<qint32>::min()
         || n > std::numeric_limits<qint32>::max())
         throw plat::VariantError(QStringLiteral("'%1' 不是有效的整数").arg(t));
     return qint32(n);
@@ -212,6 +135,8 @@ Variant TExprParser::DoCalcNode(TExprNodes &Nodes, int Index)
     const TExprNode &node = Nodes[std::size_t(Index)];
     if (node.Flags & nfConst)
         return node.Value;
+    if (node.Flags & nfRead)
+        return node.DataType == dtFloat ? Variant(node.Number) : Variant(int(node.Number));
     if (node.NodeType == ntData)
         return calcData(node);
     if (node.NodeType == ntOper)
@@ -227,26 +152,10 @@ Variant TExprParser::calcData(const TExprNode &Node)
         return GetVarBytes(s);
     case dtFun:
         return DoFunc(m_nodes, s, TCalcParams(), 0);
-    case dtInt: {
-        qint64 v = 0;
-        if (!parseInteger(s, v))
-            return Variant();
-        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
-            return Variant(int(v));
-        return Variant(v);
-    }
-    case dtInt64: {
-        qint64 v = 0;
-        if (!parseInteger(s, v))
-            v = 0;
-        return Variant(v);
-    }
-    case dtFloat: {
-        double d = 0;
-        if (!parseFloat(s, d))
-            d = 0;
-        return Variant(d);
-    }
+    case dtInt:
+    case dtInt64:
+    case dtFloat:
+        return exprnum::literalValue(Node.DataType, s);
     case dtStr:
         return textOf(Node.Text);
     case dtDateTime:
@@ -363,6 +272,9 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node)
         TCalcParams args;
         for (int c = first; valid(c) && args.size() < kMaxChildren; c = Nodes[std::size_t(c)].Right)
             args.append(c);
+        // A built-in function found while parsing, the identifier table unchanged since.
+        if ((Node.Iden >> 24) == itFun && &Nodes == &m_nodes && m_idensAtParse == m_idens.Changes())
+            return DoFunction(Nodes, Node.Iden & 0xFFFFFF, args, int(args.size()));
         return DoFunc(Nodes, sourceOf(Node), args, int(args.size()));
     }
     case otVarLeft: {
@@ -406,7 +318,11 @@ inline bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) cons
 {
     if (Node.NodeType != ntData || Node.DataType != dtFloat || (Node.Flags & nfConst))
         return false;
-    if (!parseFloat(sourceOf(Node), Value))
+    if (Node.Flags & nfRead) {
+        Value = Node.Number;
+        return true;
+    }
+    if (!exprnum::parseFloat(sourceOf(Node), Value))
         Value = 0;
     return true;
 }
@@ -428,11 +344,16 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
     bool inAcc = floatLiteral(Nodes[std::size_t(first)], acc);
     if (!inAcc)
         result = DoCalcNode(Nodes, first);
+    // An integer met with a double is taken as a double, as the variant arithmetic does.
+    auto joinsDoubles = [](const Variant &v) {
+        const Variant::Type t = v.type();
+        return t == Variant::Type::Double || (t >= Variant::Type::Int8 && t <= Variant::Type::Int64);
+    };
     int count = 1;
     for (int c = Nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
          c = Nodes[std::size_t(c)].Right, ++count) {
         double d = 0;
-        if ((inAcc || result.type() == Variant::Type::Double) && floatLiteral(Nodes[std::size_t(c)], d)) {
+        if ((inAcc || joinsDoubles(result)) && floatLiteral(Nodes[std::size_t(c)], d)) {
             if (!inAcc) {
                 acc = result.toDouble();
                 inAcc = true;
@@ -443,8 +364,10 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
             continue;
         }
         const Variant v = DoCalcNode(Nodes, c);
-        if (v.type() == Variant::Type::Double && (inAcc || result.type() == Variant::Type::Double)) {
-            // Double with double: what the variant arithmetic does, without a value per step.
+        if ((v.type() == Variant::Type::Double && (inAcc || joinsDoubles(result)))
+            || (inAcc && joinsDoubles(v))) {
+            // Double with double or integer: what the variant arithmetic does, without a value
+            // per step.
             if (!inAcc) {
                 acc = result.toDouble();
                 inAcc = true;
@@ -523,11 +446,12 @@ void TExprParser::SetVar(const QString &Name, const Variant &Value)
 Variant TExprParser::GetVarBytes(QByteArrayView Name)
 {
     TIdenHash::KeyBuffer buffer;
-    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer);
-    if (!key.isEmpty()) {
-        if (const Variant *v = m_vars.Find(key))
-            return *v;
-    }
+    quint32 hash = 0;
+    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer, hash);
+    if (key.isEmpty())
+        return Variant();
+    if (const Variant *v = m_vars.Find(key, hash))
+        return *v;
     return DoFunc(m_nodes, Name, TCalcParams(), 0);
 }
 
@@ -541,10 +465,11 @@ void TExprParser::SetVarBytes(QByteArrayView Name, const Variant &Value)
 Variant TExprParser::DoFunc(TExprNodes &Nodes, QByteArrayView Name, const TCalcParams &Args, int Count)
 {
     TIdenHash::KeyBuffer buffer;
-    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer);
+    quint32 hash = 0;
+    const QByteArrayView key = TIdenHash::NormalKey(Name, buffer, hash);
     if (key.isEmpty())
         return Variant();
-    if (const qint32 *item = m_idens.Find(key)) {
+    if (const qint32 *item = m_idens.Find(key, hash)) {
         if ((*item >> 24) == itFun)
             return DoFunction(Nodes, *item & 0xFFFFFF, Args, Count);
     }
@@ -733,8 +658,8 @@ Variant TExprParser::DoFunction(TExprNodes &Nodes, int Id, const TCalcParams &Ar
         if (t.isEmpty())
             return Variant(dateText(today));
         qint64 year = 0, month = 0;
-        if (t.size() < 6 || !parseInteger(QByteArrayView(t).sliced(0, 4), year)
-            || !parseInteger(QByteArrayView(t).sliced(4, 2), month) || month < 1 || month > 12)
+        if (t.size() < 6 || !exprnum::parseInteger(QByteArrayView(t).sliced(0, 4), year)
+            || !exprnum::parseInteger(QByteArrayView(t).sliced(4, 2), month) || month < 1 || month > 12)
             return Variant(dateText(today));
         const QDate first(int(year), int(month), 1);
         if (!first.isValid())

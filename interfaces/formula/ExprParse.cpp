@@ -8,6 +8,8 @@
 #include "formula/ExprTables.h"
 #include "platform/core/Gbk.h"
 
+#include <algorithm>
+
 namespace {
 
 // Operator sets as bit masks over TExprOperType (the parser tests them for every token).
@@ -81,53 +83,60 @@ struct Prev
     TExprOperType OperType;
 };
 
+// A stack of node indexes over room the parse sets aside once: a parse never holds more
+// entries than it has tokens (or, for operands, twice that), so no push checks for room.
+// Its top is a pointer, not a count: storing an index can then never change where the top is,
+// and the compiler keeps it in a register.
+struct IndexStack
+{
+    int *base = nullptr;
+    int *top = nullptr; // one past the last entry
+
+    bool empty() const { return top == base; }
+    int size() const { return int(top - base); }
+    int &back() { return top[-1]; }
+    int back() const { return top[-1]; }
+    int front() const { return base[0]; }
+    int operator[](int i) const { return base[i]; }
+    void push_back(int v) { *top++ = v; }
+    void pop_back() { --top; }
+};
+
 struct Parser
 {
-    TExprNodes &n;
-    // On the stack for everyday formulas: a parse allocates nothing beyond the node array.
-    QVarLengthArray<int, 64> operands;
-    QVarLengthArray<int, 64> operators;
-    QVarLengthArray<int, 256> tail; // last child of each binary node, so chains grow without a walk
+    TExprNode *n; // the node array, its room reserved for the whole parse
+    IndexStack operands;
+    IndexStack operators;
+    int *tail = nullptr; // last child of each binary node (-1: none), so chains grow without a walk
 
     int lastChildOf(int node)
     {
-        if (node < tail.size()) {
-            const int t = tail[node];
-            if (t > 0 && n[std::size_t(t)].Right <= 0)
-                return t;
-        }
-        int last = n[std::size_t(node)].Left;
+        const int t = tail[node];
+        if (t > 0 && n[t].Right <= 0)
+            return t;
+        int last = n[node].Left;
         int guard = 0;
-        while (last > 0 && n[std::size_t(last)].Right > 0 && ++guard < 100000)
-            last = n[std::size_t(last)].Right;
+        while (last > 0 && n[last].Right > 0 && ++guard < 100000)
+            last = n[last].Right;
         return last;
     }
-    void setTail(int node, int last)
-    {
-        if (node >= tail.size()) {
-            const qsizetype old = tail.size();
-            tail.resize(node + 16);
-            for (qsizetype i = old; i < tail.size(); ++i)
-                tail[i] = -1;
-        }
-        tail[node] = last;
-    }
+    void setTail(int node, int last) { tail[node] = last; }
 
-    TExprOperType op(int i) const { return n[std::size_t(i)].OperType; }
+    TExprOperType op(int i) const { return n[i].OperType; }
 
     void linkTopOperator(int child)
     {
         if (!operators.empty())
-            n[std::size_t(operators.back())].Left = child;
+            n[operators.back()].Left = child;
     }
 
     void push(int c, bool discardTest, bool &discarded)
     {
         operators.push_back(c);
         if (operators.size() > 1)
-            n[std::size_t(operators[operators.size() - 2])].Left = c;
+            n[(operators[operators.size() - 2])].Left = c;
         if (!operands.empty())
-            n[std::size_t(c)].Left = operands.back();
+            n[c].Left = operands.back();
         if (discardTest && operands.empty() && !isOperandStarter(op(c))) {
             operators.pop_back(); // an operator with nothing to work on ("* 3")
             discarded = true;
@@ -150,7 +159,7 @@ struct Parser
                 operands.pop_back();
             }
             const TExprOperType oOp = op(o);
-            TExprNode &on = n[std::size_t(o)];
+            TExprNode &on = n[o];
 
             const bool closes = ((cOp == otRight || cOp == otEnd) && (oOp == otLeft || oOp == otFunLeft))
                 || (cOp == otVarRight && (oOp == otVarLeft || oOp == otGetArray));
@@ -168,7 +177,7 @@ struct Parser
                     on.Left = -1;
                 }
                 if (firstComma >= 0)
-                    n[std::size_t(firstComma)].Right = -1;
+                    n[firstComma].Right = -1;
                 return;
             }
 
@@ -176,7 +185,7 @@ struct Parser
                 if (!operands.empty()) {
                     const int l = operands.back();
                     on.Left = l;
-                    n[std::size_t(l)].Right = lastFix;
+                    n[l].Right = lastFix;
                     operands.back() = o;
                 }
                 linkTopOperator(o);
@@ -189,19 +198,19 @@ struct Parser
                 linkTopOperator(o);
             } else if (oOp == otNext) {
                 if (r >= 0 && !operands.empty())
-                    n[std::size_t(operands.back())].Right = r;
+                    n[operands.back()].Right = r;
                 on.Left = r;
                 if (firstComma < 0)
                     firstComma = o;
             } else if (!operands.empty() && r >= 0) {
                 const int l = operands.back();
-                TExprNode &ln = n[std::size_t(l)];
+                TExprNode &ln = n[l];
                 if (ln.NodeType == ntOper && ln.OperType == oOp && isChain(oOp)) {
                     // a+b+c: one node with all the operands.
                     on.Left = ln.Left;
                     const int last = lastChildOf(l);
                     if (last > 0)
-                        n[std::size_t(last)].Right = r;
+                        n[last].Right = r;
                     else
                         on.Left = r;
                 } else {
@@ -220,7 +229,7 @@ struct Parser
                 lastFix = o;
         }
         if (firstComma >= 0)
-            n[std::size_t(firstComma)].Right = -1;
+            n[firstComma].Right = -1;
         if (!isClosing(cOp)) {
             bool discarded = false;
             push(c, false, discarded);
@@ -232,23 +241,33 @@ struct Parser
 
 void TExprParser::ParseExpr()
 {
-    TExprNodes &n = m_nodes;
+    TExprNodes &nodes = m_nodes;
     // Nodes are overwritten in place and the array cut at the end: no node is built twice.
-    if (n.empty() && !m_spareNodes.empty())
-        n.swap(m_spareNodes);
-    if (n.empty())
-        n.emplace_back();
-    InitNode(n[0]);
+    if (nodes.empty() && !m_spareNodes.empty())
+        nodes.swap(m_spareNodes);
+    if (nodes.empty())
+        nodes.emplace_back();
+    InitNode(nodes[0]);
     if (m_expr.isEmpty()) {
-        n.resize(1);
+        nodes.resize(1);
         return;
     }
-    n.reserve(std::size_t(m_expr.size()) + 2);
+    const int len = m_expr.size();
+    // Every token takes at least one byte, and the end adds one: the room is set aside once,
+    // so the array never moves during the parse.
+    nodes.reserve(std::size_t(len) + 2);
+    TExprNode *const n = nodes.data();
+    std::size_t count = nodes.size();
+    const std::size_t room = std::size_t(len) + 2;
+    if (m_parseWork.size() < 4 * room)
+        m_parseWork.resize(4 * room);
+    int *const work = m_parseWork.data();
+    m_idensAtParse = m_idens.Changes();
 
-    Parser p{n, {}, {}, {}};
+    Parser p{n, {work, work}, {work + 2 * room, work + 2 * room}, work + 3 * room};
+    std::fill_n(p.tail, room, -1);
     int g = 1;
     int pos = 1;
-    const int len = m_expr.size();
     bool end = false;
     ExprRawToken t;
     QByteArray literal;
@@ -271,10 +290,12 @@ void TExprParser::ParseExpr()
         if (t.Pos == 0 || t.NodeType == ntComment)
             continue;
 
-        const Prev prev{n[std::size_t(g - 1)].NodeType, n[std::size_t(g - 1)].OperType};
-        if (std::size_t(g) >= n.size())
-            n.emplace_back();
-        TExprNode &tn = n[std::size_t(g)];
+        const Prev prev{n[g - 1].NodeType, n[g - 1].OperType};
+        if (std::size_t(g) >= count) {
+            nodes.emplace_back();
+            ++count;
+        }
+        TExprNode &tn = n[g];
         tn.NodeType = t.NodeType;
         tn.OperType = t.OperType;
         tn.DataType = t.DataType;
@@ -289,7 +310,10 @@ void TExprParser::ParseExpr()
             tn.Value = plat::Variant();
         tn.Left = -1;
         tn.Right = -1;
-        tn.Flags = 0;
+        // A plain number's value is read once, here, and kept with its node (0 for others).
+        tn.Number = t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0;
+        tn.Flags = t.PlainNumber ? nfRead : 0;
+        tn.Iden = t.Iden;
 
         if (tn.NodeType == ntData) {
             p.operands.push_back(g);
@@ -297,10 +321,11 @@ void TExprParser::ParseExpr()
             continue;
         }
         if (tn.NodeType == ntIden) {
-            TExprNode &before = n[std::size_t(g - 1)];
+            TExprNode &before = n[g - 1];
             if (before.OperType == otPrefix) {
                 // a::b: the qualified name grows over the new part.
                 before.Len = tn.Pos + tn.Len - before.Pos;
+                before.Iden = 0; // the longer name was not looked up
                 continue;
             }
             ++g;
@@ -312,7 +337,7 @@ void TExprParser::ParseExpr()
         // An operator.
         int c = g;
         if (prev.NodeType == ntIden) {
-            TExprNode &name = n[std::size_t(g - 1)];
+            TExprNode &name = n[g - 1];
             if (tn.OperType == otLeft || tn.OperType == otVarLeft) {
                 name.NodeType = ntOper;
                 name.OperType = tn.OperType == otLeft ? otFunLeft : otGetArray;
@@ -331,20 +356,20 @@ void TExprParser::ParseExpr()
                 tn.OperType = tn.OperType == otSub ? otMinus : otPlus;
         }
 
-        if (n[std::size_t(c)].OperType == otNext && !p.operators.empty() && p.op(p.operators.back()) == otIfThen)
-            n[std::size_t(c)].OperType = otFix;
+        if (n[c].OperType == otNext && !p.operators.empty() && p.op(p.operators.back()) == otIfThen)
+            n[c].OperType = otFix;
 
         // Two operators in a row: the later one replaces the earlier ("3 + * 4" is "3 * 4").
-        while (g - 1 >= 1 && n[std::size_t(g - 1)].NodeType == ntOper && isLeftOperandOp(n[std::size_t(c)].OperType)
-               && !isBracketLike(n[std::size_t(g - 1)].OperType)) {
-            n[std::size_t(g - 1)].OperType = n[std::size_t(c)].OperType;
+        while (g - 1 >= 1 && n[g - 1].NodeType == ntOper && isLeftOperandOp(n[c].OperType)
+               && !isBracketLike(n[g - 1].OperType)) {
+            n[g - 1].OperType = n[c].OperType;
             --g;
             c = g;
             if (!p.operators.empty() && p.operators.back() == g)
                 p.operators.pop_back();
         }
 
-        const TExprOperType cOp = n[std::size_t(c)].OperType;
+        const TExprOperType cOp = n[c].OperType;
         bool discarded = false;
         if (p.operators.empty()) {
             if (!isClosing(cOp))
@@ -369,7 +394,7 @@ void TExprParser::ParseExpr()
     root.NodeType = ntOper;
     root.OperType = otLeft;
     root.Left = p.operands.empty() ? 0 : p.operands.front();
-    n.resize(std::size_t(g));
+    nodes.resize(std::size_t(g));
 }
 
 int TExprParser::MergeConst()
@@ -430,6 +455,10 @@ void TExprParser::SetNds(const TExprNodes &Nodes)
     if (CheckTree(Nodes) != 0)
         throw ENodesDataError();
     m_nodes = Nodes;
+    m_idensAtParse = ~quint64(0); // names in foreign nodes are looked up when evaluated
+    // Numbers read by another parse are read again from this parser's text.
+    for (TExprNode &node : m_nodes)
+        node.Flags &= ~nfRead;
 }
 
 QString TExprParser::NodeToStr(const QByteArray &Text, const TExprNode &Node, bool WithLinks)

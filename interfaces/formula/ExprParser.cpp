@@ -43,29 +43,60 @@ QByteArray TIdenHash::NormalKey(QByteArrayView Name)
     return plat::asciiUpper(Name.trimmed());
 }
 
+namespace {
+
+// The blanks that trimming removes.
+constexpr bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Writes Name upper-cased (ASCII letters only) to Out and returns the hash of what it wrote.
+inline quint32 upperHashed(QByteArrayView Name, char *Out)
+{
+    quint32 h = HashStart;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char c = Name[i];
+        Out[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+        h = HashStep(h, static_cast<unsigned char>(Out[i]));
+    }
+    return h;
+}
+
+} // namespace
+
 QByteArrayView TIdenHash::NormalKey(QByteArrayView Name, KeyBuffer &Buffer)
 {
+    quint32 hash = 0;
+    return NormalKey(Name, Buffer, hash);
+}
+
+QByteArrayView TIdenHash::NormalKey(QByteArrayView Name, KeyBuffer &Buffer, quint32 &Hash)
+{
     // Names from the tokenizer have no blanks around them: trim only when there are some.
-    auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     if (!Name.isEmpty() && (blank(Name.front()) || blank(Name.back())))
         Name = Name.trimmed();
     Buffer.resize(Name.size());
-    char *out = Buffer.data();
-    for (qsizetype i = 0; i < Name.size(); ++i) {
-        const char c = Name[i];
-        out[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    }
+    Hash = upperHashed(Name, Buffer.data());
     return QByteArrayView(Buffer.constData(), Buffer.size());
 }
 
 bool TIdenHash::Exists(QByteArrayView Name, qint32 &Value) const
 {
     Value = 0;
+    // Names from the tokenizer: short, no blanks around them.
+    if (!Name.isEmpty() && Name.size() <= 32 && !blank(Name.front()) && !blank(Name.back())) {
+        char key[32];
+        const quint32 hash = upperHashed(Name, key);
+        const qint32 *item = Find(QByteArrayView(key, Name.size()), hash);
+        if (!item)
+            return false;
+        Value = *item;
+        return true;
+    }
     KeyBuffer buffer;
-    const QByteArrayView key = NormalKey(Name, buffer);
+    quint32 hash = 0;
+    const QByteArrayView key = NormalKey(Name, buffer, hash);
     if (key.isEmpty())
         return false;
-    const qint32 *item = Find(key);
+    const qint32 *item = Find(key, hash);
     if (!item)
         return false;
     Value = *item;

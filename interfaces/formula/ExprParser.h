@@ -54,6 +54,7 @@ INTERFACES_EXPORT int OperLevel(TExprOperType Op);
 
 // Node flags.
 constexpr qint32 nfConst = 2;     // folded constant: Value is the node's result
+constexpr qint32 nfRead = 4;      // number literal read while parsing: Number is its value
 constexpr qint32 nfVisited = 512; // used by the tree check
 
 struct TExprNode
@@ -69,6 +70,10 @@ struct TExprNode
     qint32 Left = -1;  // first child
     qint32 Right = -1; // next sibling
     qint32 Flags = 0;
+    double Number = 0; // value of a plain decimal or integer literal (nfRead)
+    // A name's identifier-table entry as the parse found it (0: none). The evaluator trusts it
+    // only while the table is unchanged since that parse.
+    qint32 Iden = 0;
 };
 
 // Resets a node to the new-node state (field by field: it runs for every token).
@@ -87,6 +92,8 @@ inline void InitNode(TExprNode &Node)
     Node.Left = -1;
     Node.Right = -1;
     Node.Flags = 0;
+    Node.Number = 0;
+    Node.Iden = 0;
 }
 
 // A parsed formula: node 0 is the root, every other node's Id is its index; children are
@@ -110,6 +117,12 @@ struct ExprRawToken
     qint32 Len = 0;
     qint32 UnknownPos = 0;
     qint32 UnknownLen = 0;
+    // A plain decimal number (digits and at most one point, 15 digits at most) is read while
+    // it is scanned: its digits as one integer and how many of them follow the point.
+    bool PlainNumber = false;
+    qint32 Fraction = 0;
+    quint64 Digits = 0;
+    qint32 Iden = 0; // a name's identifier-table entry (0: none)
 };
 
 // Argument node indexes of a call.
@@ -123,6 +136,8 @@ public:
     // The same without allocating: the key is written into Buffer.
     using KeyBuffer = QVarLengthArray<char, 64>;
     static QByteArrayView NormalKey(QByteArrayView Name, KeyBuffer &Buffer);
+    // The same, with the key's hash (HashKey) worked out on the way.
+    static QByteArrayView NormalKey(QByteArrayView Name, KeyBuffer &Buffer, quint32 &Hash);
     bool Exists(QByteArrayView Name, qint32 &Value) const;
     using THash::Exists;
 };
@@ -209,6 +224,7 @@ public:
 
     // --- identifiers
     TIdenHash &Idens() { return m_idens; }
+    const TIdenHash &Idens() const { return m_idens; }
     TVariantHash &Vars() { return m_vars; }
     TIdenType IdenType(const QString &Name, int &Id) const;
     TIdenType IdenTypeBytes(QByteArrayView Name, int &Id) const;
@@ -245,6 +261,8 @@ private:
     TIdenHash m_idens;
     TExprNodes m_nodes;
     TExprNodes m_spareNodes; // storage of the previous parse, reused by the next one
+    std::vector<int> m_parseWork; // the parse's stacks, kept for the next parse
+    quint64 m_idensAtParse = ~quint64(0); // the identifier table's change count the nodes saw
     TVariantHash m_vars;
     QByteArray m_expr;
     QString m_curPeriod;

@@ -1,6 +1,7 @@
 // The tokenizer, shared by the parser's files so that the parse loop gets it inlined.
 #pragma once
 
+#include "formula/ExprNumber.h"
 #include "formula/ExprParser.h"
 
 namespace exprscan {
@@ -186,6 +187,78 @@ inline TExprOperType singleOper(unsigned char c)
     }
 }
 
+// A number at Pos (a digit, ".", or "$"): digits and one point are read into the value as
+// they go by; anything else a number may hold ("#", "$", "e", a second point) leaves the
+// value to the general reading. Moves Pos past the number.
+[[gnu::always_inline]] inline void readNumber(const unsigned char *data, int &Pos, ExprRawToken &Tok)
+{
+    const int start = Pos;
+    const unsigned char *p = data + Pos - 1;
+    quint64 digits = 0;
+    while (unsigned(*p - '0') < 10)
+        digits = digits * 10 + unsigned(*p++ - '0');
+    int count = int(p - (data + start - 1));
+    bool isFloat = false;
+    int fraction = 0;
+    if (*p == '.') {
+        isFloat = true;
+        const unsigned char *const f = ++p;
+        while (unsigned(*p - '0') < 10)
+            digits = digits * 10 + unsigned(*p++ - '0');
+        fraction = int(p - f);
+        count += fraction;
+    }
+    Pos = int(p - data) + 1;
+    const int plainEnd = Pos;
+    for (;;) {
+        const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
+        if (kClasses.c[b] & cDig) {
+            ++Pos;
+        } else if (b == '.') {
+            isFloat = true;
+            ++Pos;
+        } else if (b == 'e') {
+            isFloat = true;
+            Pos += data[Pos] == '-' ? 2 : 1;
+        } else {
+            break;
+        }
+    }
+    Tok.NodeType = ntData;
+    Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
+    if (Pos == plainEnd && count > 0 && count <= exprnum::kMaxPlainDigits && Tok.DataType != dtInt64) {
+        Tok.PlainNumber = true;
+        Tok.Digits = digits;
+        Tok.Fraction = fraction;
+    }
+}
+
+// A name that starts with a letter or "_" at Pos; moves Pos past it.
+[[gnu::always_inline]] inline void readName(const unsigned char *data, int &Pos, ExprRawToken &Tok)
+{
+    ++Pos;
+    while (kClasses.c[data[Pos - 1]] & cSym) // the final 0 byte stops it
+        ++Pos;
+    Tok.NodeType = ntIden;
+    Tok.DataType = dtStr;
+}
+
+// A delivered name is an operator word ("and", "大于") or keeps its identifier-table entry.
+[[gnu::always_inline]] inline void classifyName(const TExprParser &P, const unsigned char *data, ExprRawToken &Tok)
+{
+    qint32 item = 0;
+    if (P.Idens().Exists(QByteArrayView(data + Tok.Pos - 1, Tok.Len), item)) {
+        const int id = item & 0xFFFFFF;
+        if ((item >> 24) == itOper && id >= 1 && id <= otEnd) {
+            Tok.NodeType = ntOper;
+            Tok.OperType = TExprOperType(id);
+            Tok.DataType = dtNull;
+        } else {
+            Tok.Iden = item;
+        }
+    }
+}
+
 // One tokenizer step (see TExprParser::ScanToken).
 [[gnu::always_inline]] inline bool scanToken(const TExprParser &P, const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal)
 {
@@ -193,8 +266,33 @@ inline TExprOperType singleOper(unsigned char c)
     const int len = int(Text.size());
     // A QByteArray always ends in a 0 byte, so data[len] (position len + 1) reads as the end.
     const unsigned char *const data = reinterpret_cast<const unsigned char *>(Text.constData());
-    int unknownStart = 0;
 
+    // The tokens formulas are mostly made of, right at Pos: a name, a number, a one-byte
+    // operator or bracket that cannot begin anything longer. Each ends in no blank and has
+    // no unknown run before it.
+    {
+        const int start = Pos;
+        const unsigned char c = data[Pos - 1];
+        const quint16 cls = kClasses.c[c];
+        if (Pos <= len && !(cls & (cStr | cCmt | cDop)) && (cls & (cVar | cNum | cSop | cSep))) {
+            if (cls & cVar) {
+                readName(data, Pos, Tok);
+            } else if (cls & cNum) {
+                readNumber(data, Pos, Tok);
+            } else {
+                Tok.NodeType = ntOper;
+                Tok.OperType = singleOper(c);
+                ++Pos;
+            }
+            Tok.Pos = start;
+            Tok.Len = Pos - start;
+            if (Tok.NodeType == ntIden)
+                classifyName(P, data, Tok);
+            return true;
+        }
+    }
+
+    int unknownStart = 0;
     while (Pos <= len + 1) {
         const int start = Pos;
         const unsigned char c = data[Pos - 1];
@@ -221,11 +319,7 @@ inline TExprOperType singleOper(unsigned char c)
         }
         if (!read) {
             if (cls & cVar) {
-                ++Pos;
-                while (kClasses.c[data[Pos - 1]] & cSym) // the final 0 byte stops it
-                    ++Pos;
-                Tok.NodeType = ntIden;
-                Tok.DataType = dtStr;
+                readName(data, Pos, Tok);
                 read = true;
             } else if (cls & cHz) {
                 while (Pos <= len) {
@@ -241,23 +335,7 @@ inline TExprOperType singleOper(unsigned char c)
                 Tok.DataType = dtStr;
                 read = true;
             } else if (cls & cNum) {
-                bool isFloat = false;
-                for (;;) {
-                    const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
-                    if (kClasses.c[b] & cDig) {
-                        ++Pos;
-                    } else if (b == '.') {
-                        isFloat = true;
-                        ++Pos;
-                    } else if (b == 'e') {
-                        isFloat = true;
-                        Pos += data[Pos] == '-' ? 2 : 1;
-                    } else {
-                        break;
-                    }
-                }
-                Tok.NodeType = ntData;
-                Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
+                readNumber(data, Pos, Tok);
                 read = true;
             } else if ((cls & cDop) && Pos < len && doubleOper(c, data[Pos]) != otNop) {
                 Tok.NodeType = ntOper;
@@ -296,19 +374,13 @@ inline TExprOperType singleOper(unsigned char c)
                 Tok.NodeType = ntUnknow;
                 Tok.OperType = otNop;
                 Tok.DataType = dtNull;
+                Tok.PlainNumber = false;
                 Literal = QByteArray();
             }
         }
         if (delivered) {
-            if (Tok.Pos > 0 && Tok.NodeType == ntIden) {
-                int id = 0;
-                if (P.IdenTypeBytes(QByteArrayView(data + Tok.Pos - 1, Tok.Len), id) == itOper && id >= 1
-                    && id <= otEnd) {
-                    Tok.NodeType = ntOper;
-                    Tok.OperType = TExprOperType(id);
-                    Tok.DataType = dtNull;
-                }
-            }
+            if (Tok.Pos > 0 && Tok.NodeType == ntIden)
+                classifyName(P, data, Tok);
             return true;
         }
     }

@@ -27,13 +27,9 @@ quint32 HashKey(QByteArrayView Key)
 {
     if (Key.isEmpty())
         throw EHashInvalidKeyError(QStringLiteral("Key cannot be an empty string"));
-    quint32 h = 0x12345670u;
-    for (char c : Key) {
-        h = (h << 4) + static_cast<unsigned char>(c);
-        const quint32 g = h & 0xF0000000u;
-        if (g != 0)
-            h |= g >> 24; // folded in by "or", and the high bits stay: the table's hash as it is
-    }
+    quint32 h = HashStart;
+    for (char c : Key)
+        h = HashStep(h, static_cast<unsigned char>(c));
     return h;
 }
 
@@ -46,11 +42,17 @@ THash::~THash() = default;
 
 bool THash::FFindKey(QByteArrayView Key, int &Bucket, int &Position) const
 {
-    const int bucket = int(HashKey(Key) & BucketMask);
+    return FFindKey(Key, HashKey(Key), Bucket, Position);
+}
+
+bool THash::FFindKey(QByteArrayView Key, quint32 Hash, int &Bucket, int &Position) const
+{
+    const int bucket = int(Hash & BucketMask);
     const std::vector<THashRecord> &records = m_buckets[std::size_t(bucket)];
     for (std::size_t i = 0; i < records.size(); ++i) {
         const QByteArray &k = records[i].Key;
-        if (k.size() == Key.size() && std::memcmp(k.constData(), Key.data(), std::size_t(Key.size())) == 0) {
+        if (records[i].Hash == Hash && k.size() == Key.size()
+            && std::memcmp(k.constData(), Key.data(), std::size_t(Key.size())) == 0) {
             Bucket = bucket;
             Position = int(i);
             return true;
@@ -98,6 +100,7 @@ void THash::FAddKey(QByteArrayView Key, quint32 Hash, int ItemIndex)
 
 void THash::FSetOrAddKey(QByteArrayView Key, int ItemIndex)
 {
+    ++m_changes;
     int bucket = 0, position = 0;
     if (FFindKey(Key, bucket, position)) {
         THashRecord &rec = m_buckets[std::size_t(bucket)][std::size_t(position)];
@@ -120,6 +123,7 @@ void THash::removeRecord(int Bucket, int Position)
 
 void THash::Delete(QByteArrayView Key)
 {
+    ++m_changes;
     m_iterValid = false;
     int bucket = 0, position = 0;
     if (!FFindKey(Key, bucket, position))
@@ -133,6 +137,7 @@ void THash::Delete(QByteArrayView Key)
 
 void THash::Rename(QByteArrayView OldKey, QByteArrayView NewKey)
 {
+    ++m_changes;
     m_iterValid = false;
     int bucket = 0, position = 0;
     if (!FFindKey(OldKey, bucket, position))
@@ -155,6 +160,7 @@ void THash::Compact()
 {
     if (!m_autoCompact)
         return;
+    ++m_changes;
     const int max = FIndexMax();
     std::vector<char> isFree(std::size_t(max + 1), 0);
     for (int f : m_freeIndexes)
@@ -192,6 +198,7 @@ void THash::Compact()
 
 void THash::Clear()
 {
+    ++m_changes;
     FClearItems();
     m_freeIndexes.clear();
     for (auto &records : m_buckets)

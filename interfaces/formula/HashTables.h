@@ -46,6 +46,17 @@ public:
 // Bucket hash of a key; an empty key raises EHashInvalidKeyError.
 INTERFACES_EXPORT quint32 HashKey(QByteArrayView Key);
 
+// The hash as it runs over a key, a byte at a time, from HashStart.
+inline constexpr quint32 HashStart = 0x12345670u;
+inline quint32 HashStep(quint32 h, unsigned char c)
+{
+    h = (h << 4) + c;
+    const quint32 g = h & 0xF0000000u;
+    if (g != 0)
+        h |= g >> 24; // folded in by "or", and the high bits stay: the table's hash as it is
+    return h;
+}
+
 struct THashRecord
 {
     quint32 Hash = 0;
@@ -74,6 +85,10 @@ public:
     void Compact();
     int ItemCount() const;
 
+    // Grows with every change of keys or items: what was found by key stays true while the
+    // count is unchanged.
+    quint64 Changes() const { return m_changes; }
+
     // Compaction runs only while this is true (automatically at 100 free slots, or by Compact).
     bool AutoCompact() const { return m_autoCompact; }
     void SetAutoCompact(bool on) { m_autoCompact = on; }
@@ -95,6 +110,8 @@ protected:
     virtual int FIndexMax() const = 0;
 
     bool FFindKey(QByteArrayView Key, int &Bucket, int &Position) const;
+    // The same for a key whose hash the caller has worked out.
+    bool FFindKey(QByteArrayView Key, quint32 Hash, int &Bucket, int &Position) const;
     int FAllocItemIndex();
     void FSetOrAddKey(QByteArrayView Key, int ItemIndex);
     void FAddKey(QByteArrayView Key, quint32 Hash, int ItemIndex);
@@ -103,6 +120,7 @@ protected:
     int FSlotOf(QByteArrayView Key) const;
     int FSlotAt(int Bucket, int Position) const { return m_buckets[std::size_t(Bucket)][std::size_t(Position)].ItemIndex; }
     void FInvalidate() { m_iterValid = false; }
+    void FChanged() { ++m_changes; }
     bool FIterValid() const { return m_iterValid; }
 
 private:
@@ -113,6 +131,7 @@ private:
     bool m_iterValid = false;
     QByteArray m_curKey;
     bool m_autoCompact = true;
+    quint64 m_changes = 0;
     int m_iterBucket = -1;
     int m_iterPos = 0;
 };
@@ -128,6 +147,7 @@ public:
     // Stores an item under a key, adding the key when it is new.
     void SetItem(QByteArrayView Key, const Item &Value)
     {
+        FChanged();
         int bucket = 0, position = 0;
         if (FFindKey(Key, bucket, position)) {
             Item &slot = m_items[std::size_t(FSlotAt(bucket, position))];
@@ -146,6 +166,14 @@ public:
     {
         int bucket = 0, position = 0;
         if (!FFindKey(Key, bucket, position))
+            return nullptr;
+        return &m_items[std::size_t(FSlotAt(bucket, position))];
+    }
+    // The same for a non-empty key whose hash (HashKey) the caller has worked out.
+    const Item *Find(QByteArrayView Key, quint32 Hash) const
+    {
+        int bucket = 0, position = 0;
+        if (!FFindKey(Key, Hash, bucket, position))
             return nullptr;
         return &m_items[std::size_t(FSlotAt(bucket, position))];
     }

@@ -306,6 +306,30 @@ TEST(FormulaCalc, CurrentPeriodAndIdentifiers)
     EXPECT_EQ(parse(*p, QStringLiteral("a and b")), QStringLiteral("b")) << "and no operator words";
 }
 
+// What a parse learnt of names and numbers serves the evaluation only while it is still true:
+// identifiers changed after the parse, a qualified call name, nodes from another formula.
+TEST(FormulaCalc, ParsedFormulaFollowsLaterChanges)
+{
+    auto p = makeParser();
+    p->SetExpr(QStringLiteral("abs(-2) + round(1.26, 1)"));
+    p->ParseExpr();
+    EXPECT_EQ(p->CalcExpr(), Variant(3.3));
+    p->RegisterIden(QStringLiteral("abs"), itFun, 5); // now "int"
+    EXPECT_EQ(p->CalcExpr(), Variant(-0.7)) << "a function renumbered after the parse";
+    p->UnRegisterIden(QStringLiteral("round"));
+    EXPECT_EQ(p->CalcExpr(), Variant(-2.0)) << "a function removed after the parse gives nothing";
+
+    EXPECT_EQ(calc(*p, QStringLiteral("abs::x(-3)")), Variant()) << "the qualified name is no built-in function";
+
+    TExprParser q;
+    q.SetExpr(QStringLiteral("1.5 + 2"));
+    q.ParseExpr();
+    TExprParser r;
+    r.SetExpr(QStringLiteral("2.5 + 3"));
+    r.SetNds(q.Nodes());
+    EXPECT_EQ(r.CalcExpr(), Variant(5.5)) << "installed nodes read the numbers of this parser's text";
+}
+
 TEST(FormulaCalc, FunctionLibrariesAreAskedLastRegisteredFirst)
 {
     struct Lib : TFunLib
@@ -426,10 +450,31 @@ QString generate(std::mt19937 &rng, int depth)
         + generate(rng, depth - 1);
 }
 
+
+// Products first, then sums and differences, left to right, in the variant arithmetic itself.
+Variant variantFold(const QList<Variant> &terms, const QList<QChar> &ops)
+{
+    QList<Variant> sums{terms[0]};
+    QList<QChar> sumOps;
+    for (qsizetype k = 0; k < ops.size(); ++k) {
+        if (ops[k] == QLatin1Char('*')) {
+            sums.last() = plat::ops::multiply(sums.last(), terms[k + 1]);
+        } else {
+            sums << terms[k + 1];
+            sumOps << ops[k];
+        }
+    }
+    Variant v = sums[0];
+    for (qsizetype k = 0; k < sumOps.size(); ++k)
+        v = sumOps[k] == QLatin1Char('+') ? plat::ops::add(v, sums[k + 1]) : plat::ops::subtract(v, sums[k + 1]);
+    return v;
+}
+
 } // namespace
 
-// Decimal literals take a shortcut through runs of "+", "-" and "*"; the same formula with the
-// numbers held in variables takes the general road. Both must agree exactly.
+// Decimal literals take a shortcut through runs of "+", "-" and "*", and so do values that are
+// doubles or integers met with doubles; the same formula with the numbers held in variables,
+// and the variant arithmetic applied term by term, must agree exactly.
 TEST(FormulaCalc, DecimalLiteralsAgreeWithTheGeneralRoad)
 {
     std::mt19937 rng(77);
@@ -437,18 +482,25 @@ TEST(FormulaCalc, DecimalLiteralsAgreeWithTheGeneralRoad)
     static const char ops[] = {'+', '-', '*'};
     for (int n = 0; n < 500; ++n) {
         QString literal, named;
-        const int terms = 2 + int(rng() % 12);
-        for (int k = 0; k < terms; ++k) {
+        QList<Variant> terms;
+        QList<QChar> termOps;
+        const int termCount = 2 + int(rng() % 12);
+        for (int k = 0; k < termCount; ++k) {
             if (k > 0) {
                 const QChar op = QLatin1Char(ops[rng() % 3]);
                 literal += op;
                 named += op;
+                termOps << op;
             }
-            const QString number = QString::number(int(rng() % 100000)) + QLatin1Char('.')
-                + QString::number(int(rng() % 100)).rightJustified(2, QLatin1Char('0'));
+            const bool whole = rng() % 5 == 0; // an integer now and then
+            const QString number = whole ? QString::number(int(rng() % 1000))
+                                         : QString::number(int(rng() % 100000)) + QLatin1Char('.')
+                                               + QString::number(int(rng() % 100)).rightJustified(2, QLatin1Char('0'));
+            const Variant value = whole ? Variant(number.toInt()) : Variant(number.toDouble());
+            terms << value;
             const QString var = QStringLiteral("v%1").arg(k);
-            p->SetVar(var, number.toDouble());
-            if (rng() % 4 == 0) { // an integer term or a bracket now and then
+            p->SetVar(var, value);
+            if (rng() % 4 == 0) { // a bracket now and then
                 literal += QStringLiteral("(") + number + QStringLiteral(")");
                 named += QStringLiteral("(") + var + QStringLiteral(")");
             } else {
@@ -458,12 +510,18 @@ TEST(FormulaCalc, DecimalLiteralsAgreeWithTheGeneralRoad)
         }
         const Variant a = calc(*p, literal);
         const Variant b = calc(*p, named);
-        ASSERT_EQ(a, b) << literal.toStdString() << " / " << named.toStdString();
-        ASSERT_EQ(a.type(), Variant::Type::Double) << literal.toStdString();
+        const Variant expected = variantFold(terms, termOps);
+        ASSERT_EQ(a, expected) << literal.toStdString() << " gave " << a.debugString().toStdString();
+        ASSERT_EQ(a.type(), expected.type()) << literal.toStdString();
+        ASSERT_EQ(b, expected) << named.toStdString() << " gave " << b.debugString().toStdString();
+        ASSERT_EQ(b.type(), expected.type()) << named.toStdString();
     }
     EXPECT_EQ(calc(*p, QStringLiteral("1.5 + 2 + 0.25")), Variant(3.75)) << "an integer inside a decimal run";
     EXPECT_EQ(calc(*p, QStringLiteral("2 * 1.5")), Variant(3.0));
+    EXPECT_EQ(calc(*p, QStringLiteral("22 * 15.50 + 1")), Variant(342.0));
+    EXPECT_EQ(calc(*p, QStringLiteral("2 * 3 + 1")), Variant(7)) << "integers alone stay integers";
     EXPECT_THROW(calc(*p, QStringLiteral("1e300 * 1e300 * 1.0")), plat::ArithmeticError);
+    EXPECT_THROW(calc(*p, QStringLiteral("2 * 1e308 * 1e308")), plat::ArithmeticError);
 }
 
 TEST(FormulaCalc, RandomArithmeticMatchesAReferenceEvaluator)
