@@ -37,7 +37,8 @@ struct ServerConfig
     QString backupDir;   // where "Tazu.bak" and "TazuDemo.bak" are looked for; empty: program folder
     QString cipherFile;  // empty: looked for (data folder, program folder, its parent)
     bool quiet = false;  // no connection log lines (tests)
-    // GetDataInParts: bytes of rows per part sent ahead while the statement still reads.
+    // GetDataInParts: bytes of rows of the largest part sent ahead while the statement still
+    // reads (the first parts are smaller).
     qint64 packetPartBytes = 512 * 1024;
     // Packets to loopback clients are compressed too, as for clients on other machines: lets a
     // benchmark measure the remote road without leaving the machine's loopback.

@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -108,6 +109,12 @@ QByteArray toBinaryPacket(const ResultSet &rs)
 PacketSink::PacketSink() = default;
 PacketSink::~PacketSink() = default;
 
+// The first part leaves after this many bytes of rows, each next one after half as many
+// again, up to the part size asked for: a small result reaches the client in a few parts
+// that it loads while the statement still reads (a result in one part would be loaded only
+// after the statement), a large one in parts of the full size.
+static constexpr qint64 kFirstPartBytes = 16 * 1024;
+
 void PacketSink::sendInParts(qint64 partBytes, std::function<void(const QByteArray &)> send)
 {
     m_partBytes = std::max<qint64>(1, partBytes);
@@ -119,7 +126,8 @@ void PacketSink::rowWritten()
     const qint64 written = m_writer->byteCount();
     if (m_sentBytes + written > plat::MaxPacketBytes)
         throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
-    if (m_send && written >= m_partBytes) {
+    if (m_send && written >= m_nextPartBytes) {
+        m_nextPartBytes = std::min(m_partBytes, m_nextPartBytes * 3 / 2);
         m_sentBytes += written;
         m_sentParts = true;
         m_send(m_writer->finish());
@@ -132,10 +140,12 @@ void PacketSink::begin(const QList<ColumnDef> &columns)
         m_send(QByteArray());
     m_sentParts = false;
     m_sentBytes = 0;
+    m_nextPartBytes = std::min(m_partBytes, kFirstPartBytes);
     m_fields = fieldsOf(columns);
     m_readOnly.clear();
     for (const ColumnDef &c : columns)
         m_readOnly << c.readOnly;
+    m_lastDates.assign(size_t(columns.size()), LastDate());
     m_writer = std::make_unique<plat::PacketWriter>(m_fields);
 }
 
@@ -149,7 +159,10 @@ bool PacketSink::rawRow(sqlite3_stmt *st, const bool *computed)
     plat::PacketWriter &w = *m_writer;
     w.beginRow();
     for (int i = 0; i < n; ++i) {
-        const int t = sqlite3_column_type(st, i);
+        // The cell's value once, then read as its type: a column call per read costs more
+        // than the read itself (the statement is this thread's alone).
+        sqlite3_value *const v = sqlite3_column_value(st, i);
+        const int t = sqlite3_value_type(v);
         if (t == SQLITE_NULL) {
             w.nullCell();
             continue;
@@ -162,23 +175,23 @@ bool PacketSink::rawRow(sqlite3_stmt *st, const bool *computed)
                 plain = false;
                 break;
             }
-            {
-                const char *s = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-                w.textCell(s, sqlite3_column_bytes(st, i));
-            }
+            if (const char *s = reinterpret_cast<const char *>(sqlite3_value_text(v)))
+                w.textCell(s, sqlite3_value_bytes(v));
+            else
+                plain = false; // out of memory: the general way reports it
             break;
         case plat::FieldType::Integer:
             if (t == SQLITE_INTEGER)
-                w.integerCell(sqlite3_column_int64(st, i));
+                w.integerCell(sqlite3_value_int64(v));
             else if (t == SQLITE_FLOAT)
-                w.integerCell(qint64(sqlite3_column_double(st, i)));
+                w.integerCell(qint64(sqlite3_value_double(v)));
             else
                 plain = false;
             break;
         case plat::FieldType::Float:
         case plat::FieldType::Decimal:
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                double d = sqlite3_column_double(st, i);
+                double d = sqlite3_value_double(v);
                 if ((computed[i] || m_readOnly[i]) && m_fields[i].type == plat::FieldType::Decimal && m_fields[i].scale >= 0)
                     d = roundHalfAway(d, m_fields[i].scale);
                 w.doubleCell(d);
@@ -188,7 +201,7 @@ bool PacketSink::rawRow(sqlite3_stmt *st, const bool *computed)
             break;
         case plat::FieldType::Boolean:
             if (t == SQLITE_INTEGER || t == SQLITE_FLOAT)
-                w.boolCell(sqlite3_column_double(st, i) != 0);
+                w.boolCell(sqlite3_value_double(v) != 0);
             else
                 plain = false;
             break;
@@ -196,22 +209,36 @@ bool PacketSink::rawRow(sqlite3_stmt *st, const bool *computed)
         case plat::FieldType::Time:
         case plat::FieldType::DateTime:
             if (t == SQLITE_TEXT) {
+                const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                const int length = sqlite3_value_bytes(v);
+                LastDate &last = m_lastDates[size_t(i)];
                 DateParts p;
-                if (parseDateTime(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i), p))
-                    w.doubleCell(dayCount(p));
-                else
+                if (!text) {
                     plain = false;
+                } else if (length == last.length && std::memcmp(text, last.text, size_t(length)) == 0) {
+                    w.doubleCell(last.days);
+                } else if (parseDateTime(text, length, p)) {
+                    const double days = dayCount(p);
+                    if (length <= int(sizeof last.text)) {
+                        std::memcpy(last.text, text, size_t(length));
+                        last.length = length;
+                        last.days = days;
+                    }
+                    w.doubleCell(days);
+                } else {
+                    plain = false;
+                }
             } else if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
-                w.doubleCell(sqlite3_column_double(st, i));
+                w.doubleCell(sqlite3_value_double(v));
             } else {
                 plain = false;
             }
             break;
         case plat::FieldType::Binary:
             if (t == SQLITE_BLOB)
-                w.bytesCell(static_cast<const char *>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+                w.bytesCell(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
             else
-                w.bytesCell(reinterpret_cast<const char *>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+                w.bytesCell(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
             break;
         }
         if (!plain) {

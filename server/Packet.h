@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zentor {
 
@@ -29,8 +30,9 @@ public:
     bool started() const { return m_writer != nullptr; }
     QByteArray finish(); // the binary packet (with parts: the last part)
 
-    // Sends the rows ahead in parts as they come: whenever partBytes of rows are written,
-    // they go to send as a packet of their own. A later result of the batch replacing the
+    // Sends the rows ahead in parts as they come: whenever a part's bytes of rows are
+    // written, they go to send as a packet of their own. The first parts are small, later
+    // ones grow to partBytes. A later result of the batch replacing the
     // rows sent is announced by an empty part.
     void sendInParts(qint64 partBytes, std::function<void(const QByteArray &packet)> send);
 
@@ -39,7 +41,16 @@ private:
     std::unique_ptr<plat::PacketWriter> m_writer;
     QList<plat::Variant> m_buffer;
     QList<bool> m_readOnly;
+    // Each date column's previous text and its day count: dates repeat row after row.
+    struct LastDate
+    {
+        char text[24];
+        int length = -1;
+        double days = 0;
+    };
+    std::vector<LastDate> m_lastDates;
     qint64 m_partBytes = 0;
+    qint64 m_nextPartBytes = 0; // the parts grow from small to partBytes
     std::function<void(const QByteArray &)> m_send;
     qint64 m_sentBytes = 0; // rows sent in parts so far
     bool m_sentParts = false;

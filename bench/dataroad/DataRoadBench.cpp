@@ -352,10 +352,11 @@ void BM_GetDataPaired(benchmark::State &state)
     pair.report(state, "free_ms");
 }
 
-// Where the road's time goes, stage by stage, on the same machine state: the server's
-// query writing the packet (in this thread, on the bare side's connection), on the remote
-// road compressing it, the whole call over the socket (query, packet, transfer), on the
-// remote road inflating what came back, and loading the data set. Arguments: rows, road.
+// Where the road's time goes, stage by stage, on the same machine state: the bare query,
+// the server's query writing the packet (in this thread, on the bare side's connection),
+// on the remote road compressing it, the whole call over the socket (query, packet,
+// transfer), on the remote road inflating what came back, loading the data set and freeing
+// it. Arguments: rows, road.
 void BM_GetDataStages(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
@@ -364,9 +365,13 @@ void BM_GetDataStages(benchmark::State &state)
     ServerConnection &conn = f.client(road).conn;
     state.SetLabel(f.roadName(road).toStdString());
     const QString sql = query(rows);
-    double queryPack = 0, compress = 0, call = 0, inflate = 0, load = 0;
+    const QByteArray bareSql = sql.toUtf8();
+    double bare = 0, queryPack = 0, compress = 0, call = 0, inflate = 0, load = 0, freeing = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
+        bareRead(f.db, bareSql);
+        bare += msSince(t0);
+        t0 = std::chrono::steady_clock::now();
         zentor::PacketSink sink;
         f.rawEngine->engine().execute(sql, sink);
         const QByteArray packet = sink.finish();
@@ -385,14 +390,18 @@ void BM_GetDataStages(benchmark::State &state)
         inflate += msSince(t0);
         t0 = std::chrono::steady_clock::now();
         {
-            ClientDataSet ds;
-            ds.loadBinary(raw.toBytes());
-            if (ds.recordCount() != rows)
+            auto ds = std::make_unique<ClientDataSet>();
+            ds->loadBinary(raw.toBytes());
+            if (ds->recordCount() != rows)
                 state.SkipWithError("wrong row count");
             load += msSince(t0);
+            t0 = std::chrono::steady_clock::now();
+            ds.reset();
+            freeing += msSince(t0);
         }
     }
     const double n = double(state.iterations());
+    state.counters["bare_ms"] = bare / n;
     state.counters["query_pack_ms"] = queryPack / n;
     if (road == Remote) {
         state.counters["compress_ms"] = compress / n;
@@ -400,6 +409,7 @@ void BM_GetDataStages(benchmark::State &state)
     }
     state.counters["call_ms"] = call / n;
     state.counters["load_ms"] = load / n;
+    state.counters["free_ms"] = freeing / n;
 }
 
 // ---- the first read of a fresh process ----------------------------------------------
@@ -681,6 +691,7 @@ BENCHMARK(BM_GetDataPaired)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataPaired)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadFreshProcessPaired)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetDataStages)->Args({1000, Local})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataStages)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateEditsPaired)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateInsertsPaired)->Iterations(5)->Unit(benchmark::kMillisecond);

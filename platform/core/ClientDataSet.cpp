@@ -442,6 +442,7 @@ namespace {
 void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &bytes, bool first, qsizetype spare)
 {
     QList<Variant> values;
+    Variant *cells = nullptr; // values' cells, made empty at the row's start and filled in place
     RowState state = RowState::Unchanged;
     qsizetype ncol = 0;
     bool started = false;
@@ -463,8 +464,10 @@ void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &byte
             state = s;
             values = QList<Variant>();
             values.reserve(ncol + spare);
+            values.resize(ncol);
+            cells = values.data();
         },
-        [&values](int, Variant &&v) { values.emplace_back(std::move(v)); });
+        [&cells](int column, Variant &&v) { cells[column] = std::move(v); });
     if (started)
         builder.add(std::move(values), state);
 }

@@ -33,7 +33,39 @@ static int digits(const char *p, int len, int &i, int maxDigits, int &value)
 
 static bool validDate(int y, int m, int d)
 {
-    return y >= 1 && y <= 9999 && QDate::isValid(y, m, d);
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// The form the server itself stores and most clients send ("2024-03-05", "2024-03-05
+// 08:30:00", "2024-03-05 08:30:00.120"), read by position: every date cell of a result
+// passes here. False when the text has another form (the general reader takes it then).
+static bool parseCanonical(const char *p, int len, DateParts &out)
+{
+    if (len != 10 && len != 19 && len != 23)
+        return false;
+    const auto num = [p](int at, int n, int &v) {
+        v = 0;
+        for (int k = at; k < at + n; ++k) {
+            if (p[k] < '0' || p[k] > '9')
+                return false;
+            v = v * 10 + (p[k] - '0');
+        }
+        return true;
+    };
+    if (p[4] != '-' || p[7] != '-' || !num(0, 4, out.y) || !num(5, 2, out.mo) || !num(8, 2, out.d))
+        return false;
+    if (len > 10) {
+        if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':' || !num(11, 2, out.h)
+            || !num(14, 2, out.mi) || !num(17, 2, out.s))
+            return false;
+        if (len == 23 && (p[19] != '.' || !num(20, 3, out.ms)))
+            return false;
+    }
+    return out.h < 24 && out.mi < 60 && out.s < 60;
 }
 
 static bool parseTime(const char *p, int len, int &i, DateParts &out)
@@ -87,6 +119,9 @@ static bool parseTime(const char *p, int len, int &i, DateParts &out)
 
 bool parseDateTime(const char *p, int len, DateParts &out)
 {
+    out = DateParts();
+    if (parseCanonical(p, len, out))
+        return validDate(out.y, out.mo, out.d);
     out = DateParts();
     int i = 0;
     while (i < len && p[i] == ' ')

@@ -133,3 +133,76 @@ TEST(GetDataPacket, PartsToARemoteClientAreCompressedPacketsOfTheRows)
     EXPECT_EQ(packetOf(r).rowCount(), 0);
     expectEdgeRows(all);
 }
+
+// The server reads each date cell once per distinct text of its column: a column's dates
+// must come out right whether they repeat, change to a text of the same length, come back
+// after a null, or sit beside another date column holding the previous row's date.
+TEST(GetDataPacket, DatesComeOutRightRowAfterRow)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    s.adminSql(QStringLiteral("create table PacketDates (id int not null primary key, D datetime, Prev datetime)"));
+    const QDateTime a(QDate(2024, 3, 5), QTime(8, 30));
+    const QDateTime b(QDate(2024, 3, 5), QTime(0, 0));
+    const QDateTime leap(QDate(2024, 2, 29), QTime(23, 59, 59, 997));
+    const QDateTime old(QDate(1900, 3, 1), QTime(0, 0));
+    const QList<QDateTime> dates = {a, a, b, a, QDateTime(), a, leap, leap, old, b};
+    QString batch;
+    for (int i = 0; i < dates.size(); ++i) {
+        const auto literal = [](const QDateTime &d) {
+            return d.isValid() ? QLatin1Char('\'') + d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) + QLatin1Char('\'')
+                               : QStringLiteral("null");
+        };
+        batch += QStringLiteral("insert PacketDates values(%1, %2, %3)\n")
+                     .arg(i)
+                     .arg(literal(dates[i]), literal(i > 0 ? dates[i - 1] : old));
+    }
+    s.adminSql(batch);
+    WireClient c(s.host(), s.port());
+    ASSERT_TRUE(c.logonDemo());
+    const DataPacket p = c.getData(QStringLiteral("select id, D, Prev from PacketDates order by id"));
+    ASSERT_EQ(p.rowCount(), dates.size());
+    for (int i = 0; i < dates.size(); ++i) {
+        const Variant d = cell(p, i, QStringLiteral("D"));
+        if (dates[i].isValid())
+            EXPECT_EQ(d.toDateTime(), dates[i]) << "row " << i;
+        else
+            EXPECT_TRUE(d.isNull()) << "row " << i;
+        const QDateTime prev = i > 0 ? dates[i - 1] : old;
+        if (prev.isValid())
+            EXPECT_EQ(cell(p, i, QStringLiteral("Prev")).toDateTime(), prev) << "row " << i;
+    }
+}
+
+// A result smaller than the part size still leaves while the statement reads: a first small
+// part, then growing ones, none above the part size, all the rows whole and in order.
+TEST(GetDataPacket, ASmallResultLeavesInGrowingParts)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    s.adminSql(QStringLiteral("create table PacketParts (id int not null primary key, Name varchar(100))"));
+    s.adminSql(QStringLiteral("insert PacketParts values(1, N'%1')").arg(QString(90, QChar(u'泵'))));
+    for (int n = 1; n < 1024; n *= 2)
+        s.adminSql(QStringLiteral("insert PacketParts select id + %1, Name from PacketParts").arg(n));
+    LoggedOnSession session;
+    const qint64 partBytes = 512 * 1024;
+    QList<QByteArray> parts;
+    session.session.setPartWriter([&parts](const QByteArray &part) { parts.append(part); }, partBytes);
+    session.session.setCompressPackets(false);
+    const QString sql = QStringLiteral("select * from PacketParts order by id");
+    const plat::wire::Reply r = session.session.handle({3, QStringLiteral("GetDataInParts"), {Variant(sql)}});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const QByteArray last = r.result.toBytes();
+    ASSERT_GE(parts.size(), 3) << "a result of " << (parts.size() + 1) << " packets";
+    EXPECT_LT(parts.first().size(), 64 * 1024);
+    QList<int> ids;
+    for (const QByteArray &part : std::as_const(parts) + QList<QByteArray>{last}) {
+        EXPECT_LE(part.size(), partBytes + 4096);
+        const DataPacket p = DataPacket::fromBinary(part);
+        for (int row = 0; row < p.rowCount(); ++row)
+            ids.append(cell(p, row, QStringLiteral("id")).toInt());
+    }
+    for (int i = 1; i < parts.size(); ++i)
+        EXPECT_GE(parts[i].size(), parts[i - 1].size());
+    ASSERT_EQ(ids.size(), 1024);
+    for (int i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], i + 1);
+}
