@@ -32,10 +32,29 @@ QString TExprParser::CheckSyntax(const QString &Text) const
     QString previous;          // the last token read, for the reasons
     auto textOf = [&bytes](int p, int len) { return plat::fromGb18030(QByteArrayView(bytes).sliced(p - 1, len)); };
 
-    while (ScanToken(bytes, pos, tok, literal)) {
+    // The tokenizer leaves the closing character of a brace comment, and of a string that
+    // ends the text, for the next read; at the end nothing reads it.
+    char closerLeft = 0;
+    for (int from = pos;; from = pos) {
+        if (!ScanToken(bytes, pos, tok, literal)) {
+            // What is left unread at the end: blanks, such a closing character, or characters
+            // the tokenizer does not know, which are refused here as anywhere else.
+            const QByteArray rest = bytes.mid(from - 1).trimmed();
+            if (!rest.isEmpty() && !(closerLeft && rest.size() == 1 && rest[0] == closerLeft))
+                return QStringLiteral("无法识别的字符") + quoted(plat::fromGb18030(rest));
+            break;
+        }
         if (tok.UnknownPos > 0)
             return QStringLiteral("无法识别的字符") + quoted(textOf(tok.UnknownPos, tok.UnknownLen));
-        if (tok.Pos == 0 || tok.NodeType == ntComment)
+        if (tok.Pos == 0)
+            continue;
+        closerLeft = 0;
+        if (tok.NodeType == ntComment && bytes.at(tok.Pos - 1) == '{')
+            closerLeft = '}';
+        else if (tok.NodeType == ntData && tok.DataType == dtStr && pos == bytes.size()
+                 && (bytes.back() == '\'' || bytes.back() == '"'))
+            closerLeft = bytes.back(); // the closing quote, the last byte, left unread
+        if (tok.NodeType == ntComment)
             continue;
         const QString token = textOf(tok.Pos, tok.Len);
         const bool callOpened = afterCallOpen;

@@ -223,3 +223,26 @@ TEST(FormulaParser, TreeViewShowsTheNodes)
     EXPECT_EQ(top->child(0)->child(0)->text(0), QStringLiteral("Data: [1] 1"));
     EXPECT_EQ(top->child(0)->child(0)->child(0)->text(0), QStringLiteral("Oper: [3] otFunLeft,abs"));
 }
+
+// The strict check refuses characters it does not know wherever they stand, the very end of
+// the formula included (the pay run and the formula editor ask it before a formula is used).
+TEST(FormulaSyntax, UnknownCharactersAreRefusedWhereverTheyStand)
+{
+    struct Case { const char *text; const char *reason; };
+    const Case cases[] = {
+        {"工资.基本工资*1.1", ""},
+        {"工资.基本工资*1.1@", "无法识别的字符“@”"},
+        {"工资.基本工资*1.1@  ", "无法识别的字符“@”"},
+        {"@工资.基本工资*1.1", "无法识别的字符“@”"},
+        {"工资.基本工资*1.1  ", ""},
+        {"x@+1", ""},              // "@" inside a name is part of it
+        {"'abc'", ""},             // a string ending the formula
+        {"1+\"abc\"", ""},
+        {"'abc'@", "无法识别的字符“@”"},
+        {"1+2{note}", ""},         // a brace comment ending it
+        {"1+2/*note*/", ""},
+    };
+    TExprParser p;
+    for (const Case &c : cases)
+        EXPECT_EQ(p.CheckSyntax(QString::fromUtf8(c.text)), QString::fromUtf8(c.reason)) << c.text;
+}

@@ -191,6 +191,7 @@ TEST_F(PayrollEngineRunTest, AFormulaThatCannotRunIsReportedOnceNamingWhyAndKeep
         {"工资.基本工资*(0.1+", "公式语法错误:缺少右括号"},
         {"工资.基本工资*0.1+", "公式语法错误:公式不完整:“+”后缺少运算对象"},
         {"工资.基本工资 0.1", "公式语法错误:“工资.基本工资”和“0.1”之间缺少运算符"},
+        {"工资.基本工资*1.1@", "公式语法错误:无法识别的字符“@”"}, // a stray character at the very end
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);
