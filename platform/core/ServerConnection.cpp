@@ -139,6 +139,7 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
     c.args = args;
     const QByteArray out = wire::frame(wire::encodeCall(c));
     m_socket->write(out);
+    m_socket->flush(); // a call of a few bytes leaves now; only what the socket refused is waited for
 
     QDeadlineTimer deadline = m_callTimeoutMs > 0 ? QDeadlineTimer(m_callTimeoutMs) : QDeadlineTimer(QDeadlineTimer::Forever);
     while (m_socket->bytesToWrite() > 0) {
