@@ -560,6 +560,7 @@ void Connection::answer(const QByteArray &payload)
         return;
     }
     d->socket->write(plat::wire::frame(plat::wire::encodeReply(reply)));
+    d->socket->flush(); // the answer leaves now, not after the next turn of the event loop
 }
 
 } // namespace zentor
