@@ -46,10 +46,10 @@ void retainFreedMemory()
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
-    // Threads allocate from the one retained heap too. A thread of its own arena keeps
-    // its memory in separate heaps that are unmapped as soon as they are empty: a
-    // server connection would fault its result buffers in afresh on every large read.
-    mallopt(M_ARENA_MAX, 1);
+    // Other threads keep their own arenas (the C library's default): a server's connections,
+    // or a client's reader and the server's connection in one process, would otherwise
+    // queue for one heap lock on every block (a 1,000-row read took a third longer). A
+    // thread's arena keeps what it frees too: the trim threshold holds there as well.
     backHeapWithLargePages();
 #endif
 }
