@@ -32,8 +32,8 @@ public:
 
     // Sends the rows ahead in parts as they come: whenever a part's bytes of rows are
     // written, they go to send as a packet of their own. The first parts are small, later
-    // ones grow to partBytes. A later result of the batch replacing the
-    // rows sent is announced by an empty part.
+    // ones grow to partBytes. A later result of the batch replacing the rows sent is
+    // announced by an empty part.
     void sendInParts(qint64 partBytes, std::function<void(const QByteArray &packet)> send);
 
 private:
