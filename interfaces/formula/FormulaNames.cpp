@@ -104,38 +104,40 @@ QList<TextPart> splitFormula(QStringView text)
     return parts;
 }
 
-bool namesCaption(QStringView express, QStringView caption)
+namespace {
+
+// True when `word` stands in the code of the formula where whole(code part, position) says so.
+bool inCode(QStringView express, QStringView word, const std::function<bool(QStringView, qsizetype, qsizetype)> &whole)
 {
-    const QStringView c = caption.trimmed();
-    if (c.isEmpty())
+    if (word.isEmpty())
         return false;
     for (const TextPart &p : splitFormula(express)) {
         if (p.kind != TextPart::Code)
             continue;
         const QStringView code = express.mid(p.from, p.size);
-        for (qsizetype i = code.indexOf(c, 0, Qt::CaseInsensitive); i >= 0; i = code.indexOf(c, i + 1, Qt::CaseInsensitive))
-            if (wholeCaptionAt(code, i, c))
+        for (qsizetype i = code.indexOf(word, 0, Qt::CaseInsensitive); i >= 0; i = code.indexOf(word, i + 1, Qt::CaseInsensitive))
+            if (whole(code, i, p.from + i))
                 return true;
     }
     return false;
 }
 
+} // namespace
+
+bool namesCaption(QStringView express, QStringView caption)
+{
+    const QStringView c = caption.trimmed();
+    return inCode(express, c, [c](QStringView code, qsizetype i, qsizetype) { return wholeCaptionAt(code, i, c); });
+}
+
 bool namesColumn(QStringView express, QStringView column)
 {
     const QStringView c = column.trimmed();
-    if (c.isEmpty())
+    if (c.isEmpty() || !isWordStart(c.at(0)))
         return false;
-    for (const TextPart &p : splitFormula(express)) {
-        if (p.kind != TextPart::Code)
-            continue;
-        const QStringView code = express.mid(p.from, p.size);
-        for (qsizetype i = code.indexOf(c, 0, Qt::CaseInsensitive); i >= 0; i = code.indexOf(c, i + 1, Qt::CaseInsensitive)) {
-            const qsizetype before = p.from + i - 1;
-            if (isWordStart(c.at(0)) && (before < 0 || !isCaptionChar(express.at(before))) && wholeCaptionAt(code, i, c))
-                return true;
-        }
-    }
-    return false;
+    return inCode(express, c, [c, express](QStringView code, qsizetype i, qsizetype at) {
+        return (at == 0 || !isCaptionChar(express.at(at - 1))) && wholeCaptionAt(code, i, c);
+    });
 }
 
 QString unknownName(const TExprParser &parser, const QString &code, const std::function<bool(const QString &)> &known)

@@ -15,6 +15,20 @@ protected:
         exec(QStringLiteral("update sysFields set Express='%1' where TableEName='Wage' and ColumnEName='%2'")
                  .arg(QString::fromUtf8(express), QLatin1String(col)));
     }
+    // A08's formula set and its values reset to 7, then a run from T01's row; the messages.
+    QStringList runA08(const char *express, bool allRows, wage::PayrollEngine::Result &result)
+    {
+        exec(QStringLiteral("update wage set A08=7"));
+        setExpress("A08", express);
+        plat::ClientDataSet sheet;
+        loadSheet(sheet);
+        EXPECT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+        wage::PayrollEngine e = engine();
+        QStringList messages;
+        e.setErrorSink([&](const QString &m) { messages << m; });
+        result = e.run(sheet, allRows);
+        return messages;
+    }
 };
 
 TEST_F(PayrollEngineTest, WholeMonthIsCalculatedInOrderSavedAndReadBack)
@@ -99,15 +113,8 @@ TEST_F(PayrollEngineTest, AFailingFormulaIsReportedAndKeepsItsItem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);
-        exec(QStringLiteral("update wage set A08=7"));
-        setExpress("A08", c.express);
-        plat::ClientDataSet sheet;
-        loadSheet(sheet);
-        ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
-        wage::PayrollEngine e = engine();
-        QStringList messages;
-        e.setErrorSink([&](const QString &m) { messages << m; });
-        const wage::PayrollEngine::Result r = e.run(sheet, false);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(c.express, false, r);
         EXPECT_EQ(r.formulaErrors, 1);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(c.message))) << messages.first().toStdString();
@@ -200,14 +207,8 @@ TEST_F(PayrollEngineRunTest, AFormulaThatCannotRunIsReportedOnceNamingWhyAndKeep
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);
-        exec(QStringLiteral("update wage set A08=7"));
-        setExpress("A08", c.express);
-        plat::ClientDataSet sheet;
-        loadSheet(sheet);
-        wage::PayrollEngine e = engine();
-        QStringList messages;
-        e.setErrorSink([&](const QString &m) { messages << m; });
-        const wage::PayrollEngine::Result r = e.run(sheet, true);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(c.express, true, r);
         EXPECT_TRUE(r.saved);
         EXPECT_EQ(r.formulaErrors, 1);
         ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
@@ -276,14 +277,8 @@ TEST_F(PayrollEngineRunTest, CommentsAndTextsAreNoNamesAndColumnsNameTheirItems)
     };
     for (const char *express : formulas) {
         SCOPED_TRACE(express);
-        exec(QStringLiteral("update wage set A08=7"));
-        setExpress("A08", express);
-        plat::ClientDataSet sheet;
-        loadSheet(sheet);
-        wage::PayrollEngine e = engine();
-        QStringList messages;
-        e.setErrorSink([&](const QString &m) { messages << m; });
-        const wage::PayrollEngine::Result r = e.run(sheet, true);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(express, true, r);
         EXPECT_EQ(r.formulaErrors, 0);
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A08")), QStringLiteral("229.89"));
