@@ -586,14 +586,16 @@ void TFmBillBaseEd::ActNextExecute()
 
 void TFmBillBaseEd::dropPendingRecord()
 {
+    const bool refused = m_saveRefused;
     m_saveRefused = false;
     if (!m_ds || !m_ds->isActive())
         return;
     if (changing(m_ds))
         m_ds->cancel();
-    // A save the server refused leaves the posted record pending; it must not be
-    // sent with a later save of another record.
-    if (!m_ds->isEmpty() && m_ds->updateStatus() != plat::UpdateStatus::Unmodified)
+    // A save the server refused leaves the posted record pending; it must not be sent with
+    // a later save of another record. Changes the record held before this window took it
+    // (a value typed into a grid and posted) are not this window's to drop.
+    if (refused && !m_ds->isEmpty() && m_ds->updateStatus() != plat::UpdateStatus::Unmodified)
         m_ds->revertRecord();
 }
 

@@ -13,6 +13,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 
 namespace wage {
 
@@ -113,6 +114,27 @@ struct PayrollEngine::Snapshot
             byEmpid.insert(rows.valueAt(r, col).toString().trimmed().toLower(), r);
     }
 };
+
+bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error)
+{
+    for (int f = 0; f < sheet.fieldCount(); ++f) {
+        const plat::Field &field = sheet.field(f);
+        if (field.type() != plat::FieldType::Decimal || field.precision() <= 0)
+            continue;
+        const int digits = std::max(0, field.precision() - field.scale());
+        const double limit = std::pow(10.0, digits);
+        for (int r = 0; r < sheet.recordCount(); ++r) {
+            const plat::Variant &v = sheet.valueAt(r, f);
+            if (v.isEmptyOrNull() || std::fabs(v.toDouble()) < limit)
+                continue;
+            error = QStringLiteral("[%1]的值%2太大,不能保存:该项目最多%3位整数.")
+                        .arg(field.displayLabel(), QString::number(v.toDouble(), 'g', 15))
+                        .arg(digits);
+            return false;
+        }
+    }
+    return true;
+}
 
 PayrollEngine::PayrollEngine(PayrollServer server, TExprParser *parser, QString month)
     : m_server(std::move(server))

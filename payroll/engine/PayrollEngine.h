@@ -45,6 +45,11 @@ struct PayrollServer
     std::function<bool(plat::ClientDataSet &sheet, QString &error)> save;
 };
 
+// True when every number of the sheet fits its item's column (its whole digits); else false
+// with one message naming the item by its caption, as a refused save would otherwise name
+// the column's code.
+bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error);
+
 class PayrollEngine
 {
 public:

@@ -1,5 +1,11 @@
 #include "BaseCloseWage.h"
 
+#include "engine/PayrollEngine.h"
+#include "sheet/WageSql.h"
+
+#include "ClientDataSet.h"
+#include "formula/ExprParser.h"
+
 #include "Abort.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
@@ -35,10 +41,57 @@ TFmBaseCloseWage::TFmBaseCloseWage(QWidget *parent)
     connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
 }
 
+bool TFmBaseCloseWage::calculateMonth(const QString &month)
+{
+    const StatusShown status(FMainForm, QStringLiteral("正在计算[%1]月工资,请稍候...").arg(month));
+    plat::ClientDataSet cols;
+    QStringList names;
+    if (FetchData(&cols, wage::itemColumnsSql()))
+        for (cols.first(); !cols.eof(); cols.next())
+            names << cols.field(0).asString();
+    wage::SheetFilter every; // every person type and department
+    every.month = month;
+    plat::ClientDataSet sheet;
+    QString error;
+    int failures = 0;
+    if (FetchData(&sheet, wage::sheetSql(wage::itemList(names), every)) && sheet.isActive()) {
+        loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {&sheet, &sheet});
+        if (plat::Field *key = sheet.findField(QStringLiteral("wageNo")))
+            key->setInKey(true);
+        wage::PayrollServer server;
+        server.fetch = [this](const QString &sql, plat::ClientDataSet &into) { return FetchData(&into, sql); };
+        server.save = [this](plat::ClientDataSet &rows, QString &err) {
+            bool ok = false;
+            if (wage::valuesFitColumns(rows, err))
+                FMainForm->UpdateDataEx(&rows, QStringLiteral("wage"), err, ok, QStringLiteral("wageno"), false);
+            return ok;
+        };
+        TExprParser *parser = FMainForm->GetExprParser();
+        if (parser)
+            parser->SetCurrentPeriod(month);
+        wage::PayrollEngine engine(server, parser, month);
+        engine.setErrorSink([this](const QString &m) { MsgErrBox(m); });
+        const wage::PayrollEngine::Result r = engine.run(sheet, true);
+        if (r.saved && r.formulaErrors == 0)
+            return true;
+        error = r.error;
+        failures = r.formulaErrors;
+    }
+    MsgErrBox(QStringLiteral("[%1]月工资未能全部计算%2,不能封帐;请在工资管理中改正后计算工资.")
+                  .arg(month, failures > 0 ? QStringLiteral("(%1个公式出错)").arg(failures) : QString())
+              + (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
+    return false;
+}
+
 void TFmBaseCloseWage::setClosed(bool closed)
 {
     const QString month = currentMonth();
     if (month.isEmpty() || currentClosed() == closed || !FMainForm)
+        return;
+    // A month closes over the pay its entries give: what changed since its last calculation
+    // (a batch fetch, an added person) is calculated first, and a month that cannot be
+    // calculated whole is not closed.
+    if (closed && !calculateMonth(month))
         return;
     // A closed month's rows are changed by the server's closing procedure only.
     QString err;

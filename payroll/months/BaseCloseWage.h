@@ -1,4 +1,5 @@
-// TFmBaseCloseWage: the month-end window. It closes, reopens and deletes pay months.
+// TFmBaseCloseWage: the month-end window. It closes (after calculating the month), reopens
+// and deletes pay months.
 #pragma once
 
 #include "PayMonthList.h"
@@ -22,4 +23,7 @@ public:
 
 private:
     void setClosed(bool closed);
+    // Calculates every row of the month and saves it; false, after a message naming the
+    // month, when a formula fails or the save is refused.
+    bool calculateMonth(const QString &month);
 };

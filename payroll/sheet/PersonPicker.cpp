@@ -1,4 +1,6 @@
 #include "PersonPicker.h"
+
+#include "engine/PayrollEngine.h"
 #include "OkCancelRow.h"
 #include "GridTotals.h"
 
@@ -354,6 +356,11 @@ bool TFmWageEd::moveByKey(QKeyEvent *event)
     default:
         return TFmBillBaseEd::onKeyDown(event);
     }
+}
+
+bool TFmWageEd::DoSave(QString &Err)
+{
+    return dataSet() && wage::valuesFitColumns(*dataSet(), Err) && TFmBillBaseEd::DoSave(Err);
 }
 
 bool WageEdit(plat::DataGrid *Grid, plat::ClientDataSet *DataSet, const QString &Table, const QStringList &Fields)

@@ -72,6 +72,8 @@ public:
 protected:
     void onShow() override;
     bool onKeyDown(QKeyEvent *event) override;
+    // A value too large for its item is refused naming the item's caption.
+    bool DoSave(QString &Err) override;
 
 private:
     bool moveByKey(QKeyEvent *event);

@@ -357,34 +357,11 @@ bool TFmWage::saveSheet(QString &error)
     AdsMain->checkBrowseMode();
     if (AdsMain->changeCount() == 0)
         return true;
-    if (!valuesFitColumns(error))
+    if (!wage::valuesFitColumns(*AdsMain, error))
         return false;
     bool ok = false;
     FMainForm->UpdateDataEx(AdsMain, QStringLiteral("wage"), error, ok, QStringLiteral("wageno"), false);
     return ok;
-}
-
-bool TFmWage::valuesFitColumns(QString &error) const
-{
-    // A number the item's column cannot hold is named by its caption before anything is
-    // sent, instead of the server refusing the whole save by the column's code.
-    for (int f = 0; f < AdsMain->fieldCount(); ++f) {
-        const plat::Field &field = AdsMain->field(f);
-        if (field.type() != plat::FieldType::Decimal || field.precision() <= 0)
-            continue;
-        const int digits = std::max(0, field.precision() - field.scale());
-        const double limit = std::pow(10.0, digits);
-        for (int r = 0; r < AdsMain->recordCount(); ++r) {
-            const plat::Variant &v = AdsMain->valueAt(r, f);
-            if (v.isEmptyOrNull() || std::fabs(v.toDouble()) < limit)
-                continue;
-            error = QStringLiteral("[%1]的值%2太大,不能保存:该项目最多%3位整数.")
-                        .arg(field.displayLabel(), QString::number(v.toDouble(), 'g', 15))
-                        .arg(digits);
-            return false;
-        }
-    }
-    return true;
 }
 
 bool TFmWage::DoOpenDb(bool exact)
@@ -436,7 +413,19 @@ void TFmWage::ActRefreshExecute()
 void TFmWage::reload()
 {
     const int row = AdsMain->recNo();
+    // The title click's order and the finder's filter come back over the rows read again.
+    const int sorted = DbgMain->sortColumn();
+    const QString sortField = sorted >= 0 ? DbgMain->column(sorted).fieldName : QString();
+    const Qt::SortOrder order = DbgMain->sortOrder();
+    const QString filter = AdsMain->filter();
+    const bool filtered = AdsMain->filtered();
     openDataSet(selectedDepartment(), false, cmbRylb->currentText());
+    if (!sortField.isEmpty())
+        DbgMain->sortByColumn(DbgMain->columnOfField(sortField), order);
+    if (filtered) {
+        AdsMain->setFilter(filter);
+        AdsMain->setFiltered(true);
+    }
     if (row > 0 && row <= AdsMain->recordCount())
         AdsMain->setRecNo(row);
 }
@@ -520,6 +509,10 @@ void TFmWage::ActEditExecute()
 {
     needRight();
     if (!AdsMain->isActive() || AdsMain->isEmpty())
+        return;
+    // A value typed into the grid is the sheet's before the row input opens: leaving the row
+    // input keeps it, and the row input asks only about what changed in it.
+    if (!DbgMain->commitEdit())
         return;
     const QString filter = AdsMain->filter();
     const bool filtered = AdsMain->filtered();

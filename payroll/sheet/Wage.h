@@ -115,7 +115,6 @@ private:
     bool saveSheet(QString &error);
     // Before the sheet is read again: unsaved entries saved, dropped or kept (false).
     bool settleEdits();
-    bool valuesFitColumns(QString &error) const;
     void reload();
     bool runEngine(bool allRows);
     bool needRight();

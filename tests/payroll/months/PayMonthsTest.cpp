@@ -99,6 +99,31 @@ TEST_F(PayMonthsTest, OpeningAMonthShowsItsPaySheetAndClosesTheEntryWindow)
     EXPECT_FALSE(w->isVisible());
 }
 
+TEST_F(PayMonthsTest, ClosingAMonthCalculatesItFirstAndRefusesOneThatCannotBe)
+{
+    // A fetched bonus and a person added since the last calculation: no pay computed yet.
+    execAll({QStringLiteral("update wage set A02=2222 where Empid='T01'"), employee("T04", "P04", "赵四", 0),
+             QStringLiteral("insert into wage(Empid,deptid,empno,empcname,WageYm,A01) values ('T04','901','P04','赵四','202403',3000)")});
+    auto *w = open<TFmBaseCloseWage>(QStringLiteral("TFmBaseCloseWage"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->currentMonth(), QStringLiteral("202403"));
+    dialogs.expectMessage(QStringLiteral("成功!"));
+    w->BtnClose->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403' and bDone=1")), QStringLiteral("4"));
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A03,A07")), QStringLiteral("7522.00|7044.80"));
+    EXPECT_EQ(stored(QStringLiteral("T04"), QStringLiteral("A03,A07")), QStringLiteral("3000.00|3000.00"));
+
+    // A formula that cannot run: the month stays open, and the message names it.
+    exec(QStringLiteral("update wage set bDone=0 where WageYm='202403'"));
+    exec(QStringLiteral("update sysFields set Express='roud(工资.基本工资,2)' where ColumnEName='A08'"));
+    w->FillList();
+    ASSERT_TRUE(w->AdsWage->locate(QStringLiteral("WageYm"), plat::Variant(QStringLiteral("202403"))));
+    dialogs.expectMessage(QStringLiteral("公式计算错误:\r\n公式=a08=roud(工资.基本工资,2)"));
+    dialogs.expectMessage(QStringLiteral("[202403]月工资未能全部计算(1个公式出错),不能封帐;请在工资管理中改正后计算工资."));
+    w->BtnClose->click();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where WageYm='202403' and bDone=1")), QStringLiteral("0"));
+}
+
 TEST_F(PayMonthsTest, MonthEndClosesReopensAndDeletesAMonth)
 {
     exec(QStringLiteral("insert into wage(Empid,WageYm) values ('T01','202402')"));

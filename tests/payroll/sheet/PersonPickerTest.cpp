@@ -159,6 +159,61 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
 }
 
+TEST_F(PersonPickerTest, TheRowInputRefusesAValueTooLargeNamingTheItemAndStaysOpen)
+{
+    TFmWage *w = openSheet();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    const plat::Field &bonus = w->AdsMain->fieldByName(QStringLiteral("A02"));
+    const QString message = QStringLiteral("[奖金]的值123456789012345太大,不能保存:该项目最多%1位整数.").arg(bonus.precision() - bonus.scale());
+    int result = -1;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        for (QLineEdit *e : ed->editors)
+            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
+                typeText(e, QStringLiteral("123456789012345"));
+        dialogs.expectMessage(message);
+        ed->ActOk->execute();
+        result = ed->modalResult();
+        ed->dataSet()->cancelUpdates();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+    EXPECT_EQ(result, 0) << "the row input stays open";
+    EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("200.00"));
+}
+
+TEST_F(PersonPickerTest, AValueTypedIntoTheGridIsKeptWhenTheRowInputIsLeftUnchanged)
+{
+    TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    const QModelIndex cell = w->DbgMain->model()->index(w->AdsMain->recNo() - 1, w->DbgMain->columnOfField(QStringLiteral("A02")));
+    w->DbgMain->setFocus();
+    w->DbgMain->setCurrentIndex(cell);
+    w->DbgMain->edit(cell);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, w->DbgMain) << "an editor opened in the cell";
+    if (auto *e = qobject_cast<QLineEdit *>(editor))
+        e->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1000"));
+    // Left by its exit key without a change: no question, the typed value stays.
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        ed->ActExit->execute();
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    flushEvents();
+    EXPECT_EQ(w->DbgMain->model()->index(cell.row(), cell.column()).data().toString(), QStringLiteral("1,000.00"));
+    EXPECT_DOUBLE_EQ(w->AdsMain->fieldByName(QStringLiteral("A02")).asFloat(), 1000.0);
+    EXPECT_TRUE(w->modifiedFlag());
+    w->AdsMain->cancelUpdates();
+}
+
 TEST_F(PersonPickerTest, ADoubleClickOnAPayCellPutsTheTypedDigitsIntoAnItemNotTheFinder)
 {
     // A formula cell opens the row input (an entered one is typed in place): the caret waits

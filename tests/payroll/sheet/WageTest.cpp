@@ -24,7 +24,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 namespace {
@@ -189,6 +191,29 @@ TEST_F(WageTest, TheLockedFullRunCalculatesEveryRowOfASortedFilteredSheetAndSays
     EXPECT_EQ(rows(QStringLiteral("select Empid,A07 from wage where WageYm='202403' order by Empid")),
               (QStringList{QStringLiteral("T01|5945"), QStringLiteral("T02|3200"), QStringLiteral("T03|9655")}));
     EXPECT_EQ(w->lbStatus->text(), QStringLiteral("计算完毕:共计算3人的工资"));
+}
+
+TEST_F(WageTest, AFullRunKeepsTheTitleClickSortOnScreen)
+{
+    exec(QStringLiteral("update wage set A01=1000 where Empid='T02'"));
+    TFmWage *w = openSheet();
+    const int col = w->DbgMain->columnOfField(QStringLiteral("A07"));
+    ASSERT_GE(col, 0);
+    // a click on the net pay's title: lowest first
+    static_cast<QAbstractItemView *>(w->DbgMain)->scrollTo(w->DbgMain->model()->index(0, col));
+    const QHeaderView *h = w->DbgMain->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
+    ASSERT_EQ(w->DbgMain->sortColumn(), col) << h->sectionViewportPosition(col);
+    ASSERT_TRUE(w->ActCalcAll->execute());
+    flushEvents();
+    // net pay 1200 (T02, basic pay lowered behind the sheet), 5945 (T01), 9655 (T03)
+    const int id = w->DbgMain->columnOfField(QStringLiteral("Empid"));
+    QStringList shown;
+    for (int r = 0; r < 3; ++r)
+        shown << w->DbgMain->model()->index(r, id).data().toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("T02"), QStringLiteral("T01"), QStringLiteral("T03")}));
+    EXPECT_EQ(w->DbgMain->sortColumn(), col);
+    EXPECT_EQ(w->DbgMain->sortOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(WageTest, ReloadingActionsAskTheSaveQuestionFirst)
