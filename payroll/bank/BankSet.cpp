@@ -375,8 +375,9 @@ void TFmBankSet::BtnOkClick()
         return;
     partToRow();
     headerToRow();
-    saveHeader();
-    saveParts();
+    // A refused save keeps the window open with the edits, to be mended and saved again.
+    if (!saveHeader() || !saveParts())
+        return;
     setModalResult(plat::mrOk);
     if (!isShownModally())
         close();

@@ -85,6 +85,32 @@ std::optional<DutyTerms> TaxBrackets::terms(const QString &callText, QString *er
     return t;
 }
 
+std::optional<double> TaxBrackets::formulaThreshold(const QStringList &formulas)
+{
+    for (const QString &f : formulas)
+        for (qsizetype p = f.indexOf(kDuty, 0, Qt::CaseInsensitive); p >= 0; p = f.indexOf(kDuty, p + 1, Qt::CaseInsensitive)) {
+            const qsizetype open = f.indexOf(QLatin1Char('('), p);
+            if (open < 0)
+                break;
+            // The second argument: from the comma at the call's own level to its closing bracket.
+            int depth = 0;
+            qsizetype comma = -1;
+            for (qsizetype i = open; i < f.size(); ++i) {
+                const QChar c = f.at(i);
+                if (c == u'(')
+                    ++depth;
+                else if (c == u')' && --depth == 0) {
+                    if (comma > 0)
+                        if (const std::optional<double> t = parseDecimal(f.mid(comma + 1, i - comma - 1).trimmed()))
+                            return t;
+                    break;
+                } else if (c == u',' && depth == 1)
+                    comma = i;
+            }
+        }
+    return std::nullopt;
+}
+
 QString TaxBrackets::taxTerm(const DutyTerms &t)
 {
     // The rate keeps every decimal it has; the amounts are money (two decimals). In

@@ -53,6 +53,9 @@ public:
     // when a call is malformed or an argument is no number.
     std::optional<QString> expand(const QString &expression, QString *error) const;
 
+    // The threshold of the first duty call among the formulas whose second argument is a
+    // plain number ("duty(工资.应发工资,5000)" gives 5000); none when no formula has one.
+    static std::optional<double> formulaThreshold(const QStringList &formulas);
     // The evaluator text of one call's terms.
     static QString taxTerm(const DutyTerms &t);
 

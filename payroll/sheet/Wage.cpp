@@ -287,6 +287,8 @@ void TFmWage::onShow()
     if (FMainForm)
         if (TExprParser *p = FMainForm->GetExprParser())
             p->SetCurrentPeriod(m_month);
+    // The sheet's many columns get the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFmWage::FillDataToTree()

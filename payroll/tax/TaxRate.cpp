@@ -6,6 +6,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "Rounding.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
 #include "formula/ExprParser.h"
@@ -96,10 +97,22 @@ void TFmCalcTaxRate::BtnCalcClick()
         p->ParseExpr();
         const plat::Variant r = p->CalcExpr();
         const double tax = r.isEmptyOrNull() ? 0.0 : r.toDouble();
-        edTax->setText(wage::numberText(tax));
+        // Money: two decimals, as the sheet keeps the tax.
+        edTax->setText(wage::numberText(plat::roundHalfAway(tax, 2)));
     } catch (const std::exception &e) {
         MsgErrBox(QStringLiteral("参数有误\r\n") + QString::fromUtf8(e.what()));
     }
+}
+
+void TFmCalcTaxRate::startFromSheetThreshold()
+{
+    plat::ClientDataSet q;
+    QStringList formulas;
+    if (FetchData(&q, QStringLiteral("select Express from sysFields where tableeName='Wage' and InputType=1 order by calcEqNo")))
+        for (q.first(); !q.eof(); q.next())
+            formulas << q.field(0).asString();
+    const std::optional<double> t = wage::TaxBrackets::formulaThreshold(formulas);
+    edRate->setText(t ? wage::numberText(*t) : QStringLiteral("3500"));
 }
 
 void DoCalcTaxRate()
@@ -107,7 +120,9 @@ void DoCalcTaxRate()
     if (!calculator) {
         calculator = new TFmCalcTaxRate(nullptr);
         calculator->setAttribute(Qt::WA_DeleteOnClose);
+        calculator->initialize();
     }
+    calculator->startFromSheetThreshold();
     calculator->setDialogMode(true);
     calculator->showModal();
 }

@@ -24,6 +24,8 @@ public:
     QPushButton *BtnExit = nullptr;
 
     void BtnCalcClick();
+    // The threshold the pay sheet's tax formula uses, when one names it; else 3500 stays.
+    void startFromSheetThreshold();
 };
 
 // Shows the calculator modally.

@@ -259,6 +259,15 @@ TEST_F(WageBankTest, FormatEditorRefusesAFormatWithoutPartsAndOpensTheFileChoose
         dialogs.expectMessage(QStringLiteral("每一条记录至少要分1项"));
         e->BtnOk->click();
         EXPECT_EQ(e->modalResult(), 0) << "the editor stays open";
+        // a save the server refuses (the format changed behind the editor's back) keeps it
+        // open too, with the edits
+        exec(QStringLiteral("update BankRep set outPath='elsewhere' where BankNo='T01'"));
+        e->spRecCount->setValue(5);
+        e->EdPath->setText(QStringLiteral("mine.txt"));
+        dialogs.expectMessage(QString());
+        e->BtnOk->click();
+        EXPECT_EQ(e->modalResult(), 0) << "the editor stays open after a refused save";
+        EXPECT_EQ(e->EdPath->text(), QStringLiteral("mine.txt"));
         // the path box's double click opens the save chooser; its answer becomes the path
         dialogs.expectChoice(plat::ModalRequest::SaveFile, dir.filePath(QStringLiteral("out")));
         QTest::mouseDClick(e->EdPath, Qt::LeftButton);

@@ -100,6 +100,12 @@ TEST_F(WageTest, TheSheetShowsTheMonthWithItemColumnsCaptionsAndTotals)
 
 // Every visible column of the sheet's own (the pay row's and the person's) is headed by its
 // caption, never by its field name; items take theirs from the item window.
+TEST_F(WageTest, TheSheetOpensMaximised)
+{
+    TFmWage *w = openSheet();
+    EXPECT_TRUE(w->windowState() & Qt::WindowMaximized);
+}
+
 TEST_F(WageTest, EveryVisibleColumnHasACaption)
 {
     TFmWage *w = openSheet();

@@ -53,6 +53,39 @@ TEST_F(TaxRateTest, TheCalculatorTaxesWithTheBracketsOrNamesTheBadInput)
     }
 }
 
+TEST_F(TaxRateTest, TheCalculatorStartsFromTheThresholdOfTheSheetsTaxFormula)
+{
+    struct Case
+    {
+        const char *express; // the tax item's formula
+        const char *threshold;
+        const char *tax; // of 9000
+    };
+    const Case cases[] = {
+        {"duty(工资.应税工资,5000)", "5000", "295"},
+        {"iif(工资.应税工资>0,duty((工资.应税工资), 4000.5),0)", "4000.5", "444.9"},
+        {"工资.应税工资*0.1", "3500", "545"}, // no tax call: the calculator's own start
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.express);
+        exec(QStringLiteral("update sysFields set Express='%1' where ColumnEName='A06'").arg(QString::fromUtf8(c.express)));
+        QString shown, tax;
+        dialogs.expectDialog(QStringLiteral("TFmCalcTaxRate"), [&](QWidget *dlg) {
+            auto *calc = qobject_cast<TFmCalcTaxRate *>(dlg);
+            if (!calc)
+                return int(plat::mrCancel);
+            shown = calc->edRate->text();
+            calc->edWage->setText(QStringLiteral("9000"));
+            calc->BtnCalc->click();
+            tax = calc->edTax->text();
+            return int(plat::mrCancel);
+        });
+        DoCalcTaxRate();
+        EXPECT_EQ(shown, QLatin1String(c.threshold));
+        EXPECT_EQ(tax, QLatin1String(c.tax));
+    }
+}
+
 TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
 {
     auto *w = open<TFmTaxRate>(QStringLiteral("TFmTaxRate"));
