@@ -71,6 +71,8 @@ StockDocKind makeStockOut()
     k.dateField = QStringLiteral("FDate");
     k.kindField = QStringLiteral("inoutkind");
     k.kindValue = 29;
+    k.costedDocument = QStringLiteral("出库单");
+    k.costedMovement = QStringLiteral("出库");
     k.masterDesc = QStringLiteral("出库单主表");
     k.detailDesc = QStringLiteral("出库单明细记录");
     k.loadingText = QStringLiteral("正在进入出库系统...");
@@ -106,6 +108,8 @@ StockDocKind makeStockReturn()
     k.dateField = QStringLiteral("Fdate");
     k.kindField = QStringLiteral("inoutkind");
     k.kindValue = 32;
+    k.costedDocument = QStringLiteral("退货单");
+    k.costedMovement = QStringLiteral("退货");
     k.masterDesc = QStringLiteral("退货单主表");
     k.detailDesc = QStringLiteral("退货单明细记录");
     k.loadingText = QStringLiteral("正在进退货系统...");

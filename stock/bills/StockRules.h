@@ -67,6 +67,11 @@ struct StockDocKind
     PriceProposal price = PriceProposal::Issue;
     bool pausedCheck = false;         // goods paused for purchase are refused
     bool priceNeedsRight = false;     // the price column is editable only with the privileged right
+    // Documents costed layer by layer (issues, returns to suppliers): the document's name and
+    // the movement, for the audit's note when the cost taken differs from the document's
+    // amount ("出库单", "出库"); empty for documents booked at their own prices.
+    QString costedDocument;
+    QString costedMovement;
     // Line grid footer: "合计:" under the goods name and the sums of these columns.
     QStringList footerSums = {QStringLiteral("Qty"), QStringLiteral("Amount")};
 };
