@@ -285,7 +285,10 @@ void TFmStockBill::loadMasters()
 
 void TFmStockBill::onShow()
 {
-    loadMasters();
+    // Read when the window opens. Shown again (its tab chosen, the start page put away), it
+    // keeps the document it shows: a finder may just have brought it to that document.
+    if (!shownOnce())
+        loadMasters();
     TMdFmBaseBill::onShow();
     FGoodsChanging = false;
     FMasterLookup = false;

@@ -169,13 +169,8 @@ bool TFmStockIn::Audit(const QString &Sql, QString &Err)
         MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
         return ok;
     }
-    const QList<double> missing = MissingOfOrder(order, nullptr);
-    const bool everyLine = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
-    plat::ClientDataSet arrived;
-    const double arrivedQty = FetchData(&arrived, QStringLiteral("select PurQty from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
-                                      && !arrived.isEmpty()
-                                  ? arrived.field(0).asFloat()
-                                  : 0;
+    bool everyLine = false;
+    const double arrivedQty = OrderArrival(order, everyLine);
     const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, everyLine, arrivedQty);
     if (u.askComplete) {
         if (MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) != plat::IdYes)
@@ -186,5 +181,37 @@ bool TFmStockIn::Audit(const QString &Sql, QString &Err)
         if (!ExecMySql(pellure::orderStateSql(*u.state, order), err, true))
             MsgErrBox(u"更新标志失败\r"_s + err);
     }
+    return ok;
+}
+
+double TFmStockIn::OrderArrival(const QString &order, bool &everyLineArrived)
+{
+    const QList<double> missing = MissingOfOrder(order, nullptr);
+    everyLineArrived = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
+    plat::ClientDataSet arrived;
+    return FetchData(&arrived, QStringLiteral("select PurQty from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
+                   && !arrived.isEmpty()
+               ? arrived.field(0).asFloat()
+               : 0;
+}
+
+bool TFmStockIn::UnAudit(const QString &Sql, QString &Err)
+{
+    const bool ok = TFmStockBill::UnAudit(Sql, Err);
+    const QString order = AdsMaster->fieldByName(u"pBillNo"_s).asString();
+    if (!ok || order.isEmpty())
+        return ok;
+    // What the receipt brought has not arrived any more: the order's arrival and state follow
+    // the receipts still audited, as its next import does.
+    QString err;
+    if (!ExecMySql(pellure::orderArrivalSql(order), err, true)) {
+        MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
+        return ok;
+    }
+    bool everyLine = false;
+    const double arrivedQty = OrderArrival(order, everyLine);
+    if (const std::optional<int> state = pellure::orderStateAfterUnaudit(everyLine, arrivedQty))
+        if (!ExecMySql(pellure::orderStateSql(*state, order), err, true))
+            MsgErrBox(u"更新标志失败\r"_s + err);
     return ok;
 }

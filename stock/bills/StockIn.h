@@ -23,6 +23,9 @@ public:
     void ActImportPurExecute();
 
     bool Audit(const QString &Sql, QString &Err) override;
+    bool UnAudit(const QString &Sql, QString &Err) override;
+    // The quantity arrived on the order (PurQty) and whether every one of its lines has.
+    double OrderArrival(const QString &order, bool &everyLineArrived);
     // The still missing quantity of each line of an order (its lines in *lines when given).
     QList<double> MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines);
     void Displayinfo() override;

@@ -310,6 +310,13 @@ OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrive
     return u;
 }
 
+std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty)
+{
+    if (everyLineArrived)
+        return std::nullopt;
+    return arrivedQty > 0 ? 2 : 0;
+}
+
 QString orderStateSql(int state, const QString &orderNo)
 {
     return QStringLiteral("update purchase set iState=%1 where BillNo=%2").arg(state).arg(plat::sqlQuoted(orderNo));

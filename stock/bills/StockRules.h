@@ -105,6 +105,9 @@ struct OrderUpdate
     bool setArrival = false;        // write the arrived quantity and amount of all receipts
 };
 OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty);
+// The order's state once a receipt of it is unaudited: back to 0 (ordered) when nothing has
+// arrived, 2 (partly received) while a line is missing; none when every line has still arrived.
+std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty);
 QString orderStateSql(int state, const QString &orderNo);
 QString orderArrivalSql(const QString &orderNo);
 // Per goods and unit of an order, the quantity its audited receipts brought: Goodsid, Unit, Qty.
