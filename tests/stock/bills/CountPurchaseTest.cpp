@@ -47,6 +47,14 @@ protected:
             return d->modalResult();
         });
     }
+    // A new count of T9 made through the window, no other count open; null when it failed.
+    TFmStockCheck *newCount(bool allGoods)
+    {
+        auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
+        exec(u"delete from StockCheck where bTrans=0"_s);
+        expectNewCheck(u"T9"_s, allGoods);
+        return w && w->ActNew->execute() ? w : nullptr;
+    }
     QStringList countLines(const QString &billNo)
     {
         return rows(QStringLiteral("select ItemNo,Goodsid,AcQty,AcPrice,AcAmt from StockCheckDtl where BillNo='%1' order by ItemNo").arg(billNo));
@@ -85,10 +93,8 @@ TEST_F(CountPurchaseTest, NewCountCopiesTheLayersOrEveryActiveGoodsItem)
 
 TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
 {
-    auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
-    exec(u"delete from StockCheck where bTrans=0"_s);
-    expectNewCheck(u"T9"_s, false);
-    ASSERT_TRUE(w->ActNew->execute());
+    auto *w = newCount(false);
+    ASSERT_NE(w, nullptr);
     const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
     EXPECT_EQ(rows(QStringLiteral("select ItemNo,FactQty,LoQty,loAmt from StockCheckDtl where BillNo='%1' order by ItemNo").arg(billNo)),
               (QStringList{u"1|||"_s, u"2|||"_s}));
@@ -141,10 +147,8 @@ TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
 // the lines that match on Enter; the zero lines left uncounted do not hold up the audit.
 TEST_F(CountPurchaseTest, SearchBoxFindsAndFiltersLinesOfACountOfAllGoods)
 {
-    auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
-    exec(u"delete from StockCheck where bTrans=0"_s);
-    expectNewCheck(u"T9"_s, true);
-    ASSERT_TRUE(w->ActNew->execute());
+    auto *w = newCount(true);
+    ASSERT_NE(w, nullptr);
     const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
     plat::DataGrid *g = w->DbgDetail;
     const int all = g->model()->rowCount();
