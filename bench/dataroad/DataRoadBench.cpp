@@ -485,7 +485,7 @@ struct ServerChild
 
 // readers clients read the 100,000 rows at the same time through the windows' road (each in a
 // thread of its own); true when every one got every row.
-bool concurrentReads(quint16 port, int readers)
+bool concurrentReads(quint16 port, int readers, int rows = kRows)
 {
     zentor::TestServer &s = zentor::TestServer::instance();
     std::vector<std::thread> threads;
@@ -496,7 +496,7 @@ bool concurrentReads(quint16 port, int readers)
             c.connectTo(s.host(), port);
             ClientDataSet ds;
             try {
-                if (c.calls.getData(query(kRows), ds) && ds.recordCount() == kRows)
+                if (c.calls.getData(query(rows), ds) && ds.recordCount() == rows)
                     ++good;
             } catch (...) {
             }
@@ -511,23 +511,27 @@ bool concurrentReads(quint16 port, int readers)
 void BM_ServerMemoryConcurrentReads(benchmark::State &state)
 {
     Fixture::get();
-    double one = 0, three = 0, idle = 0;
+    double one = 0, three = 0, idle = 0, threeSmall = 0;
     for (auto _ : state) {
-        ServerChild a, b;
-        if (!a.error.isEmpty() || !b.error.isEmpty()) {
-            state.SkipWithError(QString(a.error + b.error).toStdString().c_str());
+        ServerChild a, b, c;
+        if (!a.error.isEmpty() || !b.error.isEmpty() || !c.error.isEmpty()) {
+            state.SkipWithError(QString(a.error + b.error + c.error).toStdString().c_str());
             break;
         }
         idle += a.residentMb();
-        if (!concurrentReads(a.port, 1) || !concurrentReads(b.port, 3)) {
+        // Three connections that read one row each: what three connections cost without a
+        // large read.
+        if (!concurrentReads(a.port, 1) || !concurrentReads(b.port, 3) || !concurrentReads(c.port, 3, 1)) {
             state.SkipWithError("a read failed");
             break;
         }
         one += a.residentMb();
         three += b.residentMb();
+        threeSmall += c.residentMb();
     }
     const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["idle_mb"] = idle / n;
+    state.counters["three_one_row_reads_mb"] = threeSmall / n;
     state.counters["one_read_mb"] = one / n;
     state.counters["three_reads_mb"] = three / n;
     state.counters["ratio"] = one > 0 ? three / one : 0;
@@ -905,7 +909,7 @@ BENCHMARK(BM_FetchDataPaired)
     ->Args({100000, Remote, 1})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ServerMemoryConcurrentReads)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerMemoryConcurrentReads)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadFreshProcessPaired)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataStages)->Args({1000, Local})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataStages)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -652,6 +652,8 @@ TEST_F(SqlEngineTest, MixedBranchesKeepTheirDecimals)
         {"select coalesce(case when 1=0 then 1 end, 0, 7.5)", 0},
         {"select isnull(n,0)+0.5 from Stock where Amount=10", 4.5},
         {"select v/2 from #V", 7.5}, // a column of no declared type
+        // shifts times the volume of a shift, plus the volume (the pumping statistics)
+        {"select s.q*100+s.a from (select sum(Qty) q, sum(Amount)/4 a from Stock) s", 203.75},
     };
     for (const Case &c : cases) {
         const ResultSet r = run(c.sql);
