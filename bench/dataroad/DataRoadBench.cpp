@@ -57,6 +57,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -333,15 +334,11 @@ struct Pair
     }
 };
 
-// GetData paired with the bare query, the data set freed inside the road's time.
-// Arguments: rows, road.
-void BM_GetDataPaired(benchmark::State &state)
+// Reads the rows by read(sql, data set) paired with the bare query in every iteration, the
+// data set freed inside the road's time (a window frees what it loaded).
+void pairedReads(benchmark::State &state, int rows, const std::function<bool(const QString &, ClientDataSet &)> &read)
 {
     Fixture &f = Fixture::get();
-    const int rows = int(state.range(0));
-    const Road road = Road(state.range(1));
-    ServerCalls &calls = f.client(road).calls;
-    state.SetLabel(f.roadName(road).toStdString());
     const QString sql = query(rows);
     const QByteArray bareSql = sql.toUtf8();
     Pair pair;
@@ -354,8 +351,8 @@ void BM_GetDataPaired(benchmark::State &state)
         double freeMs = 0;
         {
             auto ds = std::make_unique<ClientDataSet>();
-            if (!calls.getData(sql, *ds) || ds->recordCount() != rows) {
-                state.SkipWithError("GetData failed");
+            if (!read(sql, *ds) || ds->recordCount() != rows) {
+                state.SkipWithError("the read failed");
                 break;
             }
             const auto t1 = std::chrono::steady_clock::now();
@@ -366,7 +363,20 @@ void BM_GetDataPaired(benchmark::State &state)
         pair.extra += freeMs;
     }
     pair.report(state, "free_ms");
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["road_us_per_row"] = pair.road / n * 1000.0 / rows;
 }
+
+// GetData paired with the bare query. Arguments: rows, road.
+void BM_GetDataPaired(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    const Road road = Road(state.range(1));
+    ServerCalls &calls = f.client(road).calls;
+    state.SetLabel(f.roadName(road).toStdString());
+    pairedReads(state, int(state.range(0)), [&calls](const QString &sql, ClientDataSet &ds) { return calls.getData(sql, ds); });
+}
+
 
 // The main window as the shell is to the windows: their reads go through its server calls.
 class BenchShell : public QObject, public MainFormStub
@@ -408,40 +418,20 @@ struct WindowRoad
     }
 };
 
-// TBaseFm::FetchData paired with the bare query, the data set freed inside the road's time.
-// Arguments: rows, road, and 1 for the former road of the windows (one piece).
+// TBaseFm::FetchData paired with the bare query. Arguments: rows, road, and 1 for the former
+// road of the windows (one piece).
 void BM_FetchDataPaired(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     WindowRoad &w = WindowRoad::get();
-    const int rows = int(state.range(0));
     const Road road = Road(state.range(1));
     w.shell.calls = &f.client(road).calls;
     w.shell.onePiece = state.range(2) != 0;
     const QString label = QStringLiteral("TBaseFm::FetchData, ")
         + (w.shell.onePiece ? QStringLiteral("former one-piece road, ") : QStringLiteral("in parts, ")) + f.roadName(road);
     state.SetLabel(label.toStdString());
-    const QString sql = query(rows);
-    const QByteArray bareSql = sql.toUtf8();
-    Pair pair;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (bareRead(f.db, bareSql) != rows)
-            state.SkipWithError("wrong row count");
-        pair.bare += msSince(t0);
-        t0 = std::chrono::steady_clock::now();
-        {
-            auto ds = std::make_unique<ClientDataSet>();
-            if (!w.window->FetchData(ds.get(), sql) || ds->recordCount() != rows) {
-                state.SkipWithError("FetchData failed");
-                break;
-            }
-        }
-        pair.addRoad(msSince(t0));
-    }
+    pairedReads(state, int(state.range(0)), [&w](const QString &sql, ClientDataSet &ds) { return w.window->FetchData(&ds, sql); });
     w.shell.onePiece = false;
-    pair.report(state);
-    state.counters["road_us_per_row"] = pair.road / double(std::max<benchmark::IterationCount>(1, state.iterations())) * 1000.0 / rows;
 }
 
 // A server program of its own on the bench's data ("--server-child"): its memory is read from
