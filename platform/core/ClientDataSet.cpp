@@ -348,12 +348,9 @@ QString Field::formatValue(const Variant &v) const
             return dt.toString(qtDateFormat(m_displayFormat));
         if (m_def.type == FieldType::Date || (m_def.type == FieldType::DateTime && dt.time() == QTime(0, 0)))
             return dt.toString(QStringLiteral("yyyy-MM-dd"));
-        // A time typed to the minute shows to the minute: the seconds :00 and :01 mark an
-        // arrival and a departure typed as "11:00", not a time the clerk gave.
-        const bool toTheMinute = dt.time().second() <= 1 && dt.time().msec() == 0;
         if (m_def.type == FieldType::Time)
-            return dt.toString(toTheMinute ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
-        return dt.toString(toTheMinute ? QStringLiteral("yyyy-MM-dd HH:mm") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return dt.toString(QStringLiteral("HH:mm:ss"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
     case FieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

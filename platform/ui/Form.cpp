@@ -106,8 +106,6 @@ public:
         if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(obj);
-        if (behindModal(w))
-            return true; // swallowed: the window behind the modal one gets nothing
         // An open drop-down, calendar or menu takes its own keys: its Esc closes only it.
         if (QApplication::activePopupWidget())
             return false;
