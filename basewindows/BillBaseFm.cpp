@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
 #include "ServerConnection.h"
@@ -384,6 +385,20 @@ void TFmBillBaseFmEx::ActReportDesignExecute()
     TfmBillBasefm::ActReportDesignExecute();
     if (ICommonFunction *cf = CommonFunction())
         cf->PrintDataSetReportDesign({AdsMain}, objectName(), windowTitle(), QString(), ReturnVarList());
+}
+
+bool TFmBillBaseFmEx::onCloseQuery()
+{
+    if (!TfmBillBasefm::onCloseQuery())
+        return false;
+    for (const plat::DataGrid *g : findChildren<plat::DataGrid *>()) {
+        const plat::ClientDataSet *ds = g->dataSet();
+        const bool pending = ds && ds->isActive() && !g->isReadOnly()
+                             && ((ds->state() != plat::DataSetState::Browse && ds->modified()) || ds->changeCount() > 0);
+        if (pending)
+            return MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
+    }
+    return true;
 }
 
 void TFmBillBaseFmEx::ActExitExecute()

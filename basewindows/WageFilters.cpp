@@ -2,7 +2,7 @@
 #include "WageFilters.h"
 #include "ModuleLookup.h"
 
-#include "CodeTree.h"
+#include "interfaces/CodeLevels.h"
 
 #include "ClientDataSet.h"
 
@@ -97,7 +97,7 @@ QList<DeptNode> buildDeptTree(const QList<QPair<QString, QString>> &rows)
         DeptNode n;
         n.code = r.first;
         n.name = r.second;
-        const QString parentCode = ormalt::CodeTreeBuilder::parentCode(n.code);
+        const QString parentCode = codes::parentCode(n.code);
         if (!parentCode.isEmpty()) {
             for (qsizetype i = 0; i < nodes.size(); ++i)
                 if (nodes.at(i).code == parentCode) {

@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -603,30 +604,43 @@ void TfmMain::CloseAllChildren()
 
 namespace {
 // While the program is locked the windows behind the lock box show no data: the window area
-// (and the start page) is hidden until the password was given again.
-void lockHidingWindows(ICommonFunction *cf, QWidget *windows)
+// (and the start page) and the tab bar naming the open windows are hidden until the password
+// was given again. What is hidden keeps its place, so nothing else moves into the middle.
+void lockHidingWindows(ICommonFunction *cf, const QList<QWidget *> &hide)
 {
     if (!cf)
         return;
-    const bool shown = windows && windows->isVisible();
-    if (windows)
-        windows->setVisible(false);
     struct Restore {
-        QWidget *w;
-        bool shown;
+        QList<QPointer<QWidget>> widgets;
+        QList<bool> shown;
         ~Restore()
         {
-            if (w)
-                w->setVisible(shown);
+            for (qsizetype i = 0; i < widgets.size(); ++i)
+                if (widgets[i]) {
+                    widgets[i]->setVisible(shown[i]);
+                    QSizePolicy p = widgets[i]->sizePolicy();
+                    p.setRetainSizeWhenHidden(false);
+                    widgets[i]->setSizePolicy(p);
+                }
         }
-    } restore{windows, shown};
+    } restore;
+    for (QWidget *w : hide) {
+        if (!w)
+            continue;
+        restore.widgets << w;
+        restore.shown << w->isVisible();
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+        w->setVisible(false);
+    }
     cf->LockFrm();
 }
 } // namespace
 
 void TfmMain::btnLockClick()
 {
-    lockHidingWindows(GetCommonFunction(), m_center);
+    lockHidingWindows(GetCommonFunction(), {m_center, m_tabs});
 }
 
 void TfmMain::btnChangePasswdClick()
@@ -1063,7 +1077,7 @@ void TfmMain::runSystemCommand(const QString &command)
             cf->ChangePasswd();
     } else if (command == QLatin1String("$LOCKSYSTEM")) {
         WriteLog(QStringLiteral("锁定系统"), command, 0);
-        lockHidingWindows(cf, m_center);
+        lockHidingWindows(cf, {m_center, m_tabs});
     } else if (command == QLatin1String("$SHOWABOUT")) {
         if (cf)
             cf->showAbout();

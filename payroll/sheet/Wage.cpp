@@ -663,7 +663,9 @@ void TFmWage::AdsMainBeforeDelete()
 
 bool TFmWage::onCloseQuery()
 {
-    if (!TFmBillBaseFmEx::onCloseQuery())
+    // The sheet calculates and saves what was typed as it closes: the list window's question
+    // about unsaved lines is not for it.
+    if (!TfmBillBasefm::onCloseQuery())
         return false;
     AdsMain->checkBrowseMode();
     if (!m_modified || m_closed || !m_editRight)

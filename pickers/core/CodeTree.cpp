@@ -1,5 +1,7 @@
 #include "CodeTree.h"
 
+#include "interfaces/CodeLevels.h"
+
 #include "ClientDataSet.h"
 
 #include <QHash>
@@ -11,7 +13,7 @@ namespace ormalt {
 
 QString CodeTreeBuilder::parentCode(const QString &code)
 {
-    return code.size() > 3 ? code.left(code.size() - 3) : QString();
+    return codes::parentCode(code);
 }
 
 QString CodeTreeBuilder::nodeText(const QString &code, const QString &name)

@@ -3,6 +3,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -768,6 +770,8 @@ DataPacket DataPacket::fromBytes(const QByteArray &bytes)
 
 void DataPacket::saveToFile(const QString &path, bool xml) const
 {
+    // The folder is made when missing (a fresh program folder has no "xml/" cache yet).
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw PacketError(QStringLiteral("无法写入文件 %1: %2").arg(path, f.errorString()));

@@ -13,4 +13,12 @@ public:
     using DataSetError::DataSetError;
 };
 
+// A number as the clerk typed it: digits with an optional sign, one decimal point and
+// thousands separators ("-1,250.5"). Anything else ("abc", "1e20", "1.2.3") is refused whole
+// with an InputError naming the field by `caption` ("数量：“abc”不是有效的数值"); no part of the
+// text is ever taken for the number.
+PLATFORM_EXPORT double readTypedNumber(const QString &text, const QString &caption);
+// The same for a whole number ("数量：“2.5”不是有效的整数").
+PLATFORM_EXPORT qint64 readTypedInteger(const QString &text, const QString &caption);
+
 } // namespace plat

@@ -3,11 +3,15 @@
 #include "Abort.h"
 #include "GridFindDialog.h"
 #include "IniFile.h"
+#include "InputError.h"
 
 #include <QBrush>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
 #include <QToolButton>
 #include <QHeaderView>
 #include <QPainter>
@@ -15,6 +19,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -42,32 +47,22 @@ QVariant toQVariant(const Variant &v, FieldType t)
     }
 }
 
-Variant fromQVariant(const QVariant &q, FieldType t)
+// A cell's new value; text typed into a number cell is read whole (readTypedNumber) and
+// refused with a message naming the column by `caption`.
+Variant fromQVariant(const QVariant &q, FieldType t, const QString &caption)
 {
     if (!q.isValid() || q.isNull())
         return Variant::null();
-    if (q.typeId() == QMetaType::QString && q.toString().isEmpty() && !isTextType(t))
+    const bool typed = q.typeId() == QMetaType::QString;
+    if (typed && q.toString().trimmed().isEmpty() && !isTextType(t))
         return Variant::null();
     switch (t) {
     case FieldType::Boolean: return Variant(q.toBool());
-    case FieldType::Integer: {
-        if (q.typeId() == QMetaType::QString) {
-            bool ok = false;
-            const qlonglong n = q.toString().trimmed().toLongLong(&ok);
-            if (!ok)
-                throw DataSetError(QStringLiteral("'%1' 不是有效的整数").arg(q.toString()));
-            return Variant(qint64(n));
-        }
-        return Variant(qint64(q.toLongLong()));
-    }
+    case FieldType::Integer:
+        return Variant(typed ? readTypedInteger(q.toString(), caption) : qint64(q.toLongLong()));
     case FieldType::Float:
-    case FieldType::Decimal: {
-        bool ok = false;
-        const double d = q.typeId() == QMetaType::QString ? q.toString().trimmed().toDouble(&ok) : q.toDouble(&ok);
-        if (!ok)
-            throw DataSetError(QStringLiteral("'%1' 不是有效的数值").arg(q.toString()));
-        return Variant(d);
-    }
+    case FieldType::Decimal:
+        return Variant(typed ? readTypedNumber(q.toString(), caption) : q.toDouble());
     case FieldType::Date:
         if (q.typeId() == QMetaType::QDate)
             return Variant::fromDate(q.toDate());
@@ -82,8 +77,9 @@ Variant fromQVariant(const QVariant &q, FieldType t)
     }
 }
 
-// In-place editors: a combo box for columns with a pick list, the standard
-// editors (by the cell's value type) otherwise.
+// In-place editors: a combo box for columns with a pick list, a plain text box for numbers
+// (it shows the value in full and keeps what is typed as typed: no spinning, no key filter
+// that drops letters), the standard editors (by the cell's value type) otherwise.
 class GridDelegate : public QStyledItemDelegate
 {
 public:
@@ -98,12 +94,26 @@ public:
             combo->addItems(c.pickList);
             return combo;
         }
+        if (isNumericType(fieldType(idx))) {
+            auto *edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            return edit;
+        }
         return QStyledItemDelegate::createEditor(parent, opt, idx);
     }
     void setEditorData(QWidget *editor, const QModelIndex &idx) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentText(idx.data(Qt::EditRole).toString());
+            return;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && isNumericType(fieldType(idx))) {
+            const Variant v = m_grid->dataModel()->cellValue(idx.row(), idx.column());
+            edit->setText(v.isEmptyOrNull() ? QString()
+                          : fieldType(idx) == FieldType::Integer
+                              ? QString::number(v.toInt64())
+                              : QLocale::c().toString(v.toDouble(), 'f', QLocale::FloatingPointShortest));
             return;
         }
         QStyledItemDelegate::setEditorData(editor, idx);
@@ -114,7 +124,47 @@ public:
             model->setData(idx, combo->currentText(), Qt::EditRole);
             return;
         }
+        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && isNumericType(fieldType(idx))) {
+            model->setData(idx, edit->text(), Qt::EditRole);
+            return;
+        }
         QStyledItemDelegate::setModelData(editor, model, idx);
+    }
+
+protected:
+    // Up and Down in a cell move to the row above or below, whatever the cell's editor: the
+    // typed value goes in, and no editor turns the keys into a step of its value.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
+            const auto *combo = qobject_cast<QComboBox *>(editor);
+            if (upDown && !(key->modifiers() & Qt::AltModifier) && !(combo && combo->view()->isVisible())) {
+                if (auto *view = editorView(editor)) {
+                    QKeyEvent move(QEvent::KeyPress, key->key(), Qt::NoModifier);
+                    QCoreApplication::sendEvent(view, &move);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    FieldType fieldType(const QModelIndex &idx) const
+    {
+        const ClientDataSet *ds = m_grid->dataSet();
+        const int f = m_grid->dataModel()->fieldIndexOf(idx.column());
+        return ds && f >= 0 ? ds->field(f).type() : FieldType::Text;
+    }
+    static QAbstractItemView *editorView(QWidget *editor)
+    {
+        for (QWidget *w = editor->parentWidget(); w; w = w->parentWidget())
+            if (auto *view = qobject_cast<QAbstractItemView *>(w))
+                return view;
+        return nullptr;
     }
 
 private:
@@ -207,6 +257,24 @@ void DataSetModel::setRowColors(const QColor &even, const QColor &odd)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
+bool DataSetModel::paintGuarded(const std::function<void()> &fn) const
+{
+    try {
+        fn();
+        return true;
+    } catch (const Abort &) {
+        return false;
+    } catch (...) {
+        if (!m_paintFailureReported) {
+            m_paintFailureReported = true;
+            // Reported once the paint is over: a box opened inside a paint would paint the
+            // grid again beneath it.
+            QTimer::singleShot(0, this, [error = std::current_exception()] { reportError(error); });
+        }
+        return false;
+    }
+}
+
 void DataSetModel::setTitleColor(const QColor &c)
 {
     m_titleColor = c;
@@ -216,6 +284,7 @@ void DataSetModel::setTitleColor(const QColor &c)
 
 void DataSetModel::setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int)> rule)
 {
+    m_paintFailureReported = false;
     m_rule = std::move(rule);
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -223,6 +292,7 @@ void DataSetModel::setRowStyleRule(std::function<RowStyle(const ClientDataSet &,
 
 void DataSetModel::setCellStyleRule(std::function<RowStyle(const ClientDataSet &, int, int)> rule)
 {
+    m_paintFailureReported = false;
     m_cellRule = std::move(rule);
     if (rowCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
@@ -263,6 +333,13 @@ QString DataSetModel::cellText(int row, int column) const
 
 QVariant DataSetModel::data(const QModelIndex &idx, int role) const
 {
+    QVariant result;
+    paintGuarded([&] { result = cellData(idx, role); });
+    return result;
+}
+
+QVariant DataSetModel::cellData(const QModelIndex &idx, int role) const
+{
     if (!idx.isValid() || !m_ds)
         return QVariant();
     const int f = fieldIndexOf(idx.column());
@@ -292,14 +369,14 @@ QVariant DataSetModel::data(const QModelIndex &idx, int role) const
     case Qt::ForegroundRole: {
         if (m_cellRule) {
             RowStyle s;
-            guarded([&] { s = m_cellRule(*m_ds, idx.row(), idx.column()); });
+            paintGuarded([&] { s = m_cellRule(*m_ds, idx.row(), idx.column()); });
             const QColor &c = role == Qt::BackgroundRole ? s.background : s.foreground;
             if (c.isValid())
                 return c;
         }
         if (m_rule) {
             RowStyle s;
-            guarded([&] { s = m_rule(*m_ds, idx.row()); });
+            paintGuarded([&] { s = m_rule(*m_ds, idx.row()); });
             const QColor &c = role == Qt::BackgroundRole ? s.background : s.foreground;
             if (c.isValid())
                 return c;
@@ -330,8 +407,10 @@ bool DataSetModel::setData(const QModelIndex &idx, const QVariant &value, int ro
             ds->setRecNo(idx.row() + 1);
         }
         Field &field = ds->field(f);
+        QString caption = m_columns[idx.column()].title;
+        caption = (caption.isEmpty() ? field.displayLabel() : caption).replace(QLatin1Char('|'), QString());
         Variant v = role == Qt::CheckStateRole ? Variant(value.toInt() == Qt::Checked)
-                                               : fromQVariant(value, field.type());
+                                               : fromQVariant(value, field.type(), caption);
         if (ds->state() == DataSetState::Browse)
             ds->edit();
         field.setValue(v);
@@ -621,6 +700,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 
 void DataGrid::syncView()
 {
+    m_fittedTitles.clear();
     m_syncing = true;
     const auto &cols = m_model->columns();
     for (int i = 0; i < cols.size(); ++i) {
@@ -708,10 +788,41 @@ void DataGrid::setColumnReadOnly(int c, bool readOnly)
         m_model->columnsRef()[c].readOnly = readOnly;
 }
 
+bool DataGrid::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::Paint)
+        fitTitles();
+    return QTableView::viewportEvent(e);
+}
+
+void DataGrid::fitTitles()
+{
+    const int n = columnCount();
+    m_fittedTitles.resize(n);
+    const QFontMetrics fm(horizontalHeader()->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader())
+                       + style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, horizontalHeader()) + 6;
+    for (int c = 0; c < n; ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const QString title = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (title == m_fittedTitles[c])
+            continue;
+        m_fittedTitles[c] = title;
+        int need = 0;
+        for (const QString &line : title.split(QLatin1Char('\n')))
+            need = std::max(need, fm.horizontalAdvance(line));
+        if (need > 0 && columnWidth(c) < need + margin)
+            setColumnWidth(c, need + margin);
+    }
+}
+
 void DataGrid::setColumnWidth(int c, int width)
 {
     if (c < 0 || c >= columnCount())
         return;
+    if (c < m_fittedTitles.size())
+        m_fittedTitles[c].clear(); // measured again at the next paint
     m_model->columnsRef()[c].width = width;
     m_syncing = true;
     QTableView::setColumnWidth(c, width);
@@ -868,7 +979,7 @@ void DataGrid::recalcFooters() const
             case FooterKind::Sum:
             case FooterKind::Average:
                 if (open && f >= 0) {
-                    guarded([&] {
+                    m_model->paintGuarded([&] {
                         value = ds->sum(ds->field(f).name());
                         if (cell.kind == FooterKind::Average) {
                             const int n = ds->count(ds->field(f).name());
@@ -883,15 +994,8 @@ void DataGrid::recalcFooters() const
                     text = ds->field(f).displayText();
                 break;
             case FooterKind::Computed:
-                // Footers are painted often: a failing formula shows nothing
-                // rather than one message box per paint.
-                if (open && cell.formula) {
-                    try {
-                        text = cell.formula(*ds);
-                    } catch (const std::exception &e) {
-                        qWarning("footer formula of column %d failed: %s", c, e.what());
-                    }
-                }
+                if (open && cell.formula)
+                    m_model->paintGuarded([&] { text = cell.formula(*ds); });
                 break;
             case FooterKind::None: break;
             }

@@ -122,10 +122,16 @@ public:
     bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool on) { m_readOnly = on; }
 
+    // Runs a rule the grid calls while it paints (a row or cell colour, a display text, a
+    // footer). One that fails is reported once, after the paint, and leaves the cell plain;
+    // a report per paint would loop on the error box. False when `fn` failed.
+    bool paintGuarded(const std::function<void()> &fn) const;
+
 Q_SIGNALS:
     void dataSetChanged(); // any change of rows or values (footers recompute on it)
 
 private:
+    QVariant cellData(const QModelIndex &index, int role) const;
     void resolveFields();
     void onReset();
     QList<GridColumn> m_columns;
@@ -137,6 +143,7 @@ private:
     std::function<RowStyle(const ClientDataSet &, int)> m_rule;
     bool m_readOnly = false;
     std::function<RowStyle(const ClientDataSet &, int, int)> m_cellRule;
+    mutable bool m_paintFailureReported = false;
 };
 
 class PLATFORMUI_EXPORT DataGrid : public QTableView
@@ -256,8 +263,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    bool viewportEvent(QEvent *e) override;
 
 private:
+    // Widens a shown column whose title (set or changed since it was last measured, e.g. a
+    // caption that arrived after the columns were made) is wider than the column: a title
+    // is never cut. A width the user drags afterwards stays.
+    void fitTitles();
     friend class FooterBar;
     void syncView();        // hidden flags and widths from the column records
     void followDataSet();   // select the data set's current row
@@ -291,6 +303,7 @@ private:
     mutable QList<QList<QString>> m_footerTexts;  // [row][column]
     mutable QList<QList<double>> m_footerValues;
     QList<QMetaObject::Connection> m_dsConns;
+    QStringList m_fittedTitles; // per column: the title its width was last fitted to
 };
 
 } // namespace plat

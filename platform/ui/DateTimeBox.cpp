@@ -1,4 +1,7 @@
 #include "DateTimeBox.h"
+
+#include <QStyle>
+#include <algorithm>
 #include "EllipsisIcon.h"
 
 #include "Abort.h"
@@ -113,10 +116,31 @@ DateTimeBox::DateTimeBox(Kind kind, QWidget *parent) : QLineEdit(parent), m_kind
     connect(this, &QLineEdit::returnPressed, this, [this] { leaveText(); });
 }
 
+QSize DateTimeBox::minimumSizeHint() const
+{
+    QSize size = QLineEdit::minimumSizeHint();
+    const QString widest = QDateTime(QDate(2028, 12, 28), QTime(20, 58, 58)).toString(m_format);
+    const QMargins text = textMargins();
+    int need = fontMetrics().horizontalAdvance(widest) + text.left() + text.right()
+               + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this) + 8;
+    if (m_kind != Time)
+        need += size.height() + 4; // the calendar button
+    size.setWidth(std::max(size.width(), need));
+    return size;
+}
+
+QSize DateTimeBox::sizeHint() const
+{
+    QSize size = QLineEdit::sizeHint();
+    size.setWidth(std::max(size.width(), minimumSizeHint().width()));
+    return size;
+}
+
 void DateTimeBox::setDisplayFormat(const QString &format)
 {
     m_format = format;
     setPlaceholderText(format);
+    updateGeometry();
     if (!m_typing)
         showValue();
 }

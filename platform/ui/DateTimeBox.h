@@ -62,6 +62,11 @@ public:
     void showCalendar();
     QCalendarWidget *calendar() const;
 
+    // Never narrower than a whole value in its format, beside the calendar button: a layout
+    // that squeezes the box still shows the whole date.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // The value changed: set by the program, picked, or typed and then left or confirmed.
     void valueChanged(const QDateTime &value);

@@ -147,22 +147,10 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                 return Variant(t);
             if (t.trimmed().isEmpty() && !isTextType(f->type()))
                 return Variant::null();
-            if (f->type() == FieldType::Integer) {
-                bool ok = false;
-                const qlonglong n = t.trimmed().toLongLong(&ok);
-                if (!ok)
-                    throw InputError(QStringLiteral("%1：“%2”不是有效的整数").arg(editorCaption(this, f->displayLabel()), t));
-                return Variant(qint64(n));
-            }
-            if (isNumericType(f->type())) {
-                bool ok = false;
-                QString clean = t.trimmed();
-                clean.remove(QLatin1Char(','));
-                const double d = clean.toDouble(&ok);
-                if (!ok)
-                    throw InputError(QStringLiteral("%1：“%2”不是有效的数值").arg(editorCaption(this, f->displayLabel()), t));
-                return Variant(d);
-            }
+            if (f->type() == FieldType::Integer)
+                return Variant(readTypedInteger(t, editorCaption(this, f->displayLabel())));
+            if (isNumericType(f->type()))
+                return Variant(readTypedNumber(t, editorCaption(this, f->displayLabel())));
             return Variant(t);
         });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });
@@ -172,7 +160,8 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
 DbNumberEdit::DbNumberEdit(QWidget *parent) : DbEdit(parent)
 {
     setAlignment(Qt::AlignRight);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), this));
+    // No key filter: one that drops what it does not take turns "1e20" into "120". The text
+    // stays as typed and is read whole when the box is left (readTypedNumber).
 }
 
 DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)

@@ -6,6 +6,8 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QWidget>
@@ -74,6 +76,10 @@ int messageBox(const QString &text, const QString &caption, unsigned style, QWid
     QList<QAbstractButton *> made;
     for (const auto &s : specs)
         made.append(box.addButton(s.button));
+    // A message box sizes itself to its text: a short text would cut its caption.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     const int def = int((style >> 8) & 0x3);
     if (def < made.size())
         box.setDefaultButton(qobject_cast<QPushButton *>(made[def]));

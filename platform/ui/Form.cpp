@@ -18,6 +18,8 @@
 #include <QTextEdit>
 #include <QThread>
 
+#include <algorithm>
+
 namespace plat {
 
 namespace {
@@ -42,26 +44,71 @@ struct ResizedEvent : QEvent {
     QSize size;
 };
 
+// The form a control belongs to, inside the control's own window: a message box or dialog
+// whose parent is a form is a window of its own, and its keys are never the form's.
 Form *owningForm(QWidget *w)
 {
-    for (; w; w = w->parentWidget())
+    for (; w; w = w->parentWidget()) {
         if (auto *f = qobject_cast<Form *>(w))
             return f;
+        if (w->isWindow())
+            return nullptr;
+    }
     return nullptr;
 }
 
-// Sees every key press before the focused control (the form's key preview).
+// True when a modal window is open and `w` lies outside it: a key or a shortcut meant for
+// a window behind a question, message, picker or dialog must not reach it.
+bool behindModal(const QWidget *w)
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || !w)
+        return false;
+    for (const QWidget *top = w->window(); top; top = top->parentWidget() ? top->parentWidget()->window() : nullptr)
+        if (top == modal)
+            return false;
+    return true;
+}
+
+// The widgets a shortcut event is meant for: the widget itself, or the widgets an action
+// shows on (its buttons, menus, the window it was added to).
+QList<QWidget *> shortcutTargets(QObject *obj)
+{
+    QList<QWidget *> targets;
+    if (auto *w = qobject_cast<QWidget *>(obj)) {
+        targets << w;
+    } else if (auto *a = qobject_cast<QAction *>(obj)) {
+        for (QObject *o : a->associatedObjects())
+            if (auto *w = qobject_cast<QWidget *>(o))
+                targets << w;
+        if (auto *w = qobject_cast<QWidget *>(a->parent()))
+            targets << w;
+    } else if (auto *w = qobject_cast<QWidget *>(obj->parent())) {
+        targets << w; // a QShortcut
+    }
+    return targets;
+}
+
+// Sees every key press before the focused control (the form's key preview), and keeps keys
+// and shortcuts away from the windows behind a modal one.
 class KeyPreviewFilter : public QObject
 {
 public:
     bool eventFilter(QObject *obj, QEvent *e) override
     {
+        if (e->type() == QEvent::Shortcut) {
+            // The shortcut map matches Alt+letter against the active window, which a window
+            // manager may leave on the window behind a freshly opened question.
+            const QList<QWidget *> targets = shortcutTargets(obj);
+            return !targets.isEmpty()
+                   && std::all_of(targets.begin(), targets.end(), [](QWidget *w) { return behindModal(w); });
+        }
         if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
             return false;
+        auto *w = static_cast<QWidget *>(obj);
         // An open drop-down, calendar or menu takes its own keys: its Esc closes only it.
         if (QApplication::activePopupWidget())
             return false;
-        auto *w = static_cast<QWidget *>(obj);
         // A key propagates from the focused control to its parents; act once,
         // on the control the key was sent to.
         QWidget *focus = QApplication::focusWidget();
@@ -158,6 +205,25 @@ void fitToContent(Form *form)
 
 } // namespace
 
+int titleBarWidth(const QWidget *window)
+{
+    // The title bar holds the caption beside the window menu and its buttons; the window
+    // manager draws it in its own, often bolder font, so the caption is allowed a margin.
+    const QFontMetrics fm(window->font());
+    return fm.horizontalAdvance(window->windowTitle()) * 6 / 5 + 140;
+}
+
+void keepTitleWhole(QWidget *window)
+{
+    const int need = titleBarWidth(window);
+    if (window->width() < need)
+        window->resize(need, window->height());
+}
+
+namespace {
+
+} // namespace
+
 FormHub *FormHub::instance()
 {
     // Lives for the whole process (it may outlive the application object).
@@ -196,6 +262,7 @@ int Form::showModal()
         setWindowFlags(windowFlags() | Qt::Dialog);
     setWindowModality(Qt::ApplicationModal);
     fitToContent(this);
+    keepTitleWhole(this);
     centreOnOwner(this);
     m_modalResult = mrNone;
     m_running = true;
@@ -436,6 +503,9 @@ bool Form::previewKey(QKeyEvent *ev)
             else if (!(mods & Qt::ControlModifier))
                 moveFocus(this, focus, true);
         }
+    } else if (key == Qt::Key_Escape && focus && inGrid(focus, this) && !qobject_cast<QAbstractItemView *>(focus)) {
+        // Esc in a grid cell being edited undoes that cell's edit (the cell's editor takes it);
+        // the window stays.
     } else if (key == Qt::Key_Escape) {
         // A window may name the command its Esc runs (a record editor: its exit, which asks
         // about pending changes as the close button does).

@@ -144,4 +144,9 @@ private:
     QPointer<QWidget> m_frame;  // the MDI frame hosting the form, if any
 };
 
+// The width a window needs for its title bar to show its whole caption; keepTitleWhole widens
+// a window run modally (a form, a message box) to it, so no caption is cut ("提…息").
+PLATFORMUI_EXPORT int titleBarWidth(const QWidget *window);
+PLATFORMUI_EXPORT void keepTitleWhole(QWidget *window);
+
 } // namespace plat

@@ -225,6 +225,10 @@ TEST(DataPacket, FilesInEitherFormLoadByContent)
         EXPECT_TRUE(DataPacket::loadFromFile(path) == p) << xml;
     }
     EXPECT_THROW(DataPacket::loadFromFile(dir.filePath(QStringLiteral("missing"))), PacketError);
+    // A fresh program folder has no cache folder yet: saving makes it.
+    const QString cached = dir.filePath(QStringLiteral("xml/UserPriv"));
+    p.saveToFile(cached, true);
+    EXPECT_TRUE(DataPacket::loadFromFile(cached) == p);
 }
 
 TEST(DataPacket, CoerceParsesTheDateFormsSqlUses)

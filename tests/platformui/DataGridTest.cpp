@@ -6,6 +6,9 @@
 #include "IniFile.h"
 #include "ScriptedDialogs.h"
 #include "Abort.h"
+#include "PaintCheck.h"
+#include "Form.h"
+#include "InputError.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -13,6 +16,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QAction>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -334,4 +339,143 @@ TEST_F(GridFixture, RowColoursAlternateAndFollowARule)
     EXPECT_EQ(m->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(m->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
     EXPECT_EQ(m->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+// A colour rule or footer that throws while the grid paints is reported once, however often
+// the grid paints, and the row it failed on is painted plainly; the rows it serves keep
+// their colour.
+TEST_F(GridFixture, ARuleThatFailsWhilePaintingIsReportedOnceAndPaintsPlainly)
+{
+    grid.setRowColors(QColor("#ffffff"), QColor("#ffffff"));
+    grid.setRowStyleRule([](const ClientDataSet &d, int row) {
+        if (d.valueAt(row, d.fieldIndex("amount")).isNull())
+            throw DataSetError(QStringLiteral("空值(Null)不能转换为数值"));
+        RowStyle s;
+        s.background = QColor(Qt::yellow);
+        return s;
+    });
+    grid.setFooterFormula(grid.columnOfField("name"), [](const ClientDataSet &) -> QString {
+        throw DataSetError(QStringLiteral("footer failed"));
+    });
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QStringList errors;
+    QImage shot;
+    for (int i = 0; i < 3; ++i) {
+        grid.viewport()->update();
+        errors << paintErrors(&grid, &shot);
+    }
+    ASSERT_EQ(errors.size(), 1) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(errors[0].contains(QStringLiteral("空值")) || errors[0].contains(QStringLiteral("footer failed")));
+    const int code = grid.columnOfField("code");
+    const auto background = [&](int row) {
+        const QRect r = grid.visualRect(grid.model()->index(row, code));
+        return shot.pixelColor(grid.viewport()->mapTo(&grid, r.topLeft() + QPoint(2, 2)));
+    };
+    EXPECT_EQ(background(1), QColor(Qt::yellow));
+    EXPECT_EQ(background(2), QColor("#ffffff")); // amount is null: plain
+}
+
+namespace {
+// The grid on a window whose Esc is its exit command, as on a record editor.
+struct GridOnWindow : GridFixture {
+    Form window;
+    QAction *exit = nullptr;
+    int exits = 0;
+    void SetUp() override
+    {
+        GridFixture::SetUp();
+        grid.setParent(&window);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(&grid);
+        exit = new QAction(QStringLiteral("&X退出"), &window);
+        window.addAction(exit);
+        QObject::connect(exit, &QAction::triggered, [this] { ++exits; });
+        window.setProperty("escapeCommand", QVariant::fromValue<QObject *>(exit));
+        window.resize(600, 300);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { grid.setParent(nullptr); }
+    // Clicks a cell, opens its editor with F2 and types `text` over its value.
+    QWidget *typeInto(int row, const char *field, const QString &text)
+    {
+        const QModelIndex idx = grid.model()->index(row, grid.columnOfField(field));
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(idx).center());
+        QTest::keyClick(grid.viewport(), Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->selectAll();
+            QTest::keyClicks(line, text);
+        }
+        return editor;
+    }
+};
+} // namespace
+
+// Up and Down in a number cell move to the next row and keep the number typed (12, Down, 3,
+// Down leaves 12 and 3, not 13 or 2); Esc undoes only the cell being typed and the window stays.
+TEST_F(GridOnWindow, UpDownMoveBetweenRowsAndEscUndoesTheCell)
+{
+    QWidget *editor = typeInto(0, "qty", QStringLiteral("12"));
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClick(editor, Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    editor = typeInto(1, "qty", QStringLiteral("3"));
+    QTest::keyClick(editor, Qt::Key_Up);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(cell(0, "qty"), QStringLiteral("12"));
+    EXPECT_EQ(cell(1, "qty"), QStringLiteral("3"));
+
+    // A decimal cell shows its value in full while typed into, and takes three places.
+    editor = typeInto(2, "amount", QStringLiteral("229.885"));
+    QTest::keyClick(editor, Qt::Key_Up);
+    ds.setRecNo(3);
+    EXPECT_DOUBLE_EQ(ds.fieldByName("amount").asFloat(), 229.885);
+
+    editor = typeInto(1, "qty", QStringLiteral("20"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(exits, 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(cell(1, "qty"), QStringLiteral("3"));
+    EXPECT_FALSE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    // Esc on the grid itself (no cell being typed) is the window's exit again.
+    QTest::keyClick(grid.viewport(), Qt::Key_Escape);
+    EXPECT_EQ(exits, 1);
+}
+
+// What a number cell cannot read is refused whole with a plain message naming the column; it
+// is the clerk's input (InputError), and no part of the text is kept ("1e20" is not 120).
+TEST_F(GridOnWindow, NumberCellsRefuseWhatTheyCannotReadNamingTheColumn)
+{
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    for (const char *typed : {"1e20", "abc", "1.2.3", "12a"}) {
+        QStringList errors;
+        bool plain = true;
+        auto old = setErrorHandler([&](std::exception_ptr e) {
+            errors << exceptionText(e);
+            try {
+                std::rethrow_exception(e);
+            } catch (const InputError &) {
+            } catch (...) {
+                plain = false;
+            }
+        });
+        QWidget *editor = typeInto(0, "amount", QString::fromLatin1(typed));
+        ASSERT_TRUE(editor);
+        QTest::keyClick(editor, Qt::Key_Down);
+        setErrorHandler(old);
+        ds.cancel();
+        ASSERT_EQ(errors.size(), 1) << typed;
+        EXPECT_TRUE(plain) << typed;
+        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("金额(元)："))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(typed))) << errors[0].toStdString();
+        EXPECT_EQ(cell(0, "amount"), QStringLiteral("10.5")) << typed;
+    }
+    // Thousands separators and a sign are read.
+    QWidget *editor = typeInto(0, "amount", QStringLiteral("-1,250.5"));
+    QTest::keyClick(editor, Qt::Key_Down);
+    ds.first();
+    EXPECT_DOUBLE_EQ(ds.fieldByName("amount").asFloat(), -1250.5);
 }

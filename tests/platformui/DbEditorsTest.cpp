@@ -129,6 +129,9 @@ TEST(DbEditors, NumberEditorTakesNumbersAsShown)
         {"", true, 0, true},
         {"-", false, 10.5, false},
         {",", false, 10.5, false},
+        {"1e20", false, 10.5, false}, // refused whole, not read as 120
+        {"12abc", false, 10.5, false},
+        {"1.2.3", false, 10.5, false},
     };
     for (const Case &c : cases) {
         ClientDataSet ds;

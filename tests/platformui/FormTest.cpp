@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -336,4 +338,61 @@ TEST(Form, EscCancelsBeforeClosingAndAltSkipsHiddenButtons)
     EXPECT_EQ(form->showModal(), mrCancel);
     flushDeletes();
     EXPECT_FALSE(form);
+}
+
+// While a question is open over a window, no key reaches that window: neither Alt+letter
+// typed with the question in front (its parent is the window, yet it is a window of its own)
+// nor a key the window manager hands to the window behind (the shortcut map would match the
+// button's Alt+S against it).
+TEST(Form, NoKeyReachesTheWindowBehindAnOpenQuestion)
+{
+    Form bill;
+    auto *edit = new QLineEdit(&bill);
+    auto *save = new QPushButton(QStringLiteral("&S保存"), &bill);
+    auto *exit = new QAction(QStringLiteral("&X退出"), &bill);
+    bill.addAction(exit);
+    auto *layout = new QVBoxLayout(&bill);
+    layout->addWidget(edit);
+    layout->addWidget(save);
+    int saves = 0, exits = 0;
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saves; });
+    QObject::connect(exit, &QAction::triggered, [&] { ++exits; });
+    bill.show();
+    QApplication::setActiveWindow(&bill);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bill));
+
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_TRUE(box && box != &bill);
+        asked = true;
+        // The question in front, as the window manager puts it.
+        QApplication::setActiveWindow(box);
+        QWidget *inBox = box->focusWidget() ? box->focusWidget() : box;
+        inBox->setFocus();
+        // A button's Alt+letter presses it (down at once, clicked a moment later).
+        const auto pressed = [&] { return saves > 0 || save->isDown(); };
+        QTest::keyClick(inBox, Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(pressed());
+        QTest::keyClick(inBox, Qt::Key_X, Qt::AltModifier);
+        QTest::keyClick(bill.windowHandle(), Qt::Key_S, Qt::AltModifier);
+        EXPECT_FALSE(pressed());
+        QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_FALSE(pressed());
+        EXPECT_EQ(exits, 0);
+        EXPECT_TRUE(box->isVisible());
+        QTest::keyClick(inBox, Qt::Key_Escape);
+    });
+    messageBox(QStringLiteral("正在新增记录，你要退出吗？"), QStringLiteral("提示"), MbYesNo | MbIconQuestion, &bill);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(exits, 0);
+
+    // The question answered, the same key works again.
+    QApplication::setActiveWindow(&bill);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, 2000));
 }

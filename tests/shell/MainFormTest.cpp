@@ -328,7 +328,8 @@ TEST_F(ShellFixture, ApplicationErrorsAreClassifiedShownAndLogged)
     EXPECT_EQ(values.size(), 2);
 }
 
-// While the program is locked, the windows behind the lock box show no data.
+// While the program is locked, the windows behind the lock box show no data, and the tab
+// bar naming them is hidden in its place (not drawn across the middle of the screen).
 TEST_F(ShellFixture, LockingHidesTheWindowsUntilThePasswordIsGiven)
 {
     ASSERT_TRUE(main->FormShow());
@@ -336,9 +337,13 @@ TEST_F(ShellFixture, LockingHidesTheWindowsUntilThePasswordIsGiven)
     flushEvents();
     QWidget *area = main->mdiArea()->parentWidget()->parentWidget(); // the windows and the start page
     ASSERT_TRUE(area->isVisible());
+    auto *tabs = main->findChild<QTabBar *>(QStringLiteral("MDITabSet"));
+    ASSERT_TRUE(tabs && tabs->isVisible());
+    const QRect tabsAt = tabs->geometry();
     bool hiddenWhileLocked = false;
     dialogs->expectDialog(QStringLiteral("TFmLock"), [&](QWidget *lock) {
-        hiddenWhileLocked = !area->isVisible();
+        flushEvents();
+        hiddenWhileLocked = !area->isVisible() && !tabs->isVisible() && tabs->geometry() == tabsAt;
         if (auto *edit = lock->findChild<QLineEdit *>(QStringLiteral("EdPasswd")))
             edit->setText(zentor::TestServer::demoPassword());
         for (QPushButton *b : lock->findChildren<QPushButton *>())
@@ -349,6 +354,7 @@ TEST_F(ShellFixture, LockingHidesTheWindowsUntilThePasswordIsGiven)
     main->btnLockClick();
     EXPECT_TRUE(hiddenWhileLocked);
     EXPECT_TRUE(area->isVisible()) << "shown again after the password";
+    EXPECT_TRUE(tabs->isVisible());
     main->hide();
 }
 

@@ -28,7 +28,6 @@ TFmTruckStatBase::TFmTruckStatBase(QWidget *parent)
     static_cast<QHBoxLayout *>(truck->layout())->addStretch(1);
     fields.add(QStringLiteral("车号:"), truck);
     Conditions->setColumnStretch(2, 1);
-    ActExit->setVisible(false);
     auto *printButton = new QToolButton(PanelButton);
     printButton->setDefaultAction(ActPrintFromFile);
     PanelButton->layout()->addWidget(printButton);

@@ -1,6 +1,7 @@
 // The pay-month windows against the stand-in server: a new month with the carried items of
 // the month before it, a month that exists already, opening a month in the pay sheet, and
 // closing, reopening and deleting months.
+#include "platform/ui/Form.h"
 #include "PayrollFixture.h"
 
 #include "months/BaseCloseWage.h"
@@ -22,9 +23,11 @@ protected:
             auto *d = qobject_cast<TFmNewWage *>(dlg);
             if (!d)
                 return int(plat::mrCancel);
-            // sized to its two boxes and buttons, not the base window's empty 698 x 466
+            // sized to its two boxes and buttons, not the base window's empty 698 x 466, and
+            // wide enough for its whole caption
             EXPECT_LE(d->height(), d->sizeHint().height() + 20);
-            EXPECT_LE(d->width(), d->sizeHint().width() + 40);
+            EXPECT_LE(d->width(), std::max(d->sizeHint().width() + 40, plat::titleBarWidth(d)));
+            EXPECT_GE(d->width(), plat::titleBarWidth(d));
             d->edyear->setValue(year);
             d->edmonth->setValue(month);
             d->BtnOk->click();

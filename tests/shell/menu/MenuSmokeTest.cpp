@@ -1,8 +1,10 @@
 // The whole shipped menu and the quick bar, as a user meets them: the real main window is
 // shown, logs on to a fresh demo server with the real modules, opens every visible menu entry
 // and every quick-bar button one by one, brings each page of what opened to the front, and
-// closes it. An error box, an entry whose window does not open, a window that does not go
-// away, or a visible grid column on any page headed by its raw field name instead of a
+// closes it with its exit key (Alt+X). Every page is painted as the user sees it (grab), and
+// a bill window is painted once more with a new record begun. An error box (one raised while
+// painting included), an entry whose window does not open, a window that Alt+X does not
+// leave, or a visible grid column on any page headed by its raw field name instead of a
 // caption fails the run. Entries
 // whose modules are not built yet are listed in ExpectedMissing.h.
 #include "ExpectedMissing.h"
@@ -93,6 +95,8 @@ protected:
                 return plat::IdOk;
             }
             outcome.questions << r.text;
+            if (leaving && buttons == plat::MbYesNo)
+                return plat::IdYes; // leave the new record begun for the paint
             return buttons == plat::MbOkCancel || buttons == plat::MbRetryCancel ? plat::IdCancel : plat::IdNo;
         }
         case plat::ModalRequest::Dialog:
@@ -156,8 +160,20 @@ protected:
                 rawTitles << rawTitlesOnEveryPage(f);
         for (const QPointer<plat::Form> &f : std::as_const(opened))
             if (f)
+                paintWithNewRecord(f);
+        QStringList noExitKey;
+        leaving = true;
+        for (const QPointer<plat::Form> &f : std::as_const(opened)) {
+            if (!f)
+                continue;
+            pressExitKey(f);
+            if (f && f->isVisible()) {
+                noExitKey << QString::fromLatin1(f->metaObject()->className());
                 f->close();
+            }
+        }
         flushEvents();
+        leaving = false;
 
         QString failure;
         auto fail = [&](const QString &why) { failure = label + QStringLiteral(" [") + cls + QStringLiteral("]: ") + why; };
@@ -184,15 +200,58 @@ protected:
                 fail(QStringLiteral("the window did not close"));
         if (!deadCommand.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("shows the command ") + deadCommand);
+        if (!noExitKey.isEmpty() && failure.isEmpty())
+            fail(QStringLiteral("Alt+X does not leave ") + noExitKey.join(QStringLiteral(", ")));
         if (!rawTitles.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("columns headed by their field names: ") + rawTitles.join(QStringLiteral(", ")));
         return failure;
     }
 
-    // The raw-titled columns of every page of the window, each page shown as a user
-    // shows it (a page may read its rows only when it comes to the front).
+    // Alt+X typed into the window in front, as the user leaves it.
+    static void pressExitKey(plat::Form *window)
+    {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            if (auto *area = sub->mdiArea())
+                area->setActiveSubWindow(sub);
+        QApplication::setActiveWindow(window->window());
+        window->setFocus();
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_X, Qt::AltModifier);
+        flushEvents();
+    }
+
+    // A bill window painted with a new record begun (its "新增"), as a clerk starts one.
+    static void paintWithNewRecord(plat::Form *window)
+    {
+        if (!window->inherits("TMdFmBaseBill"))
+            return;
+        const QPointer<plat::Form> alive(window);
+        for (QAction *a : window->actions())
+            if (a->isVisible() && a->isEnabled() && a->text().contains(QStringLiteral("新增"))) {
+                a->trigger();
+                break;
+            }
+        flushEvents();
+        if (alive)
+            paintGrids(alive);
+    }
+
+    // Paints the window and each grid on it as the user sees them; an error raised while
+    // painting is reported (once, after the paint) and arrives as an error box.
+    static void paintGrids(QWidget *window)
+    {
+        window->grab();
+        for (plat::DataGrid *g : window->findChildren<plat::DataGrid *>())
+            if (g->isVisibleTo(window))
+                g->grab();
+        flushEvents();
+    }
+
+    // The raw-titled columns of every page of the window, each page shown and painted as a
+    // user shows it (a page may read its rows only when it comes to the front).
     static QStringList rawTitlesOnEveryPage(plat::Form *window)
     {
+        paintGrids(window);
         QStringList raw = rawFieldTitles(window);
         const QPointer<plat::Form> alive(window);
         for (QTabWidget *tabs : window->findChildren<QTabWidget *>()) {
@@ -204,6 +263,8 @@ protected:
                     continue;
                 tabs->setCurrentIndex(i);
                 flushEvents();
+                if (alive)
+                    paintGrids(window);
                 if (alive)
                     raw << rawFieldTitles(window);
             }
@@ -236,6 +297,7 @@ protected:
     plat::ModalHandler previousHandler;
     plat::ErrorHandler previousErrors;
     Outcome outcome;
+    bool leaving = false; // closing what a click opened: a Yes/No question is answered Yes
     QSet<QString> expectedMissing;
 };
 

@@ -49,7 +49,7 @@ TEST_F(TruckStatsTest, BusinessStatisticsSetIncomeAgainstFuelAndRepairs)
     auto *w = open<TFmStatSaleAnalyse>(QStringLiteral("TFmStatSaleAnalyse"));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->Period.tick1->isChecked());
-    EXPECT_FALSE(w->ActExit->isVisible());
+    EXPECT_TRUE(w->ActExit->isVisible()); // Alt+X leaves it, as every window a menu opens
 
     // unticked period: every date; income, fuel and repair of one day stay separate rows
     EXPECT_EQ(rowsOf(w->AdsQueryData, {QStringLiteral("itemno"), QStringLiteral("carno"), QStringLiteral("Amount"),
