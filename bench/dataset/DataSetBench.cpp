@@ -1,8 +1,9 @@
-// A data set of three columns loaded from its packet with one calculated field (the amount,
-// quantity times price, as a window adds it), against the same load without it, paired in
-// each iteration so both see the same machine state.
+// A data set of three columns and 100,000 rows loaded from its packet with one calculated
+// field (the amount, quantity times price, as a window adds it), against the same load
+// without it, paired in each iteration so both see the same machine state.
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "Memory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@ using namespace plat;
 
 namespace {
 
-constexpr int kRows = 20000;
+constexpr int kRows = 100000;
 
 QByteArray threeColumnPacket()
 {
@@ -74,4 +75,15 @@ BENCHMARK(BM_LoadCalculatedFieldPaired)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Measured with the memory policy of the client program, where windows load their data sets
+// (plat::retainFreedMemory).
+int main(int argc, char **argv)
+{
+    retainFreedMemory();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

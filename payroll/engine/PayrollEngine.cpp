@@ -3,6 +3,7 @@
 #include "ClientDataSet.h"
 #include "SqlQuote.h"
 #include "formula/ExprParser.h"
+#include "formula/FormulaNames.h"
 #include "items/WageItemRules.h"
 
 #include "Abort.h"
@@ -216,6 +217,16 @@ void PayrollEngine::prepare(const plat::ClientDataSet &sheet)
             segs << Segment{Literal, pending, -1, {}};
     };
 
+    QStringList captions;
+    for (const Caption &c : std::as_const(m_captions))
+        captions << c.text;
+    // Every name a formula holds is a caption, a column of the sheet or a function; anything
+    // else would compute as an empty value.
+    auto isColumn = [&sheet](const QString &name) {
+        const int field = sheet.fieldIndex(name);
+        return field >= 0 && !sheet.field(field).isCalculated();
+    };
+
     for (const Source &src : std::as_const(m_sources)) {
         Formula f;
         f.column = src.column;
@@ -223,66 +234,55 @@ void PayrollEngine::prepare(const plat::ClientDataSet &sheet)
         f.target = sheet.fieldIndex(src.column);
         const QString &text = src.express;
         QString literal;
-        QString sample;        // the formula as checked for syntax: captions stand as names
-        QString numericSample; // the same with every caption a 0
-        QChar quote;    // the quote of the text literal being read, or none
-        for (int i = 0; i < text.size();) {
-            // The longest caption that is whole here: "工资.基本" is no caption inside
-            // "工资.基本工资".
-            const Caption *hit = nullptr;
-            for (const Caption &c : std::as_const(m_captions))
-                if (wage::wholeCaptionAt(text, i, c.text, Qt::CaseSensitive)) {
-                    hit = &c;
-                    break;
-                }
-            // An attendance figure of a type other than number or text stays as written.
-            if (!hit || (hit->kind == 2 && hit->type != u'n' && hit->type != u'c')) {
-                int len = hit ? int(hit->text.size()) : 1;
-                const QChar c = text.at(i);
-                if (!hit && !quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (!hit && (c == u'\'' || c == u'"')) {
-                    quote = c;
-                } else if (!hit && c.unicode() > 0x7f && (i == 0 || !isCaptionChar(text.at(i - 1)))) {
-                    // A name in captions that no caption matches: an unknown, misspelt or
-                    // deleted item. Operator words such as 大于 are no captions.
-                    int end = i;
-                    while (end < text.size() && isCaptionChar(text.at(end)))
-                        ++end;
-                    const QString name = text.mid(i, end - i);
-                    int id = 0;
-                    if (f.problem.isEmpty() && !(m_parser && m_parser->IdenType(name, id) == itOper))
-                        f.problem = QStringLiteral("未知的项目名称:") + name;
-                    len = end - i;
-                }
-                literal += text.mid(i, len);
-                sample += text.mid(i, len);
-                numericSample += text.mid(i, len);
-                i += len;
+        for (const formula::TextPart &part : formula::splitFormula(text)) {
+            if (part.kind == formula::TextPart::Comment) {
+                literal += QLatin1Char(' '); // a comment is no part of the value
                 continue;
             }
-            sample += std::all_of(hit->text.begin(), hit->text.end(), isCaptionChar) ? hit->text : QStringLiteral("0");
-            numericSample += QLatin1Char('0');
-            addLiteral(f.segments, literal);
-            literal.clear();
-            i += int(hit->text.size());
-            if (hit->kind == 0) {
-                // A wage item: its column, a reference when the sheet shows it.
-                addLiteral(f.segments, hit->column.toLower());
-            } else {
-                f.segments << Segment{hit->kind == 1 ? EmployeeRef : AttendanceRef, hit->column, -1, hit->type};
+            if (part.kind == formula::TextPart::Literal) {
+                literal += text.mid(part.from, part.size);
+                continue;
+            }
+            const qsizetype end = part.from + part.size;
+            for (qsizetype i = part.from; i < end;) {
+                // The longest caption that is whole here: "工资.基本" is no caption inside
+                // "工资.基本工资".
+                const QStringView code = QStringView(text).first(end);
+                const Caption *hit = nullptr;
+                for (const Caption &c : std::as_const(m_captions))
+                    if (wage::wholeCaptionAt(code, i, c.text, Qt::CaseSensitive)) {
+                        hit = &c;
+                        break;
+                    }
+                // An attendance figure of a type other than number or text stays as written.
+                if (!hit || (hit->kind == 2 && hit->type != u'n' && hit->type != u'c')) {
+                    const qsizetype len = hit ? hit->text.size() : 1;
+                    literal += text.mid(i, len);
+                    i += len;
+                    continue;
+                }
+                addLiteral(f.segments, literal);
+                literal.clear();
+                i += hit->text.size();
+                if (hit->kind == 0) {
+                    // A wage item: its column, a reference when the sheet shows it.
+                    addLiteral(f.segments, hit->column.toLower());
+                } else {
+                    f.segments << Segment{hit->kind == 1 ? EmployeeRef : AttendanceRef, hit->column, -1, hit->type};
+                }
             }
         }
         addLiteral(f.segments, literal);
-        if (f.problem.isEmpty() && m_parser) {
+        if (m_parser) {
+            QString sample, numeric; // the formula as checked: captions stand as names (or 0), comments left out
+            f.problem = formula::captionFormulaProblem(*m_parser, text, captions, isColumn, &sample, &numeric);
             // The syntax does not depend on the row: check it once.
-            const QString reason = m_parser->CheckSyntax(sample);
+            const QString reason = f.problem.isEmpty() ? m_parser->CheckSyntax(sample) : QString();
             // A tax call short of a bracket keeps its own message, given as the call is
             // expanded.
             QString dutyError;
             const bool dutyBracket = !reason.isEmpty() && sample.contains(QStringLiteral("duty"))
-                && !TaxBrackets().expand(numericSample, &dutyError) && dutyError.contains(QStringLiteral("括号"));
+                && !TaxBrackets().expand(numeric, &dutyError) && dutyError.contains(QStringLiteral("括号"));
             if (!reason.isEmpty() && !dutyBracket)
                 f.problem = QStringLiteral("公式语法错误:") + reason;
         }

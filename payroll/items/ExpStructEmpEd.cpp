@@ -177,9 +177,14 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     const QString cname = text(ds, "ColumnCName");
     const plat::Field &cnameField = ds->fieldByName(QStringLiteral("ColumnCName"));
     const QString oldCaption = cnameField.oldValue().toString().trimmed();
-    if (!inserting && !oldCaption.isEmpty() && oldCaption != cname.trimmed()
-        && !wage::confirmCaptionLeaves(this, text(ds, "TableCName").trimmed() + QLatin1Char('.') + oldCaption,
-                                            QStringLiteral("改名"))) {
+    // Formulas name the item by its caption or by its column; a rename of either leaves them.
+    const QString formerColumn = ds->fieldByName(QStringLiteral("ColumnEName")).oldValue().toString().trimmed();
+    const bool captionRenamed = !oldCaption.isEmpty() && oldCaption != cname.trimmed();
+    const bool columnRenamed = !formerColumn.isEmpty() && formerColumn.compare(column, Qt::CaseInsensitive) != 0;
+    if (!inserting && (captionRenamed || columnRenamed)
+        && !wage::confirmItemLeaves(this,
+                                    captionRenamed ? text(ds, "TableCName").trimmed() + QLatin1Char('.') + oldCaption : QString(),
+                                    columnRenamed ? formerColumn : QString(), QStringLiteral("改名"))) {
         Err = QStringLiteral("取消修改!");
         return false;
     }

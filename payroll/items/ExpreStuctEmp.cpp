@@ -39,7 +39,7 @@ bool columnExists(TBaseFm *window, const QString &table, const QString &column)
     return ds.isActive() && !ds.isEmpty();
 }
 
-bool confirmCaptionLeaves(TBaseFm *window, const QString &caption, const QString &action)
+bool confirmItemLeaves(TBaseFm *window, const QString &caption, const QString &column, const QString &action)
 {
     plat::ClientDataSet ds;
     window->FetchData(&ds, QStringLiteral("select ColumnEName,ColumnCName,Express from sysFields where TableEName='Wage' and InputType=1 "
@@ -47,13 +47,14 @@ bool confirmCaptionLeaves(TBaseFm *window, const QString &caption, const QString
     QStringList naming;
     if (ds.isActive())
         for (ds.first(); !ds.eof(); ds.next())
-            if (namesCaption(ds.field(2).asString(), caption))
+            if (namesCaption(ds.field(2).asString(), caption) || namesColumn(ds.field(2).asString(), column))
                 naming << QStringLiteral("%1(%2)=%3").arg(ds.field(1).asString().trimmed(), ds.field(0).asString().trimmed(),
                                                           ds.field(2).asString().trimmed());
     if (naming.isEmpty())
         return true;
     ICommonFunction *cf = window->CommonFunction();
-    return cf && cf->MsgYesnoBox(QStringLiteral("以下公式引用了[%1],%2后这些公式将无法计算,请同时修改公式:\r\n").arg(caption, action)
+    const QString item = caption.isEmpty() ? column : caption;
+    return cf && cf->MsgYesnoBox(QStringLiteral("以下公式引用了[%1],%2后这些公式将无法计算,请同时修改公式:\r\n").arg(item, action)
                                + naming.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n是否继续%1?").arg(action))
         == plat::IdYes;
 }
@@ -253,7 +254,7 @@ void TFmExpreStuctEmp::ActDeleteExecute()
     const QString column = AdsMain->fieldByName(QStringLiteral("ColumnEName")).asString().trimmed();
     const QString caption = AdsMain->fieldByName(QStringLiteral("TableCName")).asString().trimmed() + QLatin1Char('.')
         + AdsMain->fieldByName(QStringLiteral("ColumnCName")).asString().trimmed();
-    if (!wage::confirmCaptionLeaves(this, caption, QStringLiteral("删除")))
+    if (!wage::confirmItemLeaves(this, caption, column, QStringLiteral("删除")))
         return;
     // A name that is no identifier cannot be a column of the table: only the row goes.
     if (wage::isSafeIdentifier(table) && wage::isSafeIdentifier(column)

@@ -58,9 +58,10 @@ private:
 namespace wage {
 // True when table `table` has the column `column` (catalogue test, case ignored).
 bool columnExists(TBaseFm *window, const QString &table, const QString &column);
-// Before a caption ("工资.基本工资") is renamed or deleted: when formula items name it, the
-// user is shown them and asked whether to go on (true: go on, or nothing names it).
-bool confirmCaptionLeaves(TBaseFm *window, const QString &caption, const QString &action);
+// Before an item's caption ("工资.基本工资") or column ("a01") is renamed, or the item deleted:
+// when formula items name the caption or the column (either may be empty), the user is shown
+// them and asked whether to go on (true: go on, or nothing names them).
+bool confirmItemLeaves(TBaseFm *window, const QString &caption, const QString &column, const QString &action);
 // Drops the shell's cached captions of the table, so windows opened next show the items'
 // captions as they are now.
 void dropCaptionCache(TBaseFm *window, const QString &table);

@@ -4,41 +4,25 @@
 
 namespace wage {
 
-bool isCaptionChar(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.'
-        || c.unicode() > 0x7f;
-}
-
-bool wholeCaptionAt(QStringView text, qsizetype at, QStringView caption, Qt::CaseSensitivity cs)
-{
-    if (caption.isEmpty() || !text.mid(at).startsWith(caption, cs))
-        return false;
-    const qsizetype end = at + caption.size();
-    return end >= text.size() || !isCaptionChar(text.at(end));
-}
-
-bool namesCaption(const QString &express, const QString &caption)
-{
-    const QString c = caption.trimmed();
-    for (qsizetype i = express.indexOf(c, 0, Qt::CaseInsensitive); i >= 0 && !c.isEmpty();
-         i = express.indexOf(c, i + 1, Qt::CaseInsensitive))
-        if (wholeCaptionAt(express, i, c))
-            return true;
-    return false;
-}
-
 QString renameCaptions(const QString &express, QList<std::pair<QString, QString>> renames)
 {
     std::stable_sort(renames.begin(), renames.end(), [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
     QString out;
-    for (qsizetype i = 0; i < express.size();) {
-        const auto hit = std::find_if(renames.cbegin(), renames.cend(), [&](const auto &r) { return wholeCaptionAt(express, i, r.first); });
-        if (hit == renames.cend()) {
-            out += express.at(i++);
-        } else {
-            out += hit->second;
-            i += hit->first.size();
+    for (const formula::TextPart &p : formula::splitFormula(express)) {
+        const QStringView part = QStringView(express).mid(p.from, p.size);
+        if (p.kind != formula::TextPart::Code) {
+            out += part;
+            continue;
+        }
+        for (qsizetype i = 0; i < part.size();) {
+            const auto hit =
+                std::find_if(renames.cbegin(), renames.cend(), [&](const auto &r) { return wholeCaptionAt(part, i, r.first); });
+            if (hit == renames.cend()) {
+                out += part.at(i++);
+            } else {
+                out += hit->second;
+                i += hit->first.size();
+            }
         }
     }
     return out;

@@ -4,6 +4,8 @@
 // sets, both editable data, so they are checked before they reach SQL text).
 #pragma once
 
+#include "formula/FormulaNames.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -29,14 +31,13 @@ bool isSafeIdentifier(const QString &name);
 // ("A05|实发工资[2]"): the column name before the first "|".
 QString columnOfEntry(const QString &entry);
 
-// Formulas name items by captions ("工资.基本工资"). A caption is found only whole: where the
-// text continues with a letter, digit or Chinese character the caption is part of a longer
-// name ("工资.基本" is not in "工资.基本工资").
-bool isCaptionChar(QChar c);
-bool wholeCaptionAt(QStringView text, qsizetype at, QStringView caption, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
-// True when the formula names the caption somewhere.
-bool namesCaption(const QString &express, const QString &caption);
-// The formula with every whole caption of `renames` (old, new) replaced, longest first.
+// The caption rules of formulas are those of the formula language (formula/FormulaNames.h).
+using formula::isCaptionChar;
+using formula::namesCaption;
+using formula::namesColumn;
+using formula::wholeCaptionAt;
+// The formula with every whole caption of `renames` (old, new) replaced, longest first; its
+// comments and text literals stay as written.
 QString renameCaptions(const QString &express, QList<std::pair<QString, QString>> renames);
 
 // Moves the selected entries one place up (or down): nothing happens unless an entry is

@@ -75,10 +75,8 @@ void TFmBaseWage::BtnNewClick()
         return;
     }
     QString err;
-    if (!ExecMySql(QStringLiteral("insert wage(Empid,deptid,empno,empcname,WageYm) select Empid,deptid,empno,empcname,%1 "
-                                  "from employees where rylb='在职' and bsys=0 ")
-                       .arg(plat::sqlQuoted(month)),
-                   err, true)) {
+    if (!ExecMySql(wage::newPayRowsSql(month, Logon() ? Logon()->UserId : QString(), QStringLiteral("rylb='在职' and bsys=0 ")), err,
+                   true)) {
         MsgErrBox(QStringLiteral("建立工资表失败,原因如下:\r\n") + err + QStringLiteral("\r\n请再试一次"));
         return;
     }

@@ -298,6 +298,7 @@ void TFmBatchEdit::BtnOkClick()
     }
     ProgressBar->hide();
     m_changed = true;
+    Q_EMIT rowsChanged();
     if (!refused.isEmpty())
         MsgErrBox(QStringLiteral("以下人员批量修改失败:\r\n") + refused.join(QStringLiteral("\r\n")));
     else
@@ -314,8 +315,11 @@ bool DoBatch(int AccountSet, const QString &Caption, const QString &Month)
     dlg->fillItems();
     dlg->fillTree();
     dlg->setDialogMode(true);
-    const bool ok = dlg->showModal() == plat::mrOk && dlg && dlg->changed();
+    // Rows a batch changed count however the window is left: its buttons or its title bar.
+    bool changed = false;
+    QObject::connect(dlg, &TFmBatchEdit::rowsChanged, [&changed] { changed = true; });
+    dlg->showModal();
     if (dlg)
         dlg->deleteLater();
-    return ok;
+    return changed;
 }

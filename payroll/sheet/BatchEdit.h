@@ -47,10 +47,15 @@ public:
     void BtnOkClick();
     bool changed() const { return m_changed; }
 
+Q_SIGNALS:
+    // A batch ran: rows of the month changed on the server.
+    void rowsChanged();
+
 private:
     QString m_month;
     bool m_changed = false;
 };
 
-// Shows the batch editor for the month; true when it was left after at least one batch.
+// Shows the batch editor for the month; true when at least one batch ran, however the
+// window was left.
 bool DoBatch(int AccountSet, const QString &Caption, const QString &Month);

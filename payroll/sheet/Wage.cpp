@@ -404,7 +404,7 @@ bool TFmWage::DoOpenDb(bool exact)
 bool TFmWage::settleEdits()
 {
     AdsMain->checkBrowseMode();
-    if (!m_modified && AdsMain->changeCount() == 0)
+    if (AdsMain->changeCount() == 0)
         return true;
     ICommonFunction *cf = CommonFunction();
     switch (cf ? cf->MsgYesnoCancelBox(QStringLiteral("工资数据已修改,是否保存?")) : int(plat::IdCancel)) {
@@ -417,8 +417,9 @@ bool TFmWage::settleEdits()
         return false;
     }
     case plat::IdNo:
+        // Entries saved before (a filter change) still wait for the calculation: the flag
+        // stays until a run clears it.
         AdsMain->cancelUpdates();
-        m_modified = false;
         return true;
     default:
         return false;
@@ -436,7 +437,6 @@ void TFmWage::reload()
 {
     const int row = AdsMain->recNo();
     openDataSet(selectedDepartment(), false, cmbRylb->currentText());
-    m_modified = false;
     if (row > 0 && row <= AdsMain->recordCount())
         AdsMain->setRecNo(row);
 }
@@ -541,15 +541,13 @@ void TFmWage::ActAddPerExecute()
         if (ids.size() > 9 && FMainForm)
             FMainForm->ShowStatus(QStringLiteral("正在加入第%1个员工,请稍候...").arg(i + 1));
         QString err;
-        // The row carries the employee's department, work number and name as the rows of a
-        // new month do: the fetches of the batch editor match on the work number.
-        if (!ExecMySql(QStringLiteral("insert wage(Empid,deptid,empno,empcname,WageYm) select Empid,deptid,empno,empcname,%2 "
-                                      "from employees where Empid=%1")
-                           .arg(plat::sqlQuoted(ids[i]), plat::sqlQuoted(m_month)),
+        // The row is made as the rows of a new month are.
+        if (!ExecMySql(wage::newPayRowsSql(m_month, Logon() ? Logon()->UserId : QString(), QStringLiteral("Empid=") + plat::sqlQuoted(ids[i])),
                        err, true)) {
             MsgErrBox(QStringLiteral("处理工号") + ids[i] + QStringLiteral("失败!") + err);
             break;
         }
+        m_modified = true; // a new row waits for its pay
     }
     reload();
 }
@@ -560,8 +558,12 @@ void TFmWage::ActBatchOpExecute()
     // The batch changes rows on the server and the sheet is read again after it.
     if (!settleEdits())
         return;
-    if (DoBatch(m_accountSet, LabDisp->text(), m_month))
+    // However the batch window was left, rows it changed are read again before anything else
+    // runs, and wait for the calculation.
+    if (DoBatch(m_accountSet, LabDisp->text(), m_month)) {
+        m_modified = true;
         reload();
+    }
 }
 
 void TFmWage::ActSearchExecute()

@@ -1,6 +1,7 @@
 #include "WageSql.h"
 
 #include "SqlLike.h"
+#include "SqlQuote.h"
 
 #include <QRegularExpression>
 
@@ -51,4 +52,11 @@ QString wage::finderFilter(const QString &text, bool partial)
     const QString q = partial ? plat::likePattern(text) : plat::sqlQuoted(text);
     const QString op = partial ? QStringLiteral(" like ") : QStringLiteral("=");
     return QStringLiteral("EmpNo%1%2 or EmpcName%1%2 or Empid%1%2 or zj%1%2").arg(op, q);
+}
+
+QString wage::newPayRowsSql(const QString &month, const QString &creator, const QString &condition)
+{
+    return QStringLiteral("insert wage(Empid,deptid,empno,empcname,WageYm,Creater) select Empid,deptid,empno,empcname,%1,%2 "
+                          "from employees where %3")
+        .arg(plat::sqlQuoted(month), plat::sqlQuoted(creator), condition);
 }

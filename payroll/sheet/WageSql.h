@@ -26,6 +26,11 @@ struct SheetFilter
 // The pay-sheet query for the item list and the filter.
 QString sheetSql(const QString &items, const SheetFilter &filter);
 
+// Pay rows of the month for the employees the condition (an SQL condition on table employees)
+// selects, carrying each employee's department, work number and name, as the batch fetches
+// match on them, and the user who made them ("建立人").
+QString newPayRowsSql(const QString &month, const QString &creator, const QString &condition);
+
 // The pay sheet finder's filter on the loaded rows: the work number, name, employee id or
 // certificate number equal to text, or containing it when partial.
 QString finderFilter(const QString &text, bool partial);

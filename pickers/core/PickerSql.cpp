@@ -279,6 +279,12 @@ QString formulaItemSql()
     return QStringLiteral("select tablecName,columncName from sysFields where (ItemType='G' or ItemType='R' )  order by itemType");
 }
 
+QString formulaNameSql()
+{
+    return QStringLiteral("select ltrim(tablecName+'.'+columncName) columncName,columneName,tableeName from sysFields "
+                          "where tableeName in ('Wage','Employees','AttendMonth')");
+}
+
 QString itemFilter(const QString &tableCaption)
 {
     return QStringLiteral("tablecName=") + quoted(tableCaption);

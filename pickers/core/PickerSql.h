@@ -94,6 +94,9 @@ struct LedgerBalance
 // ---- formula editor -------------------------------------------------------------------------
 QString functionListSql();
 QString formulaItemSql();
+// The captions a payroll formula may name (wage, personnel and attendance items) with their
+// columns and tables.
+QString formulaNameSql();
 QString itemFilter(const QString &tableCaption);
 
 } // namespace ormalt

@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "PickerSql.h"
 #include "formula/ExprParser.h"
+#include "formula/FormulaNames.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -83,9 +84,9 @@ TFmExpress::TFmExpress(QWidget *parent)
     BtnCancel = buttons.cancel;
 
     connect(BtnOk, &QPushButton::clicked, this, [this] {
-        // A formula that does not parse would compute something else than written: refused
-        // with the reason, the editor stays open.
-        const QString reason = TExprParser().CheckSyntax(MemoExpr->toPlainText().trimmed());
+        // A formula that does not parse, or names nothing known, would compute something else
+        // than written: refused with the reason, the editor stays open.
+        const QString reason = refusal(MemoExpr->toPlainText().trimmed());
         if (!reason.isEmpty()) {
             MsgErrBox(QStringLiteral("公式有误,不能保存:\r\n") + reason);
             MemoExpr->setFocus();
@@ -117,6 +118,15 @@ void TFmExpress::onCreate()
         if (shown)
             GridFun->setColumnTitle(c, QStringLiteral("说明"));
     }
+}
+
+QString TFmExpress::refusal(const QString &express)
+{
+    const TExprParser parser;
+    QString sample;
+    const QString unknown = formula::captionFormulaProblem(
+        parser, express, m_captions, [this](const QString &name) { return m_columns.contains(name.toUpper()); }, &sample);
+    return unknown.isEmpty() ? parser.CheckSyntax(sample) : unknown;
 }
 
 void TFmExpress::onShow()
@@ -213,6 +223,17 @@ bool TFmExpress::CalcExp(QString &Expr, int)
         }
     }
     filterItems(0);
+    m_captions.clear();
+    m_columns.clear();
+    for (const QString &c : formula::paySheetFixedColumns())
+        m_columns << c.toUpper();
+    plat::ClientDataSet names;
+    if (FetchData(&names, formulaNameSql()) && names.isActive())
+        for (names.first(); !names.eof(); names.next()) {
+            m_captions << names.field(0).asString().trimmed();
+            if (names.field(2).asString().trimmed().compare(QLatin1String("Wage"), Qt::CaseInsensitive) == 0)
+                m_columns << names.field(1).asString().trimmed().toUpper();
+        }
     MemoExpr->setPlainText(Expr);
     setDialogMode(true);
     if (showModal() != plat::mrOk)

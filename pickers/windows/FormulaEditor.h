@@ -1,6 +1,8 @@
 // The payroll formula editor: personnel and wage items, the function list and the
 // operator buttons insert their text at the caret of the formula box. "&O确定" refuses a
-// formula that does not parse, with the parser's reason.
+// formula that does not parse, with the parser's reason, and one that holds a name that is no
+// caption, pay-sheet column or function, naming it: the rules the pay calculation reads
+// formulas with (formula/FormulaNames.h).
 #pragma once
 
 #include "BaseFm.h"
@@ -50,4 +52,9 @@ protected:
 
 private:
     void filterItems(int tab);
+    // Why the formula cannot be saved, empty when it can.
+    QString refusal(const QString &express);
+
+    QStringList m_captions;   // every caption a formula may name
+    QStringList m_columns;    // the pay sheet's columns, upper-cased
 };

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace plat {
 
@@ -25,11 +26,59 @@ struct DataRecord
     bool pendingInsert = false; // inserted by a cursor and not posted yet
 };
 
+// The fields a calculated field's formula asked for by name, in the order it asked, with
+// their positions in one store's field layout. A formula names the same fields on every
+// row, so after the first row a name is found by comparing it with the one asked at the
+// same turn of the row before: no lower-casing, no hashing. Names are kept as copies of
+// their own (a name written in a module's code points into that module).
+struct ResolvedNames
+{
+    static constexpr std::size_t kMostNames = 32; // names past these are looked up each time
+
+    struct Entry
+    {
+        QString name;
+        int index;
+    };
+    std::vector<Entry> asked;
+
+    static bool same(const QString &a, const QString &b)
+    {
+        return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), std::size_t(a.size()) * sizeof(QChar)) == 0;
+    }
+
+    int find(const ClientDataSet &ds, const QString &name, int &turn)
+    {
+        const std::size_t n = asked.size();
+        if (std::size_t(turn) < n && same(asked[std::size_t(turn)].name, name))
+            return asked[std::size_t(turn++)].index;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (same(asked[i].name, name)) {
+                turn = int(i) + 1;
+                return asked[i].index;
+            }
+        }
+        const int index = ds.fieldIndex(name);
+        if (index >= 0 && n < kMostNames) {
+            asked.push_back({QString(name.constData(), name.size()), index});
+            turn = int(n) + 1;
+        }
+        return index;
+    }
+};
+
+// A calculated field's formula as one store runs it.
+struct StoreCalc
+{
+    CalcFunction compute;
+    ResolvedNames names; // for this store's layout only: a new load starts afresh
+};
+
 struct DataStore
 {
     QList<FieldDef> fields;  // the data fields, then the calculated ones
     qsizetype dataFields = 0;
-    QList<ClientDataSet::CalcDef> calcs; // formulas of fields[dataFields...]
+    std::vector<StoreCalc> calcs; // formulas of fields[dataFields...]
     std::vector<std::unique_ptr<DataRecord>> rows;
     quint64 nextSeq = 1;
     std::vector<ClientDataSet *> cursors;
@@ -195,7 +244,7 @@ DataSetError::DataSetError(const QString &message) : std::runtime_error(message.
 
 const Variant &RowValues::value(const QString &fieldName) const
 {
-    const int i = m_ds.fieldIndex(fieldName);
+    const int i = m_names ? m_names->find(m_ds, fieldName, m_turn) : m_ds.fieldIndex(fieldName);
     if (i < 0 || i >= m_values.size())
         throw DataSetError(QStringLiteral("字段 '%1' 不存在").arg(fieldName));
     return m_values[i];
@@ -534,7 +583,7 @@ void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
         d.readOnly = true;
         d.required = d.key = d.autoIncrement = false;
         store->fields.append(d);
-        store->calcs.append(c);
+        store->calcs.push_back({c.compute, {}});
     }
     const QList<FieldDef> fields = store->fields;
     attach(std::move(store));
@@ -797,14 +846,14 @@ QList<Variant> ClientDataSet::dataValues(const QList<Variant> &values) const
 
 void ClientDataSet::computeCalculated(QList<Variant> &values) const
 {
-    if (!m_store || m_store->calcs.isEmpty())
+    if (!m_store || m_store->calcs.empty())
         return;
-    for (qsizetype k = 0; k < m_store->calcs.size(); ++k) {
-        const CalcDef &c = m_store->calcs[k];
-        const qsizetype col = m_store->dataFields + k;
+    for (std::size_t k = 0; k < m_store->calcs.size(); ++k) {
+        StoreCalc &c = m_store->calcs[k];
+        const qsizetype col = m_store->dataFields + qsizetype(k);
         Variant v;
         try {
-            v = DataPacket::coerce(c.compute(RowValues(*this, values)), m_store->fields[col]);
+            v = DataPacket::coerce(c.compute(RowValues(*this, values, &c.names)), m_store->fields[col]);
         } catch (...) {
             v = Variant::null(); // a formula that fails on one row leaves that cell empty
         }
@@ -815,7 +864,7 @@ void ClientDataSet::computeCalculated(QList<Variant> &values) const
 // Gives every row of the store a cell for each calculated field and computes them.
 void ClientDataSet::addCalculatedColumns(DataStore &store) const
 {
-    if (store.calcs.isEmpty())
+    if (store.calcs.empty())
         return;
     const qsizetype width = store.fields.size();
     for (const auto &r : store.rows) {
@@ -836,7 +885,7 @@ void ClientDataSet::addCalculatedField(const FieldDef &def, CalcFunction compute
     d.readOnly = true;
     d.required = d.key = d.autoIncrement = false;
     m_store->fields.append(d);
-    m_store->calcs.append(m_calcDefs.last());
+    m_store->calcs.push_back({compute, {}});
     for (ClientDataSet *c : m_store->cursors) {
         auto f = std::make_unique<Field>();
         f->m_ds = c;

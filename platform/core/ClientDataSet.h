@@ -114,9 +114,12 @@ private:
     bool m_calculated = false;
 };
 
+struct ResolvedNames;
+
 // Read access by field name to the values of one row, for the formulas of
 // calculated fields. Names ignore letter case; an unknown name raises
-// DataSetError.
+// DataSetError. A data set's formulas find each field they name once per load
+// and field layout, not on every row: write the names as they read best.
 class PLATFORM_EXPORT RowValues
 {
 public:
@@ -128,8 +131,16 @@ public:
     double asFloat(const QString &fieldName) const;   // null gives 0
 
 private:
+    friend class ClientDataSet;
+    RowValues(const ClientDataSet &ds, const QList<Variant> &values, ResolvedNames *names)
+        : m_ds(ds), m_values(values), m_names(names)
+    {
+    }
+
     const ClientDataSet &m_ds;
     const QList<Variant> &m_values;
+    ResolvedNames *m_names = nullptr; // the formula's names as found on earlier rows
+    mutable int m_turn = 0;           // look-ups made on this row so far
 };
 
 // A calculated field's formula: the value for one row (an exception gives null).

@@ -26,10 +26,11 @@ constexpr FunctionRule kRules[] = {
     {"month", nullptr, F::Plain, R::Integer},
     {"day", nullptr, F::Plain, R::Integer},
     // null handling
-    {"isnull", "ifnull", F::Plain, R::FirstKnown},
-    {"ifnull", nullptr, F::Plain, R::FirstKnown},
-    {"coalesce", nullptr, F::Plain, R::FirstKnown},
-    {"nullif", nullptr, F::Plain, R::FirstKnown},
+    // isnull widens as coalesce does, so a decimal replacement of an integer is not cut
+    {"isnull", "ifnull", F::Plain, R::Widest},
+    {"ifnull", nullptr, F::Plain, R::Widest},
+    {"coalesce", nullptr, F::Plain, R::Widest},
+    {"nullif", nullptr, F::Plain, R::FirstArg},
     // texts
     {"left", "zt_left", F::Plain, R::Text},
     {"right", "zt_right", F::Plain, R::Text},

@@ -25,7 +25,7 @@ enum class CallResult : std::uint8_t {
     DateTime,
     FirstArg,    // the first argument's type (sum of bits counts them)
     Average,     // the first argument's type, decimals widened
-    FirstKnown,  // the first argument whose type is known
+    Widest,      // the arguments' type of highest precedence (see widest())
     Declared,    // the type named in the call (convert, cast)
 };
 

@@ -65,10 +65,28 @@ int Rewriter::tableRef(int i, int e)
         return i;
     QString table;
     int j = i;
+    QList<SelectItem> derivedItems;
+    bool derived = false;
     if (t[j].isOp("(")) {
         const int c = matchParen(t, j, e);
         if (c < 0)
             return e;
+        if (j + 1 < c && t[j + 1].is("select")) {
+            // A derived table: its columns keep the types of its select list. Read here
+            // on a scratch overlay, as the outer select list that uses them comes first.
+            derived = true;
+            if (const auto known = derivedCache->constFind(j); known != derivedCache->cend()) {
+                derivedItems = *known; // read once, however deep the nesting
+            } else {
+                Overlay scratch(j + 1, c);
+                Rewriter inner(t, scratch, lookup);
+                inner.derivedCache = derivedCache;
+                inner.stmtEnd = c;
+                inner.collectTables(j + 1, c);
+                inner.scan(j + 1, c, &derivedItems);
+                derivedCache->insert(j, derivedItems);
+            }
+        }
         j = c + 1;
     } else if (t[j].isName() && !isReserved(t[j])) {
         table = t[j].text;
@@ -89,6 +107,8 @@ int Rewriter::tableRef(int i, int e)
         ++j;
     if (j < e && t[j].isName() && !isReserved(t[j])) {
         aliases.insert(t[j].text.toLower(), table);
+        if (derived)
+            derivedTables.insert(t[j].text.toLower(), derivedItems);
         ++j;
     }
     // Table hints: with (nolock)
@@ -105,8 +125,19 @@ int Rewriter::tableRef(int i, int e)
 
 TypeGuess Rewriter::column(const QString &qualifier, const QString &name)
 {
+    const auto fromDerived = [&](const QList<SelectItem> &items, TypeGuess &g) {
+        for (const SelectItem &it : items)
+            if (!it.star && it.name.compare(name, Qt::CaseInsensitive) == 0) {
+                g = it.type;
+                return true;
+            }
+        return false;
+    };
     if (!qualifier.isEmpty()) {
         const QString q = qualifier.toLower();
+        TypeGuess g;
+        if (const auto d = derivedTables.constFind(q); d != derivedTables.cend() && fromDerived(*d, g))
+            return g;
         QString table = aliases.contains(q) ? aliases.value(q) : qualifier;
         if (!table.isEmpty())
             if (const TableDef *td = lookup(table)) {
@@ -122,6 +153,12 @@ TypeGuess Rewriter::column(const QString &qualifier, const QString &name)
                 return guessOf(td->columns[c]);
         }
     }
+    if (qualifier.isEmpty())
+        for (const QList<SelectItem> &items : std::as_const(derivedTables)) {
+            TypeGuess g;
+            if (fromDerived(items, g))
+                return g;
+        }
     return {};
 }
 
@@ -236,6 +273,7 @@ int Rewriter::selectList(int s, int e, QList<SelectItem> *items)
             TypeGuess g;
             const int n = chain(i + 2, scopeEnd, g);
             item.type = g;
+            item.name = t[aliasAt].text;
             if (n > i + 2) {
                 o.drop(aliasAt);
                 o.drop(aliasAt + 1);
@@ -262,6 +300,8 @@ int Rewriter::selectList(int s, int e, QList<SelectItem> *items)
                 else if (!t[x].isOp("."))
                     plainColumn = false;
             }
+            if (plainColumn)
+                item.name = lastName;
             if (items && items == nameItems && !aliased && (!plainColumn || parens)) {
                 // "(col)" keeps the column's name, as on the original
                 Token name;
@@ -270,13 +310,15 @@ int Rewriter::selectList(int s, int e, QList<SelectItem> *items)
                 o.post(i - 1) += QStringLiteral(" AS ") + tokenText(name);
             }
         }
-        if (items)
-            items->append(item);
         // alias
         if (i < scopeEnd && t[i].is("as"))
             ++i;
-        if (i < scopeEnd && (t[i].kind == Tok::QuotedName || t[i].kind == Tok::String || (t[i].isName() && !isReserved(t[i]))))
+        if (i < scopeEnd && (t[i].kind == Tok::QuotedName || t[i].kind == Tok::String || (t[i].isName() && !isReserved(t[i])))) {
+            item.name = t[i].text;
             ++i;
+        }
+        if (items)
+            items->append(item);
         if (i < scopeEnd && t[i].isOp(",")) {
             ++i;
             continue;
@@ -392,8 +434,12 @@ int Rewriter::chain(int i, int e, TypeGuess &type)
 
 TypeGuess Rewriter::arith(const TypeGuess &a, const TypeGuess &b, char op)
 {
-    if (a.type == ExprType::Unknown || b.type == ExprType::Unknown)
-        return a.type == ExprType::Unknown ? b : a;
+    if (a.type == ExprType::Unknown || b.type == ExprType::Unknown) {
+        // A value of unknown type (a variable, an untyped column) may carry decimals: an
+        // integer on the other side does not make the result an integer.
+        const TypeGuess &known = a.type == ExprType::Unknown ? b : a;
+        return known.type == ExprType::DateTime ? known : TypeGuess();
+    }
     if (a.type == ExprType::Null)
         return b;
     if (b.type == ExprType::Null)
@@ -553,13 +599,14 @@ int Rewriter::caseExpr(int i, int e, TypeGuess &type)
     if (endAt < 0)
         throw SqlError(QStringLiteral("Incorrect syntax: case without end"));
     TypeGuess result;
+    bool firstBranch = true;
     int j = i + 1;
     while (j < endAt) {
         if (t[j].is("then") || t[j].is("else")) {
             TypeGuess g;
             const int n = chain(j + 1, endAt, g);
-            if (result.type == ExprType::Unknown || result.type == ExprType::Null)
-                result = g;
+            result = firstBranch ? g : widest(result, g);
+            firstBranch = false;
             j = n > j + 1 ? n : j + 1;
             continue;
         }
@@ -725,13 +772,18 @@ int Rewriter::callArguments(int i, int e, TypeGuess &type)
         if (type.type == ExprType::Decimal)
             type.scale = 6;
         break;
-    case CallResult::FirstKnown:
-        type = TypeGuess();
+    case CallResult::Widest:
+        // isnull keeps a first argument that is no number (a text stays a text)
+        if ((fn == "isnull" || fn == "ifnull") && first.type != ExprType::Unknown && first.type != ExprType::Null
+            && !isNumber(first.type)) {
+            type = first;
+            break;
+        }
+        type = TypeGuess::of(ExprType::Null);
         for (const TypeGuess &g : std::as_const(types))
-            if (g.type != ExprType::Unknown && g.type != ExprType::Null) {
-                type = g;
-                break;
-            }
+            type = widest(type, g);
+        if (type.type == ExprType::Null && !types.isEmpty())
+            type = TypeGuess();
         break;
     case CallResult::Unknown:
     case CallResult::Declared: type = TypeGuess(); break;

@@ -12,6 +12,10 @@ namespace zentor::sql {
 
 bool isNumber(ExprType t);
 TypeGuess guessOfSpec(const TypeSpec &s);
+// The type of a CASE or COALESCE over branches of types a and b: the one of higher
+// precedence (decimal over integer, whichever comes first); a number beside a branch of
+// unknown type is a number of unknown decimals. Null adds nothing.
+TypeGuess widest(const TypeGuess &a, const TypeGuess &b);
 
 
 // Edits over the tokens of one statement [base, base + n): text before and
@@ -51,6 +55,8 @@ class Rewriter
 {
 public:
     Rewriter(const Tokens &t, Overlay &o, const TableLookup &lookup) : t(t), o(o), lookup(lookup) {}
+    Rewriter(const Rewriter &) = delete;
+    Rewriter &operator=(const Rewriter &) = delete;
 
     // Collects table names and aliases of [b, e) (all nesting levels).
     void collectTables(int b, int e);
@@ -98,15 +104,18 @@ public:
     int call(int i, int e, TypeGuess &type);
     int callArguments(int i, int e, TypeGuess &type);
 
-    struct Scope { QStringList tables; QHash<QString, QString> aliases; };
-    Scope enterScope() { return {tables, aliases}; }
-    void leaveScope(const Scope &s) { tables = s.tables; aliases = s.aliases; }
+    struct Scope { QStringList tables; QHash<QString, QString> aliases; QHash<QString, QList<SelectItem>> derived; };
+    Scope enterScope() { return {tables, aliases, derivedTables}; }
+    void leaveScope(const Scope &s) { tables = s.tables; aliases = s.aliases; derivedTables = s.derived; }
 
     const Tokens &t;
     Overlay &o;
     const TableLookup &lookup;
     QStringList tables;
     QHash<QString, QString> aliases;
+    QHash<QString, QList<SelectItem>> derivedTables; // alias -> the derived table's select list
+    QHash<int, QList<SelectItem>> ownDerivedCache;    // a derived table's select list by its '(' token
+    QHash<int, QList<SelectItem>> *derivedCache = &ownDerivedCache;
     int stmtEnd = 0;
     QList<SelectItem> *nameItems = nullptr; // the statement's own select list
 };

@@ -77,6 +77,7 @@ struct SelectItem
 {
     bool star = false;     // * or t.*
     TypeGuess type;
+    QString name;          // its alias, or the name of a plain column; empty otherwise
 };
 
 struct Node

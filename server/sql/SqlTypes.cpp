@@ -121,4 +121,53 @@ bool isNumber(ExprType t)
 {
     return t == ExprType::Integer || t == ExprType::Float || t == ExprType::Decimal || t == ExprType::Boolean;
 }
+
+namespace {
+// Precedence of the number types, lowest first (bit, int, bigint, decimal, float).
+int numberRank(const TypeGuess &g)
+{
+    switch (g.type) {
+    case ExprType::Boolean: return 1;
+    case ExprType::Integer: return g.size == 8 ? 3 : 2;
+    case ExprType::Decimal: return 4;
+    case ExprType::Float: return 5;
+    default: return 0;
+    }
+}
+} // namespace
+
+TypeGuess widest(const TypeGuess &a, const TypeGuess &b)
+{
+    if (a.type == ExprType::Null)
+        return b;
+    if (b.type == ExprType::Null)
+        return a;
+    if (a.type == ExprType::Unknown || b.type == ExprType::Unknown) {
+        // A number beside a value of unknown type: a number whose decimals are not known,
+        // so none of them is cut.
+        const TypeGuess &known = a.type == ExprType::Unknown ? b : a;
+        return isNumber(known.type) ? TypeGuess::of(ExprType::Float) : TypeGuess();
+    }
+    if (isNumber(a.type) && isNumber(b.type)) {
+        const int ra = numberRank(a), rb = numberRank(b);
+        if (a.type == ExprType::Decimal && b.type == ExprType::Decimal) {
+            TypeGuess g = TypeGuess::of(ExprType::Decimal);
+            g.scale = a.scale < 0 || b.scale < 0 ? -1 : qMax(a.scale, b.scale);
+            g.precision = qMax(qMax(a.precision, b.precision), 18);
+            return g;
+        }
+        return ra >= rb ? a : b;
+    }
+    if (a.type == b.type) {
+        TypeGuess g = a;
+        g.size = qMax(a.size, b.size);
+        return g;
+    }
+    if (a.type == ExprType::DateTime && isNumber(b.type))
+        return a;
+    if (b.type == ExprType::DateTime && isNumber(a.type))
+        return b;
+    // Texts mixed with numbers or dates: the values decide.
+    return {};
+}
 } // namespace zentor::sql

@@ -80,6 +80,9 @@ protected:
             "insert into sfunction(id,funName,funExp,funCaption) values(2,'round','round(x,n)','四舍五入')",
             "insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ItemType) values('Wage','工资','G01','基本工资','G')",
             "insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ItemType) values('employees','人事','ZJ','职级','R')",
+            "insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ItemType) values('Wage','工资','G02','奖金','G')",
+            "insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ItemType) values('Wage','工资','G03','夜班 补贴','G')",
+            "insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ItemType) values('AttendMonth','考勤','qjts','缺勤天数','K')",
         };
         for (const char *s : statements) {
             QString msg;

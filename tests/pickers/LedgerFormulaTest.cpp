@@ -163,7 +163,19 @@ TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFormulaThatDoesNotParseWithTheRea
     };
     const Case cases[] = {
         {"工资.基本工资*(0.1+工资.奖金)", ""},
-        {"duty(工资.应税工资,3500)", ""},
+        {"duty(工资.奖金,3500)", ""},
+        // the names the pay calculation reads: captions (a blank inside one too), the sheet's
+        // columns, functions; comments and texts hold no names
+        {"工资.夜班 补贴*2+考勤.缺勤天数", ""},
+        {"g01*0.1+empid", ""},
+        {"工资.基本工资/21.75 {日薪}", ""},
+        {"工资.基本工资/21.75 // 日薪", ""},
+        {"/* 日薪 */ 工资.基本工资/21.75", ""},
+        {"iif('xyz'='工资.检察',1,0)", ""},
+        {"roud(工资.基本工资*0.1,2)", "未知的函数:roud"},
+        {"a99*2+5", "未知的项目名称:a99"},
+        {"工资.基本工资+xyz", "未知的项目名称:xyz"},
+        {"工资.夜班+1", "未知的项目名称:工资.夜班"},
         {"iif(工资.基本工资 大于 3000,1,0)", ""},
         {"工资.基本工资*(0.1+", "缺少右括号"},
         {"工资.基本工资*", "公式不完整:“*”后缺少运算对象"},

@@ -260,6 +260,71 @@ TEST(FieldRules, CalculatedFieldsAddedLaterOrShadowedByARealColumn)
     EXPECT_EQ(column(ds, QStringLiteral("StatDesc")), QStringList({"server", "server", "server"}));
 }
 
+// The fields a formula names are found once per load, not on every row: what it finds must
+// still follow the name asked on each row (a row may ask other fields than the row before,
+// in another order, in other letter case, by names made as it runs) and each load's own
+// column order.
+TEST(FieldRules, CalculatedFieldsFindTheFieldsTheyNameOnEveryRowAndEveryLoad)
+{
+    // Pick holds the name of the field the row's "Picked" value comes from.
+    const auto packet = [](const QStringList &order) {
+        const QList<FieldDef> defs = {{QStringLiteral("Pick"), FieldType::Text, 10},
+                                      {QStringLiteral("Qty"), FieldType::Decimal, 0, 18, 2},
+                                      {QStringLiteral("Tax"), FieldType::Decimal, 0, 18, 2},
+                                      {QStringLiteral("Fee"), FieldType::Decimal, 0, 18, 2}};
+        const QList<QList<Variant>> rows = {
+            {Variant(QStringLiteral("Qty")), Variant(2.0), Variant(10.0), Variant(100.0)},
+            {Variant(QStringLiteral("TAX")), Variant(3.0), Variant(20.0), Variant(200.0)},
+            {Variant(QStringLiteral("fee")), Variant(4.0), Variant(30.0), Variant(300.0)},
+            {Variant(QStringLiteral("Tax")), Variant(5.0), Variant(40.0), Variant(400.0)},
+            {Variant(QStringLiteral("Nothing")), Variant(6.0), Variant(50.0), Variant(500.0)},
+            {Variant(QStringLiteral("qty")), Variant(7.0), Variant(60.0), Variant(600.0)},
+        };
+        DataPacket p;
+        for (const QString &name : order)
+            p.fields.append(*std::find_if(defs.begin(), defs.end(), [&name](const FieldDef &d) { return d.name == name; }));
+        for (const QList<Variant> &row : rows) {
+            QList<Variant> cells;
+            for (const QString &name : order)
+                cells.append(row[std::find_if(defs.begin(), defs.end(), [&name](const FieldDef &d) {
+                                      return d.name == name;
+                                  }) - defs.begin()]);
+            p.appendRow(cells);
+        }
+        return p;
+    };
+    ClientDataSet ds;
+    ds.addCalculatedField({QStringLiteral("Picked"), FieldType::Float}, [](const RowValues &row) {
+        return Variant(row.asFloat(row.asString(QStringLiteral("Pick")))); // a name made on every row
+    });
+    // Fields asked in another order on some rows, and a name with capitals that differ.
+    ds.addCalculatedField({QStringLiteral("Mixed"), FieldType::Float}, [](const RowValues &row) {
+        if (row.asFloat(QStringLiteral("Qty")) > 4)
+            return Variant(row.asFloat(QStringLiteral("FEE")) - row.asFloat(QStringLiteral("Qty")));
+        return Variant(row.asFloat(QStringLiteral("Tax")) * row.asFloat(QStringLiteral("qty")));
+    });
+    const QStringList picked = {"2", "20", "300", "40", "-", "7"};
+    const QStringList mixed = {"20", "60", "120", "395", "494", "593"};
+
+    ds.loadPacket(packet({"Pick", "Qty", "Tax", "Fee"}));
+    EXPECT_EQ(column(ds, QStringLiteral("Picked")), picked);
+    EXPECT_EQ(column(ds, QStringLiteral("Mixed")), mixed);
+
+    // Another load with the columns in another order: the formulas follow the new layout.
+    ds.loadPacket(packet({"Fee", "Tax", "Pick", "Qty"}));
+    EXPECT_EQ(column(ds, QStringLiteral("Picked")), picked);
+    EXPECT_EQ(column(ds, QStringLiteral("Mixed")), mixed);
+
+    // A changed row is recalculated with the same names.
+    ds.first();
+    ds.edit();
+    ds.setValue(QStringLiteral("Pick"), Variant(QStringLiteral("FEE")));
+    ds.setValue(QStringLiteral("Qty"), Variant(5.0));
+    ds.post();
+    EXPECT_EQ(column(ds, QStringLiteral("Picked")).first(), QStringLiteral("100"));
+    EXPECT_EQ(column(ds, QStringLiteral("Mixed")).first(), QStringLiteral("95"));
+}
+
 TEST(FieldRules, DescendingOrderAndItsKeepingAcrossLoads)
 {
     ClientDataSet ds;

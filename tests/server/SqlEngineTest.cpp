@@ -616,3 +616,45 @@ TEST(SqlEngineChecks, OldSlowChecksAreMadeAgainWhenTheSetIsOpened)
     }
     sqlite3_close(db);
 }
+
+// A CASE, ISNULL or COALESCE takes the highest-precedence type of all its branches, whichever
+// comes first, and a derived table's columns keep their sources' types: no decimal comes back cut
+// to an integer because an integer branch was the first whose type was known.
+TEST_F(SqlEngineTest, MixedBranchesKeepTheirDecimals)
+{
+    run("create table Stock (goods varchar(10), Qty numeric(12,3), Amount numeric(12,2), n int) "
+        "insert Stock(goods,Qty,Amount,n) values('G1',1,5,3) insert Stock(goods,Qty,Amount,n) values('G1',1,10,4) "
+        "create table #V (v sql_variant) insert #V(v) values(15.0)");
+    struct Case { const char *sql; double expected; };
+    const Case cases[] = {
+        {"select case when 1=0 then 0 else 7.5 end", 7.5},
+        {"select case when 1=1 then 7.5 else 0 end", 7.5},
+        {"select case when 1=0 then null when 1=0 then 2 else 7.25 end", 7.25},
+        {"select case when s.q<>0 then round(s.a/s.q,4) else 0 end "
+         "from (select sum(Qty) q, sum(Amount) a from Stock where goods='G1') s", 7.5},
+        {"select case when q<>0 then a/q else 0 end from (select sum(Qty) as q, a=sum(Amount) from Stock) x", 7.5},
+        {"select case when s.q=0 then 0 else s.a/s.q end from (select sum(Qty) q, sum(Amount) a from Stock) s", 7.5},
+        {"select case when s.n>100 then s.n else s.a end from (select sum(n) n, sum(Amount)/2 a from Stock) s", 7.5},
+        {"select isnull(null,0)+case when 1=0 then 0 else 2.5 end", 2.5},
+        {"select coalesce(null,0,7.5) where 1=1", 0},
+        {"select coalesce(s.a,0) from (select sum(Amount)/2 a from Stock) s", 7.5},
+        {"select isnull(s.a/s.q,0) from (select sum(Qty) q, sum(Amount) a from Stock) s", 7.5},
+        {"select isnull(case when 1=0 then 0 end, 7.5)", 7.5},
+        {"select coalesce(case when 1=0 then 1 end, 0, 7.5)", 0},
+        {"select isnull(n,0)+0.5 from Stock where Amount=10", 4.5},
+        {"select v/2 from #V", 7.5}, // a column of no declared type
+    };
+    for (const Case &c : cases) {
+        const ResultSet r = run(c.sql);
+        ASSERT_TRUE(r.hasResult && !r.rows.isEmpty() && !r.columns.isEmpty()) << c.sql;
+        EXPECT_DOUBLE_EQ(r.rows[0][0].toDouble(), c.expected) << c.sql;
+        EXPECT_NE(int(r.columns[0].type), int(ColumnType::Integer)) << c.sql << ": typed as an integer";
+    }
+    // All-integer branches stay integers; a derived table's text column stays text.
+    EXPECT_EQ(int(run("select case when 1=0 then 1 else 2 end").columns[0].type), int(ColumnType::Integer));
+    EXPECT_EQ(int(run("select case when 1=0 then null else s.n end from (select sum(n) n from Stock) s").columns[0].type),
+              int(ColumnType::Integer));
+    const ResultSet txt = run("select s.g from (select max(goods) g from Stock) s where 1=0");
+    ASSERT_EQ(txt.columns.size(), 1);
+    EXPECT_EQ(int(txt.columns[0].type), int(ColumnType::Text));
+}

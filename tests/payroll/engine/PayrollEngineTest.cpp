@@ -15,6 +15,20 @@ protected:
         exec(QStringLiteral("update sysFields set Express='%1' where TableEName='Wage' and ColumnEName='%2'")
                  .arg(QString::fromUtf8(express), QLatin1String(col)));
     }
+    // A08's formula set and its values reset to 7, then a run from T01's row; the messages.
+    QStringList runA08(const char *express, bool allRows, wage::PayrollEngine::Result &result)
+    {
+        exec(QStringLiteral("update wage set A08=7"));
+        setExpress("A08", express);
+        plat::ClientDataSet sheet;
+        loadSheet(sheet);
+        EXPECT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+        wage::PayrollEngine e = engine();
+        QStringList messages;
+        e.setErrorSink([&](const QString &m) { messages << m; });
+        result = e.run(sheet, allRows);
+        return messages;
+    }
 };
 
 TEST_F(PayrollEngineTest, WholeMonthIsCalculatedInOrderSavedAndReadBack)
@@ -99,15 +113,8 @@ TEST_F(PayrollEngineTest, AFailingFormulaIsReportedAndKeepsItsItem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);
-        exec(QStringLiteral("update wage set A08=7"));
-        setExpress("A08", c.express);
-        plat::ClientDataSet sheet;
-        loadSheet(sheet);
-        ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
-        wage::PayrollEngine e = engine();
-        QStringList messages;
-        e.setErrorSink([&](const QString &m) { messages << m; });
-        const wage::PayrollEngine::Result r = e.run(sheet, false);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(c.express, false, r);
         EXPECT_EQ(r.formulaErrors, 1);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.first().startsWith(QString::fromUtf8(c.message))) << messages.first().toStdString();
@@ -192,17 +199,16 @@ TEST_F(PayrollEngineRunTest, AFormulaThatCannotRunIsReportedOnceNamingWhyAndKeep
         {"工资.基本工资*0.1+", "公式语法错误:公式不完整:“+”后缺少运算对象"},
         {"工资.基本工资 0.1", "公式语法错误:“工资.基本工资”和“0.1”之间缺少运算符"},
         {"工资.基本工资*1.1@", "公式语法错误:无法识别的字符“@”"}, // a stray character at the very end
+        // names that name nothing would compute as empty values
+        {"roud(工资.基本工资*0.1,2)", "未知的函数:roud"},
+        {"a99*2+5", "未知的项目名称:a99"},
+        {"工资.基本工资+xyz", "未知的项目名称:xyz"},
+        {"工资.基本工资/21.75 {日薪} + 日薪", "未知的项目名称:日薪"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);
-        exec(QStringLiteral("update wage set A08=7"));
-        setExpress("A08", c.express);
-        plat::ClientDataSet sheet;
-        loadSheet(sheet);
-        wage::PayrollEngine e = engine();
-        QStringList messages;
-        e.setErrorSink([&](const QString &m) { messages << m; });
-        const wage::PayrollEngine::Result r = e.run(sheet, true);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(c.express, true, r);
         EXPECT_TRUE(r.saved);
         EXPECT_EQ(r.formulaErrors, 1);
         ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
@@ -217,33 +223,25 @@ TEST_F(PayrollEngineRunTest, AFormulaThatCannotRunIsReportedOnceNamingWhyAndKeep
 
 TEST_F(PayrollEngineRunTest, OnlyWholeCaptionsMatchAndTheLongestWins)
 {
-    // An item whose caption begins another's.
-    exec(item("A09", "基本", 0, 9, 0, "").replace(QStringLiteral("'G'"), QStringLiteral("'X'")));
-    plat::ClientDataSet sheet;
-    loadSheet(sheet);
-    ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
-    {
-        wage::PayrollEngine e = engine();
-        EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A03")), QStringLiteral("5000+1000+300"));
-        EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A08")), QStringLiteral("5000/21.75"));
+    // Items whose captions begin others': "基本" ends where a letter goes on; "社保" and "夜班"
+    // end before a bracket or a blank that belongs to the longer caption.
+    for (int i = 9; i <= 12; ++i) {
+        QString msg;
+        calls->execMySQL(QStringLiteral("alter table wage add A%1 numeric(12,2)").arg(i, 2, 10, QLatin1Char('0')), msg, false);
     }
-    // The longer item renamed away: its old caption is unknown, not "基本" followed by "工资".
-    exec(QStringLiteral("update sysFields set ColumnCName='底薪' where TableEName='Wage' and ColumnEName='A01'"));
-    wage::PayrollEngine e = engine();
-    QString error;
-    EXPECT_TRUE(e.expressionFor(sheet, QStringLiteral("A08"), &error).isEmpty());
-    EXPECT_EQ(error, QStringLiteral("未知的项目名称:工资.基本工资"));
-}
-
-TEST_F(PayrollEngineRunTest, ResultsAreKeptAtTheColumnsScaleHalvesAwayFromZero)
-{
+    execAll({item("A09", "基本", 0, 9, 0, ""), item("A10", "社保", 0, 10, 0, ""), item("A11", "社保(个人)", 0, 11, 0, ""),
+             item("A12", "夜班 补贴", 0, 12, 0, ""),
+             QStringLiteral("update wage set A09=1,A10=2,A11=400,A12=30 where Empid='T01'")});
     struct Case
     {
         const char *express;
-        double kept;
+        const char *expression; // for T01
     };
     const Case cases[] = {
-        {"0.125", 0.13}, {"-0.125", -0.13}, {"1.005", 1.01}, {"399.9+0.00000000000003", 399.9}, {"工资.基本工资/21.75", 229.89},
+        {"工资.基本工资/21.75", "5000/21.75"},
+        {"工资.社保(个人)/21.75", "400/21.75"},
+        {"工资.社保+工资.社保(个人)", "2+400"},
+        {"工资.夜班 补贴*2", "30*2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);
@@ -252,8 +250,68 @@ TEST_F(PayrollEngineRunTest, ResultsAreKeptAtTheColumnsScaleHalvesAwayFromZero)
         loadSheet(sheet);
         ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
         wage::PayrollEngine e = engine();
+        QString error;
+        EXPECT_EQ(e.expressionFor(sheet, QStringLiteral("A08"), &error), QString::fromUtf8(c.expression));
+        EXPECT_EQ(error, QString());
+    }
+    // The longer item renamed away: its old caption is unknown, not "基本" followed by "工资".
+    setExpress("A08", "工资.基本工资/21.75");
+    exec(QStringLiteral("update sysFields set ColumnCName='底薪' where TableEName='Wage' and ColumnEName='A01'"));
+    plat::ClientDataSet sheet;
+    loadSheet(sheet);
+    wage::PayrollEngine e = engine();
+    QString error;
+    EXPECT_TRUE(e.expressionFor(sheet, QStringLiteral("A08"), &error).isEmpty());
+    EXPECT_EQ(error, QStringLiteral("未知的项目名称:工资.基本工资"));
+}
+
+TEST_F(PayrollEngineRunTest, CommentsAndTextsAreNoNamesAndColumnsNameTheirItems)
+{
+    const char *const formulas[] = {
+        "工资.基本工资/21.75 {日薪}",
+        "工资.基本工资/21.75 // 日薪",
+        "/* 日薪 */ 工资.基本工资/21.75",
+        "a01/21.75",
+        "iif(trim(\"工资.检察 xyz\")=\"工资.检察 xyz\",工资.基本工资/21.75,0)",
+        "x := 工资.基本工资/21.75",
+    };
+    for (const char *express : formulas) {
+        SCOPED_TRACE(express);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(express, true, r);
+        EXPECT_EQ(r.formulaErrors, 0);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A08")), QStringLiteral("229.89"));
+    }
+}
+
+TEST_F(PayrollEngineRunTest, ResultsAreKeptAtTheColumnsScaleHalvesAwayFromZero)
+{
+    struct Case
+    {
+        const char *column;
+        const char *express;
+        double kept;
+    };
+    // A13 keeps no decimals, A14 three.
+    QString msg;
+    calls->execMySQL(QStringLiteral("alter table wage add A13 numeric(12,0)"), msg, false);
+    calls->execMySQL(QStringLiteral("alter table wage add A14 numeric(12,3)"), msg, false);
+    execAll({item("A13", "日薪整", 1, 13, 7, ""), item("A14", "日薪精", 1, 14, 8, "")});
+    const Case cases[] = {
+        {"A08", "0.125", 0.13},   {"A08", "-0.125", -0.13}, {"A08", "1.005", 1.01}, {"A08", "399.9+0.00000000000003", 399.9},
+        {"A08", "工资.基本工资/21.75", 229.89}, {"A13", "5000/21.75", 230}, {"A14", "5000/21.75", 229.885},
+        {"A13", "-2.5", -3},      {"A14", "0.0005", 0.001},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.express);
+        setExpress(c.column, c.express);
+        plat::ClientDataSet sheet;
+        loadSheet(sheet);
+        ASSERT_TRUE(sheet.locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+        wage::PayrollEngine e = engine();
         e.calculate(sheet, false);
-        EXPECT_EQ(sheet.fieldByName(QStringLiteral("A08")).asFloat(), c.kept);
+        EXPECT_EQ(sheet.fieldByName(QLatin1String(c.column)).asFloat(), c.kept) << c.column;
     }
     // A second run over saved results has nothing to send.
     plat::ClientDataSet sheet;

@@ -264,6 +264,38 @@ TEST_F(WageItemTest, DeletingAnItemThatFormulasNameWarnsAndNoKeepsIt)
     EXPECT_TRUE(columns().contains(QStringLiteral("A03"), Qt::CaseInsensitive));
 }
 
+TEST_F(WageItemTest, FormulasNamingTheColumnWarnAsThoseNamingTheCaptionButNotInCommentsOrTexts)
+{
+    // 实发工资 names the tax by its column only; its comment and its text name the bonus.
+    exec(QStringLiteral("update sysFields set Express='a03-a04 /* a02 */+length(''a02'')*0' where ColumnEName='A05'"));
+    w->ActRefreshExecute();
+    ASSERT_TRUE(locate(QStringLiteral("A04")));
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("以下公式引用了[工资.个人所得税],删除后这些公式将无法计算,请同时修改公式:\r\n"
+                                         "实发工资(A05)=a03-a04 /* a02 */+length('a02')*0\r\n是否继续删除?"),
+                          plat::IdNo);
+    w->ActDelete->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A04'")), QStringLiteral("1"));
+
+    // the bonus: only the gross pay names it
+    ASSERT_TRUE(locate(QStringLiteral("A02")));
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("以下公式引用了[工资.奖金],删除后这些公式将无法计算,请同时修改公式:\r\n"
+                                         "应发工资(A03)=工资.基本工资+工资.奖金\r\n是否继续删除?"),
+                          plat::IdNo);
+    w->ActDelete->execute();
+
+    // a new column name leaves the formulas that name the old one
+    ASSERT_TRUE(locate(QStringLiteral("A04")));
+    expectEditor([](TFmExpStructEmpEd *ed) { ed->dataSet()->setValue(QStringLiteral("ColumnEName"), plat::Variant(QStringLiteral("A09"))); });
+    dialogs.expectMessage(QStringLiteral("以下公式引用了[A04],改名后这些公式将无法计算,请同时修改公式:\r\n"
+                                         "实发工资(A05)=a03-a04 /* a02 */+length('a02')*0\r\n是否继续改名?"),
+                          plat::IdNo);
+    dialogs.expectMessage(QStringLiteral("取消修改!"));
+    w->ActEdit->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A04'")), QStringLiteral("1"));
+}
+
 TEST_F(WageItemTest, ASavedItemDropsTheCachedCaptionsSoSheetsShowItAtOnce)
 {
     const QString cache = folder + QStringLiteral("xml/Wage.xml");

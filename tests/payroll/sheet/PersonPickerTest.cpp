@@ -77,7 +77,10 @@ TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreA
     EXPECT_EQ(rows(QStringLiteral("select Empid,isnull(empno,'') from wage where WageYm='202403' and Empid in ('T04','T06') order by Empid")),
               (QStringList{QStringLiteral("T04|P04"), QStringLiteral("T06|P06")}))
         << "added rows carry the work number the batch fetches match on";
-    EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T04"))));
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T04"))));
+    // the row names who added it, and its pay waits for the calculation
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("Creater")).asString(), zentor::TestServer::demoUser());
+    EXPECT_TRUE(w->modifiedFlag());
 }
 
 TEST_F(PersonPickerTest, RowsAndTheLabelShowThePersonTypeInItsColour)

@@ -4,6 +4,7 @@
 // layout, the finder's keys and the printed page.
 #include "PayrollFixture.h"
 
+#include "sheet/BatchEdit.h"
 #include "sheet/Wage.h"
 
 #include "DataGrid.h"
@@ -19,7 +20,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -194,16 +198,17 @@ TEST_F(WageTest, ReloadingActionsAskTheSaveQuestionFirst)
         int answer;
         const char *stored; // T01's bonus on the server afterwards
         const char *shown;  // in the sheet
-        bool modified;
+        const char *net;    // T01's net pay once the sheet is closed
     };
+    // Whatever the answer, the flag stays until a calculation: closing calculates.
     const Case cases[] = {
-        {plat::IdCancel, "1000.00", "4321", true},
-        {plat::IdNo, "1000.00", "1000", false},
-        {plat::IdYes, "4321.00", "4321", false},
+        {plat::IdCancel, "1000.00", "4321", "5945.00"},
+        {plat::IdNo, "1000.00", "1000", "5945.00"},
+        {plat::IdYes, "4321.00", "4321", "8791.80"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.answer);
-        exec(QStringLiteral("update wage set A02=1000 where Empid='T01'"));
+        exec(QStringLiteral("update wage set A02=1000,A07=null where Empid='T01'"));
         TFmWage *w = openSheet();
         typeItem(w, QStringLiteral("T01"), "A02", 4321);
         dialogs.expectMessage(QStringLiteral("工资数据已修改,是否保存?"), c.answer);
@@ -211,9 +216,10 @@ TEST_F(WageTest, ReloadingActionsAskTheSaveQuestionFirst)
         EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QLatin1String(c.stored));
         ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
         EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("A02")).asString(), QLatin1String(c.shown));
-        EXPECT_EQ(w->modifiedFlag(), c.modified);
+        EXPECT_TRUE(w->modifiedFlag());
         w->AdsMain->cancelUpdates();
-        w->close();
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A07")), QLatin1String(c.net));
     }
     // Adding persons and the batch editor read the sheet again too: Cancel opens neither.
     TFmWage *w = openSheet();
@@ -225,6 +231,36 @@ TEST_F(WageTest, ReloadingActionsAskTheSaveQuestionFirst)
     EXPECT_TRUE(w->modifiedFlag());
     EXPECT_EQ(w->AdsMain->changeCount(), 1);
     w->AdsMain->cancelUpdates();
+}
+
+TEST_F(WageTest, ABatchWindowClosedByItsTitleBarLeavesTheServersRowsOnTheSheetForTheNextRun)
+{
+    TFmWage *w = openSheet();
+    dialogs.expectDialog(QStringLiteral("TFmBatchEdit"), [&](QWidget *dlg) {
+        auto *b = qobject_cast<TFmBatchEdit *>(dlg);
+        if (!b)
+            return int(plat::mrCancel);
+        b->cmbFieldName->setCurrentIndex(b->itemColumns.indexOf(QStringLiteral("A02")));
+        b->methods[0]->setChecked(true);
+        b->cmbOp->setCurrentIndex(0); // 置数
+        b->edVal->setText(QStringLiteral("2222"));
+        b->lst1->addItems({QStringLiteral("T01-张一")});
+        b->moveRight(true);
+        dialogs.expectMessage(QStringLiteral("批量修改完毕."));
+        b->BtnOk->click();
+        b->close(); // the title bar's close button
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActBatchOp->execute());
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("2222.00"));
+    // the sheet shows the server's row at once, painted in the grid
+    const int row = rowOf(w, "T01");
+    const int col = w->DbgMain->columnOfField(QStringLiteral("A02"));
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(w->DbgMain->model()->index(row, col).data().toString(), QStringLiteral("2,222.00"));
+    EXPECT_TRUE(w->modifiedFlag());
+    ASSERT_TRUE(w->ActCalcAll->execute());
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02,A03")), QStringLiteral("2222.00|7522.00"));
 }
 
 TEST_F(WageTest, AValueTooLargeForItsItemIsOneMessageNamingTheItem)
