@@ -363,14 +363,18 @@ bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
         return false;
     ds->setIndexFieldNames(QString());
     ds->setCommandText(sql);
-    const plat::Variant v = FMainForm->GetData(sql);
+    return loadReply(*ds, FMainForm->GetData(sql));
+}
+
+bool loadReply(plat::ClientDataSet &ds, const plat::Variant &v)
+{
     if (v.isEmptyOrNull())
         return false;
     // The shell hands either the zlib stream of the packet or the packet itself.
     QByteArray bytes = v.toBytes();
     if (!plat::DataPacket::looksBinary(bytes) && !bytes.startsWith('<'))
         bytes = plat::zlibInflate(bytes);
-    ds->loadPacket(plat::DataPacket::fromBytes(bytes));
+    ds.loadPacket(plat::DataPacket::fromBytes(bytes));
     return true;
 }
 

@@ -5,9 +5,13 @@
 #include "ClientDataSet.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
+#include "ServerConnection.h"
+
+#include "interfaces/MainIntf.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -29,10 +33,32 @@ TfmBillBasefm::TfmBillBasefm(QWidget *parent)
 
 // ---- list window ----------------------------------------------------------------------
 
+namespace {
+
+// The list statement without its closing "order by", for narrowing to one row.
+QString withoutOrder(const QString &sql)
+{
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b[^()']*$"), QRegularExpression::CaseInsensitiveOption);
+    QString s = sql.trimmed();
+    s.remove(order);
+    return s;
+}
+
+} // namespace
+
 TFmBillBaseFmEx::TFmBillBaseFmEx(QWidget *parent)
     : TfmBillBasefm(parent)
 {
     resize(697, 480);
+    // After the editor of New or Edit is closed, the row shows as the server saved it.
+    ActNew->setHandler([this] {
+        ActNewExecute();
+        rereadCurrentRow();
+    });
+    ActEdit->setHandler([this] {
+        ActEditExecute();
+        rereadCurrentRow();
+    });
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -202,6 +228,44 @@ void TFmBillBaseFmEx::ViewDetailData(const QString &, const QString &KeyFields, 
         AdsMain->locate(KeyFields, plat::Variant(KeyValue));
 }
 
+bool TFmBillBaseFmEx::rereadCurrentRow()
+{
+    if (!AdsMain || !AdsMain->isActive() || AdsMain->isEmpty() || AdsMain->state() != plat::DataSetState::Browse
+        || AdsMain->changeCount() != 0 || FKeyField.isEmpty() || FKeyField.contains(QLatin1Char(';')))
+        return false;
+    const QString sql = withoutOrder(AdsMain->commandText());
+    const plat::Field *key = AdsMain->findField(FKeyField);
+    plat::ServerConnection *conn = FMainForm ? FMainForm->GetConnection() : nullptr;
+    if (sql.isEmpty() || !key || key->isNull() || !conn)
+        return false;
+    QString value = key->asString();
+    value.replace(QLatin1Char('\''), QLatin1String("''"));
+    // Quietly: a list statement that cannot be narrowed leaves the row as it is.
+    plat::ClientDataSet row;
+    try {
+        const plat::CallResult r = conn->call(QStringLiteral("GetData"),
+                                              {plat::Variant(QStringLiteral("select * from (%1) zt_saved where zt_saved.%2='%3'")
+                                                                 .arg(sql, FKeyField, value))});
+        if (!loadReply(row, r.value) || row.isEmpty())
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+    return AdsMain->refreshRecord(row);
+}
+
+void TFmBillBaseFmEx::onActivate()
+{
+    TfmBillBasefm::onActivate();
+    if (!FRereadOnActivate || !AdsMain || !AdsMain->isActive() || AdsMain->state() != plat::DataSetState::Browse
+        || AdsMain->changeCount() != 0)
+        return;
+    const QString keep = !AdsMain->isEmpty() && !FKeyField.isEmpty() ? AdsMain->fieldByName(FKeyField).asString() : QString();
+    ActRefreshExecute();
+    if (!keep.isEmpty() && AdsMain->isActive())
+        AdsMain->locate(FKeyField, plat::Variant(keep));
+}
+
 void TFmBillBaseFmEx::ActNewExecute()
 {
     TfmBillBasefm::ActNewExecute();
@@ -330,13 +394,13 @@ void TFmBillBaseFmEx::ActExitExecute()
         close();
 }
 
-bool TFmBillBaseFmEx::deleteCurrentThroughServer(const std::function<QString()> &statement)
+bool TFmBillBaseFmEx::deleteCurrentThroughServer(const std::function<QString()> &statement, bool ask)
 {
     if (!AdsMain->isActive() || AdsMain->isEmpty()) {
         MsginfoBox(QStringLiteral("没有资料!!"));
         plat::abortSilently();
     }
-    if (!askDeleteCurrent())
+    if (ask && !askDeleteCurrent())
         return false;
     QString err;
     if (!ExecMySql(statement(), err, true)) {

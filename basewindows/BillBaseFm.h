@@ -58,7 +58,15 @@ public:
     // Where descendants put their grids and controls, below the tool bar.
     QVBoxLayout *BodyLayout = nullptr;
 
+    // A window showing money kept elsewhere (balances, paid amounts) reads its rows again when
+    // it is brought to the front, so a change made in another window shows at once.
+    bool FRereadOnActivate = false;
+
     void SetsUniqueTable(const QString &Table) { FUniqueTable = Table; }
+    // Reads the current row again as the server has it (its list statement narrowed to the
+    // row's key), without a change-log entry: figures the server works out (a word for a
+    // number, a joined name) show as soon as the row is saved. False when nothing was read.
+    bool rereadCurrentRow();
     void ReSetUniqueTable();
     void setActionVisable();
     bool Query(plat::ClientDataSet *DataSet) override;
@@ -82,12 +90,15 @@ public:
 
 protected:
     void onShow() override;
+    void onActivate() override;
     // Deletes the current row with one server statement run in one transaction (for rows
     // whose delete must change other tables with them), after the usual checks and
     // question; then logs and takes the row out of the list without a change log entry.
     // False when nothing was deleted (refused, declined or failed, with the message shown).
     // `statement` builds the text from the current row once the row is known to exist.
-    bool deleteCurrentThroughServer(const std::function<QString()> &statement);
+    // `ask` false: the window asked the delete question already (with questions of its own
+    // after it), so it is not asked twice.
+    bool deleteCurrentThroughServer(const std::function<QString()> &statement, bool ask = true);
     // Data-set hooks; descendants may replace one by assigning AdsMain->hooks.
     virtual void AdsMainBeforeInsert();
     virtual void AdsMainBeforeEdit();

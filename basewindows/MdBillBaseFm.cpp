@@ -445,10 +445,13 @@ void TMdFmBaseBill::dropPendingChanges()
 
 bool TMdFmBaseBill::hasUnsavedChanges() const
 {
+    // Header and lines change only while the bill is being edited: their guards refuse every
+    // change in browse, Delete is disabled while editing, and a save either merges every set
+    // or leaves the bill in edit. So the bill's state tells whether changes are pending, and a
+    // count of pending changes under a browsing bill cannot occur; an open edit counts.
     auto pending = [](const plat::ClientDataSet *ds) {
         return ds && ds->isActive()
-               && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert
-                   || ds->changeCount() > 0);
+               && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert);
     };
     return FBillState != EmBrowse || pending(AdsMaster) || pending(AdsDetail) || pending(FOtherSet);
 }

@@ -72,6 +72,11 @@ void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, boo
             throw SqlError(QFileInfo(file).fileName() + QStringLiteral(": ") + err.message());
         }
     }
+    // Rules the T-SQL cannot state (triggers) are SQLite text of their own.
+    initSchemaResources();
+    const QString rulesDir = QStringLiteral(":/zentor/schema/sqlite/");
+    for (const QString &file : QDir(rulesDir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
+        db.exec(text(rulesDir + file).toUtf8().constData());
     auto run = [&](const QString &name) {
         try {
             e.execute(text(name));

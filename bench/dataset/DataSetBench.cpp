@@ -3,7 +3,8 @@
 // without it, paired in each iteration so both see the same machine state.
 #include "ClientDataSet.h"
 #include "DataPacket.h"
-#include "Memory.h"
+
+#include "../RetainedMemoryMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,15 +76,8 @@ BENCHMARK(BM_LoadCalculatedFieldPaired)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-// Measured with the memory policy of the client program, where windows load their data sets
-// (plat::retainFreedMemory).
+// Measured with the memory policy of the client program, where windows load their data sets.
 int main(int argc, char **argv)
 {
-    retainFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksRetainingMemory(argc, argv);
 }

@@ -3,12 +3,12 @@
 // save the sheet in one call, as the pay sheet's full run does. calc_ms and save_ms split the
 // time of the run.
 #include "TestServer.h"
+#include "../RetainedMemoryMain.h"
 
 #include "engine/PayrollEngine.h"
 #include "sheet/WageSql.h"
 
 #include "ClientDataSet.h"
-#include "Memory.h"
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 #include "formula/ExprParser.h"
@@ -149,11 +149,5 @@ BENCHMARK(BM_FullPayRun)->Unit(benchmark::kMillisecond);
 // the run is measured with that policy, as the pay clerk's client and the server have it.
 int main(int argc, char **argv)
 {
-    plat::retainFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksRetainingMemory(argc, argv);
 }

@@ -9,6 +9,9 @@
 #include "platform/core/Gbk.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -239,6 +242,181 @@ struct Parser
 
 } // namespace
 
+// What a parse keeps between parses: the tokens of the formula at hand, and the trees of the
+// formulas met before by the kinds of their tokens.
+//
+// The tree the rules build depends only on the sequence of token kinds (node kind, operator,
+// data type): positions, lengths, values, texts and identifier entries are carried from the
+// tokens into the nodes and never steer the parse. A pay run evaluates the same few formulas
+// for every employee with other values written in, so a formula is mostly one whose token
+// kinds were met before: its nodes are then filled from the tokens by the remembered tree,
+// each node from the token that made it, without running the rules again. The one rule that
+// combines two tokens' positions into one node (a::b) keeps such formulas out.
+struct ExprShapes
+{
+    static constexpr std::size_t kEntries = 128; // remembered trees, by hash of the kinds
+    static constexpr std::size_t kMostTokens = 512; // longer formulas are parsed each time
+
+    struct Slot
+    {
+        qint32 Source; // the token that filled the node
+        qint32 Left;
+        qint32 Right;
+        quint8 NodeType;
+        quint8 OperType;
+        quint8 DataType;
+    };
+    struct Entry
+    {
+        quint64 Hash = 0;
+        std::vector<quint16> Kinds;
+        std::vector<Slot> Slots; // one per node, the root first
+    };
+
+    // Names met before, by their bytes (8 at most), with what the identifier table said of
+    // them; forgotten whenever the table changes.
+    struct Name
+    {
+        quint64 Bytes = 0;
+        qint32 Length = 0; // 0: an empty place
+        qint32 Item = 0;
+        bool Found = false;
+    };
+    std::array<Name, 32> Names;
+    quint64 NamesOfTable = ~quint64(0); // the table's change count the names were looked up at
+
+    // The formula at hand.
+    std::vector<ExprRawToken> Tokens;
+    std::vector<QByteArray> Literals; // of the tokens that are string literals
+    std::vector<quint16> Kinds;
+    std::vector<int> Source; // by node: the token that last filled it
+    std::array<Entry, kEntries> Entries;
+    // Hashes of kinds parsed once: a tree is remembered when its kinds come a second time, so
+    // a formula parsed only once (in the formula editor, say) costs no remembering.
+    std::array<quint64, 256> Seen = {};
+
+    static quint16 kindOf(const ExprRawToken &t)
+    {
+        return quint16(unsigned(t.NodeType) | unsigned(t.OperType) << 3 | unsigned(t.DataType) << 9);
+    }
+
+    const Entry *find(quint64 hash, int count) const
+    {
+        for (std::size_t probe = 0; probe < 2; ++probe) {
+            const Entry &e = Entries[(hash + probe) % kEntries];
+            if (e.Hash == hash && e.Kinds.size() == std::size_t(count)
+                && std::memcmp(e.Kinds.data(), Kinds.data(), std::size_t(count) * sizeof(quint16)) == 0)
+                return &e;
+        }
+        return nullptr;
+    }
+
+    // Remembers the tree just parsed, when each node holds its token's data unchanged (the
+    // replay must give the very same nodes); true when it did.
+    bool remember(quint64 hash, int count, const TExprNodes &nodes)
+    {
+        const TExprNode &root = nodes[0];
+        if (root.Id != 0 || root.Pos != 0 || root.Len != 0 || root.Right != -1 || root.Flags != 0 || root.Iden != 0
+            || !root.Text.isNull() || !root.Value.isEmpty() || root.Number != 0 || root.DataType != dtNull)
+            return false;
+        for (std::size_t i = 1; i < nodes.size(); ++i) {
+            const TExprNode &n = nodes[i];
+            const ExprRawToken &t = Tokens[std::size_t(Source[i])];
+            const bool literal = t.NodeType == ntData && t.DataType == dtStr;
+            if (n.Id != int(i) || n.Pos != t.Pos || n.Len != t.Len || n.Iden != t.Iden
+                || n.Flags != (t.PlainNumber ? nfRead : 0) || !n.Value.isEmpty() || n.Text.isNull() == literal
+                || n.Number != (t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0))
+                return false;
+        }
+        Entry &e = Entries[Entries[hash % kEntries].Hash == 0 ? hash % kEntries : (hash + 1) % kEntries];
+        e.Hash = hash;
+        e.Kinds.assign(Kinds.begin(), Kinds.begin() + count);
+        e.Slots.resize(nodes.size());
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const TExprNode &n = nodes[i];
+            e.Slots[i] = {i == 0 ? 0 : Source[i], n.Left, n.Right, quint8(n.NodeType), quint8(n.OperType),
+                          quint8(n.DataType)};
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// The identifier table behind the names a parse met before.
+struct RememberedNames
+{
+    ExprShapes &S;
+    const TIdenHash &Idens;
+    const char *TextEnd; // one past the formula's last byte (a 0 byte is there)
+
+    bool exists(QByteArrayView Name, qint32 &Item) const
+    {
+        const qsizetype length = Name.size();
+        if (length < 1 || length > 8)
+            return Idens.Exists(Name, Item);
+        quint64 bytes = 0;
+        if (Name.data() + 8 <= TextEnd + 1) {
+            std::memcpy(&bytes, Name.data(), 8);
+            if (length < 8)
+                bytes &= (quint64(1) << (8 * length)) - 1;
+        } else {
+            std::memcpy(&bytes, Name.data(), std::size_t(length));
+        }
+        ExprShapes::Name &n = S.Names[((bytes * 0x9E3779B97F4A7C15ull) >> 59) ^ quint64(length & 31)];
+        if (n.Length == length && n.Bytes == bytes) {
+            Item = n.Item;
+            return n.Found;
+        }
+        n.Found = Idens.Exists(Name, Item);
+        n.Bytes = bytes;
+        n.Length = int(length);
+        n.Item = Item;
+        return n.Found;
+    }
+};
+
+// Fills the nodes of a formula from its tokens by a remembered tree.
+void replay(const ExprShapes::Entry &e, ExprShapes &s, TExprNodes &nodes)
+{
+    const std::size_t count = e.Slots.size();
+    if (nodes.size() < count)
+        nodes.resize(count);
+    TExprNode *const n = nodes.data();
+    TExprNode &root = n[0];
+    InitNode(root);
+    root.NodeType = ntOper;
+    root.OperType = otLeft;
+    const ExprShapes::Slot *const slots = e.Slots.data();
+    const ExprRawToken *const tokens = s.Tokens.data();
+    root.Left = slots[0].Left;
+    for (std::size_t i = 1; i < count; ++i) {
+        const ExprShapes::Slot &slot = slots[i];
+        const ExprRawToken &t = tokens[slot.Source];
+        TExprNode &tn = n[i];
+        tn.NodeType = TExprNodeType(slot.NodeType);
+        tn.OperType = TExprOperType(slot.OperType);
+        tn.DataType = TExprDataType(slot.DataType);
+        tn.Id = qint32(i);
+        tn.Pos = t.Pos;
+        tn.Len = t.Len;
+        if (t.DataType == dtStr && t.NodeType == ntData)
+            tn.Text = std::move(s.Literals[std::size_t(slot.Source)]);
+        else if (!tn.Text.isNull())
+            tn.Text = QByteArray();
+        if (!tn.Value.isEmpty())
+            tn.Value = plat::Variant();
+        tn.Left = slot.Left;
+        tn.Right = slot.Right;
+        tn.Number = t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0;
+        tn.Flags = t.PlainNumber ? nfRead : 0;
+        tn.Iden = t.Iden;
+    }
+    nodes.resize(count);
+}
+
+} // namespace
+
 void TExprParser::ParseExpr()
 {
     TExprNodes &nodes = m_nodes;
@@ -253,42 +431,90 @@ void TExprParser::ParseExpr()
         return;
     }
     const int len = m_expr.size();
-    // Every token takes at least one byte, and the end adds one: the room is set aside once,
-    // so the array never moves during the parse.
-    nodes.reserve(std::size_t(len) + 2);
+    m_idensAtParse = m_idens.Changes();
+    if (!m_shapes)
+        m_shapes = std::make_shared<ExprShapes>();
+    ExprShapes &s = *m_shapes;
+    // Every token takes at least one byte, and the end adds one.
+    const std::size_t room = std::size_t(len) + 2;
+    if (s.Tokens.size() < room) {
+        s.Tokens.resize(room);
+        s.Literals.resize(room);
+        s.Kinds.resize(room);
+        s.Source.resize(room);
+    }
+
+    // The tokens up to the first end ("end", ";", or the end of the text), which is where the
+    // parse stops; unknown runs and comments carry no meaning for the tree.
+    int tokenCount = 0;
+    quint64 hash = 0xcbf29ce484222325ull;
+    bool remembered = true; // the tree may be remembered
+    {
+        if (s.NamesOfTable != m_idensAtParse) {
+            s.Names.fill({});
+            s.NamesOfTable = m_idensAtParse;
+        }
+        const RememberedNames names{s, m_idens, m_expr.constData() + len};
+        ExprRawToken *const tokens = s.Tokens.data();
+        QByteArray *const literals = s.Literals.data();
+        quint16 *const kinds = s.Kinds.data();
+        int pos = 1;
+        for (;;) {
+            ExprRawToken &t = tokens[tokenCount];
+            if (pos > len || !exprscan::scanToken(names, m_expr, pos, t, literals[tokenCount])) {
+                t = ExprRawToken();
+                t.NodeType = ntOper;
+                t.OperType = otEnd;
+                t.Pos = len + 1;
+                // Marked apart from an end the text has: the two leave different trees.
+                kinds[tokenCount++] = ExprShapes::kindOf(t) | 0x8000;
+                break;
+            }
+            if (t.Pos == 0 || t.NodeType == ntComment)
+                continue;
+            const quint16 kind = ExprShapes::kindOf(t);
+            kinds[tokenCount++] = kind;
+            hash = (hash ^ kind) * 0x100000001b3ull;
+            if (t.NodeType == ntOper) {
+                if (t.OperType == otEnd)
+                    break;
+                if (t.OperType == otPrefix)
+                    remembered = false;
+            }
+        }
+        hash = (hash ^ quint64(tokenCount)) * 0x100000001b3ull;
+        hash |= 1; // 0 marks an empty entry
+        if (std::size_t(tokenCount) > ExprShapes::kMostTokens)
+            remembered = false;
+    }
+    if (remembered) {
+        if (const ExprShapes::Entry *e = s.find(hash, tokenCount)) {
+            replay(*e, s, nodes);
+            return;
+        }
+    }
+
+    // Every token takes at least one node, so the array never moves during the parse.
+    nodes.reserve(room);
     TExprNode *const n = nodes.data();
     std::size_t count = nodes.size();
-    const std::size_t room = std::size_t(len) + 2;
     if (m_parseWork.size() < 4 * room)
         m_parseWork.resize(4 * room);
     int *const work = m_parseWork.data();
-    m_idensAtParse = m_idens.Changes();
 
     Parser p{n, {work, work}, {work + 2 * room, work + 2 * room}, work + 3 * room};
     std::fill_n(p.tail, room, -1);
+    int *const source = s.Source.data();
     int g = 1;
-    int pos = 1;
     bool end = false;
-    ExprRawToken t;
-    QByteArray literal;
 
-    while (!end) {
-        bool got = false;
-        if (pos <= len)
-            got = exprscan::scanToken(*this, m_expr, pos, t, literal);
-        bool synthetic = false;
-        if (!got) {
-            // Past the end of the text: an end token closes what is open.
+    for (int k = 0; !end; ++k) {
+        const ExprRawToken &t = s.Tokens[std::size_t(k)];
+        // The last token is the end: the one the text has, or one made past the text's end
+        // that closes what is open.
+        const bool synthetic = k == tokenCount - 1 && t.Pos == len + 1;
+        if (k == tokenCount - 1)
             end = true;
-            synthetic = true;
-            t = ExprRawToken();
-            t.NodeType = ntOper;
-            t.OperType = otEnd;
-            t.Pos = len + 1;
-        }
-        // Unknown runs carry no meaning for the tree; comments neither.
-        if (t.Pos == 0 || t.NodeType == ntComment)
-            continue;
 
         const Prev prev{n[g - 1].NodeType, n[g - 1].OperType};
         if (std::size_t(g) >= count) {
@@ -296,6 +522,7 @@ void TExprParser::ParseExpr()
             ++count;
         }
         TExprNode &tn = n[g];
+        source[g] = k;
         tn.NodeType = t.NodeType;
         tn.OperType = t.OperType;
         tn.DataType = t.DataType;
@@ -303,7 +530,7 @@ void TExprParser::ParseExpr()
         tn.Pos = t.Pos;
         tn.Len = t.Len;
         if (t.DataType == dtStr && t.NodeType == ntData)
-            tn.Text = std::move(literal);
+            tn.Text = std::move(s.Literals[std::size_t(k)]);
         else if (!tn.Text.isNull())
             tn.Text = QByteArray();
         if (!tn.Value.isEmpty())
@@ -395,6 +622,13 @@ void TExprParser::ParseExpr()
     root.OperType = otLeft;
     root.Left = p.operands.empty() ? 0 : p.operands.front();
     nodes.resize(std::size_t(g));
+    if (remembered) {
+        quint64 &seen = s.Seen[hash % s.Seen.size()];
+        if (seen == hash)
+            s.remember(hash, tokenCount, nodes);
+        else
+            seen = hash;
+    }
 }
 
 int TExprParser::MergeConst()

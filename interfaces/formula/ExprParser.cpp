@@ -270,7 +270,7 @@ void TExprParser::ClearIdens()
 
 bool TExprParser::ScanToken(const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal) const
 {
-    return exprscan::scanToken(*this, Text, Pos, Tok, Literal);
+    return exprscan::scanToken(exprscan::TableNames{m_idens}, Text, Pos, Tok, Literal);
 }
 
 int TExprParser::PickNode(const QByteArray &Text, int &Pos, TNodes &Pair) const

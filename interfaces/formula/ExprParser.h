@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QTreeWidget;
@@ -149,6 +150,7 @@ public:
 };
 
 class TExprParser;
+struct ExprShapes;
 
 // A library of extra functions (an extension point: the built-ins cover the system's needs).
 class INTERFACES_EXPORT TFunLib
@@ -262,6 +264,7 @@ private:
     TExprNodes m_nodes;
     TExprNodes m_spareNodes; // storage of the previous parse, reused by the next one
     std::vector<int> m_parseWork; // the parse's stacks, kept for the next parse
+    std::shared_ptr<ExprShapes> m_shapes; // the formula's tokens, and the trees of formulas met before
     quint64 m_idensAtParse = ~quint64(0); // the identifier table's change count the nodes saw
     TVariantHash m_vars;
     QByteArray m_expr;

@@ -243,11 +243,20 @@ inline TExprOperType singleOper(unsigned char c)
     Tok.DataType = dtStr;
 }
 
+// Where the tokenizer looks names up: the identifier table (a parse may put a memory of the
+// names it met in front of it).
+struct TableNames
+{
+    const TIdenHash &Idens;
+    bool exists(QByteArrayView Name, qint32 &Item) const { return Idens.Exists(Name, Item); }
+};
+
 // A delivered name is an operator word ("and", "大于") or keeps its identifier-table entry.
-[[gnu::always_inline]] inline void classifyName(const TExprParser &P, const unsigned char *data, ExprRawToken &Tok)
+template <typename Names>
+[[gnu::always_inline]] inline void classifyName(const Names &names, const unsigned char *data, ExprRawToken &Tok)
 {
     qint32 item = 0;
-    if (P.Idens().Exists(QByteArrayView(data + Tok.Pos - 1, Tok.Len), item)) {
+    if (names.exists(QByteArrayView(data + Tok.Pos - 1, Tok.Len), item)) {
         const int id = item & 0xFFFFFF;
         if ((item >> 24) == itOper && id >= 1 && id <= otEnd) {
             Tok.NodeType = ntOper;
@@ -260,7 +269,8 @@ inline TExprOperType singleOper(unsigned char c)
 }
 
 // One tokenizer step (see TExprParser::ScanToken).
-[[gnu::always_inline]] inline bool scanToken(const TExprParser &P, const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal)
+template <typename Names>
+[[gnu::always_inline]] inline bool scanToken(const Names &P, const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal)
 {
     Tok = ExprRawToken();
     const int len = int(Text.size());

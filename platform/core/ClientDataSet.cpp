@@ -1434,6 +1434,26 @@ void ClientDataSet::revertRecord()
     m_store->changed(this);
 }
 
+bool ClientDataSet::refreshRecord(const ClientDataSet &source)
+{
+    if (m_state != DataSetState::Browse || !source.isActive() || source.isEmpty())
+        return false;
+    DataRecord *rec = currentRecord();
+    if (!rec || rec->status != RowState::Unchanged)
+        return false;
+    for (int i = 0; i < fieldCount(); ++i) {
+        if (field(i).isCalculated())
+            continue;
+        const int from = source.fieldIndex(field(i).name());
+        if (from >= 0)
+            rec->values[i] = source.field(from).value();
+    }
+    computeCalculated(rec->values);
+    notifyRowChanged(m_cur);
+    m_store->changed(this);
+    return true;
+}
+
 bool ClientDataSet::restoreDeleted(const Bookmark &b)
 {
     requireActive();

@@ -283,6 +283,10 @@ public:
     void mergeChangeLog();
     void cancelUpdates();
     void revertRecord();
+    // Takes the values of source's current row (fields matched by name) as the current row's
+    // stored values, without a change-log entry: the row as the server has it after a save.
+    // False (nothing changed) unless this data set is browsing an unchanged row.
+    bool refreshRecord(const ClientDataSet &source);
     // Brings back a row deleted since the last merge (b taken before the delete) with
     // the edits it had, and makes it current; the other pending changes stay. False
     // when b names no such row.

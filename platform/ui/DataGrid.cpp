@@ -207,6 +207,13 @@ void DataSetModel::setRowColors(const QColor &even, const QColor &odd)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
+void DataSetModel::setTitleColor(const QColor &c)
+{
+    m_titleColor = c;
+    if (columnCount() > 0)
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
 void DataSetModel::setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int)> rule)
 {
     m_rule = std::move(rule);
@@ -347,9 +354,11 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) cons
         t.replace(QLatin1Char('|'), QLatin1Char('\n'));
         return t;
     }
-    if (o == Qt::Horizontal && role == Qt::BackgroundRole && section >= 0 && section < m_columns.size()
-        && m_columns[section].titleColor.isValid())
-        return QBrush(m_columns[section].titleColor);
+    if (o == Qt::Horizontal && role == Qt::BackgroundRole && section >= 0 && section < m_columns.size()) {
+        const QColor &own = m_columns[section].titleColor;
+        if (own.isValid() || m_titleColor.isValid())
+            return QBrush(own.isValid() ? own : m_titleColor);
+    }
     if (o == Qt::Vertical && role == Qt::DisplayRole)
         return QVariant();
     return QAbstractTableModel::headerData(section, o, role);
@@ -722,8 +731,9 @@ void DataGrid::setRowColors(const QColor &even, const QColor &odd)
 
 void DataGrid::setTitleColor(const QColor &c)
 {
-    horizontalHeader()->setStyleSheet(
-        QStringLiteral("QHeaderView::section { background-color: %1; }").arg(c.name()));
+    // Through the model, not a header style sheet: a sheet's section background paints over
+    // every column's own title colour, so a theme would hide the columns a window marks.
+    m_model->setTitleColor(c);
 }
 
 void DataGrid::setGridLines(bool show, const QColor &color)

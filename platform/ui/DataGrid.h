@@ -102,6 +102,8 @@ public:
     void columnsChanged(); // re-resolve field indexes after columnsRef() edits
 
     void setRowColors(const QColor &even, const QColor &odd);
+    // The background of every column title that has no colour of its own; invalid: the style's.
+    void setTitleColor(const QColor &c);
     void setRowStyleRule(std::function<RowStyle(const ClientDataSet &, int row)> rule);
     // Colours of single cells; a valid colour it gives wins over the row rule's.
     void setCellStyleRule(std::function<RowStyle(const ClientDataSet &, int row, int column)> rule);
@@ -131,6 +133,7 @@ private:
     QPointer<ClientDataSet> m_ds;
     QList<QMetaObject::Connection> m_conns;
     QColor m_even, m_odd;
+    QColor m_titleColor;
     std::function<RowStyle(const ClientDataSet &, int)> m_rule;
     bool m_readOnly = false;
     std::function<RowStyle(const ClientDataSet &, int, int)> m_cellRule;

@@ -168,7 +168,18 @@ void TFmAbillEd::BtnContractClick()
 
 void TFmAbillEd::BtnCarClick()
 {
-    pickTruckIntoBill(*this, dataSet(), ContractPrices::VolumeAndShift);
+    pickTruckIntoBill(*this, dataSet());
+}
+
+bool TFmAbillEd::DoSave(QString &Err)
+{
+    const QString refusal = takeTypedContract(*this, dataSet());
+    if (!refusal.isEmpty()) {
+        MsgErrBox(refusal);
+        EdPBillno->setFocus();
+        return false;
+    }
+    return TFmBillBaseEd::DoSave(Err);
 }
 
 namespace {

@@ -57,6 +57,8 @@ public:
     void DisplayInfo() override;
     void BtnContractClick();
     void BtnCarClick();
+    // A typed contract number that names no contract is refused.
+    bool DoSave(QString &Err) override;
 
 protected:
     // The salesman and operator lists.

@@ -5,6 +5,7 @@
 #include "BillPicks.h"
 #include "BillPricing.h"
 #include "BillRules.h"
+#include "shared/KeyMove.h"
 
 #include "SqlText.h"
 
@@ -286,13 +287,27 @@ void TFmAbillEdEx::DisplayInfo()
 bool TFmAbillEdEx::DoSave(QString &Err)
 {
     plat::ClientDataSet *ds = dataSet();
+    if (ds->fieldByName(QStringLiteral("istat")).asInteger() == Confirmed) {
+        MsgErrBox(QStringLiteral("已确认的泵送单,不能修改!"));
+        return false;
+    }
+    // A typed contract number is looked up as a picked one (and refused when there is none),
+    // before the customer's name is checked: the contract brings it.
+    const QString unknownContract = takeTypedContract(*this, ds);
+    if (!unknownContract.isEmpty()) {
+        MsgErrBox(unknownContract);
+        EdPBillno->setFocus();
+        return false;
+    }
     if (ds->fieldByName(QStringLiteral("custname")).asString().trimmed().isEmpty()) {
         MsgErrBox(QStringLiteral("客户名称不能为空!"));
         CbCustname->setFocus();
         return false;
     }
-    if (ds->fieldByName(QStringLiteral("istat")).asInteger() == Confirmed) {
-        MsgErrBox(QStringLiteral("已确认的泵送单,不能修改!"));
+    // A pumping bill is a job of a truck: its volume, shifts and wear are booked on it.
+    if (ds->fieldByName(QStringLiteral("carno")).asString().trimmed().isEmpty()) {
+        MsgErrBox(QStringLiteral("车号不能为空!"));
+        EdCarno->setFocus();
         return false;
     }
     // A negative volume or time, or a departure before the arrival, would lower the truck's
@@ -310,7 +325,11 @@ bool TFmAbillEdEx::DoSave(QString &Err)
         ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(QStringLiteral("9999")));
         ds->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(1));
     }
-    return TFmBillBaseEd::DoSave(Err);
+    // A walk-in job that became a contract customer's takes the money collected against it
+    // along, in the save's own transaction.
+    const QString abno = ds->fieldByName(QStringLiteral("abno")).asString();
+    return saveRecordThen(FMainForm, ds, FTableName, FKeyField,
+                          QStringLiteral("exec Proc_ABillTakeCollections %1").arg(QuotedStr(abno)), Err);
 }
 
 void TFmAbillEdEx::ActSaveAndInsertExecute()
@@ -329,7 +348,7 @@ void TFmAbillEdEx::BtnContractClick()
 void TFmAbillEdEx::BtnCarClick()
 {
     if (!readOnlyView)
-        pickTruckIntoBill(*this, dataSet(), ContractPrices::WithShortJob);
+        pickTruckIntoBill(*this, dataSet());
 }
 
 namespace {

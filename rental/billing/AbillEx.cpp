@@ -279,6 +279,18 @@ void TFmAbillEx::ActDeleteExecute()
         MsgErrBox(QStringLiteral("已确认的泵送单不能删除!"));
         return;
     }
+    // Walk-in money belongs to its bill (the server refuses the delete too): name the
+    // collections that hold it, so they can be dealt with in 收支管理 first.
+    plat::ClientDataSet held;
+    if (FetchData(&held, QStringLiteral("select recno from ABincm where pabno=%1 and custno='9999' order by recno").arg(QuotedStr(currentAbno())))
+        && !held.isEmpty()) {
+        QStringList recnos;
+        for (held.first(); !held.eof(); held.next())
+            recnos << held.field(0).asString();
+        MsgErrBox(QStringLiteral("泵送单[%1]已有临时客户的收款[%2],不能删除;请先在收支管理中删除这些收款.")
+                      .arg(currentAbno(), recnos.join(QLatin1Char(','))));
+        return;
+    }
     TFmBillBaseFmEx::ActDeleteExecute();
     refreshMoneyActions();
 }

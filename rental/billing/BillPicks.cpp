@@ -48,34 +48,58 @@ bool pickContractIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
     return true;
 }
 
-bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill, ContractPrices prices)
+bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
 {
     const std::optional<keskar::PickedTruck> truck = keskar::pickTruck(startPick(window, bill));
     if (!truck)
         return false;
     set(*bill, QStringLiteral("carno"), plat::Variant(truck->carNo));
-    for (int i = 0; i < 5; ++i)
-        set(*bill, QStringLiteral("op%1").arg(i + 1), plat::Variant(truck->operators[i]));
+    // The crew chosen for the job stays; the truck's own operators fill the empty places.
+    for (int i = 0; i < 5; ++i) {
+        plat::Field &op = bill->fieldByName(QStringLiteral("op%1").arg(i + 1));
+        if (op.asString().trimmed().isEmpty())
+            op.setValue(plat::Variant(truck->operators[i]));
+    }
     set(*bill, QStringLiteral("pumps"), plat::Variant(truck->pumps));
     const QString contract = bill->fieldByName(QStringLiteral("pBillno")).asString();
     if (contract.trimmed().isEmpty())
         return true;
-    const bool shortJob = prices == ContractPrices::WithShortJob;
     plat::ClientDataSet line;
-    const bool found = window.FetchData(&line, QStringLiteral("select priceFl,priceTB%1 from contractdtl where ctname=%2 and billno=%3")
-                                                   .arg(shortJob ? QStringLiteral(",priceTB2") : QString(),
-                                                        QuotedStr(truck->pumps), QuotedStr(contract)))
+    const bool found = window.FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2 from contractdtl where ctname=%1 and billno=%2")
+                                                   .arg(QuotedStr(truck->pumps), QuotedStr(contract)))
                        && !line.isEmpty();
     auto price = [&](const char *field) {
         return plat::Variant(found ? line.fieldByName(QLatin1String(field)).asFloat() : 0.0);
     };
     // The volume price before the shift price: a reservation reprices when the shift price
-    // changes, not the volume price.
+    // changes, not the volume price. A reservation keeps the 2.5-hour price too (it does not
+    // price with it), so the bill it becomes has every price of the line.
     set(*bill, QStringLiteral("prfl"), price("priceFl"));
     set(*bill, QStringLiteral("prtb"), price("priceTB"));
-    if (shortJob)
-        set(*bill, QStringLiteral("prtb2"), price("priceTB2"));
+    set(*bill, QStringLiteral("prtb2"), price("priceTB2"));
     return true;
+}
+
+QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill)
+{
+    if (!bill)
+        return QString();
+    const QString contract = bill->fieldByName(QStringLiteral("pBillno")).asString().trimmed();
+    if (contract.isEmpty())
+        return QString();
+    plat::ClientDataSet row;
+    if (!window.FetchData(&row, QStringLiteral("select custno,custname,prjName,prjAddr from contract where billno=%1").arg(QuotedStr(contract)))
+        || row.isEmpty())
+        return QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(contract);
+    // The customer is the contract's, as a picked contract makes it; the project only where
+    // the bill names none.
+    set(*bill, QStringLiteral("custno"), row.fieldByName(QStringLiteral("custno")).value());
+    set(*bill, QStringLiteral("custname"), row.fieldByName(QStringLiteral("custname")).value());
+    for (const char *f : {"prjName", "prjAddr"})
+        if (bill->fieldByName(QLatin1String(f)).asString().trimmed().isEmpty())
+            set(*bill, QLatin1String(f), row.fieldByName(QLatin1String(f)).value());
+    set(*bill, QStringLiteral("cType"), plat::Variant(0));
+    return QString();
 }
 
 } // namespace arnolt

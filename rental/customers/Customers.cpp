@@ -43,6 +43,7 @@ TFmCustomer::TFmCustomer(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmCustomer"));
     setWindowTitle(QStringLiteral("客户管理"));
+    FRereadOnActivate = true; // the balances change in the bill, collection and register windows
 
     auto *filters = new QHBoxLayout;
     RgPayWay = radioGroup(this, filters, QStringLiteral("结帐方式"),

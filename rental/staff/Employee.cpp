@@ -472,8 +472,8 @@ void TFmEmployee::ActDeleteExecute()
     const QString empId = AdsMain->fieldByName(QStringLiteral("EmpId")).asString();
     if (!arnolt::confirmPayRowsGo(this, empId))
         return;
-    // The list's own delete question, then the employee and the pay rows in one transaction.
-    deleteCurrentThroughServer([&] { return arnolt::employeeDeleteSql(empId); });
+    // Asked once above: the employee and the pay rows go in one transaction.
+    deleteCurrentThroughServer([&] { return arnolt::employeeDeleteSql(empId); }, false);
 }
 
 bool TFmEmployee::onKeyDown(QKeyEvent *event)

@@ -33,6 +33,10 @@ void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
         const QDate to = last.asDateTime().date();
         if (!days.isNull() && leaveLastDay(from, days.asFloat()) == to)
             return;
+        // An end before the start stays as typed, whatever was typed first: the save refuses
+        // it with a message instead of the count moving the end back to the start.
+        if (to < from)
+            return;
         days.setValue(plat::Variant(double(leaveDays(from, to))));
     }
 }

@@ -206,7 +206,8 @@ void TFmReminder::PopupMenuPopup()
     ActConfirm->setEnabled(m_current == 0 && rows
                            && (CheckUserPriv(RightNew, QStringLiteral("TFmEmployee")) || CheckUserPriv(RightEdit, QStringLiteral("TFmEmployee"))));
     ActUpkeep->setEnabled(m_current == 4 && rows);
-    ActCollect->setEnabled((m_current == 7 || m_current == 9) && rows);
+    // Taking money asks the one collection right, as in every other window that takes it.
+    ActCollect->setEnabled((m_current == 7 || m_current == 9) && rows && mayCollect(*this));
     ActInsurance->setEnabled(m_current == 5 && rows);
     ActInspection->setEnabled(m_current == 6 && rows);
 }
@@ -225,7 +226,7 @@ void TFmReminder::UpkeepExecute()
 void TFmReminder::CollectExecute()
 {
     plat::ClientDataSet *ds = list(m_current);
-    if ((m_current != 7 && m_current != 9) || !ds->isActive() || ds->isEmpty())
+    if ((m_current != 7 && m_current != 9) || !ds->isActive() || ds->isEmpty() || !mayCollect(*this))
         return;
     if (DoIncmEdit(QString(), QString(), ds->fieldByName(QStringLiteral("custno")).asString(),
                    ds->fieldByName(QStringLiteral("custname")).asString()))

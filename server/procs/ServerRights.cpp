@@ -20,7 +20,7 @@ namespace zentor {
 namespace {
 
 // Rights bits of UserPriv.Popedom.
-enum : qint64 { Browse = 1, Edit = 4, Delete = 8, Audit = 512, UnAudit = 1048, Privileged = 4096 };
+enum : qint64 { Browse = 1, New = 2, Edit = 4, Delete = 8, Audit = 512, UnAudit = 1048, Privileged = 4096 };
 
 struct ProcedureRight
 {
@@ -33,11 +33,14 @@ struct ProcedureRight
 
 // Several rows for one procedure are alternatives: any one that holds suffices.
 const ProcedureRight kProcedureRights[] = {
-    // rental: 泵送确认's money actions need its edit right; 合同收款 collects with its own
+    // rental: every money action (confirming, reversing, taking money in any window) needs
+    // 泵送确认's edit right; a saved bill takes its walk-in money along under the right that
+    // saved it
     {"Proc_ABillConfirm", "TFmAbillEx", Edit},
     {"Proc_ABillUnConfirm", "TFmAbillEx", Edit},
     {"Proc_ABincmSave", "TFmAbillEx", Edit},
-    {"Proc_ABincmSave", "TFmIncm", Edit},
+    {"Proc_ABillTakeCollections", "TFmAbillEx", New},
+    {"Proc_ABillTakeCollections", "TFmAbillEx", Edit},
     {"Proc_ABincmDelete", "TFmIncmExp", Delete},
     // stock documents: the bill windows' audit and unaudit rights
     {"Proc_AuditInStockBill", "TFmStockIn", Audit},
@@ -112,9 +115,9 @@ QList<WriteGuard> writeGuards()
 {
     QList<WriteGuard> guards;
     const QString bill = QStringLiteral("'泵送单[' || %1.abno || ']已确认,只能由反确认改动;请先反确认'");
-    guards << WriteGuard{QStringLiteral("abill"), QStringLiteral("%1.istat = 1"), bill, {}, {}}
-           << WriteGuard{QStringLiteral("ABillDtl"), QStringLiteral("exists (select 1 from main.abill b where b.abno = %1.abno and b.istat = 1)"),
-                         bill, {}, {}};
+    // The fittings lines of a bill carry no money (its 送管费 is a field of the bill): pipes taken
+    // to a site and brought back are recorded after the job, confirmed or not.
+    guards << WriteGuard{QStringLiteral("abill"), QStringLiteral("%1.istat = 1"), bill, {}, {}};
     const char *const documents[] = {"StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck"};
     const QString audited = QStringLiteral("'单据[' || %1.BillNo || ']已审核,只能由反审核改动;请先反审核'");
     for (const char *doc : documents) {

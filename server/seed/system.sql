@@ -490,7 +490,7 @@ insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,b
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'sysFields',N'TableCName',N'中文表名',N'TableCName',N'中文表名',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'sysFields',N'beInput',N'必输项目',N'beInput',N'必输项目',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'tbPjaz',N'Fdate',N'装配日期',N'Fdate',N'装配日期',N'',0,N'');
-insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'tbPjaz',N'iStat',N'保养状态',N'iStat',N'保养状态',N'',0,N'');
+insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'tbPjaz',N'iStat',N'已保养处理',N'Maintained',N'已保養處理',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'tbPjaz',N'wz',N'安装位置',N'wz',N'安装位置',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'tbPjaz',N'zaren',N'装配人',N'zaren',N'装配人',N'',0,N'');
 insert into TablesProperty(tableName,FieldName,cName,eName,TName,sFormat,bNull,bNullMessage) values (N'wage',N'bDone',N'封帐',N'bDone',N'封帐',N'',0,N'');

@@ -17,6 +17,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -90,12 +92,20 @@ TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
 
     AdsDetail->onFieldChange(u"Goodsid"_s, [this](plat::Field &f) { goodsChanged(f); });
     AdsDetail->onFieldValidate(u"Qty"_s, [this](plat::Field &, plat::Variant &value) {
-        if (Kind.negativeEntryText.isEmpty() || browsing())
+        if (Kind.negativeEntryText.isEmpty() || browsing() || value.isNull())
             return;
         if (pellure::lineAmount(value.toDouble(), 1, 2, false) < 0) {
             MsgErrBox(Kind.negativeEntryText);
             plat::abortSilently();
         }
+    });
+    // The audit refuses a negative price on every document; refused as it is typed, before
+    // any other check reads it.
+    AdsDetail->onFieldValidate(u"Price"_s, [this](plat::Field &, plat::Variant &value) {
+        if (browsing() || value.isNull() || value.toDouble() >= 0)
+            return;
+        MsgErrBox(u"单价不能小于零"_s);
+        plat::abortSilently();
     });
     AdsDetail->onFieldChange(u"Qty;Price"_s, [this](plat::Field &) { lineValuesChanged(); });
     for (const pellure::MasterLookup &l : Kind.lookups)
@@ -275,7 +285,10 @@ void TFmStockBill::loadMasters()
 
 void TFmStockBill::onShow()
 {
-    loadMasters();
+    // Read when the window opens. Shown again (its tab chosen, the start page put away), it
+    // keeps the document it shows: a finder may just have brought it to that document.
+    if (!shownOnce())
+        loadMasters();
     TMdFmBaseBill::onShow();
     FGoodsChanging = false;
     FMasterLookup = false;
@@ -521,7 +534,32 @@ bool TFmStockBill::Audit(const QString &, QString &Err)
     if (!AdsMaster->isActive() || AdsMaster->isEmpty())
         return false;
     FBillDate = AdsMaster->fieldByName(Kind.dateField).asDateTime();
-    return TMdFmBaseBill::Audit(pellure::auditStatement(Kind.auditTemplate, AdsMaster->fieldByName(u"BillNo"_s).asString(), userId()), Err);
+    if (!TMdFmBaseBill::Audit(pellure::auditStatement(Kind.auditTemplate, AdsMaster->fieldByName(u"BillNo"_s).asString(), userId()), Err))
+        return false;
+    if (!Kind.costedDocument.isEmpty())
+        TellCostDifference();
+    return true;
+}
+
+void TFmStockBill::TellCostDifference()
+{
+    // The cost is taken layer by layer in the order of the cost method; the line prices were
+    // only a proposal.
+    const QString billNo = AdsMaster->fieldByName(u"BillNo"_s).asString();
+    plat::ClientDataSet d;
+    if (!FetchData(&d, QStringLiteral("select sum(CostAmt) from GoodsInout where pBillNo=%1 and InoutId=%2")
+                           .arg(plat::sqlQuoted(billNo))
+                           .arg(Kind.kindValue))
+        || d.isEmpty() || d.field(0).isNull())
+        return;
+    const int decimals = pointLen();
+    const double cost = keskar::roundEx(d.field(0).asFloat(), decimals);
+    const double amount = keskar::roundEx(AdsMaster->fieldByName(u"GoodsAmt"_s).asFloat(), decimals);
+    if (qAbs(cost - amount) >= 0.5 * std::pow(10.0, -decimals))
+        MsginfoBox(QStringLiteral("%1[%2]按库存批次计算的%3成本为%4,单据金额为%5,相差%6.\r"
+                                  "%3成本按系统的计价方法逐批取库存单价,单据上的单价只是建议单价.")
+                       .arg(Kind.costedDocument, billNo, Kind.costedMovement, QString::number(cost, 'f', decimals),
+                            QString::number(amount, 'f', decimals), QString::number(cost - amount, 'f', decimals)));
 }
 
 bool TFmStockBill::UnAudit(const QString &, QString &Err)

@@ -43,6 +43,9 @@ public:
 
     bool Audit(const QString &Sql, QString &Err) override;
     bool UnAudit(const QString &Sql, QString &Err) override;
+    // After the audit of a document costed layer by layer: says so when the cost taken
+    // differs from the document's amount.
+    void TellCostDifference();
     void ActSaveExecute() override;
     void Displayinfo() override;
 

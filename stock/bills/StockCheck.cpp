@@ -63,8 +63,10 @@ TFmStockCheck::TFmStockCheck(QWidget *parent)
         DbgDetail->setColumnReadOnly(DbgDetail->columnOfField(QLatin1String(ro)), true);
     DbgDetail->setRowStyleRule([](const plat::ClientDataSet &ds, int row) {
         plat::RowStyle s;
+        // An uncounted line has no difference yet: it paints as none.
         const plat::Field *f = ds.findField(u"LoQty"_s);
-        const double lo = f ? ds.valueAt(row, f->index()).toDouble() : 0;
+        const plat::Variant v = f ? ds.valueAt(row, f->index()) : plat::Variant();
+        const double lo = v.isNull() ? 0 : v.toDouble();
         s.foreground = lo < 0 ? QColor(Qt::red) : lo > 0 ? QColor(Qt::blue) : QColor(Qt::gray);
         return s;
     });

@@ -160,31 +160,59 @@ QList<double> TFmStockIn::MissingOfOrder(const QString &orderNo, QList<pellure::
 bool TFmStockIn::Audit(const QString &Sql, QString &Err)
 {
     const bool ok = TFmStockBill::Audit(Sql, Err);
-    const QString order = AdsMaster->fieldByName(u"pBillNo"_s).asString();
-    if (!ok || order.isEmpty())
-        return ok;
-    QString err;
-    // The arrival first: what arrived has arrived, whatever the answer to the question below.
-    if (!ExecMySql(pellure::orderArrivalSql(order), err, true)) {
-        MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
-        return ok;
-    }
-    const QList<double> missing = MissingOfOrder(order, nullptr);
-    const bool everyLine = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
-    plat::ClientDataSet arrived;
-    const double arrivedQty = FetchData(&arrived, QStringLiteral("select PurQty from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
-                                      && !arrived.isEmpty()
-                                  ? arrived.field(0).asFloat()
-                                  : 0;
-    const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, everyLine, arrivedQty);
-    if (u.askComplete) {
-        if (MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) != plat::IdYes)
-            return ok;
-        if (!ExecMySql(pellure::orderStateSql(1, order), err, true))
-            MsgErrBox(u"更新标志失败\r"_s + err);
-    } else if (u.state) {
-        if (!ExecMySql(pellure::orderStateSql(*u.state, order), err, true))
-            MsgErrBox(u"更新标志失败\r"_s + err);
-    }
+    if (ok)
+        OrderFollowsReceipt(true);
     return ok;
 }
+
+bool TFmStockIn::UnAudit(const QString &Sql, QString &Err)
+{
+    const bool ok = TFmStockBill::UnAudit(Sql, Err);
+    if (ok)
+        OrderFollowsReceipt(false);
+    return ok;
+}
+
+void TFmStockIn::OrderFollowsReceipt(bool audited)
+{
+    const QString order = AdsMaster->fieldByName(u"pBillNo"_s).asString();
+    if (order.isEmpty())
+        return;
+    // The arrival first: what arrived has arrived, whatever the answer to the question below;
+    // after an unaudit, what the receipt brought has not arrived any more.
+    bool everyLine = false;
+    double arrivedQty = 0;
+    if (!RefreshOrderArrival(order, arrivedQty, everyLine))
+        return;
+    // After an unaudit the state follows the receipts still audited, as the next import does.
+    std::optional<int> state = pellure::orderStateAfterUnaudit(everyLine, arrivedQty);
+    if (audited) {
+        const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, everyLine, arrivedQty);
+        state = u.state;
+        if (u.askComplete)
+            state = MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) == plat::IdYes
+                        ? std::optional<int>(1)
+                        : std::nullopt;
+    }
+    QString err;
+    if (state && !ExecMySql(pellure::orderStateSql(*state, order), err, true))
+        MsgErrBox(u"更新标志失败\r"_s + err);
+}
+
+bool TFmStockIn::RefreshOrderArrival(const QString &order, double &arrivedQty, bool &everyLineArrived)
+{
+    QString err;
+    if (!ExecMySql(pellure::orderArrivalSql(order), err, true)) {
+        MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
+        return false;
+    }
+    const QList<double> missing = MissingOfOrder(order, nullptr);
+    everyLineArrived = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
+    plat::ClientDataSet arrived;
+    arrivedQty = FetchData(&arrived, QStringLiteral("select PurQty from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
+                         && !arrived.isEmpty()
+                     ? arrived.field(0).asFloat()
+                     : 0;
+    return true;
+}
+

@@ -9,8 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 TFmStockOut::TFmStockOut(QWidget *parent)
@@ -128,26 +126,4 @@ void TFmStockOut::ActAuditExecute()
     if (!question.isEmpty() && MsgYesnoBox(question) != plat::IdYes)
         return;
     TFmStockBill::ActAuditExecute();
-}
-
-bool TFmStockOut::Audit(const QString &Sql, QString &Err)
-{
-    if (!TFmStockBill::Audit(Sql, Err))
-        return false;
-    const QString billNo = AdsMaster->fieldByName(u"BillNo"_s).asString();
-    plat::ClientDataSet d;
-    if (!FetchData(&d, QStringLiteral("select sum(CostAmt) from GoodsInout where pBillNo=%1 and InoutId=%2")
-                           .arg(plat::sqlQuoted(billNo))
-                           .arg(Kind.kindValue))
-        || d.isEmpty() || d.field(0).isNull())
-        return true;
-    const int decimals = pointLen();
-    const double cost = keskar::roundEx(d.field(0).asFloat(), decimals);
-    const double amount = keskar::roundEx(AdsMaster->fieldByName(u"GoodsAmt"_s).asFloat(), decimals);
-    if (qAbs(cost - amount) >= 0.5 * std::pow(10.0, -decimals))
-        MsginfoBox(QStringLiteral("出库单[%1]按库存批次计算的出库成本为%2,单据金额为%3,相差%4.\r"
-                                  "出库成本按系统的计价方法逐批取库存单价,单据上的单价只是建议单价.")
-                       .arg(billNo, QString::number(cost, 'f', decimals), QString::number(amount, 'f', decimals),
-                            QString::number(cost - amount, 'f', decimals)));
-    return true;
 }

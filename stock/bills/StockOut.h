@@ -18,7 +18,6 @@ public:
     void ActAuditExecute() override;
     // After the booking: when the cost the layers gave differs from the document's amount,
     // says by how much and why (the issue is costed layer by layer, the line price is a proposal).
-    bool Audit(const QString &Sql, QString &Err) override;
 
 protected:
     void GoodsResolved(const QString &goodsId, plat::ClientDataSet &goodsRow) override;

@@ -71,6 +71,8 @@ StockDocKind makeStockOut()
     k.dateField = QStringLiteral("FDate");
     k.kindField = QStringLiteral("inoutkind");
     k.kindValue = 29;
+    k.costedDocument = QStringLiteral("出库单");
+    k.costedMovement = QStringLiteral("出库");
     k.masterDesc = QStringLiteral("出库单主表");
     k.detailDesc = QStringLiteral("出库单明细记录");
     k.loadingText = QStringLiteral("正在进入出库系统...");
@@ -106,6 +108,8 @@ StockDocKind makeStockReturn()
     k.dateField = QStringLiteral("Fdate");
     k.kindField = QStringLiteral("inoutkind");
     k.kindValue = 32;
+    k.costedDocument = QStringLiteral("退货单");
+    k.costedMovement = QStringLiteral("退货");
     k.masterDesc = QStringLiteral("退货单主表");
     k.detailDesc = QStringLiteral("退货单明细记录");
     k.loadingText = QStringLiteral("正在进退货系统...");
@@ -304,6 +308,13 @@ OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrive
     else if (arrivedQty > 0)
         u.state = 2;
     return u;
+}
+
+std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty)
+{
+    if (everyLineArrived)
+        return std::nullopt;
+    return arrivedQty > 0 ? 2 : 0;
 }
 
 QString orderStateSql(int state, const QString &orderNo)

@@ -67,6 +67,11 @@ struct StockDocKind
     PriceProposal price = PriceProposal::Issue;
     bool pausedCheck = false;         // goods paused for purchase are refused
     bool priceNeedsRight = false;     // the price column is editable only with the privileged right
+    // Documents costed layer by layer (issues, returns to suppliers): the document's name and
+    // the movement, for the audit's note when the cost taken differs from the document's
+    // amount ("出库单", "出库"); empty for documents booked at their own prices.
+    QString costedDocument;
+    QString costedMovement;
     // Line grid footer: "合计:" under the goods name and the sums of these columns.
     QStringList footerSums = {QStringLiteral("Qty"), QStringLiteral("Amount")};
 };
@@ -100,6 +105,9 @@ struct OrderUpdate
     bool setArrival = false;        // write the arrived quantity and amount of all receipts
 };
 OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty);
+// The order's state once a receipt of it is unaudited: back to 0 (ordered) when nothing has
+// arrived, 2 (partly received) while a line is missing; none when every line has still arrived.
+std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty);
 QString orderStateSql(int state, const QString &orderNo);
 QString orderArrivalSql(const QString &orderNo);
 // Per goods and unit of an order, the quantity its audited receipts brought: Goodsid, Unit, Qty.

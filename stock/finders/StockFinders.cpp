@@ -134,6 +134,10 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
 void TFmStockFinder::onShow()
 {
     TBaseQueryFrm::onShow();
+    // Queried when the finder opens; shown again, it keeps its result and the row chosen.
+    if (FQueriedOnShow)
+        return;
+    FQueriedOnShow = true;
     const QDate today = QDate::currentDate();
     EdFrom->setDate(QDate(today.year(), today.month(), 1));
     EdTo->setDate(today);

@@ -46,6 +46,9 @@ public:
 
 protected:
     void onShow() override;
+
+private:
+    bool FQueriedOnShow = false;
 };
 
 class TFmQryStockIn : public TFmStockFinder

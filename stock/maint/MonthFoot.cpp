@@ -190,10 +190,8 @@ void TFmMonthFoot::runClosing(bool real)
 void TFmMonthFoot::fixUp()
 {
     StatusShown status(FMainForm, QStringLiteral("正在校正数据,请稍候..."));
+    // The layer values were settled by the month-end procedure itself, under its own right.
     QString err;
-    if (!ExecMySql(pellure::layerValueFixSql(), err, true))
-        MsginfoBox(err);
-    err.clear();
     if (!ExecMySql(pellure::documentTotalsFixSql(), err, true))
         MsginfoBox(err);
     MsginfoBox(QStringLiteral("校验数据完成."));

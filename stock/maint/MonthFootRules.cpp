@@ -92,11 +92,6 @@ QString monthFootSql(const QString &month, bool real)
     return QStringLiteral(" Exec Proc_MonthFoot %1,%2").arg(plat::sqlQuoted(month)).arg(real ? 1 : 0);
 }
 
-QString layerValueFixSql()
-{
-    return QStringLiteral("update goodsstock set Amount=Qty*price where isnull(Amount,0)<>(qty*price) and (Amount<>0 or Qty<>0)");
-}
-
 QString documentTotalsFixSql()
 {
     return keskar::documentTotalsSql({QStringLiteral("StockOut"), QStringLiteral("StockIn"), QStringLiteral("StockReturn")});

@@ -33,8 +33,6 @@ enum class MonthRows { All, NotEmpty, WithBalance };
 QString monthViewSql(const QString &month, const QString &deptId, MonthRows rows);
 
 QString monthFootSql(const QString &month, bool real);
-// Stock layers' value set to quantity × price where it disagrees.
-QString layerValueFixSql();
 // Line amounts = quantity × price and master totals = sums of the lines, for every
 // stock-out, stock-in and return-to-supplier document.
 QString documentTotalsFixSql();

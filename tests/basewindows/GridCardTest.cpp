@@ -9,6 +9,7 @@
 #include "interfaces/card/CardMgr.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QDir>
 #include <QHeaderView>
 #include <QFile>
@@ -38,8 +39,7 @@ TEST_F(GridServicesTest, ThemeWithDesktopColoursGivesDesktopColouredGrids)
     grid->setDataSet(&ds);
     w->setDbgrid({grid}, {QStringLiteral("物品")});
     const QPalette p = QApplication::palette();
-    EXPECT_TRUE(grid->horizontalHeader()->styleSheet().contains(p.color(QPalette::Button).name()))
-        << grid->horizontalHeader()->styleSheet().toStdString();
+    EXPECT_EQ(grid->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), p.color(QPalette::Button));
     EXPECT_EQ(grid->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), p.color(QPalette::Base));
     EXPECT_EQ(grid->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 0));
     delete w;

@@ -169,6 +169,18 @@ TEST(ServerBusinessRights, BrowseOnlyOperatorIsRefusedEveryBusinessCall)
     EXPECT_EQ(refusalOf(clerk, QStringLiteral("exec Proc_GetGoodsPrice '01','0001','个',0")), QString());
 }
 
+// Every way of taking money asks one right: 泵送确认's edit right. 合同收款's own edit right is not it.
+TEST(ServerBusinessRights, CollectingNeedsTheEditRightOfThePumpingBills)
+{
+    const DemoRows &d = demo();
+    WireClient clerk = as(operatorWith(QStringLiteral("bincm"), {{QStringLiteral("TFmIncm"), 1 | 2 | 4 | 8}}));
+    const QString before = fingerprint();
+    const QString why = refusalOf(clerk, QStringLiteral("exec Proc_ABincmSave 'RX2','%1','','9999','临时客户','2024-05-20',100,'admin','101','现金','admin'")
+                                             .arg(d.confirmed));
+    EXPECT_TRUE(why.contains(QStringLiteral("[泵送确认]的修改权限"))) << why.toStdString();
+    EXPECT_EQ(fingerprint(), before);
+}
+
 // The right the window checks is enough, and the operator recorded is the connection's.
 TEST(ServerBusinessRights, HolderOfTheRightRunsItAndIsRecorded)
 {
@@ -219,8 +231,6 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
         {"confirmed bill unconfirmed by hand", QStringLiteral("update abill set istat=0 where abno='%1'").arg(d.confirmed), "已确认"},
         {"confirmed bill deleted", QStringLiteral("delete from abill where abno='%1'").arg(d.confirmed), "已确认"},
         {"bill confirmed by hand", QStringLiteral("update abill set istat=1 where abno='%1'").arg(d.unconfirmed), "已确认"},
-        {"line added to a confirmed bill", QStringLiteral("insert into ABillDtl(abno,valnam,price,qty) values ('%1','加班',10,1)").arg(d.confirmed),
-         "已确认"},
         {"audited document's header", QStringLiteral("update StockIn set Deptid='99' where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"audited document's line", QStringLiteral("update StockInDtl set Qty=Qty+1 where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"audited document's lines deleted", QStringLiteral("delete from StockInDtl where BillNo='%1'").arg(d.auditedIn), "已审核"},

@@ -31,6 +31,13 @@ QString walkInBillsOffTheirCollections()
         .arg(collected);
 }
 
+// Counts the walk-in register rows that name no walk-in bill: money nothing can ever use.
+QString strandedWalkInMoney()
+{
+    return QStringLiteral("select count(*) from ABincm r where r.custno='9999' and "
+                          "not exists (select 1 from abill b where b.abno=r.pabno and b.custno='9999')");
+}
+
 qint64 cents(const plat::Variant &v)
 {
     return v.isEmptyOrNull() ? 0 : std::llround(v.toDouble() * 100.0);
@@ -182,6 +189,7 @@ protected:
             // Walk-in money pools nothing: each confirmed walk-in bill holds what was collected
             // against it, up to its amount.
             EXPECT_EQ(count(walkInBillsOffTheirCollections()), 0);
+            EXPECT_EQ(count(strandedWalkInMoney()), 0);
         }
         // What the register rows paid is what the bills received.
         EXPECT_EQ(sumOf(QStringLiteral("select isnull(sum(inAmt),0) from abill where custno=%1 and istat=1").arg(cn)),
@@ -433,6 +441,40 @@ TEST_F(RentalMoney, WalkInMoneyStaysWithItsBillThroughReversalAndReconfirmation)
     expectBooksBalance(QStringLiteral("9999"));
 }
 
+// A paid walk-in job reversed to be mended: its bill cannot be deleted while its money names it,
+// and when a contract is picked on it the money goes with it to the contract customer.
+TEST_F(RentalMoney, WalkInMoneyNeverStrandsWhenItsBillIsDeletedOrMoved)
+{
+    const QString w = addBill(400, QStringLiteral("9999"));
+    ASSERT_EQ(confirm(w), QString());
+    ASSERT_EQ(collect(w, 400, QStringLiteral("9999"), QStringLiteral("王五现场付清")), QString());
+    const QString paid = lastRecno;
+    ASSERT_EQ(reverse(w), QString());
+
+    EXPECT_TRUE(exec(QStringLiteral("delete from abill where abno=%1").arg(q(w))).contains(QStringLiteral("临时客户的收款")));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from abill where abno=%1").arg(q(w))), 1);
+    expectBooksBalance(QStringLiteral("9999"));
+
+    // The contract customer owes 300 on a confirmed bill; the editor saves the picked contract
+    // and carries the money along in one transaction.
+    const QString y = addBill(300);
+    ASSERT_EQ(confirm(y), QString());
+    ASSERT_EQ(exec(QStringLiteral("update abill set custno=%1,custname=N'客户',pBillno=%2,cType=0 where abno=%3 "
+                                  "exec Proc_ABillTakeCollections %3")
+                       .arg(q(cust), q(contract), q(w))),
+              QString());
+    EXPECT_EQ(cell(c.getData(QStringLiteral("select custno from ABincm where recno=%1").arg(q(paid))), 0, QStringLiteral("custno")).toString(), cust);
+    EXPECT_EQ(billCents(y, "inAmt"), 30000) << "the money is the contract customer's credit";
+    expectBooksBalance(QStringLiteral("9999"));
+    expectBooksBalance();
+
+    ASSERT_EQ(confirm(w), QString());
+    EXPECT_EQ(billCents(w, "inAmt"), 10000);
+    EXPECT_EQ(balance(), 30000);
+    expectBooksBalance();
+    expectBooksBalance(QStringLiteral("9999"));
+}
+
 TEST_F(RentalMoney, DeletingACollectionLetsTheRemainingCreditPayTheReopenedBills)
 {
     const QString x = addBill(500), y = addBill(300);
@@ -515,6 +557,7 @@ TEST(RentalDemoBooks, Balance)
             EXPECT_EQ(cents(cell(cu, r, "open")), std::max<qint64>(cents(cell(cu, r, "tolAmt")), 0));
         } else {
             EXPECT_EQ(scalar(walkInBillsOffTheirCollections()).toInt(), 0);
+            EXPECT_EQ(scalar(strandedWalkInMoney()).toInt(), 0);
         }
         EXPECT_GT(cents(cell(cu, r, "conAmt")), 0) << "every demo customer has confirmed work";
     }

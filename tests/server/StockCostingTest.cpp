@@ -294,3 +294,35 @@ TEST(StockAudit, JournalUnitCostRoundsHalvesAwayFromZero)
 }
 
 } // namespace
+
+// A count line whose book holds nothing books nothing either way: left uncounted, the audit
+// takes it as counted 0. Uncounted lines that hold stock refuse the audit; the refusal names
+// the first ten and says how many more there are.
+TEST(StockAudit, CountTakesEmptyUncountedLinesAsZeroAndNamesTheFirstUncounted)
+{
+    StockBooks books;
+    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {{QStringLiteral("G1"), 5, 2}});
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+    QString sql = QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans) values('PD1','2024-01-05','W1',0)"
+                                 " insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)"
+                                 " values('PD1',1,'G1',N'个',5,2,10,4,2,-1,-2)");
+    for (int i = 2; i <= 40; ++i)
+        sql += QStringLiteral(" insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)"
+                              " values('PD1',%1,'Z%1',N'个',0,0,0,null,null,null,null)").arg(i);
+    books.run(sql);
+    ASSERT_EQ(books.audit(Doc::Count, QStringLiteral("PD1")), QString());
+    EXPECT_EQ(books.scalar(QStringLiteral("select sum(Qty) from GoodsStock where Goodsid='G1'")), QStringLiteral("4"));
+    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from StockCheckDtl where BillNo='PD1' and FactQty=0 and LoQty=0")),
+              QStringLiteral("39"));
+
+    // Twelve lines that hold stock, none counted.
+    sql = QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans) values('PD2','2024-01-06','W1',0)");
+    for (int i = 1; i <= 12; ++i)
+        sql += QStringLiteral(" insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)"
+                              " values('PD2',%1,'G1',N'个',1,2,2,null,null,null,null)").arg(i);
+    books.run(sql);
+    const QString refusal = books.audit(Doc::Count, QStringLiteral("PD2"));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("盘点单[PD2]有12项物品没有盘点实盘数量,不能审核: 第1项[G1]"))) << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("第10项[G1] 等,另有2项没有列出"))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("第11项"))) << refusal.toStdString();
+}

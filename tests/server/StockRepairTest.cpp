@@ -132,13 +132,11 @@ TEST_F(StockLayersFixture, APriceChangeKeepsJournalAndLayersBalanced)
     EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
     EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.isEmpty());
     EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,1")).rows.isEmpty());
-    // The change is dated when it was made: January still closes at the old value (1 @ 10 +
-    // 5 @ 12), the books of today at the new one (1 @ 10.5 + 5 @ 11).
+    // The change is dated with its layer: January closes at the new value (1 @ 10.5 + 5 @ 11).
     ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202401',0")), QString());
-    EXPECT_EQ(books.scalar(QStringLiteral("select QmAmount from MonthGoods where Goodsid='G1' and Deptid='W1'")), QStringLiteral("70"));
-    EXPECT_EQ(books.scalar(QStringLiteral("select sum(case when InoutId=9 then CostAmt else -CostAmt end) from GoodsInout"
-                                          " where InoutId in (9,24) and FDate>='%1'").arg(QDate::currentDate().toString(Qt::ISODate))),
-              QStringLiteral("-4.5"));
+    EXPECT_EQ(books.scalar(QStringLiteral("select QmAmount from MonthGoods where Goodsid='G1' and Deptid='W1'")), QStringLiteral("65.5"));
+    EXPECT_EQ(books.scalar(QStringLiteral("select min(substring(FDate,1,10)) from GoodsInout where InoutId in (9,24)")),
+              QStringLiteral("2024-01-03"));
     // Documents that moved a repriced layer are not unaudited at the old price.
     EXPECT_TRUE(books.unaudit(Doc::StockOut, QStringLiteral("OUT1")).contains(QStringLiteral("调整过单价")));
     EXPECT_TRUE(books.unaudit(Doc::StockIn, QStringLiteral("IN3")).contains(QStringLiteral("调整过单价")));
@@ -168,6 +166,64 @@ TEST_F(StockLayersFixture, RecalculationRestoresLayerValuesOrRefuses)
     const QString before = books.snapshot();
     EXPECT_TRUE(books.tryRun(QStringLiteral("exec proc_ReCalc 'W1','G1',N'个'")).contains(QStringLiteral("不符")));
     EXPECT_EQ(books.snapshot(), before);
+}
+
+// A document dated before a price change but audited after it takes the layer at the new
+// price; no period ever shows a balance of quantity 0 with a value, open or closed.
+TEST_F(StockLayersFixture, ADocumentDatedBeforeAPriceChangeLeavesNoValueWithoutQuantity)
+{
+    const QString layer = books.scalar(QStringLiteral("select stkno from GoodsStock where Price=12"));
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice %1,'12.4'").arg(layer)), QString());
+    books.add(Doc::StockOut, QStringLiteral("OUT2"), QStringLiteral("2024-01-10"), QStringLiteral("W1"), {{QStringLiteral("G1"), 13, 10}});
+    ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT2")), QString());
+    for (const auto &[from, to] : {std::pair{"2024-01-01", "2024-01-20"}, std::pair{"2024-01-11", "2024-12-31"}}) {
+        const zentor::ResultSet b = books.run(QStringLiteral("exec Proc_QueryStock '%1','%2','',0").arg(QLatin1String(from), QLatin1String(to)));
+        ASSERT_EQ(b.rows.size(), 1) << from;
+        EXPECT_EQ(QStringLiteral("%1|%2").arg(b.rows[0][7].toDouble()).arg(b.rows[0][9].toDouble()), QStringLiteral("0|0"))
+            << from << ".." << to;
+    }
+    ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202401',1")), QString());
+    EXPECT_EQ(books.scalar(QStringLiteral("select QmAmount from MonthGoods where YearMth='202401' and Goodsid='G1'")), QStringLiteral("0"));
+    EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
+}
+
+// With the month of today closed, a value change is dated on the first day of the next month:
+// the price change of a layer and the value repair alike.
+TEST_F(StockLayersFixture, AValueChangeInAClosedMonthIsDatedInTheNextOpenMonth)
+{
+    const QDate today = QDate::currentDate();
+    books.run(QStringLiteral("update sysSetting set YearMth='%1'").arg(today.toString(QStringLiteral("yyyyMM"))));
+    const QString firstOpen = QDate(today.year(), today.month(), 1).addMonths(1).toString(Qt::ISODate);
+    const QString layer = books.scalar(QStringLiteral("select stkno from GoodsStock where Price=12"));
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice %1,'12.4'").arg(layer)), QString());
+    books.run(QStringLiteral("update GoodsInout set CostAmt=CostAmt+0.3 where pBillNo='IN2'"));
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_RepairStock 1,0")), QString());
+    QStringList dated;
+    for (const plat::VariantList &r : books.run(QStringLiteral("select FDate,pBillNo from GoodsInout where InoutId in (9,24) order by pBillNo")).rows)
+        dated << r[0].toString().left(10) + u'|' + r[1].toString();
+    EXPECT_EQ(dated, (QStringList{firstOpen + QStringLiteral("|库存修复"), firstOpen + QStringLiteral("|调价") + layer}));
+}
+
+// "&B", the recalculation and the month-end's fix-up share one rule for a layer's value (its
+// quantity × price, the journal taking the difference): in any order they leave the check empty.
+TEST_F(StockLayersFixture, RepairRecalculationAndMonthEndAgreeOnALayersValue)
+{
+    const QString repair = QStringLiteral("exec Proc_RepairStock 1,0");
+    const QString recalc = QStringLiteral("exec proc_ReCalc 'W1','G1',N'个'");
+    const QString monthEnd = QStringLiteral(" Exec Proc_MonthFoot '202401',0");
+    const QStringList orders[] = {{repair, recalc, monthEnd}, {monthEnd, repair}, {recalc, repair}};
+    for (const QStringList &order : orders) {
+        books.run(QStringLiteral("update GoodsStock set Amount=Amount+0.3 where Price=10"));
+        ASSERT_EQ(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.size(), 1);
+        const QString journal = books.scalar(QStringLiteral("select count(*) from GoodsInout"));
+        for (const QString &step : order) {
+            ASSERT_EQ(books.tryRun(step), QString()) << step.toStdString();
+            EXPECT_TRUE(books.run(QStringLiteral("exec Proc_RepairStock 0,0")).rows.isEmpty()) << "after " << step.toStdString();
+        }
+        EXPECT_EQ(books.scalar(QStringLiteral("select Amount from GoodsStock where Price=10")), QStringLiteral("50"));
+        EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsInout")), journal) << "the journal held the right value";
+        EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
+    }
 }
 
 } // namespace

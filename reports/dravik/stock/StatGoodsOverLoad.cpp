@@ -35,16 +35,25 @@ void TFmStatGoodsOverLoad::onCreate()
 QString TFmStatGoodsOverLoad::layersSql(bool aboveMaximum)
 {
     // An item is judged by what its layers hold together in the warehouse, not layer by
-    // layer; the price shown is the value over the quantity.
+    // layer; the price shown is the value over the quantity. An item that holds nothing
+    // anywhere (an emptied layer is gone) holds 0, which is below any minimum: it is listed
+    // once, without a warehouse.
     const QString limit = aboveMaximum ? QStringLiteral("MaxStock") : QStringLiteral("MinStock");
-    return QStringLiteral("select k.KindName,s.Goodsid GoodsId,g.CName GoodsName,g.specs,g.Pdcaddr,s.Unit,s.GoodsQty,"
-                          "case when s.GoodsQty<>0 then round(s.GoodsAmt/s.GoodsQty,4) else 0 end GoodsPrice,s.GoodsAmt,"
-                          "s.Deptid,d.CName DeptName,g.MaxStock,g.MinStock"
-                          " from (select Deptid,Goodsid,Unit,sum(Qty) GoodsQty,sum(Amount) GoodsAmt from GoodsStock"
-                          " group by Deptid,Goodsid,Unit) s join Goods g on g.Goodsid=s.Goodsid"
-                          " left join Depart d on d.DepartId=s.Deptid left join MainKinds k on k.Kindid=g.GoodsKind"
-                          " where isnull(g.%1,0)<>0 and s.GoodsQty%2g.%1 order by s.Deptid,g.GoodsKind")
-        .arg(limit, aboveMaximum ? QStringLiteral(">") : QStringLiteral("<"));
+    QString sql = QStringLiteral("select k.KindName,s.Goodsid GoodsId,g.CName GoodsName,g.specs,g.Pdcaddr,s.Unit,s.GoodsQty,"
+                                 "case when s.GoodsQty<>0 then round(s.GoodsAmt/s.GoodsQty,4) else 0 end GoodsPrice,s.GoodsAmt,"
+                                 "s.Deptid,d.CName DeptName,g.MaxStock,g.MinStock,g.GoodsKind"
+                                 " from (select Deptid,Goodsid,Unit,sum(Qty) GoodsQty,sum(Amount) GoodsAmt from GoodsStock"
+                                 " group by Deptid,Goodsid,Unit) s join Goods g on g.Goodsid=s.Goodsid"
+                                 " left join Depart d on d.DepartId=s.Deptid left join MainKinds k on k.Kindid=g.GoodsKind"
+                                 " where isnull(g.%1,0)<>0 and s.GoodsQty%2g.%1")
+                      .arg(limit, aboveMaximum ? QStringLiteral(">") : QStringLiteral("<"));
+    if (!aboveMaximum)
+        sql += QStringLiteral(" union all select k.KindName,g.Goodsid,g.CName,g.specs,g.Pdcaddr,g.Unit,0,0,0,null,null,"
+                              "g.MaxStock,g.MinStock,g.GoodsKind from Goods g left join MainKinds k on k.Kindid=g.GoodsKind"
+                              " where isnull(g.MinStock,0)>0 and not exists (select 1 from GoodsStock s where s.Goodsid=g.Goodsid)");
+    return QStringLiteral("select KindName,GoodsId,GoodsName,specs,Pdcaddr,Unit,GoodsQty,GoodsPrice,GoodsAmt,Deptid,DeptName,"
+                          "MaxStock,MinStock from (%1) x order by Deptid,GoodsKind,GoodsId")
+        .arg(sql);
 }
 
 void TFmStatGoodsOverLoad::ActQueryDataExecute()

@@ -170,8 +170,28 @@ qint64 RentalLedger::allocate(const QString &custno, const QString &first, qint6
     return cents - left;
 }
 
+void RentalLedger::takeCollectionsAlong(const QString &abno)
+{
+    const ResultSet rs = m_e.execute(QStringLiteral("select custno,custname,pBillno from abill where abno=%1").arg(lit(abno)));
+    if (rs.rows.isEmpty())
+        return;
+    const QString custno = textOf(rs.rows.first()[0]);
+    if (custno.trimmed().isEmpty() || isWalkIn(custno))
+        return;
+    const QString walkIn = lit(walkInCustomer());
+    if (m_e.execute(QStringLiteral("select 1 from ABincm where pabno=%1 and custno=%2").arg(lit(abno), walkIn)).rows.isEmpty())
+        return;
+    m_e.execute(QStringLiteral("update ABincm set custno=%1,custname=%2,pbillno=%3 where pabno=%4 and custno=%5")
+                    .arg(lit(custno), lit(textOf(rs.rows.first()[1])), lit(textOf(rs.rows.first()[2])), lit(abno), walkIn));
+    recomputeCustomer(walkInCustomer());
+    recomputeCustomer(custno);
+    applyCredit(custno);
+}
+
 void RentalLedger::confirm(const QString &abno, const QString &userId)
 {
+    // A bill moved off the walk-in customer by a road that did not carry its money along.
+    takeCollectionsAlong(abno);
     const Bill b = readBill(m_e, abno);
     if (b.istat == 1)
         throw SqlError(QStringLiteral("当前泵送单已确认!"));

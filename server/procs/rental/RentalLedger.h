@@ -59,6 +59,11 @@ public:
     // bills, lowest number first. Refused when there is no such row.
     void deleteEntry(const QString &recno);
 
+    // A bill that is no longer a walk-in job (a contract was picked on it) takes the walk-in
+    // collections taken against it to its customer, whose credit then pays its open bills as
+    // a collection would. Nothing for a walk-in bill or one without such collections.
+    void takeCollectionsAlong(const QString &abno);
+
     // Recomputes conAmt and payAmt of one customer from the ledger and the register.
     void recomputeCustomer(const QString &custno);
     // The customer's balance in cents (0 for an unknown customer).

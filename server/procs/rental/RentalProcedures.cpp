@@ -5,6 +5,7 @@
 //   exec Proc_ABillUnConfirm 'abno'
 //   exec Proc_ABincmSave 'recno','pabno','pbillno','custno','custname','fdate',amt,'payee','itemno','remark','creater'
 //   exec Proc_ABincmDelete 'recno'
+//   exec Proc_ABillTakeCollections 'abno'   (after a bill is saved: see RentalLedger)
 //
 // The confirmer and the creator recorded are the connection's operator; the user ids in the
 // call count only where no operator has logged on (the tools, the demo data).
@@ -75,6 +76,12 @@ ResultSet deleteEntry(SqlEngine &e, const plat::VariantList &args)
     return {};
 }
 
+ResultSet takeCollectionsAlong(SqlEngine &e, const plat::VariantList &args)
+{
+    RentalLedger(e).takeCollectionsAlong(required(args, 0, QStringLiteral("泵送单号")));
+    return {};
+}
+
 } // namespace
 
 void registerRentalProcedures()
@@ -83,6 +90,7 @@ void registerRentalProcedures()
     SqlEngine::registerProcedure(QStringLiteral("Proc_ABillUnConfirm"), reverseBill);
     SqlEngine::registerProcedure(QStringLiteral("Proc_ABincmSave"), saveCollection);
     SqlEngine::registerProcedure(QStringLiteral("Proc_ABincmDelete"), deleteEntry);
+    SqlEngine::registerProcedure(QStringLiteral("Proc_ABillTakeCollections"), takeCollectionsAlong);
 }
 
 } // namespace zentor

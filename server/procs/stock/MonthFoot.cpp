@@ -3,10 +3,12 @@
 // month's closing), receipts and issues of the month at stock cost, closing and its unit
 // price. Mode 1 also moves the closed month (sysSetting.YearMth) to the month; mode 0 is a
 // trial that leaves it. Only the month after the closed one can be closed, and a real run is
-// refused while a stock document of the month is unaudited.
+// refused while a stock document of the month is unaudited. Every run first settles the keys
+// whose layers are not worth quantity × price (settleLayers).
 #include "StockProcedures.h"
 
 #include "StockBalances.h"
+#include "StockLedger.h"
 #include "StockSql.h"
 
 #include <QDate>
@@ -82,6 +84,9 @@ ResultSet monthFoot(SqlEngine &engine, const plat::VariantList &args)
         if (!open.isEmpty())
             throw SqlError(QStringLiteral("有以下单据没有审核,请处理后再做月结:\r") + open.join(u'\r'));
     }
+    // The month-end's fix-up of layer values, under the month-end's own right.
+    for (const StockKey &k : keysWithSpoiledLayers(db))
+        settleLayers(db, k, QStringLiteral("月结校正"), false);
     // Trial rows of earlier runs go first.
     execRaw(db, "delete from MonthGoods where YearMth>ifnull((select YearMth from sysSetting),'')");
     fillStockBalance(engine, monthStart(month), monthStart(nextMonth(month)), true);

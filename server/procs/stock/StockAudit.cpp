@@ -93,14 +93,15 @@ struct Line
     double amount = 0;   // as written on the line
     Quantity counted;    // count only: FactQty
     bool uncounted = false; // count only: FactQty empty, the line was never counted
+    Quantity book;       // count only: AcQty
 };
 
 QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &billNo)
 {
     const QByteArray sql = doc.flow == Flow::Count
         ? QByteArray("select ItemNo, Goodsid, ifnull(Unit,''), LoQty, case when ifnull(FactPrice,0)<>0 then FactPrice"
-                     " else AcPrice end, loAmt, FactQty from StockCheckDtl where BillNo=?1 order by ItemNo")
-        : QStringLiteral("select ItemNo, Goodsid, ifnull(Unit,''), Qty, Price, Amount, 0 from %1 where BillNo=?1 order by ItemNo")
+                     " else AcPrice end, loAmt, FactQty, AcQty from StockCheckDtl where BillNo=?1 order by ItemNo")
+        : QStringLiteral("select ItemNo, Goodsid, ifnull(Unit,''), Qty, Price, Amount, 0, 0 from %1 where BillNo=?1 order by ItemNo")
               .arg(QLatin1String(doc.detail))
               .toUtf8();
     Statement st(db, sql.constData());
@@ -116,24 +117,33 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         l.amount = st.real(5);
         l.counted = Quantity::fromDouble(st.real(6));
         l.uncounted = doc.flow == Flow::Count && st.isNull(6);
+        l.book = Quantity::fromDouble(st.real(7));
         lines << l;
     }
     return lines;
 }
 
+// How many uncounted lines a count's refusal names; the rest are only counted.
+constexpr int kUncountedNamed = 10;
+
 void checkLines(const StockDocument &doc, const QString &billNo, const QList<Line> &lines)
 {
     // A count line left empty was never counted: booking it as counted zero would write off
-    // goods that are there, so the audit names such lines instead.
+    // goods that are there, so the audit names such lines instead. A line whose book holds
+    // nothing books nothing either way: it is taken as counted 0.
     QStringList uncounted;
     for (const Line &l : lines)
-        if (l.uncounted)
+        if (l.uncounted && !l.book.isZero())
             uncounted << QStringLiteral("第%1项[%2]").arg(l.itemNo).arg(l.goodsid);
-    if (!uncounted.isEmpty())
+    if (!uncounted.isEmpty()) {
+        QString named = uncounted.mid(0, kUncountedNamed).join(QStringLiteral(", "));
+        if (uncounted.size() > kUncountedNamed)
+            named += QStringLiteral(" 等,另有%1项没有列出").arg(uncounted.size() - kUncountedNamed);
         throw SqlError(QStringLiteral("%1[%2]有%3项物品没有盘点实盘数量,不能审核: %4")
                            .arg(QString::fromUtf8(doc.caption), billNo)
                            .arg(uncounted.size())
-                           .arg(uncounted.join(QStringLiteral(", "))));
+                           .arg(named));
+    }
     for (const Line &l : lines) {
         if (l.price.tenThousandths < 0)
             throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]单价小于零,不能审核!")
@@ -218,6 +228,12 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         const Money cost = inward ? ledger.receive(booking, key, m.date, qty, l.price) : ledger.issue(booking, key, qty);
         journal.write(m.date, key, kind, qty, l.price.toDouble(), std::abs(l.amount), cost, billNo, m.provider);
         rs.rowsChanged += 2;
+    }
+    if (doc.flow == Flow::Count) {
+        // The lines taken as counted 0 show so.
+        Statement zero(db, "update StockCheckDtl set FactQty=0, FactPrice=AcPrice, LoQty=0, loAmt=0"
+                           " where BillNo=?1 and FactQty is null and ifnull(AcQty,0)=0");
+        zero.bind(1, billNo).run();
     }
     setAudited(db, doc, billNo, true, user);
     scope.release();

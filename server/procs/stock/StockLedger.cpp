@@ -18,11 +18,11 @@ constexpr const char *kLayersNewest =
 
 } // namespace
 
-void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference)
+void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference, const QString &when)
 {
     if (difference.isZero())
         return;
-    QString date = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    QString date = when.isEmpty() ? QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : when;
     const QString closed = closedMonth(db);
     if (!closed.isEmpty() && monthOf(date) <= closed)
         date = monthStart(nextMonth(closed));
@@ -34,6 +34,60 @@ void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const Q
     st.bind(6, Money{rise ? difference.millionths : -difference.millionths}.toDouble());
     st.bind(7, reference.left(20));
     st.run();
+}
+
+bool settleLayers(sqlite3 *db, const StockKey &key, const QString &reference, bool refuseQuantityDifference)
+{
+    Statement journal(db, "select round(sum(" STOCK_DIRECTION "*g.Qty),2), round(sum(" STOCK_DIRECTION "*g.CostAmt),6)"
+                          " from GoodsInout g" STOCK_KIND_JOIN
+                          " where g.Goodsid=?1 and g.Deptid=?2 and ifnull(g.Unit,'')=?3 collate TCI");
+    journal.bind(1, key.goodsid).bind(2, key.deptid).bind(3, key.unit);
+    const bool booked = journal.step();
+    const Quantity balance = booked ? Quantity::fromDouble(journal.real(0)) : Quantity{};
+    const Money value = booked ? Money::fromDouble(journal.real(1)) : Money{};
+    journal.reset();
+    Statement layers(db, "select stkno, Qty, Price, Amount from GoodsStock"
+                         " where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI");
+    layers.bind(1, key.goodsid).bind(2, key.deptid).bind(3, key.unit);
+    struct Layer { qint64 stkno; Quantity qty; UnitPrice price; Money amount; };
+    QList<Layer> rows;
+    Quantity held;
+    while (layers.step()) {
+        rows << Layer{layers.integer(0), Quantity::fromDouble(layers.real(1)), UnitPrice::fromDouble(layers.real(2)),
+                      Money::fromDouble(layers.real(3))};
+        held += rows.last().qty;
+    }
+    layers.reset();
+    if (held != balance) {
+        if (refuseQuantityDifference)
+            throw SqlError(QStringLiteral("仓库[%1]物品[%2]的库存数量%3与进销存结存%4不符,请先修复数据!")
+                               .arg(key.deptid, key.goodsid, held.toText(), balance.toText()));
+        return false;
+    }
+    Statement upd(db, "update GoodsStock set Amount=?2 where stkno=?1");
+    Statement del(db, "delete from GoodsStock where stkno=?1");
+    Money total;
+    for (const Layer &l : std::as_const(rows)) {
+        const Money worth = l.qty * l.price;
+        if (l.qty.isZero())
+            del.bind(1, l.stkno).run();
+        else if (worth != l.amount)
+            upd.bind(1, l.stkno).bind(2, worth.toDouble()).run();
+        total += worth;
+    }
+    bookValueChange(db, key, total - value, reference);
+    return true;
+}
+
+QList<StockKey> keysWithSpoiledLayers(sqlite3 *db)
+{
+    // Half a millionth apart: the amounts are held to six decimals.
+    Statement st(db, "select Deptid, Goodsid, ifnull(Unit,'') from GoodsStock where Qty=0 or abs(Amount-Qty*Price)>=0.0000005"
+                     " group by Deptid collate TCI, Goodsid collate TCI, ifnull(Unit,'') collate TCI");
+    QList<StockKey> keys;
+    while (st.step())
+        keys << StockKey{st.text(0), st.text(1), st.text(2)};
+    return keys;
 }
 
 StockLedger::StockLedger(sqlite3 *db, CostMethod method) : m_db(db), m_method(method) {}

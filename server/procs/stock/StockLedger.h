@@ -12,6 +12,7 @@
 
 #include "Fixed.h"
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -47,8 +48,20 @@ constexpr int kValueRiseKind = 9;
 constexpr int kValueFallKind = 24;
 
 // Writes the journal row of a value change of the key's layers (nothing for no difference),
-// dated now or, when now lies in a closed month, at the start of the first open month.
-void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference);
+// dated `date` (canonical text; now when empty) or, when that lies in a closed month, at the
+// start of the first open month.
+void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference,
+                     const QString &date = QString());
+
+// The one rule for a layer's value, shared by the value repair, the recalculation and the
+// month-end: every layer is worth its quantity × price (a layer holding nothing goes), and the
+// journal takes the difference between its balance and the layers, so the two agree again.
+// A key whose layers hold another quantity than the journal is left untouched (false), or
+// refused with SqlError naming it when refuseQuantityDifference is set.
+bool settleLayers(sqlite3 *db, const StockKey &key, const QString &reference, bool refuseQuantityDifference);
+
+// The keys with a layer whose value is not quantity × price, or that holds nothing.
+QList<StockKey> keysWithSpoiledLayers(sqlite3 *db);
 
 class StockLedger
 {

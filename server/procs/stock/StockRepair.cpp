@@ -1,20 +1,19 @@
 // Checks and repairs of the stock books, the recalculation of one key's layers and the change
-// of a layer's price. A price change and the value repair book their difference in the journal
-// (bookValueChange), so the two never drift apart; the recalculation only restores layers whose
-// value was spoiled, quantity × price being what the journal holds for them.
+// of a layer's price. A price change, the value repair and the recalculation book their
+// difference in the journal, so the two never drift apart; the repair, the recalculation and
+// the month-end share one rule for a layer's value (settleLayers).
 //  Proc_RepairStock action, kind: action 0 lists, action 1 repairs
 //    kind 0: warehouse, goods and unit whose layers disagree with the journal balance (quantity,
-//            or value by half a cent or more); the repair keeps the layers' costs and books the
-//            value difference of a key whose quantity agrees in the journal (a key holding no
-//            quantity has its empty layers removed and its journal value cleared); a key whose
-//            quantities differ is left for the user, and the check still lists it;
+//            or value by half a cent or more); the repair settles every such key and every key
+//            with a spoiled layer whose quantity agrees in the journal (settleLayers); a key
+//            whose quantities differ is left for the user, and the check still lists it;
 //    kind 1: journal rows with no quantity but a value (value changes excepted); the repair
 //            clears their values;
 //    kind 2: layers with no quantity but a value; the repair removes them.
-//  proc_ReCalc warehouse, goods, unit: every layer's value becomes quantity × price and empty
-//    layers go; refused when the layers' quantity differs from the journal balance.
+//  proc_ReCalc warehouse, goods, unit: settles the key (settleLayers); refused when the layers'
+//    quantity differs from the journal balance.
 //  Proc_ChangeStockPrice stkno, price: the layer's price and value change, the difference is
-//    booked; a negative price is refused.
+//    booked dated with the layer; a negative price is refused.
 #include "StockProcedures.h"
 
 #include "Fixed.h"
@@ -80,25 +79,16 @@ ResultSet repair(SqlEngine &engine, int kind)
     ProcedureScope scope(db);
     ResultSet rs;
     if (kind == 0) {
-        const QByteArray sql = QByteArray("select Deptid, Goodsid, Unit, jq, ja, sq, sa from (") + kBalances + ")" + kUnbalancedWhere;
+        const QByteArray sql = QByteArray("select Deptid, Goodsid, Unit from (") + kBalances + ")" + kUnbalancedWhere;
         Statement st(db, sql.constData());
-        struct Key { StockKey key; Quantity jq; Money ja; Quantity sq; Money sa; };
-        QList<Key> keys;
+        QList<StockKey> keys;
         while (st.step())
-            keys << Key{{st.text(0), st.text(1), st.text(2)}, Quantity::fromDouble(st.real(3)), Money::fromDouble(st.real(4)),
-                        Quantity::fromDouble(st.real(5)), Money::fromDouble(st.real(6))};
-        Statement dropEmpty(db, "delete from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty=0");
-        for (const Key &k : std::as_const(keys)) {
-            if (k.jq != k.sq)
-                continue; // a quantity difference is not guessed at: the check keeps listing it
-            Money layers = k.sa;
-            if (k.jq.isZero()) {
-                dropEmpty.bind(1, k.key.goodsid).bind(2, k.key.deptid).bind(3, k.key.unit).run();
-                layers = Money{};
-            }
-            bookValueChange(db, k.key, layers - k.ja, QStringLiteral("库存修复"));
-            ++rs.rowsChanged;
-        }
+            keys << StockKey{st.text(0), st.text(1), st.text(2)};
+        keys += keysWithSpoiledLayers(db);
+        // A key whose quantities differ is not guessed at: the check keeps listing it.
+        for (const StockKey &k : std::as_const(keys))
+            if (settleLayers(db, k, QStringLiteral("库存修复"), false))
+                ++rs.rowsChanged;
     } else if (kind == 1) {
         execRaw(db, "update GoodsInout set Amount=0, CostPrice=0, CostAmt=0 where Qty=0 and (Amount<>0 or CostAmt<>0)"
                     " and InoutId not in (9,24)");
@@ -131,33 +121,10 @@ ResultSet reCalc(SqlEngine &engine, const plat::VariantList &args)
     if (dept.isEmpty() || goods.isEmpty())
         throw SqlError(QStringLiteral("重算需要仓库和物品编号!"));
     ProcedureScope scope(db);
-    Statement journal(db, "select round(sum(" STOCK_DIRECTION "*g.Qty),2) from GoodsInout g" STOCK_KIND_JOIN
-                          " where g.Goodsid=?1 and g.Deptid=?2 and ifnull(g.Unit,'')=?3 collate TCI");
-    journal.bind(1, goods).bind(2, dept).bind(3, unit);
-    const Quantity balance = journal.step() ? Quantity::fromDouble(journal.real(0)) : Quantity{};
-    Statement layers(db, "select stkno, Qty, Price from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI");
-    layers.bind(1, goods).bind(2, dept).bind(3, unit);
-    struct Layer { qint64 stkno; Quantity qty; UnitPrice price; };
-    QList<Layer> rows;
-    Quantity held;
-    while (layers.step()) {
-        rows << Layer{layers.integer(0), Quantity::fromDouble(layers.real(1)), UnitPrice::fromDouble(layers.real(2))};
-        held += rows.last().qty;
-    }
-    if (held != balance)
-        throw SqlError(QStringLiteral("仓库[%1]物品[%2]的库存数量%3与进销存结存%4不符,请先修复数据!")
-                           .arg(dept, goods, held.toText(), balance.toText()));
-    Statement upd(db, "update GoodsStock set Amount=?2 where stkno=?1");
-    Statement del(db, "delete from GoodsStock where stkno=?1");
-    ResultSet rs;
-    for (const Layer &l : std::as_const(rows)) {
-        if (l.qty.isZero())
-            del.bind(1, l.stkno).run();
-        else
-            upd.bind(1, l.stkno).bind(2, (l.qty * l.price).toDouble()).run();
-        ++rs.rowsChanged;
-    }
+    settleLayers(db, StockKey{dept, goods, unit}, QStringLiteral("库存重算"), true);
     scope.release();
+    ResultSet rs;
+    rs.rowsChanged = 1;
     return rs;
 }
 
@@ -174,18 +141,21 @@ ResultSet changeStockPrice(SqlEngine &engine, const plat::VariantList &args)
     if (price.tenThousandths < 0)
         throw SqlError(QStringLiteral("库存单价不能小于零!"));
     ProcedureScope scope(db);
-    Statement layer(db, "select Deptid, Goodsid, ifnull(Unit,''), Qty, Amount from GoodsStock where stkno=?1");
+    Statement layer(db, "select Deptid, Goodsid, ifnull(Unit,''), Qty, Amount, FDate from GoodsStock where stkno=?1");
     layer.bind(1, stkno);
     if (!layer.step())
         throw SqlError(QStringLiteral("库存批次[%1]不存在!").arg(stkno));
     const StockKey key{layer.text(0), layer.text(1), layer.text(2)};
     const Quantity qty = Quantity::fromDouble(layer.real(3));
     const Money before = Money::fromDouble(layer.real(4));
+    const QString layerDate = layer.text(5);
     layer.reset();
     const Money after = qty * price;
     Statement upd(db, "update GoodsStock set Price=?2, Amount=?3 where stkno=?1");
     upd.bind(1, stkno).bind(2, price.toDouble()).bind(3, after.toDouble()).run();
-    bookValueChange(db, key, after - before, QStringLiteral("调价%1").arg(stkno));
+    // Dated with the layer: a document dated before today that takes from the layer later
+    // takes it at the new price, and every balance holding the layer then holds the change too.
+    bookValueChange(db, key, after - before, QStringLiteral("调价%1").arg(stkno), layerDate);
     scope.release();
     ResultSet rs;
     rs.rowsChanged = 1;

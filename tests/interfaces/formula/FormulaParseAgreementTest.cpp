@@ -413,7 +413,7 @@ TEST(FormulaParseAgreement, TablesOfShapesAndRepairs)
         "round(基本工资+岗位工资+出勤天数*餐补+iif(出勤天数>=21,全勤奖,0)-Tax(应税额,0.10)-速算扣除,2)",
     };
     TExprParser p;
-    for (int round = 0; round < 2; ++round) // the second time round, every shape is one met before
+    for (int round = 0; round < 3; ++round) // later rounds: every shape is one met before
         for (const char *text : texts)
             EXPECT_EQ(difference(p, plat::toGb18030(QString::fromUtf8(text))).toStdString(), "") << text;
 }

@@ -12,7 +12,9 @@
 #include "billing/Incm.h"
 #include "billing/IncmEd.h"
 #include "billing/Tbgjinfo.h"
+#include "customers/CustomerEd.h"
 #include "customers/Customers.h"
+#include "staff/Reminder.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
@@ -24,6 +26,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QImage>
 #include <QLibrary>
 #include <QRadioButton>
 #include <QToolButton>
@@ -47,6 +51,7 @@ protected:
         execAll({
             QStringLiteral("insert into customer(custno,custName,payAmt,conAmt,cType) values ('%1','窗口客户%1',0,0,0)").arg(tag),
             QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),
+            QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName) values ('HT%1','2024-03-01','%1','窗口客户%1','工程')").arg(tag),
         });
     }
 
@@ -71,6 +76,38 @@ protected:
     {
         ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno))) << abno.toStdString();
         w->refreshMoneyActions();
+    }
+
+    // Opens the pumping-bill editor on bill abno (a new bill when empty) from the list and runs
+    // body in it, the editor active as under the user's hands; body returns the modal result.
+    void inBillEditor(const QString &abno, const std::function<int(TFmAbillEdEx *)> &body)
+    {
+        auto *w = openBills();
+        if (!abno.isEmpty())
+            select(w, abno);
+        dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            return body(ed);
+        });
+        abno.isEmpty() ? w->ActNew->execute() : w->ActEdit->execute();
+    }
+    // Types into an editor box by keyboard (its old text replaced) and leaves it with Tab.
+    static void typeInto(QLineEdit *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    // Alt+letter as the keyboard sends it: to the control that has the focus.
+    static void altKey(QWidget *window, Qt::Key key)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, Qt::AltModifier);
     }
 
     // The real pickers of the picker module, loaded once as the shell's package manager does.
@@ -212,24 +249,9 @@ TEST_F(BillingWindows, EditorPricesTheJobFromTimesAndSavesAWalkInBill)
 TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
 {
     const QString a = addBill(0);
-    auto *w = openBills();
-    select(w, a);
-    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [this, a](QWidget *dlg) {
-        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
-        if (!ed)
-            return int(plat::mrCancel);
-        QApplication::setActiveWindow(ed);
-        const auto type = [](QLineEdit *box, const char *text) {
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, QString::fromLatin1(text));
-            QTest::keyClick(box, Qt::Key_Tab);
-        };
-        // Alt+letter as the keyboard sends it: to the control that has the focus
-        const auto alt = [ed](Qt::Key key) {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && ed->isAncestorOf(focus) ? focus : ed, key, Qt::AltModifier);
-        };
+    inBillEditor(a, [this, a](TFmAbillEdEx *ed) {
+        const auto type = [](QLineEdit *box, const char *text) { typeInto(box, QString::fromLatin1(text)); };
+        const auto alt = [ed](Qt::Key key) { altKey(ed, key); };
         type(ed->EdInTime, "2026-12-15 08:00");
         type(ed->EdOutime, "2026-12-15 07:30");
         EXPECT_EQ(ed->dataSet()->fieldByName(QStringLiteral("inTime")).asDateTime(),
@@ -265,9 +287,73 @@ TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
         ed->ActOk->execute();
         return ed->modalResult();
     });
-    w->ActEdit->execute();
     EXPECT_EQ(rows(QStringLiteral("select bsfl,inTime from abill where abno='%1'").arg(a)).value(0),
               QStringLiteral("5|2026-12-15 08:00:00"));
+}
+
+// A typed contract number is looked up as a picked one: one that does not exist is refused, an
+// existing one brings its customer. A pumping bill without a truck is refused too.
+TEST_F(BillingWindows, TypedContractIsLookedUpAndABillNeedsATruck)
+{
+    QString abno;
+    inBillEditor(QString(), [&](TFmAbillEdEx *ed) {
+        abno = ed->dataSet()->fieldByName(QStringLiteral("abno")).asString();
+        const auto type = typeInto;
+        const auto altS = [ed] { altKey(ed, Qt::Key_S); };
+        type(ed->EdPBillno, QStringLiteral("HT2612") + tag);
+        dialogs.expectMessage(QStringLiteral("合同号[HT2612%1]不存在,请重新输入或选择合同!").arg(tag));
+        altS();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where abno='%1'").arg(abno)), QStringLiteral("0"));
+
+        type(ed->EdPBillno, QStringLiteral("HT") + tag);
+        dialogs.expectMessage(QStringLiteral("车号不能为空!"));
+        altS();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where abno='%1'").arg(abno)), QStringLiteral("0"));
+
+        type(ed->EdCarno, tag);
+        altS();
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    ASSERT_FALSE(abno.isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select pBillno,custno,custname,carno,cType from abill where abno='%1'").arg(abno)).value(0),
+              QStringLiteral("HT%1|%1|窗口客户%1|%1|0").arg(tag));
+}
+
+// Volume and hours below zero by any fraction are refused at save; zero, a fraction above it and
+// an empty box are saved.
+TEST_F(BillingWindows, NegativeVolumeOrHoursAreRefusedToTheCent)
+{
+    const QString a = addBill(0);
+    inBillEditor(a, [this, a](TFmAbillEdEx *ed) {
+        struct Box
+        {
+            QLineEdit *box;
+            const char *field;
+            QString caption;
+        };
+        for (const Box &b : {Box{ed->EdBsfl, "bsfl", QStringLiteral("方量")}, Box{ed->EdBstbtim, "bstbtim", QStringLiteral("台班")}}) {
+            for (const char *typed : {"-0.5", "-0.01", "0", "0.5", ""}) {
+                SCOPED_TRACE(std::string(b.field) + " = '" + typed + "'");
+                const QString before = rows(QStringLiteral("select %1 from abill where abno='%2'").arg(QLatin1String(b.field), a)).value(0);
+                typeInto(b.box, QString::fromLatin1(typed));
+                const bool negative = typed[0] == '-';
+                const qsizetype seen = dialogs.messages().size();
+                if (negative)
+                    dialogs.expectMessage(b.caption + QStringLiteral("不能为负数!"));
+                altKey(ed, Qt::Key_S);
+                EXPECT_EQ(dialogs.messages().size(), seen + (negative ? 1 : 0));
+                if (negative) {
+                    EXPECT_EQ(rows(QStringLiteral("select %1 from abill where abno='%2'").arg(QLatin1String(b.field), a)).value(0), before);
+                    ed->dataSet()->cancel(); // the refused figure is not tried again
+                } else {
+                    EXPECT_EQ(ed->dataSet()->state(), plat::DataSetState::Browse) << "not saved";
+                }
+            }
+        }
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
 }
 
 TEST_F(BillingWindows, CollectionRefusesAZeroAmountAndSavesWithCategory)
@@ -312,9 +398,12 @@ TEST_F(BillingWindows, CollectionRefusesAZeroAmountAndSavesWithCategory)
     EXPECT_DOUBLE_EQ(w->AdsMain->fieldByName(QStringLiteral("ovAmt")).asFloat(), 0) << "the list shows the new open amount";
 }
 
+// The pipes of a job are recorded after it, on a confirmed bill too: its fittings lines carry no
+// money, while the bill itself stays closed.
 TEST_F(BillingWindows, FittingsCopyThePriceListAndThePriceListKeepsAmounts)
 {
     const QString a = addBill(100);
+    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
     auto *w = openBills();
     select(w, a);
     const QStringList priceList = rows(QStringLiteral("select tbname,price from Tbgjinfo order by tbno"));
@@ -324,12 +413,20 @@ TEST_F(BillingWindows, FittingsCopyThePriceListAndThePriceListKeepsAmounts)
         if (!f)
             return int(plat::mrCancel);
         f->BtnAuto->click(); // no lines yet: no question
+        EXPECT_TRUE(f->BtnSave->isEnabled());
+        f->AdsQueryData->first();
+        f->AdsQueryData->edit();
+        f->AdsQueryData->fieldByName(QStringLiteral("qty")).setValue(plat::Variant(3.0));
+        f->BtnSave->click();
         return int(plat::mrOk);
     });
     w->ActFittings->trigger();
     EXPECT_EQ(rows(QStringLiteral("select valnam,price from ABillDtl where abno='%1' order by itemno").arg(a)), priceList);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ABillDtl where abno='%1' and qty is not null and qty<>0").arg(a)),
-              QStringLiteral("0")) << "quantities are left for the user";
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ABillDtl where abno='%1' and qty=3").arg(a)), QStringLiteral("1"));
+    EXPECT_EQ(rows(QStringLiteral("select istat,amount from abill where abno='%1'").arg(a)).value(0), QStringLiteral("1|100"));
+    QString refusal;
+    EXPECT_FALSE(shell->ExecMySQL(QStringLiteral("update abill set sgamt=50 where abno='%1'").arg(a), refusal, true));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("已确认"))) << "the bill's money stays closed: " << refusal.toStdString();
 
     auto *p = open<TFmTbgjinfo>(QStringLiteral("TFmTbgjinfo"));
     ASSERT_NE(p, nullptr);
@@ -372,6 +469,8 @@ TEST_F(BillingWindows, ContractCollectionListsOpenConfirmedBills)
 {
     const QString a = addBill(500), b = addBill(200);
     exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
+    // The shipped theme's title colour (the system's button face), as the program reads it.
+    shell->theme.GridTitleColor = -16777201;
     auto *w = open<TFmIncm>(QStringLiteral("TFmIncm"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("合同收款"));
@@ -381,8 +480,17 @@ TEST_F(BillingWindows, ContractCollectionListsOpenConfirmedBills)
     EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("abno")), QStringList{a}) << "unconfirmed bills are not listed";
     const int open = w->DbgBills->columnOfField(QStringLiteral("ovAmt"));
     ASSERT_GE(open, 0);
-    EXPECT_EQ(w->DbgBills->model()->headerData(open, Qt::Horizontal, Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::yellow));
-    EXPECT_FALSE(w->DbgBills->model()->headerData(0, Qt::Horizontal, Qt::BackgroundRole).isValid());
+    // The marked title as painted: yellow under the theme's title colour, the others not.
+    QHeaderView *header = w->DbgBills->horizontalHeader();
+    auto titlePixel = [&](int column) {
+        header->setOffsetToSectionPosition(header->visualIndex(column)); // in view
+        const QImage painted = header->grab().toImage();
+        const int x = header->sectionViewportPosition(column) + 3; // left of the centred text
+        return painted.pixelColor(std::clamp(x, 0, painted.width() - 1), 3);
+    };
+    const QColor marked = titlePixel(open), plain = titlePixel(0);
+    EXPECT_TRUE(marked.red() > 200 && marked.green() > 200 && marked.blue() < 140) << marked.name().toStdString();
+    EXPECT_GT(plain.blue(), 180) << plain.name().toStdString();
     exec(QStringLiteral("exec Proc_ABincmSave '%1-SK','%2','','%1','窗口客户%1','2024-05-20',500,'admin','101','','admin'").arg(tag, a));
     w->ActQueryData->execute();
     EXPECT_TRUE(column(w->AdsQueryData, QStringLiteral("abno")).isEmpty()) << "a paid bill leaves the open list";
@@ -472,6 +580,44 @@ TEST_F(BillingWindows, PrepaymentFromTheCustomerWindowAndNoneForWalkIns)
     w->ActCollect->trigger(); // no collection window follows
 }
 
+// 客户管理 shows money kept by other windows: brought to the front it reads the figures again,
+// and a saved edit shows the way of settling as the server words it.
+TEST_F(BillingWindows, CustomerListShowsWhatWasJustSaved)
+{
+    const QString a = addBill(500);
+    auto *w = open<TFmCustomer>(QStringLiteral("TFmCustomer"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("custno"), plat::Variant(tag)));
+    const int balance = w->DbgCustomer->columnOfField(QStringLiteral("tolAmt"));
+    const int way = w->DbgCustomer->columnOfField(QStringLiteral("PayWayDesc"));
+    ASSERT_GE(balance, 0);
+    ASSERT_GE(way, 0);
+    auto shown = [&](int column) {
+        return w->DbgCustomer->model()->data(w->DbgCustomer->model()->index(w->AdsMain->recNo() - 1, column)).toString();
+    };
+    EXPECT_EQ(shown(balance).toDouble(), 0.0);
+
+    // confirmed in another window, then a collection there
+    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
+    exec(QStringLiteral("exec Proc_ABincmSave '%1-SK','%2','','%1','窗口客户%1','2024-05-20',120,'admin','101','','admin'").arg(tag, a));
+    QEvent front(QEvent::WindowActivate);
+    QApplication::sendEvent(w, &front);
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("custno")).asString(), tag) << "the same customer stays current";
+    EXPECT_EQ(shown(balance).toDouble(), 380.0);
+
+    dialogs.expectDialog(QStringLiteral("TFmCustomerEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmCustomerEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        ed->dataSet()->fieldByName(QStringLiteral("payway")).setValue(plat::Variant(1));
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(shown(way), QStringLiteral("月结"));
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+}
+
 TEST_F(BillingWindows, AnOperatorWhoMayOnlyBrowseTakesNoMoney)
 {
     static const bool made = [] {
@@ -500,6 +646,19 @@ TEST_F(BillingWindows, AnOperatorWhoMayOnlyBrowseTakesNoMoney)
     auto *customers = open<TFmCustomer>(QStringLiteral("TFmCustomer"));
     ASSERT_NE(customers, nullptr);
     EXPECT_FALSE(customers->ActCollect->isEnabled());
+
+    // nor the work reminder's collect item on a customer owing today
+    exec(QStringLiteral("update customer set payway=1,payday=%1,conAmt=500,payAmt=0 where custno='%2'")
+             .arg(QDate::currentDate().day())
+             .arg(tag));
+    auto *reminder = open<TFmReminder>(QStringLiteral("TFmReminder"));
+    ASSERT_NE(reminder, nullptr);
+    reminder->readAll();
+    reminder->showList(7);
+    ASSERT_TRUE(reminder->list(7)->locate(QStringLiteral("custno"), plat::Variant(tag)));
+    reminder->PopupMenuPopup();
+    EXPECT_FALSE(reminder->ActCollect->isEnabled());
+    reminder->ActCollect->trigger(); // no collection window
     EXPECT_EQ(money(b), tag + QStringLiteral("|0|300"));
 }
 
@@ -534,6 +693,7 @@ TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
     loadPickers();
     const QString contract = QStringLiteral("HT") + tag, bare = tag + QStringLiteral("N");
     execAll({
+        QStringLiteral("delete from Contract where billno='%1'").arg(contract),
         QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName,prjAddr) values ('%1','2024-05-01','%2','窗口客户%2','东区工程%2','东区大道')")
             .arg(contract, tag),
         QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('%1','37米',25,1000,350,600)").arg(contract),
@@ -572,11 +732,16 @@ TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
     w->ActEdit->execute();
 }
 
-TEST_F(BillingWindows, ReservationPickersTakeTwoPricesAndTheEditorShowsItsRecordFields)
+// A reservation keeps every price of the contract line, so the pumping bill it becomes prices a
+// short job with the 2.5-hour price; picking the truck keeps the crew chosen for the job and
+// fills only the empty operators' places.
+TEST_F(BillingWindows, ReservationPickersKeepTheLinesPricesAndTheChosenCrew)
 {
     loadPickers();
     const QString contract = QStringLiteral("HT") + tag;
     execAll({
+        QStringLiteral("delete from Contract where billno='%1'").arg(contract),
+        QStringLiteral("update car set op1='T1',op2='T2' where carno='%1'").arg(tag),
         QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName,prjAddr) values ('%1','2024-05-01','%2','窗口客户%2','西区工程','西区')").arg(contract, tag),
         QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('%1','37米',22,900,300,500)").arg(contract),
     });
@@ -599,12 +764,15 @@ TEST_F(BillingWindows, ReservationPickersTakeTwoPricesAndTheEditorShowsItsRecord
         EXPECT_TRUE(ed->EdCreatetime->isReadOnly());
         expectPick("TFmSelectContract", "billno", contract);
         ed->BtnContract->click();
+        plat::ClientDataSet *ds = ed->dataSet();
+        ds->fieldByName(QStringLiteral("op1")).setValue(plat::Variant(QStringLiteral("R1"))); // chosen for the job
         expectPick("TFmSelectCar", "carno", tag);
         ed->BtnCar->click();
-        plat::ClientDataSet *ds = ed->dataSet();
         EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prfl")).asFloat(), 22);
         EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prtb")).asFloat(), 900);
-        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prtb2")).asFloat(), 0) << "a reservation takes two prices";
+        EXPECT_DOUBLE_EQ(ds->fieldByName(QStringLiteral("prtb2")).asFloat(), 300) << "kept for the bill it becomes";
+        EXPECT_EQ(ds->fieldByName(QStringLiteral("op1")).asString() + u'|' + ds->fieldByName(QStringLiteral("op2")).asString(),
+                  QStringLiteral("R1|T2"));
         ed->EdFdate->setFocus();
         ed->EdFdate->setDateTime(QDateTime(QDate(2024, 5, 11), QTime(7, 15)));
         plat::commitEditors(ed);
@@ -612,8 +780,8 @@ TEST_F(BillingWindows, ReservationPickersTakeTwoPricesAndTheEditorShowsItsRecord
         return ed->modalResult();
     });
     w->ActEdit->execute();
-    EXPECT_EQ(rows(QStringLiteral("select Fdate,pBillno,prfl,prtb,cType from abill where abno='%1'").arg(r)).value(0),
-              QStringLiteral("2024-05-11 07:15:00|%1|22|900|0").arg(contract));
+    EXPECT_EQ(rows(QStringLiteral("select Fdate,pBillno,prfl,prtb,prtb2,op1,op2,cType from abill where abno='%1'").arg(r)).value(0),
+              QStringLiteral("2024-05-11 07:15:00|%1|22|900|300|R1|T2|0").arg(contract));
     w->tvCustomer->topLevelItem(0)->setSelected(true);
     QTreeWidgetItem *node = nullptr;
     for (int i = 0; i < w->tvCustomer->topLevelItem(0)->childCount(); ++i)
@@ -649,6 +817,7 @@ TEST_F(BillingWindows, EditorRefusesANamelessOrConfirmedBillAndPricesANewOneWith
         ed->ActOk->execute();
         EXPECT_EQ(ed->modalResult(), int(plat::mrNone)) << "the refused editor stays open";
         ds->fieldByName(QStringLiteral("custname")).setValue(plat::Variant(QStringLiteral("散客") + tag));
+        ds->fieldByName(QStringLiteral("carno")).setValue(plat::Variant(tag));
         ed->ActOk->execute();
         return ed->modalResult();
     });

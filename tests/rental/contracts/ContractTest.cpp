@@ -31,8 +31,8 @@ protected:
         execAll({
             QStringLiteral("delete from ContractDtl"),
             QStringLiteral("delete from Contract"),
-            QStringLiteral("delete from abill"),
             QStringLiteral("delete from ABincm"),
+            QStringLiteral("delete from abill"),
             QStringLiteral("delete from AbillInfo"),
             QStringLiteral("delete from customer"),
             QStringLiteral("delete from MaxBillNo where BillType='Contract'"),

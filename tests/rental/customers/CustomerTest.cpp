@@ -23,8 +23,8 @@ protected:
     {
         ModuleWindowTest::SetUp();
         execAll({
-            QStringLiteral("delete from abill"),
             QStringLiteral("delete from ABincm"),
+            QStringLiteral("delete from abill"),
             QStringLiteral("delete from Contract"),
             QStringLiteral("delete from AbillInfo"),
             QStringLiteral("delete from customer"),

@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeWidget>
 
 namespace {
@@ -519,6 +520,12 @@ TEST_F(FleetTest, FittedPartsAreNumberedPricedAndShowTheirWear)
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("tbno"), plat::Variant(QStringLiteral("TPJ2"))));
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("statdesc")).asString(), QStringLiteral("配件需要保养."));
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("statdesc")).displayLabel(), QStringLiteral("保养状态"));
+    // Every column shown has a caption of its own: the wear status and the maintained mark too.
+    QStringList titles;
+    for (int c : w->DbgPjaz->visibleColumns())
+        titles << w->DbgPjaz->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles.count(QStringLiteral("保养状态")), 1) << titles.join(u',').toStdString();
+    EXPECT_EQ(QSet<QString>(titles.begin(), titles.end()).size(), titles.size()) << titles.join(u',').toStdString();
 
     QString number;
     dialogs.expectDialog(QStringLiteral("TFmPjazEd"), [&](QWidget *dlg) {

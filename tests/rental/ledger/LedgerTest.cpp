@@ -157,6 +157,30 @@ TEST_F(LedgerTest, SavedRowTakesItsDirectionFromTheCategoryTypedOrPicked)
     }
 }
 
+// A saved row shows at once as the server has it: the drawer's name beside the number chosen.
+TEST_F(LedgerTest, ANewRowShowsItsDrawersNameAtOnce)
+{
+    auto *w = open<TFmIncmExp>(QStringLiteral("TFmIncmExp"));
+    ASSERT_NE(w, nullptr);
+    QString recno;
+    dialogs.expectDialog(QStringLiteral("TFmIncmExpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmIncmExpEd *>(dlg);
+        recno = ed->dataSet()->fieldByName(QStringLiteral("recno")).asString();
+        typeText(ed->EdItemNo, QStringLiteral("202"));
+        typeText(ed->EdAmt, QStringLiteral("55"));
+        ed->dataSet()->fieldByName(QStringLiteral("drawer")).setValue(plat::Variant(QStringLiteral("B002")));
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActNew->execute());
+    ASSERT_EQ(w->AdsMain->fieldByName(QStringLiteral("recno")).asString(), recno);
+    const int name = w->DbgIncmExp->columnOfField(QStringLiteral("empcname"));
+    ASSERT_GE(name, 0);
+    const QModelIndex shown = w->DbgIncmExp->model()->index(w->AdsMain->recNo() - 1, name);
+    EXPECT_EQ(w->DbgIncmExp->model()->data(shown).toString(), QStringLiteral("陈师傅"));
+    EXPECT_EQ(w->AdsMain->changeCount(), 0);
+}
+
 TEST_F(LedgerTest, ACollectionOpensReadOnlyInTheRegisterEditor)
 {
     bill("LB1", 500);

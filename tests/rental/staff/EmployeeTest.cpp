@@ -271,18 +271,17 @@ TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
 
-    // the list's own delete question still comes last, and No there keeps everything too
-    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
-    dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
+    // No at the delete question asks nothing more
     dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdNo);
     w->ActDelete->execute();
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("1"));
 
+    // the delete question is asked once, then the pay rows' (a second question would fail here)
+    const qsizetype seen = dialogs.messages().size();
     dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("系统发现当前员工存在工资数据"), plat::IdYes);
-    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     ASSERT_TRUE(w->ActDelete->execute());
+    EXPECT_EQ(dialogs.messages().size(), seen + 2);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wage where EmpId='0004'")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from wageemp where EmpId='0004'")), QStringLiteral("0"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from employees where EmpId='0004'")), QStringLiteral("0"));

@@ -109,6 +109,39 @@ TEST_F(LeaveTest, EditingKeepsDaysAndDatesTogetherAndSaves)
               QStringList{QStringLiteral("2010-05-12|2010-05-20|9")});
 }
 
+// A leave that ends before it starts is refused at save with a message, in whichever order the
+// two dates were typed, and nothing of it is saved.
+TEST_F(LeaveTest, LeaveEndingBeforeItStartsIsRefusedWhateverTheTypingOrder)
+{
+    for (const bool endFirst : {true, false}) {
+        SCOPED_TRACE(endFirst ? "end typed first" : "start typed first");
+        ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("empno"), plat::Variant(QStringLiteral("B003"))));
+        QStringList after;
+        dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            if (endFirst) {
+                ed->EdFDate2->setDate(QDate(2010, 5, 3));
+                ed->EdFDate1->setDate(QDate(2010, 5, 5));
+            } else {
+                ed->EdFDate1->setDate(QDate(2010, 5, 5));
+                ed->EdFDate2->setDate(QDate(2010, 5, 3));
+            }
+            after << ed->dataSet()->fieldByName(QStringLiteral("Fdate2")).asDateTime().date().toString(Qt::ISODate);
+            ed->ActOk->execute();
+            EXPECT_EQ(ed->modalResult(), plat::mrNone) << "saved";
+            ed->ActCancel->execute();
+            return int(plat::mrCancel);
+        });
+        dialogs.expectMessage(QStringLiteral("结束日期不能早于开始日期!"));
+        w->ActEdit->execute();
+        EXPECT_EQ(after, QStringList{QStringLiteral("2010-05-03")}) << "the end stays as typed";
+        EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days from Leavelst where empno='B003'")),
+                  QStringList{QStringLiteral("2010-05-10|2010-05-12|3")});
+    }
+}
+
 TEST_F(LeaveTest, NewLeaveIsOneDayTodayAndNeedsWorkNumberAndName)
 {
     const QDate today = QDate::currentDate();

@@ -124,6 +124,8 @@ TEST_F(ReminderSqlTest, InsuranceAndInspectionStayDueAcrossTheYearEnd)
 TEST_F(ReminderSqlTest, DispatchListsOfTodayAndTheComingWeek)
 {
     execAll({
+        QStringLiteral("delete from ABincmAlloc"), // a bill goes with the money taken against it
+        QStringLiteral("delete from ABincm"),
         QStringLiteral("delete from abill"),
         QStringLiteral("insert into abill(abno,pBillno,custname,Fdate,carno,istat) values('R1','P1','甲','2010-05-20 08:00:00','A2',0)"),
         QStringLiteral("insert into abill(abno,pBillno,custname,Fdate,carno,istat) values('R2','P2','乙','2010-05-20 14:00:00','A1',0)"),

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace Qt::StringLiterals;
 
@@ -45,6 +46,14 @@ protected:
             d->BtnOk->click();
             return d->modalResult();
         });
+    }
+    // A new count of T9 made through the window, no other count open; null when it failed.
+    TFmStockCheck *newCount(bool allGoods)
+    {
+        auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
+        exec(u"delete from StockCheck where bTrans=0"_s);
+        expectNewCheck(u"T9"_s, allGoods);
+        return w && w->ActNew->execute() ? w : nullptr;
     }
     QStringList countLines(const QString &billNo)
     {
@@ -84,32 +93,93 @@ TEST_F(CountPurchaseTest, NewCountCopiesTheLayersOrEveryActiveGoodsItem)
 
 TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
 {
-    auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
-    exec(u"delete from StockCheck where bTrans=0"_s);
-    expectNewCheck(u"T9"_s, false);
-    ASSERT_TRUE(w->ActNew->execute());
+    auto *w = newCount(false);
+    ASSERT_NE(w, nullptr);
     const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
     EXPECT_EQ(rows(QStringLiteral("select ItemNo,FactQty,LoQty,loAmt from StockCheckDtl where BillNo='%1' order by ItemNo").arg(billNo)),
               (QStringList{u"1|||"_s, u"2|||"_s}));
-    const int counted = w->DbgDetail->columnOfField(u"FactQty"_s);
-    EXPECT_EQ(w->DbgDetail->dataModel()->cellText(0, counted), QString()) << "an uncounted line shows no quantity";
-    EXPECT_EQ(w->DbgDetail->footerText(w->DbgDetail->columnOfField(u"GoodsName"_s)), u"合计:"_s);
-    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"AcQty"_s)), 14);
-    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"AcAmt"_s)), 37);
+    plat::DataGrid *g = w->DbgDetail;
+    const int counted = g->columnOfField(u"FactQty"_s), difference = g->columnOfField(u"LoQty"_s);
+    // Painted as the user sees it: uncounted lines show no quantity and no difference colour,
+    // and painting them raises nothing.
+    EXPECT_FALSE(paintedIn(g, 0, difference, Qt::red) || paintedIn(g, 0, difference, Qt::blue));
+    EXPECT_EQ(errors, QStringList{});
+    EXPECT_EQ(g->dataModel()->cellText(0, counted), QString()) << "an uncounted line shows no quantity";
+    EXPECT_EQ(g->footerText(g->columnOfField(u"GoodsName"_s)), u"合计:"_s);
+    EXPECT_DOUBLE_EQ(g->footerValue(g->columnOfField(u"AcQty"_s)), 14);
+    EXPECT_DOUBLE_EQ(g->footerValue(g->columnOfField(u"AcAmt"_s)), 37);
 
-    // Counting the second line only: the audit names the first and books nothing.
+    // Counting the second line by mouse and keys: a loss, painted red.
     ASSERT_TRUE(w->ActEdit->execute());
-    w->AdsDetail->last();
-    set(w->AdsDetail, u"FactQty"_s, 3.0);
+    enterCell(g, 1, counted, u"3"_s);
+    ASSERT_EQ(w->AdsDetail->fieldByName(u"ItemNo"_s).asInteger(), 2) << "the click chose the second line";
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"LoQty"_s).asFloat(), -1);
+    EXPECT_TRUE(paintedIn(g, 1, difference, Qt::red));
+    EXPECT_EQ(errors, QStringList{});
+
+    // Clearing the counted quantity takes the count back: no difference again.
+    // (The grid's number editor cannot be emptied by keys yet; the cleared value is what an
+    // emptied cell commits.)
+    clickCell(g, 1, counted);
+    set(w->AdsDetail, u"FactQty"_s, plat::Variant());
+    flushEvents();
+    EXPECT_TRUE(w->AdsDetail->fieldByName(u"FactQty"_s).isNull());
+    EXPECT_TRUE(w->AdsDetail->fieldByName(u"LoQty"_s).isNull());
+    EXPECT_TRUE(w->AdsDetail->fieldByName(u"loAmt"_s).isNull());
+    EXPECT_FALSE(paintedIn(g, 1, difference, Qt::red));
+    enterCell(g, 1, counted, u"3"_s);
     ASSERT_TRUE(w->ActSave->execute());
-    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"FactQty"_s)), 3);
-    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"LoQty"_s)), -1);
-    EXPECT_DOUBLE_EQ(w->DbgDetail->footerValue(w->DbgDetail->columnOfField(u"loAmt"_s)), -3);
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,FactQty,LoQty,loAmt from StockCheckDtl where BillNo='%1' order by ItemNo").arg(billNo)),
+              (QStringList{u"1|||"_s, u"2|3|-1|-3"_s}));
+    EXPECT_DOUBLE_EQ(g->footerValue(counted), 3);
+    EXPECT_DOUBLE_EQ(g->footerValue(difference), -1);
+    EXPECT_DOUBLE_EQ(g->footerValue(g->columnOfField(u"loAmt"_s)), -3);
+    // The first line, holding stock, is still uncounted: the audit names it and books nothing.
     dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
     dialogs.expectMessage(u"第1项[TG01]"_s);
     w->ActAudit->execute();
     EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
     EXPECT_EQ(scalar(u"select sum(Qty) from GoodsStock where Deptid='T9' and Goodsid='TG01'"_s), u"14"_s);
+    EXPECT_EQ(errors, QStringList{});
+}
+
+// A count of every active goods item: the search box finds a line as it is typed and keeps
+// the lines that match on Enter; the zero lines left uncounted do not hold up the audit.
+TEST_F(CountPurchaseTest, SearchBoxFindsAndFiltersLinesOfACountOfAllGoods)
+{
+    auto *w = newCount(true);
+    ASSERT_NE(w, nullptr);
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    plat::DataGrid *g = w->DbgDetail;
+    const int all = g->model()->rowCount();
+    ASSERT_GT(all, 3);
+    QApplication::setActiveWindow(w->window());
+    w->EdSearch->setFocus();
+    QTest::keyClicks(w->EdSearch, u"tg02"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), u"TG02"_s);
+    EXPECT_EQ(g->currentIndex().row(), all - 1) << "the grid shows the line found";
+    QTest::keyClick(w->EdSearch, Qt::Key_Return);
+    ASSERT_EQ(g->model()->rowCount(), 1);
+    EXPECT_EQ(g->dataModel()->cellText(0, g->columnOfField(u"Goodsid"_s)), u"TG02"_s);
+    g->viewport()->grab();
+    EXPECT_EQ(errors, QStringList{});
+    QTest::keyClick(w->EdSearch, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w->EdSearch, Qt::Key_Backspace);
+    QTest::keyClick(w->EdSearch, Qt::Key_Return);
+    EXPECT_EQ(g->model()->rowCount(), all);
+
+    // Count what the warehouse holds; the rest (book quantity 0) is taken as counted 0.
+    ASSERT_TRUE(w->ActEdit->execute());
+    const int counted = g->columnOfField(u"FactQty"_s);
+    enterCell(g, 0, counted, u"10"_s);
+    enterCell(g, 1, counted, u"4"_s);
+    ASSERT_TRUE(w->ActSave->execute());
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(u"审核成功!"_s);
+    w->ActAudit->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"True"_s);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockCheckDtl where BillNo='%1' and FactQty is null").arg(billNo)), u"0"_s);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 TEST_F(CountPurchaseTest, CountedQuantityGivesTheDifferenceAtTheCountedPrice)

@@ -6,6 +6,11 @@
 #include "ModuleWindowTest.h"
 
 #include "ClientDataSet.h"
+#include "DataGrid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
 
 class StockFixture : public ModuleWindowTest
 {
@@ -43,5 +48,48 @@ protected:
         if (ds->state() == plat::DataSetState::Browse)
             ds->edit();
         ds->fieldByName(field).setValue(value);
+    }
+
+    // A real mouse click (or double-click) on a cell of a shown grid, as a user does it.
+    static void clickCell(plat::DataGrid *grid, int row, int column, bool twice = false)
+    {
+        QApplication::setActiveWindow(grid->window());
+        const QModelIndex at = grid->model()->index(row, column);
+        static_cast<QAbstractItemView *>(grid)->scrollTo(at);
+        const QPoint p = grid->visualRect(at).center();
+        // A double-click is a press and release, then the second press that the system
+        // reports as the double-click, and its release.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+        if (twice)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    // Types into a cell of a shown grid as a user does: a click on it, the text, Enter. The
+    // grid commits on Enter through a queued call, so the events are run.
+    void enterCell(plat::DataGrid *grid, int row, int column, const QString &text)
+    {
+        clickCell(grid, row, column);
+        QTest::keyClicks(grid, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        flushEvents();
+    }
+
+    // Whether the cell, as the grid paints it now, holds a pixel of clearly this colour
+    // (its text, anti-aliased). Painting runs the grid's style rules; an error they raise
+    // lands in `errors`.
+    static bool paintedIn(plat::DataGrid *grid, int row, int column, QColor colour)
+    {
+        const QModelIndex at = grid->model()->index(row, column);
+        static_cast<QAbstractItemView *>(grid)->scrollTo(at);
+        const QImage shot = grid->viewport()->grab().toImage();
+        const QRect cell = grid->visualRect(at).intersected(shot.rect());
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (qAbs(c.red() - colour.red()) < 70 && qAbs(c.green() - colour.green()) < 70
+                    && qAbs(c.blue() - colour.blue()) < 70 && (c.red() != c.green() || c.green() != c.blue()))
+                    return true;
+            }
+        return false;
     }
 };

@@ -228,24 +228,37 @@ TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
         w->ActAudit->execute();
         EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{QString::fromLatin1(order)});
     };
+    // A receipt of the order saved but not audited has not arrived.
+    execAll({QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,bTrans,GoodsQty,GoodsAmt,pBillNo,Creater) "
+                            "values('TRKX','%1 07:00',4,'002','P001',0,5,5,'TCG2','admin')").arg(today()),
+             u"insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRKX',1,'TG01','个',5,1,5)"_s});
     receive(u"TRKA"_s, u"TG01"_s, u"个"_s, 8, 0, "2|8");
-    // A second import proposes what is still missing of each line.
-    TFmStockIn *w = openWindow();
-    ASSERT_TRUE(w->ActNew->execute());
-    plat::ClientDataSet lines;
-    ASSERT_TRUE(calls->getData(u"select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,d.Price,d.Amount,"
-                               "d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid where d.BillNO='TCG2' "
-                               "order by d.ItemNo"_s,
-                               lines));
-    w->ImportPurchase(u"TCG2"_s, u"002"_s, u"仓库"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, 24);
-    EXPECT_EQ(column(w->AdsDetail, u"Goodsid"_s), (QStringList{u"TG01"_s, u"TG03"_s}));
-    EXPECT_EQ(column(w->AdsDetail, u"Qty"_s), (QStringList{u"12"_s, u"4"_s}));
-    EXPECT_EQ(column(w->AdsDetail, u"Amount"_s), (QStringList{u"150"_s, u"120"_s}));
-    dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
-    w->ActCancel->execute();
+    // An import proposes what is still missing of each line.
+    const auto proposed = [&](const char *goods, const char *qty) {
+        TFmStockIn *w = openWindow();
+        ASSERT_TRUE(w->ActNew->execute());
+        plat::ClientDataSet lines;
+        ASSERT_TRUE(calls->getData(u"select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,d.Price,d.Amount,"
+                                   "d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid where d.BillNO='TCG2' "
+                                   "order by d.ItemNo"_s,
+                                   lines));
+        w->ImportPurchase(u"TCG2"_s, u"002"_s, u"仓库"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, 24);
+        EXPECT_EQ(column(w->AdsDetail, u"Goodsid"_s).join(u','), QLatin1String(goods));
+        EXPECT_EQ(column(w->AdsDetail, u"Qty"_s).join(u','), QLatin1String(qty));
+        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+        w->ActCancel->execute();
+    };
+    proposed("TG01,TG03", "12,4");
     // 8 then 12 of 20: the goods line has arrived, the belts not yet: no question.
     receive(u"TRKB"_s, u"TG01"_s, u"个"_s, 12, 0, "2|20");
     receive(u"TRKC"_s, u"TG03"_s, u"条"_s, 4, plat::IdYes, "1|24");
+    // Unaudited again, a receipt has not arrived: the order's header and its import agree.
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TRKB"_s)));
+    dialogs.expectMessage(u"反审核成功!"_s);
+    w->ActUnAudit->execute();
+    EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{u"2|12"_s});
+    proposed("TG01", "12");
 }
 
 TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)

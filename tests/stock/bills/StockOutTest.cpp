@@ -53,6 +53,10 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsSho
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Amount"_s).asFloat(), 60) << "the warning does not refuse";
     set(w->AdsDetail, u"Qty"_s, 5.0);
     set(w->AdsDetail, u"Price"_s, 12.0);
+    // A negative price is refused as it is typed, not taken for a shortage.
+    dialogs.expectMessage(u"单价不能小于零"_s);
+    plat::guarded([&] { set(w->AdsDetail, u"Price"_s, -1.0); });
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Price"_s).asFloat(), 12);
     // With any priced layer taken first there is no check at all.
     shell->logon.PriceMode = 2;
     set(w->AdsDetail, u"Qty"_s, 500.0);
@@ -74,17 +78,31 @@ TEST_F(StockOutTest, PricedLayerHintFollowsTheOrderTheAuditTakes)
 
 TEST_F(StockOutTest, AuditSaysWhenTheLayersCostOtherThanTheDocument)
 {
-    // 8 at the oldest price 10 on the document; the layers give 5 @ 10 + 3 @ 12 = 86.
+    // 8 at the oldest price 10 on the document; the layers give 5 @ 10 + 3 @ 12 = 86. An issue
+    // and a return to the supplier are costed alike.
     execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
                             "values('TCK1','%1 09:00','T9','002',29,0,8,80,'admin')").arg(today()),
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',8,10,80)"_s});
-    auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
-    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCK1"_s)));
-    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
-    dialogs.expectMessage(u"出库成本为86.00,单据金额为80.00,相差6.00"_s);
-    dialogs.expectMessage(u"审核成功!"_s);
-    w->ActAudit->execute();
-    EXPECT_EQ(scalar(u"select sum(CostAmt) from GoodsInout where pBillNo='TCK1'"_s), u"86"_s);
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',8,10,80)"_s,
+             QStringLiteral("insert into StockReturn(BillNo,Fdate,Deptid,ProvNo,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
+                            "values('TCK2','%1 09:00','T9','P001',32,0,8,80,'admin')").arg(today()),
+             u"insert into StockReturnDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK2',1,'TG01','个',8,10,80)"_s});
+    const struct
+    {
+        const char *className, *billNo, *note;
+    } cases[] = {{"TFmStockOut", "TCK1", "出库单[TCK1]按库存批次计算的出库成本为86.00,单据金额为80.00,相差6.00"},
+                 {"TFmStockRtn", "TCK2", "退货单[TCK2]按库存批次计算的退货成本为86.00,单据金额为80.00,相差6.00"}};
+    for (const auto &c : cases) {
+        exec(u"delete from GoodsStock where Goodsid='TG01'"_s);
+        execAll({u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',5,10,50)"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',5,12,60)"_s});
+        auto *w = open<TFmStockBill>(QString::fromLatin1(c.className));
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(QString::fromLatin1(c.billNo))));
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        dialogs.expectMessage(QString::fromUtf8(c.note));
+        dialogs.expectMessage(u"审核成功!"_s);
+        w->ActAudit->execute();
+        EXPECT_EQ(scalar(QStringLiteral("select sum(CostAmt) from GoodsInout where pBillNo='%1'").arg(QLatin1String(c.billNo))), u"86"_s);
+    }
 }
 
 TEST_F(StockOutTest, ArrowKeysReachThePriceWithoutAnErrorBox)

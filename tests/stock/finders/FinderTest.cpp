@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace pellure;
@@ -123,17 +124,45 @@ TEST_F(FinderTest, DetailAndDoubleClickOpenTheChosenDocument)
                 return bill->AdsMaster->fieldByName(u"BillNo"_s).asString();
         return u"<no window>"_s;
     };
-    // The document window not open yet.
-    ASSERT_TRUE(w->AdsQueryData->locate(u"BillNo"_s, plat::Variant(u"TF1"_s)));
-    w->ActViewDetail->execute();
+    QToolButton *detail = nullptr;
+    for (QToolButton *b : w->findChildren<QToolButton *>())
+        if (b->defaultAction() == w->ActViewDetail)
+            detail = b;
+    ASSERT_NE(detail, nullptr);
+    const int billColumn = w->DbgResult->columnOfField(u"BillNo"_s);
+    // The document window not open yet: the second row chosen by mouse, then "D详细资料".
+    clickCell(w->DbgResult, 1, billColumn);
+    ASSERT_EQ(w->DbgResult->currentIndex().row(), 1);
+    ASSERT_EQ(w->DbgResult->dataModel()->cellText(1, billColumn), u"TF1"_s);
+    QTest::mouseClick(detail, Qt::LeftButton);
     flushEvents();
     EXPECT_EQ(shown(), u"TF1"_s);
-    // Open already: a double-click on another row.
-    w->DbgResult->setCurrentIndex(w->DbgResult->model()->index(2, 0));
-    ASSERT_EQ(w->AdsQueryData->fieldByName(u"BillNo"_s).asString(), u"TF'3"_s);
-    Q_EMIT w->DbgResult->doubleClicked(w->DbgResult->currentIndex());
+    // Shown again (its tab chosen, the start page put away), the document window keeps the
+    // document, and the finder the row chosen.
+    for (const QPointer<plat::Form> &f : std::as_const(shell->opened))
+        if (f) {
+            f->hide();
+            f->show();
+        }
+    flushEvents();
+    EXPECT_EQ(shown(), u"TF1"_s);
+    w->hide();
+    w->show();
+    flushEvents();
+    EXPECT_EQ(w->DbgResult->currentIndex().row(), 1);
+    EXPECT_EQ(w->AdsQueryData->fieldByName(u"BillNo"_s).asString(), u"TF1"_s);
+    // Open already: a double-click on another row; then the keyboard moves up one row.
+    clickCell(w->DbgResult, 2, billColumn, true);
     flushEvents();
     EXPECT_EQ(shown(), u"TF'3"_s);
+    QApplication::setActiveWindow(w->window());
+    w->DbgResult->setFocus();
+    QTest::keyClick(w->DbgResult, Qt::Key_Up);
+    ASSERT_EQ(w->DbgResult->currentIndex().row(), 1);
+    QTest::mouseClick(detail, Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(shown(), u"TF1"_s);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 TEST_F(FinderTest, ReturnFromDepartmentFinderTakesTheCaptionsOfItsOwnTable)

@@ -171,4 +171,20 @@ TEST_F(MonthFootTest, RunsAndReopenNeedThePrivilegedRight)
     EXPECT_EQ(scalar(QStringLiteral("select isnull(YearMth,'-') from sysSetting")), QStringLiteral("-"));
 }
 
+// The fix-up of layer values runs under the month-end's own right: an operator with the
+// month-end's privileged right alone gets the layer mended, not a refusal.
+TEST_F(MonthFootTest, TheFixUpOfLayerValuesNeedsTheMonthEndsRightAlone)
+{
+    server().adminSql(QStringLiteral("delete from UserPriv where Userid='clerk'"));
+    server().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) values(%1,'clerk',8191)")
+                          .arg(moduleIdOf(QStringLiteral("TFmMonthFoot"))));
+    shell->logon.UserId = QStringLiteral("clerk");
+    exec(QStringLiteral("update GoodsStock set Amount=30.3 where Goodsid='000001'"));
+    TFmMonthFoot *w = openWindow();
+    dialogs.expectMessage(QStringLiteral("校验数据完成."));
+    w->BtnPreCalc->click();
+    EXPECT_EQ(scalar(QStringLiteral("select Amount from GoodsStock where Goodsid='000001'")), QStringLiteral("30"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout")), QStringLiteral("2")) << "the journal held the right value";
+}
+
 } // namespace

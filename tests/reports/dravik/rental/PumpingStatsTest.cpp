@@ -41,6 +41,8 @@ protected:
     {
         ModuleWindowTest::SetUp();
         execAll({
+            QStringLiteral("delete from ABincmAlloc"), // a bill goes with the money taken against it
+            QStringLiteral("delete from ABincm"),
             QStringLiteral("delete from abill"),
             QStringLiteral("delete from employees where EmpId like 'T%'"),
             QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,RYLB,bsys) values('T1','P01','甲操作手','在职',0)"),

@@ -24,6 +24,8 @@ protected:
     {
         ModuleWindowTest::SetUp();
         execAll({
+            QStringLiteral("delete from ABincmAlloc"), // a bill goes with the money taken against it
+            QStringLiteral("delete from ABincm"),
             QStringLiteral("delete from abill"),
             QStringLiteral("delete from tbPjaz"),
             QStringLiteral("delete from carRepair"),
