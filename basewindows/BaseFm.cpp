@@ -363,7 +363,7 @@ bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
         return false;
     ds->setIndexFieldNames(QString());
     ds->setCommandText(sql);
-    return loadReply(*ds, FMainForm->GetData(sql));
+    return FMainForm->GetDataInto(sql, *ds);
 }
 
 bool loadReply(plat::ClientDataSet &ds, const plat::Variant &v)

@@ -8,11 +8,27 @@
 #include "OtherIntf.h"
 #include "PickerIntf.h"
 
+#include "ClientDataSet.h"
+#include "DataPacket.h"
+
 #include <QPointer>
 
 IInterface::~IInterface() = default;
 ICommon::~ICommon() = default;
 IMainForm::~IMainForm() = default;
+
+bool IMainForm::GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet)
+{
+    const plat::Variant v = GetData(SQL);
+    if (v.isEmptyOrNull() || v.type() != plat::Variant::Type::Bytes)
+        return false;
+    // GetData hands the packet itself, or the zlib stream as it came.
+    QByteArray bytes = v.toBytes();
+    if (!plat::DataPacket::looksBinary(bytes) && !bytes.startsWith('<'))
+        bytes = plat::zlibInflate(bytes);
+    DataSet.loadPacket(plat::DataPacket::fromBytes(bytes));
+    return true;
+}
 ICommonFunction::~ICommonFunction() = default;
 IHzSpell::~IHzSpell() = default;
 IViewDetailBill::~IViewDetailBill() = default;

@@ -117,6 +117,12 @@ public:
     // shows it) and Failed the index of the refused data set (-1 when it was none's fault).
     virtual void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames,
                                 const QStringList &KeyFields, QString &ErrMsg, bool &Ok, int &Failed) = 0;
+    // Reads SQL's rows into DataSet, the road every window reads by: the rows arrive in parts
+    // while the server still reads and each part is loaded as it comes, so no whole packet is
+    // ever held in one piece on either side. False, the data set untouched, when the server
+    // gave no rows (the failure is shown as GetData shows it). This default (for a main form
+    // without a server connection of its own) loads GetData's packet in one piece.
+    virtual bool GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet);
 
 protected:
     ~IMainForm() override;

@@ -1,6 +1,7 @@
 #include "DataFolder.h"
 
 #include "Database.h"
+#include "DataPacket.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,9 @@ ServerConfig ServerConfig::load(const QString &dataDir)
     const qint64 maxFrame = ini.value(QStringLiteral("MaxFrameBytes"), c.maxFrameBytes).toString().toLongLong(&ok);
     if (ok && maxFrame > 1024 && maxFrame <= 1024LL * 1024 * 1024)
         c.maxFrameBytes = quint32(maxFrame);
+    const qint64 maxResult = ini.value(QStringLiteral("MaxResultBytes"), c.maxResultBytes).toString().toLongLong(&ok);
+    if (ok && maxResult >= 1024 && maxResult <= plat::MaxPacketBytes)
+        c.maxResultBytes = maxResult;
     auto number = [&](const char *key, int &value, int lowest, int highest) {
         bool good = false;
         const qint64 v = ini.value(QLatin1String(key), value).toString().toLongLong(&good);

@@ -40,6 +40,9 @@ struct ServerConfig
     // GetDataInParts: bytes of rows of the largest part sent ahead while the statement still
     // reads (the first parts are smaller).
     qint64 packetPartBytes = 512 * 1024;
+    // Largest result of one read, counted over all its parts: a larger one is refused with a
+    // message asking for a narrower query.
+    qint64 maxResultBytes = 256LL * 1024 * 1024;
     // Packets to loopback clients are compressed too, as for clients on other machines: lets a
     // benchmark measure the remote road without leaving the machine's loopback.
     bool compressLoopback = false;

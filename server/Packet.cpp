@@ -124,8 +124,9 @@ void PacketSink::sendInParts(qint64 partBytes, std::function<void(const QByteArr
 void PacketSink::rowWritten()
 {
     const qint64 written = m_writer->byteCount();
-    if (m_sentBytes + written > plat::MaxPacketBytes)
-        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(plat::MaxPacketBytes / (1024 * 1024)));
+    // The parts already sent count: the limit is on the whole result, not on one part.
+    if (m_sentBytes + written > m_maxBytes)
+        throw SqlError(QStringLiteral("查询结果超过 %1 MB,请缩小查询范围").arg(std::max<qint64>(1, m_maxBytes / (1024 * 1024))));
     if (m_send && written >= m_nextPartBytes) {
         m_nextPartBytes = std::min(m_partBytes, m_nextPartBytes * 3 / 2);
         m_sentBytes += written;

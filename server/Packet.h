@@ -35,6 +35,9 @@ public:
     // ones grow to partBytes. A later result of the batch replacing the rows sent is
     // announced by an empty part.
     void sendInParts(qint64 partBytes, std::function<void(const QByteArray &packet)> send);
+    // Bytes of rows a result may take in all, its parts sent ahead included; beyond them the
+    // read fails with a message asking for a narrower query.
+    void setMaxBytes(qint64 maxBytes) { m_maxBytes = maxBytes; }
 
 private:
     QList<plat::FieldDef> m_fields;
@@ -50,6 +53,7 @@ private:
     };
     std::vector<LastDate> m_lastDates;
     qint64 m_partBytes = 0;
+    qint64 m_maxBytes = plat::MaxPacketBytes;
     qint64 m_nextPartBytes = 0; // the parts grow from small to partBytes
     std::function<void(const QByteArray &)> m_send;
     qint64 m_sentBytes = 0; // rows sent in parts so far

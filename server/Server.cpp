@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -313,6 +314,7 @@ struct Connection::State
     Session session;
     bool closing = false;
     bool waiting = false;      // a delayed logon is pending: no frame is read meanwhile
+    bool draining = false;     // a call waits for the client to take its parts: frames wait too
     QString peer;              // address:port, for the log
     QString address;           // address only, for the logon throttle
     quint16 peerPort = 0;
@@ -363,6 +365,20 @@ void Connection::start()
         [this](const QByteArray &part) {
             d->socket->write(plat::wire::frame(plat::wire::encodePart(d->callId, part)));
             d->socket->flush(); // out now: the client loads it while the statement goes on
+            // A client that reads slower than the statement: wait for it rather than queue the
+            // whole result in memory (three readers at once would hold three results).
+            const qint64 queued = 2 * m_config.packetPartBytes;
+            QElapsedTimer waited;
+            waited.start();
+            const bool wasDraining = d->draining;
+            d->draining = true; // a frame arriving meanwhile is read after this call
+            const auto done = qScopeGuard([this, wasDraining] { d->draining = wasDraining; });
+            while (d->socket->bytesToWrite() > queued && d->socket->state() == QAbstractSocket::ConnectedState) {
+                if (d->socket->waitForBytesWritten(100))
+                    continue;
+                if (m_shared->stopping.load() || peerGone() || waited.elapsed() > m_config.frameStallMs)
+                    throw std::runtime_error("the client stopped reading the result");
+            }
         },
         m_config.packetPartBytes);
     log(QStringLiteral("connection from %1").arg(d->peer));
@@ -463,7 +479,7 @@ void Connection::onReadyRead()
 void Connection::processFrames()
 {
     QByteArray payload;
-    while (d && !d->closing && !d->waiting) {
+    while (d && !d->closing && !d->waiting && !d->draining) {
         try {
             if (!d->reader.next(payload))
                 break;

@@ -87,8 +87,9 @@ void bindValue(sqlite3_stmt *st, int at, const plat::Variant &v, const TableDef 
     auto bindDays = [&](double days) {
         if (!std::isfinite(days) || days <= -657435 || days >= 2958466)
             refuseValue(table, c, v);
-        const QByteArray text = formatDateTime(fromDayCount(days));
-        sqlite3_bind_text(st, at, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        char text[kDateTimeTextLength];
+        formatDateTime(fromDayCount(days), text);
+        sqlite3_bind_text(st, at, text, kDateTimeTextLength, SQLITE_TRANSIENT);
     };
     switch (v.type()) {
     case T::Empty:
@@ -319,6 +320,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         // Rows go from the statement straight into the packet's binary form; in parts,
         // they leave while the statement still reads (the client loads them meanwhile).
         PacketSink sink;
+        sink.setMaxBytes(m_folder.config().maxResultBytes);
         if (is("GetDataInParts") && m_partWriter)
             sink.sendInParts(m_partBytes, [this](const QByteArray &packet) {
                 m_partWriter(m_compressPackets && !packet.isEmpty() ? plat::zlibCompress(packet) : packet);

@@ -401,6 +401,11 @@ plat::Variant TfmMain::GetData(const QString &SQL)
     return m_calls.getData(SQL);
 }
 
+bool TfmMain::GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet)
+{
+    return m_calls.getData(SQL, DataSet);
+}
+
 int TfmMain::RunSQL(const QString &SQL)
 {
     return m_calls.runSQL(SQL);

@@ -59,6 +59,7 @@ public:
     // ---- IMainForm ---------------------------------------------------------------------------
     plat::ServerConnection *GetConnection() override { return &m_conn; }
     plat::Variant GetData(const QString &SQL) override;
+    bool GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet) override;
     int RunSQL(const QString &SQL) override;
     int RunSQLEx(const QString &SQL, int &N) override;
     int RunSQLInTran(const QString &SQL, int N) override;

@@ -17,10 +17,22 @@
 // BM_FirstReadFreshProcessPaired starts a fresh process for each side: the
 // first read of a client program that has read nothing yet, against the bare
 // query in a program of its own.
+//
+// BM_FetchDataPaired reads through TBaseFm::FetchData itself, the road every
+// window reads by (with the shell's server calls); its third argument 1 takes
+// the former road of the windows instead (the whole packet in one GetData,
+// then decoded) for comparison. BM_ServerMemoryConcurrentReads runs the server
+// as a program of its own and reads its memory after one and after three
+// concurrent 100,000-row reads through the windows' road.
 #include "DataFolder.h"
 #include "Database.h"
 #include "Packet.h"
+#include "Server.h"
 #include "TestServer.h"
+
+#include "BaseFm.h"
+#include "MainFormStub.h"
+#include "interfaces/Application.h"
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
@@ -28,9 +40,11 @@
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -38,9 +52,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -317,15 +334,11 @@ struct Pair
     }
 };
 
-// GetData paired with the bare query, the data set freed inside the road's time.
-// Arguments: rows, road.
-void BM_GetDataPaired(benchmark::State &state)
+// Reads the rows by read(sql, data set) paired with the bare query in every iteration, the
+// data set freed inside the road's time (a window frees what it loaded).
+void pairedReads(benchmark::State &state, int rows, const std::function<bool(const QString &, ClientDataSet &)> &read)
 {
     Fixture &f = Fixture::get();
-    const int rows = int(state.range(0));
-    const Road road = Road(state.range(1));
-    ServerCalls &calls = f.client(road).calls;
-    state.SetLabel(f.roadName(road).toStdString());
     const QString sql = query(rows);
     const QByteArray bareSql = sql.toUtf8();
     Pair pair;
@@ -338,8 +351,8 @@ void BM_GetDataPaired(benchmark::State &state)
         double freeMs = 0;
         {
             auto ds = std::make_unique<ClientDataSet>();
-            if (!calls.getData(sql, *ds) || ds->recordCount() != rows) {
-                state.SkipWithError("GetData failed");
+            if (!read(sql, *ds) || ds->recordCount() != rows) {
+                state.SkipWithError("the read failed");
                 break;
             }
             const auto t1 = std::chrono::steady_clock::now();
@@ -350,6 +363,189 @@ void BM_GetDataPaired(benchmark::State &state)
         pair.extra += freeMs;
     }
     pair.report(state, "free_ms");
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["road_us_per_row"] = pair.road / n * 1000.0 / rows;
+}
+
+// GetData paired with the bare query. Arguments: rows, road.
+void BM_GetDataPaired(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    const Road road = Road(state.range(1));
+    ServerCalls &calls = f.client(road).calls;
+    state.SetLabel(f.roadName(road).toStdString());
+    pairedReads(state, int(state.range(0)), [&calls](const QString &sql, ClientDataSet &ds) { return calls.getData(sql, ds); });
+}
+
+
+// The main window as the shell is to the windows: their reads go through its server calls.
+class BenchShell : public QObject, public MainFormStub
+{
+public:
+    ServerCalls *calls = nullptr;
+    bool onePiece = false; // the former road: GetData's whole packet, decoded after it came
+    ServerConnection *GetConnection() override { return calls ? &calls->connection() : nullptr; }
+    Variant GetData(const QString &sql) override { return calls ? calls->getData(sql) : Variant(); }
+    bool GetDataInto(const QString &sql, ClientDataSet &ds) override
+    {
+        if (onePiece)
+            return IMainForm::GetDataInto(sql, ds);
+        return calls && calls->getData(sql, ds);
+    }
+};
+
+class TFmBenchReader : public TBaseFm
+{
+public:
+    using TBaseFm::TBaseFm;
+};
+
+// One window of the benchmark, over the bench's shell.
+struct WindowRoad
+{
+    BenchShell shell;
+    TFmBenchReader *window = nullptr;
+    WindowRoad()
+    {
+        SetApplicationMainForm(&shell);
+        window = new TFmBenchReader;
+        window->initialize();
+    }
+    static WindowRoad &get()
+    {
+        static WindowRoad w;
+        return w;
+    }
+};
+
+// TBaseFm::FetchData paired with the bare query. Arguments: rows, road, and 1 for the former
+// road of the windows (one piece).
+void BM_FetchDataPaired(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    WindowRoad &w = WindowRoad::get();
+    const Road road = Road(state.range(1));
+    w.shell.calls = &f.client(road).calls;
+    w.shell.onePiece = state.range(2) != 0;
+    const QString label = QStringLiteral("TBaseFm::FetchData, ")
+        + (w.shell.onePiece ? QStringLiteral("former one-piece road, ") : QStringLiteral("in parts, ")) + f.roadName(road);
+    state.SetLabel(label.toStdString());
+    pairedReads(state, int(state.range(0)), [&w](const QString &sql, ClientDataSet &ds) { return w.window->FetchData(&ds, sql); });
+    w.shell.onePiece = false;
+}
+
+// A server program of its own on the bench's data ("--server-child"): its memory is read from
+// the system, as an administrator sees it.
+struct ServerChild
+{
+    QProcess process;
+    quint16 port = 0;
+    QString error;
+    ServerChild()
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--server-child"), s.dataDir()});
+        process.start();
+        if (!process.waitForReadyRead(30000)) {
+            error = QStringLiteral("server child did not start: ") + QString::fromLocal8Bit(process.readAllStandardError());
+            return;
+        }
+        port = quint16(process.readLine().trimmed().toUInt());
+        if (port == 0)
+            error = QStringLiteral("server child gave no port");
+    }
+    ~ServerChild()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // Resident memory of the program now, in MB.
+    double residentMb() const
+    {
+        QFile f(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return 0;
+    }
+};
+
+// readers clients read the 100,000 rows at the same time through the windows' road (each in a
+// thread of its own); true when every one got every row.
+bool concurrentReads(quint16 port, int readers, int rows = kRows)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int i = 0; i < readers; ++i)
+        threads.emplace_back([&] {
+            Client c;
+            c.connectTo(s.host(), port);
+            ClientDataSet ds;
+            try {
+                if (c.calls.getData(query(rows), ds) && ds.recordCount() == rows)
+                    ++good;
+            } catch (...) {
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    return good == readers;
+}
+
+// The server's resident memory after one 100,000-row read, and in a fresh server after three
+// concurrent ones; the goal is the second within 1.5 times the first.
+void BM_ServerMemoryConcurrentReads(benchmark::State &state)
+{
+    Fixture::get();
+    double one = 0, three = 0, idle = 0, threeSmall = 0;
+    for (auto _ : state) {
+        ServerChild a, b, c;
+        if (!a.error.isEmpty() || !b.error.isEmpty() || !c.error.isEmpty()) {
+            state.SkipWithError(QString(a.error + b.error + c.error).toStdString().c_str());
+            break;
+        }
+        idle += a.residentMb();
+        // Three connections that read one row each: what three connections cost without a
+        // large read.
+        if (!concurrentReads(a.port, 1) || !concurrentReads(b.port, 3) || !concurrentReads(c.port, 3, 1)) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+        one += a.residentMb();
+        three += b.residentMb();
+        threeSmall += c.residentMb();
+    }
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["idle_mb"] = idle / n;
+    state.counters["three_one_row_reads_mb"] = threeSmall / n;
+    state.counters["one_read_mb"] = one / n;
+    state.counters["three_reads_mb"] = three / n;
+    state.counters["ratio"] = one > 0 ? three / one : 0;
+}
+
+int serverChild(int argc, char **argv)
+{
+    if (argc < 3)
+        return 2;
+    plat::retainFreedMemory(); // as the server program does at its start
+    QCoreApplication app(argc, argv);
+    zentor::ServerConfig config = zentor::ServerConfig::load(QString::fromLocal8Bit(argv[2]));
+    config.port = 0;
+    config.host = QStringLiteral("127.0.0.1");
+    config.quiet = true;
+    zentor::Server server(config);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 3;
+    }
+    std::printf("%u\n", unsigned(server.serverPort()));
+    std::fflush(stdout);
+    return app.exec();
 }
 
 // Where the road's time goes, stage by stage, on the same machine state: the bare query,
@@ -690,6 +886,20 @@ BENCHMARK(BM_GetDataPaired)
     ->Args({10000, Remote})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataPaired)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchDataPaired)
+    ->Args({1000, Local, 0})
+    ->Args({10000, Local, 0})
+    ->Args({1000, Local, 1})
+    ->Args({10000, Local, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchDataPaired)
+    ->Args({100000, Local, 0})
+    ->Args({100000, Local, 1})
+    ->Args({100000, Remote, 0})
+    ->Args({100000, Remote, 1})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerMemoryConcurrentReads)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadFreshProcessPaired)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataStages)->Args({1000, Local})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataStages)->Args({100000, Local})->Args({100000, Remote})->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -705,10 +915,13 @@ BENCHMARK(BM_ClientDecodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 // --retain-memory: run with the memory policy the client and server programs
 // use (plat::retainFreedMemory); without it, the C library's defaults.
 // --first-read-child: the child of BM_FirstReadFreshProcessPaired.
+// --server-child: the server program of BM_ServerMemoryConcurrentReads.
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--first-read-child") == 0)
         return firstReadChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--server-child") == 0)
+        return serverChild(argc, argv);
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--retain-memory") == 0)
@@ -716,6 +929,10 @@ int main(int argc, char **argv)
         else
             args.push_back(argv[i]);
     }
+    // The windows of BM_FetchDataPaired are widgets; they are never shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     int n = int(args.size());
     benchmark::Initialize(&n, args.data());
     benchmark::RunSpecifiedBenchmarks();

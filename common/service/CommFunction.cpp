@@ -694,7 +694,8 @@ bool TCommFunction::QueryData(ClientDataSet* DataSet, const QString& Caption, co
     const QString statement = SQL.isEmpty() ? GetCommandText(DataSet, condition) : JoinQueryCondition(SQL, condition);
     try {
         DataSet->setIndexFieldNames(QString());
-        loadData(DataSet, mf->GetData(statement));
+        if (!mf->GetDataInto(statement, *DataSet))
+            DataSet->close();
     } catch (const std::exception& e) {
         LogonInfo* info = mf->GetLogonInfo();
         const QStringList secrets = info && !info->Passwd.isEmpty() ? QStringList{info->Passwd} : QStringList();

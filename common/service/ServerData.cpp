@@ -8,25 +8,12 @@
 
 #include "platform/core/ServerConnection.h"
 
-void loadData(plat::ClientDataSet* ds, const plat::Variant& answer)
-{
-    if (answer.type() != plat::Variant::Type::Bytes || answer.toBytes().isEmpty()) {
-        ds->close();
-        return;
-    }
-    // The shell hands out the inflated packet; a zlib stream straight from the wire works too.
-    const QByteArray bytes = answer.toBytes();
-    if (plat::DataPacket::looksBinary(bytes))
-        ds->loadPacket(plat::DataPacket::fromBinary(bytes));
-    else
-        ds->loadPacket(plat::DataPacket::fromBytes(plat::zlibInflate(bytes)));
-}
-
 plat::ClientDataSet* fetchScratch(IMainForm* mf, const QString& sql)
 {
     plat::ClientDataSet* q = mf->GetAdsQry();
     q->setIndexFieldNames(QString());
-    loadData(q, mf->GetData(sql));
+    if (!mf->GetDataInto(sql, *q))
+        q->close();
     if (q->isActive())
         q->first();
     return q;

@@ -11,10 +11,8 @@ namespace plat {
 class ClientDataSet;
 }
 
-// Loads the answer of IMainForm::GetData (null, or a zlib stream of a binary data packet) into
-// a data set; a null answer (the shell has reported the failure) leaves it closed.
-void loadData(plat::ClientDataSet* ds, const plat::Variant& answer);
-// Fetches a statement into the shell's scratch data set (index cleared first) and returns it.
+// Fetches a statement into the shell's scratch data set (index cleared first) and returns it;
+// closed when the server gave no rows (the shell has reported the failure).
 plat::ClientDataSet* fetchScratch(IMainForm* mf, const QString& sql);
 
 // The current row's value / text of a field, empty when the field is absent.

@@ -31,6 +31,13 @@ struct Budget
     throw WireError(QStringLiteral("通讯数据格式错误"));
 }
 
+// n bytes announced at p: they must lie inside the frame, or nothing is read past its end.
+void checkRoom(const char *p, const char *end, std::uint64_t n)
+{
+    if (n > std::uint64_t(end - p))
+        throw WireError(QStringLiteral("通讯数据格式错误: 声明的长度超出数据帧"));
+}
+
 void putU32(QByteArray &out, std::uint32_t v)
 {
     char b[4];
@@ -79,8 +86,7 @@ std::uint64_t getU64(const char *&p, const char *end)
 QByteArray getBytes(const char *&p, const char *end)
 {
     const std::uint32_t n = getU32(p, end);
-    if (n > std::uint64_t(end - p))
-        damaged();
+    checkRoom(p, end, n);
     QByteArray b(p, qsizetype(n));
     p += n;
     return b;
@@ -89,8 +95,7 @@ QByteArray getBytes(const char *&p, const char *end)
 QString getText(const char *&p, const char *end)
 {
     const std::uint32_t n = getU32(p, end);
-    if (n > std::uint64_t(end - p))
-        damaged();
+    checkRoom(p, end, n);
     QString s = QString::fromUtf8(p, qsizetype(n));
     p += n;
     return s;

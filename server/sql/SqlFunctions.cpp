@@ -172,11 +172,34 @@ bool parseDateTime(const char *p, int len, DateParts &out)
     return i == len;
 }
 
+void formatDateTime(const DateParts &p, char *out)
+{
+    // Digit by digit: every date cell of a saved change log passes here.
+    const auto put = [&out](int v, int digits) {
+        for (int i = digits - 1; i >= 0; --i, v /= 10)
+            out[i] = char('0' + v % 10);
+        out += digits;
+    };
+    put(p.y, 4);
+    *out++ = '-';
+    put(p.mo, 2);
+    *out++ = '-';
+    put(p.d, 2);
+    *out++ = ' ';
+    put(p.h, 2);
+    *out++ = ':';
+    put(p.mi, 2);
+    *out++ = ':';
+    put(p.s, 2);
+    *out++ = '.';
+    put(p.ms, 3);
+}
+
 QByteArray formatDateTime(const DateParts &p)
 {
-    char buf[32];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", p.y, p.mo, p.d, p.h, p.mi, p.s, p.ms);
-    return QByteArray(buf, 23);
+    char buf[kDateTimeTextLength];
+    formatDateTime(p, buf);
+    return QByteArray(buf, kDateTimeTextLength);
 }
 
 static const qint64 kJulian18991230 = QDate(1899, 12, 30).toJulianDay();

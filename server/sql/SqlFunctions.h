@@ -30,6 +30,9 @@ struct DateParts
 bool parseDateTime(const char *text, int len, DateParts &out);
 // "yyyy-MM-dd HH:mm:ss.zzz"
 QByteArray formatDateTime(const DateParts &p);
+// The same 23 characters written to out (years 0 to 9999), with no allocation.
+constexpr int kDateTimeTextLength = 23;
+void formatDateTime(const DateParts &p, char *out);
 // Days since 1899-12-30 with the time as a fraction (the client's date-time value).
 double dayCount(const DateParts &p);
 DateParts fromDayCount(double days);

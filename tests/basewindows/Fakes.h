@@ -213,6 +213,9 @@ public:
     QMap<QString, RptInfoEx> layouts;
     // Server: sql -> packet (nullopt: no data)
     std::function<plat::Variant(const QString &)> getData;
+    // The windows' read road (GetDataInto); unset: the packet of getData, loaded in one piece.
+    std::function<bool(const QString &, plat::ClientDataSet &)> getDataInto;
+    int getDataIntoCalls = 0;
     std::function<bool(const QString &, QString &, bool)> execMySql;
     std::function<void(plat::ClientDataSet *, const QString &, QString &, bool &, const QString &, bool)> updateDataEx;
     std::function<void(const TDataSetList &, const QStringList &, const QStringList &, QString &, bool &, int &)>
@@ -228,6 +231,14 @@ public:
     {
         sqls << SQL;
         return getData ? getData(SQL) : plat::Variant();
+    }
+    bool GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet) override
+    {
+        ++getDataIntoCalls;
+        if (!getDataInto)
+            return MainFormStub::GetDataInto(SQL, DataSet);
+        sqls << SQL;
+        return getDataInto(SQL, DataSet);
     }
     int RunSQL(const QString &SQL) override
     {

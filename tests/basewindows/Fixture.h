@@ -51,6 +51,7 @@ protected:
         ShellTest::SetUp();
         calls = std::make_unique<plat::ServerCalls>(conn(), &sink);
         shell->getData = [this](const QString &sql) { return calls->getData(sql); };
+        shell->getDataInto = [this](const QString &sql, plat::ClientDataSet &ds) { return calls->getData(sql, ds); };
         shell->execMySql = [this](const QString &sql, QString &msg, bool tran) { return calls->execMySQL(sql, msg, tran); };
         shell->updateDataEx = [this](plat::ClientDataSet *ds, const QString &t, QString &e, bool &ok, const QString &k,
                                      bool del) { calls->updateDataEx(*ds, t, e, ok, k, del); };

@@ -112,7 +112,8 @@ TEST_F(Connection, FailureKinds)
     server.on(QStringLiteral("Hang"), [](const wire::Call &) { return FakeAnswer{FakeAnswer::Hang, {}}; });
     server.on(QStringLiteral("Drop"), [](const wire::Call &) { return FakeAnswer{FakeAnswer::Drop, {}}; });
     server.on(QStringLiteral("Garbage"), [](const wire::Call &) { return FakeAnswer{FakeAnswer::Garbage, {}}; });
-    // A reply whose byte string announces far more than its frame holds.
+    // A reply whose byte string announces one byte more than its frame holds (a length check
+    // left out reads past the frame's end; one byte stays inside the buffer's terminator).
     server.on(QStringLiteral("Overlong"), [](const wire::Call &c) {
         QByteArray raw("R");
         char n[4];
@@ -120,16 +121,16 @@ TEST_F(Connection, FailureKinds)
         raw.append(n, 4);
         raw.append(char(1));
         raw.append(char(plat::Variant::Type::Bytes));
-        qToBigEndian<quint32>(0x7ffffff0u, n);
+        qToBigEndian<quint32>(4u, n);
         raw.append(n, 4);
         raw.append("abc");
         return FakeAnswer{FakeAnswer::Raw, {}, raw};
     });
-    struct Case { const char *method; ConnectionError::Kind kind; };
-    const Case cases[] = {{"Hang", ConnectionError::Kind::TimedOut},
-                          {"Drop", ConnectionError::Kind::Lost},
-                          {"Garbage", ConnectionError::Kind::Protocol},
-                          {"Overlong", ConnectionError::Kind::Protocol}};
+    struct Case { const char *method; ConnectionError::Kind kind; const char *says; };
+    const Case cases[] = {{"Hang", ConnectionError::Kind::TimedOut, ""},
+                          {"Drop", ConnectionError::Kind::Lost, ""},
+                          {"Garbage", ConnectionError::Kind::Protocol, ""},
+                          {"Overlong", ConnectionError::Kind::Protocol, "声明的长度超出数据帧"}};
     conn.setCallTimeout(300);
     for (const Case &c : cases) {
         try {
@@ -137,6 +138,7 @@ TEST_F(Connection, FailureKinds)
             ADD_FAILURE() << c.method << ": no error";
         } catch (const ConnectionError &e) {
             EXPECT_EQ(int(e.kind()), int(c.kind)) << c.method << ": " << e.what();
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(c.says))) << c.method << ": " << e.what();
         }
         EXPECT_FALSE(conn.isOpen()) << c.method;
     }

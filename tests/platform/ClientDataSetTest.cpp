@@ -139,9 +139,13 @@ TEST(ClientDataSet, CancelUpdatesAndRevertRecordRestoreTheLoadedRows)
     ds.edit();
     ds.setValue(QStringLiteral("cName"), "changed");
     ds.post();
+    // Cancelling restores the rows from the copies kept on post: without them it has nothing
+    // to restore, so they are checked before anything is cancelled.
+    ASSERT_EQ(ds.fieldByName(QStringLiteral("cName")).oldValue().toString(), QStringLiteral("Pump hose"));
     ds.edit();
     ds.setValue(QStringLiteral("cName"), "changed twice");
     ds.post();
+    ASSERT_EQ(ds.fieldByName(QStringLiteral("cName")).oldValue().toString(), QStringLiteral("Pump hose"));
     ds.next();
     ds.remove();
     ds.append();
@@ -162,6 +166,7 @@ TEST(ClientDataSet, CancelUpdatesAndRevertRecordRestoreTheLoadedRows)
     ds.edit();
     ds.setValue(QStringLiteral("Qty"), 200);
     ds.post();
+    ASSERT_EQ(ds.fieldByName(QStringLiteral("Qty")).oldValue().toInt(), -2);
     ds.revertRecord();
     EXPECT_EQ(ds.value(QStringLiteral("Qty")).toInt(), -2);
     EXPECT_EQ(ds.changeCount(), 1);

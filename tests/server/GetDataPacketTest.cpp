@@ -67,14 +67,22 @@ void expectEdgeRows(const DataPacket &p)
 // A session as a connection of the server has it, logged on as the demo operator.
 struct LoggedOnSession
 {
-    zentor::Session session{zentor::DataFolder(zentor::ServerConfig::load(zentor::TestServer::instance().dataDir()))};
-    LoggedOnSession()
+    zentor::Session session;
+    explicit LoggedOnSession(const std::function<void(zentor::ServerConfig &)> &configure = {})
+        : session(zentor::DataFolder(configured(configure)))
     {
         zentor::TestServer &s = zentor::TestServer::instance();
         const plat::wire::Reply r = session.handle({1, QStringLiteral("Logon"), {Variant(s.demoUser()), Variant(s.demoPasswordEnciphered())}});
         EXPECT_TRUE(r.ok && r.result.toInt64() > 0) << r.error.toStdString();
     }
     plat::wire::Reply getData(const QString &sql) { return session.handle({2, QStringLiteral("GetData"), {Variant(sql)}}); }
+    static zentor::ServerConfig configured(const std::function<void(zentor::ServerConfig &)> &configure)
+    {
+        zentor::ServerConfig c = zentor::ServerConfig::load(zentor::TestServer::instance().dataDir());
+        if (configure)
+            configure(c);
+        return c;
+    }
 };
 
 } // namespace
@@ -205,4 +213,40 @@ TEST(GetDataPacket, ASmallResultLeavesInGrowingParts)
     ASSERT_EQ(ids.size(), 1024);
     for (int i = 0; i < ids.size(); ++i)
         ASSERT_EQ(ids[i], i + 1);
+}
+
+// The limit on a result's size counts every part sent ahead: a result whose parts each stay
+// far below it, but not together, is refused with the message, and one below it is whole.
+TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    s.adminSql(QStringLiteral("create table PacketLimit (id int not null primary key, Name varchar(100))"));
+    s.adminSql(QStringLiteral("insert PacketLimit values(1, N'%1')").arg(QString(90, QChar(u'泵'))));
+    for (int n = 1; n < 1024; n *= 2)
+        s.adminSql(QStringLiteral("insert PacketLimit select id + %1, Name from PacketLimit").arg(n));
+    const qint64 limit = 64 * 1024, partBytes = 16 * 1024; // the rows take about 280 KB
+    struct Case { const char *sql; bool refused; };
+    const Case cases[] = {
+        {"select * from PacketLimit order by id", true},
+        {"select * from PacketLimit where id <= 150 order by id", false},
+    };
+    for (const Case &c : cases) {
+        LoggedOnSession session([&](zentor::ServerConfig &config) { config.maxResultBytes = limit; });
+        qint64 sent = 0, largest = 0;
+        session.session.setPartWriter([&](const QByteArray &part) {
+            sent += part.size();
+            largest = std::max<qint64>(largest, part.size());
+        }, partBytes);
+        session.session.setCompressPackets(false);
+        const plat::wire::Reply r = session.session.handle({3, QStringLiteral("GetDataInParts"), {Variant(QString::fromUtf8(c.sql))}});
+        EXPECT_LT(largest, limit) << c.sql;
+        if (c.refused) {
+            EXPECT_FALSE(r.ok) << c.sql;
+            EXPECT_TRUE(r.error.contains(QStringLiteral("请缩小查询范围"))) << r.error.toStdString();
+            EXPECT_LE(sent, limit + partBytes) << "the parts went on past the limit";
+        } else {
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_GT(sent, 0) << "the rows left in parts";
+        }
+    }
 }

@@ -194,6 +194,40 @@ TEST(ServerLimits, AByteStringLongerThanItsFrameIsRefusedWithTheWireError)
     EXPECT_TRUE(after.logonDemo()); // the server goes on serving
 }
 
+// A text or byte string one byte longer than its frame holds: refused by the length check
+// itself (its message), the connection closed, the server serving on.
+TEST(ServerLimits, AStringOneByteLongerThanItsFrameIsRefusedByTheLengthCheck)
+{
+    for (const Variant::Type type : {Variant::Type::Bytes, Variant::Type::Text}) {
+        QByteArray payload = callPayload(QStringLiteral("GetData"), {});
+        payload.chop(4);
+        char n[4];
+        qToBigEndian<quint32>(1, n);
+        payload.append(n, 4);
+        payload.append(char(type));
+        qToBigEndian<quint32>(9, n);
+        payload.append(n, 4);
+        payload.append("select 1"); // 8 bytes
+        try {
+            plat::wire::decodeCall(payload);
+            ADD_FAILURE() << "decoded";
+        } catch (const plat::wire::WireError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("声明的长度超出数据帧"))) << e.what();
+        }
+
+        WireClient c(server().host(), server().port());
+        ASSERT_TRUE(c.logonDemo());
+        ASSERT_TRUE(c.sendRaw(plat::wire::frame(payload)));
+        Reply r;
+        ASSERT_TRUE(c.readReply(r));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QStringLiteral("声明的长度超出数据帧"))) << r.error.toStdString();
+        EXPECT_TRUE(c.waitClosed());
+    }
+    WireClient after(server().host(), server().port());
+    EXPECT_TRUE(after.logonDemo());
+}
+
 TEST(ServerLimits, TheFrameLimitHoldsTheLargestRealChangeLogs)
 {
     // A payroll month saved as edits: 1,000 employees x 60 wage items, each row as its

@@ -527,6 +527,15 @@ TEST(DayCount, AgreesWithTheCalendar)
         p.d = d.day();
         EXPECT_EQ(zentor::dayCount(p), double(zero.daysTo(d))) << d.toString(Qt::ISODate).toStdString();
     }
+    // ...and back to the stored text, as a saved change log's date cells are written.
+    struct Case { double days; const char *text; };
+    const Case cases[] = {{0, "1899-12-30 00:00:00.000"},
+                          {45351.5, "2024-02-29 12:00:00.000"},
+                          {45356 + (8 * 3600 + 30 * 60 + 5.007) / 86400.0, "2024-03-05 08:30:05.007"},
+                          {-693593, "0001-01-01 00:00:00.000"},
+                          {2958465 + 86399999 / 86400000.0, "9999-12-31 23:59:59.999"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(zentor::formatDateTime(zentor::fromDayCount(c.days)), QByteArray(c.text)) << c.days;
 }
 
 // A temporary table filled from a union of divided figures keeps them numbers, and so do their
@@ -643,6 +652,8 @@ TEST_F(SqlEngineTest, MixedBranchesKeepTheirDecimals)
         {"select coalesce(case when 1=0 then 1 end, 0, 7.5)", 0},
         {"select isnull(n,0)+0.5 from Stock where Amount=10", 4.5},
         {"select v/2 from #V", 7.5}, // a column of no declared type
+        // shifts times the volume of a shift, plus the volume (the pumping statistics)
+        {"select s.q*100+s.a from (select sum(Qty) q, sum(Amount)/4 a from Stock) s", 203.75},
     };
     for (const Case &c : cases) {
         const ResultSet r = run(c.sql);

@@ -93,6 +93,11 @@ public:
     {
         return calls ? calls->connection().call(QStringLiteral("GetData"), {plat::Variant(SQL)}).value : plat::Variant();
     }
+    // The windows' road, as the shell reads: the rows in parts.
+    bool GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet) override
+    {
+        return calls && calls->getData(SQL, DataSet);
+    }
     int RunSQL(const QString &SQL) override { return calls ? calls->runSQL(SQL) : 0; }
     int RunSQLEx(const QString &SQL, int &N) override { return calls ? calls->runSQLEx(SQL, N) : 0; }
     int RunSQLInTran(const QString &SQL, int N) override { return calls ? calls->runSQLInTran(SQL, N) : 0; }

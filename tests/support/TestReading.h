@@ -161,4 +161,33 @@ inline void writeModuleCache(const QString &appPath, const QList<ModuleCacheRow>
     p.saveToFile(appPath + QStringLiteral("xml/modulelist"), true);
 }
 
+// A data set keeps each row's values as loaded when a change to it is posted: the old values
+// an editor compares with to see a renamed key, and the copy a cancel restores. A test whose
+// window relies on them asserts this first, so that a data set losing them fails the test
+// instead of ending the test program in the window's cancel.
+inline ::testing::AssertionResult postKeepsTheLoadedValues()
+{
+    plat::DataPacket p;
+    plat::FieldDef key;
+    key.name = QStringLiteral("k");
+    key.type = plat::FieldType::Integer;
+    key.size = 4;
+    key.key = true;
+    plat::FieldDef name;
+    name.name = QStringLiteral("name");
+    name.size = 20;
+    p.fields = {key, name};
+    p.appendRow({plat::Variant(1), plat::Variant(QStringLiteral("loaded"))});
+    plat::ClientDataSet ds;
+    ds.loadPacket(p);
+    ds.edit();
+    ds.setValue(QStringLiteral("name"), plat::Variant(QStringLiteral("changed")));
+    ds.post();
+    const QString old = ds.fieldByName(QStringLiteral("name")).oldValue().toString();
+    if (old != QLatin1String("loaded"))
+        return ::testing::AssertionFailure() << "a posted change kept no copy of the loaded row (old value \""
+                                             << old.toStdString() << "\")";
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace testsupport

@@ -186,6 +186,7 @@ TEST_F(WageItemTest, FullDictionaryCreatesNoItem)
 
 TEST_F(WageItemTest, EditAltersTheColumnAndRenameKeepsItsData)
 {
+    ASSERT_TRUE(testsupport::postKeepsTheLoadedValues()); // the editor finds the renamed column by them
     exec(QStringLiteral("update wage set A02=300 where WageYm='209701' and Empid='0001'"));
     ASSERT_TRUE(locate(QStringLiteral("A02")));
     expectEditor([](TFmExpStructEmpEd *ed) {

@@ -189,6 +189,7 @@ protected:
 
 TEST_F(GoodsTest, ChangingTheIdMovesEveryRowThatNamesTheGoods)
 {
+    ASSERT_TRUE(testsupport::postKeepsTheLoadedValues()); // the editor finds the changed id by them
     referenceEverywhere(QStringLiteral("TA"), QStringLiteral("个"));
     ASSERT_TRUE(go(QStringLiteral("TA")));
     expectEditor([this](TFmGoodsEd *ed) {
