@@ -13,6 +13,7 @@
 #include "interfaces/card/CardMgr.h"
 #include "interfaces/card/CardSettings.h"
 #include "Dialogs.h"
+#include "Report.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -339,6 +340,9 @@ void TBaseFm::AddMyVarList()
         f.email = l->EMail;
     }
     FVarList.addStandard(f, QDateTime::currentDateTime());
+    // Every print fills these in, also one made without this window's list (a grid print).
+    if (Logon())
+        plat::setStandardReportVariables(FVarList.lines());
 }
 
 void TBaseFm::AddVarList(const QString &Name, const QString &Value)

@@ -8,6 +8,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "IniFile.h"
+#include "PrintColumns.h"
 #include "SpreadsheetExport.h"
 #include "Dialogs.h"
 
@@ -136,6 +137,9 @@ void TBillBaseFmPrint::Prepare(plat::ClientDataSet *DataSet, const QString &Owne
     m_vars = Vars;
     demogrid->setDataSet(DataSet);
     demogrid->buildColumnsFromFields();
+    // The totals line of the report is the calling window's: the footers of the grid that
+    // shows these rows there (a sum only where that grid sums).
+    plat::adoptFooters(*demogrid);
     m_layout = RptInfoEx();
     if (FMainForm)
         FMainForm->LoadPrintLayout(ReportName, m_layout);

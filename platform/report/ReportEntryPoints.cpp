@@ -7,7 +7,9 @@
 //   ssPrintGrid            the grid as it shows (visible columns, widths, footers)
 //   ssPrintDataSet         the data set as the grid that shows it; a data set no
 //                          grid shows prints its visible fields, without totals
-//   ssDataSetReportPrint   each data set in turn, as ssPrintDataSet; the page
+//   ssDataSetReportPrint   each data set in turn, as ssPrintDataSet (one that only
+//                          repeats rows of a set printed before it, as a filtered
+//                          copy does, is left out); the page
 //                          layout is the report's section (text2) of
 //                          "WageRep.ini" (defaults when there is none), the
 //                          title line is text1 and the variables fill the
@@ -21,9 +23,13 @@
 #include "Environment.h"
 #include "IniFile.h"
 #include "Report.h"
+#include "PrintColumns.h"
 #include "ReportGridPrinter.h"
 
 #include <QApplication>
+#include <QSet>
+
+#include <algorithm>
 
 #include <QFileInfo>
 #include <QWidget>
@@ -34,21 +40,6 @@
 using namespace plat;
 
 namespace {
-
-// The grid that shows a data set: a visible one first, else a hidden one (the
-// payroll reports keep their report grid hidden). Null when none does.
-const DataGrid *gridShowing(const ClientDataSet *ds)
-{
-    const DataGrid *hidden = nullptr;
-    for (QWidget *w : QApplication::allWidgets())
-        if (auto *g = qobject_cast<DataGrid *>(w); g && g->dataSet() == ds) {
-            if (g->isVisible())
-                return g;
-            if (!hidden)
-                hidden = g;
-        }
-    return hidden;
-}
 
 // Visible fields at a width that fits their title and their usual values.
 QList<GridPrintColumn> fieldColumns(const ClientDataSet &ds)
@@ -68,6 +59,44 @@ QList<GridPrintColumn> fieldColumns(const ClientDataSet &ds)
     return cols;
 }
 
+// The rows of a data set as it shows them (its filter applied), each as one text, and its field names.
+QStringList rowTexts(const ClientDataSet &ds)
+{
+    QStringList rows;
+    for (int r = 0; r < ds.recordCount(); ++r) {
+        QStringList values;
+        for (int f = 0; f < ds.fieldCount(); ++f)
+            values << ds.valueAt(r, f).toString();
+        rows << values.join(QChar(0x1F));
+    }
+    return rows;
+}
+
+QStringList fieldNames(const ClientDataSet &ds)
+{
+    QStringList names;
+    for (int f = 0; f < ds.fieldCount(); ++f)
+        names << ds.field(f).name();
+    return names;
+}
+
+// Whether a data set only repeats rows of one printed before it (a filtered copy of it, such as
+// the current customer's part of an account statement of all customers).
+bool repeatsEarlier(const ClientDataSet &ds, const QList<const ClientDataSet *> &earlier)
+{
+    const QStringList names = fieldNames(ds);
+    const QStringList rows = rowTexts(ds);
+    for (const ClientDataSet *e : earlier) {
+        if (fieldNames(*e) != names)
+            continue;
+        const QStringList printed = rowTexts(*e);
+        const QSet<QString> have(printed.begin(), printed.end());
+        if (std::all_of(rows.begin(), rows.end(), [&](const QString &r) { return have.contains(r); }))
+            return true;
+    }
+    return false;
+}
+
 void previewDataSets(const PageLayout &layout, const QList<ClientDataSet *> &dataSets, const QStringList &vars,
                      const QString &title)
 {
@@ -77,9 +106,14 @@ void previewDataSets(const PageLayout &layout, const QList<ClientDataSet *> &dat
     if (!title.isEmpty())
         printer.titleLines = {title};
     QList<GridPrinter::Part> parts;
+    QList<const ClientDataSet *> printed;
     for (ClientDataSet *ds : dataSets) {
         if (!ds || !ds->isActive())
             continue;
+        // The same rows are printed once.
+        if (repeatsEarlier(*ds, printed))
+            continue;
+        printed.append(ds);
         const DataGrid *grid = gridShowing(ds);
         parts.append({grid ? gridPrintColumns(*grid) : fieldColumns(*ds), ds});
     }

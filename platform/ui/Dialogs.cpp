@@ -2,7 +2,12 @@
 #include "ScriptedDialogs.h"
 #include "Form.h"
 
+#include "SpreadsheetExport.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -163,34 +168,106 @@ bool chooseColor(QColor *color, QWidget *parent, const QString &caption)
     return true;
 }
 
+namespace {
+// Extensions that name a file format; a name ending in one of them names that format.
+const QStringList &formatExtensions()
+{
+    static const QStringList list = {
+        QStringLiteral("xls"),  QStringLiteral("xlsx"), QStringLiteral("csv"),  QStringLiteral("txt"),
+        QStringLiteral("pdf"),  QStringLiteral("rtf"),  QStringLiteral("doc"),  QStringLiteral("docx"),
+        QStringLiteral("html"), QStringLiteral("htm"),  QStringLiteral("xml"),  QStringLiteral("mdb"),
+        QStringLiteral("json"), QStringLiteral("ini"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("png"),  QStringLiteral("bmp"),  QStringLiteral("gif"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"),
+    };
+    return list;
+}
+
+// The extension a save dialog's filter names ("Excel (*.xlsx)" gives "xlsx"); empty when it
+// names none or several.
+QString filterExtension(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    QStringList found;
+    for (auto it = pattern.globalMatch(filter); it.hasNext();)
+        found << it.next().captured(1);
+    return found.size() == 1 ? found.first() : QString();
+}
+
+// The name proposed to a file dialog: in the folder the dialogs propose when it names no
+// folder of its own, or one that does not exist (never the program's working folder).
+QString proposedFileName(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!fileName.isEmpty() && info.isAbsolute() && QFileInfo(info.absolutePath()).isDir())
+        return fileName;
+    const QDir folder(exportFolder());
+    return fileName.isEmpty() ? folder.absolutePath() + QLatin1Char('/') : folder.filePath(info.fileName());
+}
+} // namespace
+
+QString fileNameForFormat(const QString &fileName, const QString &extension, bool appendWhenMissing)
+{
+    const QString ext = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    if (fileName.isEmpty() || ext.isEmpty())
+        return fileName;
+    const QFileInfo info(fileName);
+    const QString suffix = info.fileName().contains(QLatin1Char('.')) ? info.suffix() : QString();
+    if (suffix.compare(ext, Qt::CaseInsensitive) == 0)
+        return fileName;
+    if (!suffix.isEmpty() && formatExtensions().contains(suffix.toLower()))
+        return fileName.left(fileName.size() - suffix.size()) + ext;
+    return appendWhenMissing ? fileName + QLatin1Char('.') + ext : fileName;
+}
+
 bool chooseOpenFile(QString *fileName, const QString &filter, QWidget *parent, const QString &caption)
 {
+    QString f = proposedFileName(*fileName);
     if (hasModalHandler()) {
-        QVariant v = *fileName;
+        QVariant v = f;
         if (!choose(ModalRequest::OpenFile, &v, filter, caption))
             return false;
-        *fileName = v.toString();
-        return true;
+        f = v.toString();
+    } else {
+        f = QFileDialog::getOpenFileName(parent, caption, f, filter);
     }
-    const QString f = QFileDialog::getOpenFileName(parent, caption, *fileName, filter);
     if (f.isEmpty())
         return false;
+    rememberExportFolder(f);
     *fileName = f;
     return true;
 }
 
 bool chooseSaveFile(QString *fileName, const QString &filter, QWidget *parent, const QString &caption)
 {
-    if (hasModalHandler()) {
-        QVariant v = *fileName;
-        if (!choose(ModalRequest::SaveFile, &v, filter, caption))
+    QString f = proposedFileName(*fileName);
+    const QString ext = filterExtension(filter);
+    while (true) {
+        if (hasModalHandler()) {
+            QVariant v = f;
+            if (!choose(ModalRequest::SaveFile, &v, filter, caption))
+                return false;
+            f = v.toString();
+        } else {
+            f = QFileDialog::getSaveFileName(parent, caption, f, filter);
+        }
+        if (f.isEmpty())
             return false;
-        *fileName = v.toString();
-        return true;
+        // A name whose extension names another format gets the chosen format's; the
+        // dialog asked about replacing the name typed, so a file of the new name is asked about here.
+        const QString conformed = fileNameForFormat(f, ext, false);
+        if (conformed != f && QFileInfo::exists(conformed)
+            && messageBox(QStringLiteral("文件 %1 已存在, 是否覆盖?").arg(QDir::toNativeSeparators(conformed)),
+                          caption.isEmpty() ? QStringLiteral("保存") : caption,
+                          MbYesNo | MbIconQuestion | MbDefButton2, parent)
+                   != IdYes) {
+            f = conformed;
+            continue;
+        }
+        f = conformed;
+        break;
     }
-    const QString f = QFileDialog::getSaveFileName(parent, caption, *fileName, filter);
-    if (f.isEmpty())
-        return false;
+    rememberExportFolder(f);
     *fileName = f;
     return true;
 }

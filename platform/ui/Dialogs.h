@@ -82,11 +82,21 @@ PLATFORMUI_EXPORT int runModal(QWidget *dialog, const std::function<int()> &run,
                                const std::function<void(int)> &finish);
 
 // Standard choosers through the seam. Each returns false when cancelled.
+// The file choosers follow one rule for every file dialog: a name without an existing folder of
+// its own is proposed in the folder this user chose last (while it exists), else the documents
+// folder, else the home folder (exportFolder()), never the program's folder; the folder of the
+// file chosen is remembered for the next proposal. A name chosen to save whose extension names
+// another format than the filter's (".csv" for "Excel (*.xlsx)") gets the filter's extension.
 PLATFORMUI_EXPORT bool chooseFont(QFont *font, QWidget *parent = nullptr, const QString &caption = QString());
 PLATFORMUI_EXPORT bool chooseColor(QColor *color, QWidget *parent = nullptr, const QString &caption = QString());
 PLATFORMUI_EXPORT bool chooseOpenFile(QString *fileName, const QString &filter, QWidget *parent = nullptr,
                                       const QString &caption = QString());
 PLATFORMUI_EXPORT bool chooseSaveFile(QString *fileName, const QString &filter, QWidget *parent = nullptr,
                                       const QString &caption = QString());
+// The name with `extension` (with or without the dot) in place of an extension that names another
+// file format ("表.csv" becomes "表.xlsx"); a name without one gets it appended when
+// `appendWhenMissing`; any other name is left as it is.
+PLATFORMUI_EXPORT QString fileNameForFormat(const QString &fileName, const QString &extension,
+                                            bool appendWhenMissing = true);
 
 } // namespace plat

@@ -6,6 +6,8 @@
 #include "Abort.h"
 #include "DataGrid.h"
 #include "SpreadsheetExport.h"
+#include "Environment.h"
+#include "PrintColumns.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -235,8 +238,18 @@ QString defaultPrinterName()
 QList<ReportColumn> reportColumns(const DataGrid &grid)
 {
     QList<ReportColumn> out;
-    for (int c : grid.visibleColumns())
-        out.append({grid.column(c).fieldName, QString(), grid.columnWidth(c)});
+    QStringList titles;
+    for (int c : grid.visibleColumns()) {
+        const GridColumn &col = grid.column(c);
+        ReportColumn r{col.fieldName, QString(), grid.columnWidth(c)};
+        r.footer = col.footer;
+        r.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
+        out.append(r);
+        titles << grid.model()->headerData(c, Qt::Horizontal).toString();
+    }
+    const int keys = printedKeyColumns(grid, titles);
+    for (int i = 0; i < keys && i < out.size(); ++i)
+        out[i].key = true;
     return out;
 }
 
@@ -286,8 +299,14 @@ ReportTemplate buildGridReport(const PageLayout &layout, const QList<ReportColum
     ReportBand titles{ReportBand::ColumnTitles, 60, Hr, {}};
     ReportBand data{ReportBand::Data, 100, Hr, {}};
     ReportBand totals{ReportBand::Totals, 140, 20, {}};
+    // A grid with footers decides its totals line; without any, the field types do.
+    bool footers = false;
+    for (const auto &c : columns)
+        footers = footers || c.footer != FooterKind::None;
     double x = L;
     for (const auto &c : columns) {
+        if (c.key && t.keyColumns == int(&c - columns.data()))
+            ++t.keyColumns;
         const int fi = ds.fieldIndex(c.fieldName);
         QString caption = c.title;
         if (caption.isEmpty())
@@ -302,7 +321,14 @@ ReportTemplate buildGridReport(const PageLayout &layout, const QList<ReportColum
 
         ReportObject s = framed(text({x, 140, double(c.width), 20}, QString(), layout.rowFont, layout.rowAlign));
         s.blankZero = true;
-        if (fi >= 0) {
+        if (footers) {
+            if (c.footer == FooterKind::Sum && fi >= 0 && isNumericType(ds.field(fi).type())) {
+                s.content = ReportObject::SumRef;
+                s.fieldName = c.fieldName;
+            } else if (c.footer != FooterKind::None && c.footer != FooterKind::Sum) {
+                s.text = oneLine(c.footerText);
+            }
+        } else if (fi >= 0) {
             const FieldType ft = ds.field(fi).type();
             if (ft == FieldType::Text)
                 s.text = QStringLiteral("-");
@@ -353,6 +379,34 @@ ReportTemplate buildGridReport(const PageLayout &layout, const QList<ReportColum
     return t;
 }
 
+namespace {
+QMap<QString, QString> &standardVariables()
+{
+    static QMap<QString, QString> vars;
+    return vars;
+}
+} // namespace
+
+void setStandardReportVariables(const QStringList &lines)
+{
+    QMap<QString, QString> vars;
+    for (const QString &line : lines) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq > 0 && eq + 1 < line.size())
+            vars.insert(line.left(eq), line.mid(eq + 1));
+    }
+    standardVariables() = vars;
+}
+
+QMap<QString, QString> printVariables(const QMap<QString, QString> &own)
+{
+    QMap<QString, QString> vars = standardVariables();
+    vars.insert(QStringLiteral("报表日期"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        vars.insert(it.key(), it.value());
+    return vars;
+}
+
 QString expandReportText(const QString &text, const QMap<QString, QString> &vars, int page, int pageCount)
 {
     static const QRegularExpression ref(QStringLiteral("\\[([^\\[\\]]+)\\]"));
@@ -381,14 +435,9 @@ ReportDocument paginate(const ReportTemplate &tpl, const ClientDataSet &ds, cons
 {
     ReportDocument doc;
     doc.title = tpl.title;
-    doc.landscape = tpl.landscape;
     doc.paperWidthMm = tpl.paperWidthMm;
     doc.paperHeightMm = tpl.paperHeightMm;
     doc.printerName = tpl.printerName;
-    const double pw = (tpl.landscape ? tpl.paperHeightMm : tpl.paperWidthMm) * UnitsPerMm;
-    const double ph = (tpl.landscape ? tpl.paperWidthMm : tpl.paperHeightMm) * UnitsPerMm;
-    doc.pageWidth = pw;
-    doc.pageHeight = ph;
 
     const ReportBand *header = tpl.band(ReportBand::PageHeader);
     const ReportBand *titles = tpl.band(ReportBand::ColumnTitles);
@@ -398,22 +447,6 @@ ReportDocument paginate(const ReportTemplate &tpl, const ClientDataSet &ds, cons
     const int rows = ds.isActive() ? ds.recordCount() : 0;
     const double rowH = data ? qMax(1.0, data->height) : 1.0;
 
-    auto place = [](ReportPage &page, const ReportBand &band, double y, const std::function<QString(const ReportObject &)> &content) {
-        for (const auto &o : band.objects) {
-            PlacedText p;
-            p.rect = QRectF(o.rect.x(), y + (o.rect.y() - band.top), o.rect.width(), o.rect.height());
-            p.isLine = o.kind == ReportObject::Line;
-            p.text = p.isLine ? QString() : content(o);
-            p.font = o.font;
-            p.align = o.align;
-            p.frameTop = o.frameTop;
-            p.frameBottom = o.frameBottom;
-            p.frameLeft = o.frameLeft;
-            p.frameRight = o.frameRight;
-            page.items.append(p);
-        }
-    };
-    auto fixed = [](const ReportObject &o) { return o.text; };
     auto numberText = [&](const ReportObject &o, double v) {
         if (o.blankZero && v == 0)
             return QString();
@@ -434,6 +467,87 @@ ReportDocument paginate(const ReportTemplate &tpl, const ClientDataSet &ds, cons
             return QString();
         return f.formatValue(v);
     };
+    auto totalText = [&](const ReportObject &o) {
+        return o.content == ReportObject::SumRef ? numberText(o, ds.sum(o.fieldName)) : o.text;
+    };
+
+    // The columns: one object each in the titles, data and totals bands. Their printed widths,
+    // the orientation and the bands of columns follow the rule every print road shares.
+    const int columns = data ? int(data->objects.size()) : 0;
+    QList<double> gridWidths, needed;
+    for (int i = 0; i < columns; ++i) {
+        const ReportObject &d = data->objects[i];
+        gridWidths.append(d.rect.width());
+        double w = 0;
+        if (titles && i < titles->objects.size())
+            w = printedTextWidth(titles->objects[i].text, titles->objects[i].font);
+        if (totals && i < totals->objects.size())
+            w = qMax(w, printedTextWidth(totalText(totals->objects[i]), totals->objects[i].font));
+        QSet<QString> seen;
+        for (int r = 0; r < rows; ++r) {
+            const QString t = cellText(d, r);
+            if (!seen.contains(t)) {
+                seen.insert(t);
+                w = qMax(w, printedTextWidth(t, d.font));
+            }
+        }
+        needed.append(w);
+    }
+    PaperRoom paper;
+    paper.paperWidthMm = tpl.paperWidthMm;
+    paper.paperHeightMm = tpl.paperHeightMm;
+    paper.marginLeft = columns ? data->objects.first().rect.x() : tpl.L;
+    paper.marginRight = tpl.marginRight;
+    paper.landscape = tpl.landscape;
+    const ColumnPlan plan = planPrintedColumns(gridWidths, needed, tpl.keyColumns, paper);
+    doc.landscape = plan.landscape;
+    const double pw = (doc.landscape ? tpl.paperHeightMm : tpl.paperWidthMm) * UnitsPerMm;
+    const double ph = (doc.landscape ? tpl.paperWidthMm : tpl.paperHeightMm) * UnitsPerMm;
+    doc.pageWidth = pw;
+    doc.pageHeight = ph;
+
+    // Every printed page carries its number: a layout whose texts name none gets one in the footer.
+    const QMap<QString, QString> vars = printVariables(tpl.variables);
+    QStringList pageTexts;
+    for (const ReportBand *b : {header, footer})
+        if (b)
+            for (const auto &o : b->objects)
+                pageTexts << o.text;
+    const bool numbered = namesPageNumber(pageTexts, vars);
+
+    // The columns of the band being printed: their place on the page.
+    QMap<int, QRectF> placeOf;
+    double bandWidth = tpl.T;
+    auto place = [&](ReportPage &page, const ReportBand &band, double y,
+                     const std::function<QString(const ReportObject &)> &content) {
+        const bool perColumn = band.kind == ReportBand::ColumnTitles || band.kind == ReportBand::Data
+                               || band.kind == ReportBand::Totals || band.kind == ReportBand::PageTotals;
+        for (int i = 0; i < band.objects.size(); ++i) {
+            const ReportObject &o = band.objects[i];
+            PlacedText p;
+            p.rect = QRectF(o.rect.x(), y + (o.rect.y() - band.top), o.rect.width(), o.rect.height());
+            if (perColumn) {
+                if (!placeOf.contains(i))
+                    continue;
+                p.rect.setX(placeOf[i].x());
+                p.rect.setWidth(placeOf[i].width());
+            }
+            p.isLine = o.kind == ReportObject::Line;
+            if (p.isLine && band.kind == ReportBand::PageFooter)
+                p.rect.setWidth(bandWidth);
+            p.text = p.isLine ? QString() : content(o);
+            if (!numbered && band.kind == ReportBand::PageFooter && i == 2)
+                p.text = withPageNumber(p.text);
+            p.font = o.font;
+            p.align = o.align;
+            p.frameTop = o.frameTop;
+            p.frameBottom = o.frameBottom;
+            p.frameLeft = o.frameLeft;
+            p.frameRight = o.frameRight;
+            page.items.append(p);
+        }
+    };
+    auto fixed = [](const ReportObject &o) { return o.text; };
 
     const double top = tpl.marginTop;
     const double footerH = footer ? footer->height : 0;
@@ -441,64 +555,75 @@ ReportDocument paginate(const ReportTemplate &tpl, const ClientDataSet &ds, cons
     const double pageTotalsH = options.pageTotals && data ? rowH : 0;
     const double limit = footerY - pageTotalsH;
 
-    int row = 0;
-    bool totalsDone = totals == nullptr;
-    while (true) {
-        ReportPage page;
-        double y = top;
-        if (header) {
-            place(page, *header, y, fixed);
-            y += header->height;
+    const QList<QList<int>> bands = columns ? plan.bands : QList<QList<int>>{{}};
+    for (const QList<int> &columnBand : bands) {
+        placeOf.clear();
+        double x = paper.marginLeft;
+        for (int i : columnBand) {
+            placeOf.insert(i, QRectF(x, 0, plan.widths[i], 0));
+            x += plan.widths[i];
         }
-        if (titles) {
-            place(page, *titles, y, fixed);
-            y += titles->height;
+        if (columns)
+            bandWidth = x - paper.marginLeft;
+        int row = 0;
+        bool totalsDone = totals == nullptr;
+        while (true) {
+            ReportPage page;
+            double y = top;
+            if (header) {
+                place(page, *header, y, fixed);
+                y += header->height;
+            }
+            if (titles) {
+                place(page, *titles, y, fixed);
+                y += titles->height;
+            }
+            int placedHere = 0;
+            while (data && row < rows && (y + rowH <= limit || placedHere == 0)) {
+                const int r = row;
+                place(page, *data, y, [&](const ReportObject &o) { return cellText(o, r); });
+                page.rows.append(r);
+                y += rowH;
+                ++row;
+                ++placedHere;
+            }
+            if (options.pageTotals && data) {
+                ReportBand band = *data;
+                band.kind = ReportBand::PageTotals;
+                place(page, band, y, [&](const ReportObject &o) {
+                    const int fi = ds.fieldIndex(o.fieldName);
+                    if (o.content != ReportObject::FieldRef || fi < 0 || !isNumericType(ds.field(fi).type()))
+                        return QString();
+                    double s = 0;
+                    for (int r : page.rows) {
+                        const Variant &v = ds.valueAt(r, fi);
+                        if (!v.isEmptyOrNull())
+                            s += v.toDouble();
+                    }
+                    return numberText(o, s);
+                });
+            }
+            if (row >= rows && !totalsDone && (y + totals->height <= limit || placedHere == 0)) {
+                place(page, *totals, y, totalText);
+                totalsDone = true;
+            }
+            if (footer)
+                place(page, *footer, footerY, fixed);
+            doc.pages.append(page);
+            if (row >= rows && totalsDone)
+                break;
         }
-        int placedHere = 0;
-        while (data && row < rows && (y + rowH <= limit || placedHere == 0)) {
-            const int r = row;
-            place(page, *data, y, [&](const ReportObject &o) { return cellText(o, r); });
-            page.rows.append(r);
-            y += rowH;
-            ++row;
-            ++placedHere;
-        }
-        if (options.pageTotals && data) {
-            ReportBand band = *data;
-            band.kind = ReportBand::PageTotals;
-            place(page, band, y, [&](const ReportObject &o) {
-                const int fi = ds.fieldIndex(o.fieldName);
-                if (o.content != ReportObject::FieldRef || fi < 0 || !isNumericType(ds.field(fi).type()))
-                    return QString();
-                double s = 0;
-                for (int r : page.rows) {
-                    const Variant &v = ds.valueAt(r, fi);
-                    if (!v.isEmptyOrNull())
-                        s += v.toDouble();
-                }
-                return numberText(o, s);
-            });
-        }
-        if (row >= rows && !totalsDone && (y + totals->height <= limit || placedHere == 0)) {
-            place(page, *totals, y, [&](const ReportObject &o) {
-                if (o.content != ReportObject::SumRef)
-                    return o.text;
-                return numberText(o, ds.sum(o.fieldName));
-            });
-            totalsDone = true;
-        }
-        if (footer)
-            place(page, *footer, footerY, fixed);
-        doc.pages.append(page);
-        if (row >= rows && totalsDone)
-            break;
     }
     // Second pass: page numbers and the page count are known now.
     const int count = int(doc.pages.size());
     for (int i = 0; i < count; ++i)
         for (auto &item : doc.pages[i].items)
-            if (item.text.contains(QLatin1Char('[')))
-                item.text = expandReportText(item.text, tpl.variables, i + 1, count);
+            if (item.text.contains(QLatin1Char('['))) {
+                // A variable may stand for a page number ("页码" is "[PAGE#]").
+                item.text = expandReportText(item.text, vars, i + 1, count);
+                if (item.text.contains(QLatin1Char('[')))
+                    item.text = expandReportText(item.text, {}, i + 1, count);
+            }
     return doc;
 }
 
@@ -628,13 +753,12 @@ public:
                 QString file = QDir(exportFolder())
                                    .filePath(m_doc.title.isEmpty() ? QStringLiteral("report.pdf")
                                                                    : m_doc.title + QStringLiteral(".pdf"));
+                // The chooser names it as a PDF ("表.xls" becomes "表.pdf"); a name without an
+                // extension gets one here.
                 if (!chooseSaveFile(&file, QStringLiteral("PDF (*.pdf)"), this))
                     return;
-                // The file is a PDF whatever the name typed says ("表.xls" becomes "表.xls.pdf").
-                if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-                    file += QStringLiteral(".pdf");
+                file = fileNameForFormat(file, QStringLiteral("pdf"));
                 writePdf(m_doc, file);
-                rememberExportFolder(file);
             });
         });
         connect(zoomIn, &QPushButton::clicked, this, [this] { setZoom(m_zoom * 1.25); });

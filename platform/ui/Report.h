@@ -16,6 +16,7 @@
 #include "PlatformUiExport.h"
 
 #include "ClientDataSet.h"
+#include "DataGrid.h"
 
 #include <QFont>
 #include <QList>
@@ -118,13 +119,22 @@ struct ReportBand {
 };
 
 struct ReportColumn {
+    ReportColumn(QString field = QString(), QString caption = QString(), int w = 64)
+        : fieldName(std::move(field)), title(std::move(caption)), width(w)
+    {
+    }
     QString fieldName;
     QString title; // the field's label; its name when empty
     int width = 64;
+    // The grid's footer of the column: when any column of a report has one, the totals line
+    // follows the footers (a sum only under a sum footer); without any, it follows the field types.
+    FooterKind footer = FooterKind::None;
+    QString footerText; // a static footer's text
+    bool key = false;   // repeated on the further pages of a wide report
 };
 
-// The visible columns of a grid in grid order, with their widths; the titles are
-// left empty so that the report takes the fields' labels.
+// The visible columns of a grid in grid order, with their widths, footers and key
+// columns; the titles are left empty so that the report takes the fields' labels.
 PLATFORMUI_EXPORT QList<ReportColumn> reportColumns(const DataGrid &grid);
 
 struct ReportTemplate {
@@ -137,6 +147,7 @@ struct ReportTemplate {
     double marginLeft = 36, marginTop = 36, marginRight = 36, marginBottom = 36; // report units
     QString printerName;
     QMap<QString, QString> variables;
+    int keyColumns = 0; // leading columns repeated on further pages of a wide report
 
     const ReportBand *band(ReportBand::Kind k) const;
     // Quantities of the build, kept for callers and tests.
@@ -193,6 +204,12 @@ PLATFORMUI_EXPORT bool printDocument(const ReportDocument &doc, const QString &p
 // Shows the preview modally (through the dialog seam); the user prints or
 // saves a PDF from it.
 PLATFORMUI_EXPORT void previewDocument(const ReportDocument &doc, QWidget *parent = nullptr);
+
+// Variables every print fills in (the company name and the other logon facts), set once
+// the user is known; a print's own variables take precedence.
+PLATFORMUI_EXPORT void setStandardReportVariables(const QStringList &lines);
+// The variables a print fills in: the standard ones, "报表日期" (today) and then `own`.
+PLATFORMUI_EXPORT QMap<QString, QString> printVariables(const QMap<QString, QString> &own);
 
 // Replaces "[name]" references by variable values; PAGE# and TOTALPAGES too.
 PLATFORMUI_EXPORT QString expandReportText(const QString &text, const QMap<QString, QString> &vars, int page,

@@ -1,6 +1,6 @@
 #include "ReportGridPrinter.h"
 
-#include "Environment.h"
+#include "PrintColumns.h"
 
 #include <QFontMetricsF>
 #include <QSet>
@@ -66,19 +66,6 @@ QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
         return c.footerText;
     }
 }
-// The printed width (report units) a text takes in a font, with the cell's inner margins.
-double textUnits(const QString &text, const ReportFont &font)
-{
-    if (text.isEmpty())
-        return 0;
-    // Measured large and scaled down: one point of a font drawn at 72 dots per inch is one dot.
-    constexpr int zoom = 20;
-    QFont f = font.toQFont();
-    f.setPixelSize((font.size > 0 ? font.size : 9) * zoom);
-    const double points = QFontMetricsF(f).horizontalAdvance(text) / zoom;
-    return std::ceil(points * 25.4 / 72.0 * UnitsPerMm) + 4;
-}
-
 // Each column's widest text: its title, its values, its totals cell.
 QList<double> neededWidths(const QList<GridPrintColumn> &columns, const ClientDataSet &ds, int rows,
                            const std::function<QString(int, int)> &valueText, const ReportFont &titleFont,
@@ -87,68 +74,18 @@ QList<double> neededWidths(const QList<GridPrintColumn> &columns, const ClientDa
     QList<double> need;
     for (int i = 0; i < columns.size(); ++i) {
         QSet<QString> seen;
-        double w = qMax(textUnits(columns[i].title, titleFont), textUnits(footerCellText(columns[i], ds), rowFont));
+        double w = qMax(printedTextWidth(columns[i].title, titleFont),
+                        printedTextWidth(footerCellText(columns[i], ds), rowFont));
         for (int r = 0; r < rows; ++r) {
             const QString t = valueText(r, i);
             if (!seen.contains(t)) {
                 seen.insert(t);
-                w = qMax(w, textUnits(t, rowFont));
+                w = qMax(w, printedTextWidth(t, rowFont));
             }
         }
         need.append(w);
     }
     return need;
-}
-
-// Narrows the widths proportionally toward `room`, each no narrower than its needed width.
-void fitWidths(QList<double> &widths, const QList<double> &needed, double room)
-{
-    QList<bool> fixed(widths.size(), false);
-    for (bool again = true; again;) {
-        again = false;
-        double free = room, flexible = 0;
-        for (int i = 0; i < widths.size(); ++i) {
-            if (fixed[i])
-                free -= needed[i];
-            else
-                flexible += widths[i];
-        }
-        if (flexible <= 0 || free <= 0)
-            break;
-        const double f = free / flexible;
-        for (int i = 0; i < widths.size(); ++i) {
-            if (fixed[i])
-                continue;
-            const double w = std::floor(widths[i] * f);
-            if (w < needed[i]) {
-                fixed[i] = again = true; // this one stops at its values; share the rest again
-                widths[i] = needed[i];
-            }
-        }
-        if (!again)
-            for (int i = 0; i < widths.size(); ++i)
-                if (!fixed[i])
-                    widths[i] = std::floor(widths[i] * f);
-    }
-    for (int i = 0; i < widths.size(); ++i)
-        widths[i] = qMax(widths[i], needed[i]);
-}
-
-// The columns split into bands that each fit the printable width (a column wider than the
-// page gets a band of its own).
-QList<QList<int>> columnBands(const QList<double> &widths, double room)
-{
-    QList<QList<int>> bands{{}};
-    double used = 0;
-    for (int i = 0; i < widths.size(); ++i) {
-        if (!bands.last().isEmpty() && used + widths[i] > room + 0.5) {
-            bands.append(QList<int>());
-            used = 0;
-        }
-        bands.last().append(i);
-        used += widths[i];
-    }
-    return bands;
 }
 
 } // namespace
@@ -166,6 +103,12 @@ QList<GridPrintColumn> gridPrintColumns(const DataGrid &grid)
         p.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
         out.append(p);
     }
+    QStringList titles;
+    for (const auto &p : std::as_const(out))
+        titles << p.title;
+    const int keys = printedKeyColumns(grid, titles);
+    for (int i = 0; i < keys && i < out.size(); ++i)
+        out[i].key = true;
     return out;
 }
 
@@ -261,32 +204,31 @@ ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, c
         return v.isEmptyOrNull() ? QString() : ds.field(fi).formatValue(v);
     };
     const QList<double> needed = neededWidths(columns, ds, rows, valueText, page.titleFont, page.rowFont);
-    double neededTotal = 0;
-    for (double w : needed)
-        neededTotal += w;
-
-    // A grid whose values do not fit across a portrait page goes landscape.
-    doc.landscape = page.orient != 0 || neededTotal > qMax(1.0, wMm * UnitsPerMm - left - right);
+    QList<double> gridWidths;
+    int keys = 0;
+    for (const auto &c : columns) {
+        gridWidths.append(c.width);
+        if (c.key && keys == gridWidths.size() - 1)
+            ++keys;
+    }
+    PaperRoom paper;
+    paper.paperWidthMm = wMm;
+    paper.paperHeightMm = hMm;
+    paper.marginLeft = left;
+    paper.marginRight = right;
+    paper.landscape = page.orient != 0;
+    paper.fitToWidth = options & FitToPageWidth;
+    const ColumnPlan plan = planPrintedColumns(gridWidths, needed, keys, paper);
+    const QList<double> &widths = plan.widths;
+    const QList<QList<int>> &bands = plan.bands;
+    doc.landscape = plan.landscape;
     doc.pageWidth = (doc.landscape ? hMm : wMm) * UnitsPerMm;
     doc.pageHeight = (doc.landscape ? wMm : hMm) * UnitsPerMm;
-    const double width = qMax(1.0, doc.pageWidth - left - right);
+    const double width = plan.room;
     const double rowH = qMax(1.0, double(cut(page.rowHeight * UnitsPerMm)));
     const double headerH = double(cut(page.headerHeight * 18.0 / 15.0));
     const double footerH = double(cut(page.footerHeight * 18.0 / 15.0));
     const double titleH = qMax(rowH, 8 * UnitsPerMm);
-
-    // Column widths: the grid's, never narrower than the column's widest value. A grid wider than
-    // the paper (or the fit option) is narrowed toward the printable width, down to those
-    // widths; what still does not fit goes on further pages, a band of columns at a time.
-    QList<double> widths;
-    double total = 0;
-    for (int i = 0; i < columns.size(); ++i) {
-        widths.append(qMax(double(qMax(1, columns[i].width)), needed[i]));
-        total += widths.last();
-    }
-    if (total > 0 && (total > width || (options & FitToPageWidth)))
-        fitWidths(widths, needed, width);
-    const QList<QList<int>> bands = columnBands(widths, width);
 
     bool anyFooter = false;
     for (const auto &c : columns)
@@ -323,6 +265,13 @@ ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, c
     const QStringList after = textLines(afterGridText);
     const double footerY = doc.pageHeight - bottom - footerH;
     const double third = width / 3;
+    // Every printed page carries its number: a layout whose texts name none gets one in the footer.
+    const QString footerRight =
+        namesPageNumber({page.headerLeft, page.headerCenter, page.headerRight, page.footerLeft, page.footerCenter,
+                         page.footerRight},
+                        printVariables(variables))
+            ? page.footerRight
+            : withPageNumber(page.footerRight);
 
     auto startPage = [&](bool first) {
         ReportPage pg;
@@ -353,7 +302,7 @@ ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, c
         text(pg, {left, footerY, third, footerH}, oneLine(page.footerLeft), page.footerLeftFont, page.footerLeftAlign);
         text(pg, {left + third, footerY, third, footerH}, oneLine(page.footerCenter), page.footerCenterFont,
              page.footerCenterAlign);
-        text(pg, {left + 2 * third, footerY, third, footerH}, oneLine(page.footerRight), page.footerRightFont,
+        text(pg, {left + 2 * third, footerY, third, footerH}, oneLine(footerRight), page.footerRightFont,
              page.footerRightAlign);
         doc.pages.append(pg);
     };
@@ -405,9 +354,7 @@ void GridPrinter::fillPageTexts(ReportDocument &doc) const
 {
     // Page numbers and the page count are known now. The report date is today
     // unless the caller's variables say otherwise.
-    QMap<QString, QString> vars = variables;
-    if (!vars.contains(QStringLiteral("报表日期")))
-        vars.insert(QStringLiteral("报表日期"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    const QMap<QString, QString> vars = printVariables(variables);
     const int count = int(doc.pages.size());
     for (int i = 0; i < count; ++i)
         for (auto &item : doc.pages[i].items)

@@ -31,11 +31,13 @@ struct GridPrintColumn {
     int width = 64; // grid pixels, printed as report units
     FooterKind footer = FooterKind::None;
     QString footerText; // the footer text as the grid shows it (sums and counts are recomputed)
+    bool key = false;   // a leading column repeated on the further pages of a wide print
 };
 
 // The columns as the grid shows them now: visible ones in grid order, their
 // titles on one line, their widths and their footers. This is the one place
-// that reads the grid.
+// that reads the grid. The key columns are the grid's frozen columns, else
+// those keyColumnCount() picks from the titles.
 PLATFORMUI_EXPORT QList<GridPrintColumn> gridPrintColumns(const DataGrid &grid);
 
 class PLATFORMUI_EXPORT GridPrinter

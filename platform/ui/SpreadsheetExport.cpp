@@ -59,8 +59,10 @@ QString exportFolder()
     } catch (const std::exception &) {
         // an unreadable settings file proposes the documents folder
     }
+    // A documents folder the user does not have is no proposal: a file dialog given a missing
+    // folder opens in the working folder, which is the program's.
     const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
 }
 
 void rememberExportFolder(const QString &exportedFile)
@@ -297,8 +299,7 @@ QString saveGridAsWorkbook(const DataGrid &grid, const QString &title, QWidget *
     QString path = QDir(exportFolder()).filePath(name + QStringLiteral(".xlsx"));
     if (!chooseSaveFile(&path, QStringLiteral("Excel (*.xlsx)"), parent, QStringLiteral("导出Excel")))
         return QString();
-    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-        path += QStringLiteral(".xlsx");
+    path = fileNameForFormat(path, QStringLiteral("xlsx"));
     WorkbookStyle style;
     style.sheetName = name.left(31);
     style.boldCaptions = true;

@@ -74,12 +74,12 @@ PLATFORMUI_EXPORT QString exportGridToSpreadsheet(const DataGrid &grid, const QS
 PLATFORMUI_EXPORT QString saveGridAsWorkbook(const DataGrid &grid, const QString &title, QWidget *parent = nullptr,
                                              const ExportProgress &progress = {});
 
-// Folder proposed for exported files: the one set with setExportFolder (tests),
-// else the folder of the last export when it still exists, else the user's
-// documents folder. Whether files are opened after writing (tests turn it off).
+// Folder proposed by every file dialog: the one set with setExportFolder (tests),
+// else the folder this user chose last when it still exists, else the user's
+// documents folder when it exists, else the home folder. Whether files are opened after writing (tests turn it off).
 PLATFORMUI_EXPORT QString exportFolder();
 PLATFORMUI_EXPORT void setExportFolder(const QString &folder);
-// Remembers the folder of an exported file for the next proposal, in the
+// Remembers the folder of a file chosen or exported for the next proposal, in the
 // per-user settings file (which tests may point elsewhere).
 PLATFORMUI_EXPORT void rememberExportFolder(const QString &exportedFile);
 PLATFORMUI_EXPORT QString exportSettingsFile();

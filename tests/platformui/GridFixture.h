@@ -35,3 +35,36 @@ inline void fill(plat::ClientDataSet &ds)
 }
 
 } // namespace gridtest
+
+namespace gridtest {
+
+// A wide pay sheet: 编号 (an integer), 工号, 姓名, then `amounts` money columns with display
+// format "#,##0.00" and values in the millions; `rows` rows.
+inline void fillWide(plat::ClientDataSet &ds, int amounts = 18, int rows = 3)
+{
+    using plat::FieldDef;
+    using plat::FieldType;
+    using plat::Variant;
+    QList<FieldDef> defs{{QStringLiteral("no"), FieldType::Integer, 4},
+                         {QStringLiteral("code"), FieldType::Text, 10},
+                         {QStringLiteral("name"), FieldType::Text, 20}};
+    for (int i = 0; i < amounts; ++i)
+        defs.append(FieldDef{QStringLiteral("a%1").arg(i), FieldType::Decimal, 0, 18, 2});
+    ds.createDataSet(defs);
+    ds.fieldByName(QStringLiteral("no")).setDisplayLabel(QStringLiteral("编号"));
+    ds.fieldByName(QStringLiteral("code")).setDisplayLabel(QStringLiteral("工号"));
+    ds.fieldByName(QStringLiteral("name")).setDisplayLabel(QStringLiteral("姓名"));
+    for (int i = 0; i < amounts; ++i)
+        ds.field(3 + i).setDisplayFormat(QStringLiteral("#,##0.00"));
+    for (int r = 0; r < rows; ++r) {
+        QList<Variant> row{Variant(60 + r), Variant(QStringLiteral("A%1").arg(r + 1, 3, 10, QLatin1Char('0'))),
+                           Variant(QStringLiteral("员工%1").arg(r + 1))};
+        for (int i = 0; i < amounts; ++i)
+            row.append(Variant(8888888.88 + r));
+        ds.appendRecord(row);
+    }
+    ds.mergeChangeLog();
+    ds.first();
+}
+
+} // namespace gridtest

@@ -111,3 +111,37 @@ TEST(ReportLibrary, DataSetPrintsAsItsGridShowsIt)
     EXPECT_TRUE(text.contains(QStringLiteral("3.75")));
     EXPECT_FALSE(text.contains(QStringLiteral("306")));
 }
+
+// A print of several data sets prints the same rows once: a filtered copy of a set printed
+// before it (the current customer's part of an account statement of all customers) is left
+// out, while a set with rows of its own still prints.
+TEST(ReportLibrary, RowsAlreadyPrintedAreNotPrintedAgain)
+{
+    FolderGuard guard;
+    setProgramFolder(QStringLiteral(PR_BIN_DIR));
+    auto statement = [](ClientDataSet &ds, const QStringList &customers) {
+        ds.createDataSet({FieldDef{QStringLiteral("custno"), FieldType::Text, 10},
+                          FieldDef{QStringLiteral("gcAmt"), FieldType::Float}});
+        for (const QString &c : customers)
+            ds.appendRecord({Variant(c), Variant(1250.5)});
+        ds.first();
+    };
+    ClientDataSet all, current, other;
+    statement(all, {QStringLiteral("KH0001"), QStringLiteral("KH0002")});
+    current.loadPacket(all.data());
+    current.setFilter(QStringLiteral("custno='KH0002'"));
+    current.setFiltered(true);
+    statement(other, {QStringLiteral("KH0009")});
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("statement.pdf"));
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectPreviewSavedAsPdf(pdf);
+    EXPECT_EQ(report::dataSetReportPrint(QStringLiteral("应收帐款"), QStringLiteral("应收帐款"), QString(),
+                                         {&all, &current, &other}, {}),
+              report::CallResult::Done);
+    EXPECT_TRUE(dialogs.done());
+    const QString text = testsupport::pdfText(pdf);
+    EXPECT_EQ(text.count(QStringLiteral("KH0002")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("KH0009")), 1) << text.toStdString();
+}

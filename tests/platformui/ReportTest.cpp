@@ -2,6 +2,8 @@
 // by field type, rules, variables, paging with page numbers and a PDF whose
 // page count is read back with pdfinfo.
 #include "Report.h"
+#include "PrintColumns.h"
+#include "ReportGridPrinter.h"
 #include "GridFixture.h"
 #include "TestReading.h"
 #include "IniFile.h"
@@ -11,6 +13,8 @@
 #include "SpreadsheetExport.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 
 #include <QProcess>
@@ -223,7 +227,7 @@ TEST(Report, PreviewRunsThroughTheDialogSeam)
 }
 
 // 保存PDF proposes the documents folder, then the folder this user chose last; a name typed
-// with another format's extension still gets a PDF, named as one.
+// with another format's extension gets the PDF's in its place.
 TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
 {
     ClientDataSet ds;
@@ -232,7 +236,7 @@ TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
     doc.title = QStringLiteral("应收款");
     QTemporaryDir dir;
     setExportSettingsFile(dir.filePath(QStringLiteral("user/Export.ini")));
-    QStringList proposed;
+    QStringList proposed, replaceAsked;
     const QString chosen = dir.filePath(QStringLiteral("out/应收款.xls"));
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const ModalHandler previous = setModalHandler([&](const ModalRequest &r, QVariant *out) {
@@ -240,6 +244,10 @@ TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
             proposed << r.value.toString();
             *out = chosen;
             return 1;
+        }
+        if (r.kind == ModalRequest::Message) { // the second time "应收款.pdf" is there: replace it
+            replaceAsked << r.text;
+            return int(IdYes);
         }
         if (r.kind == ModalRequest::Dialog)
             for (QPushButton *b : r.dialog->findChildren<QPushButton *>())
@@ -256,6 +264,71 @@ TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
     EXPECT_EQ(QFileInfo(proposed[0]).fileName(), QStringLiteral("应收款.pdf"));
     EXPECT_NE(QFileInfo(proposed[0]).absolutePath(), dir.filePath(QStringLiteral("out")));
     EXPECT_EQ(QFileInfo(proposed[1]).absolutePath(), dir.filePath(QStringLiteral("out"))) << "the folder chosen last";
-    EXPECT_TRUE(QFile::exists(chosen + QStringLiteral(".pdf")));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/应收款.pdf")))) << "named as what it holds";
+    EXPECT_EQ(replaceAsked.size(), 1) << "asked before the PDF of the first save is replaced";
     EXPECT_FALSE(QFile::exists(chosen));
+}
+
+// Every print road prints a wide pay sheet the same way: each value whole (never narrower
+// than its text, nothing past the paper's edge, and drawn uncut in the PDF), the columns that
+// do not fit on further pages that start again with the key columns (编号, 工号, 姓名), a sum
+// only under the columns the grid sums (not under 编号), every page numbered although the
+// layout names no page number, and the company filled into the header of a print whose
+// caller gave no variables.
+TEST(PrintRoads, AWideSheetPrintsWholeWithKeyColumnsTotalsAndNumberedPages)
+{
+    ClientDataSet ds;
+    gridtest::fillWide(ds);
+    DataGrid grid;
+    grid.setDataSet(&ds);
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        grid.setColumnWidth(c, 50);
+        if (c >= 3)
+            grid.setFooter(c, FooterKind::Sum);
+    }
+    PageLayout layout;
+    layout.footerRight = QStringLiteral("制表:");
+    layout.footerCenter.clear();
+    setStandardReportVariables({QStringLiteral("单位名称=泵送测试公司")});
+    GridPrinter printer;
+    printer.page = layout;
+    const QList<std::pair<const char *, ReportDocument>> roads{
+        {"run-time report", paginate(buildGridReport(layout, reportColumns(grid), ds), ds)},
+        {"grid printer", printer.layout(grid)},
+    };
+    setStandardReportVariables({});
+    const QString amount = QStringLiteral("8,888,888.88");
+    QTemporaryDir dir;
+    for (const auto &[road, doc] : roads) {
+        SCOPED_TRACE(road);
+        ASSERT_GE(doc.pages.size(), 2) << "eighteen amounts do not fit across one page";
+        QStringList all;
+        for (int p = 0; p < doc.pages.size(); ++p) {
+            QStringList t;
+            for (const auto &it : doc.pages[p].items) {
+                t << it.text;
+                if (it.text == amount) {
+                    EXPECT_GE(it.rect.width(), printedTextWidth(amount, layout.rowFont)) << "page " << p + 1;
+                    EXPECT_LE(it.rect.right(), doc.pageWidth) << "page " << p + 1;
+                }
+            }
+            EXPECT_TRUE(std::any_of(t.begin(), t.end(), [&](const QString &s) {
+                return s.endsWith(QStringLiteral("第%1页").arg(p + 1));
+            })) << "page " << p + 1 << ": " << t.join(QLatin1Char('|')).toStdString();
+            for (const QString &key : {QStringLiteral("编号"), QStringLiteral("姓名"), QStringLiteral("A001"),
+                                       QStringLiteral("员工3"), QStringLiteral("泵送测试公司")})
+                EXPECT_TRUE(t.contains(key)) << "page " << p + 1 << " lacks " << key.toStdString();
+            all += t;
+        }
+        EXPECT_TRUE(all.contains(QStringLiteral("26,666,669.64"))) << "the sum of an amount column";
+        EXPECT_FALSE(all.contains(QStringLiteral("183"))) << "编号 is not summed";
+        EXPECT_FALSE(all.join(QString()).contains(QStringLiteral("[单位名称]")));
+
+        const QString pdf = dir.filePath(QString::fromLatin1(road) + QStringLiteral(".pdf"));
+        writePdf(doc, pdf);
+        const QList<testsupport::PdfWordBox> boxes = testsupport::pdfWordBoxes(pdf, amount);
+        ASSERT_FALSE(boxes.isEmpty()) << testsupport::pdfText(pdf).toStdString();
+        EXPECT_TRUE(testsupport::drawnWhole(pdf, boxes.first(), int(amount.size())));
+        EXPECT_TRUE(testsupport::drawnWhole(pdf, boxes.last(), int(amount.size())));
+    }
 }

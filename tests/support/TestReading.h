@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
+#include <QRegularExpression>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -56,6 +58,60 @@ inline QString pdfText(const QString &pdf, const QStringList &options = {QString
     EXPECT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Where pdftotext finds a word on a printed PDF: the page (from 1) and the box in points.
+struct PdfWordBox
+{
+    int page = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+inline QList<PdfWordBox> pdfWordBoxes(const QString &pdf, const QString &word)
+{
+    QList<PdfWordBox> out;
+    const QString html = pdfText(pdf, {QStringLiteral("-bbox")});
+    int page = 0;
+    static const QRegularExpression tag(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(0).startsWith(QStringLiteral("<page")))
+            ++page;
+        else if (m.captured(5) == word)
+            out.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                        m.captured(4).toDouble()});
+    }
+    return out;
+}
+
+// Whether a word is drawn whole where its text sits: the page rendered (pdftoppm) shows ink under
+// its first and its last character. A value cut off by its cell keeps its full text in the
+// PDF's text layer, but leaves those places blank.
+inline bool drawnWhole(const QString &pdf, const PdfWordBox &box, int characters)
+{
+    constexpr int dpi = 150;
+    const QString base = pdf + QStringLiteral(".page");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                         QString::number(box.page), QStringLiteral("-l"), QString::number(box.page),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    const QImage img(base + QStringLiteral(".png"));
+    EXPECT_FALSE(img.isNull()) << "pdftoppm gave no page";
+    const double scale = dpi / 72.0;
+    const double charWidth = (box.xMax - box.xMin) / qMax(1, characters);
+    const int y0 = int((box.yMin + (box.yMax - box.yMin) * 0.2) * scale);
+    const int y1 = int((box.yMax - (box.yMax - box.yMin) * 0.2) * scale);
+    auto inked = [&](double from, double to) {
+        int dark = 0;
+        for (int x = int(from * scale); x <= int(to * scale); ++x)
+            for (int y = y0; y <= y1; ++y)
+                if (x >= 0 && y >= 0 && x < img.width() && y < img.height() && qGray(img.pixel(x, y)) < 140)
+                    ++dark;
+        return dark >= 3;
+    };
+    return inked(box.xMin, box.xMin + charWidth * 0.9) && inked(box.xMax - charWidth * 0.9, box.xMax);
 }
 
 // A value of RunInfo.ini in the program folder (appPath ends with "/").

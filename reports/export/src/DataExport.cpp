@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Report.h"
+#include "PrintColumns.h"
 #include "ReportGridPrinter.h"
 #include "ReportLayout.h"
 #include "SpreadsheetExport.h"
@@ -107,7 +108,7 @@ void TfmExport::SetExportDataSet(const TDataSetList &DataSets, const QStringList
     }
     if (!m_dataSets.isEmpty()) {
         cmbData->setCurrentIndex(0);
-        DbgData->setDataSet(m_dataSets[0]);
+        showDataSet(m_dataSets[0]);
     } else {
         DbgData->setDataSet(nullptr);
     }
@@ -118,7 +119,14 @@ void TfmExport::cmbDataChange()
     const int i = cmbData->currentIndex();
     if (cmbData->currentText().isEmpty() || cmbData->count() == 0 || i < 0 || i >= m_dataSets.size())
         return;
-    DbgData->setDataSet(m_dataSets[i]);
+    showDataSet(m_dataSets[i]);
+}
+
+void TfmExport::showDataSet(plat::ClientDataSet *ds)
+{
+    DbgData->setDataSet(ds);
+    // The totals line of the list as its own window shows it, for the print and the PDF.
+    plat::adoptFooters(*DbgData);
 }
 
 plat::ClientDataSet *TfmExport::chosen(const QString &noData, const QString &notOpen)

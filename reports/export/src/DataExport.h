@@ -65,6 +65,8 @@ protected:
 private:
     // The chosen entry's data set; null (after the message) when there is none or it is closed.
     plat::ClientDataSet *chosen(const QString &noData, const QString &notOpen);
+    // Shows a data set in the grid, with the footers of the grid that shows it in its window.
+    void showDataSet(plat::ClientDataSet *ds);
 
     QList<QPointer<plat::ClientDataSet>> m_dataSets;
     QStringList m_titles;

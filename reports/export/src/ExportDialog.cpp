@@ -101,16 +101,8 @@ void TExportDialog::formatChanged()
     QString f = fileName();
     if (f.isEmpty() && !m_base.isEmpty())
         f = m_base;
-    if (f.isEmpty())
-        return;
-    const QFileInfo fi(f);
-    for (const auto &other : plat::exportFormats())
-        if (f.endsWith(other.extension, Qt::CaseInsensitive)) {
-            f.chop(other.extension.size());
-            break;
-        }
-    Q_UNUSED(fi);
-    setFileName(f + info.extension);
+    if (!f.isEmpty())
+        setFileName(plat::fileNameForFormat(f, info.extension));
 }
 
 void TExportDialog::browse()
@@ -125,6 +117,9 @@ void TExportDialog::accept()
 {
     if (!plat::exportFormatInfo(format()).available || fileName().isEmpty())
         return;
+    // The file is named as what it holds: a name typed with another format's extension
+    // (".csv" with Excel chosen), or none, gets the chosen format's.
+    setFileName(plat::fileNameForFormat(fileName(), plat::exportFormatInfo(format()).extension));
     // An existing file is replaced only when the user says so; otherwise the
     // dialog stays open for another name.
     if (QFileInfo::exists(fileName())

@@ -416,3 +416,100 @@ TEST_F(ExportWindow, TheHighlightedFormatIsDrawnHighlightedUnderAThemedStyleShee
 }
 
 } // namespace
+
+namespace {
+
+// Exports the data set through the window: the format named `format`, the name typed, then 确定.
+void exportAs(plat::ScriptedDialogs &dialogs, TestShell &shell, plat::ClientDataSet *ds, const QString &title,
+              const QString &format, const QString &typed)
+{
+    dialogs.expectDialog(QStringLiteral("TfmExport"), [](QWidget *w) {
+        w->findChild<QAction *>(QStringLiteral("ActExport"))->trigger();
+        return int(plat::mrCancel);
+    });
+    dialogs.expectDialog(QStringLiteral("TExportDialog"), [=](QWidget *d) {
+        auto *formats = d->findChild<QComboBox *>(QStringLiteral("cmbFormat"));
+        formats->setCurrentIndex(formats->findText(format));
+        d->findChild<QLineEdit *>(QStringLiteral("edFile"))->setText(typed);
+        for (auto *b : d->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("确定"))
+                b->click();
+        return static_cast<QDialog *>(d)->result();
+    });
+    dialogs.expectMessage(QStringLiteral("数据已导出到文件"));
+    EXPECT_TRUE(shell.cf.ExportData({ds}, {title}));
+    EXPECT_TRUE(dialogs.done());
+}
+
+} // namespace
+
+// A name typed with another format's extension (".csv" with Excel chosen) is written as what it
+// holds: "泵车.xlsx", a workbook; no Excel file named ".csv".
+TEST_F(ExportWindow, ANameWithAnotherFormatsExtensionGetsTheChosenFormats)
+{
+    QTemporaryDir dir;
+    auto ds = makeData(QStringLiteral("A"), 3);
+    exportAs(dialogs, shell, ds.get(), QStringLiteral("泵车"), QStringLiteral("Excel (*.xlsx)"),
+             dir.filePath(QStringLiteral("泵车.csv")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("泵车.csv"))));
+    const QString written = dir.filePath(QStringLiteral("泵车.xlsx"));
+    ASSERT_TRUE(QFile::exists(written));
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PR_EXPORT_READER), QStringLiteral("xlsx"), written});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_EQ(got[QStringLiteral("rows")].toArray().size(), 3) << "a workbook";
+}
+
+// The PDF of a 19-column list: every value whole (no "…", uncut where drawn), the columns that
+// do not fit on further pages that start again with the key columns (单号, 名称), and the
+// totals line of the grid that shows the list in its own window.
+TEST_F(ExportWindow, PdfOfAWideListKeepsEveryValueAndCarriesTheListsTotals)
+{
+    QTemporaryDir dir;
+    plat::ClientDataSet ds;
+    QList<plat::FieldDef> defs{{QStringLiteral("billno"), plat::FieldType::Text, 20},
+                               {QStringLiteral("goods"), plat::FieldType::Text, 20}};
+    for (int i = 0; i < 17; ++i)
+        defs.append(plat::FieldDef{QStringLiteral("a%1").arg(i), plat::FieldType::Decimal, 0, 18, 2});
+    ds.createDataSet(defs);
+    ds.fieldByName(QStringLiteral("billno")).setDisplayLabel(QStringLiteral("单号"));
+    ds.fieldByName(QStringLiteral("goods")).setDisplayLabel(QStringLiteral("名称"));
+    for (int i = 0; i < 17; ++i) {
+        ds.field(2 + i).setDisplayLabel(QStringLiteral("金额%1").arg(i));
+        ds.field(2 + i).setDisplayFormat(QStringLiteral("#,##0.00"));
+    }
+    for (int r = 1; r <= 3; ++r) {
+        QList<plat::Variant> row{plat::Variant(QStringLiteral("RK20261215%1").arg(r, 4, 10, QLatin1Char('0'))),
+                                 plat::Variant(QStringLiteral("泵管%1").arg(r))};
+        for (int i = 0; i < 17; ++i)
+            row.append(plat::Variant(1000000.0 * r + 0.25));
+        ds.appendRecord(row);
+    }
+    ds.first();
+    plat::DataGrid list; // the list's own window shows a sum under the first amount
+    list.setDataSet(&ds);
+    list.setFooter(list.columnOfField(QStringLiteral("billno")), plat::FooterKind::StaticText, QStringLiteral("合计"));
+    list.setFooter(list.columnOfField(QStringLiteral("a0")), plat::FooterKind::Sum);
+
+    const QString pdf = dir.filePath(QStringLiteral("入库单.pdf"));
+    exportAs(dialogs, shell, &ds, QStringLiteral("入库单"), QStringLiteral("PDF (*.pdf)"), pdf);
+    const QString text = pdfText(pdf);
+    EXPECT_FALSE(text.contains(QChar(0x2026))) << text.toStdString();
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << "nineteen columns do not fit across one page";
+    for (const QString &page : pages)
+        for (const QString &key : {QStringLiteral("单号"), QStringLiteral("名称"), QStringLiteral("RK202612150003"),
+                                   QStringLiteral("泵管3")})
+            EXPECT_TRUE(page.contains(key)) << key.toStdString() << " not on:\n" << page.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("金额16")));
+    EXPECT_TRUE(text.contains(QStringLiteral("合计")));
+    EXPECT_TRUE(text.contains(QStringLiteral("6,000,000.75"))) << "the sum under the first amount";
+    EXPECT_EQ(text.count(QStringLiteral("6,000,000.75")), 1) << "a sum only where the list sums";
+    for (const QString &word : {QStringLiteral("RK202612150001"), QStringLiteral("3,000,000.25")}) {
+        const QList<testsupport::PdfWordBox> boxes = testsupport::pdfWordBoxes(pdf, word);
+        ASSERT_FALSE(boxes.isEmpty()) << word.toStdString();
+        for (const auto &box : boxes)
+            EXPECT_TRUE(testsupport::drawnWhole(pdf, box, int(word.size()))) << word.toStdString() << " page " << box.page;
+    }
+}

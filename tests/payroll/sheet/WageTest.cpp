@@ -472,10 +472,11 @@ TEST_F(WageTest, ThePrintedPageCarriesTheMonthCompanyMakerAndDate)
     for (const plat::PlacedText &t : doc.pages.first().items)
         texts << t.text;
     for (const QString &line : {QStringLiteral("工资管理 工资年月:202403"), QStringLiteral("单位:元"), QStringLiteral("公司:示范泵送公司"),
-                                QStringLiteral("制单:王会计"), QStringLiteral("审核:        "), QStringLiteral("报表日期:2024-04-02"),
-                                QStringLiteral("张一")})
+                                QStringLiteral("制单:王会计"), QStringLiteral("审核:        "),
+                                QStringLiteral("报表日期:2024-04-02  第1页"), QStringLiteral("张一")})
         EXPECT_TRUE(texts.contains(line)) << line.toStdString() << " in " << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_FALSE(texts.contains(QStringLiteral("第1页"))) << "the layout's own header and footer texts are cleared";
+    EXPECT_FALSE(texts.contains(QStringLiteral("第1页"))) << "the layout's own header and footer texts are cleared "
+                                                             "(the page number follows the sheet's own footer)";
 
     QString shown;
     dialogs.expectDialog(QString(), [&](QWidget *preview) {

@@ -1,5 +1,6 @@
 // The tax calculator and the bracket editor against the stand-in server.
 #include "PayrollFixture.h"
+#include "TestReading.h"
 
 #include <QFileInfo>
 
@@ -88,6 +89,7 @@ TEST_F(TaxRateTest, TheCalculatorStartsFromTheThresholdOfTheSheetsTaxFormula)
 
 TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
 {
+    shell->logon.cCmpName = QStringLiteral("泵送测试公司");
     auto *w = open<TFmTaxRate>(QStringLiteral("TFmTaxRate"));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(column(w->AdsRate, QStringLiteral("rid")), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
@@ -99,11 +101,13 @@ TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
     w->AdsRate->setValue(QStringLiteral("uLimit"), plat::Variant(9000.0));
     w->AdsRate->setValue(QStringLiteral("lLimit"), plat::Variant(35000.0));
     w->AdsRate->setValue(QStringLiteral("Rate"), plat::Variant(0.25));
-    // "&P打印" previews the brackets through the grid printer.
+    // "&P打印" previews the brackets through the grid printer, its header variables filled.
     const QString pdf = folder + QStringLiteral("brackets.pdf");
     dialogs.expectPreviewSavedAsPdf(pdf);
     w->BtnPrint->click();
-    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    const QString printed = testsupport::pdfText(pdf);
+    EXPECT_TRUE(printed.contains(QStringLiteral("泵送测试公司"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("[单位名称]")));
     w->btnok->click();
     EXPECT_EQ(rows(QStringLiteral("select rid,Deduct,Rate from TaxRate where rid>=3 order by rid")),
               (QStringList{QStringLiteral("3|600|0.2"), QStringLiteral("4|0|0.25")}));

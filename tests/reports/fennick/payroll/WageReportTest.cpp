@@ -214,6 +214,34 @@ TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToEx
             << "the totals line carries the sum, right under the rows";
 }
 
+// 工资明细表 printed through "&1.预览" and its "保存PDF": an amount far wider than the 50 pixels
+// the report grid gives each column prints whole (in the PDF's text and in its drawing), and
+// the totals line sums the pay columns, not 编号.
+TEST_F(WageReportTest, DetailReportPrintsEveryDigitAndSumsOnlyThePayColumns)
+{
+    exec(QStringLiteral("update wage set A01=8888888.88,A05=8888888.88 where Empid='R01' and WageYm='209805'"));
+    auto *w = open<TFmWageRepDtl>(QStringLiteral("TFmWageRepDtl"));
+    ASSERT_NE(w, nullptr);
+    choosePeriod(w, QStringLiteral("209805"));
+    w->FLayout = keskar::fromPageLayout(plat::PageLayout());
+    w->FLayout.ckHline = w->FLayout.ckZline = false; // nothing but its text is drawn in a cell
+    const QString pdf = dir.filePath(QStringLiteral("detail-wide.pdf"));
+    dialogs.expectPreviewSavedAsPdf(pdf);
+    w->N3->trigger();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    const plat::Field &paid = w->AdsWage->fieldByName(QStringLiteral("A05"));
+    const QString amount = paid.formatValue(plat::Variant(8888888.88));
+    const QList<testsupport::PdfWordBox> boxes = testsupport::pdfWordBoxes(pdf, amount);
+    ASSERT_FALSE(boxes.isEmpty()) << amount.toStdString() << " not in:\n" << testsupport::pdfText(pdf).toStdString();
+    for (const testsupport::PdfWordBox &box : boxes)
+        EXPECT_TRUE(testsupport::drawnWhole(pdf, box, int(amount.size()))) << "page " << box.page << " cuts " << amount.toStdString();
+    const QString total = paid.formatValue(plat::Variant(w->AdsWage->sum(QStringLiteral("A05"))));
+    EXPECT_FALSE(testsupport::pdfWordBoxes(pdf, total).isEmpty()) << "the pay column's sum " << total.toStdString();
+    const QString numbers = QString::number(qRound64(w->AdsWage->sum(QStringLiteral("wageNo"))));
+    EXPECT_TRUE(testsupport::pdfWordBoxes(pdf, numbers).isEmpty()) << "编号 summed: " << numbers.toStdString();
+}
+
 TEST_F(WageReportTest, DepartmentAndTypeTotals)
 {
     auto *d = open<TFmWageRepbyDept>(QStringLiteral("TFmWageRepbyDept"));

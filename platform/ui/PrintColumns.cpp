@@ -1,0 +1,173 @@
+#include "PrintColumns.h"
+
+#include "DataGrid.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+
+#include <cmath>
+
+namespace plat {
+
+namespace {
+constexpr double UnitsPerMm = 18.0 / 5.0;
+
+// Narrows the widths proportionally toward `room`, each no narrower than its needed width.
+void fitWidths(QList<double> &widths, const QList<double> &needed, double room)
+{
+    QList<bool> fixed(widths.size(), false);
+    for (bool again = true; again;) {
+        again = false;
+        double free = room, flexible = 0;
+        for (int i = 0; i < widths.size(); ++i) {
+            if (fixed[i])
+                free -= needed[i];
+            else
+                flexible += widths[i];
+        }
+        if (flexible <= 0 || free <= 0)
+            break;
+        const double f = free / flexible;
+        for (int i = 0; i < widths.size(); ++i) {
+            if (fixed[i])
+                continue;
+            const double w = std::floor(widths[i] * f);
+            if (w < needed[i]) {
+                fixed[i] = again = true; // this one stops at its values; share the rest again
+                widths[i] = needed[i];
+            }
+        }
+        if (!again)
+            for (int i = 0; i < widths.size(); ++i)
+                if (!fixed[i])
+                    widths[i] = std::floor(widths[i] * f);
+    }
+    for (int i = 0; i < widths.size(); ++i)
+        widths[i] = qMax(widths[i], needed[i]);
+}
+} // namespace
+
+double printedTextWidth(const QString &text, const ReportFont &font)
+{
+    if (text.isEmpty())
+        return 0;
+    // Measured large and scaled down: one point of a font drawn at 72 dots per inch is one dot.
+    constexpr int zoom = 20;
+    QFont f = font.toQFont();
+    f.setPixelSize((font.size > 0 ? font.size : 9) * zoom);
+    const double points = QFontMetricsF(f).horizontalAdvance(text) / zoom;
+    return std::ceil(points * 25.4 / 72.0 * UnitsPerMm) + 4;
+}
+
+int keyColumnCount(const QStringList &titles)
+{
+    if (titles.isEmpty())
+        return 0;
+    for (int i = 0; i < titles.size() && i < 6; ++i)
+        if (titles[i].contains(QStringLiteral("名")))
+            return i + 1;
+    return 1;
+}
+
+int printedKeyColumns(const DataGrid &grid, const QStringList &titles)
+{
+    int frozen = 0;
+    for (int c : grid.visibleColumns())
+        if (c < grid.frozenColumns())
+            ++frozen;
+    return frozen > 0 ? frozen : keyColumnCount(titles);
+}
+
+const DataGrid *gridShowing(const ClientDataSet *ds, const DataGrid *except)
+{
+    const DataGrid *hidden = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (auto *g = qobject_cast<DataGrid *>(w); g && g != except && g->dataSet() == ds) {
+            if (g->isVisible())
+                return g;
+            if (!hidden)
+                hidden = g;
+        }
+    return hidden;
+}
+
+bool adoptFooters(DataGrid &grid)
+{
+    const DataGrid *shown = gridShowing(grid.dataSet(), &grid);
+    if (!shown || !grid.dataSet())
+        return false;
+    for (int c = 0; c < shown->columnCount(); ++c) {
+        const GridColumn &col = shown->column(c);
+        const int to = grid.columnOfField(col.fieldName);
+        if (col.footer != FooterKind::None && to >= 0)
+            grid.setFooter(to, col.footer, col.footerText);
+    }
+    return true;
+}
+
+ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<double> &needed, int keys,
+                              const PaperRoom &paper)
+{
+    ColumnPlan plan;
+    double neededTotal = 0;
+    for (double w : needed)
+        neededTotal += w;
+    const double margins = paper.marginLeft + paper.marginRight;
+    plan.landscape = paper.landscape || neededTotal > qMax(1.0, paper.paperWidthMm * UnitsPerMm - margins);
+    plan.room = qMax(1.0, (plan.landscape ? paper.paperHeightMm : paper.paperWidthMm) * UnitsPerMm - margins);
+
+    double total = 0;
+    for (int i = 0; i < gridWidths.size(); ++i) {
+        plan.widths.append(qMax(qMax(1.0, gridWidths[i]), needed.value(i)));
+        total += plan.widths.last();
+    }
+    if (total > 0 && (total > plan.room || paper.fitToWidth))
+        fitWidths(plan.widths, needed, plan.room);
+
+    // Key columns are repeated only where they leave room for at least half the page.
+    keys = qBound(0, keys, int(plan.widths.size()));
+    double keyWidth = 0;
+    for (int i = 0; i < keys; ++i)
+        keyWidth += plan.widths[i];
+    if (keyWidth > plan.room / 2)
+        keys = 0;
+
+    plan.bands = {{}};
+    double used = 0;
+    for (int i = 0; i < plan.widths.size(); ++i) {
+        const bool onlyKeys = plan.bands.size() > 1 && plan.bands.last().size() == keys;
+        if (!plan.bands.last().isEmpty() && !onlyKeys && used + plan.widths[i] > plan.room + 0.5) {
+            plan.bands.append(QList<int>());
+            used = 0;
+            for (int k = 0; k < keys; ++k) {
+                plan.bands.last().append(k);
+                used += plan.widths[k];
+            }
+        }
+        plan.bands.last().append(i);
+        used += plan.widths[i];
+    }
+    return plan;
+}
+
+bool namesPageNumber(const QStringList &texts, const QMap<QString, QString> &variables)
+{
+    static const QString page = QStringLiteral("[PAGE#]");
+    for (const QString &t : texts) {
+        if (t.contains(page, Qt::CaseInsensitive))
+            return true;
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            if (it.value().contains(page, Qt::CaseInsensitive)
+                && t.contains(QLatin1Char('[') + it.key() + QLatin1Char(']')))
+                return true;
+    }
+    return false;
+}
+
+QString withPageNumber(const QString &text)
+{
+    const QString number = QStringLiteral("第[PAGE#]页");
+    return text.trimmed().isEmpty() ? number : text + QStringLiteral("  ") + number;
+}
+
+} // namespace plat

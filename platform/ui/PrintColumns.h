@@ -1,0 +1,72 @@
+// How printed columns are sized and spread over pages. Every print road (the
+// run-time grid report, the grid printer and the export window's PDF) takes
+// its column widths, its orientation and its column bands from here, so a
+// value prints whole whichever road prints it:
+// - a printed column is never narrower than its widest text (title, values,
+//   totals cell); the grid's width is kept where it is wider;
+// - a table too wide for a portrait page prints landscape;
+// - a table wider than the printable width is narrowed toward it, each column
+//   only down to its widest text; what still does not fit goes onto further
+//   pages, a band of columns at a time;
+// - every band after the first starts with the key columns (the leading
+//   columns that say whose row it is, such as number and name) so its
+//   figures can be matched to their rows.
+// Widths are report units (18/5 to the millimetre).
+#pragma once
+
+#include "PlatformUiExport.h"
+
+#include "Report.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace plat {
+
+class DataGrid;
+
+// The width a text takes when printed in a font, with the cell's inner margins.
+PLATFORMUI_EXPORT double printedTextWidth(const QString &text, const ReportFont &font);
+
+// The number of leading columns repeated on further bands, from the column titles:
+// the columns up to and including the first one that names (a title with "名", such as
+// "姓名" or "客户名称") among the first six, else the first column alone.
+PLATFORMUI_EXPORT int keyColumnCount(const QStringList &titles);
+// The key columns of a grid's print (its visible columns titled `titles`): the visible
+// frozen columns when it has any, else keyColumnCount(titles).
+PLATFORMUI_EXPORT int printedKeyColumns(const DataGrid &grid, const QStringList &titles);
+
+struct PaperRoom {
+    double paperWidthMm = 210, paperHeightMm = 297; // portrait size
+    double marginLeft = 36, marginRight = 36;       // report units
+    bool landscape = false;                         // asked for by the layout
+    bool fitToWidth = false;                        // narrow toward the printable width even when it fits
+};
+
+struct ColumnPlan {
+    QList<double> widths;    // printed width of each column
+    bool landscape = false;  // the layout asked for it, or the values do not fit across a portrait page
+    double room = 0;         // the printable width
+    QList<QList<int>> bands; // the columns of each run of pages, in order (key columns first after the first)
+};
+
+// `gridWidths`: the widths the columns have on screen; `needed`: each column's widest text;
+// `keys`: the number of leading key columns (0 for none).
+PLATFORMUI_EXPORT ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<double> &needed, int keys,
+                                                const PaperRoom &paper);
+
+// The grid that shows a data set, other than `except`: a visible one first, else a hidden one
+// (the payroll reports keep their report grid hidden). Null when none does.
+PLATFORMUI_EXPORT const DataGrid *gridShowing(const ClientDataSet *ds, const DataGrid *except = nullptr);
+
+// Gives `grid` the footers of the grid that shows its data set elsewhere (the calling window's),
+// so a window that prints or exports those rows carries their totals line. Returns whether one was found.
+PLATFORMUI_EXPORT bool adoptFooters(DataGrid &grid);
+
+// Whether a page's texts name the page number (directly, or through a variable that stands for it).
+PLATFORMUI_EXPORT bool namesPageNumber(const QStringList &texts, const QMap<QString, QString> &variables);
+// The text with the page number added ("第[PAGE#]页" after it): for a footer that carries none.
+PLATFORMUI_EXPORT QString withPageNumber(const QString &text);
+
+} // namespace plat
