@@ -50,6 +50,36 @@ QByteArray callPayload(const QString &method, const plat::VariantList &args)
     return plat::wire::encodeCall(call);
 }
 
+// A GetData call whose one argument, of the given type, announces `announced` bytes but
+// holds only "select 1".
+QByteArray callWithAnOverlongString(plat::Variant::Type type, quint32 announced)
+{
+    QByteArray payload = callPayload(QStringLiteral("GetData"), {});
+    payload.chop(4);
+    char n[4];
+    qToBigEndian<quint32>(1, n);
+    payload.append(n, 4);
+    payload.append(char(type));
+    qToBigEndian<quint32>(announced, n);
+    payload.append(n, 4);
+    payload.append("select 1");
+    return payload;
+}
+
+// Sends the frame on a logged-on connection: the reply refuses it naming `message`, and the
+// server closes that connection.
+void expectRefusedOnTheWire(const QByteArray &payload, const QString &message)
+{
+    WireClient c(server().host(), server().port());
+    ASSERT_TRUE(c.logonDemo());
+    ASSERT_TRUE(c.sendRaw(plat::wire::frame(payload)));
+    Reply r;
+    ASSERT_TRUE(c.readReply(r));
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(message)) << r.error.toStdString();
+    EXPECT_TRUE(c.waitClosed());
+}
+
 } // namespace
 
 TEST(ServerLimits, ConnectionsBeyondTheCapsAreRefusedAndTheServerKeepsServing)
@@ -170,25 +200,9 @@ TEST(ServerLimits, AByteStringLongerThanItsFrameIsRefusedWithTheWireError)
 {
     // A text argument that announces nearly 2 GB inside a frame of a few bytes: decoding must
     // stop at the frame's end instead of reading past it.
-    QByteArray payload = callPayload(QStringLiteral("GetData"), {});
-    payload.chop(4);
-    char n[4];
-    qToBigEndian<quint32>(1, n);
-    payload.append(n, 4);
-    payload.append(char(plat::Variant::Type::Text));
-    qToBigEndian<quint32>(0x7ffffff0u, n);
-    payload.append(n, 4);
-    payload.append("select 1");
+    const QByteArray payload = callWithAnOverlongString(plat::Variant::Type::Text, 0x7ffffff0u);
     EXPECT_THROW(plat::wire::decodeCall(payload), plat::wire::WireError);
-
-    WireClient c(server().host(), server().port());
-    ASSERT_TRUE(c.logonDemo());
-    ASSERT_TRUE(c.sendRaw(plat::wire::frame(payload)));
-    Reply r;
-    ASSERT_TRUE(c.readReply(r));
-    EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.error.contains(QStringLiteral("通讯数据格式错误"))) << r.error.toStdString();
-    EXPECT_TRUE(c.waitClosed());
+    expectRefusedOnTheWire(payload, QStringLiteral("通讯数据格式错误"));
 
     WireClient after(server().host(), server().port());
     EXPECT_TRUE(after.logonDemo()); // the server goes on serving
@@ -199,30 +213,14 @@ TEST(ServerLimits, AByteStringLongerThanItsFrameIsRefusedWithTheWireError)
 TEST(ServerLimits, AStringOneByteLongerThanItsFrameIsRefusedByTheLengthCheck)
 {
     for (const Variant::Type type : {Variant::Type::Bytes, Variant::Type::Text}) {
-        QByteArray payload = callPayload(QStringLiteral("GetData"), {});
-        payload.chop(4);
-        char n[4];
-        qToBigEndian<quint32>(1, n);
-        payload.append(n, 4);
-        payload.append(char(type));
-        qToBigEndian<quint32>(9, n);
-        payload.append(n, 4);
-        payload.append("select 1"); // 8 bytes
+        const QByteArray payload = callWithAnOverlongString(type, 9); // holds 8 bytes
         try {
             plat::wire::decodeCall(payload);
             ADD_FAILURE() << "decoded";
         } catch (const plat::wire::WireError &e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("声明的长度超出数据帧"))) << e.what();
         }
-
-        WireClient c(server().host(), server().port());
-        ASSERT_TRUE(c.logonDemo());
-        ASSERT_TRUE(c.sendRaw(plat::wire::frame(payload)));
-        Reply r;
-        ASSERT_TRUE(c.readReply(r));
-        EXPECT_FALSE(r.ok);
-        EXPECT_TRUE(r.error.contains(QStringLiteral("声明的长度超出数据帧"))) << r.error.toStdString();
-        EXPECT_TRUE(c.waitClosed());
+        expectRefusedOnTheWire(payload, QStringLiteral("声明的长度超出数据帧"));
     }
     WireClient after(server().host(), server().port());
     EXPECT_TRUE(after.logonDemo());
