@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "Dialogs.h"
+#include "InputError.h"
 #include "SqlQuote.h"
 #include "interfaces/MainIntf.h"
 
@@ -12,7 +13,6 @@
 #include <array>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -75,9 +75,8 @@ TFmBatchEdit::TFmBatchEdit(QWidget *parent)
             cmbOp->setCurrentIndex(-1);
             edVal = new QLineEdit(methodsBox);
             edVal->setObjectName(QStringLiteral("edVal"));
-            auto *v = new QDoubleValidator(edVal);
-            v->setNotation(QDoubleValidator::StandardNotation);
-            edVal->setValidator(v);
+            // No key filter: a filter would drop what it cannot take ("1e20" became 120);
+            // the value is read whole at OK and refused with a message when it is no number.
             grid->addWidget(cmbOp, i, 1);
             grid->addWidget(new QLabel(QStringLiteral("赋值:"), methodsBox), i, 2);
             grid->addWidget(edVal, i, 3);
@@ -252,6 +251,13 @@ void TFmBatchEdit::BtnOkClick()
         }
         if (edVal->text().trimmed().isEmpty()) {
             MsgErrBox(QStringLiteral("请输入值"));
+            edVal->setFocus();
+            return;
+        }
+        try {
+            plat::readTypedNumber(edVal->text().trimmed(), QStringLiteral("赋值"));
+        } catch (const plat::InputError &e) {
+            MsgErrBox(QString::fromUtf8(e.what()));
             edVal->setFocus();
             return;
         }

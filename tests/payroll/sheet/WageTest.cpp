@@ -294,6 +294,29 @@ TEST_F(WageTest, ABatchWindowClosedByItsTitleBarLeavesTheServersRowsOnTheSheetFo
     EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02,A03")), QStringLiteral("2222.00|7522.00"));
 }
 
+TEST_F(WageTest, TheBatchValueIsTakenAsTypedOrRefusedWhole)
+{
+    // "1e20" typed key by key must not lose its "e" and set 120.
+    TFmWage *w = openSheet();
+    dialogs.expectDialog(QStringLiteral("TFmBatchEdit"), [&](QWidget *dlg) {
+        auto *b = qobject_cast<TFmBatchEdit *>(dlg);
+        if (!b)
+            return int(plat::mrCancel);
+        b->cmbFieldName->setCurrentIndex(b->itemColumns.indexOf(QStringLiteral("A02")));
+        b->methods[0]->setChecked(true);
+        b->cmbOp->setCurrentIndex(0); // 置数
+        QTest::keyClicks(b->edVal, QStringLiteral("1e20"));
+        EXPECT_EQ(b->edVal->text(), QStringLiteral("1e20"));
+        b->lst1->addItems({QStringLiteral("T01-张一")});
+        b->moveRight(true);
+        dialogs.expectMessage(QStringLiteral("赋值：“1e20”不是有效的数值"));
+        b->BtnOk->click();
+        return int(plat::mrCancel);
+    });
+    ASSERT_TRUE(w->ActBatchOp->execute());
+    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
+}
+
 TEST_F(WageTest, AValueTooLargeForItsItemIsOneMessageNamingTheItem)
 {
     TFmWage *w = openSheet();
