@@ -11,28 +11,30 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 xwd -display "$1" -root -silent > "$work/root.xwd"
 layers=()
-stack=$(xprop -display "$1" -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ',')
 n=0
-for id in $stack; do
-  info=$(xwininfo -display "$1" -id "$id" 2>/dev/null) || continue
-  grep -q 'Map State: IsViewable' <<<"$info" || continue
-  x=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
-  n=$((n + 1))
-  xwd -display "$1" -id "$id" -silent > "$work/$n.xwd" 2>/dev/null || continue
-  layers+=("$work/$n.xwd" "$x" "$y")
-done
-# Menus and other pop-ups are not managed: lay the viewable ones on top of everything.
-for id in $(xwininfo -display "$1" -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
-  info=$(xwininfo -display "$1" -id "$id" 2>/dev/null) || continue
-  grep -q 'Override Redirect State: yes' <<<"$info" && grep -q 'Map State: IsViewable' <<<"$info" || continue
+
+# Adds window $2 as a layer when it is viewable, wider than a pixel, and (with $3 set) an
+# unmanaged pop-up.
+add_layer() {
+  local info x y w
+  info=$(xwininfo -display "$1" -id "$2" 2>/dev/null) || return 0
+  grep -q 'Map State: IsViewable' <<<"$info" || return 0
+  [[ -z "${3:-}" ]] || grep -q 'Override Redirect State: yes' <<<"$info" || return 0
   w=$(sed -n 's/.*Width: *\([0-9]*\).*/\1/p' <<<"$info")
-  ((w > 1)) || continue
+  ((w > 1)) || return 0
   x=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
   y=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<<"$info")
   n=$((n + 1))
-  xwd -display "$1" -id "$id" -silent > "$work/$n.xwd" 2>/dev/null || continue
+  xwd -display "$1" -id "$2" -silent > "$work/$n.xwd" 2>/dev/null || return 0
   layers+=("$work/$n.xwd" "$x" "$y")
+}
+
+for id in $(xprop -display "$1" -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr -d ','); do
+  add_layer "$1" "$id"
+done
+# Menus and other pop-ups are not managed: lay them on top of everything.
+for id in $(xwininfo -display "$1" -root -children 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+  add_layer "$1" "$id" popup
 done
 python3 "$root/tests/shell/smoke/xwd2png.py" "$work/root.xwd" "$2" "${layers[@]}"
 echo "screenshot: $2"

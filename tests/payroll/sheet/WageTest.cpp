@@ -264,6 +264,17 @@ TEST_F(WageTest, ReloadingActionsAskTheSaveQuestionFirst)
     w->AdsMain->cancelUpdates();
 }
 
+// Fills the batch window to set 奖金 (A02) of T01 to the value typed key by key.
+static void setA02OfT01(TFmBatchEdit *b, const QString &typed)
+{
+    b->cmbFieldName->setCurrentIndex(b->itemColumns.indexOf(QStringLiteral("A02")));
+    b->methods[0]->setChecked(true);
+    b->cmbOp->setCurrentIndex(0); // 置数
+    QTest::keyClicks(b->edVal, typed);
+    b->lst1->addItems({QStringLiteral("T01-张一")});
+    b->moveRight(true);
+}
+
 TEST_F(WageTest, ABatchWindowClosedByItsTitleBarLeavesTheServersRowsOnTheSheetForTheNextRun)
 {
     TFmWage *w = openSheet();
@@ -271,12 +282,7 @@ TEST_F(WageTest, ABatchWindowClosedByItsTitleBarLeavesTheServersRowsOnTheSheetFo
         auto *b = qobject_cast<TFmBatchEdit *>(dlg);
         if (!b)
             return int(plat::mrCancel);
-        b->cmbFieldName->setCurrentIndex(b->itemColumns.indexOf(QStringLiteral("A02")));
-        b->methods[0]->setChecked(true);
-        b->cmbOp->setCurrentIndex(0); // 置数
-        b->edVal->setText(QStringLiteral("2222"));
-        b->lst1->addItems({QStringLiteral("T01-张一")});
-        b->moveRight(true);
+        setA02OfT01(b, QStringLiteral("2222"));
         dialogs.expectMessage(QStringLiteral("批量修改完毕."));
         b->BtnOk->click();
         b->close(); // the title bar's close button
@@ -302,13 +308,8 @@ TEST_F(WageTest, TheBatchValueIsTakenAsTypedOrRefusedWhole)
         auto *b = qobject_cast<TFmBatchEdit *>(dlg);
         if (!b)
             return int(plat::mrCancel);
-        b->cmbFieldName->setCurrentIndex(b->itemColumns.indexOf(QStringLiteral("A02")));
-        b->methods[0]->setChecked(true);
-        b->cmbOp->setCurrentIndex(0); // 置数
-        QTest::keyClicks(b->edVal, QStringLiteral("1e20"));
+        setA02OfT01(b, QStringLiteral("1e20"));
         EXPECT_EQ(b->edVal->text(), QStringLiteral("1e20"));
-        b->lst1->addItems({QStringLiteral("T01-张一")});
-        b->moveRight(true);
         dialogs.expectMessage(QStringLiteral("赋值：“1e20”不是有效的数值"));
         b->BtnOk->click();
         return int(plat::mrCancel);
