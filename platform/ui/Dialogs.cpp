@@ -220,17 +220,22 @@ QString fileNameForFormat(const QString &fileName, const QString &extension, boo
     return appendWhenMissing ? fileName + QLatin1Char('.') + ext : fileName;
 }
 
+// The file name the user chose, starting from `proposed`, or empty when they cancelled: through
+// the installed modal handler where there is one (tests), else the desktop's file dialog.
+static QString askFileName(ModalRequest::Kind kind, const QString &proposed, const QString &filter, QWidget *parent,
+                           const QString &caption)
+{
+    if (hasModalHandler()) {
+        QVariant v = proposed;
+        return choose(kind, &v, filter, caption) ? v.toString() : QString();
+    }
+    return kind == ModalRequest::OpenFile ? QFileDialog::getOpenFileName(parent, caption, proposed, filter)
+                                          : QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+}
+
 bool chooseOpenFile(QString *fileName, const QString &filter, QWidget *parent, const QString &caption)
 {
-    QString f = proposedFileName(*fileName);
-    if (hasModalHandler()) {
-        QVariant v = f;
-        if (!choose(ModalRequest::OpenFile, &v, filter, caption))
-            return false;
-        f = v.toString();
-    } else {
-        f = QFileDialog::getOpenFileName(parent, caption, f, filter);
-    }
+    const QString f = askFileName(ModalRequest::OpenFile, proposedFileName(*fileName), filter, parent, caption);
     if (f.isEmpty())
         return false;
     rememberExportFolder(f);
@@ -243,14 +248,7 @@ bool chooseSaveFile(QString *fileName, const QString &filter, QWidget *parent, c
     QString f = proposedFileName(*fileName);
     const QString ext = filterExtension(filter);
     while (true) {
-        if (hasModalHandler()) {
-            QVariant v = f;
-            if (!choose(ModalRequest::SaveFile, &v, filter, caption))
-                return false;
-            f = v.toString();
-        } else {
-            f = QFileDialog::getSaveFileName(parent, caption, f, filter);
-        }
+        f = askFileName(ModalRequest::SaveFile, f, filter, parent, caption);
         if (f.isEmpty())
             return false;
         // A name whose extension names another format gets the chosen format's; the
