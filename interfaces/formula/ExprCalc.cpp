@@ -327,6 +327,54 @@ inline bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) cons
     return true;
 }
 
+// A decimal literal, or a run of "+", "-" or "*" over number literals whose first may be an
+// integer and whose others are all decimals ("4200.00*0.08", "22*15.50": the terms a pay run
+// writes its values into): its value without building a value per node. The variant
+// arithmetic gives such a run a double of the same value and raises the same error on the
+// way; a run of any other kind, or one at the nesting limit, takes the general road.
+[[gnu::always_inline]] inline bool TExprParser::literalRun(const TExprNodes &Nodes, const TExprNode &Node,
+                                                         double &Value) const
+{
+    if (Node.NodeType != ntOper)
+        return floatLiteral(Node, Value);
+    return literalChain(Nodes, Node, Value);
+}
+
+bool TExprParser::literalChain(const TExprNodes &Nodes, const TExprNode &Node, double &Value) const
+{
+    const TExprOperType op = Node.OperType;
+    if ((op != otAdd && op != otSub && op != otMul) || (Node.Flags & nfConst)
+        || m_depth + 2 > kMaxDepth)
+        return false;
+    const std::size_t size = Nodes.size();
+    int c = Node.Left;
+    if (c <= 0 || std::size_t(c) >= size)
+        return false;
+    const TExprNode &first = Nodes[std::size_t(c)];
+    double acc = 0;
+    bool decimal = floatLiteral(first, acc);
+    if (!decimal) {
+        // An integer literal first: the variant arithmetic joins it to the decimals after it.
+        if (first.NodeType != ntData || first.DataType != dtInt || (first.Flags & (nfConst | nfRead)) != nfRead)
+            return false;
+        acc = first.Number;
+    }
+    int count = 1;
+    for (c = first.Right; c > 0 && std::size_t(c) < size && count < kMaxChildren; c = Nodes[std::size_t(c)].Right, ++count) {
+        double d = 0;
+        if (!floatLiteral(Nodes[std::size_t(c)], d))
+            return false;
+        decimal = true;
+        acc = op == otAdd ? acc + d : op == otSub ? acc - d : acc * d;
+        if (!std::isfinite(acc))
+            checkedDouble(acc); // raises the variant arithmetic's error
+    }
+    if (!decimal)
+        return false;
+    Value = acc;
+    return true;
+}
+
 // "+", "-" and "*" over all children. Payroll formulas arrive with their values written in as
 // decimals, so runs of doubles are summed without building a value per operand; the result
 // and the errors are those of the variant arithmetic.
@@ -341,7 +389,7 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
 
     Variant result;
     double acc = 0;
-    bool inAcc = floatLiteral(Nodes[std::size_t(first)], acc);
+    bool inAcc = literalRun(Nodes, Nodes[std::size_t(first)], acc);
     if (!inAcc)
         result = DoCalcNode(Nodes, first);
     // An integer met with a double is taken as a double, as the variant arithmetic does.
@@ -353,7 +401,7 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
     for (int c = Nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
          c = Nodes[std::size_t(c)].Right, ++count) {
         double d = 0;
-        if ((inAcc || joinsDoubles(result)) && floatLiteral(Nodes[std::size_t(c)], d)) {
+        if ((inAcc || joinsDoubles(result)) && literalRun(Nodes, Nodes[std::size_t(c)], d)) {
             if (!inAcc) {
                 acc = result.toDouble();
                 inAcc = true;
