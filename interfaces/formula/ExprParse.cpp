@@ -265,6 +265,7 @@ struct ExprShapes
         quint8 NodeType;
         quint8 OperType;
         quint8 DataType;
+        bool Literal; // the token is a string literal, whose bytes the node takes
     };
     struct Entry
     {
@@ -334,8 +335,9 @@ struct ExprShapes
         e.Slots.resize(nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const TExprNode &n = nodes[i];
+            const ExprRawToken &t = Tokens[std::size_t(i == 0 ? 0 : Source[i])];
             e.Slots[i] = {i == 0 ? 0 : Source[i], n.Left, n.Right, quint8(n.NodeType), quint8(n.OperType),
-                          quint8(n.DataType)};
+                          quint8(n.DataType), i > 0 && t.NodeType == ntData && t.DataType == dtStr};
         }
         return true;
     }
@@ -400,11 +402,11 @@ void replay(const ExprShapes::Entry &e, ExprShapes &s, TExprNodes &nodes)
         tn.Id = qint32(i);
         tn.Pos = t.Pos;
         tn.Len = t.Len;
-        if (t.DataType == dtStr && t.NodeType == ntData)
+        if (slot.Literal) [[unlikely]]
             tn.Text = std::move(s.Literals[std::size_t(slot.Source)]);
-        else if (!tn.Text.isNull())
+        else if (!tn.Text.isNull()) [[unlikely]]
             tn.Text = QByteArray();
-        if (!tn.Value.isEmpty())
+        if (!tn.Value.isEmpty()) [[unlikely]]
             tn.Value = plat::Variant();
         tn.Left = slot.Left;
         tn.Right = slot.Right;
