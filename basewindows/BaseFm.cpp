@@ -6,7 +6,6 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "Colors.h"
-#include "DataPacket.h"
 #include "DbEditors.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
@@ -364,18 +363,6 @@ bool TBaseFm::FetchData(plat::ClientDataSet *ds, const QString &sql)
     ds->setIndexFieldNames(QString());
     ds->setCommandText(sql);
     return FMainForm->GetDataInto(sql, *ds);
-}
-
-bool loadReply(plat::ClientDataSet &ds, const plat::Variant &v)
-{
-    if (v.isEmptyOrNull())
-        return false;
-    // The shell hands either the zlib stream of the packet or the packet itself.
-    QByteArray bytes = v.toBytes();
-    if (!plat::DataPacket::looksBinary(bytes) && !bytes.startsWith('<'))
-        bytes = plat::zlibInflate(bytes);
-    ds.loadPacket(plat::DataPacket::fromBytes(bytes));
-    return true;
 }
 
 bool TBaseFm::ExecMySql(const QString &Sql, QString &Err, bool InTran)

@@ -37,8 +37,6 @@ struct GoodsStockLayer
     double Price = 0;
 };
 
-// Loads a GetData answer (the packet, or its zlib stream) into ds; false when there is none.
-KESKAR_EXPORT bool loadReply(plat::ClientDataSet &ds, const plat::Variant &v);
 
 class KESKAR_EXPORT TBaseFm : public plat::Form, public virtual ICommon
 {

@@ -6,7 +6,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
-#include "ServerConnection.h"
+#include "ServerCalls.h"
 
 #include "interfaces/MainIntf.h"
 
@@ -244,10 +244,8 @@ bool TFmBillBaseFmEx::rereadCurrentRow()
     // Quietly: a list statement that cannot be narrowed leaves the row as it is.
     plat::ClientDataSet row;
     try {
-        const plat::CallResult r = conn->call(QStringLiteral("GetData"),
-                                              {plat::Variant(QStringLiteral("select * from (%1) zt_saved where zt_saved.%2='%3'")
-                                                                 .arg(sql, FKeyField, value))});
-        if (!loadReply(row, r.value) || row.isEmpty())
+        const QString narrowed = QStringLiteral("select * from (%1) zt_saved where zt_saved.%2='%3'").arg(sql, FKeyField, value);
+        if (!plat::ServerCalls::readInParts(*conn, narrowed, row) || row.isEmpty())
             return false;
     } catch (const std::exception &) {
         return false;

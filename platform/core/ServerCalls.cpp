@@ -60,36 +60,39 @@ Variant ServerCalls::getData(const QString &sql)
     }
 }
 
-bool ServerCalls::getData(const QString &sql, ClientDataSet &ds)
+bool ServerCalls::readInParts(ServerConnection &conn, const QString &sql, ClientDataSet &ds)
 {
     // The rows come in parts while the server still reads; each part is loaded as it
     // arrives. Nothing reaches the data set unless the whole result came.
-    bool loaded = false;
-    try {
-        loaded = loadBinaryParts(ds, [&](const std::function<void(const QByteArray &)> &add) {
-            const auto addPacket = [&add](const Variant &v) {
-                Variant packet;
-                decompressDataPacket(v, packet);
-                add(packet.toBytes());
-            };
-            const CallResult r = m_conn.call(QStringLiteral("GetDataInParts"), {Variant(sql)}, [&](QByteArray &&part) {
-                if (part.isEmpty())
-                    add(part);
-                else
-                    addPacket(Variant(part));
-            });
-            if (!r.value.isNull())
-                addPacket(r.value);
+    const bool loaded = loadBinaryParts(ds, [&](const std::function<void(const QByteArray &)> &add) {
+        const auto addPacket = [&add](const Variant &v) {
+            Variant packet;
+            decompressDataPacket(v, packet);
+            add(packet.toBytes());
+        };
+        const CallResult r = conn.call(QStringLiteral("GetDataInParts"), {Variant(sql)}, [&](QByteArray &&part) {
+            if (part.isEmpty())
+                add(part);
+            else
+                addPacket(Variant(part));
         });
+        if (!r.value.isNull())
+            addPacket(r.value);
+    });
+    if (loaded)
+        ds.setCommandText(sql);
+    return loaded;
+}
+
+bool ServerCalls::getData(const QString &sql, ClientDataSet &ds)
+{
+    try {
+        return readInParts(m_conn, sql, ds);
     } catch (const std::exception &) {
         reconnect();
         showError(failureText(QStringLiteral("GetData"), sql));
         return false;
     }
-    if (!loaded)
-        return false;
-    ds.setCommandText(sql);
-    return true;
 }
 
 int ServerCalls::runSQL(const QString &sql)

@@ -61,6 +61,9 @@ public:
     // Convenience for windows: loads the answer into ds. False (ds untouched)
     // when there was no packet or the call failed.
     bool getData(const QString &sql, ClientDataSet &ds);
+    // The road under getData, without its failure handling: the rows of sql read in parts
+    // into ds (false, ds untouched, when the server gave none); a failed call throws.
+    static bool readInParts(ServerConnection &conn, const QString &sql, ClientDataSet &ds);
 
     int runSQL(const QString &sql);                  // errors reach the caller
     int runSQLEx(const QString &sql, int &n);        // failure: 0, n unchanged
