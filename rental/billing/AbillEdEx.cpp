@@ -48,13 +48,12 @@ void setNumber(plat::ClientDataSet &ds, const char *field, double v)
 
 void installBillPricing(plat::ClientDataSet *ds)
 {
-    // Arrival keeps seconds :00 and departure :01; the hours follow once both are set.
+    // Both times are kept to the whole minute; the hours follow once both are set.
     ds->onFieldChange(QStringLiteral("inTime;outime"), [ds](plat::Field &f) {
         plat::ClientDataSet &d = *ds;
-        const bool arrival = f.name().compare(QLatin1String("inTime"), Qt::CaseInsensitive) == 0;
         const QDateTime t = dateTimeOf(f);
         if (t.isValid()) {
-            const QDateTime n = arrival ? normalisedArrival(t) : normalisedDeparture(t);
+            const QDateTime n = toTheMinute(t);
             if (n != t)
                 f.setValue(plat::Variant::fromDateTime(n));
         }

@@ -48,25 +48,18 @@ double openAmount(double amount, double inAmt)
     return cents(amount - inAmt);
 }
 
-QDateTime normalisedArrival(const QDateTime &t)
+QDateTime toTheMinute(const QDateTime &t)
 {
     if (!t.isValid())
         return t;
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), 0));
 }
 
-QDateTime normalisedDeparture(const QDateTime &t)
-{
-    if (!t.isValid())
-        return t;
-    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), 1));
-}
-
 std::optional<double> hoursOnSite(const QDateTime &arrival, const QDateTime &departure)
 {
     if (!arrival.isValid() || !departure.isValid())
         return std::nullopt;
-    const qint64 ms = normalisedArrival(arrival).msecsTo(normalisedDeparture(departure));
+    const qint64 ms = toTheMinute(arrival).msecsTo(toTheMinute(departure));
     return cents(std::fabs(double(ms)) / 3600000.0);
 }
 

@@ -45,11 +45,11 @@ BillPrice priceReservation(const BillPrices &p, double shifts);
 // Open amount after a typed change of the amount.
 double openAmount(double amount, double inAmt);
 
-// Arrival is kept with seconds :00, departure with :01.
-QDateTime normalisedArrival(const QDateTime &t);
-QDateTime normalisedDeparture(const QDateTime &t);
+// Arrival and departure are kept to the whole minute, as the clerk types them: 11:00 is stored
+// as 11:00:00 and shows and prints as such (a departure is no longer marked with :01).
+QDateTime toTheMinute(const QDateTime &t);
 
-// Hours between the two normalised times, either order, rounded to 2 decimals; none until both
+// Hours between the two times taken to the minute, either order, rounded to 2 decimals; none until both
 // times are set.
 std::optional<double> hoursOnSite(const QDateTime &arrival, const QDateTime &departure);
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <QAction>
 #include <QVBoxLayout>
 
@@ -398,48 +399,87 @@ struct GridOnWindow : GridFixture {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     void TearDown() override { grid.setParent(nullptr); }
-    // Clicks a cell, opens its editor with F2 and types `text` over its value.
-    QWidget *typeInto(int row, const char *field, const QString &text)
+    // Keys as the keyboard sends them: to the widget that has the focus, whatever editor it is.
+    static void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, mods);
+    }
+    static void typeKeys(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    }
+    // The text the cell's open editor shows (any editor that takes typed text answers it).
+    static QString shownText()
+    {
+        QWidget *editor = QApplication::focusWidget();
+        return editor ? editor->inputMethodQuery(Qt::ImSurroundingText).toString() : QString();
+    }
+    void clickCell(int row, const char *field)
     {
         const QModelIndex idx = grid.model()->index(row, grid.columnOfField(field));
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(idx).center());
+    }
+    // Clicks a cell, opens its editor with F2 and types `text` over its value with keys alone.
+    QWidget *typeInto(int row, const char *field, const QString &text)
+    {
+        clickCell(row, field);
         QTest::keyClick(grid.viewport(), Qt::Key_F2);
-        QWidget *editor = QApplication::focusWidget();
-        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-            line->selectAll();
-            QTest::keyClicks(line, text);
-        }
-        return editor;
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(text);
+        return QApplication::focusWidget();
     }
 };
 } // namespace
 
-// Up and Down in a number cell move to the next row and keep the number typed (12, Down, 3,
-// Down leaves 12 and 3, not 13 or 2); Esc undoes only the cell being typed and the window stays.
+// A clerk types 12, Down, 3, Down, 20, Up down the quantity column with keys alone: the three
+// rows hold and paint 12, 3 and 20, as typed (no key or wheel steps a number, whatever the
+// cell's editor); Esc undoes only the cell being typed and the window stays.
 TEST_F(GridOnWindow, UpDownMoveBetweenRowsAndEscUndoesTheCell)
 {
-    QWidget *editor = typeInto(0, "qty", QStringLiteral("12"));
-    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
-    QTest::keyClick(editor, Qt::Key_Down);
+    clickCell(0, "qty");
+    typeKeys(QStringLiteral("12"));
+    EXPECT_EQ(shownText(), QStringLiteral("12"));
+    press(Qt::Key_Down);
     EXPECT_EQ(grid.currentIndex().row(), 1);
-    editor = typeInto(1, "qty", QStringLiteral("3"));
-    QTest::keyClick(editor, Qt::Key_Up);
-    EXPECT_EQ(grid.currentIndex().row(), 0);
-    EXPECT_EQ(cell(0, "qty"), QStringLiteral("12"));
-    EXPECT_EQ(cell(1, "qty"), QStringLiteral("3"));
+    typeKeys(QStringLiteral("3"));
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    typeKeys(QStringLiteral("20"));
+    // A turn of the mouse wheel over the cell being typed does not step the number either.
+    const QPointF at = QApplication::focusWidget()->rect().center();
+    QWheelEvent wheel(at, QApplication::focusWidget()->mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(QApplication::focusWidget(), &wheel);
+    press(Qt::Key_Up);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "the last cell's editor is closed";
+    grid.grab();
+    QStringList painted, stored;
+    for (int row = 0; row < 3; ++row) {
+        painted << cell(row, "qty");
+        stored << ds.valueAt(row, ds.fieldIndex("qty")).toString();
+    }
+    EXPECT_EQ(painted.join(QLatin1Char(',')).toStdString(), "12,3,20");
+    EXPECT_EQ(stored.join(QLatin1Char(',')).toStdString(), "12,3,20");
 
-    // A decimal cell shows its value in full while typed into, and takes three places.
-    editor = typeInto(2, "amount", QStringLiteral("229.885"));
-    QTest::keyClick(editor, Qt::Key_Up);
-    ds.setRecNo(3);
-    EXPECT_DOUBLE_EQ(ds.fieldByName("amount").asFloat(), 229.885);
+    // A decimal cell shows its value in full while typed into (10.5, not 10.50), and takes
+    // three places.
+    clickCell(0, "amount");
+    press(Qt::Key_F2);
+    EXPECT_EQ(shownText().toStdString(), "10.5");
+    press(Qt::Key_Escape);
+    typeInto(2, "amount", QStringLiteral("229.885"));
+    EXPECT_EQ(shownText(), QStringLiteral("229.885"));
+    press(Qt::Key_Up);
+    EXPECT_EQ(ds.valueAt(2, ds.fieldIndex("amount")).toDouble(), 229.885);
 
-    editor = typeInto(1, "qty", QStringLiteral("20"));
-    QTest::keyClick(editor, Qt::Key_Escape);
+    typeInto(1, "qty", QStringLiteral("7"));
+    press(Qt::Key_Escape);
     EXPECT_EQ(exits, 0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(cell(1, "qty"), QStringLiteral("3"));
-    EXPECT_FALSE(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "the cell's editor is closed";
     // Esc on the grid itself (no cell being typed) is the window's exit again.
     QTest::keyClick(grid.viewport(), Qt::Key_Escape);
     EXPECT_EQ(exits, 1);

@@ -241,7 +241,7 @@ TEST_F(BillingWindows, EditorPricesTheJobFromTimesAndSavesAWalkInBill)
     });
     w->ActEdit->execute();
     EXPECT_EQ(rows(QStringLiteral("select custno,cType,amount,ovAmt,bstbtim,inTime,outime from abill where abno='%1'").arg(a)).value(0),
-              QStringLiteral("9999|1|700|700|3.5|2024-05-10 08:00:00|2024-05-10 11:30:01"));
+              QStringLiteral("9999|1|700|700|3.5|2024-05-10 08:00:00|2024-05-10 11:30:00"));
 }
 
 // A clerk types the times by keyboard alone; a departure before the arrival and a negative
@@ -289,6 +289,43 @@ TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
     });
     EXPECT_EQ(rows(QStringLiteral("select bsfl,inTime from abill where abno='%1'").arg(a)).value(0),
               QStringLiteral("5|2026-12-15 08:00:00"));
+}
+
+// A time typed to the minute is stored to the minute: the departure typed as 11:00 is
+// 11:00:00 on the server, in the editor, in the list read back and on the printed list.
+TEST_F(BillingWindows, TimesTypedToTheMinuteAreStoredShownAndPrintedAsTyped)
+{
+    const QString a = addBill(0);
+    inBillEditor(a, [](TFmAbillEdEx *ed) {
+        typeInto(ed->EdInTime, QStringLiteral("2026-12-15 08:00"));
+        typeInto(ed->EdOutime, QStringLiteral("2026-12-15 11:00"));
+        EXPECT_EQ(ed->EdOutime->text(), QStringLiteral("2026-12-15 11:00"));
+        EXPECT_DOUBLE_EQ(ed->dataSet()->fieldByName(QStringLiteral("bstbtim")).asFloat(), 3);
+        altKey(ed, Qt::Key_O);
+        return ed->modalResult();
+    });
+    EXPECT_EQ(rows(QStringLiteral("select inTime,outime,bstbtim from abill where abno='%1'").arg(a)).value(0),
+              QStringLiteral("2026-12-15 08:00:00|2026-12-15 11:00:00|3"));
+
+    // Read back by a list that shows the times with their seconds.
+    auto *w = openBills();
+    select(w, a);
+    plat::Field &out = w->AdsMain->fieldByName(QStringLiteral("outime"));
+    out.setDisplayFormat(QString());
+    EXPECT_EQ(out.displayText(), QStringLiteral("2026-12-15 11:00:00"));
+
+    // The printed list carries the same value (the report library installed beside the program).
+    w->AdsMain->setFilter(QStringLiteral("abno='%1'").arg(a));
+    w->AdsMain->setFiltered(true);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Report.dll"), plat::programFolder() + QStringLiteral("Report.dll")));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("泵送确认.pdf"));
+    dialogs.expectPreviewSavedAsPdf(pdf);
+    w->ActPrintFromFile->execute();
+    const QString printed = testsupport::pdfText(pdf, {QStringLiteral("-raw")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("11:00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("11:00:01"))) << printed.toStdString();
 }
 
 // A typed contract number is looked up as a picked one: one that does not exist is refused, an

@@ -65,8 +65,8 @@ TEST(BillPricing, HoursNeedBothTimesAndIgnoreTheirOrder)
 {
     const QDateTime arrival(QDate(2024, 5, 10), QTime(8, 0, 37));
     const QDateTime departure(QDate(2024, 5, 10), QTime(14, 30, 12));
-    EXPECT_EQ(normalisedArrival(arrival).time(), QTime(8, 0, 0));
-    EXPECT_EQ(normalisedDeparture(departure).time(), QTime(14, 30, 1));
+    EXPECT_EQ(toTheMinute(arrival).time(), QTime(8, 0, 0));
+    EXPECT_EQ(toTheMinute(departure).time(), QTime(14, 30, 0));
     EXPECT_DOUBLE_EQ(hoursOnSite(arrival, departure).value(), 6.5);
     EXPECT_DOUBLE_EQ(hoursOnSite(departure, arrival).value(), 6.5);
     EXPECT_DOUBLE_EQ(hoursOnSite(arrival, arrival.addSecs(9 * 3600)).value(), 9);
