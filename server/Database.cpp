@@ -12,6 +12,27 @@ namespace zentor {
 namespace {
 constexpr int BusyTimeoutMs = 15000;
 
+// A statement inside a transaction that may fail midway (every write: the type checks are
+// triggers that can abort it) keeps the pages it changes in a statement journal, to undo
+// that statement alone (and a procedure's savepoint its own work). Under the WAL journal
+// that is every page it changes, and the library writes the journal to a temporary file once
+// it passes 64 KB: a stock-out audit of 500 lines and its unaudit wrote 9,000 pages to such
+// files, a third of the audit's time. The journal only serves the running transaction
+// (nothing of it matters after a crash), so it stays in memory. A setting of the whole
+// process, made before the library is first used; every program that opens the server's
+// databases links this file.
+[[maybe_unused]] const bool g_statementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
+
+void execOn(sqlite3 *db, const char *sqliteText)
+{
+    char *err = nullptr;
+    if (sqlite3_exec(db, sqliteText, nullptr, nullptr, &err) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+        throw SqlError(msg);
+    }
+}
+
 // Database files open in this process, by lower-case absolute path.
 struct OpenFiles
 {
@@ -67,17 +88,8 @@ Database::Database(const QString &path, bool create) : m_path(path)
     }
     if (create)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
-    sqlite3_extended_result_codes(m_db, 1);
-    // No schema writes, no shadow-table writes, no double-quoted texts taken for names.
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
-    // No single value, and so no statement text or result cell, beyond this.
-    sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
-    sqlite3_limit(m_db, SQLITE_LIMIT_SQL_LENGTH, MaxValueBytes);
     try {
-        exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        applyServerSettings(m_db);
         m_engine = std::make_unique<SqlEngine>(m_db);
     } catch (...) {
         m_engine.reset();
@@ -110,14 +122,23 @@ Database::~Database()
     release();
 }
 
+void Database::applyServerSettings(sqlite3 *db)
+{
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    // No schema writes, no shadow-table writes, no double-quoted texts taken for names.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    // No single value, and so no statement text or result cell, beyond this.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
+    sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, MaxValueBytes);
+    execOn(db, "PRAGMA journal_mode=WAL");
+    execOn(db, "PRAGMA synchronous=NORMAL");
+}
+
 void Database::exec(const char *sqliteText)
 {
-    char *err = nullptr;
-    if (sqlite3_exec(m_db, sqliteText, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(err ? err : sqlite3_errmsg(m_db));
-        sqlite3_free(err);
-        throw SqlError(msg);
-    }
+    execOn(m_db, sqliteText);
 }
 
 } // namespace zentor

@@ -30,6 +30,13 @@ public:
     // Runs plain SQLite text (no translation); raises SqlError.
     void exec(const char *sqliteText);
 
+    // The settings every connection of the server works with (the constructor applies them):
+    // WAL journal with synchronous=NORMAL (a commit waits for no disk; every committed
+    // transaction survives a kill of the process), a busy timeout, defensive mode, no
+    // extensions, the value limits. For a connection opened elsewhere that must behave as the
+    // server's (the benchmarks). Raises SqlError.
+    static void applyServerSettings(sqlite3 *db);
+
     // Runs remove() for a database file no connection of this process has open (compared
     // ignoring letter case); false, and nothing run, while one has. Opening waits meanwhile.
     static bool removeIfUnused(const QString &path, const std::function<void()> &remove);

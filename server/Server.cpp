@@ -3,6 +3,7 @@
 #include "Packet.h"
 #include "Session.h"
 
+#include "Memory.h"
 #include "Wire.h"
 
 #include <QDeadlineTimer>
@@ -450,6 +451,10 @@ void Connection::shutdown()
     if (d->socket->state() != QAbstractSocket::UnconnectedState)
         d->socket->abort();
     d->session.close();
+    // What the connection's database and its calls held goes back to the system: this
+    // thread's heap would keep it for good (the next connection's thread takes it over), so
+    // a server would stay at the size of its busiest moment.
+    plat::releaseThreadFreedMemory();
     Q_EMIT closed(peerPort);
     Q_EMIT finished();
 }

@@ -22,7 +22,7 @@
 // window reads by (with the shell's server calls); its third argument 1 takes
 // the former road of the windows instead (the whole packet in one GetData,
 // then decoded) for comparison. BM_ServerMemoryConcurrentReads runs the server
-// as a program of its own and reads its memory after one and after three
+// program (zentor serve) and reads its memory after one and after three
 // concurrent 100,000-row reads through the windows' road.
 #include "DataFolder.h"
 #include "Database.h"
@@ -41,9 +41,12 @@
 #include "ServerConnection.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -58,6 +61,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -434,36 +438,57 @@ void BM_FetchDataPaired(benchmark::State &state)
     w.shell.onePiece = false;
 }
 
-// A server program of its own on the bench's data ("--server-child"): its memory is read from
-// the system, as an administrator sees it.
+// The server program itself (`zentor serve`, as an administrator starts it) on the bench's
+// data: its memory is read from the system, as an administrator sees it.
 struct ServerChild
 {
     QProcess process;
     quint16 port = 0;
     QString error;
+    int idleThreads = 0;
     ServerChild()
     {
         zentor::TestServer &s = zentor::TestServer::instance();
-        process.setProgram(QCoreApplication::applicationFilePath());
-        process.setArguments({QStringLiteral("--server-child"), s.dataDir()});
-        process.start();
-        if (!process.waitForReadyRead(30000)) {
-            error = QStringLiteral("server child did not start: ") + QString::fromLocal8Bit(process.readAllStandardError());
-            return;
+        process.setReadChannel(QProcess::StandardError);
+        // The benchmark programs sit in bin/bench, the server in bin.
+        process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../zentor")),
+                      {QStringLiteral("serve"), s.dataDir(), QStringLiteral("--port"), QStringLiteral("0"),
+                       QStringLiteral("--host"), s.host()});
+        static const QRegularExpression listening(QStringLiteral("on [0-9.]+:(\\d+)"));
+        QString said;
+        while (port == 0 && process.waitForReadyRead(30000)) {
+            said += QString::fromLocal8Bit(process.readAllStandardError());
+            const QRegularExpressionMatch m = listening.match(said);
+            if (m.hasMatch())
+                port = quint16(m.captured(1).toUInt());
         }
-        port = quint16(process.readLine().trimmed().toUInt());
         if (port == 0)
-            error = QStringLiteral("server child gave no port");
+            error = QStringLiteral("the server did not start: ") + said;
+        idleThreads = threads();
     }
     ~ServerChild()
     {
         process.kill();
         process.waitForFinished(5000);
     }
+    QString procFile(const char *name) const { return QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(name)); }
+    int threads() const { return int(QDir(procFile("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    // Waits until the connections of the reads have ended (their threads gone): the memory
+    // after the reads, not of reads still closing.
+    bool settled() const
+    {
+        QDeadlineTimer deadline(30000);
+        while (threads() > idleThreads) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(5);
+        }
+        return true;
+    }
     // Resident memory of the program now, in MB.
     double residentMb() const
     {
-        QFile f(QStringLiteral("/proc/%1/status").arg(process.processId()));
+        QFile f(procFile("status"));
         if (!f.open(QIODevice::ReadOnly))
             return 0;
         for (const QByteArray &line : f.readAll().split('\n'))
@@ -474,12 +499,14 @@ struct ServerChild
 };
 
 // readers clients read the 100,000 rows at the same time through the windows' road (each in a
-// thread of its own); true when every one got every row.
-bool concurrentReads(quint16 port, int readers, int rows = kRows)
+// thread of its own); true when every one got every row. whileOpen runs once every client has
+// its rows, before any of them disconnects.
+bool concurrentReads(quint16 port, int readers, int rows = kRows, const std::function<void()> &whileOpen = {})
 {
     zentor::TestServer &s = zentor::TestServer::instance();
     std::vector<std::thread> threads;
     std::atomic<int> good{0};
+    std::latch read(readers), release(1);
     for (int i = 0; i < readers; ++i)
         threads.emplace_back([&] {
             Client c;
@@ -490,18 +517,25 @@ bool concurrentReads(quint16 port, int readers, int rows = kRows)
                     ++good;
             } catch (...) {
             }
+            read.count_down();
+            release.wait();
         });
+    read.wait();
+    if (whileOpen)
+        whileOpen();
+    release.count_down();
     for (std::thread &t : threads)
         t.join();
     return good == readers;
 }
 
 // The server's resident memory after one 100,000-row read, and in a fresh server after three
-// concurrent ones; the goal is the second within 1.5 times the first.
+// concurrent ones, once their connections ended; the goal is the second within 1.5 times the
+// first.
 void BM_ServerMemoryConcurrentReads(benchmark::State &state)
 {
     Fixture::get();
-    double one = 0, three = 0, idle = 0, threeSmall = 0;
+    double one = 0, three = 0, idle = 0, threeSmall = 0, oneOpen = 0, threeOpen = 0;
     for (auto _ : state) {
         ServerChild a, b, c;
         if (!a.error.isEmpty() || !b.error.isEmpty() || !c.error.isEmpty()) {
@@ -509,10 +543,18 @@ void BM_ServerMemoryConcurrentReads(benchmark::State &state)
             break;
         }
         idle += a.residentMb();
-        // Three connections that read one row each: what three connections cost without a
-        // large read.
-        if (!concurrentReads(a.port, 1) || !concurrentReads(b.port, 3) || !concurrentReads(c.port, 3, 1)) {
+        // Each figure after the reads' connections ended; besides, the memory while the
+        // clients were still connected after their reads, as the desk's clients stay (each
+        // connection holds its database connection: its schema and page cache), and three
+        // connections that read one row each (what connections cost without a large read).
+        if (!concurrentReads(a.port, 1, kRows, [&] { oneOpen += a.residentMb(); })
+            || !concurrentReads(b.port, 3, kRows, [&] { threeOpen += b.residentMb(); })
+            || !concurrentReads(c.port, 3, 1)) {
             state.SkipWithError("a read failed");
+            break;
+        }
+        if (!a.settled() || !b.settled() || !c.settled()) {
+            state.SkipWithError("the server's connections did not end");
             break;
         }
         one += a.residentMb();
@@ -524,28 +566,9 @@ void BM_ServerMemoryConcurrentReads(benchmark::State &state)
     state.counters["three_one_row_reads_mb"] = threeSmall / n;
     state.counters["one_read_mb"] = one / n;
     state.counters["three_reads_mb"] = three / n;
+    state.counters["one_read_still_connected_mb"] = oneOpen / n;
+    state.counters["three_reads_still_connected_mb"] = threeOpen / n;
     state.counters["ratio"] = one > 0 ? three / one : 0;
-}
-
-int serverChild(int argc, char **argv)
-{
-    if (argc < 3)
-        return 2;
-    plat::retainFreedMemory(); // as the server program does at its start
-    QCoreApplication app(argc, argv);
-    zentor::ServerConfig config = zentor::ServerConfig::load(QString::fromLocal8Bit(argv[2]));
-    config.port = 0;
-    config.host = QStringLiteral("127.0.0.1");
-    config.quiet = true;
-    zentor::Server server(config);
-    QString error;
-    if (!server.start(&error)) {
-        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
-        return 3;
-    }
-    std::printf("%u\n", unsigned(server.serverPort()));
-    std::fflush(stdout);
-    return app.exec();
 }
 
 // Where the road's time goes, stage by stage, on the same machine state: the bare query,
@@ -915,13 +938,10 @@ BENCHMARK(BM_ClientDecodeOnly)->Arg(100000)->Unit(benchmark::kMillisecond);
 // --retain-memory: run with the memory policy the client and server programs
 // use (plat::retainFreedMemory); without it, the C library's defaults.
 // --first-read-child: the child of BM_FirstReadFreshProcessPaired.
-// --server-child: the server program of BM_ServerMemoryConcurrentReads.
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--first-read-child") == 0)
         return firstReadChild(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--server-child") == 0)
-        return serverChild(argc, argv);
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--retain-memory") == 0)

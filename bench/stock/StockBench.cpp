@@ -1,8 +1,10 @@
-// Speed of the stock procedures on a real database:
-//  - the audit of a 500-line stock-out against 10,000 stock layers (goal: below 200 ms);
+// Speed of the stock procedures on a real database with the server's connection settings:
+//  - the audit of a 500-line stock-out against 10,000 stock layers (goal: below 100 ms);
 //  - month-end closing of a year whose journal holds 100,000 rows, all twelve months (goal:
-//    below 5 s).
+//    below 1 s).
 #include "StockBooks.h"
+
+#include "Database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +21,14 @@ void exec(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
+
+// The books on a database that commits as the server's connections do (WAL journal,
+// synchronous=NORMAL), not with the library's defaults (a rollback journal and a wait for
+// the disk at every commit).
+struct ServerBooks : StockBooks
+{
+    ServerBooks() { zentor::Database::applyServerSettings(db()); }
+};
 
 // 500 goods with 20 layers each in warehouse 002 (written straight, with their journal rows),
 // and a stock-out of 500 lines that takes one and a half layers of every goods.
@@ -56,7 +66,7 @@ void fillLayers(StockBooks &books)
 
 void BM_AuditStockOut500Lines(benchmark::State &state)
 {
-    StockBooks books;
+    ServerBooks books;
     fillLayers(books);
     for (auto _ : state) {
         const QString err = books.audit(Doc::StockOut, QStringLiteral("CK500"));
@@ -102,7 +112,7 @@ void fillYear(StockBooks &books)
 
 void BM_MonthEndOfAYear(benchmark::State &state)
 {
-    StockBooks books;
+    ServerBooks books;
     fillYear(books);
     for (auto _ : state) {
         for (int m = 1; m <= 12; ++m) {

@@ -18,4 +18,12 @@ namespace plat {
 // large read). Has no effect where the C library offers no such setting.
 PLATFORM_EXPORT void retainFreedMemory();
 
+// For a thread that is about to end after work of its own (a server's connection, its
+// database closed): hands what the thread's heap freed back to the system. Under the policy
+// above every thread's arena keeps what it frees, and an arena outlives its thread (the next
+// thread takes it over), so a server that once served n clients at the same time would hold
+// n connections' worth of freed memory for good. The main thread's heap keeps its reserve.
+// Does nothing without retainFreedMemory() or where the C library offers no such setting.
+PLATFORM_EXPORT void releaseThreadFreedMemory();
+
 } // namespace plat

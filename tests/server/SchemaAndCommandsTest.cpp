@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <list>
 
 using namespace zentor;
 
@@ -50,6 +54,65 @@ CmdRun runZentor(const QStringList &args)
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
 }
+
+// `zentor serve` on a data folder, on a free port; stopped (SIGTERM) by stop() or at the end.
+struct ServeRun
+{
+    QProcess process;
+    quint16 port = 0;
+    QString said; // what it wrote to its log (stderr)
+
+    explicit ServeRun(const QString &dir)
+    {
+        process.setReadChannel(QProcess::StandardError);
+        process.start(zentorProgram(), {QStringLiteral("serve"), dir, QStringLiteral("--port"), QStringLiteral("0")});
+        if (!process.waitForStarted())
+            return;
+        static const QRegularExpression listening(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
+        while (port == 0 && process.waitForReadyRead(30000)) {
+            said += QString::fromUtf8(process.readAllStandardError());
+            const QRegularExpressionMatch m = listening.match(said);
+            if (m.hasMatch())
+                port = quint16(m.captured(1).toUInt());
+        }
+    }
+    ~ServeRun() { stop(); }
+    // True when it ended within the stop grace.
+    bool stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        process.terminate();
+        const bool ended = process.waitForFinished(30000);
+        said += QString::fromUtf8(process.readAllStandardError());
+        return ended;
+    }
+    QString procFile(const char *name) const { return QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(name)); }
+    int threads() const { return int(QDir(procFile("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    // Waits until no more than the given threads run (a connection's thread ends after it).
+    bool waitForThreads(int atMost) const
+    {
+        // The system tells of no thread's end: its list of threads is looked at until then.
+        const QDeadlineTimer deadline(30000);
+        while (threads() > atMost) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(2);
+        }
+        return true;
+    }
+    // Resident memory of the program, in MB.
+    double residentMb() const
+    {
+        QFile f(procFile("status"));
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        return 0;
+    }
+};
 
 } // namespace
 
@@ -220,20 +283,9 @@ TEST(Commands, ServeListensAndNeverLogsAPassword)
     EXPECT_NE(r.exitCode, 0);
     ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher}).exitCode, 0);
 
-    QProcess serve;
-    serve.setReadChannel(QProcess::StandardError);
-    serve.start(zentorProgram(), {QStringLiteral("serve"), dir, QStringLiteral("--port"), QStringLiteral("0")});
-    ASSERT_TRUE(serve.waitForStarted());
-    QString err;
-    quint16 port = 0;
-    static const QRegularExpression listening(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
-    while (port == 0 && serve.waitForReadyRead(30000)) {
-        err += QString::fromUtf8(serve.readAllStandardError());
-        const QRegularExpressionMatch m = listening.match(err);
-        if (m.hasMatch())
-            port = quint16(m.captured(1).toUInt());
-    }
-    ASSERT_NE(port, 0) << err.toStdString();
+    ServeRun serve(dir);
+    const quint16 port = serve.port;
+    ASSERT_NE(port, 0) << serve.said.toStdString();
 
     const QString secret = QStringLiteral("9F8E7D6C5B4A");
     {
@@ -252,10 +304,45 @@ TEST(Commands, ServeListensAndNeverLogsAPassword)
             {plat::Variant(QStringLiteral("select convert(int, '%1')").arg(secret))}); // the error quotes the value
         EXPECT_FALSE(bad2.ok);
     }
-    serve.terminate();
-    ASSERT_TRUE(serve.waitForFinished(30000));
-    err += QString::fromUtf8(serve.readAllStandardError());
+    ASSERT_TRUE(serve.stop());
+    const QString &err = serve.said;
     EXPECT_TRUE(err.contains(QStringLiteral("failed"))) << err.toStdString(); // the failures were logged
     EXPECT_FALSE(err.contains(secret)) << err.toStdString();
     EXPECT_FALSE(err.contains(TestServer::demoPassword() + QLatin1Char('\'')));
+}
+
+// Every connection's thread keeps what it frees for its next call; when the connection ends,
+// the server hands that memory back. Otherwise a server that once served three clients at the
+// same time stays at three connections' worth of memory (their database connections and their
+// reads) after they are gone.
+TEST(Commands, ServeHandsBackAConnectionsMemoryWhenItEnds)
+{
+    if (!QFileInfo::exists(zentorProgram()))
+        GTEST_SKIP() << "zentor program not built";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.filePath(QStringLiteral("data"));
+    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), TestServer::instance().cipherFile()}).exitCode, 0);
+    ServeRun serve(dir);
+    ASSERT_NE(serve.port, 0) << serve.said.toStdString();
+    const int idleThreads = serve.threads();
+    // Every client at once: logged on, each a read of some thousands of rows.
+    const auto clientsRead = [&](int clients) {
+        std::list<zentortest::WireClient> open;
+        for (int i = 0; i < clients; ++i) {
+            zentortest::WireClient &c = open.emplace_back(QStringLiteral("127.0.0.1"), serve.port);
+            ASSERT_TRUE(c.logonDemo());
+        }
+        for (zentortest::WireClient &c : open)
+            EXPECT_GT(c.getData(QStringLiteral("select a.* from ModuleList a, ModuleList b")).rowCount(), 1000);
+    };
+    clientsRead(1);
+    ASSERT_TRUE(serve.waitForThreads(idleThreads));
+    const double afterOne = serve.residentMb();
+    clientsRead(3);
+    ASSERT_TRUE(serve.waitForThreads(idleThreads));
+    const double afterThree = serve.residentMb();
+    // Kept, the two further connections' memory is about 12 MB (each one's database schema
+    // alone 3 MB); handed back, what stays is about 1.5 MB.
+    EXPECT_LT(afterThree - afterOne, 4.0) << afterOne << " MB after one client, " << afterThree << " MB after three";
 }
