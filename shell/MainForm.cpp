@@ -535,8 +535,11 @@ bool TfmMain::FormShow()
 {
     m_inFormShow = true;
     struct Reset { bool &b; ~Reset() { b = false; } } reset{m_inFormShow};
-    setWindowTitle(m_productCaption);
+    // The title bar shows a title with the display name after it: the name goes first, and the
+    // title is given again (an unchanged title is not passed on), or the bar keeps both names.
     QApplication::setApplicationDisplayName(QString());
+    setWindowTitle(QString());
+    setWindowTitle(m_productCaption);
     m_logAttempts = 0;
     bool ok = false;
     if (m_logonHandler) {

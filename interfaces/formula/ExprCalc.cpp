@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+#include <typeinfo>
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -119,12 +121,249 @@ inline QByteArrayView TExprParser::sourceOf(const TExprNode &Node) const
     return QByteArrayView(m_expr).sliced(start, len);
 }
 
+// A value of the numeric kinds as the evaluator holds it: an integer of its width (truth
+// values are 8-bit integers) or a finite double.
+struct ExprNumber
+{
+    bool IsDouble = false;
+    Variant::Type Width = Variant::Type::Int32;
+    qint64 I = 0;
+    double D = 0;
+
+    double asDouble() const { return IsDouble ? D : double(I); }
+    Variant toVariant() const { return IsDouble ? Variant(D) : Variant::fromInt(I, Width); }
+    void setInt(qint64 v, Variant::Type width)
+    {
+        IsDouble = false;
+        I = v;
+        Width = width;
+    }
+    bool setDouble(double v)
+    {
+        IsDouble = true;
+        D = v;
+        return std::isfinite(v);
+    }
+    // A value of the numeric kinds; false for any other (and for a double that is not finite).
+    bool set(const Variant &v)
+    {
+        switch (v.type()) {
+        case Variant::Type::Int8:
+        case Variant::Type::Int16:
+        case Variant::Type::Int32:
+        case Variant::Type::Int64:
+            setInt(v.toInt64(), v.type());
+            return true;
+        case Variant::Type::Double:
+            return setDouble(v.toDouble());
+        default:
+            return false;
+        }
+    }
+};
+
 Variant TExprParser::CalcExpr()
 {
     if (m_nodes.size() < 2)
         return Variant();
     const TExprNode &root = m_nodes[0];
-    return DoCalcNode(m_nodes, root.NodeType == ntOper ? 0 : root.Left);
+    const int start = root.NodeType == ntOper ? 0 : root.Left;
+    // A formula over numbers (a pay run's, its values written in) is worked out in numbers
+    // first. Whatever that road does not take (texts, dates, other functions, an error to
+    // raise) is left to the general road, which gives the same value; so is every formula of
+    // a parser that has functions of its own.
+    if (typeid(*this) == typeid(TExprParser)) {
+        ExprNumber number;
+        if (calcNumber(start, 1, number))
+            return number.toVariant();
+    }
+    return DoCalcNode(m_nodes, start);
+}
+
+namespace {
+
+// "+", "-" or "*" of two numbers as the variant arithmetic does it: integers stay integers
+// while 64 bits hold the result (32-bit unless a 64-bit one took part and the result needs
+// it), anything else is worked out in doubles. False when the result is not finite.
+bool numberArith(TExprOperType op, const ExprNumber &a, const ExprNumber &b, ExprNumber &r)
+{
+    if (!a.IsDouble && !b.IsDouble) {
+        qint64 v = 0;
+        const bool overflow = op == otAdd   ? __builtin_add_overflow(a.I, b.I, &v)
+                              : op == otSub ? __builtin_sub_overflow(a.I, b.I, &v)
+                                            : __builtin_mul_overflow(a.I, b.I, &v);
+        if (!overflow) {
+            const bool wide = a.Width == Variant::Type::Int64 || b.Width == Variant::Type::Int64;
+            const bool fits = v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+            r.setInt(v, !wide && fits ? Variant::Type::Int32 : Variant::Type::Int64);
+            return true;
+        }
+    }
+    const double l = a.asDouble(), b2 = b.asDouble();
+    return r.setDouble(op == otAdd ? l + b2 : op == otSub ? l - b2 : l * b2);
+}
+
+// Comparison of two numbers as the variant comparison does it: integers as integers, else as
+// doubles.
+bool numberCompare(TExprOperType op, const ExprNumber &a, const ExprNumber &b)
+{
+    int c = 0;
+    if (!a.IsDouble && !b.IsDouble) {
+        c = a.I < b.I ? -1 : (a.I > b.I ? 1 : 0);
+    } else {
+        const double l = a.asDouble(), r = b.asDouble();
+        c = l < r ? -1 : (l > r ? 1 : 0);
+    }
+    switch (op) {
+    case otEqual: return c == 0;
+    case otNE: return c != 0;
+    case otLess: return c < 0;
+    case otLE: return c <= 0;
+    case otGreat: return c > 0;
+    default: return c >= 0; // otGE
+    }
+}
+
+} // namespace
+
+// A number literal the parse read (most of a pay run's nodes) without a call of the numbers
+// road; false for any other node.
+[[gnu::always_inline]] static inline bool readLiteral(const TExprNode &Node, ExprNumber &Out)
+{
+    if ((Node.Flags & (nfRead | nfConst)) != nfRead)
+        return false;
+    if (Node.DataType == dtFloat)
+        Out.setDouble(Node.Number);
+    else
+        Out.setInt(int(Node.Number), Variant::Type::Int32);
+    return true;
+}
+
+// A node of the numbers road below one it is working out: a literal straight away.
+[[gnu::always_inline]] inline bool TExprParser::numberOperand(int Index, int Depth, ExprNumber &Out)
+{
+    if (Index > 0 && std::size_t(Index) < m_nodes.size() && readLiteral(m_nodes[std::size_t(Index)], Out))
+        return true;
+    return calcNumber(Index, Depth, Out);
+}
+
+// The numbers road: the value of node Index, Depth levels below the evaluation's start, when
+// it is a number the general road would give without raising anything, from number literals,
+// variables holding numbers, "+", "-", "*", comparisons, brackets and the calls iif, abs,
+// round and tax. It evaluates what the general road evaluates and nothing more (only the
+// branch of iif that is taken); it changes nothing, so false simply hands the formula over.
+bool TExprParser::calcNumber(int Index, int Depth, ExprNumber &Out)
+{
+    const std::size_t size = m_nodes.size();
+    // Room for this node and for the literals read straight below it.
+    if (Index < 0 || std::size_t(Index) >= size || m_depth + Depth >= kMaxDepth)
+        return false;
+    const TExprNode &node = m_nodes[std::size_t(Index)];
+    if (node.Flags & nfConst)
+        return Out.set(node.Value);
+    if (readLiteral(node, Out))
+        return true;
+    auto valid = [size](int i) { return i > 0 && std::size_t(i) < size; };
+    if (node.NodeType == ntData) {
+        switch (node.DataType) {
+        case dtVar: {
+            TIdenHash::KeyBuffer buffer;
+            quint32 hash = 0;
+            const QByteArrayView key = TIdenHash::NormalKey(sourceOf(node), buffer, hash);
+            const Variant *v = key.isEmpty() ? nullptr : m_vars.Find(key, hash);
+            return v && Out.set(*v); // a name that is no variable is a call: the general road's
+        }
+        case dtInt:
+        case dtInt64:
+        case dtFloat:
+            return Out.set(exprnum::literalValue(node.DataType, sourceOf(node)));
+        default:
+            return false;
+        }
+    }
+    if (node.NodeType != ntOper)
+        return false;
+    const int first = node.Left;
+    if (!valid(first))
+        return false;
+    switch (node.OperType) {
+    case otAdd:
+    case otSub:
+    case otMul: {
+        // The chain's terms left to right, each step as the variant arithmetic takes it.
+        if (!numberOperand(first, Depth + 1, Out))
+            return false;
+        int count = 1;
+        for (int c = m_nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
+             c = m_nodes[std::size_t(c)].Right, ++count) {
+            ExprNumber term;
+            if (!numberOperand(c, Depth + 1, term) || !numberArith(node.OperType, Out, term, Out))
+                return false;
+        }
+        return true;
+    }
+    case otLeft: { // brackets and the root: the last value
+        int count = 0;
+        for (int c = first; valid(c) && count < kMaxChildren; c = m_nodes[std::size_t(c)].Right, ++count)
+            if (!numberOperand(c, Depth + 1, Out))
+                return false;
+        return true;
+    }
+    case otGreat:
+    case otLess:
+    case otEqual:
+    case otGE:
+    case otLE:
+    case otNE: {
+        const int second = m_nodes[std::size_t(first)].Right;
+        ExprNumber l, r;
+        if (!valid(second) || !numberOperand(first, Depth + 1, l) || !numberOperand(second, Depth + 1, r))
+            return false;
+        Out.setInt(numberCompare(node.OperType, l, r) ? 1 : 0, Variant::Type::Int8);
+        return true;
+    }
+    case otFunLeft: {
+        // A built-in function found while parsing, the identifier table unchanged since.
+        if ((node.Iden >> 24) != itFun || m_idensAtParse != m_idens.Changes())
+            return false;
+        int args[3] = {-1, -1, -1};
+        int count = 0;
+        for (int c = first; valid(c) && count < kMaxChildren; c = m_nodes[std::size_t(c)].Right, ++count)
+            if (count < 3)
+                args[count] = c;
+        ExprNumber a, b;
+        switch (node.Iden & 0xFFFFFF) {
+        case 4: { // iif: only the branch taken is evaluated
+            if (!numberOperand(args[0], Depth + 1, a))
+                return false;
+            const bool holds = a.IsDouble ? a.D != 0.0 : a.I != 0;
+            const int branch = holds ? 1 : 2;
+            return count > branch && numberOperand(args[branch], Depth + 1, Out);
+        }
+        case 10: // abs
+            return numberOperand(args[0], Depth + 1, a) && Out.setDouble(std::fabs(a.asDouble()));
+        case 14: { // round(x, places): the places a whole number of 32 bits as it stands
+            if (count < 2 || !numberOperand(args[1], Depth + 1, b) || !numberOperand(args[0], Depth + 1, a))
+                return false;
+            qint32 digits = 0;
+            if (!b.IsDouble && b.Width != Variant::Type::Int64)
+                digits = qint32(b.I);
+            else if (b.IsDouble && b.D == std::trunc(b.D) && std::fabs(b.D) < 1e9)
+                digits = qint32(b.D);
+            else
+                return false;
+            return Out.setDouble(RoundEx(a.asDouble(), digits));
+        }
+        case 15: // tax(x, rate): x as a double times the rate
+            return count >= 2 && numberOperand(args[0], Depth + 1, a) && numberOperand(args[1], Depth + 1, b)
+                && Out.setDouble(a.asDouble() * b.asDouble());
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
 }
 
 Variant TExprParser::DoCalcNode(TExprNodes &Nodes, int Index)
@@ -314,7 +553,7 @@ Variant TExprParser::calcOperator(TExprNodes &Nodes, const TExprNode &Node)
 }
 
 // Is the node a float literal whose value can be read straight from the formula text?
-inline bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) const
+[[gnu::always_inline]] inline bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) const
 {
     if (Node.NodeType != ntData || Node.DataType != dtFloat || (Node.Flags & nfConst))
         return false;
@@ -322,8 +561,64 @@ inline bool TExprParser::floatLiteral(const TExprNode &Node, double &Value) cons
         Value = Node.Number;
         return true;
     }
-    if (!exprnum::parseFloat(sourceOf(Node), Value))
-        Value = 0;
+    Value = readFloat(Node);
+    return true;
+}
+
+// A decimal literal the parse did not read (an exponent, many digits): read from the text.
+double TExprParser::readFloat(const TExprNode &Node) const
+{
+    double value = 0;
+    if (!exprnum::parseFloat(sourceOf(Node), value))
+        value = 0;
+    return value;
+}
+
+// A decimal literal, or a run of "+", "-" or "*" over number literals whose first may be an
+// integer and whose others are all decimals ("4200.00*0.08", "22*15.50": the terms a pay run
+// writes its values into): its value without building a value per node. The variant
+// arithmetic gives such a run a double of the same value and raises the same error on the
+// way; a run of any other kind, or one at the nesting limit, takes the general road.
+[[gnu::always_inline]] inline bool TExprParser::literalRun(const TExprNodes &Nodes, const TExprNode &Node,
+                                                         double &Value) const
+{
+    if (Node.NodeType != ntOper)
+        return floatLiteral(Node, Value);
+    return literalChain(Nodes, Node, Value);
+}
+
+bool TExprParser::literalChain(const TExprNodes &Nodes, const TExprNode &Node, double &Value) const
+{
+    const TExprOperType op = Node.OperType;
+    if ((op != otAdd && op != otSub && op != otMul) || (Node.Flags & nfConst)
+        || m_depth + 2 > kMaxDepth)
+        return false;
+    const std::size_t size = Nodes.size();
+    int c = Node.Left;
+    if (c <= 0 || std::size_t(c) >= size)
+        return false;
+    const TExprNode &first = Nodes[std::size_t(c)];
+    double acc = 0;
+    bool decimal = floatLiteral(first, acc);
+    if (!decimal) {
+        // An integer literal first: the variant arithmetic joins it to the decimals after it.
+        if (first.NodeType != ntData || first.DataType != dtInt || (first.Flags & (nfConst | nfRead)) != nfRead)
+            return false;
+        acc = first.Number;
+    }
+    int count = 1;
+    for (c = first.Right; c > 0 && std::size_t(c) < size && count < kMaxChildren; c = Nodes[std::size_t(c)].Right, ++count) {
+        double d = 0;
+        if (!floatLiteral(Nodes[std::size_t(c)], d))
+            return false;
+        decimal = true;
+        acc = op == otAdd ? acc + d : op == otSub ? acc - d : acc * d;
+        if (!std::isfinite(acc))
+            checkedDouble(acc); // raises the variant arithmetic's error
+    }
+    if (!decimal)
+        return false;
+    Value = acc;
     return true;
 }
 
@@ -341,7 +636,7 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
 
     Variant result;
     double acc = 0;
-    bool inAcc = floatLiteral(Nodes[std::size_t(first)], acc);
+    bool inAcc = literalRun(Nodes, Nodes[std::size_t(first)], acc);
     if (!inAcc)
         result = DoCalcNode(Nodes, first);
     // An integer met with a double is taken as a double, as the variant arithmetic does.
@@ -353,7 +648,7 @@ Variant TExprParser::calcArithChain(TExprNodes &Nodes, const TExprNode &Node)
     for (int c = Nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
          c = Nodes[std::size_t(c)].Right, ++count) {
         double d = 0;
-        if ((inAcc || joinsDoubles(result)) && floatLiteral(Nodes[std::size_t(c)], d)) {
+        if ((inAcc || joinsDoubles(result)) && literalRun(Nodes, Nodes[std::size_t(c)], d)) {
             if (!inAcc) {
                 acc = result.toDouble();
                 inAcc = true;

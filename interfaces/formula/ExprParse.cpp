@@ -265,6 +265,7 @@ struct ExprShapes
         quint8 NodeType;
         quint8 OperType;
         quint8 DataType;
+        bool Literal; // the token is a string literal, whose bytes the node takes
     };
     struct Entry
     {
@@ -325,7 +326,7 @@ struct ExprShapes
             const bool literal = t.NodeType == ntData && t.DataType == dtStr;
             if (n.Id != int(i) || n.Pos != t.Pos || n.Len != t.Len || n.Iden != t.Iden
                 || n.Flags != (t.PlainNumber ? nfRead : 0) || !n.Value.isEmpty() || n.Text.isNull() == literal
-                || n.Number != (t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0))
+                || n.Number != t.Number)
                 return false;
         }
         Entry &e = Entries[Entries[hash % kEntries].Hash == 0 ? hash % kEntries : (hash + 1) % kEntries];
@@ -334,8 +335,9 @@ struct ExprShapes
         e.Slots.resize(nodes.size());
         for (std::size_t i = 0; i < nodes.size(); ++i) {
             const TExprNode &n = nodes[i];
+            const ExprRawToken &t = Tokens[std::size_t(i == 0 ? 0 : Source[i])];
             e.Slots[i] = {i == 0 ? 0 : Source[i], n.Left, n.Right, quint8(n.NodeType), quint8(n.OperType),
-                          quint8(n.DataType)};
+                          quint8(n.DataType), i > 0 && t.NodeType == ntData && t.DataType == dtStr};
         }
         return true;
     }
@@ -400,15 +402,15 @@ void replay(const ExprShapes::Entry &e, ExprShapes &s, TExprNodes &nodes)
         tn.Id = qint32(i);
         tn.Pos = t.Pos;
         tn.Len = t.Len;
-        if (t.DataType == dtStr && t.NodeType == ntData)
+        if (slot.Literal) [[unlikely]]
             tn.Text = std::move(s.Literals[std::size_t(slot.Source)]);
-        else if (!tn.Text.isNull())
+        else if (!tn.Text.isNull()) [[unlikely]]
             tn.Text = QByteArray();
-        if (!tn.Value.isEmpty())
+        if (!tn.Value.isEmpty()) [[unlikely]]
             tn.Value = plat::Variant();
         tn.Left = slot.Left;
         tn.Right = slot.Right;
-        tn.Number = t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0;
+        tn.Number = t.Number;
         tn.Flags = t.PlainNumber ? nfRead : 0;
         tn.Iden = t.Iden;
     }
@@ -458,20 +460,24 @@ void TExprParser::ParseExpr()
         ExprRawToken *const tokens = s.Tokens.data();
         QByteArray *const literals = s.Literals.data();
         quint16 *const kinds = s.Kinds.data();
+        const unsigned char *const data = reinterpret_cast<const unsigned char *>(m_expr.constData());
         int pos = 1;
         for (;;) {
             ExprRawToken &t = tokens[tokenCount];
-            if (pos > len || !exprscan::scanToken(names, m_expr, pos, t, literals[tokenCount])) {
-                t = ExprRawToken();
-                t.NodeType = ntOper;
-                t.OperType = otEnd;
-                t.Pos = len + 1;
-                // Marked apart from an end the text has: the two leave different trees.
-                kinds[tokenCount++] = ExprShapes::kindOf(t) | 0x8000;
-                break;
+            // Names, numbers and one-byte operators straight away; the general step for the rest.
+            if (!exprscan::scanCommon(names, data, len, pos, t)) {
+                if (pos > len || !exprscan::scanToken(names, m_expr, pos, t, literals[tokenCount])) {
+                    t = ExprRawToken();
+                    t.NodeType = ntOper;
+                    t.OperType = otEnd;
+                    t.Pos = len + 1;
+                    // Marked apart from an end the text has: the two leave different trees.
+                    kinds[tokenCount++] = ExprShapes::kindOf(t) | 0x8000;
+                    break;
+                }
+                if (t.Pos == 0 || t.NodeType == ntComment)
+                    continue;
             }
-            if (t.Pos == 0 || t.NodeType == ntComment)
-                continue;
             const quint16 kind = ExprShapes::kindOf(t);
             kinds[tokenCount++] = kind;
             hash = (hash ^ kind) * 0x100000001b3ull;
@@ -537,8 +543,8 @@ void TExprParser::ParseExpr()
             tn.Value = plat::Variant();
         tn.Left = -1;
         tn.Right = -1;
-        // A plain number's value is read once, here, and kept with its node (0 for others).
-        tn.Number = t.PlainNumber ? exprnum::plainDecimal(t.Digits, t.Fraction) : 0.0;
+        // A plain number's value, read once while it was scanned, is kept with its node.
+        tn.Number = t.Number;
         tn.Flags = t.PlainNumber ? nfRead : 0;
         tn.Iden = t.Iden;
 

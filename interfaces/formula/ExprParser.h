@@ -123,6 +123,7 @@ struct ExprRawToken
     bool PlainNumber = false;
     qint32 Fraction = 0;
     quint64 Digits = 0;
+    double Number = 0; // a plain number's value, 0 for every other token
     qint32 Iden = 0; // a name's identifier-table entry (0: none)
 };
 
@@ -151,6 +152,7 @@ public:
 
 class TExprParser;
 struct ExprShapes;
+struct ExprNumber;
 
 // A library of extra functions (an extension point: the built-ins cover the system's needs).
 class INTERFACES_EXPORT TFunLib
@@ -256,7 +258,12 @@ private:
     plat::Variant calcOperator(TExprNodes &Nodes, const TExprNode &Node);
     plat::Variant calcData(const TExprNode &Node);
     plat::Variant calcArithChain(TExprNodes &Nodes, const TExprNode &Node);
+    bool calcNumber(int Index, int Depth, ExprNumber &Out);
+    bool numberOperand(int Index, int Depth, ExprNumber &Out);
     bool floatLiteral(const TExprNode &Node, double &Value) const;
+    double readFloat(const TExprNode &Node) const;
+    bool literalRun(const TExprNodes &Nodes, const TExprNode &Node, double &Value) const;
+    bool literalChain(const TExprNodes &Nodes, const TExprNode &Node, double &Value) const;
     plat::Variant argValue(TExprNodes &Nodes, const TCalcParams &Args, int k);
     QByteArrayView sourceOf(const TExprNode &Node) const;
 

@@ -230,6 +230,7 @@ inline TExprOperType singleOper(unsigned char c)
         Tok.PlainNumber = true;
         Tok.Digits = digits;
         Tok.Fraction = fraction;
+        Tok.Number = exprnum::plainDecimal(digits, fraction);
     }
 }
 
@@ -268,6 +269,48 @@ template <typename Names>
     }
 }
 
+// The tokens formulas are mostly made of, right at Pos: a name, a number, a one-byte operator
+// or bracket that cannot begin anything longer. Each ends in no blank and has no unknown run
+// before it. Data is the text of Len bytes and its final 0 byte. Writes every field of Tok
+// (Digits and Fraction only for a plain number) and moves Pos past the token; false, with
+// Pos and Tok untouched, for anything else.
+template <typename Names>
+[[gnu::always_inline]] inline bool scanCommon(const Names &P, const unsigned char *data, int len, int &Pos,
+                                              ExprRawToken &Tok)
+{
+    if (Pos > len)
+        return false;
+    const int start = Pos;
+    const unsigned char c = data[Pos - 1];
+    const quint16 cls = kClasses.c[c];
+    if ((cls & (cStr | cCmt | cDop)) || !(cls & (cVar | cNum | cSop | cSep)))
+        return false;
+    Tok.OperType = otNop;
+    Tok.UnknownPos = 0;
+    Tok.UnknownLen = 0;
+    Tok.PlainNumber = false;
+    Tok.Number = 0;
+    Tok.Iden = 0;
+    if (cls & cVar) {
+        readName(data, Pos, Tok);
+        Tok.Pos = start;
+        Tok.Len = Pos - start;
+        classifyName(P, data, Tok);
+        return true;
+    }
+    if (cls & cNum) {
+        readNumber(data, Pos, Tok);
+    } else {
+        Tok.NodeType = ntOper;
+        Tok.OperType = singleOper(c);
+        Tok.DataType = dtNull;
+        ++Pos;
+    }
+    Tok.Pos = start;
+    Tok.Len = Pos - start;
+    return true;
+}
+
 // One tokenizer step (see TExprParser::ScanToken).
 template <typename Names>
 [[gnu::always_inline]] inline bool scanToken(const Names &P, const QByteArray &Text, int &Pos, ExprRawToken &Tok, QByteArray &Literal)
@@ -277,30 +320,8 @@ template <typename Names>
     // A QByteArray always ends in a 0 byte, so data[len] (position len + 1) reads as the end.
     const unsigned char *const data = reinterpret_cast<const unsigned char *>(Text.constData());
 
-    // The tokens formulas are mostly made of, right at Pos: a name, a number, a one-byte
-    // operator or bracket that cannot begin anything longer. Each ends in no blank and has
-    // no unknown run before it.
-    {
-        const int start = Pos;
-        const unsigned char c = data[Pos - 1];
-        const quint16 cls = kClasses.c[c];
-        if (Pos <= len && !(cls & (cStr | cCmt | cDop)) && (cls & (cVar | cNum | cSop | cSep))) {
-            if (cls & cVar) {
-                readName(data, Pos, Tok);
-            } else if (cls & cNum) {
-                readNumber(data, Pos, Tok);
-            } else {
-                Tok.NodeType = ntOper;
-                Tok.OperType = singleOper(c);
-                ++Pos;
-            }
-            Tok.Pos = start;
-            Tok.Len = Pos - start;
-            if (Tok.NodeType == ntIden)
-                classifyName(P, data, Tok);
-            return true;
-        }
-    }
+    if (scanCommon(P, data, len, Pos, Tok))
+        return true;
 
     int unknownStart = 0;
     while (Pos <= len + 1) {
@@ -385,6 +406,7 @@ template <typename Names>
                 Tok.OperType = otNop;
                 Tok.DataType = dtNull;
                 Tok.PlainNumber = false;
+                Tok.Number = 0;
                 Literal = QByteArray();
             }
         }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstring>
 
 namespace plat {
@@ -399,6 +400,7 @@ void ClientDataSet::setupFields(const QList<FieldDef> &defs)
 {
     m_fields.clear();
     m_fieldIndex.clear();
+    m_loadedDefs = defs;
     for (int i = 0; i < defs.size(); ++i) {
         auto f = std::make_unique<Field>();
         f->m_ds = this;
@@ -570,6 +572,55 @@ bool ClientDataSet::loadData(const Variant &packet)
     return true;
 }
 
+// What a window set on its fields (captions, display formats, widths, required and the
+// like) belongs to the field, not to one load: a refresh or the next bill's lines bring the
+// same fields again, and they keep it. A field that comes back with another type starts anew.
+struct ClientDataSet::KeptFieldSettings
+{
+    QString name;
+    FieldType type;
+    QString displayLabel, displayFormat;
+    bool visible, inWhere, inUpdate;
+    int displayWidth;
+    std::optional<bool> required, readOnly, key; // set only where the window changed the packet's
+};
+
+std::vector<ClientDataSet::KeptFieldSettings> ClientDataSet::keptFieldSettings() const
+{
+    std::vector<KeptFieldSettings> kept;
+    for (const auto &f : m_fields) {
+        if (f->m_calculated || f->m_index >= m_loadedDefs.size())
+            continue;
+        const FieldDef &loaded = m_loadedDefs[f->m_index];
+        const auto changed = [](bool now, bool before) { return now != before ? std::optional<bool>(now) : std::nullopt; };
+        kept.push_back({f->m_def.name.toLower(), f->m_def.type, f->m_displayLabel, f->m_displayFormat, f->m_visible,
+                        f->m_inWhere, f->m_inUpdate, f->m_displayWidth, changed(f->m_def.required, loaded.required),
+                        changed(f->m_def.readOnly, loaded.readOnly), changed(f->m_def.key, loaded.key)});
+    }
+    return kept;
+}
+
+void ClientDataSet::restoreFieldSettings(const std::vector<KeptFieldSettings> &kept)
+{
+    for (const KeptFieldSettings &k : kept) {
+        const auto at = m_fieldIndex.constFind(k.name);
+        if (at == m_fieldIndex.constEnd())
+            continue;
+        Field &f = *m_fields[size_t(*at)];
+        if (f.m_calculated || f.m_def.type != k.type)
+            continue;
+        f.m_displayLabel = k.displayLabel;
+        f.m_displayFormat = k.displayFormat;
+        f.m_visible = k.visible;
+        f.m_inWhere = k.inWhere;
+        f.m_inUpdate = k.inUpdate;
+        f.m_displayWidth = k.displayWidth;
+        f.m_def.required = k.required.value_or(f.m_def.required);
+        f.m_def.readOnly = k.readOnly.value_or(f.m_def.readOnly);
+        f.m_def.key = k.key.value_or(f.m_def.key);
+    }
+}
+
 void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
 {
     store->dataFields = store->fields.size();
@@ -586,8 +637,10 @@ void ClientDataSet::finishLoad(std::shared_ptr<DataStore> store)
         store->calcs.push_back({c.compute, {}});
     }
     const QList<FieldDef> fields = store->fields;
+    const std::vector<KeptFieldSettings> kept = keptFieldSettings();
     attach(std::move(store));
     setupFields(fields);
+    restoreFieldSettings(kept);
     addCalculatedColumns(*m_store);
     m_filterExpr.reset();
     if (m_filtered && !m_filterText.isEmpty()) {

@@ -354,6 +354,9 @@ private:
     void detach();
     void setupFields(const QList<FieldDef> &defs);
     void finishLoad(std::shared_ptr<DataStore> store);
+    struct KeptFieldSettings;
+    std::vector<KeptFieldSettings> keptFieldSettings() const;
+    void restoreFieldSettings(const std::vector<KeptFieldSettings> &kept);
     void rebuildView(const DataRecord *keep);
     bool passesFilter(const DataRecord &r) const;
     void sortView();
@@ -382,6 +385,7 @@ private:
     std::shared_ptr<DataStore> m_store;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
+    QList<FieldDef> m_loadedDefs;     // the fields as loaded, before the window's settings
     std::vector<DataRecord *> m_view;
     int m_cur = 0;
     bool m_bof = true;

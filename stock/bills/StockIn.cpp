@@ -182,12 +182,13 @@ void TFmStockIn::OrderFollowsReceipt(bool audited)
     // after an unaudit, what the receipt brought has not arrived any more.
     bool everyLine = false;
     double arrivedQty = 0;
-    if (!RefreshOrderArrival(order, arrivedQty, everyLine))
+    int current = 0;
+    if (!RefreshOrderArrival(order, arrivedQty, current, everyLine))
         return;
     // After an unaudit the state follows the receipts still audited, as the next import does.
-    std::optional<int> state = pellure::orderStateAfterUnaudit(everyLine, arrivedQty);
+    std::optional<int> state = pellure::orderStateAfterUnaudit(everyLine, arrivedQty, current);
     if (audited) {
-        const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, everyLine, arrivedQty);
+        const pellure::OrderUpdate u = pellure::orderUpdateAfterReceipt(order, everyLine, arrivedQty, current);
         state = u.state;
         if (u.askComplete)
             state = MsgYesnoBox(u"入库数量大于等于采购数量,是否标志采购单["_s + order + u"]为完成状态?"_s) == plat::IdYes
@@ -199,7 +200,7 @@ void TFmStockIn::OrderFollowsReceipt(bool audited)
         MsgErrBox(u"更新标志失败\r"_s + err);
 }
 
-bool TFmStockIn::RefreshOrderArrival(const QString &order, double &arrivedQty, bool &everyLineArrived)
+bool TFmStockIn::RefreshOrderArrival(const QString &order, double &arrivedQty, int &state, bool &everyLineArrived)
 {
     QString err;
     if (!ExecMySql(pellure::orderArrivalSql(order), err, true)) {
@@ -209,10 +210,10 @@ bool TFmStockIn::RefreshOrderArrival(const QString &order, double &arrivedQty, b
     const QList<double> missing = MissingOfOrder(order, nullptr);
     everyLineArrived = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
     plat::ClientDataSet arrived;
-    arrivedQty = FetchData(&arrived, QStringLiteral("select PurQty from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
-                         && !arrived.isEmpty()
-                     ? arrived.field(0).asFloat()
-                     : 0;
+    const bool read = FetchData(&arrived, QStringLiteral("select PurQty,iState from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
+                      && !arrived.isEmpty();
+    arrivedQty = read ? arrived.field(0).asFloat() : 0;
+    state = read ? arrived.field(1).asInteger() : 0;
     return true;
 }
 

@@ -24,11 +24,12 @@ public:
 
     bool Audit(const QString &Sql, QString &Err) override;
     bool UnAudit(const QString &Sql, QString &Err) override;
-    // Writes the order's arrival from its audited receipts and reads back the quantity arrived
-    // (PurQty) and whether every one of its lines has; false, the user told, when the write fails.
     // The imported order's arrival and state after this receipt's audit or unaudit.
     void OrderFollowsReceipt(bool audited);
-    bool RefreshOrderArrival(const QString &order, double &arrivedQty, bool &everyLineArrived);
+    // Writes the order's arrival from its audited receipts and reads back the quantity arrived
+    // (PurQty), the order's state and whether every one of its lines has arrived; false, the
+    // user told, when the write fails.
+    bool RefreshOrderArrival(const QString &order, double &arrivedQty, int &state, bool &everyLineArrived);
     // The still missing quantity of each line of an order (its lines in *lines when given).
     QList<double> MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines);
     void Displayinfo() override;

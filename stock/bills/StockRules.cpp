@@ -297,7 +297,7 @@ QString exactLookupSql(LookupTable table, const QString &typed)
     return QString();
 }
 
-OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty)
+OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty, int currentState)
 {
     OrderUpdate u;
     if (orderNo.isEmpty())
@@ -305,14 +305,14 @@ OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrive
     u.setArrival = true;
     if (everyLineArrived)
         u.askComplete = true;
-    else if (arrivedQty > 0)
+    else if (arrivedQty > 0 && currentState != OrderCancelled)
         u.state = 2;
     return u;
 }
 
-std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty)
+std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty, int currentState)
 {
-    if (everyLineArrived)
+    if (everyLineArrived || currentState == OrderCancelled)
         return std::nullopt;
     return arrivedQty > 0 ? 2 : 0;
 }

@@ -104,10 +104,14 @@ struct OrderUpdate
     std::optional<int> state;       // 2 partly received (1 only after a yes)
     bool setArrival = false;        // write the arrived quantity and amount of all receipts
 };
-OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty);
+// The order states a receipt moves (0 ordered, 1 complete, 2 partly received); a cancelled
+// order (3) keeps its state whatever its receipts do: only the buyer takes a cancel back.
+constexpr int OrderCancelled = 3;
+OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty, int currentState);
 // The order's state once a receipt of it is unaudited: back to 0 (ordered) when nothing has
-// arrived, 2 (partly received) while a line is missing; none when every line has still arrived.
-std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty);
+// arrived, 2 (partly received) while a line is missing; none when every line has still arrived
+// or the order is cancelled.
+std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty, int currentState);
 QString orderStateSql(int state, const QString &orderNo);
 QString orderArrivalSql(const QString &orderNo);
 // Per goods and unit of an order, the quantity its audited receipts brought: Goodsid, Unit, Qty.

@@ -558,6 +558,43 @@ TEST(ClientDataSet, AggregatesAndDisplayFormats)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("Qty")).displayLabel(), QStringLiteral("Qty"));
 }
 
+// A window sets captions, formats and rules on its fields once, as it opens; a refresh, or the
+// lines of the next bill, loads the same fields again and must not take them away.
+TEST(ClientDataSet, FieldSettingsOutliveAReloadOfTheSameFields)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    Field &price = ds.fieldByName(QStringLiteral("Price"));
+    price.setDisplayFormat(QStringLiteral("#,##0.00"));
+    price.setDisplayLabel(QStringLiteral("单价"));
+    price.setRequired(true);
+    ds.fieldByName(QStringLiteral("Goodsid")).setInKey(false); // the packet's key, taken off by the window
+    ds.fieldByName(QStringLiteral("cName")).setVisible(false);
+    ds.fieldByName(QStringLiteral("Fdate")).setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
+
+    DataPacket next = goodsPacket();
+    next.fields[4].type = FieldType::Text; // Fdate comes back as another type: starts anew
+    ds.close();
+    ds.loadBinary(next.toBinary());
+    ds.first();
+    const Field &again = ds.fieldByName(QStringLiteral("Price"));
+    EXPECT_EQ(again.displayText(), QStringLiteral("12.50"));
+    EXPECT_EQ(again.displayLabel(), QStringLiteral("单价"));
+    EXPECT_TRUE(again.required());
+    EXPECT_FALSE(ds.fieldByName(QStringLiteral("Goodsid")).inKey());
+    EXPECT_FALSE(ds.fieldByName(QStringLiteral("cName")).visible());
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("Qty")).visible());
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("Fdate")).displayFormat().isEmpty());
+
+    // What the window left alone follows the packet: a key the new packet drops is dropped.
+    DataPacket unkeyed = goodsPacket();
+    unkeyed.fields[0].key = false;
+    unkeyed.fields[2].key = true;
+    ds.loadPacket(unkeyed);
+    EXPECT_TRUE(ds.fieldByName(QStringLiteral("Qty")).inKey());
+    EXPECT_FALSE(ds.fieldByName(QStringLiteral("Goodsid")).inKey());
+}
+
 TEST(ClientDataSet, LoadBinaryEqualsLoadPacketAndRefusesDamage)
 {
     ClientDataSet a, b;

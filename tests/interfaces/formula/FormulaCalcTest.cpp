@@ -537,3 +537,102 @@ TEST(FormulaCalc, RandomArithmeticMatchesAReferenceEvaluator)
         ASSERT_EQ(v.toInt64(), expected) << f.toStdString() << "\n" << dumpTree(*p).toStdString();
     }
 }
+
+namespace {
+
+// A parser with functions of its own: it takes the general road with every formula.
+class GeneralRoadParser : public TExprParser
+{
+};
+
+// What a formula gives: its value with its kind (doubles to the last bit), or the error.
+std::string outcome(TExprParser &p, const QByteArray &text)
+{
+    try {
+        p.SetExprBytes(text);
+        p.ParseExpr();
+        const Variant v = p.CalcExpr();
+        const QString value = v.type() == Variant::Type::Double ? QString::number(v.toDouble(), 'g', 17)
+                                                                 : v.debugString();
+        return std::string(Variant::typeName(v.type())) + " " + value.toStdString();
+    } catch (const plat::VariantError &e) {
+        return "error: " + e.message().toStdString();
+    }
+}
+
+// Formulas over numbers of every kind, with what the numbers road hands over mixed in: texts,
+// nulls, dates, unknown names, division, signs, calls it does not know.
+QByteArray numberFormula(std::mt19937 &rng, int depth)
+{
+    static const char *const leaves[] = {
+        "7", "0", "22", "100000", "2147483647", "9999999999", "4200.00", "0.005", "15.50", "2.5", "1e308",
+        "v8", "v16", "v32", "v64", "vd", "vbig", "vt", "vn", "vdt", "nosuch", "'3'",
+    };
+    if (depth <= 0 || rng() % 4 == 0)
+        return leaves[rng() % std::size(leaves)];
+    const auto sub = [&] { return numberFormula(rng, depth - 1); };
+    static const char *const ops[] = {"+", "-", "*", "/", ">", ">=", "<", "<=", "=", "<>"};
+    switch (rng() % 10) {
+    case 0: return "(" + sub() + ")";
+    case 1: return "-" + sub();
+    case 2: return "iif(" + sub() + "," + sub() + "," + sub() + ")";
+    case 3: return "iif(" + sub() + "," + sub() + ")";
+    case 4: return "round(" + sub() + "," + sub() + ")";
+    case 5:
+        if (rng() % 2)
+            return "abs(" + sub() + ")";
+        return "Tax(" + sub() + "," + sub() + ")";
+    case 6: return sub() + "+" + sub() + "-" + sub() + "*" + sub();
+    default: return sub() + ops[rng() % std::size(ops)] + sub();
+    }
+}
+
+void setNumberVariables(TExprParser &p)
+{
+    p.SetVar(QStringLiteral("v8"), Variant::fromInt(1, Variant::Type::Int8));
+    p.SetVar(QStringLiteral("v16"), Variant::fromInt(-300, Variant::Type::Int16));
+    p.SetVar(QStringLiteral("v32"), Variant(40000));
+    p.SetVar(QStringLiteral("v64"), Variant(qint64(5000000000)));
+    p.SetVar(QStringLiteral("vd"), Variant(2.345));
+    p.SetVar(QStringLiteral("vbig"), Variant(1e300));
+    p.SetVar(QStringLiteral("vt"), text("3"));
+    p.SetVar(QStringLiteral("vn"), Variant::null());
+    p.SetVar(QStringLiteral("vdt"), Variant::fromDateTime(45000.5));
+}
+
+} // namespace
+
+// A formula over numbers is worked out on a road of its own; a parser with functions of its
+// own takes the general road. The two must agree on every value, its kind and every error.
+TEST(FormulaCalc, NumbersRoadAgreesWithTheGeneralRoad)
+{
+    auto fast = makeParser();
+    GeneralRoadParser general;
+    general.SetClock([] { return kNow; }, [] { return quint32(4000000000u); });
+    setNumberVariables(*fast);
+    setNumberVariables(general);
+
+    const char *const cases[] = {
+        "round(4200.00+800.00+350.00+22*15.50+iif(22>=21,200.00,0)+120.00+60.00-4200.00*0.08-4200.00*0.02"
+        "-4200.00*0.005-(Tax(1325.00,0.10)-105.00)-50.00,2)",
+        "100000*100000", "2147483647+1", "v64*2", "v8+v16", "v8", "7>3", "2.5>=2.5", "v32*v32*v32*v32*v32",
+        "iif(0.4,1,2)", "iif(0,1)", "iif(1,2.5,nosuch)", "round(2.345,2.5)", "round(2.345,v64)", "round(vd,2.0)",
+        "round(2.5,-1)", "round(0.125,2)", "abs(-7)", "Tax(1000,0.03)", "Tax(vt,2)", "1e308*10", "vbig*vbig",
+        "1e308*10>1", "(1,2.5)", "1+vn", "vdt+1", "7/2", "x := 2.5", "1;2", "2*3+1", "22*15.50+1", "2*3*1.5-1",
+        "1.5+2*3",
+    };
+    for (const char *text : cases)
+        EXPECT_EQ(outcome(*fast, text), outcome(general, text)) << text;
+
+    // Nesting round the limit: the numbers road must hand over what the general road refuses.
+    for (int depth = 1990; depth <= 2002; ++depth) {
+        const QByteArray text = QByteArray(depth, '(') + "1*2.5" + QByteArray(depth, ')');
+        ASSERT_EQ(outcome(*fast, text), outcome(general, text)) << depth << " brackets";
+    }
+
+    std::mt19937 rng(2612);
+    for (int n = 0; n < 4000; ++n) {
+        const QByteArray text = numberFormula(rng, 4);
+        ASSERT_EQ(outcome(*fast, text), outcome(general, text)) << text.toStdString();
+    }
+}

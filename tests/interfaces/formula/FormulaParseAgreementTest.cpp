@@ -452,3 +452,19 @@ TEST(FormulaParseAgreement, IdentifierChangesBetweenParses)
     EXPECT_EQ(difference(p, text).toStdString(), "");
     EXPECT_EQ(dumpTree(p), QStringLiteral("c"));
 }
+
+// Formulas of one shape, one after the other, whose numbers change form (plain decimals,
+// exponents, too many digits, two points) and whose names change meaning: each is filled by
+// the tree remembered from the first ones, and no token may carry anything of the one read
+// before it at its place.
+TEST(FormulaParseAgreement, ValuesChangeFormInAShapeMetBefore)
+{
+    const char *const texts[] = {
+        "x*1.5+round(2.25,2)-y", "x*1.5+round(2.25,2)-y",  "x*1e5+round(2.25,2)-y",
+        "x*1.5+round(2.25,2)-y", "x*1.2.3+round(.5,2)-y",   "x*1234567890123456.5+round(7.,2)-y",
+        "x*1.5+round(2.25,2)-y", "abs*0.5+round(2.25,2)-pi", "x*1.5+round(2.25,2)-y",
+    };
+    TExprParser p;
+    for (const char *text : texts)
+        EXPECT_EQ(difference(p, QByteArray(text)).toStdString(), "") << text;
+}

@@ -105,6 +105,9 @@ TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
     EXPECT_FALSE(paintedIn(g, 0, difference, Qt::red) || paintedIn(g, 0, difference, Qt::blue));
     EXPECT_EQ(errors, QStringList{});
     EXPECT_EQ(g->dataModel()->cellText(0, counted), QString()) << "an uncounted line shows no quantity";
+    // The generated lines, read after the window opened, show in the lines' own formats.
+    EXPECT_EQ(g->dataModel()->cellText(0, g->columnOfField(u"AcQty"_s)), u"10.00"_s);
+    EXPECT_EQ(g->dataModel()->cellText(0, g->columnOfField(u"AcPrice"_s)), u"2.5000"_s);
     EXPECT_EQ(g->footerText(g->columnOfField(u"GoodsName"_s)), u"合计:"_s);
     EXPECT_DOUBLE_EQ(g->footerValue(g->columnOfField(u"AcQty"_s)), 14);
     EXPECT_DOUBLE_EQ(g->footerValue(g->columnOfField(u"AcAmt"_s)), 37);

@@ -259,6 +259,17 @@ TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
     w->ActUnAudit->execute();
     EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{u"2|12"_s});
     proposed("TG01", "12");
+    // A cancelled order stays cancelled when a receipt of it is unaudited or audited again.
+    exec(u"update Purchase set iState=3 where BillNo='TCG2'"_s);
+    w = openWindow();
+    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TRKA"_s)));
+    dialogs.expectMessage(u"反审核成功!"_s);
+    w->ActUnAudit->execute();
+    EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{u"3|4"_s});
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(u"审核成功!"_s);
+    w->ActAudit->execute();
+    EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{u"3|12"_s});
 }
 
 TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)

@@ -49,15 +49,17 @@ TEST(StockRules, ReceiptAuditMovesItsPurchaseOrder)
         bool ask;
         int state; // -1 none
         bool arrival;
+        int before = 0;
     };
     const Case cases[] = {
         {"", true, 10, false, -1, false}, // typed by hand: no order touched
         {"CG1", true, 10, true, -1, true},
         {"CG1", false, 12, false, 2, true}, // more of one line, another still missing
         {"CG1", false, 0, false, -1, true},
+        {"CG1", false, 12, false, -1, true, OrderCancelled}, // a cancelled order stays cancelled
     };
     for (const Case &c : cases) {
-        const OrderUpdate u = orderUpdateAfterReceipt(QString::fromLatin1(c.order), c.everyLine, c.arrived);
+        const OrderUpdate u = orderUpdateAfterReceipt(QString::fromLatin1(c.order), c.everyLine, c.arrived, c.before);
         EXPECT_EQ(u.askComplete, c.ask) << c.arrived;
         EXPECT_EQ(u.state.value_or(-1), c.state) << c.arrived;
         EXPECT_EQ(u.setArrival, c.arrival) << c.arrived;
