@@ -162,6 +162,16 @@ struct ExprNumber
     }
 };
 
+// The tree the numbers road walks (the parser's nodes, which nothing changes meanwhile) and
+// how deep it may go before the general road would refuse the nesting.
+struct ExprNumberWalk
+{
+    const TExprNode *Nodes;
+    std::size_t Size;
+    int Room;
+    bool valid(int i) const { return i > 0 && std::size_t(i) < Size; }
+};
+
 Variant TExprParser::CalcExpr()
 {
     if (m_nodes.size() < 2)
@@ -173,8 +183,9 @@ Variant TExprParser::CalcExpr()
     // raise) is left to the general road, which gives the same value; so is every formula of
     // a parser that has functions of its own.
     if (typeid(*this) == typeid(TExprParser)) {
+        const ExprNumberWalk walk{m_nodes.data(), m_nodes.size(), kMaxDepth - m_depth};
         ExprNumber number;
-        if (calcNumber(start, 1, number))
+        if (calcNumber(walk, start, 1, number))
             return number.toVariant();
     }
     return DoCalcNode(m_nodes, start);
@@ -240,11 +251,12 @@ bool numberCompare(TExprOperType op, const ExprNumber &a, const ExprNumber &b)
 }
 
 // A node of the numbers road below one it is working out: a literal straight away.
-[[gnu::always_inline]] inline bool TExprParser::numberOperand(int Index, int Depth, ExprNumber &Out)
+[[gnu::always_inline]] inline bool TExprParser::numberOperand(const ExprNumberWalk &Walk, int Index, int Depth,
+                                                            ExprNumber &Out)
 {
-    if (Index > 0 && std::size_t(Index) < m_nodes.size() && readLiteral(m_nodes[std::size_t(Index)], Out))
+    if (Walk.valid(Index) && readLiteral(Walk.Nodes[Index], Out))
         return true;
-    return calcNumber(Index, Depth, Out);
+    return calcNumber(Walk, Index, Depth, Out);
 }
 
 // The numbers road: the value of node Index, Depth levels below the evaluation's start, when
@@ -252,18 +264,18 @@ bool numberCompare(TExprOperType op, const ExprNumber &a, const ExprNumber &b)
 // variables holding numbers, "+", "-", "*", comparisons, brackets and the calls iif, abs,
 // round and tax. It evaluates what the general road evaluates and nothing more (only the
 // branch of iif that is taken); it changes nothing, so false simply hands the formula over.
-bool TExprParser::calcNumber(int Index, int Depth, ExprNumber &Out)
+bool TExprParser::calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, ExprNumber &Out)
 {
-    const std::size_t size = m_nodes.size();
     // Room for this node and for the literals read straight below it.
-    if (Index < 0 || std::size_t(Index) >= size || m_depth + Depth >= kMaxDepth)
+    if (Index < 0 || std::size_t(Index) >= Walk.Size || Depth >= Walk.Room)
         return false;
-    const TExprNode &node = m_nodes[std::size_t(Index)];
+    const TExprNode *const n = Walk.Nodes;
+    const TExprNode &node = n[Index];
     if (node.Flags & nfConst)
         return Out.set(node.Value);
     if (readLiteral(node, Out))
         return true;
-    auto valid = [size](int i) { return i > 0 && std::size_t(i) < size; };
+    auto valid = [&Walk](int i) { return Walk.valid(i); };
     if (node.NodeType == ntData) {
         switch (node.DataType) {
         case dtVar: {
@@ -291,21 +303,21 @@ bool TExprParser::calcNumber(int Index, int Depth, ExprNumber &Out)
     case otSub:
     case otMul: {
         // The chain's terms left to right, each step as the variant arithmetic takes it.
-        if (!numberOperand(first, Depth + 1, Out))
+        if (!numberOperand(Walk, first, Depth + 1, Out))
             return false;
         int count = 1;
-        for (int c = m_nodes[std::size_t(first)].Right; valid(c) && count < kMaxChildren;
-             c = m_nodes[std::size_t(c)].Right, ++count) {
+        for (int c = n[first].Right; valid(c) && count < kMaxChildren;
+             c = n[c].Right, ++count) {
             ExprNumber term;
-            if (!numberOperand(c, Depth + 1, term) || !numberArith(node.OperType, Out, term, Out))
+            if (!numberOperand(Walk, c, Depth + 1, term) || !numberArith(node.OperType, Out, term, Out))
                 return false;
         }
         return true;
     }
     case otLeft: { // brackets and the root: the last value
         int count = 0;
-        for (int c = first; valid(c) && count < kMaxChildren; c = m_nodes[std::size_t(c)].Right, ++count)
-            if (!numberOperand(c, Depth + 1, Out))
+        for (int c = first; valid(c) && count < kMaxChildren; c = n[c].Right, ++count)
+            if (!numberOperand(Walk, c, Depth + 1, Out))
                 return false;
         return true;
     }
@@ -315,9 +327,10 @@ bool TExprParser::calcNumber(int Index, int Depth, ExprNumber &Out)
     case otGE:
     case otLE:
     case otNE: {
-        const int second = m_nodes[std::size_t(first)].Right;
+        const int second = n[first].Right;
         ExprNumber l, r;
-        if (!valid(second) || !numberOperand(first, Depth + 1, l) || !numberOperand(second, Depth + 1, r))
+        if (!valid(second) || !numberOperand(Walk, first, Depth + 1, l)
+            || !numberOperand(Walk, second, Depth + 1, r))
             return false;
         Out.setInt(numberCompare(node.OperType, l, r) ? 1 : 0, Variant::Type::Int8);
         return true;
@@ -328,22 +341,22 @@ bool TExprParser::calcNumber(int Index, int Depth, ExprNumber &Out)
             return false;
         int args[3] = {-1, -1, -1};
         int count = 0;
-        for (int c = first; valid(c) && count < kMaxChildren; c = m_nodes[std::size_t(c)].Right, ++count)
+        for (int c = first; valid(c) && count < kMaxChildren; c = n[c].Right, ++count)
             if (count < 3)
                 args[count] = c;
         ExprNumber a, b;
         switch (node.Iden & 0xFFFFFF) {
         case 4: { // iif: only the branch taken is evaluated
-            if (!numberOperand(args[0], Depth + 1, a))
+            if (!numberOperand(Walk, args[0], Depth + 1, a))
                 return false;
             const bool holds = a.IsDouble ? a.D != 0.0 : a.I != 0;
             const int branch = holds ? 1 : 2;
-            return count > branch && numberOperand(args[branch], Depth + 1, Out);
+            return count > branch && numberOperand(Walk, args[branch], Depth + 1, Out);
         }
         case 10: // abs
-            return numberOperand(args[0], Depth + 1, a) && Out.setDouble(std::fabs(a.asDouble()));
+            return numberOperand(Walk, args[0], Depth + 1, a) && Out.setDouble(std::fabs(a.asDouble()));
         case 14: { // round(x, places): the places a whole number of 32 bits as it stands
-            if (count < 2 || !numberOperand(args[1], Depth + 1, b) || !numberOperand(args[0], Depth + 1, a))
+            if (count < 2 || !numberOperand(Walk, args[1], Depth + 1, b) || !numberOperand(Walk, args[0], Depth + 1, a))
                 return false;
             qint32 digits = 0;
             if (!b.IsDouble && b.Width != Variant::Type::Int64)
@@ -355,7 +368,8 @@ bool TExprParser::calcNumber(int Index, int Depth, ExprNumber &Out)
             return Out.setDouble(RoundEx(a.asDouble(), digits));
         }
         case 15: // tax(x, rate): x as a double times the rate
-            return count >= 2 && numberOperand(args[0], Depth + 1, a) && numberOperand(args[1], Depth + 1, b)
+            return count >= 2 && numberOperand(Walk, args[0], Depth + 1, a)
+                && numberOperand(Walk, args[1], Depth + 1, b)
                 && Out.setDouble(a.asDouble() * b.asDouble());
         default:
             return false;

@@ -153,6 +153,7 @@ public:
 class TExprParser;
 struct ExprShapes;
 struct ExprNumber;
+struct ExprNumberWalk;
 
 // A library of extra functions (an extension point: the built-ins cover the system's needs).
 class INTERFACES_EXPORT TFunLib
@@ -258,8 +259,8 @@ private:
     plat::Variant calcOperator(TExprNodes &Nodes, const TExprNode &Node);
     plat::Variant calcData(const TExprNode &Node);
     plat::Variant calcArithChain(TExprNodes &Nodes, const TExprNode &Node);
-    bool calcNumber(int Index, int Depth, ExprNumber &Out);
-    bool numberOperand(int Index, int Depth, ExprNumber &Out);
+    bool calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, ExprNumber &Out);
+    bool numberOperand(const ExprNumberWalk &Walk, int Index, int Depth, ExprNumber &Out);
     bool floatLiteral(const TExprNode &Node, double &Value) const;
     double readFloat(const TExprNode &Node) const;
     bool literalRun(const TExprNodes &Nodes, const TExprNode &Node, double &Value) const;

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -1060,8 +1061,21 @@ void DataGrid::updateGeometries()
     if (m_inGeometryUpdate)
         return;
     m_inGeometryUpdate = true;
-    QTableView::updateGeometries();
     const int h = footerHeight();
+    QScrollBar *vbar = verticalScrollBar();
+    {
+        // The table view lays out without the footer: with the bottom margin zeroed, rows that
+        // only fit without the footer give it an empty range, which the footer's range below
+        // would undo. Announcing both would hide and show the scroll bar in turn, each time
+        // laying the grid out again, forever; so its passing range is not announced.
+        const int min = vbar->minimum(), max = vbar->maximum(), value = vbar->value();
+        const QSignalBlocker quiet(h > 0 ? vbar : nullptr);
+        QTableView::updateGeometries();
+        if (h > 0) {
+            vbar->setRange(min, max);
+            vbar->setValue(value);
+        }
+    }
     QMargins margins = viewportMargins();
     if (margins.bottom() != h) {
         margins.setBottom(h);
@@ -1082,10 +1096,10 @@ void DataGrid::updateGeometries()
             ++fitting;
         }
         if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
-            verticalScrollBar()->setRange(0, std::max(0, rows - std::max(1, fitting)));
+            vbar->setRange(0, std::max(0, rows - std::max(1, fitting)));
         else
-            verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - vp.height()));
-        verticalScrollBar()->setPageStep(std::max(1, verticalScrollMode() == QAbstractItemView::ScrollPerItem
+            vbar->setRange(0, std::max(0, verticalHeader()->length() - vp.height()));
+        vbar->setPageStep(std::max(1, verticalScrollMode() == QAbstractItemView::ScrollPerItem
                                                          ? fitting : vp.height()));
         m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
         m_footer->raise();

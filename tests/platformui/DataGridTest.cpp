@@ -22,6 +22,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 using namespace plat;
 
 namespace {
@@ -518,4 +524,58 @@ TEST_F(GridOnWindow, NumberCellsRefuseWhatTheyCannotReadNamingTheColumn)
     QTest::keyClick(editor, Qt::Key_Down);
     ds.first();
     EXPECT_DOUBLE_EQ(ds.fieldByName("amount").asFloat(), -1250.5);
+}
+
+// A grid whose footer of three lines decides whether the last rows fit settles at every
+// height: it lays itself out once, not forever (a grid that hid and showed its scroll bar in
+// turn kept the program busy and hid its last rows), and its scroll bar reaches the last row.
+TEST_F(GridFixture, AGridWithATallFooterSettlesAtEveryHeightAndScrollsToItsLastRow)
+{
+    // A grid that never settles never returns: the watchdog fails the run instead of hanging.
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return done; })) {
+            std::fprintf(stderr, "a grid with a tall footer never settled\n");
+            std::_Exit(1);
+        }
+    });
+    for (int i = 0; i < 16; ++i)
+        ds.appendRecord({Variant(QStringLiteral("1%1").arg(i, 2, 10, QLatin1Char('0'))), Variant(QStringLiteral("员工")),
+                         Variant(i), Variant(1.0), Variant::null(), Variant(false)});
+    grid.setFooterRowCount(3);
+    grid.setFooter(grid.columnOfField("code"), FooterKind::Count);
+    grid.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar *bar = grid.verticalScrollBar();
+    int changes = 0;
+    QObject::connect(bar, &QScrollBar::rangeChanged, [&] { ++changes; });
+    QStringList busy, unreachable;
+    for (int height = 200; height <= 600; height += 5) {
+        grid.resize(600, height);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        changes = 0;
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        if (changes > 0)
+            busy << QString::number(height);
+        // At the end of its scroll bar the last row shows whole above the footer.
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        const QRect last = grid.visualRect(grid.model()->index(grid.model()->rowCount() - 1, 0));
+        if (!last.isValid() || last.bottom() > grid.viewport()->height() || (bar->maximum() > 0 && !bar->isVisible()))
+            unreachable << QString::number(height);
+        bar->setValue(0);
+    }
+    {
+        const std::lock_guard lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
+    EXPECT_TRUE(busy.isEmpty()) << "still laying out at heights " << busy.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(unreachable.isEmpty()) << "last row out of reach at heights " << unreachable.join(QLatin1Char(',')).toStdString();
 }

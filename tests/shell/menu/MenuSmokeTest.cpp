@@ -3,9 +3,10 @@
 // and every quick-bar button one by one, brings each page of what opened to the front, and
 // closes it with its exit key (Alt+X). Every page is painted as the user sees it (grab), and
 // a bill window is painted once more with a new record begun. An error box (one raised while
-// painting included), an entry whose window does not open, a window that Alt+X does not
-// leave, or a visible grid column on any page headed by its raw field name instead of a
-// caption fails the run. Entries
+// painting included), a warning or critical message of Qt's (it points at a fault: a layout
+// set twice, a connection to a signal that does not exist, ...), an entry whose window does
+// not open, a window that Alt+X does not leave, or a visible grid column on any page headed
+// by its raw field name instead of a caption fails the run. Entries
 // whose modules are not built yet are listed in ExpectedMissing.h.
 #include "ExpectedMissing.h"
 
@@ -44,6 +45,35 @@
 
 namespace {
 
+// Qt's warnings and critical messages while the smoke run works, less the notices that are
+// no fault of the program's (each named with its reason).
+QStringList qtWarnings;
+QtMessageHandler previousMessageHandler = nullptr;
+
+bool notAFault(const QString &message)
+{
+    static const QStringList notices{
+        // The machine that runs the tests has no per-user runtime folder; Qt makes one.
+        QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"),
+        // The offscreen platform has no window manager to hand size hints or a raised
+        // window to; on a display they go to the window manager.
+        QStringLiteral("This plugin does not support propagateSizeHints()"),
+        QStringLiteral("This plugin does not support raise()"),
+    };
+    for (const QString &n : notices)
+        if (message.startsWith(n))
+            return true;
+    return false;
+}
+
+void recordQtWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if ((type == QtWarningMsg || type == QtCriticalMsg) && !notAFault(message))
+        qtWarnings << message;
+    if (previousMessageHandler)
+        previousMessageHandler(type, context, message);
+}
+
 // What one click produced: the boxes and modal windows that passed the dialog seam.
 struct Outcome {
     QStringList errors;    // boxes that only inform (error, warning, information)
@@ -57,6 +87,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        qtWarnings.clear();
+        previousMessageHandler = qInstallMessageHandler(recordQtWarning);
         // The program folder as installed: its settings files, an empty local cache.
         QDir(dir.path()).mkpath(QStringLiteral("xml"));
         const QDir bin(QStringLiteral(PR_BIN_DIR));
@@ -72,6 +104,7 @@ protected:
         main->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !main->menuActions().isEmpty(); }));
         ASSERT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(qtWarnings.isEmpty()) << "Qt warnings at logon: " << qtWarnings.join(QLatin1Char('\n')).toStdString();
         for (const char *cls : kExpectedMissing)
             expectedMissing.insert(QString::fromLatin1(cls));
     }
@@ -83,6 +116,8 @@ protected:
         plat::setErrorHandler(previousErrors);
         plat::setModalHandler(previousHandler);
         plat::setProgramFolder(QString());
+        qInstallMessageHandler(previousMessageHandler);
+        EXPECT_TRUE(qtWarnings.isEmpty()) << "Qt warnings on closing: " << qtWarnings.join(QLatin1Char('\n')).toStdString();
     }
 
     int answer(const plat::ModalRequest &r)
@@ -137,6 +172,7 @@ protected:
     QString click(const QString &label, const QString &cls, const std::function<void()> &trigger)
     {
         outcome = Outcome();
+        qtWarnings.clear();
         const QList<plat::Form *> before = openForms();
         plat::guarded(trigger);
         flushEvents();
@@ -204,6 +240,9 @@ protected:
             fail(QStringLiteral("Alt+X does not leave ") + noExitKey.join(QStringLiteral(", ")));
         if (!rawTitles.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("columns headed by their field names: ") + rawTitles.join(QStringLiteral(", ")));
+        if (!qtWarnings.isEmpty() && failure.isEmpty())
+            fail(QStringLiteral("Qt warns: ") + qtWarnings.join(QStringLiteral(" | ")));
+        qtWarnings.clear();
         return failure;
     }
 
