@@ -5,6 +5,8 @@
 #include "Schema.h"
 #include "Server.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -29,7 +31,40 @@ struct TestServer::Impl
     Server *server = nullptr;
     quint16 port = 0;
     QString cipherFile;
+    QString snapshot; // the demo account set as initialised
 };
+
+namespace {
+
+// Copies one database into another page by page; connections open on the target see the
+// copied content on their next read.
+void copyDatabase(const QString &from, const QString &to)
+{
+    sqlite3 *src = nullptr, *dst = nullptr;
+    const auto closeBoth = [&] {
+        sqlite3_close(src);
+        sqlite3_close(dst);
+    };
+    if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_open_v2(to.toUtf8().constData(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        closeBoth();
+        throw std::runtime_error("TestServer: cannot open " + from.toStdString() + " or " + to.toStdString());
+    }
+    sqlite3_busy_timeout(dst, 30000);
+    sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+    int rc = b ? SQLITE_OK : sqlite3_errcode(dst);
+    if (b) {
+        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED)
+            sqlite3_sleep(5);
+        sqlite3_backup_finish(b);
+    }
+    const std::string why = sqlite3_errmsg(dst);
+    closeBoth();
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error("TestServer: copying the demo data failed: " + why);
+}
+
+} // namespace
 
 static QString findCipherFile()
 {
@@ -63,6 +98,8 @@ TestServer::TestServer() : d(std::make_unique<Impl>())
     d->cipherFile = findCipherFile();
     DataFolder::init(d->dir.path(), d->cipherFile);
     d->config = ServerConfig::load(d->dir.path());
+    d->snapshot = d->dir.filePath(QStringLiteral("demo-as-initialised.snapshot"));
+    copyDatabase(accountPath(), d->snapshot);
     d->config.port = 0;
     d->config.host = QStringLiteral("127.0.0.1");
     d->config.quiet = true;
@@ -154,6 +191,8 @@ QString TestServer::adminValue(const QString &tsql) const
     const ResultSet rs = db.engine().execute(tsql);
     return rs.rows.isEmpty() || rs.rows[0].isEmpty() ? QString() : rs.rows[0][0].toString();
 }
+
+void TestServer::restoreDemoData() const { copyDatabase(d->snapshot, accountPath()); }
 
 int TestServer::closedConnections() const { return d->server->closedConnections(); }
 bool TestServer::waitForClosedConnections(int n, int timeoutMs) const { return d->server->waitForClosedConnections(n, timeoutMs); }

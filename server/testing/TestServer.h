@@ -51,6 +51,9 @@ public:
     qint64 adminSql(const QString &tsql) const;
     // The first cell of the last result of such a text, as text (empty when none).
     QString adminValue(const QString &tsql) const;
+    // Puts the demo account set back as it was when the server started, so that no test
+    // sees what an earlier one left (the fixtures call it before each window test).
+    void restoreDemoData() const;
 
     static QString demoUser();
     static QString demoPassword();      // clear text (what a user types)

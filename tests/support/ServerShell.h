@@ -149,6 +149,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        server().restoreDemoData();
         folder = dir.path() + QLatin1Char('/');
         plat::setProgramFolder(folder);
         ASSERT_TRUE(QFile::copy(server().cipherFile(), folder + QStringLiteral("Cipher.ini")));

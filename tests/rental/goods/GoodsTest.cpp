@@ -126,6 +126,9 @@ protected:
         for (const QString &t : arnolt::goodsIdTables())
             setup << QStringLiteral("delete from %1 where Goodsid like 'T%'").arg(t);
         execAll(setup);
+        // The work table of the windows' own connection outlives a test: its rows go too.
+        QString msg;
+        ASSERT_TRUE(calls->execMySQL(QStringLiteral("delete from GoodsInoutSum where Goodsid like 'T%'"), msg, false)) << msg.toStdString();
         w = open<TFmGoods>(QStringLiteral("TFmGoods"));
         ASSERT_NE(w, nullptr);
     }
