@@ -1323,7 +1323,9 @@ void DataGrid::setFrozenColumns(int count)
         m_frozen->setObjectName(QStringLiteral("frozenColumns"));
         m_frozen->setModel(m_model);
         m_frozen->setSelectionModel(selectionModel());
-        m_frozen->setItemDelegate(itemDelegate());
+        // A delegate of its own: a view hears every editor its delegate closes, and would be
+        // handed the other view's editors.
+        m_frozen->setItemDelegate(new GridDelegate(this));
         m_frozen->setFocusPolicy(Qt::NoFocus);
         m_frozen->verticalHeader()->hide();
         m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());

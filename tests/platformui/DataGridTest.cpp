@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -489,6 +490,38 @@ TEST_F(GridOnWindow, UpDownMoveBetweenRowsAndEscUndoesTheCell)
     // Esc on the grid itself (no cell being typed) is the window's exit again.
     QTest::keyClick(grid.viewport(), Qt::Key_Escape);
     EXPECT_EQ(exits, 1);
+}
+
+// With columns frozen, the frozen part is a view of its own: a cell typed into and left in
+// either part commits into its row, and neither view is handed the other's editor (Qt warns
+// on the terminal when it is).
+namespace {
+QStringList g_qtWarnings;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_qtWarnings << text;
+}
+} // namespace
+
+TEST_F(GridOnWindow, CellsOnBothSidesOfFrozenColumnsCommitWithoutWarnings)
+{
+    grid.setFrozenColumns(1);
+    g_qtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    typeInto(0, "qty", QStringLiteral("5"));
+    press(Qt::Key_Down);
+    auto *frozen = grid.findChild<QTableView *>(QStringLiteral("frozenColumns"));
+    ASSERT_NE(frozen, nullptr);
+    QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(frozen->model()->index(1, 0)).center());
+    QTest::mouseDClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(frozen->model()->index(1, 0)).center());
+    press(Qt::Key_A, Qt::ControlModifier);
+    typeKeys(QStringLiteral("X9"));
+    press(Qt::Key_Down);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(g_qtWarnings.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(cell(0, "qty"), QStringLiteral("5"));
+    EXPECT_EQ(grid.dataModel()->cellText(1, 0), QStringLiteral("X9"));
 }
 
 // What a number cell cannot read is refused whole with a plain message naming the column; it
