@@ -21,8 +21,10 @@ namespace plat {
 
 QString editorCaption(const QWidget *editor, const QString &fallback)
 {
+    // A field's title may mark where a grid breaks it over two header lines ("金额|(元)").
+    const QString title = QString(fallback).remove(QLatin1Char('|'));
     if (!editor || !editor->window())
-        return fallback;
+        return title;
     for (const QLabel *l : editor->window()->findChildren<QLabel *>()) {
         const QWidget *buddy = l->buddy();
         if (!buddy || (buddy != editor && !buddy->isAncestorOf(editor)))
@@ -35,7 +37,7 @@ QString editorCaption(const QWidget *editor, const QString &fallback)
         if (!t.isEmpty())
             return t;
     }
-    return fallback;
+    return title;
 }
 
 namespace {

@@ -152,6 +152,9 @@ TEST(DbEditors, NumberEditorTakesNumbersAsShown)
         setErrorHandler(old);
         EXPECT_EQ(taken, c.taken) << c.typed;
         EXPECT_EQ(errors.isEmpty(), c.taken) << c.typed;
+        // An editor without a label names the field by its title, as its grid column heads it.
+        for (const QString &e : std::as_const(errors))
+            EXPECT_TRUE(e.startsWith(QStringLiteral("金额(元)："))) << e.toStdString();
         const Field &f = ds.fieldByName("amount");
         if (c.null)
             EXPECT_TRUE(f.isNull()) << c.typed;
