@@ -1101,7 +1101,9 @@ void DataGrid::updateGeometries()
             vbar->setRange(0, std::max(0, verticalHeader()->length() - vp.height()));
         vbar->setPageStep(std::max(1, verticalScrollMode() == QAbstractItemView::ScrollPerItem
                                                          ? fitting : vp.height()));
-        m_footer->setGeometry(frameWidth(), vp.bottom() + 1, width() - 2 * frameWidth(), h);
+        // Beside the vertical scroll bar, not over it: its lower end stays in sight.
+        const int right = vbar->isVisible() ? vp.right() + 1 : width() - frameWidth();
+        m_footer->setGeometry(frameWidth(), vp.bottom() + 1, right - frameWidth(), h);
         m_footer->raise();
     }
     placeFrozen();

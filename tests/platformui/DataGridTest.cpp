@@ -561,7 +561,8 @@ TEST_F(GridOnWindow, NumberCellsRefuseWhatTheyCannotReadNamingTheColumn)
 
 // A grid whose footer of three lines decides whether the last rows fit settles at every
 // height: it lays itself out once, not forever (a grid that hid and showed its scroll bar in
-// turn kept the program busy and hid its last rows), and its scroll bar reaches the last row.
+// turn kept the program busy and hid its last rows), and its scroll bar, whole beside the
+// footer, reaches the last row.
 TEST_F(GridFixture, AGridWithATallFooterSettlesAtEveryHeightAndScrollsToItsLastRow)
 {
     // A grid that never settles never returns: the watchdog fails the run instead of hanging.
@@ -601,6 +602,9 @@ TEST_F(GridFixture, AGridWithATallFooterSettlesAtEveryHeightAndScrollsToItsLastR
         const QRect last = grid.visualRect(grid.model()->index(grid.model()->rowCount() - 1, 0));
         if (!last.isValid() || last.bottom() > grid.viewport()->height() || (bar->maximum() > 0 && !bar->isVisible()))
             unreachable << QString::number(height);
+        // The footer lies beside the scroll bar: the bar's lower end is not under it.
+        if (bar->isVisible() && grid.childAt(bar->mapTo(&grid, QPoint(bar->width() / 2, bar->height() - 3))) != bar)
+            unreachable << QString::number(height) + QStringLiteral(" (under the footer)");
         bar->setValue(0);
     }
     {
@@ -610,5 +614,5 @@ TEST_F(GridFixture, AGridWithATallFooterSettlesAtEveryHeightAndScrollsToItsLastR
     cv.notify_one();
     watchdog.join();
     EXPECT_TRUE(busy.isEmpty()) << "still laying out at heights " << busy.join(QLatin1Char(',')).toStdString();
-    EXPECT_TRUE(unreachable.isEmpty()) << "last row out of reach at heights " << unreachable.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(unreachable.isEmpty()) << "last row or the scroll bar's end out of reach at heights " << unreachable.join(QLatin1Char(',')).toStdString();
 }

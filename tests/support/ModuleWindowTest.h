@@ -19,8 +19,11 @@
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QLibrary>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPointer>
+
+#include <functional>
 
 class ModuleWindowTest : public ShellFixture
 {
@@ -129,5 +132,22 @@ protected:
         return out;
     }
 
+    // Runs print (a window's print from file, as its 打印 does) with the report library
+    // installed beside the program, the preview saved as the PDF `name` in a folder of the
+    // fixture's; returns the PDF's path.
+    QString printedToPdf(const QString &name, const std::function<void()> &print)
+    {
+        const QString library = plat::programFolder() + QStringLiteral("Report.dll");
+        if (!QFile::exists(library))
+            EXPECT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Report.dll"), library));
+        EXPECT_TRUE(printFolder.isValid());
+        const QString pdf = printFolder.filePath(name);
+        dialogs.expectPreviewSavedAsPdf(pdf);
+        print();
+        EXPECT_TRUE(QFile::exists(pdf)) << name.toStdString();
+        return pdf;
+    }
+
     QList<QPointer<plat::Form>> windows;
+    QTemporaryDir printFolder;
 };

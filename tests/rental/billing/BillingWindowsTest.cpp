@@ -314,15 +314,10 @@ TEST_F(BillingWindows, TimesTypedToTheMinuteAreStoredShownAndPrintedAsTyped)
     out.setDisplayFormat(QString());
     EXPECT_EQ(out.displayText(), QStringLiteral("2026-12-15 11:00:00"));
 
-    // The printed list carries the same value (the report library installed beside the program).
+    // The printed list carries the same value.
     w->AdsMain->setFilter(QStringLiteral("abno='%1'").arg(a));
     w->AdsMain->setFiltered(true);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Report.dll"), plat::programFolder() + QStringLiteral("Report.dll")));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString pdf = dir.filePath(QStringLiteral("泵送确认.pdf"));
-    dialogs.expectPreviewSavedAsPdf(pdf);
-    w->ActPrintFromFile->execute();
+    const QString pdf = printedToPdf(QStringLiteral("泵送确认.pdf"), [w] { w->ActPrintFromFile->execute(); });
     const QString printed = testsupport::pdfText(pdf, {QStringLiteral("-raw")});
     EXPECT_TRUE(printed.contains(QStringLiteral("11:00"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("11:00:01"))) << printed.toStdString();

@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTabWidget>
 
 namespace {
@@ -166,13 +165,7 @@ TEST_F(ReceivablesTest, PrintShowsTheCurrentPagesNumberedThrough)
     w->PageControl->setCurrentIndex(0);
     w->EdContract->setText(QStringLiteral("HT9"));
     ASSERT_TRUE(w->ActQueryData->execute());
-    // the report library, installed beside the program
-    ASSERT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Report.dll"), plat::programFolder() + QStringLiteral("Report.dll")));
-    QTemporaryDir out;
-    ASSERT_TRUE(out.isValid());
-    const QString pdf = out.filePath(QStringLiteral("应收帐款.pdf"));
-    dialogs.expectPreviewSavedAsPdf(pdf);
-    w->ActPrintFromFile->execute();
+    const QString pdf = printedToPdf(QStringLiteral("应收帐款.pdf"), [this] { w->ActPrintFromFile->execute(); });
     ASSERT_TRUE(QFile::exists(pdf));
     QProcess text;
     text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
