@@ -24,6 +24,7 @@
 // then decoded) for comparison. BM_ServerMemoryConcurrentReads runs the server
 // program (zentor serve) and reads its memory after one and after three
 // concurrent 100,000-row reads through the windows' road.
+#include "ProgramStatus.h"
 #include "DataFolder.h"
 #include "Database.h"
 #include "Packet.h"
@@ -471,8 +472,7 @@ struct ServerChild
         process.kill();
         process.waitForFinished(5000);
     }
-    QString procFile(const char *name) const { return QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(name)); }
-    int threads() const { return int(QDir(procFile("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    int threads() const { return zentor::testing::threadCount(process.processId()); }
     // Waits until the connections of the reads have ended (their threads gone): the memory
     // after the reads, not of reads still closing.
     bool settled() const
@@ -486,16 +486,7 @@ struct ServerChild
         return true;
     }
     // Resident memory of the program now, in MB.
-    double residentMb() const
-    {
-        QFile f(procFile("status"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        return 0;
-    }
+    double residentMb() const { return zentor::testing::residentMb(process.processId()); }
 };
 
 // readers clients read the 100,000 rows at the same time through the windows' road (each in a

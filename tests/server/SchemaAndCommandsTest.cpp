@@ -1,5 +1,6 @@
 // The account-set schema and seed rows, the account-set files, and the program's commands
 // (init, sql, backup) run as a user runs them.
+#include "ProgramStatus.h"
 #include "TestServer.h"
 #include "WireClient.h"
 
@@ -87,8 +88,7 @@ struct ServeRun
         said += QString::fromUtf8(process.readAllStandardError());
         return ended;
     }
-    QString procFile(const char *name) const { return QStringLiteral("/proc/%1/%2").arg(process.processId()).arg(QLatin1String(name)); }
-    int threads() const { return int(QDir(procFile("task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+    int threads() const { return zentor::testing::threadCount(process.processId()); }
     // Waits until no more than the given threads run (a connection's thread ends after it).
     bool waitForThreads(int atMost) const
     {
@@ -102,16 +102,7 @@ struct ServeRun
         return true;
     }
     // Resident memory of the program, in MB.
-    double residentMb() const
-    {
-        QFile f(procFile("status"));
-        if (!f.open(QIODevice::ReadOnly))
-            return 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("VmRSS:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-        return 0;
-    }
+    double residentMb() const { return zentor::testing::residentMb(process.processId()); }
 };
 
 } // namespace
