@@ -462,14 +462,19 @@ void Connection::shutdown()
 void Connection::fail(const QString &message)
 {
     // The peer broke the protocol or a limit: tell it why and close this connection only.
+    if (!d || d->closing)
+        return;
     log(QStringLiteral("connection from %1: %2").arg(d->peer, message));
-    plat::wire::Reply r;
-    r.id = 0;
-    r.ok = false;
-    r.error = message;
-    d->socket->write(plat::wire::frame(plat::wire::encodeReply(r)));
-    d->socket->flush();
-    d->socket->waitForBytesWritten(200);
+    // A peer that has gone already (its end not yet seen) is told nothing.
+    if (d->socket->state() == QAbstractSocket::ConnectedState) {
+        plat::wire::Reply r;
+        r.id = 0;
+        r.ok = false;
+        r.error = message;
+        d->socket->write(plat::wire::frame(plat::wire::encodeReply(r)));
+        d->socket->flush();
+        d->socket->waitForBytesWritten(200);
+    }
     shutdown();
 }
 

@@ -7,6 +7,7 @@
 #include "ScriptedDialogs.h"
 #include "Abort.h"
 #include "PaintCheck.h"
+#include "QtWarnings.h"
 #include "Form.h"
 #include "InputError.h"
 
@@ -495,20 +496,11 @@ TEST_F(GridOnWindow, UpDownMoveBetweenRowsAndEscUndoesTheCell)
 // With columns frozen, the frozen part is a view of its own: a cell typed into and left in
 // either part commits into its row, and neither view is handed the other's editor (Qt warns
 // on the terminal when it is).
-namespace {
-QStringList g_qtWarnings;
-void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_qtWarnings << text;
-}
-} // namespace
 
 TEST_F(GridOnWindow, CellsOnBothSidesOfFrozenColumnsCommitWithoutWarnings)
 {
     grid.setFrozenColumns(1);
-    g_qtWarnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    testsupport::QtWarnings warnings;
     typeInto(0, "qty", QStringLiteral("5"));
     press(Qt::Key_Down);
     auto *frozen = grid.findChild<QTableView *>(QStringLiteral("frozenColumns"));
@@ -518,8 +510,7 @@ TEST_F(GridOnWindow, CellsOnBothSidesOfFrozenColumnsCommitWithoutWarnings)
     press(Qt::Key_A, Qt::ControlModifier);
     typeKeys(QStringLiteral("X9"));
     press(Qt::Key_Down);
-    qInstallMessageHandler(previous);
-    EXPECT_EQ(g_qtWarnings.join(QLatin1Char('\n')).toStdString(), "");
+    EXPECT_EQ(warnings.take().toStdString(), "");
     EXPECT_EQ(cell(0, "qty"), QStringLiteral("5"));
     EXPECT_EQ(grid.dataModel()->cellText(1, 0), QStringLiteral("X9"));
 }

@@ -3,6 +3,7 @@
 // against the largest real change logs, throttled failed logons, log lines that cannot be
 // forged.
 #include "WireClient.h"
+#include "QtWarnings.h"
 
 #include "DataFolder.h"
 #include "Server.h"
@@ -135,6 +136,8 @@ TEST(ServerLimits, SilentHalfSentAndNeverLoggedOnConnectionsAreClosed)
         {"stalls in a frame after logon", true, half},
         {"idle after logon", true, {}},
     };
+    // A peer gone before its deadline is told nothing: no write to a closed socket.
+    testsupport::QtWarnings warnings;
     for (const Case &c : cases) {
         WireClient client(server().host(), extra->port());
         ASSERT_TRUE(client.connected()) << c.what;
@@ -145,6 +148,7 @@ TEST(ServerLimits, SilentHalfSentAndNeverLoggedOnConnectionsAreClosed)
         EXPECT_TRUE(extra->server().waitForPeerClosed(client.localPort(), 10000)) << c.what;
         EXPECT_TRUE(client.waitClosed(10000)) << c.what;
     }
+    EXPECT_EQ(warnings.take().toStdString(), "");
 }
 
 TEST(ServerLimits, BeforeLogonOnlyLogonArgumentsAreDecodedAndFramesAreSmall)

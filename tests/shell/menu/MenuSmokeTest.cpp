@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 
+#include "QtWarnings.h"
+
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,35 +46,6 @@
 #include <memory>
 
 namespace {
-
-// Qt's warnings and critical messages while the smoke run works, less the notices that are
-// no fault of the program's (each named with its reason).
-QStringList qtWarnings;
-QtMessageHandler previousMessageHandler = nullptr;
-
-bool notAFault(const QString &message)
-{
-    static const QStringList notices{
-        // The machine that runs the tests has no per-user runtime folder; Qt makes one.
-        QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"),
-        // The offscreen platform has no window manager to hand size hints or a raised
-        // window to; on a display they go to the window manager.
-        QStringLiteral("This plugin does not support propagateSizeHints()"),
-        QStringLiteral("This plugin does not support raise()"),
-    };
-    for (const QString &n : notices)
-        if (message.startsWith(n))
-            return true;
-    return false;
-}
-
-void recordQtWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && !notAFault(message))
-        qtWarnings << message;
-    if (previousMessageHandler)
-        previousMessageHandler(type, context, message);
-}
 
 // What one click produced: the boxes and modal windows that passed the dialog seam.
 struct Outcome {
@@ -87,8 +60,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        qtWarnings.clear();
-        previousMessageHandler = qInstallMessageHandler(recordQtWarning);
+        qtWarnings = std::make_unique<testsupport::QtWarnings>();
         // The program folder as installed: its settings files, an empty local cache.
         QDir(dir.path()).mkpath(QStringLiteral("xml"));
         const QDir bin(QStringLiteral(PR_BIN_DIR));
@@ -104,7 +76,7 @@ protected:
         main->show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return !main->menuActions().isEmpty(); }));
         ASSERT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(QLatin1Char('\n')).toStdString();
-        ASSERT_TRUE(qtWarnings.isEmpty()) << "Qt warnings at logon: " << qtWarnings.join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(qtWarnings->isEmpty()) << "Qt warnings at logon: " << qtWarnings->take().toStdString();
         for (const char *cls : kExpectedMissing)
             expectedMissing.insert(QString::fromLatin1(cls));
     }
@@ -116,8 +88,8 @@ protected:
         plat::setErrorHandler(previousErrors);
         plat::setModalHandler(previousHandler);
         plat::setProgramFolder(QString());
-        qInstallMessageHandler(previousMessageHandler);
-        EXPECT_TRUE(qtWarnings.isEmpty()) << "Qt warnings on closing: " << qtWarnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(qtWarnings->isEmpty()) << "Qt warnings on closing: " << qtWarnings->take().toStdString();
+        qtWarnings.reset();
     }
 
     int answer(const plat::ModalRequest &r)
@@ -172,7 +144,7 @@ protected:
     QString click(const QString &label, const QString &cls, const std::function<void()> &trigger)
     {
         outcome = Outcome();
-        qtWarnings.clear();
+        qtWarnings->take();
         const QList<plat::Form *> before = openForms();
         plat::guarded(trigger);
         flushEvents();
@@ -240,9 +212,9 @@ protected:
             fail(QStringLiteral("Alt+X does not leave ") + noExitKey.join(QStringLiteral(", ")));
         if (!rawTitles.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("columns headed by their field names: ") + rawTitles.join(QStringLiteral(", ")));
-        if (!qtWarnings.isEmpty() && failure.isEmpty())
-            fail(QStringLiteral("Qt warns: ") + qtWarnings.join(QStringLiteral(" | ")));
-        qtWarnings.clear();
+        const QString warned = qtWarnings->take();
+        if (!warned.isEmpty() && failure.isEmpty())
+            fail(QStringLiteral("Qt warns: ") + QString(warned).replace(QLatin1Char('\n'), QStringLiteral(" | ")));
         return failure;
     }
 
@@ -332,6 +304,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<testsupport::QtWarnings> qtWarnings;
     std::unique_ptr<TfmMain> main;
     plat::ModalHandler previousHandler;
     plat::ErrorHandler previousErrors;
