@@ -475,16 +475,7 @@ struct ServerChild
     int threads() const { return zentor::testing::threadCount(process.processId()); }
     // Waits until the connections of the reads have ended (their threads gone): the memory
     // after the reads, not of reads still closing.
-    bool settled() const
-    {
-        QDeadlineTimer deadline(30000);
-        while (threads() > idleThreads) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(5);
-        }
-        return true;
-    }
+    bool settled() const { return zentor::testing::waitForThreadsAtMost(process.processId(), idleThreads); }
     // Resident memory of the program now, in MB.
     double residentMb() const { return zentor::testing::residentMb(process.processId()); }
 };

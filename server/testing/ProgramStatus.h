@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QString>
+#include <QThread>
 
 namespace zentor::testing {
 
@@ -14,6 +16,19 @@ inline QString procFile(qint64 pid, const char *name) { return QStringLiteral("/
 inline int threadCount(qint64 pid)
 {
     return int(QDir(procFile(pid, "task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Waits until no more than atMost threads run (a connection's thread ends after it); false
+// when the time ran out. The system tells of no thread's end: its list is looked at till then.
+inline bool waitForThreadsAtMost(qint64 pid, int atMost, int timeoutMs = 30000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (threadCount(pid) > atMost) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 // Resident memory of the program now, in MB (0 when it cannot be read).

@@ -92,14 +92,7 @@ struct ServeRun
     // Waits until no more than the given threads run (a connection's thread ends after it).
     bool waitForThreads(int atMost) const
     {
-        // The system tells of no thread's end: its list of threads is looked at until then.
-        const QDeadlineTimer deadline(30000);
-        while (threads() > atMost) {
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(2);
-        }
-        return true;
+        return zentor::testing::waitForThreadsAtMost(process.processId(), atMost);
     }
     // Resident memory of the program, in MB.
     double residentMb() const { return zentor::testing::residentMb(process.processId()); }
