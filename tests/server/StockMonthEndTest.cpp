@@ -75,6 +75,17 @@ TEST_F(StockMonths, ClosingChainsOpeningToThePreviousClosing)
     EXPECT_EQ(books.scalar(QStringLiteral("select YearMth from sysSetting")), QStringLiteral("202403"));
 }
 
+// A month's rows come from what the books held up to its end: a warehouse first stocked in a
+// later month has no row in it, whether the month is closed before or after that stock came.
+TEST_F(StockMonths, AMonthHasNoRowForStockThatCameLater)
+{
+    ASSERT_EQ(foot("202401", 1), QString());
+    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from MonthGoods where YearMth='202401' and Deptid='W2'")), QStringLiteral("0"));
+    EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from MonthGoods where YearMth='202401'")), QStringLiteral("2"));
+    ASSERT_EQ(foot("202402", 1), QString());
+    EXPECT_EQ(row("202402", "W2", "G1"), QStringLiteral("0.0000 0.0000 2.0000 22.0000 0.0000 0.0000 2.0000 22.0000 11.0000"));
+}
+
 TEST_F(StockMonths, TrialLeavesTheClosedMonthAndReopenRestores)
 {
     ASSERT_EQ(foot("202401", 1), QString());

@@ -1,6 +1,6 @@
 // Proc_MonthFoot month, mode: the month-end closing of the stock books. Writes into MonthGoods
-// one row per warehouse, goods and unit with a layer or a movement: opening (the previous
-// month's closing), receipts and issues of the month at stock cost, closing and its unit
+// one row per warehouse, goods and unit with a layer by the month's end or a movement: opening
+// (the previous month's closing), receipts and issues of the month at stock cost, closing and its unit
 // price. Mode 1 also moves the closed month (sysSetting.YearMth) to the month; mode 0 is a
 // trial that leaves it. Only the month after the closed one can be closed, and a real run is
 // refused while a stock document of the month is unaudited. Every run first settles the keys

@@ -44,7 +44,12 @@ void fillStockBalance(SqlEngine &engine, const QString &start, const QString &en
         "   case when g.FDate>=?2 and " STOCK_DIRECTION "<0 then g.CostAmt else 0 end"
         "   from GoodsInout g" STOCK_KIND_JOIN
         "   where g.FDate>=?4 and g.FDate<?3")
-        + QByteArray(withLayers ? "  union all select Deptid, Goodsid, ifnull(Unit,''), 0, 0, 0, 0, 0, 0 from GoodsStock" : "")
+        // Keys with a layer get their row even when nothing moved, but only for layers the
+        // books held by the period's end: a month closed again later must not gain rows for
+        // stock that came after it.
+        + QByteArray(withLayers ? "  union all select Deptid, Goodsid, ifnull(Unit,''), 0, 0, 0, 0, 0, 0 from GoodsStock"
+                                  " where FDate is null or FDate<?3"
+                                : "")
         + QByteArray(") m group by Deptid collate TCI, Goodsid collate TCI, Unit collate TCI");
     Statement st(db, sql.constData());
     st.bind(1, base).bind(2, start).bind(3, endExclusive);
