@@ -13,6 +13,8 @@
 
 #include "sql/SqlEngine.h"
 
+#include "UserRights.h"
+
 #include <QHash>
 
 namespace zentor {
@@ -69,19 +71,6 @@ const ProcedureRight kProcedureRights[] = {
     {"Proc_GoodsInoutSum", nullptr, 0},
 };
 
-QString rightName(qint64 right)
-{
-    switch (right) {
-    case Browse: return QStringLiteral("运行");
-    case Edit: return QStringLiteral("修改");
-    case Delete: return QStringLiteral("删除");
-    case Audit: return QStringLiteral("审核");
-    case UnAudit: return QStringLiteral("反审核");
-    case Privileged: return QStringLiteral("特权");
-    default: return QString::number(right);
-    }
-}
-
 bool modeMatches(const ProcedureRight &r, const plat::VariantList &args)
 {
     if (r.modeArg < 0)
@@ -107,7 +96,7 @@ void checkProcedureRight(SqlEngine &engine, const QString &procedure, const plat
         throw SqlError(QStringLiteral("没有权限:存储过程[%1]没有登记所需的权限,拒绝调用").arg(procedure));
     throw SqlError(QStringLiteral("没有权限:操作员[%1]没有[%2]的%3权限,拒绝调用[%4]")
                        .arg(engine.operatorId(), engine.moduleCaption(QLatin1String(wanted->module)),
-                            rightName(wanted->right), procedure));
+                            plat::rightName(wanted->right), procedure));
 }
 
 // The ledger guards: which rows are booked, and the refusal. %1 is the row.
