@@ -11,11 +11,13 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
+#include "Environment.h"
 #include "ReportGridPrinter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -411,10 +413,9 @@ void TFmWageBank::makeFile(const QDate &today)
         return;
     }
     const Format &f = m_formats[m_format];
-    if (f.outPath.isEmpty()) {
-        MsgErrBox(QStringLiteral("输出文件没有定义"));
-        return;
-    }
+    // The file goes where the box says (the format's path, or what the clerk typed over it);
+    // a bare name goes to the user's documents, never beside the program.
+    const QString path = plat::userFilePath(edPathFile->currentText());
     plat::ClientDataSet dtl;
     FetchData(&dtl, QStringLiteral("select WageField,wageField1 from BankRepDtl where BankNo=%1 order by ItemNo").arg(QuotedStr(f.bankNo)));
     QList<wage::BankPart> parts;
@@ -456,7 +457,7 @@ void TFmWageBank::makeFile(const QDate &today)
             QProgressBar *bar;
             ~Hide() { bar->hide(); }
         } hide{Progress};
-        r = wage::writeBankFile(f.outPath, parts, wage::separatorOf(f.cFlag, f.cFlag1), rows, today,
+        r = wage::writeBankFile(path, parts, wage::separatorOf(f.cFlag, f.cFlag1), rows, today,
                                 [this](int i, const wage::BankRow &row) {
                                     LabProgress->setText(QStringLiteral("正在处理%1...").arg(row.name));
                                     Progress->setValue(i + 1);
@@ -468,8 +469,8 @@ void TFmWageBank::makeFile(const QDate &today)
         return;
     }
     LabProgress->setText(QStringLiteral("总人数:%1,总额:%2").arg(r.count).arg(r.total, 0, 'f', 2));
-    if (MsgYesnoBox(QStringLiteral("已输出到") + f.outPath + QStringLiteral("是否查看?")) == plat::IdYes)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(f.outPath));
+    if (MsgYesnoBox(QStringLiteral("已输出到") + QDir::toNativeSeparators(path) + QStringLiteral("是否查看?")) == plat::IdYes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void TFmWageBank::toggleHeight()

@@ -1,6 +1,9 @@
 #include "Environment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QMutex>
 
@@ -85,6 +88,21 @@ void setProgramFolder(const QString &folder)
     if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
         f += QLatin1Char('/');
     folderOverride() = f;
+}
+
+QString userDocumentsFolder()
+{
+    // A documents folder the user does not have is no folder to write into.
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+}
+
+QString userFilePath(const QString &typed)
+{
+    const QString name = QDir::fromNativeSeparators(typed.trimmed());
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return QDir::cleanPath(name);
+    return QDir::cleanPath(QDir(userDocumentsFolder()).filePath(name));
 }
 
 } // namespace plat

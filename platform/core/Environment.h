@@ -1,4 +1,5 @@
-// The clock and the program folder, injectable so that tests can fix them.
+// The clock and the program folder, injectable so that tests can fix them; the user's own
+// folder for the files a user writes.
 //
 // Everything that stamps a time (bill numbers, log entries, report dates) asks
 // plat::Clock::now(); everything that builds a path to a file installed beside
@@ -35,5 +36,12 @@ PLATFORM_EXPORT QString programFolder();
 // Overrides the program folder (tests point it at a temporary folder); an
 // empty text restores the default. A missing trailing "/" is added.
 PLATFORM_EXPORT void setProgramFolder(const QString &folder);
+
+// The user's own folder for the files they write: the documents folder when the user has one,
+// else the home folder; never the program folder.
+PLATFORM_EXPORT QString userDocumentsFolder();
+// The file a name the user typed stands for: a path from the root as it is; a bare name (or a
+// path without its root) in userDocumentsFolder(), never in the working (program) folder.
+PLATFORM_EXPORT QString userFilePath(const QString &typed);
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #include "SpreadsheetExport.h"
 #include "Dialogs.h"
+#include "PrintColumns.h"
 
 #include "Environment.h"
 #include "IniFile.h"
@@ -59,10 +60,9 @@ QString exportFolder()
     } catch (const std::exception &) {
         // an unreadable settings file proposes the documents folder
     }
-    // A documents folder the user does not have is no proposal: a file dialog given a missing
-    // folder opens in the working folder, which is the program's.
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+    // Never a missing folder: a file dialog given one opens in the working folder, which is
+    // the program's.
+    return userDocumentsFolder();
 }
 
 void rememberExportFolder(const QString &exportedFile)
@@ -99,7 +99,7 @@ QString exportText(const Field &field, const Variant &value)
     if (isNumericType(field.type()))
         return field.type() == FieldType::Integer ? QString::number(value.toInt64())
                                                   : QString::number(value.toDouble(), 'g', 15);
-    return field.formatValue(value);
+    return printedText(field, value);
 }
 
 QList<ExportColumn> exportColumns(const DataGrid &grid)

@@ -10,9 +10,11 @@
 #include "bank/WageBank.h"
 
 #include "ClientDataSet.h"
+#include "Environment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QTest>
 #include "DataGrid.h"
 
 #include <QTabBar>
@@ -152,6 +156,51 @@ TEST_F(WageBankTest, BankGroupListsItsPaidRowsByWorkNumberAndWritesTheFile)
         w->ckEmptyAccount->click();
         EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T02"});
     });
+}
+
+// The clerk may type over the format's path in "文件:": the file goes where the box says, a
+// bare name into the user's documents (the home folder when there is none), never beside the
+// program; the message names the whole path.
+TEST_F(WageBankTest, TheFileGoesWhereTheBoxSaysAndABareNameIntoTheUsersDocuments)
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(docs.startsWith(QDir::homePath())) << "the suite's own home";
+    const QString program = plat::programFolder();
+    const QString working = QDir::currentPath();
+    const struct
+    {
+        QString typed;
+        bool withDocuments;
+        QString written;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("工资代发.txt")), true, dir.filePath(QStringLiteral("工资代发.txt"))},
+        {QStringLiteral("  代发-bare.txt "), true, docs + QStringLiteral("/代发-bare.txt")},
+        {QStringLiteral("代发-bare.txt"), false, QDir::homePath() + QStringLiteral("/代发-bare.txt")},
+    };
+    const QByteArray lines("1||\xC0\xEE\xCB\xC4|0|RMB\r\n2|6222001|\xD5\xC5\xC8\xFD|522550|RMB\r\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (c.withDocuments)
+            QDir().mkpath(docs);
+        else
+            QDir(docs).removeRecursively();
+        withBankWindow([&](TFmWageBank *w) {
+            chooseGroup(w, kBank);
+            ASSERT_EQ(w->edPathFile->currentText(), path) << "the format's path at first";
+            typeText(w->edPathFile->lineEdit(), c.typed);
+            dialogs.expectMessage(QStringLiteral("已输出到") + c.written + QStringLiteral("是否查看?"), plat::IdNo);
+            QTest::mouseClick(w->BtnMake, Qt::LeftButton);
+        });
+        QFile f(c.written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), lines);
+        f.close();
+        QFile::remove(c.written);
+        EXPECT_FALSE(QFile::exists(path)) << "the format's own path is not written";
+        EXPECT_FALSE(QFile::exists(program + QStringLiteral("代发-bare.txt")));
+        EXPECT_FALSE(QFile::exists(working + QStringLiteral("/代发-bare.txt")));
+    }
+    QDir().mkpath(docs);
 }
 
 TEST_F(WageBankTest, AFormatWithoutAmountsWritesNoFile)
