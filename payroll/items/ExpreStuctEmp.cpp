@@ -146,6 +146,16 @@ void TFmExpreStuctEmp::onCreate()
             AdsMain->setValue(QStringLiteral("ColumnLen"), plat::Variant(10));
         }
     });
+    // A number shows the decimals its column keeps, with thousands separators: a new item and
+    // an item whose decimals change get the display format of their scale.
+    AdsMain->onFieldChange(QStringLiteral("ColumnPoint"), [this](plat::Field &f) {
+        if (AdsMain->fieldByName(QStringLiteral("ColumnType")).asString().trimmed().toUpper() != QLatin1String("N"))
+            return;
+        const QString format = AdsMain->fieldByName(QStringLiteral("Formats")).asString();
+        const QString wanted = wage::formatForScale(format, int(f.asInteger()));
+        if (wanted != format)
+            AdsMain->setValue(QStringLiteral("Formats"), plat::Variant(wanted));
+    });
     DbgExpre->setDataSet(AdsMain);
     loadList();
 }

@@ -28,11 +28,33 @@ QString renameCaptions(const QString &express, QList<std::pair<QString, QString>
     return out;
 }
 
+int editorScale(int point)
+{
+    return point <= 0 ? 2 : point;
+}
+
+QString scaleDisplayFormat(int point)
+{
+    return QStringLiteral("###,###,###,###.") + QString(editorScale(point), QLatin1Char('0'));
+}
+
+QString formatForScale(const QString &format, int point)
+{
+    const QString f = format.trimmed();
+    const qsizetype dot = f.indexOf(QLatin1Char('.'));
+    int fixed = 0; // the decimals every value shows
+    for (qsizetype i = dot + 1; dot >= 0 && i < f.size() && f.at(i) == QLatin1Char('0'); ++i)
+        ++fixed;
+    if (!f.isEmpty() && fixed == editorScale(point) && !f.mid(dot + 1 + fixed).contains(QLatin1Char('#')))
+        return format;
+    return scaleDisplayFormat(point);
+}
+
 QString editorColumnType(const QString &type, int len, int point)
 {
     const QString t = type.trimmed().toUpper();
     if (t == QLatin1String("N"))
-        return QStringLiteral("numeric(%1,%2)").arg(len <= 0 ? 12 : len).arg(point <= 0 ? 2 : point);
+        return QStringLiteral("numeric(%1,%2)").arg(len <= 0 ? 12 : len).arg(editorScale(point));
     if (t == QLatin1String("C"))
         return QStringLiteral("varchar(%1)").arg(len);
     if (t == QLatin1String("D"))

@@ -17,6 +17,14 @@ namespace wage {
 // The item editor's mapping: "N" numeric(len,point) where a length or scale of 0 or less
 // becomes 12 and 2, "C" varchar(len), "D" DateTime, "M" Money, "B" bit; anything else "".
 QString editorColumnType(const QString &type, int len, int point);
+// The scale a number item's column gets from its "小数点位": 0 or less is 2.
+int editorScale(int point);
+// The display format of a number item of that scale, as the demo items have it:
+// "###,###,###,###.00" for 2 decimals (every value with its decimals, thousands separated).
+QString scaleDisplayFormat(int point);
+// The format a number item keeps when its decimals become `point`: its own when it shows
+// exactly that many decimals, else the scale's display format (an empty format included).
+QString formatForScale(const QString &format, int point);
 // The copy's mapping: the same without the defaults ("N" takes length and scale as they
 // are) and without "M".
 QString copyColumnType(const QString &type, int len, int point);

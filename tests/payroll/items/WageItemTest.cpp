@@ -9,7 +9,9 @@
 #include "items/ExpStructEmpEd.h"
 #include "items/ExpreCopy.h"
 #include "items/ExpreStuctEmp.h"
+#include "sheet/Wage.h"
 
+#include "DataGrid.h"
 #include "DbEditors.h"
 
 #include <QComboBox>
@@ -120,6 +122,65 @@ TEST_F(WageItemTest, NewItemAddsColumnCaptionAndRowWithTheDefaults)
     EXPECT_EQ(rows(QStringLiteral("select cName,bNull from TablesProperty where tableName='Wage' and FieldName='A06'")),
               QStringList{QStringLiteral("加班费|True")});
     EXPECT_TRUE(locate(QStringLiteral("A06"))) << "the saved item shows in the list";
+}
+
+// A new item shows its figures as the demo items do (every value with its decimals, thousands
+// separated); an item whose decimals change gets the format of its new scale, a format that
+// already shows them stays.
+TEST_F(WageItemTest, ANewItemAndAChangedScaleGetTheDisplayFormatOfTheirScale)
+{
+    QString shownFormat;
+    expectEditor([&](TFmExpStructEmpEd *ed) {
+        shownFormat = ed->EdFormats->text();
+        typeText(ed->EdColumnCName, QStringLiteral("加班费"));
+    });
+    ASSERT_TRUE(w->ActNew->execute());
+    EXPECT_EQ(shownFormat, QStringLiteral("###,###,###,###.00"));
+    EXPECT_EQ(rows(QStringLiteral("select Formats from sysFields where ColumnEName='A06'")), QStringList{"###,###,###,###.00"});
+    EXPECT_EQ(rows(QStringLiteral("select sFormat from TablesProperty where tableName='Wage' and FieldName='A06'")),
+              QStringList{"###,###,###,###.00"});
+
+    // The pay sheet of a month shows the new item's figures in that format, its footer too.
+    execAll({QStringLiteral("update wage set A06=206.9 where WageYm='209701' and Empid='0001'"),
+             QStringLiteral("update wage set A06=1347.13 where WageYm='209701' and Empid='0002'")});
+    auto *sheet = qobject_cast<TFmWage *>(ClassRegistry::Find(QStringLiteral("TFmWage"))->createInstance(nullptr));
+    ASSERT_NE(sheet, nullptr);
+    windows << QPointer<plat::Form>(sheet);
+    sheet->prepare(QStringLiteral("209701"), 0, false);
+    sheet->show();
+    flushEvents();
+    plat::DataGrid *g = sheet->DbgMain;
+    const int col = g->columnOfField(QStringLiteral("A06"));
+    ASSERT_GE(col, 0);
+    QStringList shown;
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        shown << g->model()->index(r, col).data().toString();
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"1,347.13", "206.90"}));
+    EXPECT_EQ(g->footerText(col), QStringLiteral("1,554.03"));
+    delete sheet;
+
+    // 小数点位 3: the format follows; back to 2 with a format of its own that shows 2: it stays.
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    expectEditor([&](TFmExpStructEmpEd *ed) {
+        typeText(ed->EdColumnPoint, QStringLiteral("3"));
+        QTest::keyClick(ed->EdColumnPoint, Qt::Key_Return); // the box is left
+        shownFormat = ed->EdFormats->text();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(shownFormat, QStringLiteral("###,###,###,###.000"));
+    EXPECT_EQ(rows(QStringLiteral("select sFormat from TablesProperty where tableName='Wage' and FieldName='A06'")),
+              QStringList{"###,###,###,###.000"});
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    expectEditor([&](TFmExpStructEmpEd *ed) {
+        typeText(ed->EdFormats, QStringLiteral("#,##0.00"));
+        QTest::keyClick(ed->EdFormats, Qt::Key_Return);
+        typeText(ed->EdColumnPoint, QStringLiteral("2"));
+        QTest::keyClick(ed->EdColumnPoint, Qt::Key_Return);
+        shownFormat = ed->EdFormats->text();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(shownFormat, QStringLiteral("#,##0.00"));
 }
 
 TEST_F(WageItemTest, FailedColumnChangeLeavesNeitherCaptionNorRow)
