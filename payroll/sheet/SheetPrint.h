@@ -1,5 +1,6 @@
 // The printed pay sheet: the grid with the department and month, the company and the unit
-// above, the maker, the checker and the date below, fitted to the page width.
+// above, the maker, the checker and the date below, fitted to the page width; the further pages
+// of a wide sheet start again with the department and the name.
 #pragma once
 
 #include "Report.h"

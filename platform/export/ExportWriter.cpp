@@ -98,6 +98,9 @@ ExportCell ExportSource::cell(int row, int col) const
     if (isNumericType(field.type())) {
         out.number = true;
         out.value = field.type() == FieldType::Integer ? double(v.toInt64()) : v.toDouble();
+    } else if (field.type() == FieldType::Boolean) {
+        out.boolean = true;
+        out.value = v.toBool() ? 1 : 0;
     } else if (field.type() == FieldType::Date || field.type() == FieldType::Time
                || field.type() == FieldType::DateTime) {
         out.moment = field.type() == FieldType::Date   ? ExportCell::Moment::Date

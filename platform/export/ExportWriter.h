@@ -68,6 +68,7 @@ struct ExportCell {
     enum class Moment { None, Date, Time, DateTime };
     bool null = true;
     bool number = false; // numeric field with a value
+    bool boolean = false; // yes/no field with a value: `value` is 1 or 0, `text` its word
     Moment moment = Moment::None; // a date or time field with a value: `value` is its day serial
     double value = 0;
     QString text;        // the shown text (empty for null)

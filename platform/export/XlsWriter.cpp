@@ -1,8 +1,8 @@
 // Excel 97-2003 workbook: a BIFF8 record stream ("Workbook") inside an OLE2
 // compound file. One worksheet: caption row in bold, texts through the shared
 // string table (codes keep their leading zeros), numbers as numbers, dates and
-// times as day serials with a date format (as the .xlsx writer stores them),
-// nulls left empty, and the page footer of the export settings.
+// times as day serials with a date format (as the .xlsx writer stores them), yes/no values
+// as booleans, nulls left empty, and the page footer of the export settings.
 #include "ExportFormats.h"
 
 #include <QHash>
@@ -252,6 +252,15 @@ QByteArray buildWorkbook(const ExportSource &src, const ExportSettings &settings
                 b.u16(cell.number ? kXfCell : momentXf(cell.moment));
                 b.f64(cell.value);
                 record(cells, 0x0203, b.d);
+            } else if (cell.boolean) {
+                // BOOLERR: a real TRUE/FALSE cell, not the word
+                Bytes b;
+                b.u16(r + 1);
+                b.u16(c);
+                b.u16(kXfCell);
+                b.u8(cell.value != 0 ? 1 : 0);
+                b.u8(0);
+                record(cells, 0x0205, b.d);
             } else {
                 label(r + 1, c, kXfCell, cell.text);
             }

@@ -47,6 +47,20 @@ void fitWidths(QList<double> &widths, const QList<double> &needed, double room)
 }
 } // namespace
 
+QString booleanText(bool value)
+{
+    return value ? QStringLiteral("是") : QStringLiteral("否");
+}
+
+QString printedText(const Field &field, const Variant &value)
+{
+    if (value.isEmptyOrNull())
+        return QString();
+    if (field.type() == FieldType::Boolean)
+        return booleanText(value.toBool());
+    return field.formatValue(value);
+}
+
 double printedTextWidth(const QString &text, const ReportFont &font)
 {
     if (text.isEmpty())
@@ -105,7 +119,15 @@ bool adoptFooters(DataGrid &grid)
     return true;
 }
 
-ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<double> &needed, int keys,
+QList<int> leadingColumns(int count)
+{
+    QList<int> out;
+    for (int i = 0; i < count; ++i)
+        out << i;
+    return out;
+}
+
+ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<double> &needed, const QList<int> &keys,
                               const PaperRoom &paper)
 {
     ColumnPlan plan;
@@ -125,24 +147,28 @@ ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<doubl
         fitWidths(plan.widths, needed, plan.room);
 
     // Key columns are repeated only where they leave room for at least half the page.
-    keys = qBound(0, keys, int(plan.widths.size()));
+    QList<int> keyColumns;
     double keyWidth = 0;
-    for (int i = 0; i < keys; ++i)
-        keyWidth += plan.widths[i];
+    for (int k : keys)
+        if (k >= 0 && k < plan.widths.size() && !keyColumns.contains(k)) {
+            keyColumns << k;
+            keyWidth += plan.widths[k];
+        }
     if (keyWidth > plan.room / 2)
-        keys = 0;
+        keyColumns.clear();
 
     plan.bands = {{}};
     double used = 0;
     for (int i = 0; i < plan.widths.size(); ++i) {
-        const bool onlyKeys = plan.bands.size() > 1 && plan.bands.last().size() == keys;
+        const bool further = plan.bands.size() > 1;
+        if (further && keyColumns.contains(i))
+            continue; // it leads this band already
+        const bool onlyKeys = further && plan.bands.last().size() == keyColumns.size();
         if (!plan.bands.last().isEmpty() && !onlyKeys && used + plan.widths[i] > plan.room + 0.5) {
-            plan.bands.append(QList<int>());
-            used = 0;
-            for (int k = 0; k < keys; ++k) {
-                plan.bands.last().append(k);
-                used += plan.widths[k];
-            }
+            plan.bands.append(keyColumns);
+            used = keyWidth;
+            if (keyColumns.contains(i))
+                continue;
         }
         plan.bands.last().append(i);
         used += plan.widths[i];

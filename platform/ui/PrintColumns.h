@@ -8,14 +8,15 @@
 // - a table wider than the printable width is narrowed toward it, each column
 //   only down to its widest text; what still does not fit goes onto further
 //   pages, a band of columns at a time;
-// - every band after the first starts with the key columns (the leading
-//   columns that say whose row it is, such as number and name) so its
+// - every band after the first starts with the key columns (the columns that
+//   say whose row it is, such as number and name, wherever they stand) so its
 //   figures can be matched to their rows.
 // Widths are report units (18/5 to the millimetre).
 #pragma once
 
 #include "PlatformUiExport.h"
 
+#include "ClientDataSet.h"
 #include "Report.h"
 
 #include <QList>
@@ -25,6 +26,12 @@
 namespace plat {
 
 class DataGrid;
+
+// The words prints and exports show for a yes/no value: "是" and "否".
+PLATFORMUI_EXPORT QString booleanText(bool value);
+// The text a printed or exported cell shows for a value of a field: what the grid shows (the
+// field's display format applied), a yes/no value in words; empty for no value.
+PLATFORMUI_EXPORT QString printedText(const Field &field, const Variant &value);
 
 // The width a text takes when printed in a font, with the cell's inner margins.
 PLATFORMUI_EXPORT double printedTextWidth(const QString &text, const ReportFont &font);
@@ -52,9 +59,12 @@ struct ColumnPlan {
 };
 
 // `gridWidths`: the widths the columns have on screen; `needed`: each column's widest text;
-// `keys`: the number of leading key columns (0 for none).
-PLATFORMUI_EXPORT ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<double> &needed, int keys,
-                                                const PaperRoom &paper);
+// `keys`: the key columns (indexes, none for none). A further band starts with them in
+// their order, then goes on with the columns not printed yet.
+PLATFORMUI_EXPORT ColumnPlan planPrintedColumns(const QList<double> &gridWidths, const QList<double> &needed,
+                                                const QList<int> &keys, const PaperRoom &paper);
+// The first `count` columns: 0, 1, ... count - 1.
+PLATFORMUI_EXPORT QList<int> leadingColumns(int count);
 
 // The grid that shows a data set, other than `except`: a visible one first, else a hidden one
 // (the payroll reports keep their report grid hidden). Null when none does.

@@ -465,7 +465,7 @@ ReportDocument paginate(const ReportTemplate &tpl, const ClientDataSet &ds, cons
         const Field &f = ds.field(fi);
         if (o.blankZero && isNumericType(f.type()) && v.toDouble() == 0)
             return QString();
-        return f.formatValue(v);
+        return printedText(f, v);
     };
     auto totalText = [&](const ReportObject &o) {
         return o.content == ReportObject::SumRef ? numberText(o, ds.sum(o.fieldName)) : o.text;
@@ -499,7 +499,7 @@ ReportDocument paginate(const ReportTemplate &tpl, const ClientDataSet &ds, cons
     paper.marginLeft = columns ? data->objects.first().rect.x() : tpl.L;
     paper.marginRight = tpl.marginRight;
     paper.landscape = tpl.landscape;
-    const ColumnPlan plan = planPrintedColumns(gridWidths, needed, tpl.keyColumns, paper);
+    const ColumnPlan plan = planPrintedColumns(gridWidths, needed, leadingColumns(tpl.keyColumns), paper);
     doc.landscape = plan.landscape;
     const double pw = (doc.landscape ? tpl.paperHeightMm : tpl.paperWidthMm) * UnitsPerMm;
     const double ph = (doc.landscape ? tpl.paperWidthMm : tpl.paperHeightMm) * UnitsPerMm;

@@ -201,15 +201,15 @@ ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, c
         if (fi < 0)
             return QString();
         const Variant &v = ds.valueAt(r, fi);
-        return v.isEmptyOrNull() ? QString() : ds.field(fi).formatValue(v);
+        return printedText(ds.field(fi), v);
     };
     const QList<double> needed = neededWidths(columns, ds, rows, valueText, page.titleFont, page.rowFont);
     QList<double> gridWidths;
-    int keys = 0;
+    QList<int> keys;
     for (const auto &c : columns) {
+        if (c.key)
+            keys << int(gridWidths.size());
         gridWidths.append(c.width);
-        if (c.key && keys == gridWidths.size() - 1)
-            ++keys;
     }
     PaperRoom paper;
     paper.paperWidthMm = wMm;

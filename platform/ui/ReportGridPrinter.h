@@ -31,7 +31,7 @@ struct GridPrintColumn {
     int width = 64; // grid pixels, printed as report units
     FooterKind footer = FooterKind::None;
     QString footerText; // the footer text as the grid shows it (sums and counts are recomputed)
-    bool key = false;   // a leading column repeated on the further pages of a wide print
+    bool key = false;   // a column repeated first on the further pages of a wide print
 };
 
 // The columns as the grid shows them now: visible ones in grid order, their

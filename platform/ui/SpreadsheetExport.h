@@ -58,7 +58,8 @@ PLATFORMUI_EXPORT void writeWorkbook(const QString &path, const ClientDataSet &d
 // The visible columns of a grid, in grid order, with titles and footers.
 PLATFORMUI_EXPORT QList<ExportColumn> exportColumns(const DataGrid &grid);
 
-// The text a cell of the export holds for a value of a field.
+// The text a cell of the export holds for a value of a field: a number as its plain value,
+// anything else as a print shows it (printedText: yes/no values as "是"/"否").
 PLATFORMUI_EXPORT QString exportText(const Field &field, const Variant &value);
 
 // Exports a grid to a new file in the export folder (named after `title` and

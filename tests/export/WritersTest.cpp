@@ -167,6 +167,53 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriterReadBack,
                                            Case{ExportFormat::Xml, "xml"}),
                          [](const auto &info) { return std::string(info.param.reader); });
 
+// A yes/no value is a word of the system's ("是"/"否") in every written text and print, and a
+// real boolean in the spreadsheets, never the text "True".
+TEST(Writers, YesNoValuesAreWordsInTextsAndBooleansInSpreadsheets)
+{
+    QTemporaryDir dir;
+    ClientDataSet ds;
+    ds.createDataSet({FieldDef{QStringLiteral("code"), FieldType::Text, 10}, FieldDef{QStringLiteral("paused"), FieldType::Boolean}});
+    ds.fieldByName(QStringLiteral("code")).setDisplayLabel(QStringLiteral("编号"));
+    ds.fieldByName(QStringLiteral("paused")).setDisplayLabel(QStringLiteral("停发"));
+    ds.appendRecord({Variant(QStringLiteral("A1")), Variant(true)});
+    ds.appendRecord({Variant(QStringLiteral("A2")), Variant(false)});
+    ds.appendRecord({Variant(QStringLiteral("A3")), Variant::null()});
+    const struct
+    {
+        ExportFormat format;
+        const char *reader;
+        QStringList yesNo; // the column as read back
+    } cases[] = {
+        {ExportFormat::Xlsx, "xlsx", {"TRUE", "FALSE", ""}}, {ExportFormat::Xls, "xls", {"TRUE", "FALSE", ""}},
+        {ExportFormat::Docx, "docx", {"是", "否", ""}},      {ExportFormat::Rtf, "rtf", {"是", "否", ""}},
+        {ExportFormat::Text, "csv", {"是", "否", ""}},       {ExportFormat::Html, "html", {"是", "否", ""}},
+        {ExportFormat::Xml, "xml", {"是", "否", ""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reader);
+        const QString path = dir.filePath(QStringLiteral("停发") + exportFormatInfo(c.format).extension);
+        makeExportWriter(c.format)->write(path, ExportSource(ds), ExportSettings());
+        const QJsonObject got = readBack(QString::fromLatin1(c.reader), path);
+        const QJsonArray rows = got[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), 3);
+        QStringList column;
+        for (const auto &r : rows)
+            column << strings(r.toArray()).value(1);
+        EXPECT_EQ(column, c.yesNo);
+        if (got.contains(QStringLiteral("types")))
+            EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()), (QStringList{"text", "bool"}));
+    }
+    const QString pdf = dir.filePath(QStringLiteral("停发.pdf"));
+    PdfWriter().write(pdf, ExportSource(ds), ExportSettings());
+    const QString text = readBack(QStringLiteral("pdf"), pdf)[QStringLiteral("text")].toString();
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QLatin1Char('A')))
+            lines << line.simplified();
+    EXPECT_EQ(lines, (QStringList{"A1 是", "A2 否", "A3"})) << text.toStdString();
+}
+
 TEST(PdfWriter, TextOfEveryCellAndThePageFooterCanBeExtracted)
 {
     QTemporaryDir dir;

@@ -9,6 +9,8 @@ from html.parser import HTMLParser
 def norm(v):
     if v is None or v == "":
         return None
+    if isinstance(v, bool):  # a real spreadsheet boolean, not a word
+        return "TRUE" if v else "FALSE"
     if isinstance(v, float):
         return str(int(v)) if v.is_integer() else repr(v)
     return str(v)
@@ -63,6 +65,8 @@ def read_xls(path):
             return None
         if kind == xlrd.XL_CELL_DATE:
             return xlsx_value(xlrd.xldate_as_datetime(sh.cell_value(r, c), wb.datemode))
+        if kind == xlrd.XL_CELL_BOOLEAN:
+            return bool(sh.cell_value(r, c))
         return sh.cell_value(r, c)
 
     def kind(r, c):

@@ -351,7 +351,7 @@ TEST_F(ExportWindow, XlsxGoesIntoAMissingFolderWithTypedCellsAndTheFolderIsPropo
         return out;
     };
     EXPECT_EQ(strings(rows[0].toArray()), (QStringList{QStringLiteral("007"), QStringLiteral("1234.5"),
-                                                       QStringLiteral("2026-12-14"), QStringLiteral("True"),
+                                                       QStringLiteral("2026-12-14"), QStringLiteral("TRUE"),
                                                        QStringLiteral("3")}));
     EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()),
               (QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("date"),

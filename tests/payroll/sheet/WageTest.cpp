@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -482,6 +484,69 @@ TEST_F(WageTest, TheFinderKeysMoveThroughTheSheetAndAltAReachesTheFinder)
     w->DbgMain->setFocus();
     w->ckFilter->click();
     EXPECT_EQ(QApplication::focusWidget(), w->edFind);
+}
+
+// A sheet wider than the paper prints on further pages that start again with whose figures
+// they are, the department and the name (not the sheet's internal number), and its yes/no
+// columns 封帐 and 停发 print as "是"/"否".
+TEST_F(WageTest, FurtherPagesStartWithDepartmentAndNameAndYesNoColumnsPrintAsWords)
+{
+    exec(QStringLiteral("update wage set bPause=1 where Empid='T02' and WageYm='202403'"));
+    // twelve more entered items with millions in them: wider than a landscape page
+    struct AtEnd
+    {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } dropColumns{[this] {
+        for (int i = 9; i <= 20; ++i) {
+            QString msg;
+            calls->execMySQL(QStringLiteral("alter table wage drop column A%1").arg(i, 2, 10, QLatin1Char('0')), msg, false);
+        }
+    }};
+    for (int i = 9; i <= 20; ++i) {
+        const QString col = QStringLiteral("A%1").arg(i, 2, 10, QLatin1Char('0'));
+        QString msg;
+        calls->execMySQL(QStringLiteral("alter table wage add %1 numeric(12,2)").arg(col), msg, false);
+        execAll({QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,"
+                                "ColumnPoint,DispEQNo,CalcEqNo,InputType,ItemType,Express,BClear,gzAccid) values "
+                                "('Wage','工资','%1','补贴%1','N',12,2,%2,0,'0','G','',0,0)")
+                     .arg(col)
+                     .arg(i),
+                 QStringLiteral("update wage set %1=8888888.88 where WageYm='202403'").arg(col)});
+    }
+    TFmWage *w = openSheet();
+    ASSERT_EQ(w->DbgMain->frozenColumns(), 2) << "the locked columns: 部门 and 编号";
+    const plat::ReportDocument doc = w->printDocument();
+    ASSERT_GE(doc.pages.size(), 2) << "the sheet is wider than one page";
+    QStringList all;
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        const plat::ReportPage &page = doc.pages[p];
+        // The column titles: the row of texts beside "姓名", left to right.
+        const auto name = std::find_if(page.items.cbegin(), page.items.cend(),
+                                       [](const plat::PlacedText &t) { return t.text == QStringLiteral("姓名"); });
+        ASSERT_NE(name, page.items.cend()) << "page " << p + 1 << " has the name column";
+        QList<const plat::PlacedText *> titles;
+        for (const plat::PlacedText &t : page.items)
+            if (!t.isLine && t.rect.y() == name->rect.y())
+                titles << &t;
+        std::sort(titles.begin(), titles.end(), [](auto *a, auto *b) { return a->rect.x() < b->rect.x(); });
+        QStringList row;
+        for (const plat::PlacedText *t : titles)
+            row << t->text;
+        if (p == 0)
+            EXPECT_EQ(row.mid(0, 5), (QStringList{"部门", "编号", "员工编号", "工号", "姓名"}));
+        else
+            EXPECT_EQ(row.mid(0, 2), (QStringList{"部门", "姓名"})) << row.join(QLatin1Char('|')).toStdString();
+        if (p > 0)
+            EXPECT_FALSE(row.contains(QStringLiteral("编号"))) << "page " << p + 1 << ": " << row.join(QLatin1Char('|')).toStdString();
+        for (const plat::PlacedText &t : page.items)
+            all << t.text;
+    }
+    EXPECT_GE(all.count(QStringLiteral("张一")), 2) << "every page names the persons";
+    EXPECT_TRUE(all.contains(QStringLiteral("封帐")) && all.contains(QStringLiteral("停发")));
+    EXPECT_EQ(all.count(QStringLiteral("是")), 1) << "李二's pay is stopped";
+    EXPECT_GE(all.count(QStringLiteral("否")), 5);
+    EXPECT_FALSE(all.contains(QStringLiteral("True")) || all.contains(QStringLiteral("False")));
 }
 
 TEST_F(WageTest, ThePrintedPageCarriesTheMonthCompanyMakerAndDate)
