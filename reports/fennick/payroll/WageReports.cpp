@@ -65,6 +65,11 @@ void TWageReport::loadRows(const QString &sql, const QStringList &footerFields, 
     CalcTotalAmt(demogrid, footerFields, kinds);
 }
 
+QString TWageReport::itemSums()
+{
+    return GetWageStr1(QStringLiteral("isnull(sum(w."), QStringLiteral("),0)"));
+}
+
 // ---- detail ------------------------------------------------------------------------------
 
 TFmWageRepDtl::TFmWageRepDtl(QWidget *parent)
@@ -100,8 +105,10 @@ void TFmWageRepbyDept::OpenDataSet()
     QStringList fields;
     QList<TFooterValueType> kinds;
     GetBuildCalcField(fields, kinds);
-    loadRows(QStringLiteral("select e.Deptid departid,d.CName DeptName") + GetWageStr1(QStringLiteral("sum(w."), QStringLiteral(")"))
-                 + QStringLiteral(",count(*) iCount") + kJoin + fennick::wageConditions(this)
+    // The number of pay rows is totalled with the items.
+    fields << QStringLiteral("iCount");
+    kinds << FooterSum;
+    loadRows(QStringLiteral("select e.Deptid departid,d.CName DeptName") + itemSums() + QStringLiteral(",count(*) iCount") + kJoin + fennick::wageConditions(this)
                  + QStringLiteral(" group by e.Deptid,d.CName order by e.Deptid"),
              fields, kinds, true);
 }
@@ -121,7 +128,7 @@ void TFmWageRepbyEmp::OpenDataSet()
     QStringList fields;
     QList<TFooterValueType> kinds;
     GetBuildCalcField(fields, kinds);
-    loadRows(QStringLiteral("select e.ygxz") + GetWageStr1(QStringLiteral("sum(w."), QStringLiteral(")")) + kJoin
+    loadRows(QStringLiteral("select e.ygxz") + itemSums() + kJoin
                  + fennick::wageConditions(this) + QStringLiteral(" group by e.ygxz order by e.ygxz"),
              fields, kinds, true);
 }

@@ -25,6 +25,9 @@ public:
 
 protected:
     void loadRows(const QString &sql, const QStringList &footerFields, const QList<TFooterValueType> &kinds, bool themed);
+    // ",isnull(sum(w.A01),0) as A01,...": the totals of every pay item of a group, 0 for a
+    // group whose rows hold none (never an empty cell beside the others' 0.00).
+    QString itemSums();
 };
 
 class TFmWageRepDtl : public TWageReport

@@ -244,12 +244,24 @@ TEST_F(WageReportTest, DetailReportPrintsEveryDigitAndSumsOnlyThePayColumns)
 
 TEST_F(WageReportTest, DepartmentAndTypeTotals)
 {
+    // 奖金 entered as 0 in department 001, never entered for the one without a department
+    exec(QStringLiteral("update wage set A02=0 where WageYm='209805' and Empid in ('R02','0001')"));
     auto *d = open<TFmWageRepbyDept>(QStringLiteral("TFmWageRepbyDept"));
     ASSERT_NE(d, nullptr);
     choosePeriod(d, QStringLiteral("209805"));
     d->OpenDataSet();
     EXPECT_EQ(rowsOf(d->AdsWage, {"departid", "A05", "iCount"}), (QStringList{"|300|1", "001|700|2"}))
         << "the employee without a department has a row of his own";
+    // 人数 is totalled; an item no row of a department holds shows 0.00 as the others do.
+    plat::DataGrid *g = d->demogrid;
+    const int bonus = g->columnOfField(QStringLiteral("A02"));
+    const int count = g->columnOfField(QStringLiteral("iCount"));
+    ASSERT_GE(bonus, 0);
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(g->model()->headerData(count, Qt::Horizontal).toString(), QStringLiteral("人数"));
+    EXPECT_EQ(g->footerText(count), QStringLiteral("3"));
+    for (int r = 0; r < g->model()->rowCount(); ++r)
+        EXPECT_EQ(g->model()->index(r, bonus).data().toString(), QStringLiteral("0.00")) << "row " << r;
 
     auto *t = open<TFmWageRepbyEmp>(QStringLiteral("TFmWageRepbyEmp"));
     ASSERT_NE(t, nullptr);
@@ -257,6 +269,9 @@ TEST_F(WageReportTest, DepartmentAndTypeTotals)
     check(t->ckEmpType, {QStringLiteral("临时工")});
     t->OpenDataSet();
     EXPECT_EQ(rowsOf(t->AdsWage, {"ygxz", "A05"}), QStringList{"临时工|300"});
+    const int typeBonus = t->demogrid->columnOfField(QStringLiteral("A02"));
+    ASSERT_GE(typeBonus, 0);
+    EXPECT_EQ(t->demogrid->model()->index(0, typeBonus).data().toString(), QStringLiteral("0.00"));
 }
 
 TEST_F(WageReportTest, AnnualTableFillsThirteenMonthsPerDepartment)
