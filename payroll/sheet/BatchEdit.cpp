@@ -45,9 +45,11 @@ TFmBatchEdit::TFmBatchEdit(QWidget *parent)
     resize(900, 560);
     auto *lay = new QVBoxLayout(this);
     auto *itemRow = new QHBoxLayout;
-    itemRow->addWidget(new QLabel(QStringLiteral("&a.工资项目:"), this));
+    auto *itemLabel = new QLabel(QStringLiteral("&a.工资项目:"), this);
+    itemRow->addWidget(itemLabel);
     cmbFieldName = new QComboBox(this);
     cmbFieldName->setObjectName(QStringLiteral("cmbFieldName"));
+    itemLabel->setBuddy(cmbFieldName); // Alt+A reaches the item list; the "&" is no text
     itemRow->addWidget(cmbFieldName);
     itemRow->addStretch();
     lay->addLayout(itemRow);

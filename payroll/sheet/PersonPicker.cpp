@@ -119,7 +119,8 @@ TFmAddWage::TFmAddWage(QWidget *parent)
 void TFmAddWage::FillTree()
 {
     ormalt::fillDepartmentTree(tvDepartinfo, rowFetch());
-    const QString monthName = kMonthNames.value(QDate::currentDate().month() - 1);
+    // The month of the sheet the persons are added to ("202403": 三月), not today's.
+    const QString monthName = kMonthNames.value(m_month.mid(4, 2).toInt() - 1);
     tvDepartinfo->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("%1入职员工").arg(monthName)}));
     tvDepartinfo->addTopLevelItem(new QTreeWidgetItem(QStringList{QStringLiteral("%1离职员工").arg(monthName)}));
     tvDepartinfo->expandAll();

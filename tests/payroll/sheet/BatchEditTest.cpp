@@ -6,12 +6,17 @@
 #include "sheet/BatchEdit.h"
 #include "sheet/BatchSql.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -123,6 +128,18 @@ TEST_F(BatchEditTest, TheWindowRunsOverTheChosenEmployeesAndReportsTheEnd)
         auto *b = qobject_cast<TFmBatchEdit *>(dlg);
         if (!b)
             return int(plat::mrCancel);
+        // "&a." marks the key of the item list (Alt+A), it is no text of the label
+        const QList<QLabel *> labels = b->findChildren<QLabel *>();
+        const auto itemLabel = std::find_if(labels.cbegin(), labels.cend(),
+                                            [](QLabel *l) { return l->text().endsWith(QStringLiteral("工资项目:")); });
+        EXPECT_NE(itemLabel, labels.cend());
+        if (itemLabel != labels.cend())
+            EXPECT_EQ((*itemLabel)->buddy(), b->cmbFieldName);
+        b->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(b));
+        b->BtnOk->setFocus();
+        QTest::keyClick(b->BtnOk, Qt::Key_A, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), b->cmbFieldName);
         dialogs.expectMessage(QStringLiteral("请选择工资项目"));
         b->BtnOk->click();
         b->cmbFieldName->setCurrentIndex(b->itemColumns.indexOf(QStringLiteral("A02")));

@@ -54,12 +54,14 @@ protected:
 TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreAdded)
 {
     TFmWage *w = openSheet();
-    QStringList listed, underCode901;
+    QStringList listed, underCode901, nodes;
     dialogs.expectDialog(QStringLiteral("TFmAddWage"), [&](QWidget *dlg) {
         auto *p = qobject_cast<TFmAddWage *>(dlg);
         if (!p)
             return int(plat::mrCancel);
         listed = testIds(p->AdsEmp);
+        for (int i = 0; i < p->tvDepartinfo->topLevelItemCount(); ++i)
+            nodes << p->tvDepartinfo->topLevelItem(i)->text(0);
         // a click on a department lists every department whose code contains its code
         const QList<QTreeWidgetItem *> hits = p->tvDepartinfo->findItems(QStringLiteral("[901]"), Qt::MatchStartsWith | Qt::MatchRecursive);
         if (!hits.isEmpty()) {
@@ -74,6 +76,8 @@ TEST_F(PersonPickerTest, OnlyActiveEmployeesOffTheSheetAreListedAndTheChosenAreA
     ASSERT_TRUE(w->ActAddPer->execute());
     EXPECT_EQ(listed, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
     EXPECT_EQ(underCode901, (QStringList{QStringLiteral("T04"), QStringLiteral("T06")}));
+    // the month nodes name the sheet's month (March), whatever today is
+    EXPECT_EQ(nodes.mid(nodes.size() - 2), (QStringList{QStringLiteral("三月入职员工"), QStringLiteral("三月离职员工")}));
     EXPECT_EQ(rows(QStringLiteral("select Empid,isnull(empno,'') from wage where WageYm='202403' and Empid in ('T04','T06') order by Empid")),
               (QStringList{QStringLiteral("T04|P04"), QStringLiteral("T06|P06")}))
         << "added rows carry the work number the batch fetches match on";
