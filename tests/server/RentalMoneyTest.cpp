@@ -475,6 +475,30 @@ TEST_F(RentalMoney, WalkInMoneyNeverStrandsWhenItsBillIsDeletedOrMoved)
     expectBooksBalance(QStringLiteral("9999"));
 }
 
+// A bill moved off the walk-in customer by a road that carries no money along (a plain
+// update): its confirmation takes the walk-in money collected against it to the customer
+// first, so the bill is paid from it.
+TEST_F(RentalMoney, ConfirmingABillMovedOffTheWalkInCustomerTakesItsMoneyAlong)
+{
+    const QString w = addBill(400, QStringLiteral("9999"));
+    ASSERT_EQ(confirm(w), QString());
+    ASSERT_EQ(collect(w, 250, QStringLiteral("9999"), QStringLiteral("赵六现场付")), QString());
+    const QString paid = lastRecno;
+    ASSERT_EQ(reverse(w), QString());
+    ASSERT_EQ(exec(QStringLiteral("update abill set custno=%1,custname=N'客户',pBillno=%2,cType=0 where abno=%3")
+                       .arg(q(cust), q(contract), q(w))),
+              QString());
+    const QString owner = QStringLiteral("select custno from ABincm where recno=%1").arg(q(paid));
+    ASSERT_EQ(cell(c.getData(owner), 0, QStringLiteral("custno")).toString(), QStringLiteral("9999")) << "the update moved no money";
+
+    ASSERT_EQ(confirm(w), QString());
+    EXPECT_EQ(cell(c.getData(owner), 0, QStringLiteral("custno")).toString(), cust);
+    EXPECT_EQ(billCents(w, "inAmt"), 25000) << "paid from the money taken against it";
+    EXPECT_EQ(balance(), 15000);
+    expectBooksBalance();
+    expectBooksBalance(QStringLiteral("9999"));
+}
+
 TEST_F(RentalMoney, DeletingACollectionLetsTheRemainingCreditPayTheReopenedBills)
 {
     const QString x = addBill(500), y = addBill(300);
