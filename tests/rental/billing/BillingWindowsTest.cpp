@@ -187,6 +187,25 @@ protected:
         return no;
     }
 
+    // Confirms bill abno and opens its collection window from the list, as "&I.收款" does; body
+    // drives the window, which is then left with "退出(ESC)".
+    void collectOn(const QString &abno, const std::function<void(TFmIncmEd *)> &body)
+    {
+        exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(abno));
+        auto *w = openBills();
+        select(w, abno);
+        dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            body(ed);
+            ed->BtnExit->click();
+            return ed->modalResult();
+        });
+        w->ActCollect->execute();
+    }
+
     // The bill's money columns on the server.
     QString money(const QString &abno)
     {
@@ -617,19 +636,10 @@ TEST_F(BillingWindows, CollectionFromAFilteredListIsForTheChosenBillAndItsCustom
 TEST_F(BillingWindows, CollectionAmountsKeepTheirCent)
 {
     const QString a = addBill(10);
-    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
-    auto *w = openBills();
-    select(w, a);
-    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [this](QWidget *dlg) {
-        auto *ed = qobject_cast<TFmIncmEd *>(dlg);
-        if (!ed)
-            return int(plat::mrCancel);
+    collectOn(a, [this](TFmIncmEd *ed) {
         for (double amount : {0.29, 4.35}) // neither is exact in binary
             saveCollection(ed, amount);
-        ed->BtnExit->click();
-        return ed->modalResult();
     });
-    w->ActCollect->execute();
     EXPECT_EQ(rows(QStringLiteral("select Amt from ABincm where pabno='%1' order by Amt").arg(a)),
               (QStringList{QStringLiteral("0.29"), QStringLiteral("4.35")}));
     EXPECT_EQ(money(a), tag + QStringLiteral("|4.64|5.36"));
@@ -1136,14 +1146,7 @@ TEST_F(BillingWindows, PeopleWhoShareANameShowTheirWorkNumbers)
 TEST_F(BillingWindows, ANewCollectionKeepsTheCategoryOfTheLastOne)
 {
     const QString a = addBill(500);
-    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
-    auto *w = openBills();
-    select(w, a);
-    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [this](QWidget *dlg) {
-        auto *ed = qobject_cast<TFmIncmEd *>(dlg);
-        if (!ed)
-            return int(plat::mrCancel);
-        QApplication::setActiveWindow(ed);
+    collectOn(a, [this](TFmIncmEd *ed) {
         EXPECT_TRUE(ed->CbItemno->currentText().isEmpty()) << "the first collection has none";
         chooseByKeys(ed->CbItemno, QStringLiteral("其它收入"));
         for (const char *amount : {"100", "50"}) {
@@ -1153,10 +1156,7 @@ TEST_F(BillingWindows, ANewCollectionKeepsTheCategoryOfTheLastOne)
             QTest::mouseClick(ed->BtnNew, Qt::LeftButton);
             EXPECT_EQ(ed->CbItemno->currentText(), QStringLiteral("其它收入"));
         }
-        ed->BtnExit->click();
-        return ed->modalResult();
     });
-    w->ActCollect->execute();
     EXPECT_EQ(rows(QStringLiteral("select Amt,itemno from ABincm where pabno='%1' order by recno").arg(a)),
               (QStringList{QStringLiteral("100|102"), QStringLiteral("50|102")}));
 }
