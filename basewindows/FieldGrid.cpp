@@ -13,6 +13,10 @@ FieldGrid::FieldGrid(QWidget *owner, QGridLayout *layout, int perRow, bool withU
     , m_perRow(qMax(1, perRow))
     , m_span(withUnits ? 3 : 2)
 {
+    // A grid laid into a window's body (not a widget's own layout) has no margins of its own:
+    // it gets the editors' margins, so no label touches the window's edge.
+    if (layout && !layout->parentWidget() && layout->contentsMargins().isNull())
+        layout->setContentsMargins(16, 12, 16, 8);
 }
 
 QLabel *FieldGrid::place(const QString &label, QWidget *editor, const QString &unit)

@@ -8,6 +8,7 @@
 #include "QueryDialog.h"
 #include "ReportLib.h"
 #include "ServerData.h"
+#include "CodedFields.h"
 #include "SqlText.h"
 
 #include "Application.h"
@@ -407,9 +408,9 @@ void TCommFunction::loadFieldProperty(const QStringList& TableNames, const TData
                 continue;  // the shell has reported the failed query
             props->saveToFile(cache, false);
         }
-        if (!target || props->isEmpty())
+        if (!target)
             continue;
-        for (int i = 0; i < target->fieldCount(); ++i) {
+        for (int i = 0; i < target->fieldCount() && !props->isEmpty(); ++i) {
             plat::Field& f = target->field(i);
             for (props->first(); !props->eof(); props->next()) {
                 if (fieldText(*props, "FieldName").toLower() != f.name().toLower())
@@ -424,6 +425,10 @@ void TCommFunction::loadFieldProperty(const QStringList& TableNames, const TData
                     f.setDisplayFormat(fieldText(*props, "sFormat"));
             }
         }
+        // Coded columns show their words (已确认, 月结, ...) wherever they are shown.
+        for (int i = 0; i < target->fieldCount(); ++i)
+            if (const QString words = codedFieldWords(table, target->field(i).name()); !words.isEmpty())
+                target->field(i).setDisplayFormat(words);
     }
 }
 

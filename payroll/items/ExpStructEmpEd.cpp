@@ -31,7 +31,6 @@ TFmExpStructEmpEd::TFmExpStructEmpEd(QWidget *parent)
     resize(560, 520);
 
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid fields(this, grid, 2);
     EdTableCName = fields.add(QStringLiteral("中文表名"), fields.make<plat::DbEdit>("EdTableCName"));
     EdTableEName = fields.add(QStringLiteral("英文表名"), fields.make<plat::DbEdit>("EdTableEName"));

@@ -1,4 +1,5 @@
 #include "ClientDataSet.h"
+#include "CodeWords.h"
 #include "DataSetParts.h"
 
 #include "DataSetFilter.h"
@@ -337,9 +338,14 @@ QString Field::formatValue(const Variant &v) const
     case FieldType::Float:
     case FieldType::Decimal: {
         const double d = v.toDouble();
+        const QString plain = m_def.type == FieldType::Integer ? QString::number(v.toInt64()) : plainNumber(d);
+        if (isCodeWordsFormat(m_displayFormat)) {
+            const QString word = wordOfCode(m_displayFormat, plain);
+            return word.isEmpty() ? plain : word;
+        }
         if (!m_displayFormat.isEmpty())
             return formatNumber(d, m_displayFormat);
-        return m_def.type == FieldType::Integer ? QString::number(v.toInt64()) : plainNumber(d);
+        return plain;
     }
     case FieldType::Date:
     case FieldType::Time:

@@ -1,6 +1,7 @@
 #include "DataGrid.h"
 
 #include "Abort.h"
+#include "CodeWords.h"
 #include "GridFindDialog.h"
 #include "IniFile.h"
 #include "InputError.h"
@@ -364,7 +365,9 @@ QVariant DataSetModel::cellData(const QModelIndex &idx, int role) const
         const Qt::Alignment a = m_columns[idx.column()].alignment;
         if (a)
             return int(a | Qt::AlignVCenter);
-        return int((isNumericType(field.type()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        // A number reads from the right; a code shown by its word is text.
+        const bool number = isNumericType(field.type()) && !isCodeWordsFormat(field.displayFormat());
+        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
@@ -551,6 +554,35 @@ private:
     DataGrid *m_grid;
 };
 
+// The column titles. A scrolling column that lies partly under the frozen columns shows its
+// title in the part that can be seen, as its footer does, not cut off at the frozen edge
+// ("小时)" of "台班(小时)").
+namespace {
+class TitleHeader : public QHeaderView
+{
+public:
+    explicit TitleHeader(DataGrid *grid) : QHeaderView(Qt::Horizontal, grid), m_grid(grid) {}
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        const QTableView *frozen = m_grid->frozenView();
+        const bool scrolling = m_grid->frozenColumns() > 0 && logicalIndex >= m_grid->frozenColumns();
+        const int edge = scrolling && frozen && frozen->isVisible() ? frozen->width() : 0;
+        if (edge > rect.left() && edge < rect.right()) {
+            QRect seen = rect;
+            seen.setLeft(edge);
+            QHeaderView::paintSection(painter, seen, logicalIndex);
+            return;
+        }
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+
+private:
+    DataGrid *m_grid;
+};
+} // namespace
+
 // ---------------------------------------------------------------------------
 // DataGrid
 
@@ -560,6 +592,12 @@ static const char *const keptColumnProperty = "keptColumn";
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this)), m_footer(new FooterBar(this))
 {
     setModel(m_model);
+    setHorizontalHeader(new TitleHeader(this));
+    // A title moved sideways is drawn anew where it meets the frozen columns.
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this] {
+        if (m_frozenCount > 0)
+            horizontalHeader()->viewport()->update();
+    });
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -3,7 +3,10 @@
 
 #include "Abort.h"
 #include "InputError.h"
+#include "CodeWords.h"
 #include "DataPacket.h"
+
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +18,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QRegularExpressionValidator>
+#include <QToolTip>
 
 namespace plat {
 
@@ -130,15 +135,61 @@ bool editorsPending(QWidget *root)
 
 // ---- editors ------------------------------------------------------------------
 
+namespace {
+
+// A text that went past the field's size: what stays and where the cursor goes.
+struct TextCut
+{
+    QString kept;
+    int cursor = 0;
+    int over = 0;
+};
+
+// Removes what went past `limit` from the end of what was just typed or pasted (it ends at the
+// cursor), so the text after the cursor stays; none when the text fits.
+std::optional<TextCut> cutAtCursor(const QString &text, int cursor, int limit)
+{
+    if (limit <= 0 || text.size() <= limit)
+        return std::nullopt;
+    TextCut cut;
+    cut.over = int(text.size()) - limit;
+    const int from = cursor >= cut.over ? cursor - cut.over : limit;
+    cut.kept = text;
+    cut.kept.remove(from, cut.over);
+    cut.cursor = std::min(from, int(cut.kept.size()));
+    return cut;
+}
+
+// Says beside the box that its text was cut, naming the box as the clerk sees it
+// ("备注最多100个字符,多出的1900个字符已截去.").
+void sayCut(QWidget *box, const Field *f, int limit, int over)
+{
+    const QString caption = editorCaption(box, f ? f->displayLabel() : QString());
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())),
+                       QStringLiteral("%1最多%2个字符,多出的%3个字符已截去.").arg(caption).arg(limit).arg(over), box, QRect(), 10000);
+}
+
+// A number box shows its field's display format; a coded field shows the code as it is typed
+// back, not its word.
+bool shownFormatted(const Field &f)
+{
+    return isNumericType(f.type()) && !isCodeWordsFormat(f.displayFormat());
+}
+
+int fieldSize(const Field *f)
+{
+    return f && f->type() == FieldType::Text && f->size() > 0 ? f->size() : 0;
+}
+
+} // namespace
+
 DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
 {
     m_link = new FieldLink(
         this,
         [this](const Variant &v, const Field *f) {
-            setText(f && !v.isEmptyOrNull() ? (isNumericType(f->type()) ? f->formatValue(v) : v.toString()) : QString());
+            setText(f && !v.isEmptyOrNull() ? (shownFormatted(*f) ? f->formatValue(v) : v.toString()) : QString());
             setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
-            if (f && f->type() == FieldType::Text && f->size() > 0)
-                setMaxLength(f->size());
         },
         [this]() -> Variant {
             const Field *f = m_link->field();
@@ -153,9 +204,20 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                 return Variant(readTypedNumber(t, editorCaption(this, f->displayLabel())));
             return Variant(t);
         });
+    // The box takes any length (no maximum of its own), so a text longer than the field is seen
+    // whole and cut here with a word, instead of the box dropping the rest of a paste unseen.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        const Field *f = m_link->field();
+        if (const std::optional<TextCut> cut = cutAtCursor(text(), cursorPosition(), fieldSize(f))) {
+            setText(cut->kept);
+            setCursorPosition(cut->cursor);
+            sayCut(this, f, fieldSize(f), cut->over);
+        }
+    });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });
     connect(this, &QLineEdit::editingFinished, m_link, [this] { m_link->commit(); });
 }
+
 
 DbNumberEdit::DbNumberEdit(QWidget *parent) : DbEdit(parent)
 {
@@ -479,16 +541,14 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent)
         this, [this](const Variant &v, const Field *) { setPlainText(v.isEmptyOrNull() ? QString() : v.toString()); },
         [this]() -> Variant { return Variant(toPlainText()); });
     connect(this, &QPlainTextEdit::textChanged, m_link, [this] {
-        // No more characters than the column holds: the clerk sees the limit while typing.
+        // No more characters than the column holds: the clerk is told what was cut.
         const Field *f = m_link->field();
-        if (f && f->type() == FieldType::Text && f->size() > 0 && toPlainText().size() > f->size()) {
+        if (const std::optional<TextCut> cut = cutAtCursor(toPlainText(), textCursor().position(), fieldSize(f))) {
+            setPlainText(cut->kept);
             QTextCursor c = textCursor();
-            const int at = std::min(c.position(), f->size());
-            setPlainText(toPlainText().left(f->size()));
-            c = textCursor();
-            c.setPosition(at);
+            c.setPosition(cut->cursor);
             setTextCursor(c);
-            QApplication::beep();
+            sayCut(this, f, fieldSize(f), cut->over);
         }
         if (hasFocus() || document()->isModified())
             m_link->beginEdit();

@@ -4,6 +4,7 @@
 #include "BillPicks.h"
 #include "BillPricing.h"
 #include "BillRules.h"
+#include "shared/EmployeeLists.h"
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DbEditors.h"
@@ -141,18 +142,7 @@ void TFmAbillEd::bindFields()
 
 void TFmAbillEd::FillLists()
 {
-    plat::ClientDataSet rows;
-    QList<QPair<QString, QString>> emps;
-    if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
-        for (rows.first(); !rows.eof(); rows.next())
-            emps << qMakePair(rows.field(0).asString(), rows.field(1).asString());
-    for (plat::DbComboBox *c : {CbEmpid, CbOp[0], CbOp[1], CbOp[2], CbOp[3], CbOp[4]}) {
-        const QSignalBlocker block(c);
-        c->clear();
-        c->addItem(QString(), QString());
-        for (const auto &e : std::as_const(emps))
-            c->addItem(e.second, e.first);
-    }
+    fillEmployeeLists(*this, {CbEmpid, CbOp[0], CbOp[1], CbOp[2], CbOp[3], CbOp[4]});
 }
 
 void TFmAbillEd::DisplayInfo()
@@ -173,13 +163,7 @@ void TFmAbillEd::BtnCarClick()
 
 bool TFmAbillEd::DoSave(QString &Err)
 {
-    const QString refusal = takeTypedContract(*this, dataSet());
-    if (!refusal.isEmpty()) {
-        MsgErrBox(refusal);
-        EdPBillno->setFocus();
-        return false;
-    }
-    return TFmBillBaseEd::DoSave(Err);
+    return acceptTypedContract(*this, dataSet(), EdPBillno) && saveBill(*this, dataSet(), Err);
 }
 
 namespace {

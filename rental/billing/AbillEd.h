@@ -57,7 +57,8 @@ public:
     void DisplayInfo() override;
     void BtnContractClick();
     void BtnCarClick();
-    // A typed contract number that names no contract is refused.
+    // A typed contract number that names no contract is refused; a saved reservation that is
+    // no longer a walk-in job takes its walk-in money along, as a saved pumping bill does.
     bool DoSave(QString &Err) override;
 
 protected:

@@ -5,7 +5,7 @@
 #include "BillPicks.h"
 #include "BillPricing.h"
 #include "BillRules.h"
-#include "shared/KeyMove.h"
+#include "shared/EmployeeLists.h"
 
 #include "SqlText.h"
 
@@ -241,18 +241,7 @@ void TFmAbillEdEx::bindFields()
 
 void TFmAbillEdEx::FillLists()
 {
-    plat::ClientDataSet rows;
-    QList<QPair<QString, QString>> emps;
-    if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
-        for (rows.first(); !rows.eof(); rows.next())
-            emps << qMakePair(rows.fieldByName(QStringLiteral("empno")).asString(), rows.fieldByName(QStringLiteral("empcname")).asString());
-    for (plat::DbComboBox *c : {CbEmpid, CbOp[0], CbOp[1], CbOp[2], CbOp[3], CbOp[4]}) {
-        const QSignalBlocker block(c);
-        c->clear();
-        c->addItem(QString(), QString());
-        for (const auto &e : std::as_const(emps))
-            c->addItem(e.second, e.first);
-    }
+    fillEmployeeLists(*this, {CbEmpid, CbOp[0], CbOp[1], CbOp[2], CbOp[3], CbOp[4]});
     auto fill = [&](plat::DbComboBox *c, const QString &sql, const char *field) {
         const QSignalBlocker block(c);
         c->clear();
@@ -292,12 +281,8 @@ bool TFmAbillEdEx::DoSave(QString &Err)
     }
     // A typed contract number is looked up as a picked one (and refused when there is none),
     // before the customer's name is checked: the contract brings it.
-    const QString unknownContract = takeTypedContract(*this, ds);
-    if (!unknownContract.isEmpty()) {
-        MsgErrBox(unknownContract);
-        EdPBillno->setFocus();
+    if (!acceptTypedContract(*this, ds, EdPBillno))
         return false;
-    }
     if (ds->fieldByName(QStringLiteral("custname")).asString().trimmed().isEmpty()) {
         MsgErrBox(QStringLiteral("客户名称不能为空!"));
         CbCustname->setFocus();
@@ -324,11 +309,7 @@ bool TFmAbillEdEx::DoSave(QString &Err)
         ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(QStringLiteral("9999")));
         ds->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(1));
     }
-    // A walk-in job that became a contract customer's takes the money collected against it
-    // along, in the save's own transaction.
-    const QString abno = ds->fieldByName(QStringLiteral("abno")).asString();
-    return saveRecordThen(FMainForm, ds, FTableName, FKeyField,
-                          QStringLiteral("exec Proc_ABillTakeCollections %1").arg(QuotedStr(abno)), Err);
+    return saveBill(*this, ds, Err);
 }
 
 void TFmAbillEdEx::ActSaveAndInsertExecute()

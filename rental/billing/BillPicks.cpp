@@ -2,10 +2,13 @@
 
 #include "BaseFm.h"
 #include "TruckPick.h"
+#include "shared/KeyMove.h"
 
 #include "SqlText.h"
 
 #include "ClientDataSet.h"
+
+#include <QWidget>
 
 namespace arnolt {
 
@@ -50,14 +53,27 @@ bool pickContractIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
 
 bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
 {
-    const std::optional<keskar::PickedTruck> truck = keskar::pickTruck(startPick(window, bill));
+    ICommonFunction *cf = startPick(window, bill);
+    if (!cf)
+        return false;
+    // The crew the truck now on the bill brought along, place by place: re-picking a truck
+    // replaces them, never the people the clerk chose.
+    QString previousCrew[5];
+    const QString previousTruck = bill->fieldByName(QStringLiteral("carno")).asString().trimmed();
+    plat::ClientDataSet crew;
+    if (!previousTruck.isEmpty()
+        && window.FetchData(&crew, QStringLiteral("select op1,op2,op3,op4,op5 from car where carno=%1").arg(QuotedStr(previousTruck)))
+        && !crew.isEmpty())
+        for (int i = 0; i < 5; ++i)
+            previousCrew[i] = crew.field(i).asString().trimmed();
+    const std::optional<keskar::PickedTruck> truck = keskar::pickTruck(cf);
     if (!truck)
         return false;
     set(*bill, QStringLiteral("carno"), plat::Variant(truck->carNo));
-    // The crew chosen for the job stays; the truck's own operators fill the empty places.
     for (int i = 0; i < 5; ++i) {
         plat::Field &op = bill->fieldByName(QStringLiteral("op%1").arg(i + 1));
-        if (op.asString().trimmed().isEmpty())
+        const QString now = op.asString().trimmed();
+        if (now.isEmpty() || (!previousCrew[i].isEmpty() && now.compare(previousCrew[i], Qt::CaseInsensitive) == 0))
             op.setValue(plat::Variant(truck->operators[i]));
     }
     set(*bill, QStringLiteral("pumps"), plat::Variant(truck->pumps));
@@ -65,18 +81,20 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
     if (contract.trimmed().isEmpty())
         return true;
     plat::ClientDataSet line;
-    const bool found = window.FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2 from contractdtl where ctname=%1 and billno=%2")
-                                                   .arg(QuotedStr(truck->pumps), QuotedStr(contract)))
-                       && !line.isEmpty();
+    const bool found =
+        window.FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2,priceTB3 from contractdtl where ctname=%1 and billno=%2")
+                                    .arg(QuotedStr(truck->pumps), QuotedStr(contract)))
+        && !line.isEmpty();
     auto price = [&](const char *field) {
         return plat::Variant(found ? line.fieldByName(QLatin1String(field)).asFloat() : 0.0);
     };
     // The volume price before the shift price: a reservation reprices when the shift price
-    // changes, not the volume price. A reservation keeps the 2.5-hour price too (it does not
-    // price with it), so the bill it becomes has every price of the line.
+    // changes, not the volume price. A reservation keeps the flat prices too (it does not
+    // price with them), so the bill it becomes has every price of the line.
     set(*bill, QStringLiteral("prfl"), price("priceFl"));
     set(*bill, QStringLiteral("prtb"), price("priceTB"));
     set(*bill, QStringLiteral("prtb2"), price("priceTB2"));
+    set(*bill, QStringLiteral("prtb3"), price("priceTB3"));
     return true;
 }
 
@@ -100,6 +118,27 @@ QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill)
             set(*bill, QLatin1String(f), row.fieldByName(QLatin1String(f)).value());
     set(*bill, QStringLiteral("cType"), plat::Variant(0));
     return QString();
+}
+
+bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox)
+{
+    const QString refusal = takeTypedContract(window, bill);
+    if (refusal.isEmpty())
+        return true;
+    if (ICommonFunction *cf = window.CommonFunction())
+        cf->MsgErrBox(refusal);
+    if (contractBox)
+        contractBox->setFocus();
+    return false;
+}
+
+bool saveBill(TBaseFm &window, plat::ClientDataSet *bill, QString &err)
+{
+    // A walk-in job that became a contract customer's takes the money collected against it
+    // along, in the save's own transaction, whichever editor saved it.
+    const QString abno = bill ? bill->fieldByName(QStringLiteral("abno")).asString() : QString();
+    return saveRecordThen(window.FMainForm, bill, window.FTableName, window.FKeyField,
+                          QStringLiteral("exec Proc_ABillTakeCollections %1").arg(QuotedStr(abno)), err);
 }
 
 } // namespace arnolt

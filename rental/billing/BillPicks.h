@@ -2,15 +2,19 @@
 //
 // Both put the editor's row into edit state first. A picked contract fills the contract
 // number, the customer and the project and makes the bill a contract customer's (cType 0).
-// A picked truck fills the truck number, the operators' places the bill leaves empty (the crew
-// chosen for the job stays) and the pump type; when the bill names a contract, the prices come
-// from that contract's line for the pump type (0 when it has none): the volume price first,
-// then the shift price, then the 2.5-hour flat price (a reservation keeps it for the bill it
-// becomes). The 4-hour flat price is always typed.
+// A picked truck fills the truck number, the pump type and the operators' places that are
+// empty or still hold the previous truck's operator in that place (the crew the clerk chose
+// stays); when the bill names a contract, the prices come from that contract's line for the
+// pump type (0 when it has none): the volume price first, then the shift price, then the
+// 2.5-hour and the 4-hour flat prices (a reservation keeps them for the bill it becomes).
+//
+// Both editors save a bill the same way (saveBill): a typed contract number is looked up as a
+// picked one, and the row goes to the server with the walk-in money it takes along.
 #pragma once
 
 #include <QString>
 
+class QWidget;
 class TBaseFm;
 namespace plat {
 class ClientDataSet;
@@ -26,5 +30,12 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill);
 // (and its project where the bill names none) and becomes a contract customer's. Returns the
 // refusal when no contract has that number; empty when it was found or none is typed.
 QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill);
+// takeTypedContract as an editor's save check: false after showing the refusal, with the focus
+// on the contract box.
+bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox);
+// Saves the bill row of either editor (window.FTableName, window.FKeyField) and, in the same
+// server transaction, moves the collections of a walk-in bill that now names a contract
+// customer to that customer. False with err set: nothing saved, the changes stay pending.
+bool saveBill(TBaseFm &window, plat::ClientDataSet *bill, QString &err);
 
 } // namespace arnolt

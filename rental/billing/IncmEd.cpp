@@ -221,6 +221,9 @@ void TFmIncmEd::NewEntry()
     ICommonFunction *cf = CommonFunction();
     AdsEntry->fieldByName(QStringLiteral("recno")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABincm"), QString()) : QString()));
     AdsEntry->fieldByName(QStringLiteral("iFlag")).setValue(plat::Variant(1));
+    // A clerk taking several collections takes them under one category: the last one saved.
+    if (!m_lastCategory.isEmpty())
+        AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(m_lastCategory));
     updateButtons();
 }
 
@@ -265,6 +268,7 @@ bool TFmIncmEd::SaveEntry()
         MsgErrBox(msg);
         return false;
     }
+    m_lastCategory = c.itemno;
     AdsEntry->cancel();
     readCollections();
     FetchData(AdsEntry, kEntrySql);

@@ -68,6 +68,7 @@ private:
     void updateButtons();
 
     QString m_abno, m_pBillno, m_custno, m_custname;
+    QString m_lastCategory; // of the last collection saved in this window
     double m_default = 0;
     double m_balance = 0;
     bool m_saved = false;

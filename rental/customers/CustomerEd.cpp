@@ -17,7 +17,6 @@ TFmCustomerEd::TFmCustomerEd(QWidget *parent)
     resize(560, 420);
 
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid g(this, grid, 2); // two pairs of label and editor per line
     EdCustNo = g.add(QStringLiteral("客户编号:"), g.make<plat::DbEdit>("EdCustNo"));
     EdCustName = g.add(QStringLiteral("客户名称:"), g.make<plat::DbEdit>("EdCustName"));

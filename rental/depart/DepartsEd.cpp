@@ -15,7 +15,6 @@ TFmDepartsEd::TFmDepartsEd(QWidget *parent)
     resize(420, 330);
 
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid g(this, grid, 1);
     auto addEdit = [&](const QString &label, const char *name) {
         return g.add(label, g.make<plat::DbEdit>(name));

@@ -1,6 +1,7 @@
 #include "CarEd.h"
 
 #include "shared/KeyMove.h"
+#include "shared/EmployeeLists.h"
 
 #include "BxAdd.h"
 #include "NsAdd.h"
@@ -199,19 +200,8 @@ TFmCarEd::TFmCarEd(QWidget *parent)
 
 void TFmCarEd::fillLists()
 {
-    plat::ClientDataSet rows;
-    QList<QPair<QString, QString>> emps;
-    if (FetchData(&rows, QStringLiteral("select empno,empcname from employees where bsys=0 order by empno")))
-        for (rows.first(); !rows.eof(); rows.next())
-            emps << qMakePair(rows.field(0).asString(), rows.field(1).asString());
-    for (int i = 1; i <= 5; ++i) {
-        auto *c = static_cast<plat::DbComboBox *>(editors.value(QStringLiteral("op%1").arg(i)));
-        const QSignalBlocker block(c);
-        c->clear();
-        c->addItem(QString(), QString());
-        for (const auto &e : std::as_const(emps))
-            c->addItem(e.second, e.first);
-    }
+    auto op = [this](int i) { return static_cast<QComboBox *>(editors.value(QStringLiteral("op%1").arg(i))); };
+    arnolt::fillEmployeeLists(*this, {op(1), op(2), op(3), op(4), op(5)});
     const QSignalBlocker block(CbPumps);
     CbPumps->clear();
     plat::ClientDataSet types;

@@ -1,4 +1,5 @@
 #include "Upkeep.h"
+#include "PersonChoices.h"
 #include "TruckPick.h"
 
 #include "TruckTree.h"
@@ -204,21 +205,15 @@ TFmCarUpkeepEd::TFmCarUpkeepEd(const arnolt::UpkeepKind &kind, QWidget *parent)
 
 void TFmCarUpkeepEd::fillOperators()
 {
-    QList<QPair<QString, QString>> staff;
+    QList<keskar::Person> staff;
     plat::ClientDataSet rows;
     if (FetchData(&rows, QStringLiteral("select Empno,Empcname from employees where bsys=0 and rylb='在职'")))
         for (rows.first(); !rows.eof(); rows.next())
-            staff << qMakePair(rows.field(0).asString(), rows.field(1).asString());
-    for (const arnolt::UpkeepField &f : m_kind.fields) {
-        if (f.kind != UpkeepFieldKind::Operator)
-            continue;
-        auto *c = static_cast<plat::DbComboBox *>(editors.value(f.field.toLower()));
-        const QSignalBlocker block(c);
-        c->clear();
-        c->addItem(QString(), QString());
-        for (const auto &s : std::as_const(staff))
-            c->addItem(s.second + QStringLiteral(" (") + s.first + QLatin1Char(')'), s.first);
-    }
+            staff << keskar::Person{rows.field(0).asString(), rows.field(1).asString()};
+    for (const arnolt::UpkeepField &f : m_kind.fields)
+        if (f.kind == UpkeepFieldKind::Operator)
+            keskar::fillPersonLists({static_cast<plat::DbComboBox *>(editors.value(f.field.toLower()))}, staff,
+                                    keskar::WorkNumberShown::Always);
 }
 
 void TFmCarUpkeepEd::bindFields()

@@ -14,7 +14,6 @@ TFmMainKindsEd::TFmMainKindsEd(QWidget *parent)
     setWindowTitle(QStringLiteral("物品分类"));
     resize(400, 280);
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid g(this, grid, 1);
     EdKindId = g.add(QStringLiteral("分类编号:"), g.make<plat::DbEdit>("EdKindId"));
     EdKindName = g.add(QStringLiteral("分类名称:"), g.make<plat::DbEdit>("EdKindName"));

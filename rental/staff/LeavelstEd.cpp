@@ -21,7 +21,6 @@ TFmLeaveLstEd::TFmLeaveLstEd(QWidget *parent)
     resize(460, 380);
 
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid g(this, grid, 1);
     EdEmpNo = g.make<plat::DbEdit>("EdEmpNo");
     g.place(QStringLiteral("工    号:"), g.withButton(EdEmpNo, BtnEmpNo, "BtnEmpNo"));

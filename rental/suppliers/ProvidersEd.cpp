@@ -14,7 +14,6 @@ TFmProviderEd::TFmProviderEd(QWidget *parent)
     setWindowTitle(QStringLiteral("供应商资料编辑"));
     resize(460, 440);
     auto *grid = new QGridLayout;
-    grid->setContentsMargins(16, 12, 16, 8);
     keskar::FieldGrid g(this, grid, 1);
     EdProvNo = g.add(QStringLiteral("供应商编号:"), g.make<plat::DbEdit>("EdProvNo"));
     EdProvCName = g.add(QStringLiteral("供应商名称:"), g.make<plat::DbEdit>("EdProvCName"));

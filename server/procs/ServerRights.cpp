@@ -37,12 +37,14 @@ struct ProcedureRight
 const ProcedureRight kProcedureRights[] = {
     // rental: every money action (confirming, reversing, taking money in any window) needs
     // 泵送确认's edit right; a saved bill takes its walk-in money along under the right that
-    // saved it
+    // saved it, in 泵送确认 or in 出车预约
     {"Proc_ABillConfirm", "TFmAbillEx", Edit},
     {"Proc_ABillUnConfirm", "TFmAbillEx", Edit},
     {"Proc_ABincmSave", "TFmAbillEx", Edit},
     {"Proc_ABillTakeCollections", "TFmAbillEx", New},
     {"Proc_ABillTakeCollections", "TFmAbillEx", Edit},
+    {"Proc_ABillTakeCollections", "TFmAbill", New},
+    {"Proc_ABillTakeCollections", "TFmAbill", Edit},
     {"Proc_ABincmDelete", "TFmIncmExp", Delete},
     // stock documents: the bill windows' audit and unaudit rights
     {"Proc_AuditInStockBill", "TFmStockIn", Audit},

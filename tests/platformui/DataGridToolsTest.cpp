@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -152,6 +153,32 @@ TEST_F(Grid, FrozenColumnsStayWhileTheOthersScrollSideways)
 
     grid.setFrozenColumns(0);
     EXPECT_FALSE(frozen->isVisible());
+}
+
+// A scrolling column half under the frozen ones shows its whole title in the part that can be
+// seen, as painted, not its tail cut at the frozen edge ("小时)").
+TEST_F(Grid, TitleOfAColumnHalfUnderTheFrozenOnesIsShownWhole)
+{
+    const QString title = QStringLiteral("台班(小时)");
+    grid.setColumnTitle(col("qty"), title);
+    grid.setAllColumnWidths(200);
+    grid.resize(420, 200);
+    grid.setFrozenColumns(1);
+    grid.show();
+    QHeaderView *h = grid.horizontalHeader();
+    const int c = col("qty"), edge = h->sectionSize(col("code"));
+    grid.horizontalScrollBar()->setValue(h->sectionPosition(c) - edge + 100); // 100 px of it under the frozen column
+    ASSERT_EQ(h->sectionViewportPosition(c), edge - 100);
+    const QImage painted = h->grab().toImage();
+    int first = -1, last = -1;
+    for (int x = edge + 3; x < h->sectionViewportPosition(c) + h->sectionSize(c) - 3; ++x)
+        for (int y = 3; y < painted.height() - 3; ++y)
+            if (painted.pixelColor(x, y).lightness() < 110) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+    const int ink = first < 0 ? 0 : last - first + 1;
+    EXPECT_GE(ink, h->fontMetrics().horizontalAdvance(title) * 8 / 10) << "only " << ink << " px of the title can be seen";
 }
 
 TEST_F(Grid, CellButtonRunsThePickerAndWritesBack)

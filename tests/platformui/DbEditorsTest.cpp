@@ -6,7 +6,13 @@
 #include "Form.h"
 #include "Abort.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
+#include <QTextCursor>
+#include <QToolTip>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -160,5 +166,62 @@ TEST(DbEditors, NumberEditorTakesNumbersAsShown)
             EXPECT_TRUE(f.isNull()) << c.typed;
         else
             EXPECT_DOUBLE_EQ(f.asFloat(), c.stored) << c.typed;
+    }
+}
+
+// A text longer than its field, pasted or typed, is cut where it went in, and the box says so
+// beside itself; what the field gets fits it. The same in a one-line box and a remark box.
+TEST(DbEditors, ATextLongerThanItsFieldIsCutWithAWord)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds); // name: text(20), label 姓名
+    Form form;
+    auto *line = new DbEdit(&form);
+    auto *memo = new DbMemo(&form);
+    line->setDataField(&ds, "name");
+    memo->setDataField(&ds, "name");
+    memo->move(0, 40);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    struct Box
+    {
+        QWidget *box;
+        std::function<QString()> text;
+        std::function<void(int)> putCursor;
+        std::function<int()> cursor;
+    };
+    const Box boxes[] = {
+        {line, [&] { return line->text(); }, [&](int at) { line->setCursorPosition(at); }, [&] { return line->cursorPosition(); }},
+        {memo, [&] { return memo->toPlainText(); },
+         [&](int at) {
+             QTextCursor c = memo->textCursor();
+             c.setPosition(at);
+             memo->setTextCursor(c);
+         },
+         [&] { return memo->textCursor().position(); }},
+    };
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(b.box->metaObject()->className());
+        ds.cancel();
+        ds.first(); // 张三
+        QToolTip::hideText();
+        b.box->setFocus();
+        b.putCursor(1); // 张|三
+        QApplication::clipboard()->setText(QString(2000, QLatin1Char('x')));
+        QTest::keyClick(b.box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(b.text(), QStringLiteral("张") + QString(18, QLatin1Char('x')) + QStringLiteral("三"))
+            << "the paste is cut, not the text after it";
+        EXPECT_EQ(b.cursor(), 19);
+        EXPECT_TRUE(QToolTip::isVisible()) << "nothing said beside the box";
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("姓名最多20个字符,多出的1982个字符已截去."));
+        // one more key at the limit is cut the same way and said again
+        b.putCursor(20);
+        QTest::keyClick(b.box, Qt::Key_Y);
+        EXPECT_EQ(b.text().size(), 20);
+        EXPECT_FALSE(b.text().contains(QLatin1Char('y')));
+        EXPECT_EQ(QToolTip::text(), QStringLiteral("姓名最多20个字符,多出的1个字符已截去."));
+        form.setFocus(); // the memo hands its text over when left
+        ASSERT_TRUE(commitEditors(&form));
+        EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张") + QString(18, QLatin1Char('x')) + QStringLiteral("三"));
     }
 }

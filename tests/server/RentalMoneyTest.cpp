@@ -137,6 +137,16 @@ protected:
                         .arg(QString::number(amount, 'f', 2), q(itemno), q(remark)));
     }
     QString deleteEntry(const QString &recno) { return exec(QStringLiteral("exec Proc_ABincmDelete %1").arg(q(recno))); }
+    // A walk-in job of `amount`, paid `paid` on site (the collection in lastRecno) and then
+    // reversed to be mended.
+    QString reversedPaidWalkInJob(double amount, double paid, const QString &remark)
+    {
+        const QString w = addBill(amount, QStringLiteral("9999"));
+        EXPECT_EQ(confirm(w), QString());
+        EXPECT_EQ(collect(w, paid, QStringLiteral("9999"), remark), QString());
+        EXPECT_EQ(reverse(w), QString());
+        return w;
+    }
 
     qint64 billCents(const QString &abno, const char *field)
     {
@@ -445,11 +455,8 @@ TEST_F(RentalMoney, WalkInMoneyStaysWithItsBillThroughReversalAndReconfirmation)
 // and when a contract is picked on it the money goes with it to the contract customer.
 TEST_F(RentalMoney, WalkInMoneyNeverStrandsWhenItsBillIsDeletedOrMoved)
 {
-    const QString w = addBill(400, QStringLiteral("9999"));
-    ASSERT_EQ(confirm(w), QString());
-    ASSERT_EQ(collect(w, 400, QStringLiteral("9999"), QStringLiteral("王五现场付清")), QString());
+    const QString w = reversedPaidWalkInJob(400, 400, QStringLiteral("王五现场付清"));
     const QString paid = lastRecno;
-    ASSERT_EQ(reverse(w), QString());
 
     EXPECT_TRUE(exec(QStringLiteral("delete from abill where abno=%1").arg(q(w))).contains(QStringLiteral("临时客户的收款")));
     EXPECT_EQ(count(QStringLiteral("select count(*) from abill where abno=%1").arg(q(w))), 1);
@@ -471,6 +478,27 @@ TEST_F(RentalMoney, WalkInMoneyNeverStrandsWhenItsBillIsDeletedOrMoved)
     ASSERT_EQ(confirm(w), QString());
     EXPECT_EQ(billCents(w, "inAmt"), 10000);
     EXPECT_EQ(balance(), 30000);
+    expectBooksBalance();
+    expectBooksBalance(QStringLiteral("9999"));
+}
+
+// A bill moved off the walk-in customer by a road that carries no money along (a plain
+// update): its confirmation takes the walk-in money collected against it to the customer
+// first, so the bill is paid from it.
+TEST_F(RentalMoney, ConfirmingABillMovedOffTheWalkInCustomerTakesItsMoneyAlong)
+{
+    const QString w = reversedPaidWalkInJob(400, 250, QStringLiteral("赵六现场付"));
+    const QString paid = lastRecno;
+    ASSERT_EQ(exec(QStringLiteral("update abill set custno=%1,custname=N'客户',pBillno=%2,cType=0 where abno=%3")
+                       .arg(q(cust), q(contract), q(w))),
+              QString());
+    const QString owner = QStringLiteral("select custno from ABincm where recno=%1").arg(q(paid));
+    ASSERT_EQ(cell(c.getData(owner), 0, QStringLiteral("custno")).toString(), QStringLiteral("9999")) << "the update moved no money";
+
+    ASSERT_EQ(confirm(w), QString());
+    EXPECT_EQ(cell(c.getData(owner), 0, QStringLiteral("custno")).toString(), cust);
+    EXPECT_EQ(billCents(w, "inAmt"), 25000) << "paid from the money taken against it";
+    EXPECT_EQ(balance(), 15000);
     expectBooksBalance();
     expectBooksBalance(QStringLiteral("9999"));
 }

@@ -137,6 +137,75 @@ protected:
         dialogs.expectMessage(QStringLiteral("成功"));
         EXPECT_TRUE(ed->SaveEntry());
     }
+    // The two bill editors, opened from their lists on bill abno and driven by body, which
+    // returns the modal result; the boxes the typed-contract rule reads.
+    enum class Editor { PumpingBill, Reservation };
+    struct BillBoxes
+    {
+        TFmBillBaseEd *ed;
+        plat::DbEdit *contract, *prjName, *prjAddr;
+    };
+    void inEditor(Editor which, const QString &abno, const std::function<int(const BillBoxes &)> &body)
+    {
+        if (which == Editor::PumpingBill) {
+            inBillEditor(abno, [&](TFmAbillEdEx *ed) { return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr}); });
+            return;
+        }
+        auto *w = open<TFmAbill>(QStringLiteral("TFmAbill"));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno))) << abno.toStdString();
+        dialogs.expectDialog(QStringLiteral("TFmAbillEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmAbillEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr});
+        });
+        w->ActEdit->execute();
+    }
+    static const char *nameOf(Editor which) { return which == Editor::PumpingBill ? "泵送单" : "出车预约"; }
+    // Chooses by Down keys, as a clerk does, the item of a closed drop-down that shows text.
+    static void chooseByKeys(QComboBox *list, const QString &text)
+    {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentText(), text);
+    }
+    static QStringList itemsOf(const QComboBox *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->itemText(i);
+        return out;
+    }
+    // An employee who may work on the trucks.
+    QString addEmployee(const QString &no, const QString &name)
+    {
+        exec(QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,bsys,rylb) values ('%1','%1','%2',0,'在职')").arg(no, name));
+        return no;
+    }
+
+    // Confirms bill abno and opens its collection window from the list, as "&I.收款" does; body
+    // drives the window, which is then left with "退出(ESC)".
+    void collectOn(const QString &abno, const std::function<void(TFmIncmEd *)> &body)
+    {
+        exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(abno));
+        auto *w = openBills();
+        select(w, abno);
+        dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            body(ed);
+            ed->BtnExit->click();
+            return ed->modalResult();
+        });
+        w->ActCollect->execute();
+    }
+
     // The bill's money columns on the server.
     QString money(const QString &abno)
     {
@@ -567,19 +636,10 @@ TEST_F(BillingWindows, CollectionFromAFilteredListIsForTheChosenBillAndItsCustom
 TEST_F(BillingWindows, CollectionAmountsKeepTheirCent)
 {
     const QString a = addBill(10);
-    exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
-    auto *w = openBills();
-    select(w, a);
-    dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [this](QWidget *dlg) {
-        auto *ed = qobject_cast<TFmIncmEd *>(dlg);
-        if (!ed)
-            return int(plat::mrCancel);
+    collectOn(a, [this](TFmIncmEd *ed) {
         for (double amount : {0.29, 4.35}) // neither is exact in binary
             saveCollection(ed, amount);
-        ed->BtnExit->click();
-        return ed->modalResult();
     });
-    w->ActCollect->execute();
     EXPECT_EQ(rows(QStringLiteral("select Amt from ABincm where pabno='%1' order by Amt").arg(a)),
               (QStringList{QStringLiteral("0.29"), QStringLiteral("4.35")}));
     EXPECT_EQ(money(a), tag + QStringLiteral("|4.64|5.36"));
@@ -753,11 +813,11 @@ TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
             << "a bill with a contract is no walk-in job";
         expectPick("TFmSelectCar", "carno", tag);
         ed->BtnCar->click();
-        EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), tag + QStringLiteral("|37米|25|1000|350|0"))
-            << "the 4-hour price is typed, not taken";
+        EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), tag + QStringLiteral("|37米|25|1000|350|600"))
+            << "every price of the line, the 4-hour price too";
         expectPick("TFmSelectCar", "carno", bare);
         ed->BtnCar->click();
-        EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2"}), bare + QStringLiteral("|52米|0|0|0")) << "no price line: 0";
+        EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), bare + QStringLiteral("|52米|0|0|0|0")) << "no price line: 0";
         ed->ActCancel->execute();
         return int(plat::mrCancel);
     });
@@ -937,6 +997,197 @@ TEST_F(BillingWindows, BillFinderConditions)
         w->ActSearch->execute();
         EXPECT_EQ(column(w->AdsMain, QStringLiteral("abno")), c.found);
     }
+}
+
+// Picking another truck replaces the operators the previous truck brought, place by place,
+// and keeps the one the clerk chose; a place the new truck leaves empty is emptied.
+TEST_F(BillingWindows, RepickingATruckReplacesTheCrewItBroughtAndKeepsTheChosen)
+{
+    loadPickers();
+    const QString liu = QStringLiteral("刘师傅") + tag, wang = QStringLiteral("王师傅") + tag, chen = QStringLiteral("陈师傅") + tag;
+    const QString e1 = addEmployee(tag + QStringLiteral("E1"), liu), e2 = addEmployee(tag + QStringLiteral("E2"), wang),
+                  e3 = addEmployee(tag + QStringLiteral("E3"), chen);
+    const QString other = tag + QStringLiteral("B");
+    execAll({QStringLiteral("update car set op1='%1',op2='%2' where carno='%3'").arg(e1, e2, tag),
+             QStringLiteral("insert into car(carno,pumps,op1,BSFL,BSTB) values ('%1','37米','%2',0,0)").arg(other, e3)});
+    const QString a = addBill(0);
+    exec(QStringLiteral("update abill set carno='' where abno='%1'").arg(a));
+    inBillEditor(a, [&](TFmAbillEdEx *ed) {
+        auto crew = [ed] {
+            QStringList shown;
+            for (QComboBox *op : ed->CbOp)
+                shown << op->currentText();
+            return shown.join(QLatin1Char('|'));
+        };
+        expectPick("TFmSelectCar", "carno", tag);
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(crew(), QStringLiteral("%1|%2|||").arg(liu, wang));
+        chooseByKeys(ed->CbOp[2], wang); // the clerk adds a third man
+        expectPick("TFmSelectCar", "carno", other);
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(crew(), QStringLiteral("%1||%2||").arg(chen, wang)) << "the first truck's crew stayed";
+        altKey(ed, Qt::Key_O);
+        return ed->modalResult();
+    });
+    EXPECT_EQ(rows(QStringLiteral("select carno,isnull(op1,''),isnull(op2,''),isnull(op3,'') from abill where abno='%1'").arg(a)).value(0),
+              QStringLiteral("%1|%2||%3").arg(other, e3, e2));
+}
+
+// The contract's 4-hour price prices a 3-hour job like every other price of its line (not the
+// hours pro rata); the clerk may still agree another one.
+TEST_F(BillingWindows, TheContractsFourHourPriceBillsAThreeHourJob)
+{
+    loadPickers();
+    exec(QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('HT%1','37米',20,3200,1000,1600)").arg(tag));
+    const QString a = addBill(0);
+    exec(QStringLiteral("update abill set carno='',prfl=0,prtb=0,prtb2=0,prtb3=0,bsfl=0 where abno='%1'").arg(a));
+    const auto number = [](const QLineEdit *box) { return box->text().remove(QLatin1Char(',')).toDouble(); };
+    inBillEditor(a, [&](TFmAbillEdEx *ed) {
+        expectPick("TFmSelectCar", "carno", tag);
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(number(ed->EdPrtb3), 1600);
+        typeInto(ed->EdInTime, QStringLiteral("2026-12-15 08:00"));
+        typeInto(ed->EdOutime, QStringLiteral("2026-12-15 11:00"));
+        typeInto(ed->EdBsfl, QStringLiteral("39"));
+        EXPECT_EQ(number(ed->EdAmount), 2380) << "1600 + 20 x 39, not 400 x 3 + 780";
+        typeInto(ed->EdPrtb3, QStringLiteral("1500"));
+        EXPECT_EQ(number(ed->EdAmount), 2280);
+        altKey(ed, Qt::Key_O);
+        return ed->modalResult();
+    });
+    EXPECT_EQ(rows(QStringLiteral("select prtb3,amount from abill where abno='%1'").arg(a)).value(0), QStringLiteral("1500|2280"));
+}
+
+// A walk-in job paid on site that turns out to be a contract customer's: whichever editor saves
+// it on the contract carries its money to that customer at once, before any confirmation.
+TEST_F(BillingWindows, EitherEditorSavingAWalkInJobOnAContractTakesItsMoneyAlong)
+{
+    int moved = 0;
+    for (const Editor which : {Editor::PumpingBill, Editor::Reservation}) {
+        SCOPED_TRACE(nameOf(which));
+        const QString w = addBill(400), recno = QStringLiteral("%1-SK%2").arg(tag).arg(moved + 1);
+        execAll({QStringLiteral("update abill set pBillno='',custno='9999',custname='散客%1',cType=1 where abno='%2'").arg(tag, w),
+                 QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(w),
+                 QStringLiteral("exec Proc_ABincmSave '%1','%2','','9999','散客%3','2024-05-20',250,'admin','101','现场付','admin'")
+                     .arg(recno, w, tag),
+                 QStringLiteral("exec Proc_ABillUnConfirm '%1'").arg(w)});
+        if (which == Editor::Reservation)
+            exec(QStringLiteral("update abill set istat=0 where abno='%1'").arg(w));
+        ASSERT_EQ(scalar(QStringLiteral("select custno from ABincm where recno='%1'").arg(recno)), QStringLiteral("9999"));
+        inEditor(which, w, [&](const BillBoxes &b) {
+            typeInto(b.contract, QStringLiteral("HT") + tag);
+            altKey(b.ed, Qt::Key_O);
+            return b.ed->modalResult();
+        });
+        ++moved;
+        EXPECT_EQ(rows(QStringLiteral("select custno,istat from abill where abno='%1'").arg(w)).value(0),
+                  QStringLiteral("%1|%2").arg(tag).arg(which == Editor::Reservation ? 0 : 2))
+            << "saved on the contract, not confirmed";
+        EXPECT_EQ(rows(QStringLiteral("select custno,pbillno from ABincm where recno='%1'").arg(recno)).value(0),
+                  QStringLiteral("%1|HT%1").arg(tag));
+        EXPECT_EQ(scalar(QStringLiteral("select tolAmt from customer where custno='%1'").arg(tag)).toDouble(), -250.0 * moved)
+            << "the money is the contract customer's credit";
+    }
+}
+
+// A typed contract number is looked up in both editors: one no contract has is refused and
+// nothing is saved; a known one brings its customer and leaves the project the clerk typed.
+TEST_F(BillingWindows, EitherEditorLooksUpATypedContractAndKeepsTheProjectTyped)
+{
+    for (const Editor which : {Editor::PumpingBill, Editor::Reservation}) {
+        SCOPED_TRACE(nameOf(which));
+        const QString b = addBill(0, which == Editor::Reservation ? 0 : 2);
+        exec(QStringLiteral("update abill set pBillno='',custno='',custname='',prjName=null,prjAddr=null where abno='%1'").arg(b));
+        const QString unknown = QStringLiteral("HT2612") + tag;
+        inEditor(which, b, [&](const BillBoxes &x) {
+            typeText(x.prjName, QStringLiteral("自填工程"));
+            typeText(x.prjAddr, QStringLiteral("自填地址"));
+            typeInto(x.contract, unknown);
+            dialogs.expectMessage(QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(unknown));
+            altKey(x.ed, Qt::Key_O);
+            EXPECT_EQ(x.ed->modalResult(), plat::mrNone) << "the refused editor stays open";
+            EXPECT_EQ(x.contract->text(), unknown);
+            EXPECT_EQ(rows(QStringLiteral("select isnull(pBillno,''),isnull(prjName,'') from abill where abno='%1'").arg(b)).value(0),
+                      QStringLiteral("|")) << "nothing saved";
+            typeInto(x.contract, QStringLiteral("HT") + tag);
+            altKey(x.ed, Qt::Key_O);
+            EXPECT_EQ(x.prjName->text(), QStringLiteral("自填工程"));
+            return x.ed->modalResult();
+        });
+        EXPECT_EQ(rows(QStringLiteral("select pBillno,custno,custname,prjName,prjAddr,cType from abill where abno='%1'").arg(b)).value(0),
+                  QStringLiteral("HT%1|%1|窗口客户%1|自填工程|自填地址|0").arg(tag));
+    }
+}
+
+// Two people of one name are told apart by their work numbers in the drop-downs; a name of one
+// person shows alone.
+TEST_F(BillingWindows, PeopleWhoShareANameShowTheirWorkNumbers)
+{
+    const QString chen = QStringLiteral("陈师傅") + tag, liu = QStringLiteral("刘师傅") + tag;
+    const QString c1 = addEmployee(tag + QStringLiteral("C1"), chen), c2 = addEmployee(tag + QStringLiteral("C2"), chen);
+    addEmployee(tag + QStringLiteral("L1"), liu);
+    const QString a = addBill(0);
+    inBillEditor(a, [&](TFmAbillEdEx *ed) {
+        for (QComboBox *list : {static_cast<QComboBox *>(ed->CbEmpid), static_cast<QComboBox *>(ed->CbOp[0])}) {
+            const QStringList items = itemsOf(list);
+            EXPECT_TRUE(items.contains(QStringLiteral("%1 (%2)").arg(chen, c1)) && items.contains(QStringLiteral("%1 (%2)").arg(chen, c2)))
+                << items.join(u',').toStdString();
+            EXPECT_FALSE(items.contains(chen));
+            EXPECT_TRUE(items.contains(liu)) << "a name of one person shows alone";
+        }
+        chooseByKeys(ed->CbOp[0], QStringLiteral("%1 (%2)").arg(chen, c2));
+        altKey(ed, Qt::Key_O);
+        return ed->modalResult();
+    });
+    EXPECT_EQ(scalar(QStringLiteral("select op1 from abill where abno='%1'").arg(a)), c2);
+}
+
+// A clerk taking several collections in one window picks the category once.
+TEST_F(BillingWindows, ANewCollectionKeepsTheCategoryOfTheLastOne)
+{
+    const QString a = addBill(500);
+    collectOn(a, [this](TFmIncmEd *ed) {
+        EXPECT_TRUE(ed->CbItemno->currentText().isEmpty()) << "the first collection has none";
+        chooseByKeys(ed->CbItemno, QStringLiteral("其它收入"));
+        for (const char *amount : {"100", "50"}) {
+            typeInto(ed->EdAmt, QString::fromLatin1(amount));
+            dialogs.expectMessage(QStringLiteral("成功"));
+            QTest::mouseClick(ed->BtnSave, Qt::LeftButton);
+            QTest::mouseClick(ed->BtnNew, Qt::LeftButton);
+            EXPECT_EQ(ed->CbItemno->currentText(), QStringLiteral("其它收入"));
+        }
+    });
+    EXPECT_EQ(rows(QStringLiteral("select Amt,itemno from ABincm where pabno='%1' order by recno").arg(a)),
+              (QStringList{QStringLiteral("100|102"), QStringLiteral("50|102")}));
+}
+
+// A coded column shows its word in the grids (the code stays what the window works with).
+TEST_F(BillingWindows, CodedColumnsShowTheirWords)
+{
+    const QString a = addBill(500);
+    execAll({QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a),
+             QStringLiteral("update customer set payway=1 where custno='%1'").arg(tag)});
+    const auto shown = [](plat::DataGrid *grid, const char *field) {
+        const int c = grid->columnOfField(QString::fromLatin1(field));
+        EXPECT_TRUE(c >= 0 && grid->isColumnVisible(c)) << field;
+        return grid->model()->data(grid->model()->index(grid->dataSet()->recNo() - 1, c)).toString();
+    };
+    auto *incm = open<TFmIncm>(QStringLiteral("TFmIncm"));
+    ASSERT_NE(incm, nullptr);
+    incm->EdCustomer->setText(QStringLiteral("窗口客户") + tag);
+    incm->ActQueryData->execute();
+    ASSERT_TRUE(incm->AdsQueryData->locate(QStringLiteral("abno"), plat::Variant(a)));
+    EXPECT_EQ(shown(incm->DbgBills, "istat"), QStringLiteral("已确认"));
+    EXPECT_EQ(shown(incm->DbgBills, "cType"), QStringLiteral("合同客户"));
+    EXPECT_EQ(incm->AdsQueryData->fieldByName(QStringLiteral("istat")).asString(), QStringLiteral("1"));
+
+    auto *customers = open<TFmCustomer>(QStringLiteral("TFmCustomer"));
+    ASSERT_NE(customers, nullptr);
+    ASSERT_TRUE(customers->AdsMain->locate(QStringLiteral("custno"), plat::Variant(tag)));
+    EXPECT_EQ(shown(customers->DbgCustomer, "payway"), QStringLiteral("月结"));
+    EXPECT_EQ(shown(customers->DbgCustomer, "cType"), QStringLiteral("合同客户"));
+    ASSERT_TRUE(customers->AdsMain->locate(QStringLiteral("custno"), plat::Variant(QStringLiteral("9999"))));
+    EXPECT_EQ(shown(customers->DbgCustomer, "cType"), QStringLiteral("临时客户"));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -532,6 +533,14 @@ TEST_F(FleetTest, FittedPartsAreNumberedPricedAndShowTheirWear)
         auto *ed = qobject_cast<TFmPjazEd *>(dlg);
         plat::ClientDataSet *ds = ed->dataSet();
         number = ds->fieldByName(QStringLiteral("tbno")).asString();
+        // the labels stand clear of the window's edge
+        int labels = 0;
+        for (QLabel *label : ed->findChildren<QLabel *>())
+            if (label->isVisible() && label->buddy()) {
+                ++labels;
+                EXPECT_GE(label->mapTo(ed, QPoint(0, 0)).x(), 8) << label->text().toStdString();
+            }
+        EXPECT_GE(labels, 10);
         EXPECT_EQ(ds->fieldByName(QStringLiteral("Qty")).asFloat(), 1.0);
         EXPECT_EQ(ds->fieldByName(QStringLiteral("Amount")).asFloat(), 0.0);
         ed->applyTruck(QString::number(carId(QStringLiteral("T3"))), QStringLiteral("T3"));

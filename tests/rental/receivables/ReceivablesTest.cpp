@@ -60,13 +60,14 @@ protected:
     static QString bill(const char *abno, const char *contract, const char *custno, const char *custname, const char *fdate,
                         double amount, double inAmt)
     {
-        return QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,amount,inAmt,ovAmt,bsfl,istat) "
-                              "values('%1','%2','%3',%4,'%5',%6,%7,%8,10,1)")
+        return QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,amount,inAmt,ovAmt,bsfl,istat,cType) "
+                              "values('%1','%2','%3',%4,'%5',%6,%7,%8,10,1,%9)")
             .arg(QLatin1String(abno), QLatin1String(contract), QLatin1String(custno), QuotedStr(QString::fromUtf8(custname)),
                  QLatin1String(fdate))
             .arg(amount)
             .arg(inAmt)
-            .arg(amount - inAmt);
+            .arg(amount - inAmt)
+            .arg(qstrcmp(custno, "9999") == 0 ? 1 : 0);
     }
     static QStringList statement(plat::ClientDataSet *ds)
     {
@@ -179,6 +180,8 @@ TEST_F(ReceivablesTest, PrintShowsTheCurrentPagesNumberedThrough)
                                                                          << pages[i].toStdString();
     const QString all = pages.join(QLatin1Char('\n'));
     EXPECT_TRUE(all.contains(QStringLiteral("瑞丰建设")));
+    // the bills' state and customer kind in words, as the grid shows them
+    EXPECT_TRUE(all.contains(QStringLiteral("已确认")) && all.contains(QStringLiteral("合同客户"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("张先生"))) << "the summary printed is the one read at opening";
     EXPECT_FALSE(all.contains(QStringLiteral("李女士")));
 }

@@ -1,0 +1,12 @@
+// The words of the coded fields: columns that store a small code the user knows by a word (a
+// bill's state, a customer's kind and way of settling). The captions step of the common
+// functions gives each such field of a data set it captions the display format of its words
+// (plat::codeWordsFormat), so every grid, print and export of the column shows the word,
+// whichever window shows it.
+#pragma once
+
+#include <QString>
+
+// The code-words display format of table.field (names ignore letter case); empty when the field
+// is no coded field.
+QString codedFieldWords(const QString& table, const QString& field);

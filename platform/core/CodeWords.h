@@ -1,0 +1,24 @@
+// The words of a coded field. A column that stores a small code the user knows by a word (a
+// bill's state 1 = 已确认, a customer's way of settling 1 = 月结) carries them as its display
+// format, "0=预约;1=已确认;2=未确认": Field::formatValue (and so grids, footers, prints and
+// exports) shows the word of a code, a code without a word as it is. Reading the value
+// (asString, value) always gives the code, and bound text boxes show the code as it is typed
+// back.
+#pragma once
+
+#include "PlatformExport.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace plat {
+
+// The display format that shows each code (its plain text: "1") as its word.
+PLATFORM_EXPORT QString codeWordsFormat(const QList<QPair<QString, QString>> &words);
+// True for a display format made by codeWordsFormat.
+PLATFORM_EXPORT bool isCodeWordsFormat(const QString &format);
+// The word of a code under such a format; empty when the code has none.
+PLATFORM_EXPORT QString wordOfCode(const QString &format, const QString &code);
+
+} // namespace plat
