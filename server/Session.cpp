@@ -351,10 +351,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
     if (is("RunSQLInTran")) {
         const QString sql = textArg(args, 0, "RunSQLInTran");
         arg(args, 1, "RunSQLInTran");
-        SqlEngine &e = database().engine();
-        e.begin();
-        const ResultSet rs = e.execute(sql);
-        e.commit();
+        const ResultSet rs = database().engine().executeInTransaction(sql);
         args[1] = plat::Variant(int(rs.rowsChanged));
         return plat::Variant(1);
     }
@@ -365,9 +362,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         SqlEngine &e = database().engine();
         try {
             if (inTran) {
-                e.begin();
-                e.execute(sql);
-                e.commit();
+                e.executeInTransaction(sql);
             } else {
                 e.execute(sql);
             }
