@@ -12,8 +12,9 @@
 // the end-to-end call one after the other, so both see the same machine state;
 // the counters bare_ms, road_ms and ratio are per iteration. The read pair
 // frees the data set inside the road's time (a window frees what it loaded);
-// the write pairs are 1,000 edits and 10,000 inserts through UpdateDataEx
-// against the same changes as one bare transaction of prepared statements.
+// the write pairs are 1,000 edits saved from a window's data set and 10,000
+// inserts through UpdateDataEx against the same changes as one bare
+// transaction of prepared statements.
 // BM_FirstReadFreshProcessPaired starts a fresh process for each side: the
 // first read of a client program that has read nothing yet, against the bare
 // query in a program of its own.
@@ -734,31 +735,6 @@ int firstReadChild(int argc, char **argv)
 }
 
 
-DataPacket editDelta(int generation)
-{
-    DataPacket d;
-    FieldDef id;
-    id.name = QStringLiteral("id");
-    id.type = FieldType::Integer;
-    id.size = 4;
-    id.key = true;
-    FieldDef qty = id;
-    qty.name = QStringLiteral("Qty");
-    qty.key = false;
-    FieldDef price;
-    price.name = QStringLiteral("Price");
-    price.type = FieldType::Decimal;
-    price.precision = 12;
-    price.scale = 2;
-    d.fields = {id, qty, price};
-    for (int i = 1; i <= kEdits; ++i) {
-        const int before = generation, after = generation + 1;
-        d.appendRow({Variant(i), Variant(before), Variant(before + 0.5)}, RowState::Original);
-        d.appendRow({Variant(i), Variant(after), Variant(after + 0.5)}, RowState::Modified);
-    }
-    return d;
-}
-
 DataPacket insertDelta()
 {
     DataPacket d;
@@ -805,11 +781,19 @@ void bareExec(sqlite3 *db, const char *sql)
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// 1,000 edits: UpdateDataEx against one bare transaction of the same updates.
+// 1,000 edits saved as a window saves them, against one bare transaction of the same
+// updates. The window's data set holds the rows it read, each edited (the user's typing,
+// untimed); the save is ServerCalls::updateDataEx, the call under IMainForm::UpdateDataEx:
+// building the change log's packet, the call, and merging the changes into the data set.
 void BM_UpdateEditsPaired(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     f.exec(QStringLiteral("update BenchEdit set Qty=0, Price=0.5"));
+    ClientDataSet window;
+    if (!f.calls.getData(QStringLiteral("select * from BenchEdit order by id"), window) || window.recordCount() != kEdits) {
+        state.SkipWithError("reading the edited rows failed");
+        return;
+    }
     int generation = 0;
     Pair pair;
     for (auto _ : state) {
@@ -829,14 +813,22 @@ void BM_UpdateEditsPaired(benchmark::State &state)
         pair.bare += msSince(t0);
 
         state.PauseTiming();
-        const DataPacket delta = editDelta(generation);
+        for (window.first(); !window.eof(); window.next()) {
+            window.edit();
+            window.setValue(QStringLiteral("Qty"), Variant(generation + 1));
+            window.setValue(QStringLiteral("Price"), Variant(generation + 1.5));
+            window.post();
+        }
         state.ResumeTiming();
         t0 = std::chrono::steady_clock::now();
-        if (!saveDelta(f, delta, QStringLiteral("BenchEdit"))) {
-            state.SkipWithError("UpdateDataEx failed");
+        QString error;
+        bool ok = false;
+        f.calls.updateDataEx(window, QStringLiteral("BenchEdit"), error, ok, QStringLiteral("id"), false);
+        if (!ok || window.changeCount() != 0) {
+            state.SkipWithError(("the save failed: " + error).toStdString().c_str());
             break;
         }
-        pair.road += msSince(t0);
+        pair.addRoad(msSince(t0));
         ++generation;
     }
     pair.report(state);
