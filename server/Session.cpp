@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "Memory.h"
+
 // GCC 12 reports moves of the value variant as possibly uninitialised (a known false positive
 // of std::variant move assignment at -O2).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -736,6 +738,13 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         throw;
     }
     return applied;
+}
+
+void Session::rest()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db->handle());
+    plat::releaseThreadFreedMemory();
 }
 
 } // namespace zentor

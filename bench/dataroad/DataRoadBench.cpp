@@ -513,12 +513,15 @@ bool concurrentReads(quint16 port, int readers, int rows = kRows, const std::fun
 }
 
 // The server's resident memory after one 100,000-row read, and in a fresh server after three
-// concurrent ones, once their connections ended; the goal is the second within 1.5 times the
-// first.
+// concurrent ones: while the clients stay connected, as the desk's clients do, once their
+// connections rest (goal: three within 1.5 times one), and once they disconnected.
 void BM_ServerMemoryConcurrentReads(benchmark::State &state)
 {
     Fixture::get();
-    double one = 0, three = 0, idle = 0, threeSmall = 0, oneOpen = 0, threeOpen = 0;
+    // A connection rests 2 s after its last call (the server's Session::rest); the memory of
+    // connected clients is read after twice that.
+    constexpr int kRestedMs = 4000;
+    double one = 0, three = 0, idle = 0, threeSmall = 0, oneOpen = 0, threeOpen = 0, oneRested = 0, threeRested = 0;
     for (auto _ : state) {
         ServerChild a, b, c;
         if (!a.error.isEmpty() || !b.error.isEmpty() || !c.error.isEmpty()) {
@@ -526,13 +529,18 @@ void BM_ServerMemoryConcurrentReads(benchmark::State &state)
             break;
         }
         idle += a.residentMb();
-        // Each figure after the reads' connections ended; besides, the memory while the
-        // clients were still connected after their reads, as the desk's clients stay (each
-        // connection holds its database connection: its schema and page cache), and three
-        // connections that read one row each (what connections cost without a large read).
-        if (!concurrentReads(a.port, 1, kRows, [&] { oneOpen += a.residentMb(); })
-            || !concurrentReads(b.port, 3, kRows, [&] { threeOpen += b.residentMb(); })
-            || !concurrentReads(c.port, 3, 1)) {
+        // Each connected figure right after the reads and again once the connections rested;
+        // then after the reads' connections ended; and three connections that read one row
+        // each (what connections cost without a large read).
+        auto connected = [](ServerChild &server, double &justRead, double &rested) {
+            return [&server, &justRead, &rested] {
+                justRead += server.residentMb();
+                QThread::msleep(kRestedMs);
+                rested += server.residentMb();
+            };
+        };
+        if (!concurrentReads(a.port, 1, kRows, connected(a, oneOpen, oneRested))
+            || !concurrentReads(b.port, 3, kRows, connected(b, threeOpen, threeRested)) || !concurrentReads(c.port, 3, 1)) {
             state.SkipWithError("a read failed");
             break;
         }
@@ -549,9 +557,12 @@ void BM_ServerMemoryConcurrentReads(benchmark::State &state)
     state.counters["three_one_row_reads_mb"] = threeSmall / n;
     state.counters["one_read_mb"] = one / n;
     state.counters["three_reads_mb"] = three / n;
+    state.counters["ratio"] = one > 0 ? three / one : 0;
     state.counters["one_read_still_connected_mb"] = oneOpen / n;
     state.counters["three_reads_still_connected_mb"] = threeOpen / n;
-    state.counters["ratio"] = one > 0 ? three / one : 0;
+    state.counters["one_read_connected_at_rest_mb"] = oneRested / n;
+    state.counters["three_reads_connected_at_rest_mb"] = threeRested / n;
+    state.counters["ratio_connected_at_rest"] = oneRested > 0 ? threeRested / oneRested : 0;
 }
 
 // Where the road's time goes, stage by stage, on the same machine state: the bare query,
@@ -825,7 +836,7 @@ void BM_UpdateEditsPaired(benchmark::State &state)
         bool ok = false;
         f.calls.updateDataEx(window, QStringLiteral("BenchEdit"), error, ok, QStringLiteral("id"), false);
         if (!ok || window.changeCount() != 0) {
-            state.SkipWithError(("the save failed: " + error).toStdString().c_str());
+            state.SkipWithError(QString(QStringLiteral("the save failed: ") + error).toStdString().c_str());
             break;
         }
         pair.addRoad(msSince(t0));
