@@ -3,6 +3,7 @@
 // without it, paired in each iteration so both see the same machine state.
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "ReleasedRows.h"
 
 #include "../RetainedMemoryMain.h"
 
@@ -64,12 +65,12 @@ void BM_LoadCalculatedFieldPaired(benchmark::State &state)
     };
     for (auto _ : state) {
         state.PauseTiming();
-        ClientDataSet::waitForReleasedRows();
+        waitForReleasedRows();
         state.ResumeTiming();
         const bool plainFirst = iteration++ % 2 == 0;
         load(!plainFirst);
         state.PauseTiming();
-        ClientDataSet::waitForReleasedRows();
+        waitForReleasedRows();
         state.ResumeTiming();
         load(plainFirst);
     }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 using stocktest::Doc;
 using stocktest::Line;
@@ -69,16 +70,26 @@ void fillLayers(StockBooks &books, int goods)
     books.add(Doc::StockOut, QStringLiteral("CK"), QStringLiteral("2024-02-01"), QStringLiteral("002"), lines);
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
 // Books of one size with their stock-out; audit() times one audit and undoes it untimed.
 struct AuditCase
 {
     explicit AuditCase(int lines) { fillLayers(books, lines); }
-    // Milliseconds of the audit; negative (with the text in error) when it or its unaudit failed.
-    double audit(QString &error)
+    // Milliseconds of the audit, wall time (cpuMs: its thread's processor time); negative
+    // (with the text in error) when it or its unaudit failed.
+    double audit(QString &error, double &cpuMs)
     {
+        const double c0 = threadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         error = books.audit(Doc::StockOut, QStringLiteral("CK"));
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        cpuMs = threadCpuMs() - c0;
         if (error.isEmpty())
             error = books.unaudit(Doc::StockOut, QStringLiteral("CK"));
         return error.isEmpty() ? ms : -1;
@@ -88,25 +99,26 @@ struct AuditCase
 
 // The audit of 500 lines against 10,000 layers and of 5,000 lines against 100,000 layers, one
 // after the other in every iteration (the order alternating), so both see the same machine.
-// The benchmark's time is both audits; lines_500_ms and lines_5000_ms are each one's
-// (goals: below 100 ms and below 1 s), per_line_ratio the larger's time per line over the
-// smaller's (1 when the cost grows linearly with the lines).
+// The benchmark's time is both audits; lines_500_ms and lines_5000_ms are each one's wall time
+// (goals: below 100 ms and below 1 s), ..._cpu_ms its processor time (what a loaded machine
+// does not stretch), per_line_ratio the larger's time per line over the smaller's (1 when the
+// cost grows linearly with the lines).
 void BM_AuditStockOutPaired(benchmark::State &state)
 {
     AuditCase small(500), large(5000);
-    double smallMs = 0, largeMs = 0, smallWorst = 0, largeWorst = 0;
+    double smallMs = 0, largeMs = 0, smallWorst = 0, largeWorst = 0, smallCpu = 0, largeCpu = 0;
     int iteration = 0;
     for (auto _ : state) {
         QString error;
-        double s = 0, l = 0;
+        double s = 0, l = 0, sc = 0, lc = 0;
         if (iteration++ % 2 == 0) {
-            s = small.audit(error);
+            s = small.audit(error, sc);
             if (s >= 0)
-                l = large.audit(error);
+                l = large.audit(error, lc);
         } else {
-            l = large.audit(error);
+            l = large.audit(error, lc);
             if (l >= 0)
-                s = small.audit(error);
+                s = small.audit(error, sc);
         }
         if (s < 0 || l < 0) {
             state.SkipWithError(error.toStdString().c_str());
@@ -115,6 +127,8 @@ void BM_AuditStockOutPaired(benchmark::State &state)
         state.SetIterationTime((s + l) / 1000);
         smallMs += s;
         largeMs += l;
+        smallCpu += sc;
+        largeCpu += lc;
         smallWorst = std::max(smallWorst, s);
         largeWorst = std::max(largeWorst, l);
     }
@@ -123,6 +137,8 @@ void BM_AuditStockOutPaired(benchmark::State &state)
     state.counters["lines_5000_ms"] = largeMs / n;
     state.counters["lines_500_slowest_ms"] = smallWorst;
     state.counters["lines_5000_slowest_ms"] = largeWorst;
+    state.counters["lines_500_cpu_ms"] = smallCpu / n;
+    state.counters["lines_5000_cpu_ms"] = largeCpu / n;
     state.counters["per_line_ratio"] = smallMs > 0 ? (largeMs / 5000) / (smallMs / 500) : 0;
 }
 BENCHMARK(BM_AuditStockOutPaired)->UseManualTime()->Unit(benchmark::kMillisecond);

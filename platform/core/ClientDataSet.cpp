@@ -1,4 +1,5 @@
 #include "ClientDataSet.h"
+#include "ReleasedRows.h"
 #include "DataSetParts.h"
 
 #include "DataSetFilter.h"
@@ -378,7 +379,7 @@ ClientDataSet::~ClientDataSet()
     detach();
 }
 
-void ClientDataSet::waitForReleasedRows()
+void waitForReleasedRows()
 {
     reclaimer().waitForDone();
 }

@@ -187,10 +187,6 @@ class PLATFORM_EXPORT ClientDataSet : public QObject
 public:
     explicit ClientDataSet(QObject *parent = nullptr);
     ~ClientDataSet() override;
-    // The rows of a large data set are freed on a background thread once nothing holds
-    // them; this waits until every such free has finished (so that a benchmark's next
-    // timed step does not share the machine with the last one's free).
-    static void waitForReleasedRows();
 
     QString commandText() const { return m_commandText; }
     void setCommandText(const QString &sql) { m_commandText = sql; }
