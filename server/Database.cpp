@@ -14,13 +14,17 @@ constexpr int BusyTimeoutMs = 15000;
 
 // A statement inside a transaction that may fail midway (every write: the type checks are
 // triggers that can abort it) keeps the pages it changes in a statement journal, to undo
-// that statement alone (and a procedure's savepoint its own work). Under the WAL journal
-// that is every page it changes, and the library writes the journal to a temporary file once
-// it passes 64 KB: a stock-out audit of 500 lines and its unaudit wrote 9,000 pages to such
-// files, a third of the audit's time. The journal only serves the running transaction
-// (nothing of it matters after a crash), so it stays in memory. A setting of the whole
-// process, made before the library is first used; every program that opens the server's
-// databases links this file.
+// that statement alone (and a savepoint its own work). Under the WAL journal that is every
+// page it changes. Once one statement's journal passes 64 KB the library writes it to a
+// temporary file, and the journals of the transaction's later statements go to that file
+// too: in a run of the 500- and 5,000-line stock-out audits (bench_stock) 1.46 million
+// writes. The journal only serves the running transaction (nothing of it matters after a
+// crash), so it stays in memory. In memory, the library walks the journal at the end of
+// every statement inside a savepoint: a savepoint held over many statements makes each of
+// them cost more the more came before it, so the stock audit, thousands of small writes,
+// holds none (a failed batch is undone by its transaction). A setting of the whole process, made before
+// the library is first used; every program that opens the server's databases links this
+// file.
 [[maybe_unused]] const bool g_statementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
 
 void execOn(sqlite3 *db, const char *sqliteText)

@@ -47,6 +47,9 @@ QString escapeForLog(const QString &text)
 
 namespace {
 
+// How long a logged-on connection is silent before it rests (Session::rest).
+constexpr int kRestMs = 2000;
+
 int defaultLogonDelay(int failures)
 {
     // 0.5 s after the free attempts, doubling up to 8 s.
@@ -323,6 +326,7 @@ struct Connection::State
     QTimer *logonTimer = nullptr;
     QTimer *idleTimer = nullptr;
     QTimer *stallTimer = nullptr;
+    QTimer *restTimer = nullptr;
     mutable QElapsedTimer lastPeerCheck;
     mutable bool peerWasGone = false;
     State(quint32 maxFrame, DataFolder folder) : reader(maxFrame), session(std::move(folder)) {}
@@ -399,6 +403,16 @@ void Connection::start()
     d->stallTimer = new QTimer(this);
     d->stallTimer->setSingleShot(true);
     connect(d->stallTimer, &QTimer::timeout, this, [this] { fail(QStringLiteral("数据帧未在规定时间内收完,连接已关闭")); });
+    // A connection silent for a while is a clerk between calls: it gives back what its
+    // calls freed (a 100,000-row read leaves about 10 MB), so connected clients cost the
+    // server their database connections, not their largest read. Calls close together
+    // keep their memory and their speed.
+    d->restTimer = new QTimer(this);
+    d->restTimer->setSingleShot(true);
+    connect(d->restTimer, &QTimer::timeout, this, [this] {
+        if (d && !d->closing)
+            d->session.rest();
+    });
     d->logonTimer->start(m_config.logonTimeoutMs);
     armTimers();
 
@@ -412,10 +426,12 @@ void Connection::armTimers()
 {
     if (!d || d->closing)
         return;
-    if (d->session.loggedOn())
+    if (d->session.loggedOn()) {
         d->idleTimer->start(m_config.idleTimeoutMs);
-    else
+        d->restTimer->start(kRestMs);
+    } else {
         d->idleTimer->stop(); // the logon deadline covers a connection that has not logged on
+    }
     // A frame begun (bytes buffered) must be completed in time; the timer runs from the
     // frame's first bytes and is not pushed back by a trickle.
     if (d->reader.buffered() > 0) {

@@ -1,5 +1,7 @@
 #include "Session.h"
 
+#include "Memory.h"
+
 // GCC 12 reports moves of the value variant as possibly uninitialised (a known false positive
 // of std::variant move assignment at -O2).
 #if defined(__GNUC__) && !defined(__clang__)
@@ -351,10 +353,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
     if (is("RunSQLInTran")) {
         const QString sql = textArg(args, 0, "RunSQLInTran");
         arg(args, 1, "RunSQLInTran");
-        SqlEngine &e = database().engine();
-        e.begin();
-        const ResultSet rs = e.execute(sql);
-        e.commit();
+        const ResultSet rs = database().engine().executeInTransaction(sql);
         args[1] = plat::Variant(int(rs.rowsChanged));
         return plat::Variant(1);
     }
@@ -365,9 +364,7 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         SqlEngine &e = database().engine();
         try {
             if (inTran) {
-                e.begin();
-                e.execute(sql);
-                e.commit();
+                e.executeInTransaction(sql);
             } else {
                 e.execute(sql);
             }
@@ -741,6 +738,13 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         throw;
     }
     return applied;
+}
+
+void Session::rest()
+{
+    if (m_db)
+        sqlite3_db_release_memory(m_db->handle());
+    plat::releaseThreadFreedMemory();
 }
 
 } // namespace zentor

@@ -43,6 +43,11 @@ public:
     // Closes the database (the connection ends): the account set is free to drop.
     void close() { closeDatabase(); }
 
+    // The connection rests between a clerk's calls: what its calls freed (the database's
+    // unused cache pages, the thread's freed heap) goes back to the system. The next call
+    // reads its pages again.
+    void rest();
+
     // Limits for the statements of every call: a time budget and a check asked while they
     // run (true: stop). Applied to the database when it opens.
     void setStatementLimits(int timeBudgetMs, std::function<bool()> cancelled);

@@ -12,8 +12,9 @@
 // the end-to-end call one after the other, so both see the same machine state;
 // the counters bare_ms, road_ms and ratio are per iteration. The read pair
 // frees the data set inside the road's time (a window frees what it loaded);
-// the write pairs are 1,000 edits and 10,000 inserts through UpdateDataEx
-// against the same changes as one bare transaction of prepared statements.
+// the write pairs are 1,000 edits saved from a window's data set and 10,000
+// inserts through UpdateDataEx against the same changes as one bare
+// transaction of prepared statements.
 // BM_FirstReadFreshProcessPaired starts a fresh process for each side: the
 // first read of a client program that has read nothing yet, against the bare
 // query in a program of its own.
@@ -512,12 +513,15 @@ bool concurrentReads(quint16 port, int readers, int rows = kRows, const std::fun
 }
 
 // The server's resident memory after one 100,000-row read, and in a fresh server after three
-// concurrent ones, once their connections ended; the goal is the second within 1.5 times the
-// first.
+// concurrent ones: while the clients stay connected, as the desk's clients do, once their
+// connections rest (goal: three within 1.5 times one), and once they disconnected.
 void BM_ServerMemoryConcurrentReads(benchmark::State &state)
 {
     Fixture::get();
-    double one = 0, three = 0, idle = 0, threeSmall = 0, oneOpen = 0, threeOpen = 0;
+    // A connection rests 2 s after its last call (the server's Session::rest); the memory of
+    // connected clients is read after twice that.
+    constexpr int kRestedMs = 4000;
+    double one = 0, three = 0, idle = 0, threeSmall = 0, oneOpen = 0, threeOpen = 0, oneRested = 0, threeRested = 0;
     for (auto _ : state) {
         ServerChild a, b, c;
         if (!a.error.isEmpty() || !b.error.isEmpty() || !c.error.isEmpty()) {
@@ -525,13 +529,18 @@ void BM_ServerMemoryConcurrentReads(benchmark::State &state)
             break;
         }
         idle += a.residentMb();
-        // Each figure after the reads' connections ended; besides, the memory while the
-        // clients were still connected after their reads, as the desk's clients stay (each
-        // connection holds its database connection: its schema and page cache), and three
-        // connections that read one row each (what connections cost without a large read).
-        if (!concurrentReads(a.port, 1, kRows, [&] { oneOpen += a.residentMb(); })
-            || !concurrentReads(b.port, 3, kRows, [&] { threeOpen += b.residentMb(); })
-            || !concurrentReads(c.port, 3, 1)) {
+        // Each connected figure right after the reads and again once the connections rested;
+        // then after the reads' connections ended; and three connections that read one row
+        // each (what connections cost without a large read).
+        auto connected = [](ServerChild &server, double &justRead, double &rested) {
+            return [&server, &justRead, &rested] {
+                justRead += server.residentMb();
+                QThread::msleep(kRestedMs);
+                rested += server.residentMb();
+            };
+        };
+        if (!concurrentReads(a.port, 1, kRows, connected(a, oneOpen, oneRested))
+            || !concurrentReads(b.port, 3, kRows, connected(b, threeOpen, threeRested)) || !concurrentReads(c.port, 3, 1)) {
             state.SkipWithError("a read failed");
             break;
         }
@@ -548,9 +557,12 @@ void BM_ServerMemoryConcurrentReads(benchmark::State &state)
     state.counters["three_one_row_reads_mb"] = threeSmall / n;
     state.counters["one_read_mb"] = one / n;
     state.counters["three_reads_mb"] = three / n;
+    state.counters["ratio"] = one > 0 ? three / one : 0;
     state.counters["one_read_still_connected_mb"] = oneOpen / n;
     state.counters["three_reads_still_connected_mb"] = threeOpen / n;
-    state.counters["ratio"] = one > 0 ? three / one : 0;
+    state.counters["one_read_connected_at_rest_mb"] = oneRested / n;
+    state.counters["three_reads_connected_at_rest_mb"] = threeRested / n;
+    state.counters["ratio_connected_at_rest"] = oneRested > 0 ? threeRested / oneRested : 0;
 }
 
 // Where the road's time goes, stage by stage, on the same machine state: the bare query,
@@ -734,31 +746,6 @@ int firstReadChild(int argc, char **argv)
 }
 
 
-DataPacket editDelta(int generation)
-{
-    DataPacket d;
-    FieldDef id;
-    id.name = QStringLiteral("id");
-    id.type = FieldType::Integer;
-    id.size = 4;
-    id.key = true;
-    FieldDef qty = id;
-    qty.name = QStringLiteral("Qty");
-    qty.key = false;
-    FieldDef price;
-    price.name = QStringLiteral("Price");
-    price.type = FieldType::Decimal;
-    price.precision = 12;
-    price.scale = 2;
-    d.fields = {id, qty, price};
-    for (int i = 1; i <= kEdits; ++i) {
-        const int before = generation, after = generation + 1;
-        d.appendRow({Variant(i), Variant(before), Variant(before + 0.5)}, RowState::Original);
-        d.appendRow({Variant(i), Variant(after), Variant(after + 0.5)}, RowState::Modified);
-    }
-    return d;
-}
-
 DataPacket insertDelta()
 {
     DataPacket d;
@@ -805,11 +792,19 @@ void bareExec(sqlite3 *db, const char *sql)
     sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-// 1,000 edits: UpdateDataEx against one bare transaction of the same updates.
+// 1,000 edits saved as a window saves them, against one bare transaction of the same
+// updates. The window's data set holds the rows it read, each edited (the user's typing,
+// untimed); the save is ServerCalls::updateDataEx, the call under IMainForm::UpdateDataEx:
+// building the change log's packet, the call, and merging the changes into the data set.
 void BM_UpdateEditsPaired(benchmark::State &state)
 {
     Fixture &f = Fixture::get();
     f.exec(QStringLiteral("update BenchEdit set Qty=0, Price=0.5"));
+    ClientDataSet window;
+    if (!f.calls.getData(QStringLiteral("select * from BenchEdit order by id"), window) || window.recordCount() != kEdits) {
+        state.SkipWithError("reading the edited rows failed");
+        return;
+    }
     int generation = 0;
     Pair pair;
     for (auto _ : state) {
@@ -829,14 +824,22 @@ void BM_UpdateEditsPaired(benchmark::State &state)
         pair.bare += msSince(t0);
 
         state.PauseTiming();
-        const DataPacket delta = editDelta(generation);
+        for (window.first(); !window.eof(); window.next()) {
+            window.edit();
+            window.setValue(QStringLiteral("Qty"), Variant(generation + 1));
+            window.setValue(QStringLiteral("Price"), Variant(generation + 1.5));
+            window.post();
+        }
         state.ResumeTiming();
         t0 = std::chrono::steady_clock::now();
-        if (!saveDelta(f, delta, QStringLiteral("BenchEdit"))) {
-            state.SkipWithError("UpdateDataEx failed");
+        QString error;
+        bool ok = false;
+        f.calls.updateDataEx(window, QStringLiteral("BenchEdit"), error, ok, QStringLiteral("id"), false);
+        if (!ok || window.changeCount() != 0) {
+            state.SkipWithError(QString(QStringLiteral("the save failed: ") + error).toStdString().c_str());
             break;
         }
-        pair.road += msSince(t0);
+        pair.addRoad(msSince(t0));
         ++generation;
     }
     pair.report(state);

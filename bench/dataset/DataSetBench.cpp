@@ -3,6 +3,7 @@
 // without it, paired in each iteration so both see the same machine state.
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "ReleasedRows.h"
 
 #include "../RetainedMemoryMain.h"
 
@@ -43,29 +44,35 @@ double msSince(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The plain load and the load with a calculated field, one after the other in every
+// iteration, the order alternating; each data set's rows are freed (on the background
+// thread) before the next load starts, outside the time.
 void BM_LoadCalculatedFieldPaired(benchmark::State &state)
 {
     const QByteArray packet = threeColumnPacket();
     double plain = 0, calculated = 0;
-    for (auto _ : state) {
-        {
-            ClientDataSet ds;
-            const auto t0 = std::chrono::steady_clock::now();
-            ds.loadBinary(packet);
-            plain += msSince(t0);
-            if (ds.recordCount() != kRows)
-                state.SkipWithError("wrong row count");
-        }
-        {
-            ClientDataSet ds;
+    int iteration = 0;
+    auto load = [&](bool withField) {
+        ClientDataSet ds;
+        if (withField)
             addAmount(ds);
-            const auto t0 = std::chrono::steady_clock::now();
-            ds.loadBinary(packet);
-            calculated += msSince(t0);
-            ds.last();
-            if (ds.recordCount() != kRows || ds.fieldByName(QStringLiteral("Amount")).asFloat() <= 0)
-                state.SkipWithError("the amounts were not calculated");
-        }
+        const auto t0 = std::chrono::steady_clock::now();
+        ds.loadBinary(packet);
+        (withField ? calculated : plain) += msSince(t0);
+        ds.last();
+        if (ds.recordCount() != kRows || (withField && ds.fieldByName(QStringLiteral("Amount")).asFloat() <= 0))
+            state.SkipWithError("the rows or the amounts were not loaded");
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        waitForReleasedRows();
+        state.ResumeTiming();
+        const bool plainFirst = iteration++ % 2 == 0;
+        load(!plainFirst);
+        state.PauseTiming();
+        waitForReleasedRows();
+        state.ResumeTiming();
+        load(plainFirst);
     }
     const double n = double(state.iterations());
     state.counters["plain_ms"] = plain / n;

@@ -29,6 +29,9 @@ struct Shell {
 
     Shell()
     {
+        // The stand-in server and its demo database are the machine room's, made before the
+        // clock starts: a logon finds them running.
+        zentor::TestServer::instance();
         QDir(dir.path()).mkpath(QStringLiteral("xml"));
         plat::setProgramFolder(dir.path());
         plat::setModalHandler([this](const plat::ModalRequest &r, QVariant *) {

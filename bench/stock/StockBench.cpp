@@ -1,5 +1,7 @@
 // Speed of the stock procedures on a real database with the server's connection settings:
-//  - the audit of a 500-line stock-out against 10,000 stock layers (goal: below 100 ms);
+//  - the audit of a 500-line stock-out against 10,000 stock layers (goal: below 100 ms) and,
+//    in the same iterations, of a 5,000-line one against 100,000 layers (goal: below 1 s): an
+//    audit's cost grows with its lines, not with their square;
 //  - month-end closing of a year whose journal holds 100,000 rows, all twelve months (goal:
 //    below 1 s).
 #include "StockBooks.h"
@@ -9,6 +11,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 
 using stocktest::Doc;
 using stocktest::Line;
@@ -30,9 +36,9 @@ struct ServerBooks : StockBooks
     ServerBooks() { zentor::Database::applyServerSettings(db()); }
 };
 
-// 500 goods with 20 layers each in warehouse 002 (written straight, with their journal rows),
-// and a stock-out of 500 lines that takes one and a half layers of every goods.
-void fillLayers(StockBooks &books)
+// `goods` goods with 20 layers each in warehouse 002 (written straight, with their journal
+// rows), and a stock-out of one line per goods that takes one and a half layers of each.
+void fillLayers(StockBooks &books, int goods)
 {
     sqlite3 *db = books.db();
     exec(db, "begin");
@@ -40,14 +46,14 @@ void fillLayers(StockBooks &books)
     sqlite3_prepare_v2(db, "insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values(?1,'002',?2,'个',10,?3,?4)", -1, &layer, nullptr);
     sqlite3_prepare_v2(db, "insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,Amount,CostPrice,CostAmt,pBillNo)"
                            " values(?1,?2,'个','002',4,10,?3,?4,?3,?4,'SEED')", -1, &journal, nullptr);
-    for (int g = 0; g < 500; ++g) {
-        const QByteArray goods = QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0')).toUtf8();
+    for (int g = 0; g < goods; ++g) {
+        const QByteArray code = QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')).toUtf8();
         for (int l = 0; l < 20; ++l) {
             const QByteArray date = QStringLiteral("2024-01-%1 08:00:00.000").arg(1 + l, 2, 10, QLatin1Char('0')).toUtf8();
             const double price = 10 + l * 0.25;
             for (sqlite3_stmt *st : {layer, journal}) {
                 sqlite3_bind_text(st, 1, date.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(st, 2, goods.constData(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(st, 2, code.constData(), -1, SQLITE_TRANSIENT);
                 sqlite3_bind_double(st, 3, price);
                 sqlite3_bind_double(st, 4, price * 10);
                 sqlite3_step(st);
@@ -59,26 +65,83 @@ void fillLayers(StockBooks &books)
     sqlite3_finalize(journal);
     exec(db, "commit");
     QList<Line> lines;
-    for (int g = 0; g < 500; ++g)
-        lines << Line{QStringLiteral("G%1").arg(g, 4, 10, QLatin1Char('0')), 15, 10};
-    books.add(Doc::StockOut, QStringLiteral("CK500"), QStringLiteral("2024-02-01"), QStringLiteral("002"), lines);
+    for (int g = 0; g < goods; ++g)
+        lines << Line{QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')), 15, 10};
+    books.add(Doc::StockOut, QStringLiteral("CK"), QStringLiteral("2024-02-01"), QStringLiteral("002"), lines);
 }
 
-void BM_AuditStockOut500Lines(benchmark::State &state)
+double threadCpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
+
+// Books of one size with their stock-out; audit() times one audit and undoes it untimed.
+struct AuditCase
+{
+    explicit AuditCase(int lines) { fillLayers(books, lines); }
+    // Milliseconds of the audit, wall time (cpuMs: its thread's processor time); negative
+    // (with the text in error) when it or its unaudit failed.
+    double audit(QString &error, double &cpuMs)
+    {
+        const double c0 = threadCpuMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        error = books.audit(Doc::StockOut, QStringLiteral("CK"));
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        cpuMs = threadCpuMs() - c0;
+        if (error.isEmpty())
+            error = books.unaudit(Doc::StockOut, QStringLiteral("CK"));
+        return error.isEmpty() ? ms : -1;
+    }
     ServerBooks books;
-    fillLayers(books);
+};
+
+// The audit of 500 lines against 10,000 layers and of 5,000 lines against 100,000 layers, one
+// after the other in every iteration (the order alternating), so both see the same machine.
+// The benchmark's time is both audits; lines_500_ms and lines_5000_ms are each one's wall time
+// (goals: below 100 ms and below 1 s), ..._cpu_ms its processor time (what a loaded machine
+// does not stretch), per_line_ratio the larger's time per line over the smaller's (1 when the
+// cost grows linearly with the lines).
+void BM_AuditStockOutPaired(benchmark::State &state)
+{
+    AuditCase small(500), large(5000);
+    double smallMs = 0, largeMs = 0, smallWorst = 0, largeWorst = 0, smallCpu = 0, largeCpu = 0;
+    int iteration = 0;
     for (auto _ : state) {
-        const QString err = books.audit(Doc::StockOut, QStringLiteral("CK500"));
-        state.PauseTiming();
-        if (!err.isEmpty() || !books.unaudit(Doc::StockOut, QStringLiteral("CK500")).isEmpty()) {
-            state.SkipWithError(err.toStdString().c_str());
+        QString error;
+        double s = 0, l = 0, sc = 0, lc = 0;
+        if (iteration++ % 2 == 0) {
+            s = small.audit(error, sc);
+            if (s >= 0)
+                l = large.audit(error, lc);
+        } else {
+            l = large.audit(error, lc);
+            if (l >= 0)
+                s = small.audit(error, sc);
+        }
+        if (s < 0 || l < 0) {
+            state.SkipWithError(error.toStdString().c_str());
             break;
         }
-        state.ResumeTiming();
+        state.SetIterationTime((s + l) / 1000);
+        smallMs += s;
+        largeMs += l;
+        smallCpu += sc;
+        largeCpu += lc;
+        smallWorst = std::max(smallWorst, s);
+        largeWorst = std::max(largeWorst, l);
     }
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["lines_500_ms"] = smallMs / n;
+    state.counters["lines_5000_ms"] = largeMs / n;
+    state.counters["lines_500_slowest_ms"] = smallWorst;
+    state.counters["lines_5000_slowest_ms"] = largeWorst;
+    state.counters["lines_500_cpu_ms"] = smallCpu / n;
+    state.counters["lines_5000_cpu_ms"] = largeCpu / n;
+    state.counters["per_line_ratio"] = smallMs > 0 ? (largeMs / 5000) / (smallMs / 500) : 0;
 }
-BENCHMARK(BM_AuditStockOut500Lines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditStockOutPaired)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 100,000 journal rows over 2023: 500 goods in two warehouses, receipts and issues every day.
 void fillYear(StockBooks &books)

@@ -1,5 +1,6 @@
 #include "ClientDataSet.h"
 #include "CodeWords.h"
+#include "ReleasedRows.h"
 #include "DataSetParts.h"
 
 #include "DataSetFilter.h"
@@ -121,19 +122,24 @@ namespace {
 // Freeing a large row set costs more than reading it (a heap block per row and per text).
 // When the last cursor lets go, its rows - plain values, nothing that points back into
 // windows - are freed on a background thread instead of the caller's.
+QThreadPool &reclaimer()
+{
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool; // lives to the end of the program
+        p->setMaxThreadCount(1);
+        return p;
+    }();
+    return *pool;
+}
+
 void releaseRowsInBackground(DataStore &store, bool lastOwner)
 {
     constexpr size_t kBackgroundRows = 20000;
     if (!lastOwner || store.rows.size() < kBackgroundRows)
         return;
-    static QThreadPool *const reclaimer = [] {
-        auto *pool = new QThreadPool; // lives to the end of the program
-        pool->setMaxThreadCount(1);
-        return pool;
-    }();
     auto *rows = new std::vector<std::unique_ptr<DataRecord>>(std::move(store.rows));
     store.rows.clear();
-    reclaimer->start([rows] { delete rows; });
+    reclaimer().start([rows] { delete rows; });
 }
 
 const Variant &nullValue()
@@ -377,6 +383,11 @@ ClientDataSet::ClientDataSet(QObject *parent) : QObject(parent) {}
 ClientDataSet::~ClientDataSet()
 {
     detach();
+}
+
+void waitForReleasedRows()
+{
+    reclaimer().waitForDone();
 }
 
 void ClientDataSet::attach(std::shared_ptr<DataStore> store)

@@ -1751,13 +1751,23 @@ ResultSet SqlEngine::execute(const QString &tsql, RowSink &sink)
     return run(tsql, &sink);
 }
 
-ResultSet SqlEngine::run(const QString &tsql, RowSink *sink)
+ResultSet SqlEngine::executeInTransaction(const QString &tsql)
+{
+    if (!sqlite3_get_autocommit(m_db))
+        throw SqlError(QStringLiteral("A transaction is already open on this connection"));
+    return run(tsql, nullptr, true);
+}
+
+ResultSet SqlEngine::run(const QString &tsql, RowSink *sink, bool ownTransaction)
 {
     const std::shared_ptr<const Plan> plan = d->plan(tsql);
     ResultSet last;
     qint64 changes = 0;
     enum { None, Txn, Savepoint } mode = None;
-    if (plan->writes) {
+    if (ownTransaction) {
+        d->exec(QStringLiteral("BEGIN IMMEDIATE"));
+        mode = Txn;
+    } else if (plan->writes) {
         if (sqlite3_get_autocommit(m_db)) {
             d->exec(QStringLiteral("BEGIN IMMEDIATE"));
             mode = Txn;

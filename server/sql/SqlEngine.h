@@ -180,8 +180,16 @@ public:
     // the sink may have seen part of the rows: discard them.
     ResultSet execute(const QString &tsql, RowSink &sink);
 
-    // Explicit transaction around several batches (RunSQLInTran, UpdateDataEx,
-    // ExecMySQL with InTran). rollback() is safe to call when none is open.
+    // Runs a batch as one transaction of its own, reads included (RunSQLInTran, ExecMySQL
+    // with InTran): committed when it succeeds, rolled back whole when it fails. Raises
+    // SqlError when a transaction is open already. Unlike begin(), execute(), commit() it
+    // holds no savepoint over the batch: a savepoint keeps every page the batch changes in
+    // the statement undo record, and each later statement's end then walks that record.
+    ResultSet executeInTransaction(const QString &tsql);
+
+    // Explicit transaction around several batches (UpdateDataEx, ApplyDeltas). A batch that
+    // fails inside it is undone alone (a savepoint) and the caller decides on the rest.
+    // rollback() is safe to call when none is open.
     void begin();
     void commit();
     void rollback();
@@ -263,7 +271,7 @@ public:
     struct Impl;
 
 private:
-    ResultSet run(const QString &tsql, RowSink *sink);
+    ResultSet run(const QString &tsql, RowSink *sink, bool ownTransaction = false);
     sqlite3 *m_db;
     std::unique_ptr<Impl> d;
 };

@@ -52,8 +52,10 @@ private:
 } // namespace
 
 // A statement that may fail midway inside a transaction keeps the pages it changes for its
-// own undo; under the WAL journal that is every page it changes. Written to a temporary file
-// (beyond 64 KB) that cost an audit most of its time; the server keeps it in memory.
+// own undo; under the WAL journal that is every page it changes. Once one statement's undo
+// passes 64 KB the library writes it, and every later statement's of the transaction, to a
+// temporary file (a 5,000-line stock audit took 1.3 to 1.7 times as long); the server keeps
+// it in memory.
 TEST(DatabaseSettings, AStatementsUndoInATransactionStaysInMemory)
 {
     QTemporaryDir tmp;

@@ -267,6 +267,19 @@ TEST_F(SqlEngineTest, BatchesAreAllOrNothing)
     run("insert Cust(custno) values('103')");
     engine->commit();
     EXPECT_EQ(one("select count(*) from Cust where custno='103'").toInt(), 1);
+
+    // A batch as a transaction of its own (ExecMySQL with InTran): whole or not at all, and
+    // no transaction left open either way; not inside a caller's transaction.
+    EXPECT_THROW(engine->executeInTransaction(QStringLiteral("insert Cust(custno) values('104') insert Cust(custno) values('001')")),
+                 SqlError);
+    EXPECT_FALSE(engine->inTransaction());
+    EXPECT_EQ(one("select count(*) from Cust where custno='104'").toInt(), 0);
+    EXPECT_EQ(engine->executeInTransaction(QStringLiteral("insert Cust(custno) values('104') insert Cust(custno) values('105')")).rowsChanged, 2);
+    EXPECT_FALSE(engine->inTransaction());
+    EXPECT_EQ(one("select count(*) from Cust where custno in ('104','105')").toInt(), 2);
+    engine->begin();
+    EXPECT_THROW(engine->executeInTransaction(QStringLiteral("select 1")), SqlError);
+    engine->rollback();
 }
 
 TEST_F(SqlEngineTest, ProceduresByNameWithLiteralArguments)

@@ -261,6 +261,24 @@ TEST_P(StockAuditRefusal, ExplainsAndChangesNothing)
     EXPECT_EQ(books.snapshot(), before);
 }
 
+// Inside a caller's transaction the refused step is undone alone: the caller's own write
+// before it stays, and the caller decides on it.
+TEST_P(StockAuditRefusal, InsideACallersTransactionUndoesOnlyItself)
+{
+    const Refusal c = GetParam();
+    const QString before = books.snapshot();
+    const QString no = QString::fromLatin1(c.billNo);
+    books.engine().begin();
+    books.run(QStringLiteral("update StockOut set Remark=N'调用方' where BillNo='OUT2'"));
+    const QString err = c.auditing ? books.audit(c.kind, no) : books.unaudit(c.kind, no);
+    EXPECT_TRUE(err.contains(QString::fromUtf8(c.text))) << err.toStdString();
+    ASSERT_TRUE(books.engine().inTransaction());
+    EXPECT_EQ(books.snapshot(), before);
+    books.engine().commit();
+    EXPECT_EQ(books.snapshot(), before);
+    EXPECT_EQ(books.scalar(QStringLiteral("select Remark from StockOut where BillNo='OUT2'")), QStringLiteral("调用方"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, StockAuditRefusal,
     ::testing::Values(Refusal{"Missing", Doc::StockIn, "NONE", true, "入库单[NONE]不存在!"},

@@ -89,4 +89,36 @@ TEST(StockServer, DemoBooksBalance)
                                        " where s.Qty<g.MinStock and g.MinStock<>0")).rowCount(), 0);
 }
 
+// A stock-out whose second line finds too little stock is refused through the windows' road
+// (ExecMySQL in a transaction) after its first line was booked: the books stay as they were.
+TEST(StockServer, RefusedAuditMidwayChangesNothing)
+{
+    WireClient c = connect();
+    const DataPacket layer = c.getData(QStringLiteral("select top 1 Deptid, Goodsid, Unit from GoodsStock where Qty>=1 order by stkno"));
+    ASSERT_EQ(layer.rowCount(), 1);
+    const QString dept = cell(layer, 0, QStringLiteral("Deptid")).toString();
+    const QString goods = cell(layer, 0, QStringLiteral("Goodsid")).toString();
+    const QString unit = cell(layer, 0, QStringLiteral("Unit")).toString();
+    const QString books = QStringLiteral(
+        "select (select count(*) from GoodsStock) layers, (select sum(Qty) from GoodsStock) qty,"
+        " (select sum(Amount) from GoodsStock) amount, (select count(*) from GoodsInout) journal,"
+        " (select count(*) from StockAuditLog) undo, (select count(*) from StockOut where bTrans=1) audited");
+    auto state = [&] {
+        const DataPacket p = c.getData(books);
+        QStringList out;
+        for (const char *f : {"layers", "qty", "amount", "journal", "undo", "audited"})
+            out << cell(p, 0, QString::fromLatin1(f)).toString();
+        return out.join(u'|');
+    };
+    const QString before = state();
+    ASSERT_EQ(execInTran(c, QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,inoutkind,bTrans) values('T-SHORT','2024-03-20','%1',29,0)"
+                                           " insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('T-SHORT',1,'%2','%3',1,1,1)"
+                                           " insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('T-SHORT',2,'%2','%3',999999,1,999999)")
+                                .arg(dept, goods, unit)),
+              QString());
+    EXPECT_TRUE(execInTran(c, QStringLiteral("exec Proc_AuditStockOutBill 'T-SHORT','admin'")).contains(QStringLiteral("库存不足")));
+    EXPECT_EQ(state().toStdString(), before.toStdString());
+    EXPECT_EQ(execInTran(c, QStringLiteral("delete from StockOutDtl where BillNo='T-SHORT' delete from StockOut where BillNo='T-SHORT'")), QString());
+}
+
 } // namespace

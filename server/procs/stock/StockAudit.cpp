@@ -5,7 +5,11 @@
 // suppliers take layers by the cost method, a count adds its gains and takes its losses),
 // writes one journal row per line with the cost taken, and marks the document audited. An
 // unaudit reverses the logged changes and removes the journal rows. Any refusal raises an
-// error with a text for the user and leaves every table as it was.
+// error with a text for the user and leaves every table as it was: the engine undoes the
+// failed batch (its transaction, or its savepoint inside a caller's transaction). The audit
+// holds no savepoint of its own: one held over all its lines would keep every page they
+// change in the statement undo record, and each statement's end would walk that record, so
+// a line would cost more the more lines came before it.
 #include "StockProcedures.h"
 
 #include "StockLedger.h"
@@ -204,7 +208,6 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
     sqlite3 *db = engine.db();
     const QString billNo = textArg(args, 0).trimmed();
     const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
-    ProcedureScope scope(db);
     const Master m = readMaster(db, doc, billNo);
     if (m.audited)
         throw SqlError(QStringLiteral("%1[%2]已经审核,不能重复审核!").arg(QString::fromUtf8(doc.caption), billNo));
@@ -236,7 +239,6 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         zero.bind(1, billNo).run();
     }
     setAudited(db, doc, billNo, true, user);
-    scope.release();
     rs.rowsChanged += 1;
     return rs;
 }
@@ -246,7 +248,6 @@ ResultSet unaudit(SqlEngine &engine, const StockDocument &doc, const plat::Varia
     sqlite3 *db = engine.db();
     const QString billNo = textArg(args, 0).trimmed();
     const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
-    ProcedureScope scope(db);
     const Master m = readMaster(db, doc, billNo);
     if (!m.audited)
         throw SqlError(QStringLiteral("%1[%2]还没有审核,不能反审核!").arg(QString::fromUtf8(doc.caption), billNo));
@@ -264,7 +265,6 @@ ResultSet unaudit(SqlEngine &engine, const StockDocument &doc, const plat::Varia
     Statement forget(db, "delete from GoodsInout where pBillNo=?1 and InoutId in (?2,?3)");
     forget.bind(1, billNo).bind(2, doc.kind).bind(3, doc.lossKind > 0 ? doc.lossKind : doc.kind).run();
     setAudited(db, doc, billNo, false, user);
-    scope.release();
     ResultSet rs;
     rs.rowsChanged = booked + 1;
     return rs;
