@@ -73,6 +73,7 @@ QString rightName(qint64 right)
 {
     switch (right) {
     case Browse: return QStringLiteral("运行");
+    case New: return QStringLiteral("新增");
     case Edit: return QStringLiteral("修改");
     case Delete: return QStringLiteral("删除");
     case Audit: return QStringLiteral("审核");

@@ -8,6 +8,9 @@
 #include "Session.h"
 #include "TestServer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -225,17 +228,24 @@ TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
     for (int n = 1; n < 1024; n *= 2)
         s.adminSql(QStringLiteral("insert PacketLimit select id + %1, Name from PacketLimit").arg(n));
     const qint64 limit = 64 * 1024, partBytes = 16 * 1024; // the rows take about 280 KB
-    struct Case { const char *sql; bool refused; };
+    struct Case { const char *sql; bool refused; int rows; };
     const Case cases[] = {
-        {"select * from PacketLimit order by id", true},
-        {"select * from PacketLimit where id <= 150 order by id", false},
+        {"select * from PacketLimit order by id", true, 0},
+        {"select * from PacketLimit where id <= 150 order by id", false, 150},
+        // each result of a batch is counted on its own: the client gets the last one whole
+        {"select * from PacketLimit where id <= 180 order by id  select * from PacketLimit where id > 844 order by id", false, 180},
     };
     for (const Case &c : cases) {
         LoggedOnSession session([&](zentor::ServerConfig &config) { config.maxResultBytes = limit; });
         qint64 sent = 0, largest = 0;
+        QList<QByteArray> parts; // of the result the client keeps: an empty part drops those before
         session.session.setPartWriter([&](const QByteArray &part) {
             sent += part.size();
             largest = std::max<qint64>(largest, part.size());
+            if (part.isEmpty())
+                parts.clear();
+            else
+                parts << part;
         }, partBytes);
         session.session.setCompressPackets(false);
         const plat::wire::Reply r = session.session.handle({3, QStringLiteral("GetDataInParts"), {Variant(QString::fromUtf8(c.sql))}});
@@ -247,6 +257,32 @@ TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
         } else {
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_GT(sent, 0) << "the rows left in parts";
+            int rows = 0;
+            for (const QByteArray &part : std::as_const(parts) + QList<QByteArray>{r.result.toBytes()})
+                rows += DataPacket::fromBinary(part).rowCount();
+            EXPECT_EQ(rows, c.rows) << c.sql;
         }
+    }
+}
+
+// The limit as the administrator writes it in zentor.ini: a whole number of bytes from 1024 to
+// what one packet can carry; anything else leaves the default (the largest).
+TEST(GetDataPacket, TheResultLimitSettingTakesOnlyWhatAPacketCanCarry)
+{
+    const qint64 largest = plat::MaxPacketBytes;
+    ASSERT_EQ(zentor::ServerConfig().maxResultBytes, largest);
+    struct Case { const char *text; qint64 limit; };
+    const Case cases[] = {
+        {"65536", 65536}, {"1024", 1024}, {"268435456", largest}, {"268435457", largest}, {"99999999999", largest},
+        {"1023", largest}, {"-1", largest}, {"64MB", largest}, {"", largest},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile ini(dir.filePath(QStringLiteral("zentor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Server]\nMaxResultBytes=") + c.text + '\n');
+        ini.close();
+        EXPECT_EQ(zentor::ServerConfig::load(dir.path()).maxResultBytes, c.limit) << '"' << c.text << '"';
     }
 }
