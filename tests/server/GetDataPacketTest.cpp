@@ -5,6 +5,7 @@
 #include "WireClient.h"
 
 #include "DataFolder.h"
+#include "Packet.h"
 #include "Session.h"
 #include "TestServer.h"
 
@@ -232,7 +233,7 @@ TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
     const Case cases[] = {
         {"select * from PacketLimit order by id", true, 0},
         {"select * from PacketLimit where id <= 150 order by id", false, 150},
-        // each result of a batch is counted on its own: the client gets the last one whole
+        // a batch whose results pass the limit only together: the client gets the last one whole
         {"select * from PacketLimit where id <= 180 order by id  select * from PacketLimit where id > 844 order by id", false, 180},
     };
     for (const Case &c : cases) {
@@ -263,6 +264,46 @@ TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
             EXPECT_EQ(rows, c.rows) << c.sql;
         }
     }
+}
+
+// A sink that takes a second result of a batch (the rows sent of the first announced dropped by
+// an empty part) counts that result's bytes from nothing: two results each under the limit
+// arrive, the last one whole.
+TEST(GetDataPacket, EachResultInTheSinkCountsOnItsOwn)
+{
+    zentor::PacketSink sink;
+    sink.setMaxBytes(64 * 1024);
+    QList<QByteArray> parts;
+    sink.sendInParts(16 * 1024, [&](const QByteArray &part) {
+        if (part.isEmpty())
+            parts.clear();
+        else
+            parts << part;
+    });
+    zentor::ColumnDef id, name;
+    id.name = QStringLiteral("id");
+    id.type = zentor::ColumnType::Integer;
+    id.size = 4;
+    name.name = QStringLiteral("Name");
+    name.size = 100;
+    const Variant text(QString(90, QChar(u'泵'))); // 180 rows: about 50 KB
+    for (int result = 0; result < 2; ++result) {
+        sink.begin({id, name});
+        for (int r = 1; r <= 180; ++r) {
+            const Variant row[] = {Variant(result * 1000 + r), text};
+            ASSERT_NO_THROW(sink.row(row, 2)) << "result " << result << " row " << r;
+        }
+    }
+    ASSERT_FALSE(parts.isEmpty()) << "the rows left in parts";
+    QList<int> ids;
+    for (const QByteArray &part : std::as_const(parts) + QList<QByteArray>{sink.finish()}) {
+        const DataPacket p = DataPacket::fromBinary(part);
+        for (int row = 0; row < p.rowCount(); ++row)
+            ids << cell(p, row, QStringLiteral("id")).toInt();
+    }
+    ASSERT_EQ(ids.size(), 180);
+    EXPECT_EQ(ids.first(), 1001);
+    EXPECT_EQ(ids.last(), 1180);
 }
 
 // The limit as the administrator writes it in zentor.ini: a whole number of bytes from 1024 to
