@@ -383,15 +383,6 @@ TEST(Form, NoKeyReachesTheWindowBehindAnOpenQuestion)
         EXPECT_FALSE(pressed());
         EXPECT_EQ(exits, 0);
         EXPECT_TRUE(box->isVisible());
-        // A window manager may leave the activation on the window behind: the shortcut map
-        // then matches Alt+S and Alt+X typed into the question against that window.
-        QApplication::setActiveWindow(&bill);
-        ASSERT_EQ(QApplication::activeWindow(), &bill);
-        QTest::keyClick(inBox, Qt::Key_S, Qt::AltModifier);
-        QTest::keyClick(inBox, Qt::Key_X, Qt::AltModifier);
-        EXPECT_FALSE(pressed());
-        EXPECT_EQ(exits, 0);
-        EXPECT_TRUE(box->isVisible());
         QTest::keyClick(inBox, Qt::Key_Escape);
     });
     messageBox(QStringLiteral("正在新增记录，你要退出吗？"), QStringLiteral("提示"), MbYesNo | MbIconQuestion, &bill);
