@@ -2,6 +2,7 @@
 
 #include "Abort.h"
 #include "CodeWords.h"
+#include "DateTimeBox.h"
 #include "GridFindDialog.h"
 #include "IniFile.h"
 #include "InputError.h"
@@ -51,6 +52,16 @@ QVariant toQVariant(const Variant &v, FieldType t)
 
 // A cell's new value; text typed into a number cell is read whole (readTypedNumber) and
 // refused with a message naming the column by `caption`.
+DateTimeBox::Kind boxKind(FieldType t)
+{
+    return t == FieldType::Date ? DateTimeBox::Date : t == FieldType::Time ? DateTimeBox::Time : DateTimeBox::DateTime;
+}
+
+bool isDateType(FieldType t)
+{
+    return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time;
+}
+
 Variant fromQVariant(const QVariant &q, FieldType t, const QString &caption)
 {
     if (!q.isValid() || q.isNull())
@@ -58,6 +69,14 @@ Variant fromQVariant(const QVariant &q, FieldType t, const QString &caption)
     const bool typed = q.typeId() == QMetaType::QString;
     if (typed && q.toString().trimmed().isEmpty() && !isTextType(t))
         return Variant::null();
+    if (typed && isDateType(t)) {
+        const QDateTime v = DateTimeBox::readTyped(q.toString(), boxKind(t), caption);
+        if (!v.isValid())
+            return Variant::null();
+        return t == FieldType::Date ? Variant::fromDate(v.date())
+               : t == FieldType::Time ? Variant::fromDateTime(QDateTime(QDate(1899, 12, 30), v.time()))
+                                      : Variant::fromDateTime(v);
+    }
     switch (t) {
     case FieldType::Boolean: return Variant(q.toBool());
     case FieldType::Integer:
@@ -102,12 +121,23 @@ public:
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             return edit;
         }
+        // Dates are typed as in every date box of the program ("2024-03-05"), not stepped
+        // section by section.
+        if (isDateType(fieldType(idx))) {
+            auto *box = new DateTimeBox(boxKind(fieldType(idx)), parent);
+            box->setFrame(false);
+            return box;
+        }
         return QStyledItemDelegate::createEditor(parent, opt, idx);
     }
     void setEditorData(QWidget *editor, const QModelIndex &idx) const override
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             combo->setCurrentText(idx.data(Qt::EditRole).toString());
+            return;
+        }
+        if (auto *box = qobject_cast<DateTimeBox *>(editor)) {
+            box->setDateTime(m_grid->dataModel()->cellValue(idx.row(), idx.column()).toDateTime());
             return;
         }
         if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && isNumericType(fieldType(idx))) {
@@ -124,6 +154,14 @@ public:
     {
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             model->setData(idx, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto *box = qobject_cast<DateTimeBox *>(editor)) {
+            // The cell reads the text (and names its column when it is no date); the box,
+            // shown its value again, has nothing left to report when it loses the focus.
+            const QString typed = box->text();
+            box->setDateTime(box->dateTime());
+            model->setData(idx, typed, Qt::EditRole);
             return;
         }
         if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && isNumericType(fieldType(idx))) {

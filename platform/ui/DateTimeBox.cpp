@@ -52,6 +52,12 @@ QString defaultFormat(DateTimeBox::Kind kind)
     return QString();
 }
 
+QString typedErrorText(const QString &caption, const QString &why, const QString &format)
+{
+    return (caption.isEmpty() ? QString() : caption + QStringLiteral("：")) + why + QStringLiteral("，请按 ") + format
+        + QStringLiteral(" 输入");
+}
+
 } // namespace
 
 QIcon ellipsisIcon(const QFont &font)
@@ -229,11 +235,18 @@ bool DateTimeBox::interpretText(QString *why)
     return true;
 }
 
+QDateTime DateTimeBox::readTyped(const QString &text, Kind kind, const QString &caption)
+{
+    QDateTime v;
+    QString why;
+    if (!parse(text, kind, &v, &why))
+        throw InputError(typedErrorText(caption, why, defaultFormat(kind)));
+    return v;
+}
+
 QString DateTimeBox::inputErrorText(const QString &why) const
 {
-    const QString caption = editorCaption(this, accessibleName());
-    return (caption.isEmpty() ? QString() : caption + QStringLiteral("：")) + why + QStringLiteral("，请按 ")
-        + m_format + QStringLiteral(" 输入");
+    return typedErrorText(editorCaption(this, accessibleName()), why, m_format);
 }
 
 void DateTimeBox::leaveText()

@@ -51,6 +51,9 @@ public:
     // Reads `text` as a value of `kind`: true with *out set (invalid for an empty text), false
     // with *why saying what is wrong when it is no value or a day that does not exist.
     static bool parse(const QString &text, Kind kind, QDateTime *out, QString *why = nullptr);
+    // Reads text typed into a box or a grid cell that `caption` names, as parse() does; raises
+    // InputError ("到场时间：…，请按 yyyy-MM-dd HH:mm 输入") when it is no value.
+    static QDateTime readTyped(const QString &text, Kind kind, const QString &caption);
     // Reads the typed text into the value; false (value kept) when the text is no value.
     bool interpretText(QString *why = nullptr);
     // The message for a text that is no value, naming the box by its caption.

@@ -3,6 +3,7 @@
 // tool button and menu item.
 #include "TxAction.h"
 #include "Abort.h"
+#include "ErrorHandlerScope.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -17,12 +18,7 @@ using namespace plat;
 namespace {
 struct ErrorSink {
     QStringList errors;
-    ErrorHandler previous;
-    ErrorSink()
-    {
-        previous = setErrorHandler([this](std::exception_ptr e) { errors << exceptionText(e); });
-    }
-    ~ErrorSink() { setErrorHandler(previous); }
+    ErrorHandlerScope scope{[this](std::exception_ptr e) { errors << exceptionText(e); }};
 };
 } // namespace
 

@@ -493,6 +493,32 @@ TEST_F(GridOnWindow, UpDownMoveBetweenRowsAndEscUndoesTheCell)
     EXPECT_EQ(exits, 1);
 }
 
+// Up and Down leave a cell for the row below or above whatever takes the keys in it: a number
+// box, a date box (it would step its day) or a pick list (it would pick the next entry); the
+// value goes in as typed.
+TEST_F(GridOnWindow, UpDownLeaveEveryKindOfCellWithTheValueAsTyped)
+{
+    grid.setColumnPickList(grid.columnOfField("name"), {QStringLiteral("A1"), QStringLiteral("B2"), QStringLiteral("C3")});
+    struct Case
+    {
+        const char *field;
+        const char *typed;
+    };
+    const Case cases[] = {{"qty", "42"}, {"day", "2024-04-07"}, {"name", "B2"}};
+    for (const auto &[key, from] : {std::pair{Qt::Key_Down, 0}, std::pair{Qt::Key_Up, 2}}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.field) + (key == Qt::Key_Down ? " Down" : " Up"));
+            typeInto(from, c.field, QString::fromUtf8(c.typed));
+            EXPECT_EQ(shownText(), QString::fromUtf8(c.typed));
+            press(key);
+            EXPECT_EQ(grid.currentIndex().row(), 1);
+            EXPECT_EQ(QApplication::focusWidget(), &grid) << "the cell's editor is closed";
+            grid.grab();
+            EXPECT_EQ(cell(from, c.field), QString::fromUtf8(c.typed));
+        }
+    }
+}
+
 // With columns frozen, the frozen part is a view of its own: a cell typed into and left in
 // either part commits into its row, and neither view is handed the other's editor (Qt warns
 // on the terminal when it is).
@@ -515,12 +541,20 @@ TEST_F(GridOnWindow, CellsOnBothSidesOfFrozenColumnsCommitWithoutWarnings)
     EXPECT_EQ(grid.dataModel()->cellText(1, 0), QStringLiteral("X9"));
 }
 
-// What a number cell cannot read is refused whole with a plain message naming the column; it
-// is the clerk's input (InputError), and no part of the text is kept ("1e20" is not 120).
-TEST_F(GridOnWindow, NumberCellsRefuseWhatTheyCannotReadNamingTheColumn)
+// What a number or date cell cannot read is refused whole with a plain message naming the
+// column; it is the clerk's input (InputError), and no part of the text is kept ("1e20" is not
+// 120), nor a day that does not exist.
+TEST_F(GridOnWindow, NumberAndDateCellsRefuseWhatTheyCannotReadNamingTheColumn)
 {
     ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
-    for (const char *typed : {"1e20", "abc", "1.2.3", "12a"}) {
+    struct Case
+    {
+        const char *field, *typed, *caption, *kept;
+    };
+    const Case cases[] = {{"amount", "1e20", "金额(元)：", "10.5"}, {"amount", "abc", "金额(元)：", "10.5"},
+                          {"amount", "1.2.3", "金额(元)：", "10.5"}, {"amount", "12a", "金额(元)：", "10.5"},
+                          {"day", "2024-02-30", "day：", "2024-03-05"}, {"day", "soon", "day：", "2024-03-05"}};
+    for (const auto &[field, typed, caption, kept] : cases) {
         QStringList errors;
         bool plain = true;
         auto old = setErrorHandler([&](std::exception_ptr e) {
@@ -532,16 +566,17 @@ TEST_F(GridOnWindow, NumberCellsRefuseWhatTheyCannotReadNamingTheColumn)
                 plain = false;
             }
         });
-        QWidget *editor = typeInto(0, "amount", QString::fromLatin1(typed));
+        QWidget *editor = typeInto(0, field, QString::fromLatin1(typed));
         ASSERT_TRUE(editor);
         QTest::keyClick(editor, Qt::Key_Down);
         setErrorHandler(old);
         ds.cancel();
         ASSERT_EQ(errors.size(), 1) << typed;
         EXPECT_TRUE(plain) << typed;
-        EXPECT_TRUE(errors[0].startsWith(QStringLiteral("金额(元)："))) << errors[0].toStdString();
-        EXPECT_TRUE(errors[0].contains(QString::fromLatin1(typed))) << errors[0].toStdString();
-        EXPECT_EQ(cell(0, "amount"), QStringLiteral("10.5")) << typed;
+        EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(caption))) << errors[0].toStdString();
+        if (QLatin1String(field) == QLatin1String("amount"))
+            EXPECT_TRUE(errors[0].contains(QString::fromLatin1(typed))) << errors[0].toStdString();
+        EXPECT_EQ(cell(0, field), QString::fromLatin1(kept)) << typed;
     }
     // Thousands separators and a sign are read.
     QWidget *editor = typeInto(0, "amount", QStringLiteral("-1,250.5"));

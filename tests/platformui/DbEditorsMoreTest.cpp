@@ -2,6 +2,7 @@
 // buttons, driven like a user drives them, with field rules reacting.
 #include "Abort.h"
 #include "DbEditors.h"
+#include "ErrorHandlerScope.h"
 #include "InputError.h"
 #include "Form.h"
 #include "ScriptedDialogs.h"
@@ -126,7 +127,7 @@ TEST_F(Editors, DateAndTimeAreTypedInTheProgramsFormat)
     form.show();
     QApplication::setActiveWindow(&form);
     QStringList errors;
-    const ErrorHandler old = setErrorHandler([&](std::exception_ptr e) {
+    const ErrorHandlerScope handler([&](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const InputError &ie) {
@@ -194,7 +195,6 @@ TEST_F(Editors, DateAndTimeAreTypedInTheProgramsFormat)
     EXPECT_EQ(in->text(), QString());
     QTest::keyClick(in, Qt::Key_Tab);
     EXPECT_TRUE(ds.fieldByName(QStringLiteral("inTime")).isNull()) << "an emptied box empties the field";
-    setErrorHandler(old);
 }
 
 TEST_F(Editors, CalendarOpensOnTheDayOrTodayAndItsEscClosesOnlyIt)

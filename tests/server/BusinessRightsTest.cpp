@@ -143,6 +143,7 @@ TEST(ServerBusinessRights, BrowseOnlyOperatorIsRefusedEveryBusinessCall)
     const Case cases[] = {
         {"confirm", QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(d.unconfirmed), "[泵送确认]的修改权限"},
         {"reverse", QStringLiteral("exec Proc_ABillUnConfirm '%1'").arg(d.confirmed), "[泵送确认]的修改权限"},
+        {"walk-in money along", QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed), "[泵送确认]的新增权限"},
         {"collect", QStringLiteral("exec Proc_ABincmSave 'RX1','%1','','9999','临时客户','2024-05-20',100,'admin','101','现金','admin'").arg(d.confirmed),
          "[泵送确认]的修改权限"},
         {"take a saved bill's collections", QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed),
@@ -181,6 +182,30 @@ TEST(ServerBusinessRights, CollectingNeedsTheEditRightOfThePumpingBills)
                                              .arg(d.confirmed));
     EXPECT_TRUE(why.contains(QStringLiteral("[泵送确认]的修改权限"))) << why.toStdString();
     EXPECT_EQ(fingerprint(), before);
+}
+
+// A saved bill takes its walk-in money along under the right that saved it: 泵送确认's new
+// right or its edit right, either one; the browse right alone is refused.
+TEST(ServerBusinessRights, TakingWalkInMoneyAlongNeedsTheNewOrTheEditRight)
+{
+    const DemoRows &d = demo();
+    ASSERT_FALSE(d.unconfirmed.isEmpty());
+    struct Case
+    {
+        const char *user;
+        int bits; // on 泵送确认
+        bool accepted;
+    };
+    const Case cases[] = {{"bnewonly", 1 | 2, true}, {"beditonly", 1 | 4, true}, {"bbrowsebill", 1, false}};
+    for (const Case &c : cases) {
+        WireClient clerk = as(operatorWith(QString::fromLatin1(c.user), {{QStringLiteral("TFmAbillEx"), c.bits}}));
+        const QString why = refusalOf(clerk, QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed));
+        if (c.accepted)
+            EXPECT_EQ(why, QString()) << c.user;
+        else
+            EXPECT_TRUE(why.startsWith(QStringLiteral("没有权限")) && why.contains(QStringLiteral("[泵送确认]的新增权限")))
+                << c.user << ": " << why.toStdString();
+    }
 }
 
 // The right the window checks is enough, and the operator recorded is the connection's.

@@ -73,6 +73,9 @@ TEST(DatabaseSettings, AStatementsUndoInATransactionStaysInMemory)
     EXPECT_EQ(rs.rows.value(0).value(0).toInt(), 4000);
     const ResultSet mode = db.engine().execute(QStringLiteral("select * from pragma_journal_mode()"));
     EXPECT_EQ(mode.rows.value(0).value(0).toString(), QStringLiteral("wal"));
+    // A commit waits for no disk, yet a crash of the machine loses no committed database (1: NORMAL).
+    const ResultSet sync = db.engine().execute(QStringLiteral("select * from pragma_synchronous()"));
+    EXPECT_EQ(sync.rows.value(0).value(0).toInt(), 1);
     EXPECT_GE(files.databases(), 1); // the count sees the library's files
     EXPECT_EQ(files.statementJournals(), 0);
 }

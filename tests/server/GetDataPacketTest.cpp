@@ -5,8 +5,12 @@
 #include "WireClient.h"
 
 #include "DataFolder.h"
+#include "Packet.h"
 #include "Session.h"
 #include "TestServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -225,17 +229,24 @@ TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
     for (int n = 1; n < 1024; n *= 2)
         s.adminSql(QStringLiteral("insert PacketLimit select id + %1, Name from PacketLimit").arg(n));
     const qint64 limit = 64 * 1024, partBytes = 16 * 1024; // the rows take about 280 KB
-    struct Case { const char *sql; bool refused; };
+    struct Case { const char *sql; bool refused; int rows; };
     const Case cases[] = {
-        {"select * from PacketLimit order by id", true},
-        {"select * from PacketLimit where id <= 150 order by id", false},
+        {"select * from PacketLimit order by id", true, 0},
+        {"select * from PacketLimit where id <= 150 order by id", false, 150},
+        // a batch whose results pass the limit only together: the client gets the last one whole
+        {"select * from PacketLimit where id <= 180 order by id  select * from PacketLimit where id > 844 order by id", false, 180},
     };
     for (const Case &c : cases) {
         LoggedOnSession session([&](zentor::ServerConfig &config) { config.maxResultBytes = limit; });
         qint64 sent = 0, largest = 0;
+        QList<QByteArray> parts; // of the result the client keeps: an empty part drops those before
         session.session.setPartWriter([&](const QByteArray &part) {
             sent += part.size();
             largest = std::max<qint64>(largest, part.size());
+            if (part.isEmpty())
+                parts.clear();
+            else
+                parts << part;
         }, partBytes);
         session.session.setCompressPackets(false);
         const plat::wire::Reply r = session.session.handle({3, QStringLiteral("GetDataInParts"), {Variant(QString::fromUtf8(c.sql))}});
@@ -247,6 +258,72 @@ TEST(GetDataPacket, TheResultLimitCountsThePartsAlreadySent)
         } else {
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_GT(sent, 0) << "the rows left in parts";
+            int rows = 0;
+            for (const QByteArray &part : std::as_const(parts) + QList<QByteArray>{r.result.toBytes()})
+                rows += DataPacket::fromBinary(part).rowCount();
+            EXPECT_EQ(rows, c.rows) << c.sql;
         }
+    }
+}
+
+// A sink that takes a second result of a batch (the rows sent of the first announced dropped by
+// an empty part) counts that result's bytes from nothing: two results each under the limit
+// arrive, the last one whole.
+TEST(GetDataPacket, EachResultInTheSinkCountsOnItsOwn)
+{
+    zentor::PacketSink sink;
+    sink.setMaxBytes(64 * 1024);
+    QList<QByteArray> parts;
+    sink.sendInParts(16 * 1024, [&](const QByteArray &part) {
+        if (part.isEmpty())
+            parts.clear();
+        else
+            parts << part;
+    });
+    zentor::ColumnDef id, name;
+    id.name = QStringLiteral("id");
+    id.type = zentor::ColumnType::Integer;
+    id.size = 4;
+    name.name = QStringLiteral("Name");
+    name.size = 100;
+    const Variant text(QString(90, QChar(u'泵'))); // 180 rows: about 50 KB
+    for (int result = 0; result < 2; ++result) {
+        sink.begin({id, name});
+        for (int r = 1; r <= 180; ++r) {
+            const Variant row[] = {Variant(result * 1000 + r), text};
+            ASSERT_NO_THROW(sink.row(row, 2)) << "result " << result << " row " << r;
+        }
+    }
+    ASSERT_FALSE(parts.isEmpty()) << "the rows left in parts";
+    QList<int> ids;
+    for (const QByteArray &part : std::as_const(parts) + QList<QByteArray>{sink.finish()}) {
+        const DataPacket p = DataPacket::fromBinary(part);
+        for (int row = 0; row < p.rowCount(); ++row)
+            ids << cell(p, row, QStringLiteral("id")).toInt();
+    }
+    ASSERT_EQ(ids.size(), 180);
+    EXPECT_EQ(ids.first(), 1001);
+    EXPECT_EQ(ids.last(), 1180);
+}
+
+// The limit as the administrator writes it in zentor.ini: a whole number of bytes from 1024 to
+// what one packet can carry; anything else leaves the default (the largest).
+TEST(GetDataPacket, TheResultLimitSettingTakesOnlyWhatAPacketCanCarry)
+{
+    const qint64 largest = plat::MaxPacketBytes;
+    ASSERT_EQ(zentor::ServerConfig().maxResultBytes, largest);
+    struct Case { const char *text; qint64 limit; };
+    const Case cases[] = {
+        {"65536", 65536}, {"1024", 1024}, {"268435456", largest}, {"268435457", largest}, {"99999999999", largest},
+        {"1023", largest}, {"-1", largest}, {"64MB", largest}, {"", largest},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QFile ini(dir.filePath(QStringLiteral("zentor.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[Server]\nMaxResultBytes=") + c.text + '\n');
+        ini.close();
+        EXPECT_EQ(zentor::ServerConfig::load(dir.path()).maxResultBytes, c.limit) << '"' << c.text << '"';
     }
 }

@@ -175,6 +175,13 @@ TEST_F(SqlConstructs, TextAndWindowFunctions)
          "convert(varchar(10), dateadd(mm, -1, '2024-03-31'), 120), convert(varchar(10), dateadd(year, 1, '2024-02-29'), 120), "
          "convert(varchar(10), dateadd(quarter, 1, '2024-11-30'), 120), convert(varchar(10), dateadd(month, 1, '2024-04-30'), 120)",
          "2024-02-29|2023-02-28|2024-02-29|2025-02-28|2025-02-28|2024-05-30"},
+        // datediff counts the boundaries from the first date to the second: negative when the
+        // second is earlier
+        {"select datediff(day, '2024-03-05', '2024-03-01'), datediff(dd, '2024-03-01', '2024-03-05 23:59'), "
+         "datediff(month, '2024-01-31', '2024-02-01'), datediff(month, '2024-03-01', '2024-01-31'), "
+         "datediff(year, '2025-01-01', '2024-12-31'), datediff(hour, '2024-03-05 10:59', '2024-03-05 08:00'), "
+         "datediff(minute, '2024-03-05 10:00', '2024-03-04 23:59:59')",
+         "-4|4|1|-2|-1|-2|-601"},
         // '+' with a text literal concatenates even where the left side's type is not known
         {"select x.Goodsid + '-X', y.Deptid + '-X' from (select Goodsid from Goods where Goodsid = 'G1') x, "
          "(select Deptid from GoodsStock where stkno = 1) y",

@@ -168,6 +168,33 @@ TEST_F(StockLayersFixture, RecalculationRestoresLayerValuesOrRefuses)
     EXPECT_EQ(books.snapshot(), before);
 }
 
+// The month-end settles the layer values it finds spoiled, but a key whose layers hold another
+// quantity than the journal is not guessed at: the month closes and leaves that key as it was,
+// for the repair's check to list.
+TEST_F(StockLayersFixture, MonthEndLeavesAKeyWhoseQuantitiesDifferForTheRepair)
+{
+    books.add(Doc::StockIn, QStringLiteral("IN9"), QStringLiteral("2024-01-06"), QStringLiteral("W2"), {{QStringLiteral("G1"), 4, 10}});
+    ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN9")), QString());
+    // W1: one layer's value spoiled and another's quantity; W2: a value spoiled only.
+    books.run(QStringLiteral("update GoodsStock set Amount=Amount+0.3 where Price=10 and Deptid='W1'"));
+    books.run(QStringLiteral("update GoodsStock set Qty=4 where Price=0"));
+    books.run(QStringLiteral("update GoodsStock set Amount=Amount+0.3 where Deptid='W2'"));
+    const auto layersOfW1 = [&] {
+        QStringList out;
+        for (const plat::VariantList &r : books.run(QStringLiteral("select Qty,Amount from GoodsStock where Deptid='W1' order by stkno")).rows)
+            out << QStringLiteral("%1@%2").arg(r[0].toDouble()).arg(r[1].toDouble());
+        return out.join(u' ');
+    };
+    ASSERT_EQ(layersOfW1(), QStringLiteral("4@0 5@50.3 5@60"));
+    ASSERT_EQ(books.tryRun(QStringLiteral(" Exec Proc_MonthFoot '202401',1")), QString());
+    EXPECT_EQ(books.scalar(QStringLiteral("select YearMth from sysSetting")), QStringLiteral("202401"));
+    EXPECT_EQ(layersOfW1(), QStringLiteral("4@0 5@50.3 5@60")) << "left for the repair";
+    EXPECT_EQ(books.scalar(QStringLiteral("select Amount from GoodsStock where Deptid='W2'")), QStringLiteral("40"));
+    const zentor::ResultSet left = books.run(QStringLiteral("exec Proc_RepairStock 0,0"));
+    ASSERT_EQ(left.rows.size(), 1);
+    EXPECT_EQ(left.rows.first().first().toString(), QStringLiteral("W1"));
+}
+
 // A document dated before a price change but audited after it takes the layer at the new
 // price; no period ever shows a balance of quantity 0 with a value, open or closed.
 TEST_F(StockLayersFixture, ADocumentDatedBeforeAPriceChangeLeavesNoValueWithoutQuantity)

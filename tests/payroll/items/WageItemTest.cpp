@@ -358,6 +358,33 @@ TEST_F(WageItemTest, FormulasNamingTheColumnWarnAsThoseNamingTheCaptionButNotInC
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A04'")), QStringLiteral("1"));
 }
 
+// 工资.基本 beside 工资.基本工资: deleting or renaming 基本 names only the formulas that name it,
+// not the gross pay, whose caption merely begins with it.
+TEST_F(WageItemTest, AnItemWhoseCaptionBeginsALongerOneWarnsOnlyOfTheFormulasNamingIt)
+{
+    exec(QStringLiteral("alter table wage add A06 numeric(10,2)"));
+    exec(QStringLiteral("alter table wage add A07 numeric(10,2)"));
+    exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,CalcEqNo,InputType,Express,gzAccid) "
+                        "values('Wage','工资','A06','基本','N','G',6,0,'0','',0)"));
+    exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ItemType,DispEQNo,CalcEqNo,InputType,Express,gzAccid) "
+                        "values('Wage','工资','A07','加班','N','G',7,4,'1','工资.基本*0.1',0)"));
+    w->ActRefreshExecute();
+    const QString naming = QStringLiteral("以下公式引用了[工资.基本],%1后这些公式将无法计算,请同时修改公式:\r\n"
+                                          "加班(A07)=工资.基本*0.1\r\n是否继续%1?");
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
+    dialogs.expectMessage(naming.arg(QStringLiteral("删除")), plat::IdNo);
+    w->ActDelete->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sysFields where ColumnEName='A06'")), QStringLiteral("1"));
+
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    expectEditor([](TFmExpStructEmpEd *ed) { typeText(ed->EdColumnCName, QStringLiteral("底薪")); });
+    dialogs.expectMessage(naming.arg(QStringLiteral("改名")), plat::IdNo);
+    dialogs.expectMessage(QStringLiteral("取消修改!"));
+    w->ActEdit->execute();
+    EXPECT_EQ(scalar(QStringLiteral("select ColumnCName from sysFields where ColumnEName='A06'")), QStringLiteral("基本"));
+}
+
 TEST_F(WageItemTest, ASavedItemDropsTheCachedCaptionsSoSheetsShowItAtOnce)
 {
     const QString cache = folder + QStringLiteral("xml/Wage.xml");

@@ -323,13 +323,20 @@ TEST_F(WageTest, TheBatchValueIsTakenAsTypedOrRefusedWhole)
 TEST_F(WageTest, AValueTooLargeForItsItemIsOneMessageNamingTheItem)
 {
     TFmWage *w = openSheet();
-    typeItem(w, QStringLiteral("T01"), "A02", 1e20);
     const plat::Field &bonus = w->AdsMain->fieldByName(QStringLiteral("A02"));
-    dialogs.expectMessage(QStringLiteral("[奖金]的值1e+20太大,不能保存:该项目最多%1位整数.").arg(bonus.precision() - bonus.scale()));
-    EXPECT_FALSE(w->ActCalcAll->execute() && !w->modifiedFlag());
-    EXPECT_EQ(dialogs.messages().size(), 1) << dialogs.messages().join(u'\n').toStdString();
-    EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
-    w->AdsMain->cancelUpdates();
+    // too large either way: a negative value never reaches the server's column check
+    for (const auto &[value, shown] : {std::pair{1e20, "1e+20"}, std::pair{-1e20, "-1e+20"}}) {
+        SCOPED_TRACE(shown);
+        const qsizetype seen = dialogs.messages().size();
+        typeItem(w, QStringLiteral("T01"), "A02", value);
+        dialogs.expectMessage(QStringLiteral("[奖金]的值%1太大,不能保存:该项目最多%2位整数.")
+                                  .arg(QLatin1String(shown))
+                                  .arg(bonus.precision() - bonus.scale()));
+        EXPECT_FALSE(w->ActCalcAll->execute() && !w->modifiedFlag());
+        EXPECT_EQ(dialogs.messages().size(), seen + 1) << dialogs.messages().join(u'\n').toStdString();
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
+        w->AdsMain->cancelUpdates();
+    }
 }
 
 TEST_F(WageTest, TheSheetsOtherActionsOpenWhatTheyName)

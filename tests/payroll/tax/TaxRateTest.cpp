@@ -65,6 +65,7 @@ TEST_F(TaxRateTest, TheCalculatorStartsFromTheThresholdOfTheSheetsTaxFormula)
     const Case cases[] = {
         {"duty(工资.应税工资,5000)", "5000", "295"},
         {"iif(工资.应税工资>0,duty((工资.应税工资), 4000.5),0)", "4000.5", "444.9"},
+        {"DUTY(工资.应税工资,4600)", "4600", "335"}, // the pay calculation reads the call in any case
         {"工资.应税工资*0.1", "3500", "545"}, // no tax call: the calculator's own start
     };
     for (const Case &c : cases) {
