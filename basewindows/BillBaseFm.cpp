@@ -385,20 +385,6 @@ void TFmBillBaseFmEx::ActReportDesignExecute()
         cf->PrintDataSetReportDesign({AdsMain}, objectName(), windowTitle(), QString(), ReturnVarList());
 }
 
-bool TFmBillBaseFmEx::onCloseQuery()
-{
-    if (!TfmBillBasefm::onCloseQuery())
-        return false;
-    for (const plat::DataGrid *g : findChildren<plat::DataGrid *>()) {
-        const plat::ClientDataSet *ds = g->dataSet();
-        const bool pending = ds && ds->isActive() && !g->isReadOnly()
-                             && ((ds->state() != plat::DataSetState::Browse && ds->modified()) || ds->changeCount() > 0);
-        if (pending)
-            return MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
-    }
-    return true;
-}
-
 void TFmBillBaseFmEx::ActExitExecute()
 {
     if (dialogMode())
@@ -473,7 +459,7 @@ TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     lay->addWidget(RzStatusEd);
     // Esc leaves the editor as its close button does: pending work is asked about first
     // (never the cancel command, which would drop it without a word).
-    setProperty("escapeCommand", QVariant::fromValue<QObject *>(ActExit));
+    setEscapeCommand(ActExit);
 }
 
 void TFmBillBaseEd::setDataSet(plat::ClientDataSet *ds)

@@ -445,15 +445,12 @@ void TMdFmBaseBill::dropPendingChanges()
 
 bool TMdFmBaseBill::hasUnsavedChanges() const
 {
-    // Header and lines change only while the bill is being edited: their guards refuse every
-    // change in browse, Delete is disabled while editing, and a save either merges every set
-    // or leaves the bill in edit. So the bill's state tells whether changes are pending, and a
-    // count of pending changes under a browsing bill cannot occur; an open edit counts.
-    auto pending = [](const plat::ClientDataSet *ds) {
-        return ds && ds->isActive()
-               && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert);
-    };
-    return FBillState != EmBrowse || pending(AdsMaster) || pending(AdsDetail) || pending(FOtherSet);
+    // Header and lines change only while the bill is being added or changed: their guards
+    // refuse every insert and edit under a browsing bill, Delete is disabled while editing, and
+    // a save either merges every set and returns to browse or leaves the bill in its state. So
+    // the bill's state alone tells whether changes are pending, posted lines included; an open
+    // edit or a pending change under a browsing bill cannot occur, and no term looks for one.
+    return FBillState != EmBrowse;
 }
 
 bool TMdFmBaseBill::confirmLeavingUnsaved()
@@ -461,9 +458,11 @@ bool TMdFmBaseBill::confirmLeavingUnsaved()
     return !hasUnsavedChanges() || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
 }
 
-bool TMdFmBaseBill::onCloseQuery()
+bool TMdFmBaseBill::leaveGridLines()
 {
-    return TfmBillBasefm::onCloseQuery() && confirmLeavingUnsaved();
+    // Header and lines are saved together by 保存: closing asks about both at once, and a
+    // line is not posted on its own.
+    return confirmLeavingUnsaved();
 }
 
 bool TMdFmBaseBill::eventFilter(QObject *watched, QEvent *event)

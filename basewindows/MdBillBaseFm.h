@@ -131,7 +131,7 @@ protected:
     void onShow() override;
     // Whether the window has been shown before: what it reads on opening is read once.
     bool shownOnce() const { return FShownOnce; }
-    bool onCloseQuery() override;
+    bool leaveGridLines() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1431,6 +1431,39 @@ void ClientDataSet::mergeChangeLog()
     }
 }
 
+void ClientDataSet::takeStoredInserts(const DataPacket &stored)
+{
+    if (!m_store || stored.fieldCount() == 0)
+        return;
+    std::vector<DataRecord *> inserted;
+    for (const auto &r : m_store->rows)
+        if (r->status == RowState::Inserted && !r->pendingInsert)
+            inserted.push_back(r.get());
+    std::sort(inserted.begin(), inserted.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
+    QList<int> from; // packet column of each field, -1 when none
+    for (int i = 0; i < fieldCount(); ++i) {
+        int at = -1;
+        if (!field(i).isCalculated())
+            for (int c = 0; c < stored.fieldCount() && at < 0; ++c)
+                if (stored.fields[c].name.compare(field(i).name(), Qt::CaseInsensitive) == 0)
+                    at = c;
+        from << at;
+    }
+    const int rows = std::min(int(inserted.size()), stored.rowCount());
+    for (int r = 0; r < rows; ++r) {
+        DataRecord *rec = inserted[size_t(r)];
+        for (int i = 0; i < fieldCount(); ++i)
+            if (from[i] >= 0)
+                rec->values[i] = stored.cell(r, from[i]);
+        computeCalculated(rec->values);
+        const auto shown = std::find(m_view.begin(), m_view.end(), rec);
+        if (shown != m_view.end())
+            notifyRowChanged(int(shown - m_view.begin()));
+    }
+    if (rows > 0)
+        m_store->changed(this);
+}
+
 void ClientDataSet::cancelUpdates()
 {
     if (!m_store)

@@ -4,6 +4,7 @@
 
 #include "Abort.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QLayout>
@@ -318,6 +319,11 @@ int Form::showModal()
     return m_modalResult;
 }
 
+void Form::setEscapeCommand(QObject *command)
+{
+    setProperty(escapeCommandProperty, QVariant::fromValue(command));
+}
+
 void Form::setModalResult(int result)
 {
     m_modalResult = result;
@@ -509,8 +515,12 @@ bool Form::previewKey(QKeyEvent *ev)
     } else if (key == Qt::Key_Escape) {
         // A window may name the command its Esc runs (a record editor: its exit, which asks
         // about pending changes as the close button does).
-        if (auto *exit = qobject_cast<QAction *>(property(escapeCommandProperty).value<QObject *>())) {
+        QObject *named = property(escapeCommandProperty).value<QObject *>();
+        if (auto *exit = qobject_cast<QAction *>(named)) {
             exit->trigger();
+            consumed = true;
+        } else if (auto *button = qobject_cast<QAbstractButton *>(named); button && button->isEnabled()) {
+            button->click();
             consumed = true;
         } else if (m_dialogMode) {
             setModalResult(mrCancel);
@@ -519,12 +529,21 @@ bool Form::previewKey(QKeyEvent *ev)
         }
     } else if ((mods & Qt::AltModifier) && runMarkedCommand(this, ev)) {
         consumed = true;
+    } else if ((mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier))
+               && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
+        // An Alt+letter that names no command of the window (one that is hidden or disabled
+        // just now) is no text: it never reaches the box with the focus as a typed letter.
+        consumed = true;
     } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         if (!(focus && inGrid(focus, this))) {
             moveFocus(this, focus, key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
             consumed = true; // moved once here; Qt must not move it again
         }
     }
+    // One press, one command: an Esc the step above answered (a question asked and answered
+    // included) is not handed to the window's own key handler to act on a second time.
+    if (key == Qt::Key_Escape && consumed)
+        return true;
     bool own = false;
     guarded([&] { own = onKeyDown(ev); });
     return consumed || own;

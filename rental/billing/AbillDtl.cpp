@@ -33,11 +33,12 @@ TFmAbillDtl::TFmAbillDtl(QWidget *parent)
     DbgDtl->setObjectName(QStringLiteral("DbgDtl"));
     ResultLayout->addWidget(DbgDtl);
 
-    // Every line is stored right after it is posted.
+    // Every line is stored right after it is posted; a store the server refused (its message
+    // shown) refuses the post, so closing keeps the window open with the line.
     AdsQueryData->hooks.onNewRecord = [this](plat::ClientDataSet &ds) { ds.fieldByName(QStringLiteral("abno")).setValue(plat::Variant(m_abno)); };
     AdsQueryData->hooks.afterPost = [this](plat::ClientDataSet &) {
-        if (!m_saving)
-            saveLines();
+        if (!m_saving && !saveLines())
+            plat::abortSilently();
     };
     connect(BtnAuto, &QPushButton::clicked, this, [this] { plat::guarded([this] { AutoFill(); }); });
     connect(BtnAdd, &QPushButton::clicked, this, [this] { plat::guarded([this] { AddLine(); }); });
@@ -89,8 +90,10 @@ bool TFmAbillDtl::saveLines()
     m_saving = false;
     if (!ok && !err.isEmpty())
         MsgErrBox(err);
-    if (ok)
+    if (ok) {
         openBill(m_abno); // the database numbers the lines
+        tellSaved(QStringLiteral("砼泵管件"));
+    }
     return ok;
 }
 

@@ -62,7 +62,9 @@ public:
 
 protected:
     void onShow() override;
-    bool onKeyDown(QKeyEvent *event) override;
+    // Closing (退出, Esc, the title bar) while a collection is being typed asks "是否退出?".
+    bool onCloseQuery() override;
+    void onClose(plat::CloseAction &action) override;
 
 private:
     void updateButtons();

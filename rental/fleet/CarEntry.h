@@ -45,7 +45,9 @@ public:
 
 protected:
     void onCreate() override;
-    bool onKeyDown(QKeyEvent *event) override;
+    // Closing (返回, Esc, the title bar) with an entry typed asks "是否放弃?".
+    bool onCloseQuery() override;
+    void onClose(plat::CloseAction &action) override;
     // The entry's defaults of this kind (truck, creator and times are set already).
     virtual void entryDefaults() = 0;
     // Checks the entry; false stops the save (the window has said why).
@@ -60,7 +62,12 @@ protected:
     QString m_carNo;
 
 private:
+    plat::VariantList currentValues() const;
+    // The clerk changed the new entry since the window filled in its defaults.
+    bool entryTyped() const;
+
     plat::ClientDataSet *m_entries = nullptr;
+    plat::VariantList m_startValues;
     bool m_saved = false;
     bool *m_savedOut = nullptr;
 };
