@@ -6,7 +6,6 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "Colors.h"
-#include "DataGrid.h"
 #include "DbEditors.h"
 #include "IniFile.h"
 #include "interfaces/Application.h"
@@ -174,29 +173,6 @@ void TBaseFm::onShow()
 void TBaseFm::onActivate()
 {
     onNoitifyEx();
-}
-
-void TBaseFm::tellSaved(const QString &what)
-{
-    if (FMainForm)
-        FMainForm->ShowStatus(what + QStringLiteral("已保存"));
-}
-
-bool TBaseFm::onCloseQuery()
-{
-    return plat::Form::onCloseQuery() && leaveGridLines();
-}
-
-bool TBaseFm::leaveGridLines()
-{
-    const QList<plat::DataGrid *> grids = findChildren<plat::DataGrid *>();
-    for (plat::DataGrid *g : grids)
-        if (!g->postChangedLine())
-            return false;
-    for (const plat::DataGrid *g : grids)
-        if (g->hasUnsavedLines())
-            return MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
-    return true;
 }
 
 void TBaseFm::onModuleId(int moduleId)

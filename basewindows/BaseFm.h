@@ -204,15 +204,6 @@ protected:
     // Fills the pick lists (FillLists), then the rest of the show.
     void onShow() override;
     void onActivate() override;
-    // The window's own close rule, then leaveGridLines: false keeps the window open.
-    bool onCloseQuery() override;
-    // What closing does with lines typed into the window's editable grids: the line being
-    // typed, when changed, is posted (stored as any posted line is, where the window stores
-    // lines as they are posted; a refused post keeps the window open with its message), and
-    // lines still unsaved are asked about ("正在编辑资料中,是否要退出?"; No keeps the window
-    // and the lines). A window that saves or asks about its lines in its own way on closing
-    // overrides it.
-    virtual bool leaveGridLines();
     void onModuleId(int moduleId) override;
     void onThemeChanged() override;
     void onDestroy() override;
@@ -227,9 +218,6 @@ protected:
     int MsginfoBox(const QString &Text);
     int MsgErrBox(const QString &Text);
     int MsgYesnoBox(const QString &Text);
-    // Tells in the main window's status line that `what` was saved ("砼泵管件已保存"), for
-    // saves that show no box of their own (a line stored as it is posted).
-    void tellSaved(const QString &what);
     // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
     bool askDeleteCurrent();
 

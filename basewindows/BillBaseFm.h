@@ -90,6 +90,9 @@ public:
 
 protected:
     void onShow() override;
+    // Lines typed into an editable grid of the window and not yet saved: closing asks first
+    // ("正在编辑资料中,是否要退出?"); No keeps the window and what was typed.
+    bool onCloseQuery() override;
     void onActivate() override;
     // Deletes the current row with one server statement run in one transaction (for rows
     // whose delete must change other tables with them), after the usual checks and

@@ -32,6 +32,9 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("主从表单据基类"));
     resize(786, 572);
+    // Header and lines are saved together by 保存: closing asks about both at once
+    // (onCloseQuery), and a line is not posted on its own.
+    setProperty("closeAsksAboutLines", true);
     auto mk = [this](const QString &text, const QString &hint, void (TMdFmBaseBill::*fn)()) {
         return addWindowAction(text, hint, [this, fn] { (this->*fn)(); });
     };
@@ -458,11 +461,9 @@ bool TMdFmBaseBill::confirmLeavingUnsaved()
     return !hasUnsavedChanges() || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
 }
 
-bool TMdFmBaseBill::leaveGridLines()
+bool TMdFmBaseBill::onCloseQuery()
 {
-    // Header and lines are saved together by 保存: closing asks about both at once, and a
-    // line is not posted on its own.
-    return confirmLeavingUnsaved();
+    return TfmBillBasefm::onCloseQuery() && confirmLeavingUnsaved();
 }
 
 bool TMdFmBaseBill::eventFilter(QObject *watched, QEvent *event)

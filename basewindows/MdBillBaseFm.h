@@ -131,7 +131,7 @@ protected:
     void onShow() override;
     // Whether the window has been shown before: what it reads on opening is read once.
     bool shownOnce() const { return FShownOnce; }
-    bool leaveGridLines() override;
+    bool onCloseQuery() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -785,7 +785,7 @@ plat::DataPacket Session::insertedAsStored(const TableDef &table, const QList<qi
         if (all.columns.isEmpty())
             all.columns = rs.columns.mid(1);
         for (plat::VariantList &row : rs.rows) {
-            const qint64 id = row.value(0).toLongLong();
+            const qint64 id = row.value(0).toInt64();
             row.removeFirst();
             byRowid.insert(id, std::move(row));
         }

@@ -661,12 +661,6 @@ void TFmWage::AdsMainBeforeDelete()
     TFmBillBaseFmEx::AdsMainBeforeDelete();
 }
 
-bool TFmWage::leaveGridLines()
-{
-    // The sheet calculates and saves what was typed as it closes (onCloseQuery).
-    return true;
-}
-
 bool TFmWage::onCloseQuery()
 {
     // The sheet calculates and saves what was typed as it closes: the list window's question

@@ -99,7 +99,6 @@ protected:
     void onCreate() override;
     void onShow() override;
     bool onCloseQuery() override;
-    bool leaveGridLines() override;
     void onClose(plat::CloseAction &action) override;
     bool onKeyDown(QKeyEvent *event) override;
     void AdsMainBeforeInsert() override;

@@ -1,4 +1,5 @@
 #include "ClientDataSet.h"
+#include "StoredRows.h"
 #include "DataSetParts.h"
 
 #include "DataSetFilter.h"
@@ -113,6 +114,7 @@ struct DataStore
             ds.close();
         ds.finishLoad(std::move(store));
     }
+    static void takeStoredInserts(ClientDataSet &ds, const DataPacket &stored);
 };
 
 namespace {
@@ -1431,39 +1433,6 @@ void ClientDataSet::mergeChangeLog()
     }
 }
 
-void ClientDataSet::takeStoredInserts(const DataPacket &stored)
-{
-    if (!m_store || stored.fieldCount() == 0)
-        return;
-    std::vector<DataRecord *> inserted;
-    for (const auto &r : m_store->rows)
-        if (r->status == RowState::Inserted && !r->pendingInsert)
-            inserted.push_back(r.get());
-    std::sort(inserted.begin(), inserted.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
-    QList<int> from; // packet column of each field, -1 when none
-    for (int i = 0; i < fieldCount(); ++i) {
-        int at = -1;
-        if (!field(i).isCalculated())
-            for (int c = 0; c < stored.fieldCount() && at < 0; ++c)
-                if (stored.fields[c].name.compare(field(i).name(), Qt::CaseInsensitive) == 0)
-                    at = c;
-        from << at;
-    }
-    const int rows = std::min(int(inserted.size()), stored.rowCount());
-    for (int r = 0; r < rows; ++r) {
-        DataRecord *rec = inserted[size_t(r)];
-        for (int i = 0; i < fieldCount(); ++i)
-            if (from[i] >= 0)
-                rec->values[i] = stored.cell(r, from[i]);
-        computeCalculated(rec->values);
-        const auto shown = std::find(m_view.begin(), m_view.end(), rec);
-        if (shown != m_view.end())
-            notifyRowChanged(int(shown - m_view.begin()));
-    }
-    if (rows > 0)
-        m_store->changed(this);
-}
-
 void ClientDataSet::cancelUpdates()
 {
     if (!m_store)
@@ -1865,6 +1834,52 @@ int ClientDataSet::count(const QString &fieldName) const
         if (!valueAt(r, c).isEmptyOrNull())
             ++n;
     return n;
+}
+
+void takeStoredInserts(ClientDataSet &ds, const DataPacket &stored)
+{
+    DataStore::takeStoredInserts(ds, stored);
+}
+
+void DataStore::takeStoredInserts(ClientDataSet &ds, const DataPacket &stored)
+{
+    const std::shared_ptr<DataStore> &store = ds.m_store;
+    if (!store || stored.fieldCount() == 0)
+        return;
+    std::vector<DataRecord *> inserted;
+    for (const auto &r : store->rows)
+        if (r->status == RowState::Inserted && !r->pendingInsert)
+            inserted.push_back(r.get());
+    std::sort(inserted.begin(), inserted.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
+    QList<int> from; // packet column of each field, -1 when none
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        int at = -1;
+        if (!ds.field(i).isCalculated())
+            for (int c = 0; c < stored.fieldCount() && at < 0; ++c)
+                if (stored.fields[c].name.compare(ds.field(i).name(), Qt::CaseInsensitive) == 0)
+                    at = c;
+        from << at;
+    }
+    const int rows = std::min(int(inserted.size()), stored.rowCount());
+    for (int r = 0; r < rows; ++r) {
+        DataRecord *rec = inserted[size_t(r)];
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            if (from[i] >= 0)
+                rec->values[i] = stored.cell(r, from[i]);
+        ds.computeCalculated(rec->values);
+        const auto shown = std::find(ds.m_view.begin(), ds.m_view.end(), rec);
+        if (shown != ds.m_view.end())
+            ds.notifyRowChanged(int(shown - ds.m_view.begin()));
+    }
+    if (rows > 0)
+        store->changed(&ds);
+}
+
+void mergeAccepted(ClientDataSet &ds, const Variant &storedInserts)
+{
+    if (storedInserts.type() == Variant::Type::Bytes)
+        takeStoredInserts(ds, DataPacket::fromBinary(storedInserts.toBytes()));
+    ds.mergeChangeLog();
 }
 
 } // namespace plat

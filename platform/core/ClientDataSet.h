@@ -281,11 +281,6 @@ public:
     int changeCount() const;
     DataPacket delta() const;
     void mergeChangeLog();
-    // The rows the pending changes insert, as the server stored them (a packet with one row
-    // for each inserted row of delta(), in its order): each inserted row takes the packet's
-    // values of its fields, matched by name (identity keys, numbers and defaults the server
-    // gave it). Called before mergeChangeLog once the server accepted the delta.
-    void takeStoredInserts(const DataPacket &stored);
     void cancelUpdates();
     void revertRecord();
     // Takes the values of source's current row (fields matched by name) as the current row's

@@ -1,4 +1,5 @@
 #include "ServerCalls.h"
+#include "StoredRows.h"
 
 #include "DataPacket.h"
 #include "DataSetParts.h"
@@ -173,14 +174,6 @@ void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QStr
         m_sink->showErrorBox(mask((isDelete ? QStringLiteral("删除数据失败,原因:\r\n") : QStringLiteral("保存数据失败,原因:\r\n"))
                                   + errMsg));
     }
-}
-
-void ServerCalls::mergeAccepted(ClientDataSet &ds, const Variant &storedInserts)
-{
-    // Inserted rows carry what the server gave them (identity, numbers, defaults).
-    if (storedInserts.type() == Variant::Type::Bytes)
-        ds.takeStoredInserts(DataPacket::fromBinary(storedInserts.toBytes()));
-    ds.mergeChangeLog();
 }
 
 QList<TableDelta> tableDeltas(const QList<ClientDataSet *> &dataSets, const QStringList &tableNames,

@@ -79,10 +79,6 @@ public:
     // and failed the index of the refused set (-1 when it was not one set's fault); the
     // errors are shown as updateDataEx shows them. Sets without changes are not sent.
     void updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed);
-    // A delta the server accepted: its inserted rows take the values the server stored for
-    // them (storedInserts, the packet UpdateDataEx returns or ApplyDeltas gives per delta;
-    // null when the server filled in nothing), then the change log is merged.
-    static void mergeAccepted(ClientDataSet &ds, const Variant &storedInserts);
 
     // Registers the user (kind 1 logon, 2 exit). clientIP and hostName are the
     // logon record's address cache: when clientIP is empty they are filled

@@ -1258,25 +1258,6 @@ bool DataGrid::commitEdit()
     return guarded([ds] { ds->checkBrowseMode(); });
 }
 
-bool DataGrid::postChangedLine()
-{
-    ClientDataSet *ds = dataSet();
-    if (!ds || !ds->isActive() || isReadOnly())
-        return true;
-    closeOpenEditor();
-    if ((ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert) || !ds->modified())
-        return true;
-    return guarded([ds] { ds->post(); });
-}
-
-bool DataGrid::hasUnsavedLines() const
-{
-    const ClientDataSet *ds = dataSet();
-    return ds && ds->isActive() && !isReadOnly()
-           && (ds->changeCount() > 0
-               || ((ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert) && ds->modified()));
-}
-
 void DataGrid::followDataSet()
 {
     ClientDataSet *ds = dataSet();

@@ -251,13 +251,6 @@ public:
     bool isReadOnly() const { return m_model->readOnly(); }
     // Commits an open in-place editor and posts the data set's pending edit.
     bool commitEdit();
-    // The line being typed, when it holds a change: the cell's editor hands its text over and
-    // the line is posted (a window that stores each posted line stores it then). A new line
-    // left empty stays as it is. False when the post was refused (its message shown).
-    bool postChangedLine();
-    // The grid is editable and its rows hold changes not yet saved (a changed line being
-    // typed included).
-    bool hasUnsavedLines() const;
 
 Q_SIGNALS:
     void titleClicked(int column);

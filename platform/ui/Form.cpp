@@ -3,6 +3,8 @@
 #include "KeyboardRules.h"
 
 #include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -25,8 +27,39 @@ namespace plat {
 
 namespace {
 
-// The dynamic property through which a window names the command (a QAction) its Esc runs.
+// The dynamic property through which a window names the command (a QAction or a button) its
+// Esc runs.
 const char *const escapeCommandProperty = "escapeCommand";
+// Set on a window whose own close rule asks about the lines typed into its grids (the list,
+// bill and record windows): closing then leaves those lines to that rule.
+const char *const closeAsksAboutLinesProperty = "closeAsksAboutLines";
+
+// Closing never drops a changed grid line silently: the cell being typed hands its text over
+// and the line is posted, so a window that stores each posted line stores it. A refused post
+// (its message shown) keeps the window open with the line. A new line left empty stays as it
+// is and goes with the window.
+bool postChangedGridLines(QWidget *window)
+{
+    for (DataGrid *grid : window->findChildren<DataGrid *>()) {
+        ClientDataSet *ds = grid->dataSet();
+        if (!ds || !ds->isActive() || grid->isReadOnly())
+            continue;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != grid && grid->isAncestorOf(focus))
+            grid->setFocus(); // the cell's editor commits as it loses the focus
+        if ((ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert) || !ds->modified())
+            continue;
+        try {
+            ds->post();
+        } catch (const Abort &) {
+            return false;
+        } catch (...) {
+            reportError(std::current_exception());
+            return false;
+        }
+    }
+    return true;
+}
 
 enum : int {
     EvModuleId = QEvent::User + 100,
@@ -319,11 +352,6 @@ int Form::showModal()
     return m_modalResult;
 }
 
-void Form::setEscapeCommand(QObject *command)
-{
-    setProperty(escapeCommandProperty, QVariant::fromValue(command));
-}
-
 void Form::setModalResult(int result)
 {
     m_modalResult = result;
@@ -423,7 +451,8 @@ void Form::showEvent(QShowEvent *e)
 void Form::closeEvent(QCloseEvent *e)
 {
     bool canClose = false;
-    if (!guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
+    if ((!property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
+        || !guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
         e->ignore();
         if (m_running)
             m_modalResult = mrNone;

@@ -93,10 +93,6 @@ public:
     // Closes the form (close query, close hook, then free/hide as decided).
     bool closeForm() { return close(); }
 
-    // The command Esc runs in this window (a QAction or a button): its exit, which asks about
-    // pending work as the close button does. Esc then runs that command alone.
-    void setEscapeCommand(QObject *command);
-
     // Queued notifications from the shell.
     void postModuleId(int moduleId);
     void postThemeChanged();

@@ -92,9 +92,16 @@ bool TFmAbillDtl::saveLines()
         MsgErrBox(err);
     if (ok) {
         openBill(m_abno); // the database numbers the lines
-        tellSaved(QStringLiteral("砼泵管件"));
+        if (FMainForm)
+            FMainForm->ShowStatus(QStringLiteral("砼泵管件已保存"));
     }
     return ok;
+}
+
+bool TFmAbillDtl::onCloseQuery()
+{
+    return TBaseQueryFrm::onCloseQuery()
+           && (AdsQueryData->changeCount() == 0 || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes);
 }
 
 void TFmAbillDtl::AddLine()

@@ -110,7 +110,7 @@ TFmIncmEd::TFmIncmEd(QWidget *parent)
     connect(DbgLedger, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { LedgerDblClick(); }); });
     connect(AdsEntry, &plat::ClientDataSet::stateChanged, this, [this] { updateButtons(); });
     // Esc is 退出: a collection being typed is asked about first, as on every close.
-    setEscapeCommand(BtnExit);
+    setProperty("escapeCommand", QVariant::fromValue<QObject *>(BtnExit));
 }
 
 void TFmIncmEd::setBill(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)

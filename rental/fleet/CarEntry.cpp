@@ -70,7 +70,7 @@ TFmCarEntry::TFmCarEntry(QWidget *parent)
     connect(BtnLast, &QPushButton::clicked, this, [this] { plat::guarded([this] { m_entries->last(); }); });
     connect(m_entries, &plat::ClientDataSet::stateChanged, this, [this] { updateButtons(); });
     // Esc is 返回: an entry being typed is asked about first, as on every close.
-    setEscapeCommand(BtnReturn);
+    setProperty("escapeCommand", QVariant::fromValue<QObject *>(BtnReturn));
 }
 
 void TFmCarEntry::onCreate()

@@ -4,7 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
-#include "ServerCalls.h"
+#include "StoredRows.h"
 #include "ServerConnection.h"
 
 #include "interfaces/MainIntf.h"
@@ -40,7 +40,7 @@ bool saveRecordThen(IMainForm *mainForm, plat::ClientDataSet *ds, const QString 
         return false;
     }
     if (!r.value.isEmptyOrNull() && r.value.toBool()) {
-        plat::ServerCalls::mergeAccepted(*ds, r.args.size() > 4 ? r.args[4].toArray().value(0) : plat::Variant());
+        plat::mergeAccepted(*ds, r.args.size() > 4 ? r.args[4].toArray().value(0) : plat::Variant());
         return true;
     }
     err = r.args.size() > 1 ? r.args[1].toString() : QString();

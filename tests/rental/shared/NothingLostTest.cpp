@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -39,6 +40,7 @@ protected:
         execAll({
             QStringLiteral("insert into customer(custno,custName,payAmt,conAmt,cType) values ('%1','保留客户%1',0,0,0)").arg(tag),
             QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),
+            QStringLiteral("insert into Contract(billno,Fdate,custno,custname,prjName) values ('HT%1','2024-03-01','%1','保留客户%1','工程')").arg(tag),
             QStringLiteral("insert into abill(abno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
                            " values ('%1','%2','保留客户%2','2024-05-10','%2','37米',10,0.5,100,0,100,2,0)")
                 .arg(abno, tag),
@@ -51,6 +53,7 @@ protected:
     // A key as the keyboard sends it: to the control that has the focus.
     static void press(QWidget *window, int key, Qt::KeyboardModifiers mods = {})
     {
+        QApplication::setActiveWindow(window);
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key(key), mods);
     }
@@ -61,8 +64,14 @@ protected:
         QApplication::setActiveWindow(grid->window());
         const QModelIndex at = grid->model()->index(row, grid->columnOfField(field));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
-        QTest::keyClicks(grid, text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // the first key opens the cell's editor, the rest go to it
+        QTest::keyClicks(grid, text.left(1));
+        auto typing = [grid] {
+            QWidget *f = QApplication::focusWidget();
+            return f && grid->isAncestorOf(f) ? f : static_cast<QWidget *>(grid);
+        };
+        QTest::keyClicks(typing(), text.mid(1));
+        QTest::keyClick(typing(), Qt::Key_Return);
         flushEvents();
     }
 
@@ -137,7 +146,7 @@ TEST_F(NothingLost, ClosingWithAChangedGridLineStoresOrAsks)
         auto *f = qobject_cast<TFmAbillDtl *>(dlg);
         if (!f)
             return int(plat::mrCancel);
-        ASSERT_TRUE(f->AdsQueryData->locate(QStringLiteral("valnam"), plat::Variant(QStringLiteral("卡箍"))));
+        EXPECT_TRUE(f->AdsQueryData->locate(QStringLiteral("valnam"), plat::Variant(QStringLiteral("卡箍"))));
         enterCell(f->DbgDtl, f->AdsQueryData->currentRow(), QStringLiteral("qty"), QStringLiteral("25"));
         EXPECT_EQ(f->AdsQueryData->state(), plat::DataSetState::Edit) << "Enter leaves the line open";
         press(f, Qt::Key_X, Qt::AltModifier);
@@ -147,6 +156,7 @@ TEST_F(NothingLost, ClosingWithAChangedGridLineStoresOrAsks)
     EXPECT_FALSE(doABillDtl(abno));
     EXPECT_EQ(scalar(QStringLiteral("select qty from ABillDtl where abno='%1'").arg(abno)), QStringLiteral("25"));
     EXPECT_TRUE(shell->statuses.contains(QStringLiteral("砼泵管件已保存"))) << "the store says so";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed window goes
 
     // a store the server refuses keeps the window open with its message
     dialogs.expectDialog(QStringLiteral("TFmAbillDtl"), [&](QWidget *dlg) {
@@ -156,8 +166,13 @@ TEST_F(NothingLost, ClosingWithAChangedGridLineStoresOrAsks)
         enterCell(f->DbgDtl, 0, QStringLiteral("qty"), QStringLiteral("30"));
         exec(QStringLiteral("delete from ABillDtl where abno='%1'").arg(abno)); // another user, meanwhile
         dialogs.expectMessage(QStringLiteral("记录不存在或已被其他用户修改"));
+        QPointer<TFmAbillDtl> alive = f;
         press(f, Qt::Key_X, Qt::AltModifier);
         flushEvents();
+        if (!alive) {
+            ADD_FAILURE() << "a refused store keeps the window";
+            return int(plat::mrCancel);
+        }
         EXPECT_TRUE(f->isVisible()) << "a refused store keeps the window";
         EXPECT_EQ(shownInCurrentRow(f->DbgDtl, QStringLiteral("qty")), QStringLiteral("30"));
         dialogs.expectMessage(QStringLiteral("正在编辑资料中,是否要退出?"), plat::IdYes);
@@ -174,7 +189,7 @@ TEST_F(NothingLost, ClosingWithAChangedGridLineStoresOrAsks)
     press(p, Qt::Key_X, Qt::AltModifier);
     flushEvents();
     EXPECT_TRUE(p->isVisible());
-    EXPECT_EQ(shownInCurrentRow(p->DbgTbgj, QStringLiteral("price")), QStringLiteral("77.00"));
+    EXPECT_EQ(shownInCurrentRow(p->DbgTbgj, QStringLiteral("price")), QStringLiteral("77"));
     QPointer<TFmTbgjinfo> kept = p;
     dialogs.expectMessage(QStringLiteral("正在编辑资料中,是否要退出?"), plat::IdYes);
     press(p, Qt::Key_X, Qt::AltModifier);
@@ -207,8 +222,22 @@ TEST_F(NothingLost, ARefusedSaveLeavesSaveForTheNextTry)
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
         EXPECT_TRUE(saveShown()) << "保存 stays after the refusal";
+        // leaving is declined: the editor keeps every action it had
+        dialogs.expectMessage(QStringLiteral("正在新增记录，你要退出吗？"), plat::IdNo);
+        press(ed, Qt::Key_Escape);
+        flushEvents();
+        EXPECT_TRUE(ed->isVisible());
+        dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
+        press(ed, Qt::Key_S, Qt::AltModifier);
+        flushEvents();
+        EXPECT_TRUE(saveShown()) << "保存 stays after 否 and a second refusal";
         EXPECT_EQ(ed->EdPBillno->text(), QStringLiteral("HT-NONE-") + tag) << "Alt+S typed nothing";
-        typeText(ed->EdPBillno, QString());
+        // with 保存 hidden, Alt+S still types nothing into the box
+        ed->ActSaveAndInsert->setVisible(false);
+        press(ed, Qt::Key_S, Qt::AltModifier);
+        EXPECT_EQ(ed->EdPBillno->text(), QStringLiteral("HT-NONE-") + tag) << "Alt+S with no command typed nothing";
+        ed->DisplayState();
+        typeText(ed->EdPBillno, QStringLiteral("HT") + tag); // the contract that exists
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
         EXPECT_EQ(ed->RzStatusPanel->text().left(5), QStringLiteral("状态:浏览"));
@@ -216,7 +245,8 @@ TEST_F(NothingLost, ARefusedSaveLeavesSaveForTheNextTry)
         return ed->modalResult();
     });
     list->ActNew->execute();
-    EXPECT_EQ(scalar(QStringLiteral("select carno from abill where abno='%1'").arg(newBill)), tag);
+    EXPECT_EQ(rows(QStringLiteral("select pBillno,carno from abill where abno='%1'").arg(newBill)),
+              QStringList{QStringLiteral("HT%1|%1").arg(tag)});
 }
 
 // A new row shows the number the server gave it at once, in the list and in the editor, and
