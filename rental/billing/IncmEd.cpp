@@ -224,6 +224,7 @@ void TFmIncmEd::NewEntry()
     AdsEntry->fieldByName(QStringLiteral("recno")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABincm"), QString()) : QString()));
     AdsEntry->fieldByName(QStringLiteral("iFlag")).setValue(plat::Variant(1));
     updateButtons();
+    m_fresh.take(*AdsEntry);
 }
 
 bool TFmIncmEd::SaveEntry()
@@ -289,8 +290,8 @@ void TFmIncmEd::ExitClick()
 
 bool TFmIncmEd::onCloseQuery()
 {
-    // 否 keeps the window and the collection being typed; 是 drops it (onClose).
-    return TBaseFm::onCloseQuery() && (!editing() || MsgYesnoBox(QStringLiteral("是否退出?")) == plat::IdYes);
+    // A collection typed: 否 keeps the window and it; 是 drops it (onClose).
+    return TBaseFm::onCloseQuery() && (!m_fresh.typed(*AdsEntry, this) || MsgYesnoBox(QStringLiteral("是否退出?")) == plat::IdYes);
 }
 
 void TFmIncmEd::onClose(plat::CloseAction &action)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BaseFm.h"
+#include "shared/EntrySnapshot.h"
 
 class QLabel;
 class QPushButton;
@@ -62,7 +63,7 @@ public:
 
 protected:
     void onShow() override;
-    // Closing (退出, Esc, the title bar) while a collection is being typed asks "是否退出?".
+    // Closing (退出, Esc, the title bar) with a collection typed asks "是否退出?".
     bool onCloseQuery() override;
     void onClose(plat::CloseAction &action) override;
 
@@ -71,6 +72,7 @@ private:
 
     QString m_abno, m_pBillno, m_custno, m_custname;
     double m_default = 0;
+    arnolt::EntrySnapshot m_fresh; // the new collection as the window made it
     double m_balance = 0;
     bool m_saved = false;
     bool m_gridsSet = false;

@@ -109,21 +109,7 @@ void TFmCarEntry::newEntry()
     m_entries->setValue(QStringLiteral("creater"), plat::Variant(Logon() ? Logon()->UserId : QString()));
     m_entries->setValue(QStringLiteral("createtime"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
     entryDefaults();
-    m_startValues = currentValues();
-}
-
-plat::VariantList TFmCarEntry::currentValues() const
-{
-    plat::VariantList values;
-    for (int i = 0; i < m_entries->fieldCount(); ++i)
-        values << m_entries->field(i).value();
-    return values;
-}
-
-bool TFmCarEntry::entryTyped() const
-{
-    return m_entries->isActive() && m_entries->state() != DataSetState::Browse
-           && (plat::editorsPending(const_cast<TFmCarEntry *>(this)) || currentValues() != m_startValues);
+    m_fresh.take(*m_entries);
 }
 
 bool TFmCarEntry::saveEntry()
@@ -173,7 +159,7 @@ void TFmCarEntry::chooseTruck()
 bool TFmCarEntry::onCloseQuery()
 {
     // 否 keeps the window and what was typed; 是 drops the entry (onClose).
-    return TBaseFm::onCloseQuery() && (!entryTyped() || MsgYesnoBox(QStringLiteral("是否放弃?")) == plat::IdYes);
+    return TBaseFm::onCloseQuery() && (!m_fresh.typed(*m_entries, this) || MsgYesnoBox(QStringLiteral("是否放弃?")) == plat::IdYes);
 }
 
 void TFmCarEntry::onClose(plat::CloseAction &action)

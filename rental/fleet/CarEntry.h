@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BaseFm.h"
+#include "shared/EntrySnapshot.h"
 
 #include <QPointer>
 
@@ -62,12 +63,8 @@ protected:
     QString m_carNo;
 
 private:
-    plat::VariantList currentValues() const;
-    // The clerk changed the new entry since the window filled in its defaults.
-    bool entryTyped() const;
-
     plat::ClientDataSet *m_entries = nullptr;
-    plat::VariantList m_startValues;
+    arnolt::EntrySnapshot m_fresh; // the new entry as the window made it
     bool m_saved = false;
     bool *m_savedOut = nullptr;
 };
