@@ -122,6 +122,8 @@ TFmBillBaseFmEx::TFmBillBaseFmEx(QWidget *parent)
     AdsMain->hooks.beforePost = [this](plat::ClientDataSet &) { AdsMainBeforePost(); };
     AdsMain->hooks.beforeDelete = [this](plat::ClientDataSet &) { AdsMainBeforeDelete(); };
     AdsMain->hooks.onNewRecord = [this](plat::ClientDataSet &) { AdsMainNewRecord(); };
+    // Closing asks about lines typed into the window's grids (onCloseQuery).
+    setProperty("closeAsksAboutLines", true);
 }
 
 bool TFmBillBaseFmEx::QueryInterface(const IID &iid, void **out)
@@ -474,6 +476,9 @@ TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     // Esc leaves the editor as its close button does: pending work is asked about first
     // (never the cancel command, which would drop it without a word).
     setProperty("escapeCommand", QVariant::fromValue<QObject *>(ActExit));
+    // Closing asks about the record; a line typed into a grid of the editor is the
+    // editor's to save or drop.
+    setProperty("closeAsksAboutLines", true);
 }
 
 void TFmBillBaseEd::setDataSet(plat::ClientDataSet *ds)
@@ -706,18 +711,14 @@ void TFmBillBaseEd::onClose(plat::CloseAction &action)
 
 void TFmBillBaseEd::ActExitExecute()
 {
-    struct Reset
-    {
-        IMainForm *m;
-        ~Reset()
-        {
-            if (m) {
-                m->SetEditMode(EmBrowse);
-                m->SetAllowedModes({});
-            }
-        }
-    } reset{FMainForm};
-    close();
+    // A close the user declined ("否" to the question) leaves the editor as it was, with the
+    // modes its actions follow: "&S保存" stays for the next try.
+    if (!close())
+        return;
+    if (FMainForm) {
+        FMainForm->SetEditMode(EmBrowse);
+        FMainForm->SetAllowedModes({});
+    }
 }
 
 bool TFmBillBaseEd::onKeyDown(QKeyEvent *event)

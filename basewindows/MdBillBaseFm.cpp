@@ -32,6 +32,9 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("主从表单据基类"));
     resize(786, 572);
+    // Header and lines are saved together by 保存: closing asks about both at once
+    // (onCloseQuery), and a line is not posted on its own.
+    setProperty("closeAsksAboutLines", true);
     auto mk = [this](const QString &text, const QString &hint, void (TMdFmBaseBill::*fn)()) {
         return addWindowAction(text, hint, [this, fn] { (this->*fn)(); });
     };
@@ -445,15 +448,12 @@ void TMdFmBaseBill::dropPendingChanges()
 
 bool TMdFmBaseBill::hasUnsavedChanges() const
 {
-    // Header and lines change only while the bill is being edited: their guards refuse every
-    // change in browse, Delete is disabled while editing, and a save either merges every set
-    // or leaves the bill in edit. So the bill's state tells whether changes are pending, and a
-    // count of pending changes under a browsing bill cannot occur; an open edit counts.
-    auto pending = [](const plat::ClientDataSet *ds) {
-        return ds && ds->isActive()
-               && (ds->state() == plat::DataSetState::Edit || ds->state() == plat::DataSetState::Insert);
-    };
-    return FBillState != EmBrowse || pending(AdsMaster) || pending(AdsDetail) || pending(FOtherSet);
+    // Header and lines change only while the bill is being added or changed: their guards
+    // refuse every insert and edit under a browsing bill, Delete is disabled while editing, and
+    // a save either merges every set and returns to browse or leaves the bill in its state. So
+    // the bill's state alone tells whether changes are pending, posted lines included; an open
+    // edit or a pending change under a browsing bill cannot occur, and no term looks for one.
+    return FBillState != EmBrowse;
 }
 
 bool TMdFmBaseBill::confirmLeavingUnsaved()

@@ -389,11 +389,15 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         }
         try {
             const plat::DataPacket delta = plat::DataPacket::fromBinary(deltaArg.toBytes());
-            applyDelta(delta, table, keys);
+            plat::DataPacket given;
+            applyDelta(delta, table, keys, &given);
             args[3] = plat::Variant(0);
             if (ex) {
                 args[4] = plat::Variant(QString());
                 args[5] = plat::Variant(1);
+                // The rows inserted as stored (identity, defaults): the client shows them so.
+                if (given.fieldCount() > 0)
+                    return plat::Variant(given.toBinary());
             }
         } catch (const std::exception &err) {
             QString msg;
@@ -458,7 +462,8 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
 // Arguments: [0] an array of (delta packet, table, key fields) arrays; [1] out: the refusal's
 // text; [2] out: the index of the refused delta, -1 when none; [3] optional: a batch of
 // statements run after the deltas in the same transaction (rows of other tables that follow
-// a changed key). Result: true when every delta and the batch were applied; false, with the
+// a changed key); [4] optional, out: per delta, the rows it inserted as stored (a packet) or
+// null. Result: true when every delta and the batch were applied; false, with the
 // database as it was before the call, otherwise.
 plat::Variant Session::applyDeltas(plat::VariantList &args)
 {
@@ -467,6 +472,7 @@ plat::Variant Session::applyDeltas(plat::VariantList &args)
     arg(args, 2, "ApplyDeltas");
     SqlEngine &e = database().engine();
     int current = -1;
+    plat::VariantList given; // per delta: its inserted rows as stored, or null
     e.begin();
     try {
         for (int i = 0; i < deltas.size(); ++i) {
@@ -474,7 +480,9 @@ plat::Variant Session::applyDeltas(plat::VariantList &args)
             const plat::VariantList one = deltas[i].toArray();
             if (one.size() != 3)
                 throw plat::PacketError(QStringLiteral("第%1个修改数据不完整").arg(i + 1));
-            applyDelta(plat::DataPacket::fromBinary(one[0].toBytes()), one[1].toString(), one[2].toString());
+            plat::DataPacket rows;
+            applyDelta(plat::DataPacket::fromBinary(one[0].toBytes()), one[1].toString(), one[2].toString(), &rows);
+            given << (rows.fieldCount() > 0 ? plat::Variant(rows.toBinary()) : plat::Variant::null());
         }
         current = -1;
         if (args.size() > 3 && !args[3].isEmptyOrNull())
@@ -496,10 +504,13 @@ plat::Variant Session::applyDeltas(plat::VariantList &args)
     }
     args[1] = plat::Variant(QString());
     args[2] = plat::Variant(-1);
+    if (args.size() > 4)
+        args[4] = plat::Variant(given);
     return plat::Variant(true);
 }
 
-int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields)
+int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields,
+                        plat::DataPacket *given)
 {
     static const QRegularExpression ident(QStringLiteral("^#?[A-Za-z_][A-Za-z0-9_]*$"));
     const QString tname = tableName.trimmed();
@@ -637,6 +648,9 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
     if (ownTransaction)
         e.begin();
     int applied = 0;
+    // The rows inserted, by rowid, and whether the database filled in any column for them.
+    QList<qint64> insertedRows;
+    bool filledIn = false;
     try {
         const int rows = delta.rowCount();
         for (int r = 0; r < rows; ++r) {
@@ -658,6 +672,8 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                     const QString params = QStringLiteral("?,").repeated(shapeCols.size()).chopped(1);
                     return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(qtable, columnList(",", ""), params);
                 }, r, "新增");
+                insertedRows << sqlite3_last_insert_rowid(db);
+                filledIn = filledIn || shapeCols.size() < table.columns.size();
                 ++applied;
             } else if (st == plat::RowState::Original) {
                 if (r + 1 >= rows || delta.state(r + 1) != plat::RowState::Modified)
@@ -730,6 +746,15 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 ++applied;
             }
         }
+        if (given && filledIn) {
+            // What the operator may not read (a password column) is not given back; the
+            // save stands.
+            try {
+                *given = insertedAsStored(table, insertedRows);
+            } catch (const SqlError &) {
+                *given = plat::DataPacket();
+            }
+        }
         if (ownTransaction)
             e.commit();
     } catch (...) {
@@ -745,6 +770,34 @@ void Session::rest()
     if (m_db)
         sqlite3_db_release_memory(m_db->handle());
     plat::releaseThreadFreedMemory();
+}
+
+plat::DataPacket Session::insertedAsStored(const TableDef &table, const QList<qint64> &rowids)
+{
+    SqlEngine &e = database().engine();
+    ResultSet all;
+    QHash<qint64, plat::VariantList> byRowid;
+    // In slices: a statement names a bounded number of rows.
+    constexpr qsizetype slice = 500;
+    for (qsizetype from = 0; from < rowids.size(); from += slice) {
+        QStringList ids;
+        for (qsizetype i = from; i < std::min(rowids.size(), from + slice); ++i)
+            ids << QString::number(rowids[i]);
+        // The name was checked as an identifier by applyDelta.
+        ResultSet rs = e.execute(QStringLiteral("select rowid as zt_rowid, * from %1 where rowid in (%2)")
+                                     .arg(table.name, ids.join(QLatin1Char(','))));
+        if (all.columns.isEmpty())
+            all.columns = rs.columns.mid(1);
+        for (plat::VariantList &row : rs.rows) {
+            const qint64 id = row.value(0).toInt64();
+            row.removeFirst();
+            byRowid.insert(id, std::move(row));
+        }
+    }
+    all.hasResult = true;
+    for (qint64 id : rowids)
+        all.rows << byRowid.value(id, plat::VariantList(all.columns.size()));
+    return toPacket(all);
 }
 
 } // namespace zentor

@@ -68,11 +68,17 @@ public:
     // when one is open, else in one of its own. Every change must touch exactly one row.
     // Raises SqlError (the own transaction undone; the caller's left for it to roll
     // back) when any change fails. Returns the rows applied.
-    int applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields);
+    // `given`, when set, receives the rows the delta inserted as the database holds them (in
+    // the delta's order), or stays empty when the database filled in nothing the client did
+    // not send (no identity, default or computed value).
+    int applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields,
+                   plat::DataPacket *given = nullptr);
 
     // ApplyDeltas: several tables' pending changes (a bill's header and its lines) in one
     // transaction, each applied by applyDelta: all of them, or none.
     plat::Variant applyDeltas(plat::VariantList &args);
+    // The rows of `table` with these rowids, in this order, as a packet.
+    plat::DataPacket insertedAsStored(const TableDef &table, const QList<qint64> &rowids);
 
 private:
     plat::Variant dispatch(const QString &method, plat::VariantList &args);

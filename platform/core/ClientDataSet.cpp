@@ -1,6 +1,7 @@
 #include "ClientDataSet.h"
 #include "CodeWords.h"
 #include "ReleasedRows.h"
+#include "StoredRows.h"
 #include "DataSetParts.h"
 
 #include "DataSetFilter.h"
@@ -115,6 +116,7 @@ struct DataStore
             ds.close();
         ds.finishLoad(std::move(store));
     }
+    static void takeStoredInserts(ClientDataSet &ds, const DataPacket &stored);
 };
 
 namespace {
@@ -1849,6 +1851,52 @@ int ClientDataSet::count(const QString &fieldName) const
         if (!valueAt(r, c).isEmptyOrNull())
             ++n;
     return n;
+}
+
+void takeStoredInserts(ClientDataSet &ds, const DataPacket &stored)
+{
+    DataStore::takeStoredInserts(ds, stored);
+}
+
+void DataStore::takeStoredInserts(ClientDataSet &ds, const DataPacket &stored)
+{
+    const std::shared_ptr<DataStore> &store = ds.m_store;
+    if (!store || stored.fieldCount() == 0)
+        return;
+    std::vector<DataRecord *> inserted;
+    for (const auto &r : store->rows)
+        if (r->status == RowState::Inserted && !r->pendingInsert)
+            inserted.push_back(r.get());
+    std::sort(inserted.begin(), inserted.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
+    QList<int> from; // packet column of each field, -1 when none
+    for (int i = 0; i < ds.fieldCount(); ++i) {
+        int at = -1;
+        if (!ds.field(i).isCalculated())
+            for (int c = 0; c < stored.fieldCount() && at < 0; ++c)
+                if (stored.fields[c].name.compare(ds.field(i).name(), Qt::CaseInsensitive) == 0)
+                    at = c;
+        from << at;
+    }
+    const int rows = std::min(int(inserted.size()), stored.rowCount());
+    for (int r = 0; r < rows; ++r) {
+        DataRecord *rec = inserted[size_t(r)];
+        for (int i = 0; i < ds.fieldCount(); ++i)
+            if (from[i] >= 0)
+                rec->values[i] = stored.cell(r, from[i]);
+        ds.computeCalculated(rec->values);
+        const auto shown = std::find(ds.m_view.begin(), ds.m_view.end(), rec);
+        if (shown != ds.m_view.end())
+            ds.notifyRowChanged(int(shown - ds.m_view.begin()));
+    }
+    if (rows > 0)
+        store->changed(&ds);
+}
+
+void mergeAccepted(ClientDataSet &ds, const Variant &storedInserts)
+{
+    if (storedInserts.type() == Variant::Type::Bytes)
+        takeStoredInserts(ds, DataPacket::fromBinary(storedInserts.toBytes()));
+    ds.mergeChangeLog();
 }
 
 } // namespace plat

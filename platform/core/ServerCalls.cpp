@@ -1,4 +1,5 @@
 #include "ServerCalls.h"
+#include "StoredRows.h"
 
 #include "DataPacket.h"
 #include "DataSetParts.h"
@@ -164,7 +165,7 @@ void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QStr
     // Merged only when the server saved them: an error count of 0 with a
     // result other than 1 is not a save.
     if (errCount <= 0 && ok) {
-        ds.mergeChangeLog();
+        mergeAccepted(ds, r.value);
     } else if (errCount > 0) {
         showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tableName);
         reconnect();
@@ -209,8 +210,8 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
     QStringList tables;
     for (int i : std::as_const(sent))
         tables << sets[i].tableName;
-    const CallResult r =
-        m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(deltas), Variant(QString()), Variant(-1)});
+    const CallResult r = m_conn.call(QStringLiteral("ApplyDeltas"),
+                                     {Variant(deltas), Variant(QString()), Variant(-1), Variant::null(), Variant::null()});
     if (r.value.isEmptyOrNull()) {
         // No answer of this method: a failed call, as the single save reports it.
         showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tables.join(QLatin1Char(',')));
@@ -219,8 +220,9 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
     }
     ok = r.value.toBool();
     if (ok) {
-        for (int i : std::as_const(sent))
-            sets[i].dataSet->mergeChangeLog();
+        const VariantList stored = r.args.size() > 4 ? r.args[4].toArray() : VariantList();
+        for (qsizetype n = 0; n < sent.size(); ++n)
+            mergeAccepted(*sets[sent[n]].dataSet, stored.value(n));
         return;
     }
     errMsg = r.args.size() > 1 ? mask(r.args[1].toString()) : QString();

@@ -3,7 +3,10 @@
 #include "KeyboardRules.h"
 
 #include "Abort.h"
+#include "ClientDataSet.h"
+#include "DataGrid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QLayout>
@@ -24,8 +27,39 @@ namespace plat {
 
 namespace {
 
-// The dynamic property through which a window names the command (a QAction) its Esc runs.
+// The dynamic property through which a window names the command (a QAction or a button) its
+// Esc runs.
 const char *const escapeCommandProperty = "escapeCommand";
+// Set on a window whose own close rule asks about the lines typed into its grids (the list,
+// bill and record windows): closing then leaves those lines to that rule.
+const char *const closeAsksAboutLinesProperty = "closeAsksAboutLines";
+
+// Closing never drops a changed grid line silently: the cell being typed hands its text over
+// and the line is posted, so a window that stores each posted line stores it. A refused post
+// (its message shown) keeps the window open with the line. A new line left empty stays as it
+// is and goes with the window.
+bool postChangedGridLines(QWidget *window)
+{
+    for (DataGrid *grid : window->findChildren<DataGrid *>()) {
+        ClientDataSet *ds = grid->dataSet();
+        if (!ds || !ds->isActive() || grid->isReadOnly())
+            continue;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != grid && grid->isAncestorOf(focus))
+            grid->setFocus(); // the cell's editor commits as it loses the focus
+        if ((ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert) || !ds->modified())
+            continue;
+        try {
+            ds->post();
+        } catch (const Abort &) {
+            return false;
+        } catch (...) {
+            reportError(std::current_exception());
+            return false;
+        }
+    }
+    return true;
+}
 
 enum : int {
     EvModuleId = QEvent::User + 100,
@@ -417,7 +451,8 @@ void Form::showEvent(QShowEvent *e)
 void Form::closeEvent(QCloseEvent *e)
 {
     bool canClose = false;
-    if (!guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
+    if ((!property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
+        || !guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
         e->ignore();
         if (m_running)
             m_modalResult = mrNone;
@@ -509,8 +544,12 @@ bool Form::previewKey(QKeyEvent *ev)
     } else if (key == Qt::Key_Escape) {
         // A window may name the command its Esc runs (a record editor: its exit, which asks
         // about pending changes as the close button does).
-        if (auto *exit = qobject_cast<QAction *>(property(escapeCommandProperty).value<QObject *>())) {
+        QObject *named = property(escapeCommandProperty).value<QObject *>();
+        if (auto *exit = qobject_cast<QAction *>(named)) {
             exit->trigger();
+            consumed = true;
+        } else if (auto *button = qobject_cast<QAbstractButton *>(named); button && button->isEnabled()) {
+            button->click();
             consumed = true;
         } else if (m_dialogMode) {
             setModalResult(mrCancel);
@@ -519,12 +558,21 @@ bool Form::previewKey(QKeyEvent *ev)
         }
     } else if ((mods & Qt::AltModifier) && runMarkedCommand(this, ev)) {
         consumed = true;
+    } else if ((mods & Qt::AltModifier) && !(mods & (Qt::ControlModifier | Qt::MetaModifier))
+               && ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))) {
+        // An Alt+letter that names no command of the window (one that is hidden or disabled
+        // just now) is no text: it never reaches the box with the focus as a typed letter.
+        consumed = true;
     } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         if (!(focus && inGrid(focus, this))) {
             moveFocus(this, focus, key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
             consumed = true; // moved once here; Qt must not move it again
         }
     }
+    // One press, one command: an Esc the step above answered (a question asked and answered
+    // included) is not handed to the window's own key handler to act on a second time.
+    if (key == Qt::Key_Escape && consumed)
+        return true;
     bool own = false;
     guarded([&] { own = onKeyDown(ev); });
     return consumed || own;

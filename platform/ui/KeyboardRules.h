@@ -4,7 +4,8 @@
 //   - Alt+letter runs the enabled, visible command of the window whose caption marks that
 //     letter ("&Q查询", "&O.确定"), whether it shows as a button, a tool button or a menu item,
 //     once per press (a held key's repeats run nothing, so they never reach the window behind
-//     one that the command closed);
+//     one that the command closed); an Alt+letter that names no command is no text and never
+//     reaches the focused box;
 //   - Esc in a window run modally presses its cancel or close command ("取消", "关闭", "退出").
 #pragma once
 

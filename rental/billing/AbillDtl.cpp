@@ -33,11 +33,12 @@ TFmAbillDtl::TFmAbillDtl(QWidget *parent)
     DbgDtl->setObjectName(QStringLiteral("DbgDtl"));
     ResultLayout->addWidget(DbgDtl);
 
-    // Every line is stored right after it is posted.
+    // Every line is stored right after it is posted; a store the server refused (its message
+    // shown) refuses the post, so closing keeps the window open with the line.
     AdsQueryData->hooks.onNewRecord = [this](plat::ClientDataSet &ds) { ds.fieldByName(QStringLiteral("abno")).setValue(plat::Variant(m_abno)); };
     AdsQueryData->hooks.afterPost = [this](plat::ClientDataSet &) {
-        if (!m_saving)
-            saveLines();
+        if (!m_saving && !saveLines())
+            plat::abortSilently();
     };
     connect(BtnAuto, &QPushButton::clicked, this, [this] { plat::guarded([this] { AutoFill(); }); });
     connect(BtnAdd, &QPushButton::clicked, this, [this] { plat::guarded([this] { AddLine(); }); });
@@ -89,9 +90,18 @@ bool TFmAbillDtl::saveLines()
     m_saving = false;
     if (!ok && !err.isEmpty())
         MsgErrBox(err);
-    if (ok)
+    if (ok) {
         openBill(m_abno); // the database numbers the lines
+        if (FMainForm)
+            FMainForm->ShowStatus(QStringLiteral("砼泵管件已保存"));
+    }
     return ok;
+}
+
+bool TFmAbillDtl::onCloseQuery()
+{
+    return TBaseQueryFrm::onCloseQuery()
+           && (AdsQueryData->changeCount() == 0 || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes);
 }
 
 void TFmAbillDtl::AddLine()

@@ -30,6 +30,10 @@ public:
     void DeleteLine();
     void AutoFill();
 
+protected:
+    // A line the server refused to store stays pending: closing asks before it is dropped.
+    bool onCloseQuery() override;
+
 private:
     bool editing() const;
     QString m_abno;

@@ -109,6 +109,8 @@ TFmIncmEd::TFmIncmEd(QWidget *parent)
     connect(EdRemark, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { SaveEntry(); }); });
     connect(DbgLedger, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { LedgerDblClick(); }); });
     connect(AdsEntry, &plat::ClientDataSet::stateChanged, this, [this] { updateButtons(); });
+    // Esc is 退出: a collection being typed is asked about first, as on every close.
+    setProperty("escapeCommand", QVariant::fromValue<QObject *>(BtnExit));
 }
 
 void TFmIncmEd::setBill(const QString &abno, const QString &pBillno, const QString &custno, const QString &custname)
@@ -225,6 +227,7 @@ void TFmIncmEd::NewEntry()
     if (!m_lastCategory.isEmpty())
         AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(m_lastCategory));
     updateButtons();
+    m_fresh.take(*AdsEntry);
 }
 
 bool TFmIncmEd::SaveEntry()
@@ -286,19 +289,20 @@ void TFmIncmEd::CancelEntry()
 
 void TFmIncmEd::ExitClick()
 {
-    if (editing())
-        AdsEntry->cancel();
     setModalResult(m_saved ? plat::mrOk : plat::mrCancel);
 }
 
-bool TFmIncmEd::onKeyDown(QKeyEvent *event)
+bool TFmIncmEd::onCloseQuery()
 {
-    if (event->key() != Qt::Key_Escape)
-        return TBaseFm::onKeyDown(event);
-    if (editing() && MsgYesnoBox(QStringLiteral("是否退出?")) != plat::IdYes)
-        return true;
-    ExitClick();
-    return true;
+    // A collection typed: 否 keeps the window and it; 是 drops it (onClose).
+    return TBaseFm::onCloseQuery() && (!m_fresh.typed(*AdsEntry, this) || MsgYesnoBox(QStringLiteral("是否退出?")) == plat::IdYes);
+}
+
+void TFmIncmEd::onClose(plat::CloseAction &action)
+{
+    if (editing())
+        AdsEntry->cancel();
+    TBaseFm::onClose(action);
 }
 
 void TFmIncmEd::LedgerDblClick()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BaseFm.h"
+#include "shared/EntrySnapshot.h"
 
 class QLabel;
 class QPushButton;
@@ -62,7 +63,9 @@ public:
 
 protected:
     void onShow() override;
-    bool onKeyDown(QKeyEvent *event) override;
+    // Closing (退出, Esc, the title bar) with a collection typed asks "是否退出?".
+    bool onCloseQuery() override;
+    void onClose(plat::CloseAction &action) override;
 
 private:
     void updateButtons();
@@ -70,6 +73,7 @@ private:
     QString m_abno, m_pBillno, m_custno, m_custname;
     QString m_lastCategory; // of the last collection saved in this window
     double m_default = 0;
+    arnolt::EntrySnapshot m_fresh; // the new collection as the window made it
     double m_balance = 0;
     bool m_saved = false;
     bool m_gridsSet = false;

@@ -69,6 +69,8 @@ TFmCarEntry::TFmCarEntry(QWidget *parent)
     connect(BtnNext, &QPushButton::clicked, this, [this] { plat::guarded([this] { m_entries->next(); }); });
     connect(BtnLast, &QPushButton::clicked, this, [this] { plat::guarded([this] { m_entries->last(); }); });
     connect(m_entries, &plat::ClientDataSet::stateChanged, this, [this] { updateButtons(); });
+    // Esc is 返回: an entry being typed is asked about first, as on every close.
+    setProperty("escapeCommand", QVariant::fromValue<QObject *>(BtnReturn));
 }
 
 void TFmCarEntry::onCreate()
@@ -107,6 +109,7 @@ void TFmCarEntry::newEntry()
     m_entries->setValue(QStringLiteral("creater"), plat::Variant(Logon() ? Logon()->UserId : QString()));
     m_entries->setValue(QStringLiteral("createtime"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
     entryDefaults();
+    m_fresh.take(*m_entries);
 }
 
 bool TFmCarEntry::saveEntry()
@@ -153,11 +156,15 @@ void TFmCarEntry::chooseTruck()
         setTruck(truck->carId.toInt(), truck->carNo);
 }
 
-bool TFmCarEntry::onKeyDown(QKeyEvent *event)
+bool TFmCarEntry::onCloseQuery()
 {
-    if (event->key() == Qt::Key_Escape) {
-        setModalResult(m_saved ? plat::mrOk : plat::mrCancel);
-        return true;
-    }
-    return TBaseFm::onKeyDown(event);
+    // 否 keeps the window and what was typed; 是 drops the entry (onClose).
+    return TBaseFm::onCloseQuery() && (!m_fresh.typed(*m_entries, this) || MsgYesnoBox(QStringLiteral("是否放弃?")) == plat::IdYes);
+}
+
+void TFmCarEntry::onClose(plat::CloseAction &action)
+{
+    if (m_entries->isActive() && m_entries->state() != DataSetState::Browse)
+        m_entries->cancel();
+    TBaseFm::onClose(action);
 }

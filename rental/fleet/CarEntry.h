@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BaseFm.h"
+#include "shared/EntrySnapshot.h"
 
 #include <QPointer>
 
@@ -45,7 +46,9 @@ public:
 
 protected:
     void onCreate() override;
-    bool onKeyDown(QKeyEvent *event) override;
+    // Closing (返回, Esc, the title bar) with an entry typed asks "是否放弃?".
+    bool onCloseQuery() override;
+    void onClose(plat::CloseAction &action) override;
     // The entry's defaults of this kind (truck, creator and times are set already).
     virtual void entryDefaults() = 0;
     // Checks the entry; false stops the save (the window has said why).
@@ -61,6 +64,7 @@ protected:
 
 private:
     plat::ClientDataSet *m_entries = nullptr;
+    arnolt::EntrySnapshot m_fresh; // the new entry as the window made it
     bool m_saved = false;
     bool *m_savedOut = nullptr;
 };

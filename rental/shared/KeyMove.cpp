@@ -4,6 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "StoredRows.h"
 #include "ServerConnection.h"
 
 #include "interfaces/MainIntf.h"
@@ -33,13 +34,13 @@ bool saveRecordThen(IMainForm *mainForm, plat::ClientDataSet *ds, const QString 
     plat::CallResult r;
     try {
         r = conn->call(QStringLiteral("ApplyDeltas"), {plat::Variant(plat::VariantList{plat::Variant(one)}), plat::Variant(QString()),
-                                                        plat::Variant(-1), plat::Variant(thenSql)});
+                                                        plat::Variant(-1), plat::Variant(thenSql), plat::Variant::null()});
     } catch (const std::exception &e) {
         err = QString::fromUtf8(e.what());
         return false;
     }
     if (!r.value.isEmptyOrNull() && r.value.toBool()) {
-        ds->mergeChangeLog();
+        plat::mergeAccepted(*ds, r.args.size() > 4 ? r.args[4].toArray().value(0) : plat::Variant());
         return true;
     }
     err = r.args.size() > 1 ? r.args[1].toString() : QString();

@@ -258,18 +258,23 @@ TEST_F(BillTest, ClosingWithUnsavedChangesAsksTheExitQuestion)
     EXPECT_EQ(scalar(QStringLiteral("select isnull(Remark,'') from StockIn where BillNo='TB01'")), QString());
 }
 
-// Pending line changes count as much as a changed header: closing asks, "no" keeps every
-// pending change, "yes" closes and the server never sees them.
+// Pending line changes count as much as a changed header, whether the line is still being
+// typed or was posted (the clerk moved on to the next line): closing asks, "no" keeps every
+// pending change, "yes" closes and the server never sees them. The bill's state is what
+// tells: a posted line leaves no open edit behind.
 TEST_F(BillTest, ClosingAsksAboutPendingLinesUnderAnUnchangedHeader)
 {
-    enum Change { ChangedLine, NewLine };
-    struct Case { Change change; int answer; bool closes; };
+    enum Change { ChangedLine, NewLine, ChangedHeaderAndLine };
+    struct Case { Change change; bool posted; int answer; bool closes; };
     const Case cases[] = {
-        {ChangedLine, plat::IdNo, false}, {NewLine, plat::IdNo, false},
-        {ChangedLine, plat::IdYes, true}, {NewLine, plat::IdYes, true},
+        {ChangedLine, false, plat::IdNo, false}, {NewLine, false, plat::IdNo, false},
+        {ChangedLine, false, plat::IdYes, true}, {NewLine, false, plat::IdYes, true},
+        {ChangedLine, true, plat::IdNo, false},  {NewLine, true, plat::IdNo, false},
+        {ChangedLine, true, plat::IdYes, true},  {NewLine, true, plat::IdYes, true},
+        {ChangedHeaderAndLine, true, plat::IdNo, false}, {ChangedHeaderAndLine, true, plat::IdYes, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.change == ChangedLine ? "changed line" : "new line") << " answered "
+        SCOPED_TRACE(testing::Message() << "change " << int(c.change) << (c.posted ? " posted" : " open") << " answered "
                                         << c.answer);
         if (!w) {
             w = new TFmTestStockIn;
@@ -281,35 +286,45 @@ TEST_F(BillTest, ClosingAsksAboutPendingLinesUnderAnUnchangedHeader)
         }
         ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
         ASSERT_TRUE(w->ActEdit->execute());
-        if (w->AdsMaster->state() != plat::DataSetState::Browse)
+        if (c.change == ChangedHeaderAndLine)
+            w->AdsMaster->fieldByName(QStringLiteral("Remark")).setValue(plat::Variant(QStringLiteral("改")));
+        else if (w->AdsMaster->state() != plat::DataSetState::Browse)
             w->AdsMaster->cancel(); // nothing typed in the header: only the lines are left pending
-        if (c.change == ChangedLine) {
-            w->AdsDetail->first();
-            w->AdsDetail->edit();
-            w->AdsDetail->fieldByName(QStringLiteral("Qty")).setValue(plat::Variant(9));
-        } else {
+        if (c.change == NewLine) {
             ASSERT_TRUE(w->ActInsertSub->execute());
             w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(2));
             w->AdsDetail->fieldByName(QStringLiteral("Goodsid")).setValue(plat::Variant(QStringLiteral("G2")));
+        } else {
+            w->AdsDetail->first();
+            w->AdsDetail->edit();
+            w->AdsDetail->fieldByName(QStringLiteral("Qty")).setValue(plat::Variant(9));
         }
-        ASSERT_EQ(w->AdsMaster->changeCount(), 0); // the header itself is untouched
+        if (c.posted) {
+            w->AdsDetail->post();
+            ASSERT_EQ(w->AdsDetail->state(), plat::DataSetState::Browse);
+        }
+        ASSERT_EQ(w->AdsMaster->changeCount(), 0); // the header itself is not posted
         shell->cf.messages.clear();
         shell->cf.yesNoAnswers = {c.answer};
         QPointer<TFmTestStockIn> bill = w;
         EXPECT_EQ(w->close(), c.closes);
-        EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("yesno:正在编辑资料中,是否要退出?"));
+        EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("yesno:正在编辑资料中,是否要退出?")}) << "asked once";
         pump();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = bill.data(); // gone if it closed, whatever the case expected
         EXPECT_EQ(w == nullptr, c.closes);
         if (w) {
-            EXPECT_TRUE(w->AdsDetail->state() != plat::DataSetState::Browse || w->AdsDetail->changeCount() > 0);
+            EXPECT_TRUE(w->AdsDetail->state() != plat::DataSetState::Browse || w->AdsDetail->changeCount() > 0)
+                << "no keeps the line";
+            if (c.change == ChangedHeaderAndLine)
+                EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("改"));
             w->AdsDetail->cancel();
             shell->cf.yesNoAnswers = {plat::IdYes};
             w->ActCancel->execute();
         }
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB01'")), QStringLiteral("1"));
         EXPECT_EQ(scalar(QStringLiteral("select Qty from StockInDtl where BillNo='TB01'")), QStringLiteral("1"));
+        EXPECT_EQ(scalar(QStringLiteral("select isnull(Remark,'') from StockIn where BillNo='TB01'")), QString());
     }
 }
 

@@ -340,6 +340,53 @@ TEST(Form, EscCancelsBeforeClosingAndAltSkipsHiddenButtons)
     EXPECT_FALSE(form);
 }
 
+// A window that also closes on Esc itself: its own handler, after the key step.
+class EscClosingForm : public Form
+{
+protected:
+    bool onKeyDown(QKeyEvent *event) override
+    {
+        if (event->key() != Qt::Key_Escape)
+            return false;
+        setModalResult(mrCancel);
+        return true;
+    }
+};
+
+// One press runs one command: an Esc the key step answered (the window's 放弃, which asked and
+// was told 否) is not handed on to the window's own handler to close it as well. A window may
+// name a button as its Esc command. An Alt+letter that names no command types nothing.
+TEST(Form, OneEscRunsOneCommandAndAltNeverTypes)
+{
+    QPointer<EscClosingForm> form = new EscClosingForm;
+    auto *edit = new QLineEdit(form);
+    auto *discard = new QPushButton(QStringLiteral("&C放弃"), form);
+    auto *back = new QPushButton(QStringLiteral("返回(ESC)"), form);
+    int discards = 0, backs = 0;
+    QObject::connect(discard, &QPushButton::clicked, [&] { ++discards; }); // asked; 否 keeps all
+    QObject::connect(back, &QPushButton::clicked, [&] { ++backs; });
+
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *) {
+        QApplication::setActiveWindow(form);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(discards, 1);
+        EXPECT_TRUE(form && form->isShownModally()) << "the answer kept the window";
+        QTest::keyClick(edit, Qt::Key_Q, Qt::AltModifier); // no command has Q
+        EXPECT_EQ(edit->text(), QStringLiteral("12"));
+        form->setProperty("escapeCommand", QVariant::fromValue<QObject *>(back));
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(backs, 1);
+        EXPECT_EQ(discards, 1);
+        EXPECT_TRUE(form && form->isShownModally());
+        return int(mrOk);
+    });
+    form->showModal();
+    flushDeletes();
+}
+
 // While a question is open over a window, no key reaches that window: neither Alt+letter
 // typed with the question in front (its parent is the window, yet it is a window of its own)
 // nor a key the window manager hands to the window behind (the shortcut map would match the

@@ -19,6 +19,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -181,6 +184,37 @@ TEST_F(WageItemTest, ANewItemAndAChangedScaleGetTheDisplayFormatOfTheirScale)
     });
     ASSERT_TRUE(w->ActEdit->execute());
     EXPECT_EQ(shownFormat, QStringLiteral("#,##0.00"));
+}
+
+// An item saved with S保存 carries the number the server gave it (编号), so the same editor
+// can give it its formula: O确定 saves the formula on that row, with no error box.
+TEST_F(WageItemTest, ANewItemTakesItsFormulaInTheSameEditor)
+{
+    QString shownId;
+    dialogs.expectDialog(QStringLiteral("TFmExpStructEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmExpStructEmpEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        typeText(ed->EdColumnCName, QStringLiteral("加班费"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); // S保存
+        shownId = ed->dataSet()->fieldByName(QStringLiteral("FieldId")).asString();
+        QTest::mouseClick(ed->RgInputType->findChildren<QRadioButton *>().value(1), Qt::LeftButton); // 公式计算
+        // what the formula editor hands back
+        ed->dataSet()->setValue(QStringLiteral("Express"), plat::Variant(QStringLiteral("[基本工资]*2")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier); // O确定
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActNew->execute());
+    const QString serverId = scalar(QStringLiteral("select FieldId from sysFields where ColumnEName='A06'"));
+    EXPECT_FALSE(serverId.isEmpty());
+    EXPECT_EQ(shownId, serverId) << "the editor's row carries the server's number";
+    EXPECT_EQ(rows(QStringLiteral("select InputType,Express from sysFields where ColumnEName='A06'")),
+              QStringList{QStringLiteral("1|[基本工资]*2")});
+    ASSERT_TRUE(locate(QStringLiteral("A06")));
+    const int id = w->DbgExpre->columnOfField(QStringLiteral("FieldId"));
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(w->DbgExpre->model()->index(w->AdsMain->currentRow(), id).data().toString(), serverId) << "the list shows 编号";
 }
 
 TEST_F(WageItemTest, FailedColumnChangeLeavesNeitherCaptionNorRow)

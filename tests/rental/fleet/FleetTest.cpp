@@ -236,6 +236,7 @@ TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)
         dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
         dialogs.expectMessage(QStringLiteral("bxlst.nfAmt"));
         e->BtnSave->click();
+        dialogs.expectMessage(QStringLiteral("是否放弃?"), plat::IdYes); // the refused entry is still there
         e->BtnReturn->click();
         return e->modalResult();
     });
@@ -245,6 +246,7 @@ TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)
         typeText(e->EdNfAmt, QStringLiteral("100"));
         dialogs.expectMessage(QStringLiteral("车辆编号为空"));
         e->BtnSave->click();
+        dialogs.expectMessage(QStringLiteral("是否放弃?"), plat::IdYes);
         e->BtnReturn->click();
         return e->modalResult();
     });
