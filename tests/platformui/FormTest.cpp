@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QStandardItemModel>
@@ -397,6 +398,7 @@ TEST(Form, NoKeyReachesTheWindowBehindAnOpenQuestion)
     auto *edit = new QLineEdit(&bill);
     auto *save = new QPushButton(QStringLiteral("&S保存"), &bill);
     auto *exit = new QAction(QStringLiteral("&X退出"), &bill);
+    exit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
     bill.addAction(exit);
     auto *layout = new QVBoxLayout(&bill);
     layout->addWidget(edit);
@@ -428,6 +430,12 @@ TEST(Form, NoKeyReachesTheWindowBehindAnOpenQuestion)
         QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
         QTest::keyClick(edit, Qt::Key_Return);
         EXPECT_FALSE(pressed());
+        EXPECT_EQ(exits, 0);
+        EXPECT_TRUE(box->isVisible());
+        // A window manager may leave the activation on the window behind, and the shortcut map
+        // then hands Alt+X, typed into the question, to that window's action: it is refused.
+        QShortcutEvent handedOn(exit->shortcut(), 0);
+        QApplication::sendEvent(exit, &handedOn);
         EXPECT_EQ(exits, 0);
         EXPECT_TRUE(box->isVisible());
         QTest::keyClick(inBox, Qt::Key_Escape);
