@@ -201,7 +201,8 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
 bool ServerConnection::bytesWaiting() const
 {
     char c;
-    return ::recv(int(m_socket->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    return m_socket->bytesAvailable() > 0
+        || ::recv(int(m_socket->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 void ServerConnection::releaseLargeFrame()
