@@ -319,6 +319,8 @@ struct Connection::State
     bool closing = false;
     bool waiting = false;      // a delayed logon is pending: no frame is read meanwhile
     bool draining = false;     // a call waits for the client to take its parts: frames wait too
+    bool answering = false;    // a call is being answered (its statement may be running)
+    bool closed = false;       // the database closed and the end announced
     QString peer;              // address:port, for the log
     QString address;           // address only, for the logon throttle
     quint16 peerPort = 0;
@@ -368,6 +370,8 @@ void Connection::start()
     d->session.setCompressPackets(m_config.compressLoopback || !d->socket->peerAddress().isLoopback());
     d->session.setPartWriter(
         [this](const QByteArray &part) {
+            if (d->closing)
+                throw std::runtime_error("the client has gone");
             d->socket->write(plat::wire::frame(plat::wire::encodePart(d->callId, part)));
             d->socket->flush(); // out now: the client loads it while the statement goes on
             // A client that reads slower than the statement: wait for it rather than queue the
@@ -459,13 +463,22 @@ bool Connection::peerGone() const
 
 void Connection::shutdown()
 {
-    if (!d || d->closing)
+    if (!d)
         return;
-    d->closing = true;
-    log(QStringLiteral("connection from %1 closed").arg(d->peer));
+    if (!d->closing) {
+        d->closing = true;
+        d->peerWasGone = true; // a statement under way stops at its next check
+        log(QStringLiteral("connection from %1 closed").arg(d->peer));
+        if (d->socket->state() != QAbstractSocket::UnconnectedState)
+            d->socket->abort();
+    }
+    // A client that goes while its call runs (a write of a part fails, and the socket closes
+    // inside it): the call's statement still uses the database, so the rest waits until the
+    // call has returned.
+    if (d->answering || d->closed)
+        return;
+    d->closed = true;
     const quint16 peerPort = d->peerPort;
-    if (d->socket->state() != QAbstractSocket::UnconnectedState)
-        d->socket->abort();
     d->session.close();
     // What the connection's database and its calls held goes back to the system: this
     // thread's heap would keep it for good (the next connection's thread takes it over), so
@@ -569,7 +582,13 @@ void Connection::answer(const QByteArray &payload)
         return;
     }
     d->callId = call.id;
+    d->answering = true;
     reply = d->session.handle(call);
+    d->answering = false;
+    if (d->closing) { // the client went during the call
+        shutdown();
+        return;
+    }
     if (isLogonMethod(call.method)) {
         if (d->session.loggedOn()) {
             m_shared->throttle->succeeded(d->address);

@@ -15,6 +15,7 @@
 #include "sql/SqlFunctions.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <sqlite3.h>
 
@@ -323,17 +324,39 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         // they leave while the statement still reads (the client loads them meanwhile).
         PacketSink sink;
         sink.setMaxBytes(m_folder.config().maxResultBytes);
-        if (is("GetDataInParts") && m_partWriter)
-            sink.sendInParts(m_partBytes, [this](const QByteArray &packet) {
-                m_partWriter(m_compressPackets && !packet.isEmpty() ? plat::zlibCompress(packet) : packet);
+        // Compressed parts are compressed on a thread of their own, while the statement reads
+        // on; they leave in order, and all of them before the reply.
+        PartCompressor *compressor = nullptr;
+        if (is("GetDataInParts") && m_partWriter) {
+            if (m_compressPackets) {
+                if (!m_compressor)
+                    m_compressor = std::make_unique<PartCompressor>(m_partBytes / 4);
+                compressor = m_compressor.get();
+            }
+            sink.sendInParts(m_partBytes, [this, compressor](const QByteArray &packet) {
+                if (compressor)
+                    compressor->add(packet, m_partWriter);
+                else
+                    m_partWriter(packet);
             });
+        }
+        const auto unsent = qScopeGuard([compressor] {
+            if (compressor)
+                compressor->discard();
+        });
         const ResultSet rs = database().engine().execute(textArg(args, 0, "GetData"), sink);
-        if (!rs.hasResult && !sink.started())
+        if (!rs.hasResult && !sink.started()) {
+            if (compressor)
+                compressor->flush(m_partWriter); // a part of no bytes may be on its way
             return plat::Variant::null();
+        }
         if (!sink.started())
             sink.begin(rs.columns);
         const QByteArray packet = sink.finish();
-        return plat::Variant(m_compressPackets ? plat::zlibCompress(packet) : packet);
+        const QByteArray last = m_compressPackets ? plat::zlibCompress(packet) : packet;
+        if (compressor)
+            compressor->flush(m_partWriter);
+        return plat::Variant(last);
     }
     if (is("RunSql")) {
         try {

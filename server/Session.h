@@ -7,6 +7,7 @@
 
 #include "DataFolder.h"
 #include "Database.h"
+#include "PartCompressor.h"
 
 #include "DataPacket.h"
 #include "Wire.h"
@@ -99,6 +100,7 @@ private:
     bool m_compressPackets = true;
     std::function<void(const QByteArray &)> m_partWriter;
     qint64 m_partBytes = 0;
+    std::unique_ptr<PartCompressor> m_compressor; // made at the first compressed read in parts
 };
 
 } // namespace zentor

@@ -440,6 +440,46 @@ void BM_FetchDataPaired(benchmark::State &state)
     w.shell.onePiece = false;
 }
 
+// A clerk's read: the rows through TBaseFm::FetchData after a pause of 300 ms (the client
+// and the server's connection thread idle meanwhile, as between a clerk's reads), paired with
+// the bare query after a pause of its own; which of the two goes first alternates. Arguments:
+// rows, road.
+void BM_ReadAfterPausePaired(benchmark::State &state)
+{
+    Fixture &f = Fixture::get();
+    WindowRoad &w = WindowRoad::get();
+    const Road road = Road(state.range(1));
+    w.shell.calls = &f.client(road).calls;
+    w.shell.onePiece = false;
+    state.SetLabel(QString(QStringLiteral("TBaseFm::FetchData after 300 ms, ") + f.roadName(road)).toStdString());
+    const int rows = int(state.range(0));
+    const QString sql = query(rows);
+    const QByteArray bareSql = sql.toUtf8();
+    Pair pair;
+    bool roadFirst = false;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const auto t0 = std::chrono::steady_clock::now();
+            if ((side == 0) == roadFirst) {
+                auto ds = std::make_unique<ClientDataSet>();
+                if (!w.window->FetchData(ds.get(), sql) || ds->recordCount() != rows) {
+                    state.SkipWithError("the read failed");
+                    return;
+                }
+                ds.reset();
+                pair.addRoad(msSince(t0));
+            } else {
+                if (bareRead(f.db, bareSql) != rows)
+                    state.SkipWithError("wrong row count");
+                pair.bare += msSince(t0);
+            }
+        }
+        roadFirst = !roadFirst;
+    }
+    pair.report(state);
+}
+
 // The server program itself (`zentor serve`, as an administrator starts it) on the bench's
 // data: its memory is read from the system, as an administrator sees it.
 struct ServerChild
@@ -907,6 +947,7 @@ BENCHMARK(BM_FetchDataPaired)
     ->Args({100000, Remote, 1})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAfterPausePaired)->Args({1000, Local})->Args({1000, Remote})->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerMemoryConcurrentReads)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReadFreshProcessPaired)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetDataStages)->Args({1000, Local})->Unit(benchmark::kMillisecond);

@@ -802,14 +802,16 @@ QByteArray zlibCompress(const QByteArray &data, int level)
     return out;
 }
 
-QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes)
+void zlibInflateInto(const QByteArray &data, QByteArray &out, qint64 maxBytes)
 {
+    out.resize(0); // its memory stays for this packet
     if (data.isEmpty())
-        return {};
+        return;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw PacketError(QStringLiteral("解压缩初始化失败"));
-    QByteArray out(std::min<qint64>(std::max<qsizetype>(data.size() * 4, 4096), maxBytes + 1), Qt::Uninitialized);
+    const qint64 room = std::min<qint64>(std::max<qint64>({qint64(out.capacity()), data.size() * 4, 4096}), maxBytes + 1);
+    out.resize(qsizetype(room));
     zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     zs.avail_in = uInt(data.size());
     qsizetype produced = 0;
@@ -817,6 +819,7 @@ QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes)
     while (true) {
         if (produced > maxBytes) {
             inflateEnd(&zs);
+            out.resize(0);
             throw PacketError(QStringLiteral("数据包解压缩失败: 解压后超过 %1 MB").arg(maxBytes / (1024 * 1024)));
         }
         if (produced == out.size())
@@ -830,15 +833,23 @@ QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes)
             break;
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
             inflateEnd(&zs);
+            out.resize(0);
             throw PacketError(QStringLiteral("数据包解压缩失败: 不是有效的 zlib 数据流"));
         }
         if (zs.avail_in == 0 && zs.avail_out != 0) {
             inflateEnd(&zs);
+            out.resize(0);
             throw PacketError(QStringLiteral("数据包解压缩失败: 数据流不完整"));
         }
     }
     inflateEnd(&zs);
     out.resize(produced);
+}
+
+QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes)
+{
+    QByteArray out;
+    zlibInflateInto(data, out, maxBytes);
     return out;
 }
 

@@ -165,5 +165,7 @@ constexpr qint64 MaxPacketBytes = 256 * 1024 * 1024;
 // maxBytes. Empty input gives empty output both ways.
 PLATFORM_EXPORT QByteArray zlibCompress(const QByteArray &data, int level = 1);
 PLATFORM_EXPORT QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes = MaxPacketBytes);
+// The same into out, whose memory is reused (the parts of one read inflate into one buffer).
+PLATFORM_EXPORT void zlibInflateInto(const QByteArray &data, QByteArray &out, qint64 maxBytes = MaxPacketBytes);
 
 } // namespace plat

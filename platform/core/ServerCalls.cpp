@@ -64,21 +64,22 @@ Variant ServerCalls::getData(const QString &sql)
 bool ServerCalls::readInParts(ServerConnection &conn, const QString &sql, ClientDataSet &ds)
 {
     // The rows come in parts while the server still reads; each part is loaded as it
-    // arrives. Nothing reaches the data set unless the whole result came.
+    // arrives. Nothing reaches the data set unless the whole result came. A part is decoded
+    // where the connection read it, or, compressed, from one buffer that every part of the
+    // read inflates into.
+    QByteArray inflated;
     const bool loaded = loadBinaryParts(ds, [&](const std::function<void(const QByteArray &)> &add) {
-        const auto addPacket = [&add](const Variant &v) {
-            Variant packet;
-            decompressDataPacket(v, packet);
-            add(packet.toBytes());
+        const auto addPacket = [&](const QByteArray &bytes) {
+            if (bytes.isEmpty() || DataPacket::looksBinary(bytes)) {
+                add(bytes);
+                return;
+            }
+            zlibInflateInto(bytes, inflated);
+            add(inflated);
         };
-        const CallResult r = conn.call(QStringLiteral("GetDataInParts"), {Variant(sql)}, [&](QByteArray &&part) {
-            if (part.isEmpty())
-                add(part);
-            else
-                addPacket(Variant(part));
-        });
+        const CallResult r = conn.call(QStringLiteral("GetDataInParts"), {Variant(sql)}, addPacket);
         if (!r.value.isNull())
-            addPacket(r.value);
+            addPacket(r.value.toBytes());
     });
     if (loaded)
         ds.setCommandText(sql);

@@ -3,8 +3,16 @@
 #include "Wire.h"
 
 #include <QDeadlineTimer>
+#include <QtEndian>
 #include <QRegularExpression>
 #include <QTcpSocket>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace plat {
 
@@ -126,7 +134,7 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
 }
 
 CallResult ServerConnection::call(const QString &method, const VariantList &args,
-                                  const std::function<void(QByteArray &&part)> &onPart)
+                                  const std::function<void(const QByteArray &part)> &onPart)
 {
     if (!isOpen() && !m_loggingOn)
         open();
@@ -150,45 +158,31 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
         }
     }
 
-    wire::FrameReader reader;
-    QByteArray payload;
+    // Every frame is read from the socket straight into the buffer it is decoded from: the
+    // parts of a large read (each up to half a megabyte) pass through no other buffer, and
+    // the buffer is the same for every part of every call.
     while (true) {
-        bool replied = false;
+        receiveFrame(method, deadline);
+        if (!wire::isPart(m_frame))
+            break;
+        std::uint32_t id = 0;
+        QByteArray part;
         try {
-            reader.append(m_socket->readAll());
-            while (!replied && reader.next(payload)) {
-                if (!wire::isPart(payload)) {
-                    replied = true;
-                    break;
-                }
-                std::uint32_t id = 0;
-                QByteArray part = wire::decodePart(payload, id);
-                if (id != c.id || !onPart)
-                    fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器应答与请求不符"));
-                try {
-                    onPart(std::move(part));
-                } catch (...) {
-                    close(); // the rest of the reply is still on its way
-                    throw;
-                }
-            }
+            part = wire::partBytes(m_frame, id);
         } catch (const wire::WireError &e) {
             fail(ConnectionError::Kind::Protocol, e.message());
         }
-        if (replied)
-            break;
-        const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            fail(ConnectionError::Kind::TimedOut, QStringLiteral("等待服务器应答 %1 超时").arg(method));
-        if (!m_socket->waitForReadyRead(left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)))) {
-            if (m_socket->state() != QAbstractSocket::ConnectedState
-                || m_socket->error() == QAbstractSocket::RemoteHostClosedError)
-                fail(ConnectionError::Kind::Lost, QStringLiteral("与服务器的连接已断开"));
-            if (deadline.hasExpired())
-                fail(ConnectionError::Kind::TimedOut, QStringLiteral("等待服务器应答 %1 超时").arg(method));
-            fail(ConnectionError::Kind::Lost, QStringLiteral("与服务器的连接已断开: %1").arg(m_socket->errorString()));
+        if (id != c.id || !onPart)
+            fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器应答与请求不符"));
+        try {
+            onPart(part);
+        } catch (...) {
+            close(); // the rest of the reply is still on its way
+            throw;
         }
     }
+    const QByteArray payload = m_frame;
+    releaseLargeFrame();
     wire::Reply reply;
     try {
         reply = wire::decodeReply(payload);
@@ -197,11 +191,74 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
     }
     if (reply.id != c.id)
         fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器应答与请求不符"));
-    if (reader.buffered() > 0)
+    if (bytesWaiting())
         fail(ConnectionError::Kind::Protocol, QStringLiteral("服务器发送了多余的数据"));
     if (!reply.ok) // the text may quote the statement, password literal included
         throw ServerError(maskSecrets(reply.error, m_password.isEmpty() ? QStringList() : QStringList{m_password}));
     return CallResult{reply.result, reply.args};
+}
+
+bool ServerConnection::bytesWaiting() const
+{
+    char c;
+    return m_socket->bytesAvailable() > 0
+        || ::recv(int(m_socket->socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+}
+
+void ServerConnection::releaseLargeFrame()
+{
+    // A one-piece reply may be tens of megabytes; the parts' buffer stays for the next read.
+    if (m_frame.capacity() > kKeptFrameBytes)
+        m_frame = QByteArray();
+}
+
+void ServerConnection::receive(char *to, qsizetype n, const QString &method, const QDeadlineTimer &deadline)
+{
+    // What the socket object buffered itself (while it waited to write a large call) first.
+    if (const qint64 held = std::min<qint64>(m_socket->bytesAvailable(), n); held > 0) {
+        const qint64 got = m_socket->read(to, held);
+        if (got > 0) {
+            to += got;
+            n -= got;
+        }
+    }
+    const int fd = int(m_socket->socketDescriptor());
+    while (n > 0) {
+        const ssize_t got = ::recv(fd, to, size_t(n), MSG_DONTWAIT);
+        if (got > 0) {
+            to += got;
+            n -= got;
+            continue;
+        }
+        if (got == 0)
+            fail(ConnectionError::Kind::Lost, QStringLiteral("与服务器的连接已断开"));
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            fail(ConnectionError::Kind::Lost, QStringLiteral("与服务器的连接已断开: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        // Nothing yet: the thread sleeps in the system until the bytes arrive (no timer
+        // of ours wakes it before).
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            fail(ConnectionError::Kind::TimedOut, QStringLiteral("等待服务器应答 %1 超时").arg(method));
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+        if (rc < 0 && errno != EINTR)
+            fail(ConnectionError::Kind::Lost, QStringLiteral("与服务器的连接已断开: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        if (rc == 0 && deadline.hasExpired())
+            fail(ConnectionError::Kind::TimedOut, QStringLiteral("等待服务器应答 %1 超时").arg(method));
+    }
+}
+
+void ServerConnection::receiveFrame(const QString &method, const QDeadlineTimer &deadline)
+{
+    char head[4];
+    receive(head, 4, method, deadline);
+    const std::uint32_t len = qFromBigEndian<std::uint32_t>(head);
+    if (len > wire::DefaultMaxFrame)
+        fail(ConnectionError::Kind::Protocol, QStringLiteral("通讯数据帧过大 (%1 字节)").arg(len));
+    m_frame.resize(qsizetype(len)); // keeps its capacity: no fresh memory for the next part
+    receive(m_frame.data(), qsizetype(len), method, deadline);
 }
 
 QString maskSecrets(const QString &text, const QStringList &knownSecrets)

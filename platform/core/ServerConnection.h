@@ -19,6 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QDeadlineTimer;
 class QTcpSocket;
 
 namespace plat {
@@ -91,12 +92,18 @@ public:
     // Calls a remote method. Opens the connection first when it is closed.
     CallResult call(const QString &method, const VariantList &args = {});
     // The same for a method that sends parts of its reply ahead (GetDataInParts): onPart
-    // gets each as it arrives, before the call returns. When onPart throws, the
+    // gets each as it arrives, before the call returns; the bytes it is given are valid only
+    // during that call (the next part is read into the same buffer). When onPart throws, the
     // connection is closed (the rest of the reply is not read) and the error goes on.
-    CallResult call(const QString &method, const VariantList &args, const std::function<void(QByteArray &&part)> &onPart);
+    CallResult call(const QString &method, const VariantList &args, const std::function<void(const QByteArray &part)> &onPart);
 
 private:
     void logOn();
+    // Reads the next frame's payload into m_frame, straight from the socket.
+    void receiveFrame(const QString &method, const QDeadlineTimer &deadline);
+    void receive(char *to, qsizetype n, const QString &method, const QDeadlineTimer &deadline);
+    bool bytesWaiting() const;
+    void releaseLargeFrame();
     [[noreturn]] void fail(ConnectionError::Kind kind, const QString &message);
 
     std::unique_ptr<QTcpSocket> m_socket;
@@ -109,6 +116,9 @@ private:
     QString m_password;
     bool m_loggingOn = false;
     std::function<void(ServerConnection &)> m_afterOpen;
+    // The frame being read; kept between calls up to this size (a part is at most 512 KB).
+    static constexpr qsizetype kKeptFrameBytes = 4 * 1024 * 1024;
+    QByteArray m_frame;
 };
 
 // Replaces the quoted literal written to a password column ("Passwd='...'",

@@ -262,16 +262,24 @@ bool isPart(const QByteArray &payload)
     return !payload.isEmpty() && payload[0] == 'P';
 }
 
-QByteArray decodePart(const QByteArray &payload, std::uint32_t &id)
+QByteArray partBytes(const QByteArray &payload, std::uint32_t &id)
 {
     const char *p = payload.constData();
     const char *end = p + payload.size();
     if (getU8(p, end) != 'P')
         damaged();
     id = getU32(p, end);
-    const QByteArray bytes = getBytes(p, end);
-    if (p != end)
+    const std::uint32_t n = getU32(p, end);
+    checkRoom(p, end, n);
+    if (p + n != end)
         damaged();
+    return QByteArray::fromRawData(p, qsizetype(n));
+}
+
+QByteArray decodePart(const QByteArray &payload, std::uint32_t &id)
+{
+    QByteArray bytes = partBytes(payload, id);
+    bytes.detach();
     return bytes;
 }
 

@@ -3,6 +3,7 @@
 // UpdateDataEx, a stale edit refused with nothing applied, typed empty results.
 #include "TestServer.h"
 #include "DataFolder.h"
+#include "Server.h"
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
@@ -324,25 +325,51 @@ TEST_F(Zentor, ResultsSentInPartsLoadWholeOrNotAtAll)
                     .arg(i % 3 ? QStringLiteral("同") : QString::number(i))
                     .arg(i % 2);
     client->exec(rows);
-    const auto extra = s.startAnother([](zentor::ServerConfig &c) { c.packetPartBytes = 64; });
-    Client parts(extra->port());
     const QString sql = QStringLiteral("select * from h3Goods order by Goodsid");
     ClientDataSet whole;
     client->open(whole, sql);
-    ClientDataSet ds;
-    parts.open(ds, sql);
-    ASSERT_EQ(ds.recordCount(), 40);
-    EXPECT_TRUE(ds.data() == whole.data());
+    // As they go to a client on this machine, and compressed (each part on the server's
+    // compressing thread) as to one on another machine.
+    for (const bool compressed : {false, true}) {
+        SCOPED_TRACE(compressed ? "compressed" : "as they are");
+        const auto extra = s.startAnother([compressed](zentor::ServerConfig &c) {
+            c.packetPartBytes = 64;
+            c.compressLoopback = compressed;
+        });
+        Client parts(extra->port());
+        ClientDataSet ds;
+        parts.open(ds, sql);
+        ASSERT_EQ(ds.recordCount(), 40);
+        EXPECT_TRUE(ds.data() == whole.data());
 
-    // The last result of a batch, not the rows sent for the first.
-    parts.open(ds, QStringLiteral("select * from h3Goods  select count(*) as n from h3Goods"));
-    ASSERT_EQ(ds.recordCount(), 1);
-    EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 40);
+        // The last result of a batch, not the rows sent for the first.
+        parts.open(ds, QStringLiteral("select * from h3Goods  select count(*) as n from h3Goods"));
+        ASSERT_EQ(ds.recordCount(), 1);
+        EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 40);
 
-    parts.open(ds, sql);
-    EXPECT_FALSE(parts.calls.getData(QStringLiteral("select * from h3Goods  select * from NoSuchTable"), ds));
-    EXPECT_EQ(parts.sink.errors.size(), 1);
-    EXPECT_TRUE(ds.data() == whole.data());
-    parts.open(ds, QStringLiteral("select count(*) as n from h3Goods"));
-    EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 40);
+        parts.open(ds, sql);
+        EXPECT_FALSE(parts.calls.getData(QStringLiteral("select * from h3Goods  select * from NoSuchTable"), ds));
+        EXPECT_EQ(parts.sink.errors.size(), 1);
+        EXPECT_TRUE(ds.data() == whole.data());
+        parts.open(ds, QStringLiteral("select count(*) as n from h3Goods"));
+        EXPECT_EQ(ds.value(QStringLiteral("n")).toInt(), 40);
+        // On the same connection: nothing of the failed read's parts comes after it.
+        EXPECT_THROW(ServerCalls::readInParts(parts.conn, QStringLiteral("select * from h3Goods  select * from NoSuchTable"), ds),
+                     ServerError);
+        ASSERT_TRUE(parts.conn.isOpen());
+        ASSERT_TRUE(ServerCalls::readInParts(parts.conn, sql, ds));
+        EXPECT_TRUE(ds.data() == whole.data());
+
+        // A client that goes while the rows still come (here it refuses the first part): the
+        // server ends that read and its connection, and goes on serving.
+        const int closedBefore = extra->server().closedConnections();
+        EXPECT_THROW(parts.conn.call(QStringLiteral("GetDataInParts"),
+                                     {Variant(QStringLiteral("select a.*, b.Goodsid as g2 from h3Goods a, h3Goods b"))},
+                                     [](const QByteArray &) { throw std::runtime_error("refused"); }),
+                     std::runtime_error);
+        EXPECT_FALSE(parts.conn.isOpen());
+        ASSERT_TRUE(extra->server().waitForClosedConnections(closedBefore + 1, 20000));
+        parts.open(ds, sql);
+        EXPECT_TRUE(ds.data() == whole.data());
+    }
 }
