@@ -145,6 +145,11 @@ void TBaseFm::WriteLog(const QString &Text, int Code)
 void TBaseFm::onCreate()
 {
     FMainForm = ApplicationMainFormIntf();
+    // A window a module keeps for reuse (made without an owner) goes with the main window it
+    // was made under, so it never serves a main window that is gone.
+    if (!parent())
+        if (QObject *main = ApplicationMainForm())
+            connect(main, &QObject::destroyed, this, [this] { delete this; });
     FAdsTemp1 = new plat::ClientDataSet(this);
     FAdsTemp2 = new plat::ClientDataSet(this);
     FAdsTemp3 = new plat::ClientDataSet(this);
