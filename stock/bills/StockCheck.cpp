@@ -116,9 +116,17 @@ void TFmStockCheck::NewMaster(plat::ClientDataSet &m)
         m.fieldByName(u"BillNo"_s).setAsString(cf->GetBillNo(Kind.numberingKey, QString()));
     m.fieldByName(u"DeptId"_s).setAsString(FDeptId);
     m.fieldByName(u"FDate"_s).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
-    FMasterLookup = true; // the user's own id, not a typed code
-    m.fieldByName(u"EmpNo"_s).setAsString(userId());
-    FMasterLookup = false;
+    // The counter is an employee: the operator when the operator's id is an employee's code,
+    // shown with the employee's name; otherwise left for the picker (an operator code such as
+    // "admin" names no employee).
+    plat::ClientDataSet e;
+    if (FetchData(&e, QStringLiteral("select EmpNo,EmpcName from Employees where EmpNo=%1").arg(plat::sqlQuoted(userId())))
+        && !e.isEmpty()) {
+        FMasterLookup = true; // known already, no look-up
+        m.fieldByName(u"EmpNo"_s).setAsString(e.field(0).asString());
+        m.fieldByName(u"EmpcName"_s).setAsString(e.field(1).asString());
+        FMasterLookup = false;
+    }
 }
 
 void TFmStockCheck::ActNewExecute()

@@ -259,6 +259,33 @@ TEST_F(CountPurchaseTest, AuditRefusesWhenALineLayerChangedSinceTheCount)
               (QStringList{u"9|2.5"_s, u"4|3"_s}));
 }
 
+// 盘点人 of a new count: the operator when the operator's code is an employee's, with the
+// employee's name; an operator code that names no employee ("admin") is left for the picker.
+TEST_F(CountPurchaseTest, NewCountNamesTheCounterOnlyWhenTheOperatorIsAnEmployee)
+{
+    const struct
+    {
+        const char *employeeCode; // the employee whose code is the operator's, if any
+        QString code, shownName;  // 盘点人 as the new count shows it
+    } cases[] = {{nullptr, QString(), QString()}, {"admin", u"admin"_s, u"测试盘点员"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.employeeCode ? c.employeeCode : "none");
+        exec(u"delete from Employees where EmpId='TE01'"_s);
+        if (c.employeeCode)
+            exec(QStringLiteral("insert into Employees(EmpId,EmpNo,EmpcName) values('TE01','%1','测试盘点员')")
+                     .arg(QLatin1String(c.employeeCode)));
+        auto *w = newCount(false);
+        ASSERT_NE(w, nullptr);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        EXPECT_EQ(w->pickerEdit(u"EmpNo"_s)->text(), c.code);
+        auto *shown = qobject_cast<QLineEdit *>(w->masterEditor(u"EmpcName"_s));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), c.shownName);
+        EXPECT_EQ(scalar(QStringLiteral("select ifnull(EmpNo,'') from StockCheck where BillNo='%1'").arg(billNo)), c.code);
+    }
+    exec(u"delete from Employees where EmpId='TE01'"_s);
+}
+
 TEST_F(CountPurchaseTest, CountedQuantityGivesTheDifferenceAtTheCountedPrice)
 {
     execAll({QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo) values('TPD1','%1 10:00','T9',0,'admin')").arg(today()),
