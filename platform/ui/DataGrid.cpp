@@ -179,14 +179,15 @@ private:
         });
         qApp->installEventFilter(watch);
     }
-    // Runs once, as the next mouse button comes up, before the release reaches its widget.
+    // Runs once, as the next mouse button comes up, when the release reaches the widget that
+    // was pressed and before that widget acts on it.
     class ReleaseWatch : public QObject
     {
     public:
         explicit ReleaseWatch(std::function<void()> run) : QObject(qApp), m_run(std::move(run)) {}
-        bool eventFilter(QObject *, QEvent *event) override
+        bool eventFilter(QObject *target, QEvent *event) override
         {
-            if (event->type() == QEvent::MouseButtonRelease && m_run) {
+            if (event->type() == QEvent::MouseButtonRelease && target->isWidgetType() && m_run) {
                 qApp->removeEventFilter(this);
                 deleteLater();
                 guarded(std::exchange(m_run, {}));
