@@ -208,6 +208,16 @@ void TMdFmBaseBill::onShow()
     SetButtonStatus();
 }
 
+void TMdFmBaseBill::onActivate()
+{
+    TfmBillBasefm::onActivate();
+    if (!FShownOnce || hasUnsavedChanges() || !AdsMaster->isActive())
+        return;
+    SetLocateValue();
+    ReopenDataSet();
+    SetButtonStatus();
+}
+
 void TMdFmBaseBill::LoadDbgridProperty()
 {
     setDbgrid(FDetailGrids, FDetailTitles);

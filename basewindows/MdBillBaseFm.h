@@ -129,6 +129,9 @@ public:
 
 protected:
     void onShow() override;
+    // Brought to the front, a browsing window reads its bills again and stays on the bill it
+    // shows, so what another window did to it (an audit that booked against it) shows at once.
+    void onActivate() override;
     // Whether the window has been shown before: what it reads on opening is read once.
     bool shownOnce() const { return FShownOnce; }
     bool onCloseQuery() override;

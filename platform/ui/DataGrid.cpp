@@ -177,6 +177,10 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::FocusOut && focusTakenByPressAround(editor, static_cast<QFocusEvent *>(event))) {
+            commitOnRelease(editor);
+            return false;
+        }
         if (editor && event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
@@ -193,6 +197,47 @@ protected:
     }
 
 private:
+    // A press on a control that never takes the focus (a tool button) hands the focus to the
+    // frame around the grid while the button is still down. Committing the cell then may warn
+    // or ask, and a message opened during the press swallows the click: the button never sees
+    // its release. So the cell is handed over when the button comes up, before the click takes
+    // effect: one click commits the cell (its message shown once) and runs the command.
+    static bool focusTakenByPressAround(QWidget *editor, const QFocusEvent *e)
+    {
+        QWidget *now = QApplication::focusWidget();
+        return e->reason() == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton && now && now != editor
+               && now->isAncestorOf(editor);
+    }
+    void commitOnRelease(QWidget *editor)
+    {
+        auto *watch = new ReleaseWatch([delegate = QPointer<GridDelegate>(this), ed = QPointer<QWidget>(editor)] {
+            if (!delegate || !ed)
+                return;
+            Q_EMIT delegate->commitData(ed);
+            Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
+        });
+        qApp->installEventFilter(watch);
+    }
+    // Runs once, as the next mouse button comes up, when the release reaches the widget that
+    // was pressed and before that widget acts on it.
+    class ReleaseWatch : public QObject
+    {
+    public:
+        explicit ReleaseWatch(std::function<void()> run) : QObject(qApp), m_run(std::move(run)) {}
+        bool eventFilter(QObject *target, QEvent *event) override
+        {
+            if (event->type() == QEvent::MouseButtonRelease && target->isWidgetType() && m_run) {
+                qApp->removeEventFilter(this);
+                deleteLater();
+                guarded(std::exchange(m_run, {}));
+            }
+            return false;
+        }
+
+    private:
+        std::function<void()> m_run;
+    };
+
     FieldType fieldType(const QModelIndex &idx) const
     {
         const ClientDataSet *ds = m_grid->dataSet();

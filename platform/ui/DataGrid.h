@@ -251,6 +251,9 @@ public:
     bool isReadOnly() const { return m_model->readOnly(); }
     // Commits an open in-place editor and posts the data set's pending edit.
     bool commitEdit();
+    // Closes an open in-place editor (of this view or the frozen one), handing its value to
+    // the field; the row stays in edit.
+    void closeOpenEditor();
 
 Q_SIGNALS:
     void titleClicked(int column);
@@ -284,7 +287,6 @@ private:
     void placeFrozen();
     int frozenWidth() const;
     void placeCellButton();
-    void closeOpenEditor();
 
     DataSetModel *m_model;
     FooterBar *m_footer;

@@ -2,6 +2,7 @@
 #include "EllipsisIcon.h"
 
 #include "Abort.h"
+#include "DataGrid.h"
 #include "InputError.h"
 #include "CodeWords.h"
 #include "DataPacket.h"
@@ -119,6 +120,12 @@ bool FieldLink::commit()
 
 bool commitEditors(QWidget *root)
 {
+    // A command run from a tool button or a shortcut leaves the focus in the cell: what was
+    // typed there counts as much as what was typed into a field.
+    if (auto *grid = qobject_cast<DataGrid *>(root))
+        grid->closeOpenEditor();
+    for (DataGrid *grid : root->findChildren<DataGrid *>())
+        grid->closeOpenEditor();
     bool ok = true;
     for (FieldLink *l : root->findChildren<FieldLink *>())
         ok = l->commit() && ok;

@@ -59,7 +59,8 @@ private:
     bool m_showing = false;
 };
 
-// Commits every bound editor below `root`; false when a value was refused.
+// Commits every bound editor below `root`, and the cell being typed into in a grid there
+// (or in `root` itself when it is a grid); false when a value was refused.
 PLATFORMUI_EXPORT bool commitEditors(QWidget *root);
 // True when an editor below `root` holds a change not yet handed to its field.
 PLATFORMUI_EXPORT bool editorsPending(QWidget *root);

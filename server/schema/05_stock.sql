@@ -195,6 +195,9 @@ create table StockCheckDtl (
   LoQty numeric(12,2) default 0,
   loAmt numeric(12,4) default 0,
   Remark varchar(30),
+  -- The stock layer (GoodsStock.stkno) the line was made from; null for a line of goods the
+  -- warehouse did not hold. The audit books the line's loss against this layer.
+  stkno int,
   primary key (BillNo, ItemNo)
 );
 

@@ -67,8 +67,8 @@ insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,OriginNo,GoodsQty,G
 insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'CK20240310001',1,N'000005',N'桶',2,680,1360,N'');
 exec Proc_AuditStockOutBill N'CK20240310001', N'admin';
 insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo,Creater,CreateTime,Remark) values (N'PD20240320001','2024-03-20 17:00',N'002001',0,N'A002',N'admin','2024-03-20 17:00',N'季度盘点');
-insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark) values (N'PD20240320001',1,N'000002',N'根',8,120,960,7,120,-1,-120,N'丢失一根');
-insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark) values (N'PD20240320001',2,N'000002',N'根',8,125,1000,8,125,0,0,N'');
+insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240320001',1,N'000002',N'根',8,120,960,7,120,-1,-120,N'丢失一根',(select stkno from GoodsStock where Deptid=N'002001' and Goodsid=N'000002' and Price=120));
+insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240320001',2,N'000002',N'根',8,125,1000,8,125,0,0,N'',(select stkno from GoodsStock where Deptid=N'002001' and Goodsid=N'000002' and Price=125));
 exec Proc_AuditStockCheck N'PD20240320001', N'admin';
 
 -- Still open: a receipt and an issue to audit, a count in progress.
@@ -77,8 +77,8 @@ insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) value
 insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,OriginNo,GoodsQty,GoodsAmt,EmpNo,bTrans,Creater,CreateTime,Remark,pcarid,carno,milimeter) values (N'CK20240328001','2024-03-28 14:00',N'002001',N'003001',29,N'',3,465,N'B003',0,N'admin','2024-03-28 14:00',N'02号车',2,N'02',21800);
 insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'CK20240328001',1,N'000001',N'根',3,155,465,N'');
 insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo,Creater,CreateTime,Remark) values (N'PD20240330001','2024-03-30 17:00',N'002',0,N'A002',N'admin','2024-03-30 17:00',N'月末盘点');
-insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark) values (N'PD20240330001',1,N'000004',N'升',200,7.5,1500,195,7.5,-5,-37.5,N'');
-insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark) values (N'PD20240330001',2,N'000005',N'桶',4,680,2720,0,0,0,0,N'');
+insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',1,N'000004',N'升',200,7.5,1500,195,7.5,-5,-37.5,N'',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000004' and Price=7.5));
+insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',2,N'000005',N'桶',4,680,2720,0,0,0,0,N'',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000005' and Price=680));
 
 insert into MaxBillNo(BillType,MaxVal) values (N'Purchase',N'CG20240302001');
 insert into MaxBillNo(BillType,MaxVal) values (N'StockIn',N'RK20240325001');

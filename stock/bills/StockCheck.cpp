@@ -23,14 +23,15 @@ QString newCheckDtlSql(const QString &billNo, const QString &deptId, bool allGoo
                                   "isnull(s.Qty,0)*isnull(s.Price,0) AcAmt from GoodsStock s where s.Deptid=%1")
                        .arg(d);
     if (allGoods)
-        rows += QStringLiteral(" union all select 1 k,0 n,g.Goodsid,g.Unit,0,0,0 from Goods g where g.bUse=1 and not exists "
+        rows += QStringLiteral(" union all select 1 k,null n,g.Goodsid,g.Unit,0,0,0 from Goods g where g.bUse=1 and not exists "
                                "(select 1 from GoodsStock s2 where s2.Deptid=%1 and s2.Goodsid=g.Goodsid)")
                     .arg(d);
     // Counted quantity and difference stay empty until counted: a line the storekeeper never
-    // reached must not look counted as zero.
-    return QStringLiteral("insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt) "
+    // reached must not look counted as zero. Each line keeps its layer: the audit books the
+    // line's loss against it.
+    return QStringLiteral("insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,stkno) "
                           "select %1,row_number() over (order by a.k,a.Goodsid,a.n),a.Goodsid,a.Unit,a.AcQty,a.AcPrice,a.AcAmt,"
-                          "null,null,null,null from (%2) a")
+                          "null,null,null,null,a.n from (%2) a")
         .arg(b, rows);
 }
 
@@ -115,9 +116,17 @@ void TFmStockCheck::NewMaster(plat::ClientDataSet &m)
         m.fieldByName(u"BillNo"_s).setAsString(cf->GetBillNo(Kind.numberingKey, QString()));
     m.fieldByName(u"DeptId"_s).setAsString(FDeptId);
     m.fieldByName(u"FDate"_s).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
-    FMasterLookup = true; // the user's own id, not a typed code
-    m.fieldByName(u"EmpNo"_s).setAsString(userId());
-    FMasterLookup = false;
+    // The counter is an employee: the operator when the operator's id is an employee's code,
+    // shown with the employee's name; otherwise left for the picker (an operator code such as
+    // "admin" names no employee).
+    plat::ClientDataSet e;
+    if (FetchData(&e, QStringLiteral("select EmpNo,EmpcName from Employees where EmpNo=%1").arg(plat::sqlQuoted(userId())))
+        && !e.isEmpty()) {
+        FMasterLookup = true; // known already, no look-up
+        m.fieldByName(u"EmpNo"_s).setAsString(e.field(0).asString());
+        m.fieldByName(u"EmpcName"_s).setAsString(e.field(1).asString());
+        FMasterLookup = false;
+    }
 }
 
 void TFmStockCheck::ActNewExecute()

@@ -47,8 +47,8 @@ const QList<const char *> kPendingProcedures;
     " insert StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TR2402001',1,'000001','根',2,150,300) "
 #define STOCK_CHECK \
     "insert StockCheck(BillNo,FDate,DeptId,bTrans) values('PD2402001','2024-02-08','002001',0)" \
-    " insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)" \
-    " values('PD2402001',1,'000001','根',20,150,3000,18,150,-2,-300) "
+    " insert StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,stkno)" \
+    " select 'PD2402001',1,'000001','根',20,150,3000,18,150,-2,-300,stkno from GoodsStock where Deptid='002001' "
 
 const Template kTemplates[] = {
     {R"~(Alter table %s add %s %s)~", R"~(Alter table Goods add F_Test numeric(12,2))~"},

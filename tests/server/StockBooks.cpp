@@ -120,12 +120,14 @@ void StockBooks::addCount(const QString &billNo, const QString &date, const QStr
     int item = 0;
     for (const CountLine &l : lines) {
         const double diff = l.countedQty - l.bookQty;
-        sql += QStringLiteral(" insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)"
-                              " values(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11)")
+        const double bookPrice = l.layer ? l.bookPrice : l.price;
+        sql += QStringLiteral(" insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,stkno)"
+                              " values(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12)")
                    .arg(q(billNo))
                    .arg(++item)
-                   .arg(q(l.goods), q(l.unit), num(l.bookQty), num(l.price), num(l.bookQty * l.price), num(l.countedQty),
-                        num(l.price), num(diff), num(std::round(diff * l.price * 100) / 100));
+                   .arg(q(l.goods), q(l.unit), num(l.bookQty), num(bookPrice), num(l.bookQty * bookPrice), num(l.countedQty),
+                        num(l.price), num(diff), num(std::round(diff * l.price * 100) / 100),
+                        l.layer ? QString::number(l.layer) : QStringLiteral("null"));
     }
     run(sql);
 }

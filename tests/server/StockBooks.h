@@ -27,7 +27,8 @@ struct Line
     QString unit = QStringLiteral("个");
 };
 
-// A count line: book quantity, counted quantity, counted price.
+// A count line: book quantity, counted quantity, counted price; the layer it was made from
+// with its price (layer 0: goods the warehouse does not hold, book price = counted price).
 struct CountLine
 {
     QString goods;
@@ -35,6 +36,8 @@ struct CountLine
     double countedQty = 0;
     double price = 0;
     QString unit = QStringLiteral("个");
+    qint64 layer = 0;
+    double bookPrice = 0;
 };
 
 class StockBooks

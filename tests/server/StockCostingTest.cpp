@@ -61,16 +61,22 @@ public:
         return lines;
     }
 
+    // A count of one goods item as the count window makes it: one line per layer, or one line
+    // without a layer when the warehouse holds none. Counted prices are the layer's or new.
     QList<CountLine> counted(const QString &dept)
     {
+        // Between a little below nothing (refused) and some gain.
+        auto count = [this](double book) { return std::round((book * (pick(140) - 10) / 100.0 + pick(3)) * 100) / 100; };
+        const QString g = goods();
+        const zentor::ResultSet layers = m_books.run(
+            QStringLiteral("select stkno, Qty, Price from GoodsStock where Deptid='%1' and Goodsid='%2' order by stkno").arg(dept, g));
         QList<CountLine> lines;
-        for (int i = 1 + pick(2); i > 0; --i) {
-            const QString g = goods();
-            const double book = held(dept, g);
-            // Between a little below nothing (refused) and some gain.
-            const double counted = std::round((book * (pick(140) - 10) / 100.0 + pick(3)) * 100) / 100;
-            lines << CountLine{g, book, counted, price()};
+        for (const auto &layer : layers.rows) {
+            const double book = layer[1].toDouble(), bookPrice = layer[2].toDouble();
+            lines << CountLine{g, book, count(book), pick(2) ? bookPrice : price(), QStringLiteral("个"), layer[0].toInt64(), bookPrice};
         }
+        if (lines.isEmpty())
+            lines << CountLine{g, 0, count(0), price()};
         return lines;
     }
 
@@ -322,8 +328,8 @@ TEST(StockAudit, CountTakesEmptyUncountedLinesAsZeroAndNamesTheFirstUncounted)
     books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {{QStringLiteral("G1"), 5, 2}});
     ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
     QString sql = QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans) values('PD1','2024-01-05','W1',0)"
-                                 " insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)"
-                                 " values('PD1',1,'G1',N'个',5,2,10,4,2,-1,-2)");
+                                 " insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,stkno)"
+                                 " select 'PD1',1,'G1',N'个',5,2,10,4,2,-1,-2,stkno from GoodsStock where Goodsid='G1'");
     for (int i = 2; i <= 40; ++i)
         sql += QStringLiteral(" insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt)"
                               " values('PD1',%1,'Z%1',N'个',0,0,0,null,null,null,null)").arg(i);

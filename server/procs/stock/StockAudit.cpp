@@ -2,7 +2,8 @@
 // transaction, that the document exists, is not audited yet, is dated after the closed stock
 // month and has no negative line; then it books every line through the costing engine
 // (receipts and returns from departments add layers at the line price, issues and returns to
-// suppliers take layers by the cost method, a count adds its gains and takes its losses),
+// suppliers take layers by the cost method, a count adds its gains at the counted price and
+// takes each loss from the layer its line was counted on),
 // writes one journal row per line with the cost taken, and marks the document audited. An
 // unaudit reverses the logged changes and removes the journal rows. Any refusal raises an
 // error with a text for the user and leaves every table as it was: the engine undoes the
@@ -98,14 +99,17 @@ struct Line
     Quantity counted;    // count only: FactQty
     bool uncounted = false; // count only: FactQty empty, the line was never counted
     Quantity book;       // count only: AcQty
+    UnitPrice bookPrice; // count only: AcPrice
+    qint64 layer = 0;    // count only: the layer the line was counted on (0: none)
 };
 
 QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &billNo)
 {
     const QByteArray sql = doc.flow == Flow::Count
         ? QByteArray("select ItemNo, Goodsid, ifnull(Unit,''), LoQty, case when ifnull(FactPrice,0)<>0 then FactPrice"
-                     " else AcPrice end, loAmt, FactQty, AcQty from StockCheckDtl where BillNo=?1 order by ItemNo")
-        : QStringLiteral("select ItemNo, Goodsid, ifnull(Unit,''), Qty, Price, Amount, 0, 0 from %1 where BillNo=?1 order by ItemNo")
+                     " else AcPrice end, loAmt, FactQty, AcQty, AcPrice, ifnull(stkno,0) from StockCheckDtl where BillNo=?1"
+                     " order by ItemNo")
+        : QStringLiteral("select ItemNo, Goodsid, ifnull(Unit,''), Qty, Price, Amount, 0, 0, 0, 0 from %1 where BillNo=?1 order by ItemNo")
               .arg(QLatin1String(doc.detail))
               .toUtf8();
     Statement st(db, sql.constData());
@@ -122,6 +126,8 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         l.counted = Quantity::fromDouble(st.real(6));
         l.uncounted = doc.flow == Flow::Count && st.isNull(6);
         l.book = Quantity::fromDouble(st.real(7));
+        l.bookPrice = UnitPrice::fromDouble(st.real(8));
+        l.layer = st.integer(9);
         lines << l;
     }
     return lines;
@@ -162,6 +168,41 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                                .arg(l.goodsid));
         if (l.goodsid.isEmpty() && !l.qty.isZero())
             throw SqlError(QStringLiteral("%1[%2]第%3项没有物品编号,不能审核!").arg(QString::fromUtf8(doc.caption), billNo).arg(l.itemNo));
+    }
+}
+
+// A count's lines are the warehouse's layers as they were when the count was made: a loss
+// leaves the line's own layer at its book price, so the books lose what the line shows. A
+// layer that has changed since (issued from, put back, repriced, gone) no longer holds what
+// the line's book says; the audit names the line instead of booking against another layer.
+void checkCountedLayers(sqlite3 *db, const StockDocument &doc, const QString &billNo, const QString &warehouse,
+                        const QList<Line> &lines)
+{
+    Statement layer(db, "select Qty, Price from GoodsStock where stkno=?1 and Goodsid=?2 and Deptid=?3"
+                        " and ifnull(Unit,'')=?4 collate TCI");
+    for (const Line &l : lines) {
+        if (l.layer == 0) {
+            if (!l.book.isZero())
+                throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]没有对应的库存批次,不能审核!")
+                                   .arg(QString::fromUtf8(doc.caption), billNo)
+                                   .arg(l.itemNo)
+                                   .arg(l.goodsid));
+            continue;
+        }
+        layer.bind(1, l.layer).bind(2, l.goodsid).bind(3, warehouse).bind(4, l.unit);
+        const bool found = layer.step();
+        const Quantity held = found ? Quantity::fromDouble(layer.real(0)) : Quantity{};
+        const UnitPrice price = found ? UnitPrice::fromDouble(layer.real(1)) : l.bookPrice;
+        layer.reset();
+        if (held != l.book || !(price == l.bookPrice))
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]的库存批次在建立盘点单后已变动(盘点单上帐面%5%6,单价%7;"
+                                          "现在%8%6,单价%9),请重新建立盘点单,不能审核!")
+                               .arg(QString::fromUtf8(doc.caption), billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid, l.book.toText(), l.unit)
+                               .arg(l.bookPrice.toDouble(), 0, 'f', 4)
+                               .arg(held.toText())
+                               .arg(price.toDouble(), 0, 'f', 4));
     }
 }
 
@@ -216,6 +257,8 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         throw SqlError(QStringLiteral("%1[%2]没有指定仓库,不能审核!").arg(QString::fromUtf8(doc.caption), billNo));
     const QList<Line> lines = readLines(db, doc, billNo);
     checkLines(doc, billNo, lines);
+    if (doc.flow == Flow::Count)
+        checkCountedLayers(db, doc, billNo, m.warehouse, lines);
 
     StockLedger ledger(db, CostMethod(costMethod(db)));
     Journal journal(db);
@@ -228,7 +271,9 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         const bool inward = doc.flow == Flow::In || (doc.flow == Flow::Count && !l.qty.isNegative());
         const Quantity qty = l.qty.isNegative() ? Quantity{-l.qty.hundredths} : l.qty;
         const int kind = doc.flow == Flow::Count && !inward ? doc.lossKind : doc.kind;
-        const Money cost = inward ? ledger.receive(booking, key, m.date, qty, l.price) : ledger.issue(booking, key, qty);
+        const Money cost = inward                      ? ledger.receive(booking, key, m.date, qty, l.price)
+                           : doc.flow == Flow::Count ? ledger.takeFromLayer(booking, key, l.layer, qty)
+                                                     : ledger.issue(booking, key, qty);
         journal.write(m.date, key, kind, qty, l.price.toDouble(), std::abs(l.amount), cost, billNo, m.provider);
         rs.rowsChanged += 2;
     }

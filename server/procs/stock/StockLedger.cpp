@@ -16,6 +16,13 @@ constexpr const char *kLayersNewest =
     "select stkno, FDate, Price, Qty, Amount from GoodsStock"
     " where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI and Qty>0 order by FDate desc, stkno desc";
 
+// The value qty takes out of a layer: a layer taken whole gives its whole value, so nothing
+// is left over by rounding or by a value edited by hand.
+Money valueTaken(Quantity layerQty, Money layerAmount, Quantity qty, UnitPrice price)
+{
+    return qty == layerQty ? layerAmount : qty * price;
+}
+
 } // namespace
 
 void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const QString &reference, const QString &when)
@@ -177,9 +184,7 @@ Money StockLedger::issue(const Booking &booking, const StockKey &key, Quantity q
         t.layerQty = Quantity::fromDouble(layers.real(3));
         t.layerAmount = Money::fromDouble(layers.real(4));
         t.qty = std::min(left, t.layerQty);
-        // A layer taken whole gives its whole value, so nothing is left over by rounding or by
-        // a value edited by hand.
-        t.amount = t.qty == t.layerQty ? t.layerAmount : t.qty * t.price;
+        t.amount = valueTaken(t.layerQty, t.layerAmount, t.qty, t.price);
         left -= t.qty;
         taken << t;
     }
@@ -189,19 +194,46 @@ Money StockLedger::issue(const Booking &booking, const StockKey &key, Quantity q
                            .arg(key.goodsid, key.deptid, available(key).toText(), qty.toText(), key.unit));
     Money cost;
     for (const Taken &t : std::as_const(taken)) {
-        if (t.qty == t.layerQty) {
-            prepared(m_deleteLayer, "delete from GoodsStock where stkno=?1").bind(1, t.stkno).run();
-        } else {
-            prepared(m_updateLayer, "update GoodsStock set Qty=?2, Amount=?3 where stkno=?1")
-                .bind(1, t.stkno)
-                .bind(2, (t.layerQty - t.qty).toDouble())
-                .bind(3, (t.layerAmount - t.amount).toDouble())
-                .run();
-        }
-        log(booking, t.stkno, false, t.date, key, t.price, t.qty, t.amount);
+        consume(booking, key, t.stkno, t.date, t.price, t.layerQty, t.layerAmount, t.qty, t.amount);
         cost += t.amount;
     }
     return cost;
+}
+
+void StockLedger::consume(const Booking &booking, const StockKey &key, qint64 stkno, const QString &date, UnitPrice price,
+                          Quantity layerQty, Money layerAmount, Quantity qty, Money amount)
+{
+    if (qty == layerQty) {
+        prepared(m_deleteLayer, "delete from GoodsStock where stkno=?1").bind(1, stkno).run();
+    } else {
+        prepared(m_updateLayer, "update GoodsStock set Qty=?2, Amount=?3 where stkno=?1")
+            .bind(1, stkno)
+            .bind(2, (layerQty - qty).toDouble())
+            .bind(3, (layerAmount - amount).toDouble())
+            .run();
+    }
+    log(booking, stkno, false, date, key, price, qty, amount);
+}
+
+Money StockLedger::takeFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty)
+{
+    Statement layer(m_db, "select FDate, Price, Qty, Amount from GoodsStock where stkno=?1 and Goodsid=?2 and Deptid=?3"
+                          " and ifnull(Unit,'')=?4 collate TCI");
+    layer.bind(1, stkno).bind(2, key.goodsid).bind(3, key.deptid).bind(4, key.unit);
+    const bool found = layer.step();
+    const QString date = found ? layer.text(0) : QString();
+    const UnitPrice price = found ? UnitPrice::fromDouble(layer.real(1)) : UnitPrice{};
+    const Quantity layerQty = found ? Quantity::fromDouble(layer.real(2)) : Quantity{};
+    const Money layerAmount = found ? Money::fromDouble(layer.real(3)) : Money{};
+    layer.reset();
+    if (layerQty < qty)
+        throw SqlError(QStringLiteral("物品[%1]库存不足: 仓库[%2]库存批次[%3]现有%4%6,需要%5%6,不能审核!")
+                           .arg(key.goodsid, key.deptid)
+                           .arg(stkno)
+                           .arg(layerQty.toText(), qty.toText(), key.unit));
+    const Money amount = valueTaken(layerQty, layerAmount, qty, price);
+    consume(booking, key, stkno, date, price, layerQty, layerAmount, qty, amount);
+    return amount;
 }
 
 bool StockLedger::hasLog(const QString &billKind, const QString &billNo)

@@ -78,6 +78,11 @@ public:
     // goods, the warehouse and both quantities when the layers hold less than qty.
     Money issue(const Booking &booking, const StockKey &key, Quantity qty);
 
+    // Takes qty out of one layer, the one a count line was counted on, whatever the cost
+    // method; returns the value taken at the layer's price. Raises SqlError when the layer
+    // is not the key's or holds less than qty.
+    Money takeFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty);
+
     // Quantity the key's layers hold.
     Quantity available(const StockKey &key);
 
@@ -91,6 +96,9 @@ public:
 
 private:
     qint64 nextLayerNumber();
+    // Takes qty (valued amount) out of a layer that held layerQty worth layerAmount, and logs it.
+    void consume(const Booking &booking, const StockKey &key, qint64 stkno, const QString &date, UnitPrice price,
+                 Quantity layerQty, Money layerAmount, Quantity qty, Money amount);
     void log(const Booking &booking, qint64 stkno, bool created, const QString &date, const StockKey &key,
              UnitPrice price, Quantity qty, Money amount);
     Statement &prepared(std::unique_ptr<Statement> &slot, const char *sql);

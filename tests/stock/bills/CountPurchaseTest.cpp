@@ -185,6 +185,107 @@ TEST_F(CountPurchaseTest, SearchBoxFindsAndFiltersLinesOfACountOfAllGoods)
     EXPECT_EQ(errors, QStringList{});
 }
 
+// A count's lines are the layers: a loss leaves the line's own layer at its book price, a gain
+// enters at its counted price, so the count as shown, the journal and the layers agree. T9
+// holds TG01 in two layers, 10 @ 2.5 (older) and 4 @ 3; the older line is counted as booked.
+TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
+{
+    const struct
+    {
+        const char *counted, *price; // the dearer line's counted quantity and typed price
+        const char *shown;           // its difference as the grid shows it
+        QStringList journal;         // the count's rows: kind|quantity|cost
+        QStringList layers;          // quantity|price, oldest first
+    } cases[] = {
+        {"3", nullptr, "-1.00|-3.00", {u"21|1|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
+        {"5", "3.2", "1.00|3.20", {u"2|1|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto *w = newCount(false);
+        ASSERT_NE(w, nullptr);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        plat::DataGrid *g = w->DbgDetail;
+        const int counted = g->columnOfField(u"FactQty"_s);
+        ASSERT_TRUE(w->ActEdit->execute());
+        enterCell(g, 0, counted, u"10"_s);
+        enterCell(g, 1, counted, QString::fromLatin1(c.counted));
+        if (c.price)
+            enterCell(g, 1, g->columnOfField(u"FactPrice"_s), QString::fromLatin1(c.price));
+        ASSERT_TRUE(w->ActSave->execute());
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        dialogs.expectMessage(u"审核成功!"_s);
+        w->ActAudit->execute();
+        ASSERT_TRUE(dialogs.done());
+
+        ASSERT_EQ(w->AdsMaster->fieldByName(u"BillNo"_s).asString(), billNo);
+        EXPECT_EQ(g->dataModel()->cellText(1, g->columnOfField(u"LoQty"_s)) + u'|'
+                      + g->dataModel()->cellText(1, g->columnOfField(u"loAmt"_s)),
+                  QString::fromLatin1(c.shown));
+        EXPECT_EQ(rows(QStringLiteral("select InoutId,Qty,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), c.journal);
+        EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s), c.layers);
+        EXPECT_EQ(errors, QStringList{});
+        // The next case starts from the same two layers.
+        execAll({u"delete from GoodsStock where Goodsid='TG01'"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',10,2.5,25)"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,3,12)"_s});
+    }
+}
+
+// A layer that changed after the count was made (here an issue took from it) no longer holds
+// what the line's book says: the audit names the line and books nothing.
+TEST_F(CountPurchaseTest, AuditRefusesWhenALineLayerChangedSinceTheCount)
+{
+    auto *w = newCount(false);
+    ASSERT_NE(w, nullptr);
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    plat::DataGrid *g = w->DbgDetail;
+    ASSERT_TRUE(w->ActEdit->execute());
+    enterCell(g, 0, g->columnOfField(u"FactQty"_s), u"10"_s);
+    enterCell(g, 1, g->columnOfField(u"FactQty"_s), u"3"_s);
+    ASSERT_TRUE(w->ActSave->execute());
+    execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
+                            "values('TCK7','%1 09:00','T9','002',29,0,1,2.5,'admin')").arg(today()),
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK7',1,'TG01','个',1,2.5,2.5)"_s,
+             u"Exec Proc_AuditStockOutBill 'TCK7','admin'"_s});
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("盘点单[%1]第1项物品[TG01]的库存批次在建立盘点单后已变动(盘点单上帐面10.00个,单价2.5000;"
+                                         "现在9.00个,单价2.5000),请重新建立盘点单,不能审核!").arg(billNo));
+    w->ActAudit->execute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout where pBillNo='%1'").arg(billNo)), u"0"_s);
+    EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s),
+              (QStringList{u"9|2.5"_s, u"4|3"_s}));
+}
+
+// 盘点人 of a new count: the operator when the operator's code is an employee's, with the
+// employee's name; an operator code that names no employee ("admin") is left for the picker.
+TEST_F(CountPurchaseTest, NewCountNamesTheCounterOnlyWhenTheOperatorIsAnEmployee)
+{
+    const struct
+    {
+        const char *employeeCode; // the employee whose code is the operator's, if any
+        QString code, shownName;  // 盘点人 as the new count shows it
+    } cases[] = {{nullptr, QString(), QString()}, {"admin", u"admin"_s, u"测试盘点员"_s}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.employeeCode ? c.employeeCode : "none");
+        exec(u"delete from Employees where EmpId='TE01'"_s);
+        if (c.employeeCode)
+            exec(QStringLiteral("insert into Employees(EmpId,EmpNo,EmpcName) values('TE01','%1','测试盘点员')")
+                     .arg(QLatin1String(c.employeeCode)));
+        auto *w = newCount(false);
+        ASSERT_NE(w, nullptr);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        EXPECT_EQ(w->pickerEdit(u"EmpNo"_s)->text(), c.code);
+        auto *shown = qobject_cast<QLineEdit *>(w->masterEditor(u"EmpcName"_s));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), c.shownName);
+        EXPECT_EQ(scalar(QStringLiteral("select ifnull(EmpNo,'') from StockCheck where BillNo='%1'").arg(billNo)), c.code);
+    }
+    exec(u"delete from Employees where EmpId='TE01'"_s);
+}
+
 TEST_F(CountPurchaseTest, CountedQuantityGivesTheDifferenceAtTheCountedPrice)
 {
     execAll({QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo) values('TPD1','%1 10:00','T9',0,'admin')").arg(today()),

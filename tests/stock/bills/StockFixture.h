@@ -65,11 +65,13 @@ protected:
     }
 
     // Types into a cell of a shown grid as a user does: a click on it, the text, Enter. The
-    // grid commits on Enter through a queued call, so the events are run.
+    // grid commits on Enter through a queued call, so the events are run. The first key opens
+    // the cell's editor; the next ones go where the keyboard is then, the editor.
     void enterCell(plat::DataGrid *grid, int row, int column, const QString &text)
     {
         clickCell(grid, row, column);
-        QTest::keyClicks(grid, text);
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : grid, QString(c));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         flushEvents();
     }

@@ -4,10 +4,12 @@
 // and the import of chosen order lines.
 #include "StockFixture.h"
 
+#include "bills/Purchase.h"
 #include "bills/StockIn.h"
 #include "goods/InputGoods.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -201,6 +203,38 @@ TEST_F(StockInTest, AuditMovesTheImportedOrder)
         EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='%1'").arg(bill)), c.audited ? u"True"_s : u"False"_s);
         EXPECT_EQ(w->AdsMaster->fieldByName(u"bTrans"_s).asBoolean(), c.audited) << "the window shows the server's state";
     }
+}
+
+// An open purchase-order window shows what a receipt audited in another window did to the
+// order as soon as it is brought to the front, on the order it showed and on F首条.
+TEST_F(StockInTest, AnOpenOrderWindowShowsArrivalsWhenBroughtToTheFront)
+{
+    order();
+    receipt(u"TRK1"_s, 4);
+    auto *orders = open<TFmPurchase>(u"TFmPurchase"_s);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(orders->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCG1"_s)));
+    auto *arrived = qobject_cast<QLineEdit *>(orders->masterEditor(u"PurQty"_s));
+    ASSERT_NE(arrived, nullptr);
+    EXPECT_EQ(arrived->text(), u"0"_s);
+    EXPECT_TRUE(orders->LblState->text().contains(u"(采购)"_s)) << orders->LblState->text().toStdString();
+
+    TFmStockIn *receipts = openWindow();
+    ASSERT_TRUE(receipts->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TRK1"_s)));
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(u"审核成功!"_s);
+    receipts->ActAudit->execute();
+    ASSERT_TRUE(dialogs.done());
+
+    QApplication::setActiveWindow(orders);
+    flushEvents();
+    EXPECT_EQ(orders->AdsMaster->fieldByName(u"BillNo"_s).asString(), u"TCG1"_s) << "the same order stays current";
+    EXPECT_EQ(arrived->text(), u"4"_s);
+    EXPECT_TRUE(orders->LblState->text().contains(u"(未完成)"_s)) << orders->LblState->text().toStdString();
+    orders->OnMoveButton(0); // F首条, then back to the order
+    ASSERT_TRUE(orders->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCG1"_s)));
+    EXPECT_EQ(arrived->text(), u"4"_s);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)

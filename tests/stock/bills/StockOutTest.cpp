@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +64,49 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsSho
     shell->logon.PriceMode = 2;
     set(w->AdsDetail, u"Qty"_s, 500.0);
     EXPECT_TRUE(dialogs.done());
+}
+
+// An over-issue typed into the quantity cell and saved at once: one click on S保存 takes the
+// cell, warns once and saves, whether the window stands alone or in the main window's frame
+// (whose frame takes the focus when a tool button is pressed).
+TEST_F(StockOutTest, OneSaveClickTakesTheTypedOverIssueWarnsOnceAndSaves)
+{
+    for (const bool framed : {false, true}) {
+        SCOPED_TRACE(framed ? "in a frame" : "alone");
+        TFmStockOut *w = newIssue();
+        QMdiArea area;
+        QMdiSubWindow *frame = nullptr;
+        if (framed) {
+            frame = area.addSubWindow(w);
+            area.resize(1100, 700);
+            area.show();
+            frame->showMaximized();
+        }
+        set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+        ASSERT_TRUE(w->ActInsertSub->execute());
+        set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        clickCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s));
+        QTest::keyClicks(w->DbgDetail, u"6"_s);
+        dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
+        QWidget *save = w->MdToolBar->widgetForAction(w->ActSave);
+        ASSERT_NE(save, nullptr);
+        // On a real display a message opened while the button is held swallows the click.
+        const qsizetype shown = dialogs.messages().size();
+        QTest::mousePress(save, Qt::LeftButton);
+        EXPECT_EQ(dialogs.messages().size(), shown) << "no message while the button is down";
+        QTest::mouseRelease(save, Qt::LeftButton);
+        flushEvents();
+        EXPECT_TRUE(dialogs.done()) << "the warning shows once";
+        EXPECT_EQ(w->FBillState, EmBrowse) << "saved by the one click";
+        EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"6|60"_s});
+        EXPECT_EQ(w->DbgDetail->dataModel()->cellText(0, w->DbgDetail->columnOfField(u"Qty"_s)), u"6.00"_s);
+        EXPECT_EQ(errors, QStringList{});
+        if (frame) {
+            frame->setWidget(nullptr);
+            w->setParent(nullptr);
+        }
+    }
 }
 
 TEST_F(StockOutTest, PricedLayerHintFollowsTheOrderTheAuditTakes)
