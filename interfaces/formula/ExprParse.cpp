@@ -58,13 +58,15 @@ constexpr int ChkPriority(TExprOperType a, TExprOperType b)
 
 // ChkPriority(a, b) >= 0 for every pair of operators, one bit per b: the parser asks it for
 // every operator token, often several times.
+// The table covers every value below 64 (past otEnd as ChkPriority answers for it), so the
+// one test of both operands together keeps the general answer off the common path.
 struct BindTable
 {
-    quint64 row[otEnd + 1] = {};
+    quint64 row[64] = {};
     constexpr BindTable()
     {
-        for (int a = 0; a <= otEnd; ++a)
-            for (int b = 0; b <= otEnd; ++b)
+        for (int a = 0; a < 64; ++a)
+            for (int b = 0; b < 64; ++b)
                 if (ChkPriority(TExprOperType(a), TExprOperType(b)) >= 0)
                     row[a] |= quint64(1) << b;
     }
@@ -74,8 +76,8 @@ constexpr BindTable kBind;
 // Does the operator A on the stack bind at least as tightly as B?
 inline bool bindsFirst(TExprOperType a, TExprOperType b)
 {
-    if (unsigned(a) <= otEnd && unsigned(b) <= otEnd)
-        return (kBind.row[a] >> b) & 1;
+    if ((unsigned(a) | unsigned(b)) < 64) [[likely]]
+        return (kBind.row[unsigned(a)] >> unsigned(b)) & 1;
     return ChkPriority(a, b) >= 0;
 }
 
@@ -514,8 +516,10 @@ void TExprParser::ParseExpr()
     int g = 1;
     bool end = false;
 
+    const ExprRawToken *const tokens = s.Tokens.data();
+    QByteArray *const literals = s.Literals.data();
     for (int k = 0; !end; ++k) {
-        const ExprRawToken &t = s.Tokens[std::size_t(k)];
+        const ExprRawToken &t = tokens[k];
         // The last token is the end: the one the text has, or one made past the text's end
         // that closes what is open.
         const bool synthetic = k == tokenCount - 1 && t.Pos == len + 1;
@@ -536,7 +540,7 @@ void TExprParser::ParseExpr()
         tn.Pos = t.Pos;
         tn.Len = t.Len;
         if (t.DataType == dtStr && t.NodeType == ntData)
-            tn.Text = std::move(s.Literals[std::size_t(k)]);
+            tn.Text = std::move(literals[k]);
         else if (!tn.Text.isNull())
             tn.Text = QByteArray();
         if (!tn.Value.isEmpty())
