@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Wire.h"
+#include "support/LoopbackListener.h"
 
 #include <QHash>
 #include <QMutex>
@@ -27,28 +28,9 @@ class FakeServer
 public:
     using Handler = std::function<FakeAnswer(const plat::wire::Call &)>;
 
-    FakeServer()
-    {
-        m_server = new QTcpServer;
-        m_server->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_server,
-            [this] {
-                QObject::connect(m_server, &QTcpServer::newConnection, m_server, [this] { accept(); });
-                m_server->listen(QHostAddress::LocalHost, 0);
-                m_port = m_server->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~FakeServer()
-    {
-        QMetaObject::invokeMethod(m_server, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-    }
+    FakeServer() : m_listener([this](QTcpSocket *s) { serve(s); }) {}
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     void on(const QString &method, Handler h)
     {
         QMutexLocker lock(&m_mutex);
@@ -80,65 +62,61 @@ public:
     }
 
 private:
-    void accept()
+    void serve(QTcpSocket *s)
     {
-        while (QTcpSocket *s = m_server->nextPendingConnection()) {
-            ++m_connections;
-            auto reader = std::make_shared<plat::wire::FrameReader>();
-            auto loggedOn = std::make_shared<bool>(false);
-            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, reader, loggedOn] {
-                reader->append(s->readAll());
-                QByteArray payload;
-                while (s->state() == QAbstractSocket::ConnectedState && reader->next(payload)) {
-                    const plat::wire::Call c = plat::wire::decodeCall(payload);
-                    FakeAnswer a;
-                    if (c.method == QLatin1String("Logon")) {
-                        ++m_logons;
-                        {
-                            QMutexLocker lock(&m_mutex);
-                            m_lastPassword = c.args.value(1).toString();
-                        }
-                        const bool ok = c.args.value(1).toString() != QLatin1String("wrong");
-                        *loggedOn = ok;
-                        a = reply(c, plat::Variant(ok ? 1 : 0));
-                    } else if (!*loggedOn) {
-                        a = error(c, QStringLiteral("请先登录"));
-                    } else {
-                        Handler h;
-                        {
-                            QMutexLocker lock(&m_mutex);
-                            h = m_handlers.value(c.method);
-                        }
-                        a = h ? h(c) : error(c, QStringLiteral("未知的方法 ") + c.method);
+        ++m_connections;
+        auto reader = std::make_shared<plat::wire::FrameReader>();
+        auto loggedOn = std::make_shared<bool>(false);
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, reader, loggedOn] {
+            reader->append(s->readAll());
+            QByteArray payload;
+            while (s->state() == QAbstractSocket::ConnectedState && reader->next(payload)) {
+                const plat::wire::Call c = plat::wire::decodeCall(payload);
+                FakeAnswer a;
+                if (c.method == QLatin1String("Logon")) {
+                    ++m_logons;
+                    {
+                        QMutexLocker lock(&m_mutex);
+                        m_lastPassword = c.args.value(1).toString();
                     }
-                    switch (a.kind) {
-                    case FakeAnswer::Reply:
-                        s->write(plat::wire::frame(plat::wire::encodeReply(a.reply)));
-                        break;
-                    case FakeAnswer::Hang:
-                        break;
-                    case FakeAnswer::Drop:
-                        s->abort();
-                        return;
-                    case FakeAnswer::Garbage:
-                        s->write(plat::wire::frame("R\x00\x00"));
-                        break;
-                    case FakeAnswer::Raw:
-                        s->write(plat::wire::frame(a.raw));
-                        break;
+                    const bool ok = c.args.value(1).toString() != QLatin1String("wrong");
+                    *loggedOn = ok;
+                    a = reply(c, plat::Variant(ok ? 1 : 0));
+                } else if (!*loggedOn) {
+                    a = error(c, QStringLiteral("请先登录"));
+                } else {
+                    Handler h;
+                    {
+                        QMutexLocker lock(&m_mutex);
+                        h = m_handlers.value(c.method);
                     }
+                    a = h ? h(c) : error(c, QStringLiteral("未知的方法 ") + c.method);
                 }
-            });
-        }
+                switch (a.kind) {
+                case FakeAnswer::Reply:
+                    s->write(plat::wire::frame(plat::wire::encodeReply(a.reply)));
+                    break;
+                case FakeAnswer::Hang:
+                    break;
+                case FakeAnswer::Drop:
+                    s->abort();
+                    return;
+                case FakeAnswer::Garbage:
+                    s->write(plat::wire::frame("R\x00\x00"));
+                    break;
+                case FakeAnswer::Raw:
+                    s->write(plat::wire::frame(a.raw));
+                    break;
+                }
+            }
+        });
     }
 
-    QThread m_thread;
-    QTcpServer *m_server = nullptr;
-    std::atomic<quint16> m_port{0};
     std::atomic<int> m_logons{0};
     std::atomic<int> m_connections{0};
     mutable QMutex m_mutex;
     QHash<QString, Handler> m_handlers;
     QString m_lastPassword;
+    LoopbackListener m_listener; // last: it stops before what its connections use goes
 };

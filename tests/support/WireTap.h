@@ -4,6 +4,7 @@
 // real server.
 #pragma once
 
+#include "LoopbackListener.h"
 #include "Wire.h"
 
 #include <QHostAddress>
@@ -29,28 +30,12 @@ public:
         int connection = 0;    // the relayed connections in the order they came
     };
 
-    explicit WireTap(quint16 serverPort) : m_serverPort(serverPort)
+    explicit WireTap(quint16 serverPort)
+        : m_serverPort(serverPort), m_listener([this](QTcpSocket *client) { relay(client); })
     {
-        m_listener = new QTcpServer;
-        m_listener->moveToThread(&m_thread);
-        m_thread.start();
-        QMetaObject::invokeMethod(
-            m_listener,
-            [this] {
-                QObject::connect(m_listener, &QTcpServer::newConnection, m_listener, [this] { accept(); });
-                m_listener->listen(QHostAddress::LocalHost, 0);
-                m_port = m_listener->serverPort();
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~WireTap()
-    {
-        QMetaObject::invokeMethod(m_listener, [this] { delete m_listener; }, Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
     }
 
-    quint16 port() const { return m_port; }
+    quint16 port() const { return m_listener.port(); }
     QList<Call> calls() const
     {
         QMutexLocker lock(&m_mutex);
@@ -58,58 +43,54 @@ public:
     }
 
 private:
-    void accept()
+    void relay(QTcpSocket *client)
     {
-        while (QTcpSocket *client = m_listener->nextPendingConnection()) {
-            const int connection = ++m_connections;
-            auto *server = new QTcpSocket(client);
-            server->connectToHost(QHostAddress::LocalHost, m_serverPort);
-            auto up = std::make_shared<plat::wire::FrameReader>();
-            auto down = std::make_shared<plat::wire::FrameReader>();
-            QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, server, up, connection] {
-                const QByteArray bytes = client->readAll();
-                server->write(bytes);
-                up->append(bytes);
-                QByteArray payload;
-                while (up->next(payload)) {
-                    const plat::wire::Call c = plat::wire::decodeCall(payload);
-                    QMutexLocker lock(&m_mutex);
-                    m_calls.append({c.id, c.method, c.args.value(0).toString(), 0, false, connection});
-                }
-            });
-            QObject::connect(server, &QTcpSocket::readyRead, client, [this, client, server, down, connection] {
-                const QByteArray bytes = server->readAll();
-                client->write(bytes);
-                down->append(bytes);
-                QByteArray payload;
-                while (down->next(payload)) {
-                    std::uint32_t id = 0;
-                    const bool part = plat::wire::isPart(payload);
-                    if (part)
-                        plat::wire::partBytes(payload, id);
-                    else
-                        id = plat::wire::decodeReply(payload).id;
-                    QMutexLocker lock(&m_mutex);
-                    for (Call &c : m_calls)
-                        if (c.connection == connection && c.id == id && !c.replied) {
-                            c.parts += part ? 1 : 0;
-                            c.replied = !part;
-                        }
-                }
-            });
-            QObject::connect(client, &QTcpSocket::disconnected, client, [client, server] {
-                server->disconnectFromHost();
-                client->deleteLater();
-            });
-            QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-        }
+        const int connection = ++m_connections;
+        auto *server = new QTcpSocket(client);
+        server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+        auto up = std::make_shared<plat::wire::FrameReader>();
+        auto down = std::make_shared<plat::wire::FrameReader>();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, server, up, connection] {
+            const QByteArray bytes = client->readAll();
+            server->write(bytes);
+            up->append(bytes);
+            QByteArray payload;
+            while (up->next(payload)) {
+                const plat::wire::Call c = plat::wire::decodeCall(payload);
+                QMutexLocker lock(&m_mutex);
+                m_calls.append({c.id, c.method, c.args.value(0).toString(), 0, false, connection});
+            }
+        });
+        QObject::connect(server, &QTcpSocket::readyRead, client, [this, client, server, down, connection] {
+            const QByteArray bytes = server->readAll();
+            client->write(bytes);
+            down->append(bytes);
+            QByteArray payload;
+            while (down->next(payload)) {
+                std::uint32_t id = 0;
+                const bool part = plat::wire::isPart(payload);
+                if (part)
+                    plat::wire::partBytes(payload, id);
+                else
+                    id = plat::wire::decodeReply(payload).id;
+                QMutexLocker lock(&m_mutex);
+                for (Call &c : m_calls)
+                    if (c.connection == connection && c.id == id && !c.replied) {
+                        c.parts += part ? 1 : 0;
+                        c.replied = !part;
+                    }
+            }
+        });
+        QObject::connect(client, &QTcpSocket::disconnected, client, [client, server] {
+            server->disconnectFromHost();
+            client->deleteLater();
+        });
+        QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
     }
 
     quint16 m_serverPort;
-    QThread m_thread;
-    QTcpServer *m_listener = nullptr;
-    std::atomic<quint16> m_port{0};
     int m_connections = 0; // only the relay's thread counts
     mutable QMutex m_mutex;
     QList<Call> m_calls;
+    LoopbackListener m_listener; // last: it stops before what its connections use goes
 };
