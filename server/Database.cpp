@@ -22,9 +22,9 @@ constexpr int BusyTimeoutMs = 15000;
 // crash), so it stays in memory. In memory, the library walks the journal at the end of
 // every statement inside a savepoint: a savepoint held over many statements makes each of
 // them cost more the more came before it, so the stock audit, thousands of small writes,
-// holds none (a failed batch is undone by its transaction). A setting of the whole process, made before
-// the library is first used; every program that opens the server's databases links this
-// file.
+// holds none (a failed batch is undone by its transaction). A setting of the whole process,
+// made before the library is first used; every program that opens the server's databases
+// links this file.
 [[maybe_unused]] const bool g_statementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
 
 void execOn(sqlite3 *db, const char *sqliteText)

@@ -346,14 +346,14 @@ QString Field::formatValue(const Variant &v) const
     case FieldType::Float:
     case FieldType::Decimal: {
         const double d = v.toDouble();
-        const QString plain = m_def.type == FieldType::Integer ? QString::number(v.toInt64()) : plainNumber(d);
-        if (isCodeWordsFormat(m_displayFormat)) {
-            const QString word = wordOfCode(m_displayFormat, plain);
-            return word.isEmpty() ? plain : word;
-        }
-        if (!m_displayFormat.isEmpty())
+        // A number format is applied straight away: every painted number cell comes here.
+        if (!m_displayFormat.isEmpty() && !isCodeWordsFormat(m_displayFormat))
             return formatNumber(d, m_displayFormat);
-        return plain;
+        const QString plain = m_def.type == FieldType::Integer ? QString::number(v.toInt64()) : plainNumber(d);
+        if (m_displayFormat.isEmpty())
+            return plain;
+        const QString word = wordOfCode(m_displayFormat, plain);
+        return word.isEmpty() ? plain : word;
     }
     case FieldType::Date:
     case FieldType::Time:

@@ -50,8 +50,7 @@ QVariant toQVariant(const Variant &v, FieldType t)
     }
 }
 
-// A cell's new value; text typed into a number cell is read whole (readTypedNumber) and
-// refused with a message naming the column by `caption`.
+// The date box a date, time or date-time cell is typed into.
 DateTimeBox::Kind boxKind(FieldType t)
 {
     return t == FieldType::Date ? DateTimeBox::Date : t == FieldType::Time ? DateTimeBox::Time : DateTimeBox::DateTime;
@@ -62,6 +61,8 @@ bool isDateType(FieldType t)
     return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time;
 }
 
+// A cell's new value; text typed into a number or date cell is read whole (readTypedNumber,
+// DateTimeBox::readTyped) and refused with a message naming the column by `caption`.
 Variant fromQVariant(const QVariant &q, FieldType t, const QString &caption)
 {
     if (!q.isValid() || q.isNull())

@@ -225,7 +225,6 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::editingFinished, m_link, [this] { m_link->commit(); });
 }
 
-
 DbNumberEdit::DbNumberEdit(QWidget *parent) : DbEdit(parent)
 {
     setAlignment(Qt::AlignRight);
