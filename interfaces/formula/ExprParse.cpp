@@ -244,40 +244,11 @@ struct Parser
 
 } // namespace
 
-// What a parse keeps between parses: the tokens of the formula at hand, and the trees of the
-// formulas met before by the kinds of their tokens.
-//
-// The tree the rules build depends only on the sequence of token kinds (node kind, operator,
-// data type): positions, lengths, values, texts and identifier entries are carried from the
-// tokens into the nodes and never steer the parse. A pay run evaluates the same few formulas
-// for every employee with other values written in, so a formula is mostly one whose token
-// kinds were met before: its nodes are then filled from the tokens by the remembered tree,
-// each node from the token that made it, without running the rules again. The one rule that
-// combines two tokens' positions into one node (a::b) keeps such formulas out.
-struct ExprShapes
+// Names met before, by their bytes (8 at most), with what the identifier table said of them;
+// forgotten whenever the table changes. A pay run's formulas name the same few functions
+// ("round", "iif", "Tax") over and over.
+struct ExprNameMemory
 {
-    static constexpr std::size_t kEntries = 128; // remembered trees, by hash of the kinds
-    static constexpr std::size_t kMostTokens = 512; // longer formulas are parsed each time
-
-    struct Slot
-    {
-        qint32 Source; // the token that filled the node
-        qint32 Left;
-        qint32 Right;
-        quint8 NodeType;
-        quint8 OperType;
-        quint8 DataType;
-        bool Literal; // the token is a string literal, whose bytes the node takes
-    };
-    struct Entry
-    {
-        quint64 Hash = 0;
-        std::vector<quint16> Kinds;
-        std::vector<Slot> Slots; // one per node, the root first
-    };
-
-    // Names met before, by their bytes (8 at most), with what the identifier table said of
-    // them; forgotten whenever the table changes.
     struct Name
     {
         quint64 Bytes = 0;
@@ -286,63 +257,7 @@ struct ExprShapes
         bool Found = false;
     };
     std::array<Name, 32> Names;
-    quint64 NamesOfTable = ~quint64(0); // the table's change count the names were looked up at
-
-    // The formula at hand.
-    std::vector<ExprRawToken> Tokens;
-    std::vector<QByteArray> Literals; // of the tokens that are string literals
-    std::vector<quint16> Kinds;
-    std::vector<int> Source; // by node: the token that last filled it
-    std::array<Entry, kEntries> Entries;
-    // Hashes of kinds parsed once: a tree is remembered when its kinds come a second time, so
-    // a formula parsed only once (in the formula editor, say) costs no remembering.
-    std::array<quint64, 256> Seen = {};
-
-    static quint16 kindOf(const ExprRawToken &t)
-    {
-        return quint16(unsigned(t.NodeType) | unsigned(t.OperType) << 3 | unsigned(t.DataType) << 9);
-    }
-
-    const Entry *find(quint64 hash, int count) const
-    {
-        for (std::size_t probe = 0; probe < 2; ++probe) {
-            const Entry &e = Entries[(hash + probe) % kEntries];
-            if (e.Hash == hash && e.Kinds.size() == std::size_t(count)
-                && std::memcmp(e.Kinds.data(), Kinds.data(), std::size_t(count) * sizeof(quint16)) == 0)
-                return &e;
-        }
-        return nullptr;
-    }
-
-    // Remembers the tree just parsed, when each node holds its token's data unchanged (the
-    // replay must give the very same nodes); true when it did.
-    bool remember(quint64 hash, int count, const TExprNodes &nodes)
-    {
-        const TExprNode &root = nodes[0];
-        if (root.Id != 0 || root.Pos != 0 || root.Len != 0 || root.Right != -1 || root.Flags != 0 || root.Iden != 0
-            || !root.Text.isNull() || !root.Value.isEmpty() || root.Number != 0 || root.DataType != dtNull)
-            return false;
-        for (std::size_t i = 1; i < nodes.size(); ++i) {
-            const TExprNode &n = nodes[i];
-            const ExprRawToken &t = Tokens[std::size_t(Source[i])];
-            const bool literal = t.NodeType == ntData && t.DataType == dtStr;
-            if (n.Id != int(i) || n.Pos != t.Pos || n.Len != t.Len || n.Iden != t.Iden
-                || n.Flags != (t.PlainNumber ? nfRead : 0) || !n.Value.isEmpty() || n.Text.isNull() == literal
-                || n.Number != t.Number)
-                return false;
-        }
-        Entry &e = Entries[Entries[hash % kEntries].Hash == 0 ? hash % kEntries : (hash + 1) % kEntries];
-        e.Hash = hash;
-        e.Kinds.assign(Kinds.begin(), Kinds.begin() + count);
-        e.Slots.resize(nodes.size());
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const TExprNode &n = nodes[i];
-            const ExprRawToken &t = Tokens[std::size_t(i == 0 ? 0 : Source[i])];
-            e.Slots[i] = {i == 0 ? 0 : Source[i], n.Left, n.Right, quint8(n.NodeType), quint8(n.OperType),
-                          quint8(n.DataType), i > 0 && t.NodeType == ntData && t.DataType == dtStr};
-        }
-        return true;
-    }
+    quint64 OfTable = ~quint64(0); // the table's change count the names were looked up at
 };
 
 namespace {
@@ -350,7 +265,7 @@ namespace {
 // The identifier table behind the names a parse met before.
 struct RememberedNames
 {
-    ExprShapes &S;
+    ExprNameMemory &S;
     const TIdenHash &Idens;
     const char *TextEnd; // one past the formula's last byte (a 0 byte is there)
 
@@ -367,7 +282,7 @@ struct RememberedNames
         } else {
             std::memcpy(&bytes, Name.data(), std::size_t(length));
         }
-        ExprShapes::Name &n = S.Names[((bytes * 0x9E3779B97F4A7C15ull) >> 59) ^ quint64(length & 31)];
+        ExprNameMemory::Name &n = S.Names[((bytes * 0x9E3779B97F4A7C15ull) >> 59) ^ quint64(length & 31)];
         if (n.Length == length && n.Bytes == bytes) {
             Item = n.Item;
             return n.Found;
@@ -380,43 +295,48 @@ struct RememberedNames
     }
 };
 
-// Fills the nodes of a formula from its tokens by a remembered tree.
-void replay(const ExprShapes::Entry &e, ExprShapes &s, TExprNodes &nodes)
+// The general tokenizer step, for what the common step leaves (strings, comments, blanks,
+// two-byte operators, Chinese names, unknown bytes): kept out of line so that the parse loop
+// stays small.
+[[gnu::noinline]] bool scanGeneral(const RememberedNames &names, const QByteArray &text, int &pos, ExprRawToken &t,
+                                   QByteArray &literal)
 {
-    const std::size_t count = e.Slots.size();
-    if (nodes.size() < count)
-        nodes.resize(count);
-    TExprNode *const n = nodes.data();
-    TExprNode &root = n[0];
-    InitNode(root);
-    root.NodeType = ntOper;
-    root.OperType = otLeft;
-    const ExprShapes::Slot *const slots = e.Slots.data();
-    const ExprRawToken *const tokens = s.Tokens.data();
-    root.Left = slots[0].Left;
-    for (std::size_t i = 1; i < count; ++i) {
-        const ExprShapes::Slot &slot = slots[i];
-        const ExprRawToken &t = tokens[slot.Source];
-        TExprNode &tn = n[i];
-        tn.NodeType = TExprNodeType(slot.NodeType);
-        tn.OperType = TExprOperType(slot.OperType);
-        tn.DataType = TExprDataType(slot.DataType);
-        tn.Id = qint32(i);
-        tn.Pos = t.Pos;
-        tn.Len = t.Len;
-        if (slot.Literal) [[unlikely]]
-            tn.Text = std::move(s.Literals[std::size_t(slot.Source)]);
-        else if (!tn.Text.isNull()) [[unlikely]]
-            tn.Text = QByteArray();
-        if (!tn.Value.isEmpty()) [[unlikely]]
-            tn.Value = plat::Variant();
-        tn.Left = slot.Left;
-        tn.Right = slot.Right;
-        tn.Number = t.Number;
-        tn.Flags = t.PlainNumber ? nfRead : 0;
-        tn.Iden = t.Iden;
+    return exprscan::scanToken(names, text, pos, t, literal);
+}
+
+// Writes a token into its node, every field (the node may hold what an earlier parse left).
+[[gnu::always_inline]] inline void fillNode(TExprNode &tn, int g, TExprNodeType kind, TExprOperType op,
+                                            TExprDataType type, int pos, int len, double number, qint32 flags,
+                                            qint32 iden)
+{
+    tn.NodeType = kind;
+    tn.OperType = op;
+    tn.DataType = type;
+    tn.Id = g;
+    tn.Pos = pos;
+    tn.Len = len;
+    if (!tn.Text.isNull()) [[unlikely]]
+        tn.Text = QByteArray();
+    if (!tn.Value.isEmpty()) [[unlikely]]
+        tn.Value = plat::Variant();
+    tn.Left = -1;
+    tn.Right = -1;
+    tn.Number = number;
+    tn.Flags = flags;
+    tn.Iden = iden;
+}
+
+// A name just written into node G: after "::" the qualified name grows over it, else it takes
+// its node.
+[[gnu::always_inline]] inline void placeName(TExprNode *n, int &g)
+{
+    TExprNode &before = n[g - 1];
+    if (before.OperType == otPrefix) {
+        before.Len = n[g].Pos + n[g].Len - before.Pos;
+        before.Iden = 0; // the longer name was not looked up
+        return;
     }
-    nodes.resize(count);
+    ++g;
 }
 
 } // namespace
@@ -436,73 +356,18 @@ void TExprParser::ParseExpr()
     }
     const int len = m_expr.size();
     m_idensAtParse = m_idens.Changes();
-    if (!m_shapes)
-        m_shapes = std::make_shared<ExprShapes>();
-    ExprShapes &s = *m_shapes;
-    // Every token takes at least one byte, and the end adds one.
+    if (!m_names)
+        m_names = std::make_shared<ExprNameMemory>();
+    if (m_names->OfTable != m_idensAtParse) {
+        m_names->Names.fill({});
+        m_names->OfTable = m_idensAtParse;
+    }
+    const RememberedNames names{*m_names, m_idens, m_expr.constData() + len};
+    const unsigned char *const data = reinterpret_cast<const unsigned char *>(m_expr.constData());
+
+    // Every token takes at least one byte, and the end adds one; every token takes at most one
+    // node, so the array never moves during the parse.
     const std::size_t room = std::size_t(len) + 2;
-    if (s.Tokens.size() < room) {
-        s.Tokens.resize(room);
-        s.Literals.resize(room);
-        s.Kinds.resize(room);
-        s.Source.resize(room);
-    }
-
-    // The tokens up to the first end ("end", ";", or the end of the text), which is where the
-    // parse stops; unknown runs and comments carry no meaning for the tree.
-    int tokenCount = 0;
-    quint64 hash = 0xcbf29ce484222325ull;
-    bool remembered = true; // the tree may be remembered
-    {
-        if (s.NamesOfTable != m_idensAtParse) {
-            s.Names.fill({});
-            s.NamesOfTable = m_idensAtParse;
-        }
-        const RememberedNames names{s, m_idens, m_expr.constData() + len};
-        ExprRawToken *const tokens = s.Tokens.data();
-        QByteArray *const literals = s.Literals.data();
-        quint16 *const kinds = s.Kinds.data();
-        const unsigned char *const data = reinterpret_cast<const unsigned char *>(m_expr.constData());
-        int pos = 1;
-        for (;;) {
-            ExprRawToken &t = tokens[tokenCount];
-            // Names, numbers and one-byte operators straight away; the general step for the rest.
-            if (!exprscan::scanCommon(names, data, len, pos, t)) {
-                if (pos > len || !exprscan::scanToken(names, m_expr, pos, t, literals[tokenCount])) {
-                    t = ExprRawToken();
-                    t.NodeType = ntOper;
-                    t.OperType = otEnd;
-                    t.Pos = len + 1;
-                    // Marked apart from an end the text has: the two leave different trees.
-                    kinds[tokenCount++] = ExprShapes::kindOf(t) | 0x8000;
-                    break;
-                }
-                if (t.Pos == 0 || t.NodeType == ntComment)
-                    continue;
-            }
-            const quint16 kind = ExprShapes::kindOf(t);
-            kinds[tokenCount++] = kind;
-            hash = (hash ^ kind) * 0x100000001b3ull;
-            if (t.NodeType == ntOper) {
-                if (t.OperType == otEnd)
-                    break;
-                if (t.OperType == otPrefix)
-                    remembered = false;
-            }
-        }
-        hash = (hash ^ quint64(tokenCount)) * 0x100000001b3ull;
-        hash |= 1; // 0 marks an empty entry
-        if (std::size_t(tokenCount) > ExprShapes::kMostTokens)
-            remembered = false;
-    }
-    if (remembered) {
-        if (const ExprShapes::Entry *e = s.find(hash, tokenCount)) {
-            replay(*e, s, nodes);
-            return;
-        }
-    }
-
-    // Every token takes at least one node, so the array never moves during the parse.
     nodes.reserve(room);
     TExprNode *const n = nodes.data();
     std::size_t count = nodes.size();
@@ -512,66 +377,89 @@ void TExprParser::ParseExpr()
 
     Parser p{n, {work, work}, {work + 2 * room, work + 2 * room}, work + 3 * room};
     std::fill_n(p.tail, room, -1);
-    int *const source = s.Source.data();
     int g = 1;
-    bool end = false;
+    int pos = 1;
+    ExprRawToken t;
+    QByteArray literal;
 
-    const ExprRawToken *const tokens = s.Tokens.data();
-    QByteArray *const literals = s.Literals.data();
-    for (int k = 0; !end; ++k) {
-        const ExprRawToken &t = tokens[k];
-        // The last token is the end: the one the text has, or one made past the text's end
-        // that closes what is open.
-        const bool synthetic = k == tokenCount - 1 && t.Pos == len + 1;
-        if (k == tokenCount - 1)
-            end = true;
-
-        const Prev prev{n[g - 1].NodeType, n[g - 1].OperType};
+    // Each token is read and put into the tree straight away. The parse stops at the first end
+    // ("end", ";"), or at the end of the text, where an end made past the text's last byte
+    // closes what is open. Numbers, names and one-byte operators, which formulas are mostly
+    // made of, are read and placed by steps of their own; the general step reads the rest.
+    for (bool last = false; !last;) {
         if (std::size_t(g) >= count) {
             nodes.emplace_back();
             ++count;
         }
         TExprNode &tn = n[g];
-        source[g] = k;
-        tn.NodeType = t.NodeType;
-        tn.OperType = t.OperType;
-        tn.DataType = t.DataType;
-        tn.Id = g;
-        tn.Pos = t.Pos;
-        tn.Len = t.Len;
-        if (t.DataType == dtStr && t.NodeType == ntData)
-            tn.Text = std::move(literals[k]);
-        else if (!tn.Text.isNull())
-            tn.Text = QByteArray();
-        if (!tn.Value.isEmpty())
-            tn.Value = plat::Variant();
-        tn.Left = -1;
-        tn.Right = -1;
-        // A plain number's value, read once while it was scanned, is kept with its node.
-        tn.Number = t.Number;
-        tn.Flags = t.PlainNumber ? nfRead : 0;
-        tn.Iden = t.Iden;
-
-        if (tn.NodeType == ntData) {
-            p.operands.push_back(g);
-            ++g;
-            continue;
-        }
-        if (tn.NodeType == ntIden) {
-            TExprNode &before = n[g - 1];
-            if (before.OperType == otPrefix) {
-                // a::b: the qualified name grows over the new part.
-                before.Len = tn.Pos + tn.Len - before.Pos;
-                before.Iden = 0; // the longer name was not looked up
+        bool synthetic = false;
+        const int start = pos;
+        const unsigned char byte = data[pos - 1]; // the final 0 byte past the text
+        const quint16 cls = exprscan::kClasses.c[byte];
+        if (pos <= len && !(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
+            && (cls & (exprscan::cVar | exprscan::cNum | exprscan::cSop | exprscan::cSep))) {
+            if (cls & exprscan::cNum) {
+                ExprRawToken number;
+                exprscan::readNumber(data, pos, number);
+                fillNode(tn, g, ntData, otNop, number.DataType, start, pos - start, number.Number,
+                         number.PlainNumber ? nfRead : 0, 0);
+                p.operands.push_back(g);
+                ++g;
                 continue;
             }
-            ++g;
-            continue;
+            if (cls & exprscan::cVar) {
+                pos = exprscan::nameEnd(data, pos);
+                qint32 item = 0;
+                if (names.exists(QByteArrayView(data + start - 1, pos - start), item)) {
+                    const int id = item & 0xFFFFFF;
+                    if ((item >> 24) == itOper && id >= 1 && id <= otEnd) {
+                        // An operator word ("and", "end").
+                        fillNode(tn, g, ntOper, TExprOperType(id), dtNull, start, pos - start, 0, 0, 0);
+                        last = id == otEnd;
+                        goto anOperator;
+                    }
+                } else {
+                    item = 0;
+                }
+                fillNode(tn, g, ntIden, otNop, dtStr, start, pos - start, 0, 0, item);
+                placeName(n, g);
+                continue;
+            }
+            ++pos;
+            fillNode(tn, g, ntOper, exprscan::singleOper(byte), dtNull, start, 1, 0, 0, 0);
+            last = byte == ';';
+        } else {
+            if (pos > len || !scanGeneral(names, m_expr, pos, t, literal)) {
+                t = ExprRawToken();
+                t.NodeType = ntOper;
+                t.OperType = otEnd;
+                t.Pos = len + 1;
+                synthetic = true;
+            } else if (t.Pos == 0 || t.NodeType == ntComment) {
+                continue; // unknown runs and comments carry no meaning for the tree
+            }
+            if (t.NodeType == ntOper && t.OperType == otEnd)
+                last = true;
+            fillNode(tn, g, t.NodeType, t.OperType, t.DataType, t.Pos, t.Len, t.Number, t.PlainNumber ? nfRead : 0,
+                     t.Iden);
+            if (t.DataType == dtStr && t.NodeType == ntData)
+                tn.Text = std::move(literal);
+            if (tn.NodeType == ntData) {
+                p.operands.push_back(g);
+                ++g;
+                continue;
+            }
+            if (tn.NodeType == ntIden) {
+                placeName(n, g);
+                continue;
+            }
+            if (tn.NodeType != ntOper)
+                continue;
         }
-        if (tn.NodeType != ntOper)
-            continue;
 
+    anOperator:
         // An operator.
+        const Prev prev{n[g - 1].NodeType, n[g - 1].OperType};
         int c = g;
         if (prev.NodeType == ntIden) {
             TExprNode &name = n[g - 1];
@@ -597,13 +485,15 @@ void TExprParser::ParseExpr()
             n[c].OperType = otFix;
 
         // Two operators in a row: the later one replaces the earlier ("3 + * 4" is "3 * 4").
-        while (g - 1 >= 1 && n[g - 1].NodeType == ntOper && isLeftOperandOp(n[c].OperType)
-               && !isBracketLike(n[g - 1].OperType)) {
-            n[g - 1].OperType = n[c].OperType;
-            --g;
-            c = g;
-            if (!p.operators.empty() && p.operators.back() == g)
-                p.operators.pop_back();
+        if (prev.NodeType == ntOper) {
+            while (g - 1 >= 1 && n[g - 1].NodeType == ntOper && isLeftOperandOp(n[c].OperType)
+                   && !isBracketLike(n[g - 1].OperType)) {
+                n[g - 1].OperType = n[c].OperType;
+                --g;
+                c = g;
+                if (!p.operators.empty() && p.operators.back() == g)
+                    p.operators.pop_back();
+            }
         }
 
         const TExprOperType cOp = n[c].OperType;
@@ -623,8 +513,6 @@ void TExprParser::ParseExpr()
             g = c + 1;
         else
             g = c;
-        if (cOp == otEnd)
-            end = true;
     }
 
     TExprNode &root = n[0];
@@ -632,13 +520,6 @@ void TExprParser::ParseExpr()
     root.OperType = otLeft;
     root.Left = p.operands.empty() ? 0 : p.operands.front();
     nodes.resize(std::size_t(g));
-    if (remembered) {
-        quint64 &seen = s.Seen[hash % s.Seen.size()];
-        if (seen == hash)
-            s.remember(hash, tokenCount, nodes);
-        else
-            seen = hash;
-    }
 }
 
 int TExprParser::MergeConst()

@@ -151,7 +151,7 @@ public:
 };
 
 class TExprParser;
-struct ExprShapes;
+struct ExprNameMemory;
 struct ExprNumber;
 struct ExprNumberWalk;
 
@@ -272,7 +272,7 @@ private:
     TExprNodes m_nodes;
     TExprNodes m_spareNodes; // storage of the previous parse, reused by the next one
     std::vector<int> m_parseWork; // the parse's stacks, kept for the next parse
-    std::shared_ptr<ExprShapes> m_shapes; // the formula's tokens, and the trees of formulas met before
+    std::shared_ptr<ExprNameMemory> m_names; // names the parse met before
     quint64 m_idensAtParse = ~quint64(0); // the identifier table's change count the nodes saw
     TVariantHash m_vars;
     QByteArray m_expr;

@@ -234,12 +234,19 @@ inline TExprOperType singleOper(unsigned char c)
     }
 }
 
-// A name that starts with a letter or "_" at Pos; moves Pos past it.
-[[gnu::always_inline]] inline void readName(const unsigned char *data, int &Pos, ExprRawToken &Tok)
+// One past the end of a name that starts with a letter or "_" at Pos.
+[[gnu::always_inline]] inline int nameEnd(const unsigned char *data, int Pos)
 {
     ++Pos;
     while (kClasses.c[data[Pos - 1]] & cSym) // the final 0 byte stops it
         ++Pos;
+    return Pos;
+}
+
+// A name that starts with a letter or "_" at Pos; moves Pos past it.
+[[gnu::always_inline]] inline void readName(const unsigned char *data, int &Pos, ExprRawToken &Tok)
+{
+    Pos = nameEnd(data, Pos);
     Tok.NodeType = ntIden;
     Tok.DataType = dtStr;
 }
