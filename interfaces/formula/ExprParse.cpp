@@ -29,6 +29,8 @@ constexpr quint64 kLeftOperand = setOf(otAdd, otSub, otMul, otDiv, otMod, otFloa
 constexpr quint64 kOpening = setOf(otLeft, otFunLeft, otVarLeft, otGetArray); // LftQuts
 constexpr quint64 kClosing = setOf(otRight, otVarRight, otEnd);               // IgnrOps
 constexpr quint64 kChain = setOf(otAdd, otSub, otMul, otStrAdd, otAnd, otOr);
+// Operators a reduction treats as plain two-operand ones whatever came before them.
+constexpr quint64 kPlainTwo = ((quint64(1) << (otEnd + 1)) - 1) & ~(kPrefix | setOf(otNop, otNext, otIfThen, otFix));
 
 constexpr bool in(quint64 set, TExprOperType op) { return (set >> (unsigned(op) & 63)) & 1; }
 constexpr bool isPrefix(TExprOperType op) { return in(kPrefix, op); }
@@ -148,10 +150,60 @@ struct Parser
         }
     }
 
+    // Reduces the two-operand operator O, taken from the stack, with its right operand R (-1:
+    // none): a+b+c becomes one node with all the operands.
+    [[gnu::always_inline]] void reduceTwo(int o, int r)
+    {
+        const TExprOperType oOp = op(o);
+        TExprNode &on = n[o];
+        if (!operands.empty() && r >= 0) {
+            const int l = operands.back();
+            TExprNode &ln = n[l];
+            if (ln.NodeType == ntOper && ln.OperType == oOp && isChain(oOp)) {
+                on.Left = ln.Left;
+                const int last = lastChildOf(l);
+                if (last > 0)
+                    n[last].Right = r;
+                else
+                    on.Left = r;
+            } else {
+                on.Left = l;
+                ln.Right = r;
+            }
+            setTail(o, r);
+            operands.back() = o;
+            linkTopOperator(o);
+        } else {
+            // A binary operator without a left operand is dropped with R.
+            linkTopOperator(o);
+        }
+    }
+
     // Reduces while the operator on top binds at least as tightly as C.
     void reduce(int c, const Prev &prev)
     {
         const TExprOperType cOp = op(c);
+        // Plain two-operand operators first, the common case: they need none of the
+        // bookkeeping of brackets, "," and "c ? a : b" below.
+        for (;;) {
+            if (operators.empty() || !bindsFirst(op(operators.back()), cOp)) {
+                if (!isClosing(cOp)) {
+                    bool discarded = false;
+                    push(c, false, discarded);
+                }
+                return;
+            }
+            const int o = operators.back();
+            if (!in(kPlainTwo, op(o)))
+                break;
+            operators.pop_back();
+            int r = -1;
+            if (!operands.empty()) {
+                r = operands.back();
+                operands.pop_back();
+            }
+            reduceTwo(o, r);
+        }
         int firstComma = -1;
         TExprOperType lastReduced = otNop;
         int lastFix = -1;
@@ -207,27 +259,8 @@ struct Parser
                 on.Left = r;
                 if (firstComma < 0)
                     firstComma = o;
-            } else if (!operands.empty() && r >= 0) {
-                const int l = operands.back();
-                TExprNode &ln = n[l];
-                if (ln.NodeType == ntOper && ln.OperType == oOp && isChain(oOp)) {
-                    // a+b+c: one node with all the operands.
-                    on.Left = ln.Left;
-                    const int last = lastChildOf(l);
-                    if (last > 0)
-                        n[last].Right = r;
-                    else
-                        on.Left = r;
-                } else {
-                    on.Left = l;
-                    ln.Right = r;
-                }
-                setTail(o, r);
-                operands.back() = o;
-                linkTopOperator(o);
             } else {
-                // A binary operator without a left operand is dropped with R.
-                linkTopOperator(o);
+                reduceTwo(o, r);
             }
             lastReduced = oOp;
             if (oOp == otFix)
@@ -295,15 +328,6 @@ struct RememberedNames
     }
 };
 
-// The general tokenizer step, for what the common step leaves (strings, comments, blanks,
-// two-byte operators, Chinese names, unknown bytes): kept out of line so that the parse loop
-// stays small.
-[[gnu::noinline]] bool scanGeneral(const RememberedNames &names, const QByteArray &text, int &pos, ExprRawToken &t,
-                                   QByteArray &literal)
-{
-    return exprscan::scanToken(names, text, pos, t, literal);
-}
-
 // Writes a token into its node, every field (the node may hold what an earlier parse left).
 [[gnu::always_inline]] inline void fillNode(TExprNode &tn, int g, TExprNodeType kind, TExprOperType op,
                                             TExprDataType type, int pos, int len, double number, qint32 flags,
@@ -324,6 +348,41 @@ struct RememberedNames
     tn.Number = number;
     tn.Flags = flags;
     tn.Iden = iden;
+}
+
+// The general tokenizer step, for what the common steps leave (strings, comments, blanks,
+// two-byte operators, Chinese names, unknown bytes) and for the end of the text, where it
+// makes the end that closes what is open. Writes the token into Tn; kept out of line so that
+// the parse loop stays small.
+struct GeneralToken
+{
+    int Pos;        // where the next token begins
+    bool Skip;      // nothing for the tree: an unknown run or a comment
+    bool Synthetic; // the end made past the text's end
+};
+
+[[gnu::noinline]] GeneralToken readGeneral(const RememberedNames &names, const QByteArray &text, int pos,
+                                           TExprNode &tn, int g)
+{
+    ExprRawToken t;
+    QByteArray literal;
+    if (pos > text.size() || !exprscan::scanToken(names, text, pos, t, literal)) {
+        fillNode(tn, g, ntOper, otEnd, dtNull, int(text.size()) + 1, 0, 0, 0, 0);
+        return {pos, false, true};
+    }
+    if (t.Pos == 0 || t.NodeType == ntComment)
+        return {pos, true, false};
+    fillNode(tn, g, t.NodeType, t.OperType, t.DataType, t.Pos, t.Len, t.Number, t.PlainNumber ? nfRead : 0, t.Iden);
+    if (t.DataType == dtStr && t.NodeType == ntData)
+        tn.Text = std::move(literal);
+    return {pos, false, false};
+}
+
+// The identifier-table entry of a name, 0 when there is none; kept out of line (names are few).
+[[gnu::noinline]] qint32 nameItem(const RememberedNames &names, const unsigned char *start, qsizetype length)
+{
+    qint32 item = 0;
+    return names.exists(QByteArrayView(start, length), item) ? item : 0;
 }
 
 // A name just written into node G: after "::" the qualified name grows over it, else it takes
@@ -378,72 +437,59 @@ void TExprParser::ParseExpr()
     Parser p{n, {work, work}, {work + 2 * room, work + 2 * room}, work + 3 * room};
     std::fill_n(p.tail, room, -1);
     int g = 1;
-    int pos = 1;
-    ExprRawToken t;
-    QByteArray literal;
+    const unsigned char *cur = data; // the next byte to read
+    const unsigned char *const end = data + len;
 
     // Each token is read and put into the tree straight away. The parse stops at the first end
     // ("end", ";"), or at the end of the text, where an end made past the text's last byte
     // closes what is open. Numbers, names and one-byte operators, which formulas are mostly
     // made of, are read and placed by steps of their own; the general step reads the rest.
     for (bool last = false; !last;) {
-        if (std::size_t(g) >= count) {
+        if (std::size_t(g) >= count) [[unlikely]] {
             nodes.emplace_back();
             ++count;
         }
         TExprNode &tn = n[g];
         bool synthetic = false;
-        const int start = pos;
-        const unsigned char byte = data[pos - 1]; // the final 0 byte past the text
+        const unsigned char *const start = cur;
+        const int startPos = int(start - data) + 1;
+        const unsigned char byte = *cur; // the final 0 byte past the text
         const quint16 cls = exprscan::kClasses.c[byte];
-        if (pos <= len && !(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
-            && (cls & (exprscan::cVar | exprscan::cNum | exprscan::cSop | exprscan::cSep))) {
-            if (cls & exprscan::cNum) {
-                ExprRawToken number;
-                exprscan::readNumber(data, pos, number);
-                fillNode(tn, g, ntData, otNop, number.DataType, start, pos - start, number.Number,
-                         number.PlainNumber ? nfRead : 0, 0);
-                p.operands.push_back(g);
-                ++g;
-                continue;
-            }
+        if (cur < end && (cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop | exprscan::cNum)) == exprscan::cNum) {
+            const exprscan::NumberRead number = exprscan::readNumberAt(cur);
+            cur = number.End;
+            fillNode(tn, g, ntData, otNop, number.DataType, startPos, int(cur - start), number.Value,
+                     number.Plain ? nfRead : 0, 0);
+            p.operands.push_back(g);
+            ++g;
+            continue;
+        }
+        if (cur < end && !(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
+            && (cls & (exprscan::cVar | exprscan::cSop | exprscan::cSep))) {
             if (cls & exprscan::cVar) {
-                pos = exprscan::nameEnd(data, pos);
-                qint32 item = 0;
-                if (names.exists(QByteArrayView(data + start - 1, pos - start), item)) {
-                    const int id = item & 0xFFFFFF;
-                    if ((item >> 24) == itOper && id >= 1 && id <= otEnd) {
-                        // An operator word ("and", "end").
-                        fillNode(tn, g, ntOper, TExprOperType(id), dtNull, start, pos - start, 0, 0, 0);
-                        last = id == otEnd;
-                        goto anOperator;
-                    }
-                } else {
-                    item = 0;
+                cur = exprscan::nameEnd(cur);
+                const qint32 item = nameItem(names, start, cur - start);
+                if ((item >> 24) == itOper && (item & 0xFFFFFF) >= 1 && (item & 0xFFFFFF) <= otEnd) {
+                    // An operator word ("and", "end").
+                    fillNode(tn, g, ntOper, TExprOperType(item & 0xFFFFFF), dtNull, startPos, int(cur - start), 0, 0, 0);
+                    last = (item & 0xFFFFFF) == otEnd;
+                    goto anOperator;
                 }
-                fillNode(tn, g, ntIden, otNop, dtStr, start, pos - start, 0, 0, item);
+                fillNode(tn, g, ntIden, otNop, dtStr, startPos, int(cur - start), 0, 0, item);
                 placeName(n, g);
                 continue;
             }
-            ++pos;
-            fillNode(tn, g, ntOper, exprscan::singleOper(byte), dtNull, start, 1, 0, 0, 0);
+            ++cur;
+            fillNode(tn, g, ntOper, exprscan::singleOper(byte), dtNull, startPos, 1, 0, 0, 0);
             last = byte == ';';
         } else {
-            if (pos > len || !scanGeneral(names, m_expr, pos, t, literal)) {
-                t = ExprRawToken();
-                t.NodeType = ntOper;
-                t.OperType = otEnd;
-                t.Pos = len + 1;
-                synthetic = true;
-            } else if (t.Pos == 0 || t.NodeType == ntComment) {
+            const GeneralToken read = readGeneral(names, m_expr, startPos, tn, g);
+            cur = data + read.Pos - 1;
+            if (read.Skip)
                 continue; // unknown runs and comments carry no meaning for the tree
-            }
-            if (t.NodeType == ntOper && t.OperType == otEnd)
+            synthetic = read.Synthetic;
+            if (tn.NodeType == ntOper && tn.OperType == otEnd)
                 last = true;
-            fillNode(tn, g, t.NodeType, t.OperType, t.DataType, t.Pos, t.Len, t.Number, t.PlainNumber ? nfRead : 0,
-                     t.Iden);
-            if (t.DataType == dtStr && t.NodeType == ntData)
-                tn.Text = std::move(literal);
             if (tn.NodeType == ntData) {
                 p.operands.push_back(g);
                 ++g;
@@ -461,14 +507,18 @@ void TExprParser::ParseExpr()
         // An operator.
         const Prev prev{n[g - 1].NodeType, n[g - 1].OperType};
         int c = g;
-        if (prev.NodeType == ntIden) {
+        TExprOperType cOp = tn.OperType;
+        if (prev.NodeType == ntData && !p.operands.empty()) [[likely]] {
+            // After an operand: neither a sign nor a second operator in a row.
+        } else if (prev.NodeType == ntIden) {
             TExprNode &name = n[g - 1];
-            if (tn.OperType == otLeft || tn.OperType == otVarLeft) {
+            if (cOp == otLeft || cOp == otVarLeft) {
                 name.NodeType = ntOper;
-                name.OperType = tn.OperType == otLeft ? otFunLeft : otGetArray;
+                name.OperType = cOp == otLeft ? otFunLeft : otGetArray;
                 --g;
                 c = g;
-            } else if (tn.OperType == otPrefix) {
+                cOp = name.OperType;
+            } else if (cOp == otPrefix) {
                 name.OperType = otPrefix;
                 continue;
             } else {
@@ -476,19 +526,19 @@ void TExprParser::ParseExpr()
                 name.DataType = dtVar;
                 p.operands.push_back(g - 1);
             }
-        } else if (prev.NodeType == ntOper || p.operands.empty()) {
-            if ((tn.OperType == otSub || tn.OperType == otAdd) && !isSignBlocker(prev.OperType))
-                tn.OperType = tn.OperType == otSub ? otMinus : otPlus;
+        } else {
+            if ((prev.NodeType == ntOper || p.operands.empty()) && (cOp == otSub || cOp == otAdd)
+                && !isSignBlocker(prev.OperType))
+                tn.OperType = cOp = cOp == otSub ? otMinus : otPlus;
         }
 
-        if (n[c].OperType == otNext && !p.operators.empty() && p.op(p.operators.back()) == otIfThen)
-            n[c].OperType = otFix;
+        if (cOp == otNext && !p.operators.empty() && p.op(p.operators.back()) == otIfThen)
+            n[c].OperType = cOp = otFix;
 
         // Two operators in a row: the later one replaces the earlier ("3 + * 4" is "3 * 4").
-        if (prev.NodeType == ntOper) {
-            while (g - 1 >= 1 && n[g - 1].NodeType == ntOper && isLeftOperandOp(n[c].OperType)
-                   && !isBracketLike(n[g - 1].OperType)) {
-                n[g - 1].OperType = n[c].OperType;
+        if (prev.NodeType == ntOper && isLeftOperandOp(cOp)) {
+            while (g - 1 >= 1 && n[g - 1].NodeType == ntOper && !isBracketLike(n[g - 1].OperType)) {
+                n[g - 1].OperType = cOp;
                 --g;
                 c = g;
                 if (!p.operators.empty() && p.operators.back() == g)
@@ -496,7 +546,6 @@ void TExprParser::ParseExpr()
             }
         }
 
-        const TExprOperType cOp = n[c].OperType;
         bool discarded = false;
         if (p.operators.empty()) {
             if (!isClosing(cOp))

@@ -187,17 +187,26 @@ inline TExprOperType singleOper(unsigned char c)
     }
 }
 
-// A number at Pos (a digit, ".", or "$"): digits and one point are read into the value as
-// they go by; anything else a number may hold ("#", "$", "e", a second point) leaves the
-// value to the general reading. Moves Pos past the number.
-[[gnu::always_inline]] inline void readNumber(const unsigned char *data, int &Pos, ExprRawToken &Tok)
+// A number read from its first byte (a digit, ".", or "$"): digits and one point are read
+// into the value as they go by; anything else a number may hold ("#", "$", "e", a second
+// point) leaves the value to the general reading.
+struct NumberRead
 {
-    const int start = Pos;
-    const unsigned char *p = data + Pos - 1;
+    const unsigned char *End; // one past the number
+    TExprDataType DataType;
+    bool Plain; // a plain decimal of at most 15 digits, whose value was read
+    qint32 Fraction;
+    quint64 Digits;
+    double Value; // a plain number's value, else 0
+};
+
+[[gnu::always_inline]] inline NumberRead readNumberAt(const unsigned char *start)
+{
+    const unsigned char *p = start;
     quint64 digits = 0;
     for (quint64 d; (d = quint64(*p) - '0') < 10; ++p)
         digits = digits * 10 + d;
-    int count = int(p - (data + start - 1));
+    int count = int(p - start);
     bool isFloat = false;
     int fraction = 0;
     if (*p == '.') {
@@ -208,45 +217,59 @@ inline TExprOperType singleOper(unsigned char c)
         fraction = int(p - f);
         count += fraction;
     }
-    Pos = int(p - data) + 1;
-    const int plainEnd = Pos;
+    const unsigned char *const plainEnd = p;
     for (;;) {
-        const unsigned char b = data[Pos - 1]; // the final 0 byte stops it
+        const unsigned char b = *p; // the final 0 byte stops it
         if (kClasses.c[b] & cDig) {
-            ++Pos;
+            ++p;
         } else if (b == '.') {
             isFloat = true;
-            ++Pos;
+            ++p;
         } else if (b == 'e') {
             isFloat = true;
-            Pos += data[Pos] == '-' ? 2 : 1;
+            p += p[1] == '-' ? 2 : 1;
         } else {
             break;
         }
     }
+    NumberRead r{p, isFloat ? dtFloat : (p - start > 9 ? dtInt64 : dtInt), false, 0, 0, 0.0};
+    if (p == plainEnd && count > 0 && count <= exprnum::kMaxPlainDigits && r.DataType != dtInt64) {
+        r.Plain = true;
+        r.Digits = digits;
+        r.Fraction = fraction;
+        r.Value = exprnum::plainDecimal(digits, fraction);
+    }
+    return r;
+}
+
+// A number at Pos; moves Pos past it.
+[[gnu::always_inline]] inline void readNumber(const unsigned char *data, int &Pos, ExprRawToken &Tok)
+{
+    const NumberRead r = readNumberAt(data + Pos - 1);
+    Pos = int(r.End - data) + 1;
     Tok.NodeType = ntData;
-    Tok.DataType = isFloat ? dtFloat : (Pos - start > 9 ? dtInt64 : dtInt);
-    if (Pos == plainEnd && count > 0 && count <= exprnum::kMaxPlainDigits && Tok.DataType != dtInt64) {
+    Tok.DataType = r.DataType;
+    if (r.Plain) {
         Tok.PlainNumber = true;
-        Tok.Digits = digits;
-        Tok.Fraction = fraction;
-        Tok.Number = exprnum::plainDecimal(digits, fraction);
+        Tok.Digits = r.Digits;
+        Tok.Fraction = r.Fraction;
+        Tok.Number = r.Value;
     }
 }
 
-// One past the end of a name that starts with a letter or "_" at Pos.
-[[gnu::always_inline]] inline int nameEnd(const unsigned char *data, int Pos)
+// One past the end of a name that starts with a letter or "_" at P.
+[[gnu::always_inline]] inline const unsigned char *nameEnd(const unsigned char *p)
 {
-    ++Pos;
-    while (kClasses.c[data[Pos - 1]] & cSym) // the final 0 byte stops it
-        ++Pos;
-    return Pos;
+    ++p;
+    while (kClasses.c[*p] & cSym) // the final 0 byte stops it
+        ++p;
+    return p;
 }
 
 // A name that starts with a letter or "_" at Pos; moves Pos past it.
 [[gnu::always_inline]] inline void readName(const unsigned char *data, int &Pos, ExprRawToken &Tok)
 {
-    Pos = nameEnd(data, Pos);
+    Pos = int(nameEnd(data + Pos - 1) - data) + 1;
     Tok.NodeType = ntIden;
     Tok.DataType = dtStr;
 }
