@@ -386,16 +386,16 @@ struct GeneralToken
 }
 
 // A name just written into node G: after "::" the qualified name grows over it, else it takes
-// its node.
-[[gnu::always_inline]] inline void placeName(TExprNode *n, int &g)
+// its node. Returns the next node's place.
+[[gnu::always_inline]] inline int placeName(TExprNode *n, int g)
 {
     TExprNode &before = n[g - 1];
     if (before.OperType == otPrefix) {
         before.Len = n[g].Pos + n[g].Len - before.Pos;
         before.Iden = 0; // the longer name was not looked up
-        return;
+        return g;
     }
-    ++g;
+    return g + 1;
 }
 
 } // namespace
@@ -437,8 +437,10 @@ void TExprParser::ParseExpr()
     Parser p{n, {work, work}, {work + 2 * room, work + 2 * room}, work + 3 * room};
     std::fill_n(p.tail, room, -1);
     int g = 1;
-    const unsigned char *cur = data; // the next byte to read
-    const unsigned char *const end = data + len;
+    // The next byte to read. The 0 byte past the text's end is of no class the common steps
+    // read, so they never test for the end: the general step meets it.
+    const unsigned char *cur = data;
+    static_assert(exprscan::kClasses.c[0] == 0);
 
     // Each token is read and put into the tree straight away. The parse stops at the first end
     // ("end", ";"), or at the end of the text, where an end made past the text's last byte
@@ -453,9 +455,9 @@ void TExprParser::ParseExpr()
         bool synthetic = false;
         const unsigned char *const start = cur;
         const int startPos = int(start - data) + 1;
-        const unsigned char byte = *cur; // the final 0 byte past the text
+        const unsigned char byte = *cur;
         const quint16 cls = exprscan::kClasses.c[byte];
-        if (cur < end && (cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop | exprscan::cNum)) == exprscan::cNum) {
+        if ((cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop | exprscan::cNum)) == exprscan::cNum) {
             const exprscan::NumberRead number = exprscan::readNumberAt(cur);
             cur = number.End;
             fillNode(tn, g, ntData, otNop, number.DataType, startPos, int(cur - start), number.Value,
@@ -464,7 +466,7 @@ void TExprParser::ParseExpr()
             ++g;
             continue;
         }
-        if (cur < end && !(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
+        if (!(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
             && (cls & (exprscan::cVar | exprscan::cSop | exprscan::cSep))) {
             if (cls & exprscan::cVar) {
                 cur = exprscan::nameEnd(cur);
@@ -476,7 +478,7 @@ void TExprParser::ParseExpr()
                     goto anOperator;
                 }
                 fillNode(tn, g, ntIden, otNop, dtStr, startPos, int(cur - start), 0, 0, item);
-                placeName(n, g);
+                g = placeName(n, g);
                 continue;
             }
             ++cur;
@@ -496,7 +498,7 @@ void TExprParser::ParseExpr()
                 continue;
             }
             if (tn.NodeType == ntIden) {
-                placeName(n, g);
+                g = placeName(n, g);
                 continue;
             }
             if (tn.NodeType != ntOper)
