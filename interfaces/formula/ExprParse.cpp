@@ -328,6 +328,10 @@ struct RememberedNames
     }
 };
 
+// The tokenizer's byte classes, a copy of this file's own so that the parse loop reaches it
+// without going through the library's table of shared symbols.
+constexpr exprscan::ByteClasses kClasses{};
+
 // Writes a token into its node, every field (the node may hold what an earlier parse left).
 [[gnu::always_inline]] inline void fillNode(TExprNode &tn, int g, TExprNodeType kind, TExprOperType op,
                                             TExprDataType type, int pos, int len, double number, qint32 flags,
@@ -440,23 +444,23 @@ void TExprParser::ParseExpr()
     // The next byte to read. The 0 byte past the text's end is of no class the common steps
     // read, so they never test for the end: the general step meets it.
     const unsigned char *cur = data;
-    static_assert(exprscan::kClasses.c[0] == 0);
+    static_assert(kClasses.c[0] == 0);
 
     // Each token is read and put into the tree straight away. The parse stops at the first end
     // ("end", ";"), or at the end of the text, where an end made past the text's last byte
     // closes what is open. Numbers, names and one-byte operators, which formulas are mostly
     // made of, are read and placed by steps of their own; the general step reads the rest.
-    for (bool last = false; !last;) {
+    bool endMade = false; // the end was made past the text's end
+    for (;;) {
         if (std::size_t(g) >= count) [[unlikely]] {
             nodes.emplace_back();
             ++count;
         }
         TExprNode &tn = n[g];
-        bool synthetic = false;
         const unsigned char *const start = cur;
         const int startPos = int(start - data) + 1;
         const unsigned char byte = *cur;
-        const quint16 cls = exprscan::kClasses.c[byte];
+        const quint16 cls = kClasses.c[byte];
         if ((cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop | exprscan::cNum)) == exprscan::cNum) {
             const exprscan::NumberRead number = exprscan::readNumberAt(cur);
             cur = number.End;
@@ -474,7 +478,6 @@ void TExprParser::ParseExpr()
                 if ((item >> 24) == itOper && (item & 0xFFFFFF) >= 1 && (item & 0xFFFFFF) <= otEnd) {
                     // An operator word ("and", "end").
                     fillNode(tn, g, ntOper, TExprOperType(item & 0xFFFFFF), dtNull, startPos, int(cur - start), 0, 0, 0);
-                    last = (item & 0xFFFFFF) == otEnd;
                     goto anOperator;
                 }
                 fillNode(tn, g, ntIden, otNop, dtStr, startPos, int(cur - start), 0, 0, item);
@@ -483,15 +486,12 @@ void TExprParser::ParseExpr()
             }
             ++cur;
             fillNode(tn, g, ntOper, exprscan::singleOper(byte), dtNull, startPos, 1, 0, 0, 0);
-            last = byte == ';';
         } else {
             const GeneralToken read = readGeneral(names, m_expr, startPos, tn, g);
             cur = data + read.Pos - 1;
             if (read.Skip)
                 continue; // unknown runs and comments carry no meaning for the tree
-            synthetic = read.Synthetic;
-            if (tn.NodeType == ntOper && tn.OperType == otEnd)
-                last = true;
+            endMade = read.Synthetic;
             if (tn.NodeType == ntData) {
                 p.operands.push_back(g);
                 ++g;
@@ -560,10 +560,13 @@ void TExprParser::ParseExpr()
 
         if (discarded)
             continue;
-        if (!synthetic)
-            g = c + 1;
-        else
-            g = c;
+        g = c + 1;
+        // The parse ends with the first end; the end made past the text keeps no node.
+        if (cOp == otEnd) {
+            if (endMade)
+                g = c;
+            break;
+        }
     }
 
     TExprNode &root = n[0];
