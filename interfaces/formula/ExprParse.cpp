@@ -139,9 +139,9 @@ struct Parser
 
     void push(int c, bool discardTest, bool &discarded)
     {
+        if (!operators.empty())
+            n[operators.back()].Left = c; // the operator below takes C
         operators.push_back(c);
-        if (operators.size() > 1)
-            n[(operators[operators.size() - 2])].Left = c;
         if (!operands.empty())
             n[c].Left = operands.back();
         if (discardTest && operands.empty() && !isOperandStarter(op(c))) {

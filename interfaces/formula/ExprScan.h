@@ -19,6 +19,7 @@ enum : quint16 {
     cSep = 256,  // brackets and separators
     cSpa = 512,  // blanks
     cDig = 1024, // continues a number without changing its kind: digits, '#', '$'
+    cNumMore = 2048, // may continue a number past its plain digits and point: cDig, '.', 'e'
 };
 
 struct ByteClasses
@@ -42,6 +43,9 @@ struct ByteClasses
             c[b] |= cDig;
         c[int('#')] |= cDig;
         c[int('$')] |= cDig;
+        for (int b = 0; b < 256; ++b)
+            if ((c[b] & cDig) || b == '.' || b == 'e')
+                c[b] |= cNumMore;
         for (char b : {'\'', '"', '#'})
             c[int(b)] |= cStr;
         for (char b : {'/', '{'})
@@ -218,18 +222,16 @@ struct NumberRead
         count += fraction;
     }
     const unsigned char *const plainEnd = p;
-    for (;;) {
+    while (kClasses.c[*p] & cNumMore) {
         const unsigned char b = *p; // the final 0 byte stops it
         if (kClasses.c[b] & cDig) {
             ++p;
         } else if (b == '.') {
             isFloat = true;
             ++p;
-        } else if (b == 'e') {
+        } else { // 'e'
             isFloat = true;
             p += p[1] == '-' ? 2 : 1;
-        } else {
-            break;
         }
     }
     NumberRead r{p, isFloat ? dtFloat : (p - start > 9 ? dtInt64 : dtInt), false, 0, 0, 0.0};
