@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 
 using namespace formulatest;
 
@@ -467,4 +468,23 @@ TEST(FormulaParseAgreement, ValuesChangeFormInAShapeMetBefore)
     TExprParser p;
     for (const char *text : texts)
         EXPECT_EQ(difference(p, QByteArray(text)).toStdString(), "") << text;
+}
+
+// The parse reads common tokens by steps of their own and leaves everything else, the end of
+// the text included, to the general step: a 0 byte inside the text is an unknown byte there,
+// not the end; an end inside the text ends the parse wherever it stands, after any kind of
+// token; a number's tail ("e", "#", a second point) is read whole right before an operator.
+TEST(FormulaParseAgreement, ZeroBytesEndsAndNumberTailsBetweenCommonTokens)
+{
+    using namespace std::string_view_literals;
+    const std::string_view texts[] = {
+        "1+\0" "2*3"sv, "a\0b+1"sv,   "round(\0x,2)+y"sv, "\0"sv,     "x+1\0"sv,
+        "1;2+3"sv,       "a+b end c*d"sv, "f(1,2;3)"sv,       "x*2;"sv,   "1e5+2e-3*3#4$5"sv,
+        "1.2.3+4..5-6."sv, "12345678901+1"sv, "x+1 e"sv,
+    };
+    TExprParser p;
+    for (const std::string_view text : texts) {
+        const QByteArray bytes(text.data(), qsizetype(text.size()));
+        EXPECT_EQ(difference(p, bytes).toStdString(), "") << bytes.toHex().toStdString();
+    }
 }
