@@ -486,6 +486,15 @@ void TExprParser::ParseExpr()
             }
             ++cur;
             fillNode(tn, g, ntOper, exprscan::singleOper(byte), dtNull, startPos, 1, 0, 0, 0);
+        } else if ((cls & (exprscan::cDop | exprscan::cStr | exprscan::cCmt)) == exprscan::cDop
+                   && exprscan::doubleOper(byte, cur[1]) != otNop && startPos < len) {
+            // A two-byte operator (">=", ":=").
+            fillNode(tn, g, ntOper, exprscan::doubleOper(byte, cur[1]), dtNull, startPos, 2, 0, 0, 0);
+            cur += 2;
+        } else if (startPos > len) {
+            // The end of the text: an end made past it closes what is open.
+            fillNode(tn, g, ntOper, otEnd, dtNull, len + 1, 0, 0, 0, 0);
+            endMade = true;
         } else {
             const GeneralToken read = readGeneral(names, m_expr, startPos, tn, g);
             cur = data + read.Pos - 1;
