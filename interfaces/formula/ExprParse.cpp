@@ -355,9 +355,9 @@ constexpr exprscan::ByteClasses kClasses{};
 }
 
 // The general tokenizer step, for what the common steps leave (strings, comments, blanks,
-// two-byte operators, Chinese names, unknown bytes) and for the end of the text, where it
-// makes the end that closes what is open. Writes the token into Tn; kept out of line so that
-// the parse loop stays small.
+// Chinese names, unknown bytes, an operator byte that begins no two-byte operator); when only
+// blanks or unknown bytes are left, it makes the end that closes what is open. Writes the
+// token into Tn; kept out of line so that the parse loop stays small.
 struct GeneralToken
 {
     int Pos;        // where the next token begins
@@ -448,8 +448,8 @@ void TExprParser::ParseExpr()
 
     // Each token is read and put into the tree straight away. The parse stops at the first end
     // ("end", ";"), or at the end of the text, where an end made past the text's last byte
-    // closes what is open. Numbers, names and one-byte operators, which formulas are mostly
-    // made of, are read and placed by steps of their own; the general step reads the rest.
+    // closes what is open. Numbers, names and operators, which formulas are mostly made of,
+    // are read and placed by steps of their own; the general step reads the rest.
     bool endMade = false; // the end was made past the text's end
     for (;;) {
         if (std::size_t(g) >= count) [[unlikely]] {
