@@ -222,8 +222,8 @@ struct NumberRead
         count += fraction;
     }
     const unsigned char *const plainEnd = p;
-    while (kClasses.c[*p] & cNumMore) {
-        const unsigned char b = *p; // the final 0 byte stops it
+    while (kClasses.c[*p] & cNumMore) { // the final 0 byte stops it
+        const unsigned char b = *p;
         if (kClasses.c[b] & cDig) {
             ++p;
         } else if (b == '.') {
