@@ -470,10 +470,20 @@ void TExprParser::ParseExpr()
             ++g;
             continue;
         }
-        if (!(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
-            && (cls & (exprscan::cVar | exprscan::cSop | exprscan::cSep))) {
-            if (cls & exprscan::cVar) {
-                cur = exprscan::nameEnd(cur);
+        // A name: of letters, or of Chinese characters (one whose last byte is a blank, which
+        // the tokenizer does not deliver, is left to the general step).
+        const unsigned char *nameStop = nullptr;
+        if (cls & exprscan::cVar) {
+            nameStop = exprscan::nameEnd(cur);
+        } else if (cls & exprscan::cHz) {
+            const unsigned char *const stop = exprscan::chineseNameEnd(cur, data + len);
+            if (!(kClasses.c[stop[-1]] & exprscan::cSpa))
+                nameStop = stop;
+        }
+        if (nameStop || (!(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
+                         && (cls & (exprscan::cSop | exprscan::cSep)))) {
+            if (nameStop) {
+                cur = nameStop;
                 const qint32 item = nameItem(names, start, cur - start);
                 if ((item >> 24) == itOper && (item & 0xFFFFFF) >= 1 && (item & 0xFFFFFF) <= otEnd) {
                     // An operator word ("and", "end").

@@ -268,6 +268,22 @@ struct NumberRead
     return p;
 }
 
+// One past the end of a name that starts with a Chinese character's lead byte at P: two bytes
+// for each lead byte, one for each letter, digit, ".", "@" or "_", never past End.
+[[gnu::always_inline]] inline const unsigned char *chineseNameEnd(const unsigned char *p, const unsigned char *end)
+{
+    while (p < end) {
+        const quint16 b = kClasses.c[*p];
+        if (b & cHz)
+            p = end - p > 2 ? p + 2 : end;
+        else if (b & cSym)
+            ++p;
+        else
+            break;
+    }
+    return p;
+}
+
 // A name that starts with a letter or "_" at Pos; moves Pos past it.
 [[gnu::always_inline]] inline void readName(const unsigned char *data, int &Pos, ExprRawToken &Tok)
 {
@@ -385,15 +401,7 @@ template <typename Names>
                 readName(data, Pos, Tok);
                 read = true;
             } else if (cls & cHz) {
-                while (Pos <= len) {
-                    const quint16 b = kClasses.c[data[Pos - 1]];
-                    if (b & cHz)
-                        Pos = std::min(Pos + 2, len + 1);
-                    else if (b & cSym)
-                        ++Pos;
-                    else
-                        break;
-                }
+                Pos = int(chineseNameEnd(data + Pos - 1, data + len) - data) + 1;
                 Tok.NodeType = ntIden;
                 Tok.DataType = dtStr;
                 read = true;

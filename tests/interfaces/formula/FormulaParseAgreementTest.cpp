@@ -473,7 +473,8 @@ TEST(FormulaParseAgreement, ValuesChangeFormInAShapeMetBefore)
 // The parse reads common tokens by steps of their own and leaves everything else, the end of
 // the text included, to the general step: a 0 byte inside the text is an unknown byte there,
 // not the end; an end inside the text ends the parse wherever it stands, after any kind of
-// token; a number's tail ("e", "#", a second point) is read whole right before an operator.
+// token; a number's tail ("e", "#", a second point) is read whole right before an operator;
+// a Chinese name that ends in a blank is no token.
 TEST(FormulaParseAgreement, ZeroBytesEndsAndNumberTailsBetweenCommonTokens)
 {
     using namespace std::string_view_literals;
@@ -481,6 +482,9 @@ TEST(FormulaParseAgreement, ZeroBytesEndsAndNumberTailsBetweenCommonTokens)
         "1+\0" "2*3"sv, "a\0b+1"sv,   "round(\0x,2)+y"sv, "\0"sv,     "x+1\0"sv,
         "1;2+3"sv,       "a+b end c*d"sv, "f(1,2;3)"sv,       "x*2;"sv,   "1e5+2e-3*3#4$5"sv,
         "1.2.3+4..5-6."sv, "12345678901+1"sv, "x+1 e"sv,
+        // Chinese names: whole, cut short at the end, a lead byte before a blank (the name
+        // then ends in the blank and is not delivered), letters and digits among them.
+        "\xbb\xf9\xb1\xbe+1"sv, "1+\xbb"sv, "\xbb +1"sv, "x*\xbb\t-2"sv, "\xbbA1\xb1\xbe(2)"sv,
     };
     TExprParser p;
     for (const std::string_view text : texts) {
