@@ -455,9 +455,8 @@ TEST(FormulaParseAgreement, IdentifierChangesBetweenParses)
 }
 
 // Formulas of one shape, one after the other, whose numbers change form (plain decimals,
-// exponents, too many digits, two points) and whose names change meaning: each is filled by
-// the tree remembered from the first ones, and no token may carry anything of the one read
-// before it at its place.
+// exponents, too many digits, two points) and whose names change meaning, parsed back to back:
+// no token may carry anything of the one read before it at its place.
 TEST(FormulaParseAgreement, ValuesChangeFormInAShapeMetBefore)
 {
     const char *const texts[] = {
