@@ -2,42 +2,16 @@
 
 #include "DataPacket.h"
 
-#include <zlib.h>
-
-#include <stdexcept>
-
 namespace zentor {
 
 struct PartCompressor::Job
 {
     QByteArray in;
-    QByteArray out; // made by the caller's thread: the compressing thread allocates nothing
+    QByteArray out; // made by the caller's thread: the compressing thread allocates nothing (but its compressor, once)
     bool done = false;
 };
 
-struct PartCompressor::Stream
-{
-    z_stream zs{};
-    Stream()
-    {
-        // Level 1, as every packet the server compresses.
-        if (deflateInit(&zs, 1) != Z_OK)
-            throw std::runtime_error("zlib could not be started");
-    }
-    ~Stream() { deflateEnd(&zs); }
-    void compress(const QByteArray &in, QByteArray &out)
-    {
-        deflateReset(&zs);
-        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        zs.avail_in = uInt(in.size());
-        zs.next_out = reinterpret_cast<Bytef *>(out.data());
-        zs.avail_out = uInt(out.size());
-        deflate(&zs, Z_FINISH); // out has compressBound's room: one call ends the stream
-        out.resize(out.size() - qsizetype(zs.avail_out));
-    }
-};
-
-PartCompressor::PartCompressor(qsizetype inlineBelow) : m_inlineBelow(inlineBelow), m_stream(std::make_unique<Stream>())
+PartCompressor::PartCompressor(qsizetype inlineBelow) : m_inlineBelow(inlineBelow)
 {
     m_thread = std::thread([this] { run(); });
 }
@@ -62,7 +36,7 @@ void PartCompressor::run()
         const std::shared_ptr<Job> job = m_todo.front();
         m_todo.pop_front();
         lock.unlock();
-        m_stream->compress(job->in, job->out);
+        plat::zlibCompressInto(job->in, job->out); // level 1, as every packet the server compresses
         lock.lock();
         job->done = true;
         m_changed.notify_all();
@@ -96,7 +70,7 @@ void PartCompressor::add(const QByteArray &packet, const Write &write)
         job->done = true;
     } else {
         job->in = packet;
-        job->out = QByteArray(qsizetype(compressBound(uLong(packet.size()))), Qt::Uninitialized);
+        job->out = QByteArray(plat::zlibCompressBound(packet.size()), Qt::Uninitialized);
     }
     {
         std::lock_guard lock(m_mutex);

@@ -52,8 +52,6 @@ private:
     std::deque<std::shared_ptr<Job>> m_todo;  // the parts not yet taken by the thread
     bool m_stop = false;
     qsizetype m_inlineBelow;
-    struct Stream;
-    std::unique_ptr<Stream> m_stream; // zlib's state, made once (on the connection's thread)
     std::thread m_thread;
 };
 

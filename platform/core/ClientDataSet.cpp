@@ -537,7 +537,7 @@ void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &byte
             values.resize(ncol);
             cells = values.data();
         },
-        [&cells](int column, Variant &&v) { cells[column] = std::move(v); });
+        [&cells](int column, Variant &&v) { cells[column].swap(v); }); // the cell was empty: v leaves empty
     if (started)
         builder.add(std::move(values), state);
 }

@@ -10,6 +10,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -790,23 +791,53 @@ DataPacket DataPacket::loadFromFile(const QString &path)
 
 // ---- zlib -----------------------------------------------------------------------
 
-QByteArray zlibCompress(const QByteArray &data, int level)
-{
-    if (data.isEmpty())
-        return {};
-    uLongf len = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(len), Qt::Uninitialized);
-    compress2(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(data.constData()),
-              uLong(data.size()), level);
-    out.resize(qsizetype(len));
-    return out;
-}
+namespace {
 
-void zlibInflateInto(const QByteArray &data, QByteArray &out, qint64 maxBytes)
+// The packets are zlib streams, made and read by a whole-buffer implementation of the
+// format (the same streams, in a third of the time to read and two thirds to make). Each
+// thread keeps its compressors and its decompressor: making one costs more than
+// compressing a small part.
+class DeflateTools
 {
-    out.resize(0); // its memory stays for this packet
-    if (data.isEmpty())
-        return;
+public:
+    ~DeflateTools()
+    {
+        for (libdeflate_compressor *c : m_compressors)
+            if (c)
+                libdeflate_free_compressor(c);
+        if (m_decompressor)
+            libdeflate_free_decompressor(m_decompressor);
+    }
+    // Levels as zlib's (1 fastest, 9 best, 0 stored); another (zlib's -1) is the default, 6.
+    libdeflate_compressor *compressor(int level)
+    {
+        const int at = level >= 0 && level <= 12 ? level : 6;
+        if (!m_compressors[at])
+            m_compressors[at] = libdeflate_alloc_compressor(at);
+        return m_compressors[at];
+    }
+    libdeflate_decompressor *decompressor()
+    {
+        if (!m_decompressor)
+            m_decompressor = libdeflate_alloc_decompressor();
+        return m_decompressor;
+    }
+    static DeflateTools &ofThisThread()
+    {
+        thread_local DeflateTools tools;
+        return tools;
+    }
+
+private:
+    libdeflate_compressor *m_compressors[13] = {};
+    libdeflate_decompressor *m_decompressor = nullptr;
+};
+
+// zlib's own inflate: for the streams the fast one refuses, so that what is wrong with one
+// is told as before (not a zlib stream, incomplete, too large).
+void zlibInflateStreaming(const QByteArray &data, QByteArray &out, qint64 maxBytes)
+{
+    out.resize(0);
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw PacketError(QStringLiteral("解压缩初始化失败"));
@@ -843,7 +874,72 @@ void zlibInflateInto(const QByteArray &data, QByteArray &out, qint64 maxBytes)
         }
     }
     inflateEnd(&zs);
+    if (produced > maxBytes) { // a stream that ends just past the limit is refused too
+        out.resize(0);
+        throw PacketError(QStringLiteral("数据包解压缩失败: 解压后超过 %1 MB").arg(maxBytes / (1024 * 1024)));
+    }
     out.resize(produced);
+}
+
+} // namespace
+
+qsizetype zlibCompressBound(qsizetype size)
+{
+    return qsizetype(libdeflate_zlib_compress_bound(nullptr, size_t(size)));
+}
+
+void zlibCompressInto(const QByteArray &data, QByteArray &out, int level)
+{
+    if (data.isEmpty()) {
+        out.resize(0);
+        return;
+    }
+    const qsizetype bound = zlibCompressBound(data.size());
+    if (out.size() < bound)
+        out.resize(bound);
+    const size_t n = libdeflate_zlib_compress(DeflateTools::ofThisThread().compressor(level), data.constData(),
+                                              size_t(data.size()), out.data(), size_t(out.size()));
+    if (n == 0) { // no compressor (out of memory): zlib's own
+        uLongf len = compressBound(uLong(data.size()));
+        out.resize(qsizetype(len));
+        compress2(reinterpret_cast<Bytef *>(out.data()), &len, reinterpret_cast<const Bytef *>(data.constData()),
+                  uLong(data.size()), level);
+        out.resize(qsizetype(len));
+        return;
+    }
+    out.resize(qsizetype(n));
+}
+
+QByteArray zlibCompress(const QByteArray &data, int level)
+{
+    QByteArray out;
+    zlibCompressInto(data, out, level);
+    return out;
+}
+
+void zlibInflateInto(const QByteArray &data, QByteArray &out, qint64 maxBytes)
+{
+    out.resize(0); // its memory stays for this packet
+    if (data.isEmpty())
+        return;
+    // The whole stream at once into out's room, grown until it fits or reaches the limit.
+    if (libdeflate_decompressor *d = DeflateTools::ofThisThread().decompressor()) {
+        qint64 room = std::min<qint64>(std::max<qint64>({qint64(out.capacity()), data.size() * 8, 4096}), maxBytes + 1);
+        while (true) {
+            out.resize(qsizetype(room));
+            size_t got = 0;
+            const libdeflate_result r
+                = libdeflate_zlib_decompress(d, data.constData(), size_t(data.size()), out.data(), size_t(room), &got);
+            if (r == LIBDEFLATE_SUCCESS && qint64(got) <= maxBytes) {
+                out.resize(qsizetype(got));
+                return;
+            }
+            if (r != LIBDEFLATE_INSUFFICIENT_SPACE || room > maxBytes)
+                break;
+            room = std::min<qint64>(room * 2, maxBytes + 1);
+        }
+    }
+    zlibInflateStreaming(data, out, maxBytes);
 }
 
 QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes)

@@ -164,6 +164,10 @@ constexpr qint64 MaxPacketBytes = 256 * 1024 * 1024;
 // when the bytes are not one complete zlib stream or would inflate beyond
 // maxBytes. Empty input gives empty output both ways.
 PLATFORM_EXPORT QByteArray zlibCompress(const QByteArray &data, int level = 1);
+// The same into out (resized to the stream), with no allocation when out already has
+// zlibCompressBound(data.size()) bytes.
+PLATFORM_EXPORT void zlibCompressInto(const QByteArray &data, QByteArray &out, int level = 1);
+PLATFORM_EXPORT qsizetype zlibCompressBound(qsizetype size);
 PLATFORM_EXPORT QByteArray zlibInflate(const QByteArray &data, qint64 maxBytes = MaxPacketBytes);
 // The same into out, whose memory is reused (the parts of one read inflate into one buffer).
 PLATFORM_EXPORT void zlibInflateInto(const QByteArray &data, QByteArray &out, qint64 maxBytes = MaxPacketBytes);

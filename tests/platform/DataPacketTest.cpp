@@ -10,6 +10,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace plat;
 
@@ -260,6 +261,52 @@ TEST(Zlib, RoundTripAndBadStreams)
     EXPECT_TRUE(zlibInflate(QByteArray()).isEmpty());
     EXPECT_THROW(zlibInflate("not a zlib stream"), PacketError);
     EXPECT_THROW(zlibInflate(zlibCompress(big).left(100)), PacketError);
+}
+
+// The packets are what the peer's zlib reads and writes: a stream made here inflates with
+// zlib's own code, and zlib's own streams (any level, any ratio) inflate here, within the
+// limit and with the same messages when damaged or too large.
+TEST(Zlib, StreamsAreZlibsBothWaysAndTheLimitHolds)
+{
+    QByteArray text;
+    for (int i = 0; i < 50000; ++i)
+        text.append(QByteArray::number(i * 7919 % 100003)).append(i % 3 ? "混凝土," : ";");
+    const QByteArray zeros(3 * 1024 * 1024, '\0'); // a thousandfold: the room grows many times
+    for (const QByteArray &data : {text, zeros, QByteArray("x")}) {
+        const QByteArray ours = zlibCompress(data);
+        QByteArray back(data.size(), Qt::Uninitialized);
+        uLongf backSize = uLongf(back.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef *>(back.data()), &backSize,
+                             reinterpret_cast<const Bytef *>(ours.constData()), uLong(ours.size())),
+                  Z_OK);
+        EXPECT_EQ(back.left(qsizetype(backSize)), data);
+        for (int level : {1, 6, 9}) {
+            uLongf n = compressBound(uLong(data.size()));
+            QByteArray theirs(qsizetype(n), Qt::Uninitialized);
+            ASSERT_EQ(compress2(reinterpret_cast<Bytef *>(theirs.data()), &n,
+                                reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()), level),
+                      Z_OK);
+            theirs.resize(qsizetype(n));
+            EXPECT_EQ(zlibInflate(theirs), data) << level;
+            QByteArray reused("left from an earlier part");
+            zlibInflateInto(theirs, reused);
+            EXPECT_EQ(reused, data) << level;
+        }
+    }
+    const QByteArray stream = zlibCompress(zeros);
+    EXPECT_EQ(zlibInflate(stream, zeros.size()).size(), zeros.size());
+    const auto messageOf = [](const QByteArray &bytes, qint64 maxBytes) {
+        try {
+            zlibInflate(bytes, maxBytes);
+        } catch (const PacketError &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
+    };
+    EXPECT_TRUE(messageOf(stream, zeros.size() - 1).contains(QStringLiteral("解压后超过"))) << messageOf(stream, zeros.size() - 1).toStdString();
+    EXPECT_TRUE(messageOf(stream, 1024 * 1024).contains(QStringLiteral("解压后超过 1 MB")));
+    EXPECT_TRUE(messageOf("not a zlib stream", MaxPacketBytes).contains(QStringLiteral("不是有效的 zlib 数据流")));
+    EXPECT_TRUE(messageOf(zlibCompress(text).left(100), MaxPacketBytes).contains(QStringLiteral("数据流不完整")));
 }
 
 TEST(Wire, PartsRoundTripAndDamageIsRefused)
