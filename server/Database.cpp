@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "WalCheckpointer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -26,6 +28,23 @@ constexpr int BusyTimeoutMs = 15000;
 // made before the library is first used; every program that opens the server's databases
 // links this file.
 [[maybe_unused]] const bool g_statementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
+
+// Runs after every commit, with the pages the file's log now holds. The commit has written
+// its pages to the log; copying the log back into the file (a checkpoint, which waits for
+// the disk) is left to the checkpointer's thread, so the client's save returns without
+// waiting for it. Only when the log passed its bound does the commit checkpoint itself, so
+// that the log cannot grow without end while the disk is too slow for the checkpointer.
+int onCommit(void *, sqlite3 *db, const char *dbName, int walPages)
+{
+    if (walPages > Database::MaxWalPages) {
+        sqlite3_wal_checkpoint_v2(db, dbName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (walPages >= Database::CheckpointPages) {
+        const char *file = sqlite3_db_filename(db, dbName);
+        if (file && *file)
+            WalCheckpointer::instance().request(QString::fromUtf8(file));
+    }
+    return SQLITE_OK;
+}
 
 void execOn(sqlite3 *db, const char *sqliteText)
 {
@@ -63,6 +82,8 @@ bool Database::removeIfUnused(const QString &path, const std::function<void()> &
     QMutexLocker lock(&openFiles().mutex);
     if (openFiles().count.value(fileKey(path)) > 0)
         return false;
+    // The checkpointer's connection is the last to let go of a file.
+    WalCheckpointer::instance().settle(path);
     remove();
     return true;
 }
@@ -138,6 +159,8 @@ void Database::applyServerSettings(sqlite3 *db)
     sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, MaxValueBytes);
     execOn(db, "PRAGMA journal_mode=WAL");
     execOn(db, "PRAGMA synchronous=NORMAL");
+    // In place of the library's checkpoint in the commit (the hook replaces it).
+    sqlite3_wal_hook(db, &onCommit, nullptr);
 }
 
 void Database::exec(const char *sqliteText)
