@@ -31,17 +31,32 @@ constexpr int BusyTimeoutMs = 15000;
 
 // Runs after every commit, with the pages the file's log now holds. The commit has written
 // its pages to the log; copying the log back into the file (a checkpoint, which waits for
-// the disk) is left to the checkpointer's thread, so the client's save returns without
-// waiting for it. Only when the log passed its bound does the commit checkpoint itself, so
-// that the log cannot grow without end while the disk is too slow for the checkpointer.
+// the disk) is left to the checkpointer's thread, so that a small transaction (a window's
+// save) returns without waiting for it. A transaction that itself wrote a log's worth of
+// pages (a stock audit, a pay month's save) checkpoints in its commit as before: it waited
+// for as much writing already, and a copy of that size running behind it would slow the
+// transactions after it. And when the log passed its bound, because the checkpointer cannot
+// keep up, every commit checkpoints itself again, so that the log cannot grow without end.
 int onCommit(void *, sqlite3 *db, const char *dbName, int walPages)
 {
-    if (walPages > Database::MaxWalPages) {
+    // The pages written to the log since the last commit: this transaction's (the count
+    // starts again at every commit).
+    int written = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1);
+    if (walPages < Database::CheckpointPages)
+        return SQLITE_OK;
+    const char *file = sqlite3_db_filename(db, dbName);
+    const bool onDisk = file && *file;
+    if (written >= Database::CheckpointPages) {
+        // After the checkpointer's copy of the file, if one runs (it would keep this one
+        // from copying anything).
+        if (onDisk)
+            WalCheckpointer::instance().settle(QString::fromUtf8(file));
         sqlite3_wal_checkpoint_v2(db, dbName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    } else if (walPages >= Database::CheckpointPages) {
-        const char *file = sqlite3_db_filename(db, dbName);
-        if (file && *file)
-            WalCheckpointer::instance().request(QString::fromUtf8(file));
+    } else if (walPages > Database::MaxWalPages) {
+        sqlite3_wal_checkpoint_v2(db, dbName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (onDisk) {
+        WalCheckpointer::instance().request(QString::fromUtf8(file));
     }
     return SQLITE_OK;
 }

@@ -40,7 +40,8 @@ public:
 
     // Pages in a file's write-ahead log from which a commit asks the checkpointer
     // (WalCheckpointer) to copy the log back into the file: the size at which the library
-    // itself would have checkpointed in the commit.
+    // itself would have checkpointed in the commit. A transaction that itself wrote this
+    // many pages still checkpoints in its commit.
     static constexpr int CheckpointPages = 1000;
     // The log's bound: a commit that leaves more pages than this in it (the checkpointer
     // could not keep up) checkpoints the log itself before it returns, as every commit past

@@ -186,10 +186,11 @@ TEST(DatabaseSettings, AStatementsUndoInATransactionStaysInMemory)
     EXPECT_EQ(files.statementJournals(), 0);
 }
 
-// A commit never copies the log back into the database file (a checkpoint waits for the
-// disk twice, tens of milliseconds while other programs keep it busy); the server's
-// checkpointer does it on its own thread once the log passed its size, and every
-// committed row is in the file.
+// A small transaction's commit never copies the log back into the database file (a
+// checkpoint waits for the disk twice, tens of milliseconds while other programs keep it
+// busy); the server's checkpointer does it on its own thread once the log passed its size,
+// and every committed row is in the file. A transaction that itself wrote a log's worth of
+// pages checkpoints in its commit, as before.
 TEST(DatabaseSettings, TheCheckpointerNotTheCommitCopiesTheLogBack)
 {
     QTemporaryDir tmp;
@@ -203,9 +204,17 @@ TEST(DatabaseSettings, TheCheckpointerNotTheCommitCopiesTheLogBack)
         writeBatches(db, 120); // about three times the log's size
         EXPECT_EQ(files.ownDatabaseSyncs(), syncsBefore);
         EXPECT_TRUE(files.waitForOtherDatabaseSyncs(1));
+        // The big transaction's commit copies the log itself (the checkpointer, held, cannot).
+        WalCheckpointer::instance().settle(path);
+        files.holdOthers(true);
+        db.exec("begin");
+        writeBatches(db, 45); // about 1,170 pages
+        db.exec("commit");
+        EXPECT_GT(files.ownDatabaseSyncs(), syncsBefore);
+        files.holdOthers(false);
     }
     WalCheckpointer::instance().settle(path);
-    expectAllThere(path, 120 * 25);
+    expectAllThere(path, 165 * 25);
 }
 
 // When the checkpointer cannot keep up (here: held before it opens the file), the log
