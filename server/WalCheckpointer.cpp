@@ -14,6 +14,30 @@ namespace {
 // Rounds of copying before the log is started again from its beginning (below).
 constexpr int MaxCopyRounds = 4;
 
+// The first commit into a log started again writes the log's new header and waits for the
+// disk to hold it, before any page (the library's rule: no page of the new log may be taken
+// for one of the old). This connection makes that commit itself, so that no client's commit
+// waits for the disk: it writes the file's header page back as it is (the user version set
+// to the value it holds). With a transaction open it gives up at once (no busy handler), and
+// the client's commit writes the header as before.
+void writeLogHeader(sqlite3 *db)
+{
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return;
+    sqlite3_stmt *st = nullptr;
+    int version = 0;
+    bool read = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+        version = sqlite3_column_int(st, 0);
+        read = true;
+    }
+    sqlite3_finalize(st);
+    const QByteArray rewrite = "PRAGMA user_version=" + QByteArray::number(version);
+    if (!read || sqlite3_exec(db, rewrite.constData(), nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 // Checkpoints the file on a connection of its own, blocking no reader and no writer (a
 // passive checkpoint copies what the log holds up to the oldest snapshot still read). The
 // connection keeps the library's default synchronous=FULL, which makes a checkpoint durable
@@ -38,7 +62,8 @@ void checkpointFile(const QString &path)
                 || copied != logged)
                 break; // a read still uses older pages: the next commit asks again
             if (logged == before) {
-                sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+                if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_RESTART, nullptr, nullptr) == SQLITE_OK)
+                    writeLogHeader(db);
                 break;
             }
             before = logged;

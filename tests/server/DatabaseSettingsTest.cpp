@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -52,6 +53,7 @@ public:
         s_databases = 0;
         s_ownDatabaseSyncs = 0;
         s_otherDatabaseSyncs = 0;
+        s_ownLogSyncs = 0;
         sqlite3_vfs_register(&m_vfs, 1);
     }
     ~CountingFiles()
@@ -62,10 +64,16 @@ public:
     int statementJournals() const { return s_statementJournals; }
     int databases() const { return s_databases; }
     int ownDatabaseSyncs() const { return s_ownDatabaseSyncs; }
+    int ownLogSyncs() const { return s_ownLogSyncs; }
     bool waitForOtherDatabaseSyncs(int atLeast)
     {
+        return waitAfterSyncs([&] { return s_otherDatabaseSyncs >= atLeast; });
+    }
+    // Waits, asking again after every sync of any file, until `done` holds.
+    bool waitAfterSyncs(const std::function<bool()> &done)
+    {
         std::unique_lock lock(s_mutex);
-        return s_changed.wait_for(lock, std::chrono::seconds(20), [&] { return s_otherDatabaseSyncs >= atLeast; });
+        return s_changed.wait_for(lock, std::chrono::seconds(20), done);
     }
     void holdOthers(bool hold)
     {
@@ -113,12 +121,15 @@ private:
     static int sync(sqlite3_file *file, int flags)
     {
         const Extra &x = extra(file);
-        if (x.flags & SQLITE_OPEN_MAIN_DB) {
-            std::lock_guard lock(s_mutex);
-            ++(std::this_thread::get_id() == s_owner ? s_ownDatabaseSyncs : s_otherDatabaseSyncs);
-            s_changed.notify_all();
-        }
-        return x.base->xSync(file, flags);
+        const int rc = x.base->xSync(file, flags);
+        std::lock_guard lock(s_mutex);
+        const bool own = std::this_thread::get_id() == s_owner;
+        if (x.flags & SQLITE_OPEN_MAIN_DB)
+            ++(own ? s_ownDatabaseSyncs : s_otherDatabaseSyncs);
+        if ((x.flags & SQLITE_OPEN_WAL) && own)
+            ++s_ownLogSyncs;
+        s_changed.notify_all();
+        return rc;
     }
 
     sqlite3_vfs m_vfs{};
@@ -131,6 +142,7 @@ private:
     static inline std::condition_variable s_changed;
     static inline int s_ownDatabaseSyncs = 0;
     static inline int s_otherDatabaseSyncs = 0;
+    static inline int s_ownLogSyncs = 0;
     static inline bool s_holdOthers = false;
 };
 
@@ -143,6 +155,13 @@ void writeBatches(Database &db, int batches, const std::function<void()> &afterE
         if (afterEach)
             afterEach();
     }
+}
+
+// The header of a file's write-ahead log as on disk.
+QByteArray logHeader(const QString &path)
+{
+    QFile log(path + QStringLiteral("-wal"));
+    return log.open(QIODevice::ReadOnly) ? log.read(32) : QByteArray();
 }
 
 // What a new connection finds after the writers' connections closed.
@@ -204,6 +223,14 @@ TEST(DatabaseSettings, TheCheckpointerNotTheCommitCopiesTheLogBack)
         writeBatches(db, 120); // about three times the log's size
         EXPECT_EQ(files.ownDatabaseSyncs(), syncsBefore);
         EXPECT_TRUE(files.waitForOtherDatabaseSyncs(1));
+        // Once it copied the log whole, the checkpointer starts it again and writes the new
+        // log's header itself: the next commit waits for no disk either.
+        const QByteArray header = logHeader(path);
+        WalCheckpointer::instance().request(path);
+        EXPECT_TRUE(files.waitAfterSyncs([&] { return logHeader(path) != header; }));
+        const int logSyncs = files.ownLogSyncs();
+        writeBatches(db, 1);
+        EXPECT_EQ(files.ownLogSyncs(), logSyncs);
         // The big transaction's commit copies the log itself (the checkpointer, held, cannot).
         WalCheckpointer::instance().settle(path);
         files.holdOthers(true);
@@ -214,7 +241,7 @@ TEST(DatabaseSettings, TheCheckpointerNotTheCommitCopiesTheLogBack)
         files.holdOthers(false);
     }
     WalCheckpointer::instance().settle(path);
-    expectAllThere(path, 165 * 25);
+    expectAllThere(path, 166 * 25);
 }
 
 // When the checkpointer cannot keep up (here: held before it opens the file), the log
