@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "WalCheckpointer.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -26,6 +28,38 @@ constexpr int BusyTimeoutMs = 15000;
 // made before the library is first used; every program that opens the server's databases
 // links this file.
 [[maybe_unused]] const bool g_statementJournalsInMemory = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, -1) == SQLITE_OK;
+
+// Runs after every commit, with the pages the file's log now holds. The commit has written
+// its pages to the log; copying the log back into the file (a checkpoint, which waits for
+// the disk) is left to the checkpointer's thread, so that a small transaction (a window's
+// save) returns without waiting for it. A transaction that itself wrote a log's worth of
+// pages (a stock audit, a pay month's save) checkpoints in its commit as before: it waited
+// for as much writing already, and a copy of that size running behind it would slow the
+// transactions after it. And when the log passed its bound, because the checkpointer cannot
+// keep up, every commit checkpoints itself again, so that the log cannot grow without end.
+int onCommit(void *, sqlite3 *db, const char *dbName, int walPages)
+{
+    // The pages written to the log since the last commit: this transaction's (the count
+    // starts again at every commit).
+    int written = 0, highest = 0;
+    sqlite3_db_status(db, SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1);
+    if (walPages < Database::CheckpointPages)
+        return SQLITE_OK;
+    const char *file = sqlite3_db_filename(db, dbName);
+    const bool onDisk = file && *file;
+    if (written >= Database::CheckpointPages) {
+        // After the checkpointer's copy of the file, if one runs (it would keep this one
+        // from copying anything).
+        if (onDisk)
+            WalCheckpointer::instance().settle(QString::fromUtf8(file));
+        sqlite3_wal_checkpoint_v2(db, dbName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (walPages > Database::MaxWalPages) {
+        sqlite3_wal_checkpoint_v2(db, dbName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (onDisk) {
+        WalCheckpointer::instance().request(QString::fromUtf8(file));
+    }
+    return SQLITE_OK;
+}
 
 void execOn(sqlite3 *db, const char *sqliteText)
 {
@@ -63,6 +97,8 @@ bool Database::removeIfUnused(const QString &path, const std::function<void()> &
     QMutexLocker lock(&openFiles().mutex);
     if (openFiles().count.value(fileKey(path)) > 0)
         return false;
+    // The checkpointer's connection is the last to let go of a file.
+    WalCheckpointer::instance().settle(path);
     remove();
     return true;
 }
@@ -138,6 +174,8 @@ void Database::applyServerSettings(sqlite3 *db)
     sqlite3_limit(db, SQLITE_LIMIT_SQL_LENGTH, MaxValueBytes);
     execOn(db, "PRAGMA journal_mode=WAL");
     execOn(db, "PRAGMA synchronous=NORMAL");
+    // In place of the library's checkpoint in the commit (the hook replaces it).
+    sqlite3_wal_hook(db, &onCommit, nullptr);
 }
 
 void Database::exec(const char *sqliteText)

@@ -32,10 +32,21 @@ public:
 
     // The settings every connection of the server works with (the constructor applies them):
     // WAL journal with synchronous=NORMAL (a commit waits for no disk; every committed
-    // transaction survives a kill of the process), a busy timeout, defensive mode, no
-    // extensions, the value limits. For a connection opened elsewhere that must behave as the
-    // server's (the benchmarks). Raises SqlError.
+    // transaction survives a kill of the process), the log copied back into the file by the
+    // server's checkpointer rather than by a commit (below), a busy timeout, defensive mode,
+    // no extensions, the value limits. For a connection opened elsewhere that must behave as
+    // the server's (the benchmarks). Raises SqlError.
     static void applyServerSettings(sqlite3 *db);
+
+    // Pages in a file's write-ahead log from which a commit asks the checkpointer
+    // (WalCheckpointer) to copy the log back into the file: the size at which the library
+    // itself would have checkpointed in the commit. A transaction that itself wrote this
+    // many pages still checkpoints in its commit.
+    static constexpr int CheckpointPages = 1000;
+    // The log's bound: a commit that leaves more pages than this in it (the checkpointer
+    // could not keep up) checkpoints the log itself before it returns, as every commit past
+    // CheckpointPages did before.
+    static constexpr int MaxWalPages = 8 * CheckpointPages;
 
     // Runs remove() for a database file no connection of this process has open (compared
     // ignoring letter case); false, and nothing run, while one has. Opening waits meanwhile.

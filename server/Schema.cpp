@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "WalCheckpointer.h"
 #include "procs/Procedures.h"
 
 #include <QDir>
@@ -117,7 +118,9 @@ void Schema::buildFile(const QString &path, const plat::CipherSettings &cipher, 
         {
             Database db(tmp, true);
             build(db, cipher, demo);
-            // A self-contained file: no write-ahead log beside it.
+            // A self-contained file: no write-ahead log beside it (leaving the WAL journal
+            // needs the only connection to the file).
+            WalCheckpointer::instance().settle(tmp);
             db.exec("PRAGMA journal_mode=DELETE");
             db.exec("VACUUM");
         }
