@@ -332,25 +332,71 @@ struct RememberedNames
 // without going through the library's table of shared symbols.
 constexpr exprscan::ByteClasses kClasses{};
 
+// The step that reads a token from its first byte, worked out from the byte's classes once,
+// so that the parse loop asks one question per step instead of testing class bits.
+enum TokenStep : unsigned char {
+    sOther,   // the end of the text or the general step
+    sNumber,  // a plain number
+    sName,    // a name of letters or "_"
+    sChinese, // a name of Chinese characters (the general step's when it ends in a blank)
+    sSingle,  // a one-byte operator, bracket or separator
+    sDouble,  // maybe a two-byte operator (else the general step's)
+};
+
+struct StepTable
+{
+    TokenStep step[256] = {};
+    constexpr StepTable()
+    {
+        using namespace exprscan;
+        for (int b = 0; b < 256; ++b) {
+            const quint16 cls = kClasses.c[b];
+            if ((cls & (cStr | cCmt | cDop | cNum)) == cNum)
+                step[b] = sNumber;
+            else if (cls & cVar)
+                step[b] = sName;
+            else if (cls & cHz)
+                step[b] = sChinese;
+            else if (!(cls & (cStr | cCmt | cDop)) && (cls & (cSop | cSep)))
+                step[b] = sSingle;
+            else if ((cls & (cDop | cStr | cCmt)) == cDop)
+                step[b] = sDouble;
+            else
+                step[b] = sOther;
+        }
+    }
+};
+constexpr StepTable kSteps;
+// A Chinese lead byte is of no class that reads a one-byte operator, so a Chinese name the
+// general step must read goes there straight from its own step.
+static_assert([] {
+    for (int b = 0; b < 256; ++b)
+        if ((kClasses.c[b] & exprscan::cHz) && (kClasses.c[b] & (exprscan::cSop | exprscan::cSep | exprscan::cDop)))
+            return false;
+    return true;
+}());
+
 // Writes a token into its node, every field (the node may hold what an earlier parse left).
 [[gnu::always_inline]] inline void fillNode(TExprNode &tn, int g, TExprNodeType kind, TExprOperType op,
                                             TExprDataType type, int pos, int len, double number, qint32 flags,
                                             qint32 iden)
 {
+    // What an earlier parse may have left first, then the fields in the order they lie in, so
+    // that neighbouring fields are written together.
+    if (!tn.Text.isNull()) [[unlikely]]
+        tn.Text = QByteArray();
+    if (!tn.Value.isEmpty()) [[unlikely]]
+        tn.Value = plat::Variant();
     tn.NodeType = kind;
     tn.OperType = op;
     tn.DataType = type;
     tn.Id = g;
     tn.Pos = pos;
     tn.Len = len;
-    if (!tn.Text.isNull()) [[unlikely]]
-        tn.Text = QByteArray();
-    if (!tn.Value.isEmpty()) [[unlikely]]
-        tn.Value = plat::Variant();
     tn.Left = -1;
     tn.Right = -1;
-    tn.Number = number;
     tn.Flags = flags;
+    tn.Number = number;
     tn.Iden = iden;
 }
 
@@ -460,8 +506,8 @@ void TExprParser::ParseExpr()
         const unsigned char *const start = cur;
         const int startPos = int(start - data) + 1;
         const unsigned char byte = *cur;
-        const quint16 cls = kClasses.c[byte];
-        if ((cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop | exprscan::cNum)) == exprscan::cNum) {
+        const TokenStep step = kSteps.step[byte];
+        if (step == sNumber) {
             const exprscan::NumberRead number = exprscan::readNumberAt(cur);
             cur = number.End;
             fillNode(tn, g, ntData, otNop, number.DataType, startPos, int(cur - start), number.Value,
@@ -473,15 +519,14 @@ void TExprParser::ParseExpr()
         // A name: of letters, or of Chinese characters (one whose last byte is a blank, which
         // the tokenizer does not deliver, is left to the general step).
         const unsigned char *nameStop = nullptr;
-        if (cls & exprscan::cVar) {
+        if (step == sName) {
             nameStop = exprscan::nameEnd(cur);
-        } else if (cls & exprscan::cHz) {
+        } else if (step == sChinese) {
             const unsigned char *const stop = exprscan::chineseNameEnd(cur, data + len);
             if (!(kClasses.c[stop[-1]] & exprscan::cSpa))
                 nameStop = stop;
         }
-        if (nameStop || (!(cls & (exprscan::cStr | exprscan::cCmt | exprscan::cDop))
-                         && (cls & (exprscan::cSop | exprscan::cSep)))) {
+        if (nameStop || step == sSingle) {
             if (nameStop) {
                 cur = nameStop;
                 const qint32 item = nameItem(names, start, cur - start);
@@ -496,8 +541,7 @@ void TExprParser::ParseExpr()
             }
             ++cur;
             fillNode(tn, g, ntOper, exprscan::singleOper(byte), dtNull, startPos, 1, 0, 0, 0);
-        } else if ((cls & (exprscan::cDop | exprscan::cStr | exprscan::cCmt)) == exprscan::cDop
-                   && exprscan::doubleOper(byte, cur[1]) != otNop && startPos < len) {
+        } else if (step == sDouble && exprscan::doubleOper(byte, cur[1]) != otNop && startPos < len) {
             // A two-byte operator (">=", ":=").
             fillNode(tn, g, ntOper, exprscan::doubleOper(byte, cur[1]), dtNull, startPos, 2, 0, 0, 0);
             cur += 2;
