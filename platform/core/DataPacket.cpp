@@ -231,12 +231,6 @@ void writeHeaderFields(QByteArray &out, const QList<FieldDef> &fields, bool with
     }
 }
 
-void writeHeader(QByteArray &out, const QList<FieldDef> &fields, bool withStates, qint64 rows)
-{
-    writeHeaderFields(out, fields, withStates);
-    Writer(out).varint(std::uint64_t(rows));
-}
-
 // The streaming writer's buffer: its bytes are written through a raw pointer, the array
 // grown by doubling; size() of the array is the capacity, used() the bytes written.
 class GrowBuffer
@@ -456,19 +450,14 @@ bool DataPacket::operator==(const DataPacket &o) const
 
 QByteArray DataPacket::toBinary() const
 {
-    QByteArray out;
-    out.reserve(64 + cells.size() * 6);
+    // Written as the streaming writer writes a result: cells through a raw pointer into one
+    // growing buffer (a save's change log is built on the clerk's wait), the same bytes.
+    PacketWriter out(fields, !states.isEmpty());
     const int rows = rowCount();
     const int nf = fieldCount();
-    writeHeader(out, fields, !states.isEmpty(), rows);
-    Writer w(out);
-    for (int r = 0; r < rows; ++r) {
-        if (!states.isEmpty())
-            w.u8(std::uint8_t(states[r]));
-        for (int c = 0; c < nf; ++c)
-            writeCell(w, cells[qsizetype(r) * nf + c], fields[c]);
-    }
-    return out;
+    for (int r = 0; r < rows; ++r)
+        out.addRow(cells.constData() + qsizetype(r) * nf, states.isEmpty() ? RowState::Unchanged : states[r]);
+    return out.finish();
 }
 
 bool DataPacket::looksBinary(const QByteArray &bytes)
