@@ -99,14 +99,32 @@ public:
     }
     void text(const QString &s)
     {
-        // Encoded into a reused scratch buffer: no allocation per text cell.
+        // Encoded into a reused scratch buffer: no allocation per text cell. A text without
+        // surrogates (one code unit, one character: nearly every text) is encoded here, a
+        // save's change log holding thousands; any other by Qt's encoder.
         thread_local std::vector<char> scratch;
         const size_t need = size_t(s.size()) * 3;
         if (scratch.size() < need)
             scratch.resize(need);
-        QStringEncoder enc(QStringEncoder::Utf8);
-        char *end = enc.appendToBuffer(scratch.data(), s);
-        bytes(scratch.data(), end - scratch.data());
+        char *const first = scratch.data();
+        char *p = first;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u < 0x80) {
+                *p++ = char(u);
+            } else if (u < 0x800) {
+                *p++ = char(0xC0 | (u >> 6));
+                *p++ = char(0x80 | (u & 0x3F));
+            } else if (!QChar::isSurrogate(u)) {
+                *p++ = char(0xE0 | (u >> 12));
+                *p++ = char(0x80 | ((u >> 6) & 0x3F));
+                *p++ = char(0x80 | (u & 0x3F));
+            } else {
+                p = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(first, s);
+                break;
+            }
+        }
+        bytes(first, p - first);
     }
 
 private:
