@@ -19,6 +19,7 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -176,16 +177,20 @@ Database &Session::database()
     return *m_db;
 }
 
-sqlite3_stmt *Session::deltaStatement(const QByteArray &key, const std::function<QString()> &sql)
+sqlite3_stmt *Session::cachedDeltaStatement(QByteArrayView key)
 {
-    auto it = m_deltaStatements.constFind(key);
-    if (it != m_deltaStatements.constEnd()) {
-        sqlite3_reset(*it);
-        sqlite3_clear_bindings(*it);
-        return *it;
-    }
+    auto it = m_deltaStatements.constFind(QByteArray::fromRawData(key.data(), key.size()));
+    if (it == m_deltaStatements.constEnd())
+        return nullptr;
+    sqlite3_reset(*it);
+    sqlite3_clear_bindings(*it);
+    return *it;
+}
+
+sqlite3_stmt *Session::prepareDeltaStatement(QByteArrayView key, const QString &sql)
+{
     sqlite3 *db = database().handle();
-    const QByteArray text = sql().toUtf8();
+    const QByteArray text = sql.toUtf8();
     sqlite3_stmt *st = nullptr;
     if (sqlite3_prepare_v3(db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
         throw SqlError(database().engine().errorText());
@@ -194,7 +199,7 @@ sqlite3_stmt *Session::deltaStatement(const QByteArray &key, const std::function
             sqlite3_finalize(old);
         m_deltaStatements.clear();
     }
-    m_deltaStatements.insert(key, st);
+    m_deltaStatements.insert(key.toByteArray(), st);
     return st;
 }
 
@@ -593,39 +598,62 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         if (table.name.compare(QLatin1String(md.master), Qt::CaseInsensitive) == 0)
             items = &md;
     const QString qtable = quoteName(table.name);
-    const QByteArray tableKey = table.name.toLower().toUtf8();
 
-    // Statements are told apart by table, kind, the columns written and which conditions
-    // test for null: one prepared statement per shape, values bound. A shape's text is made
+    // Per field, settled once per save: whether the row's value is written, and whether a
+    // change to it is guarded (a changed field must still hold the value the client started
+    // from: otherwise another user changed the row in between).
+    std::vector<char> fieldWritten(size_t(nf), 0), fieldGuarded(size_t(nf), 0);
+    for (int f = 0; f < nf; ++f) {
+        fieldWritten[size_t(f)] = writable(f);
+        fieldGuarded[size_t(f)] = fieldWritten[size_t(f)] && table.columns[colOf[f]].type != ColumnType::Binary
+                                  && !keyCols.contains(colOf[f]);
+    }
+
+    // Statements are told apart by table, key columns, kind, the columns written and which
+    // conditions test for null: one prepared statement per shape, values bound. A row's
+    // shape key is written into buffers reused from row to row, and a shape's text is made
     // only the first time it is met (a pay month saves 10,000 rows of one shape).
-    QByteArray key;
-    QList<int> bindCols;           // column of each parameter, in order
-    QList<const plat::Variant *> bindVals;
-    QList<int> shapeCols;          // the columns the statement writes
-    QList<int> shapeConds;         // the columns it tests: col, or -1 - col for "IS NULL"
+    std::string keyPrefix = table.name.toLower().toStdString();
+    keyPrefix += '\0';
+    auto appendNumber = [](std::string &to, int n) {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        to.append(digits, size_t(end - digits));
+        to += ',';
+    };
+    for (int kc : std::as_const(keyCols))
+        appendNumber(keyPrefix, kc);
+    std::string key;
+    std::vector<int> bindCols;     // column of each parameter, in order
+    std::vector<const plat::Variant *> bindVals;
+    std::vector<int> shapeCols;    // the columns the statement writes
+    std::vector<int> shapeConds;   // the columns it tests: col, or -1 - col for "IS NULL"
+    std::vector<int> guardCols, guards;
+    std::vector<const plat::Variant *> guardVals;
+    std::string guardKey;
     auto addKeyConditions = [&](int row) {
         for (int i = 0; i < keyCols.size(); ++i) {
             const plat::Variant &v = delta.cell(row, keyField[i]);
             if (v.isEmptyOrNull()) {
-                shapeConds << -1 - keyCols[i];
+                shapeConds.push_back(-1 - keyCols[i]);
                 key += 'n';
             } else {
-                shapeConds << keyCols[i];
+                shapeConds.push_back(keyCols[i]);
                 key += 'k';
-                bindCols << keyCols[i];
-                bindVals << &v;
+                bindCols.push_back(keyCols[i]);
+                bindVals.push_back(&v);
             }
         }
     };
     auto columnList = [&](const char *separator, const char *suffix) {
         QStringList parts;
-        for (int c : std::as_const(shapeCols))
+        for (int c : shapeCols)
             parts << quoteName(table.columns[c].name) + QLatin1String(suffix);
         return parts.join(QLatin1String(separator));
     };
     auto conditions = [&] {
         QStringList parts;
-        for (int c : std::as_const(shapeConds))
+        for (int c : shapeConds)
             parts << (c < 0 ? quoteName(table.columns[-1 - c].name) + QStringLiteral(" IS NULL")
                             : quoteName(table.columns[c].name) + QStringLiteral("=?"));
         return parts.join(QStringLiteral(" AND "));
@@ -636,11 +664,16 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
             parts << table.columns[keyCols[i]].name + QLatin1Char('=') + delta.cell(row, keyField[i]).toString();
         return parts.join(QLatin1Char(','));
     };
+    // The statement of a shape: the prepared one, or prepared now from sqlText().
+    auto statementFor = [this](QByteArrayView shape, auto &&sqlText) {
+        sqlite3_stmt *st = cachedDeltaStatement(shape);
+        return st ? st : prepareDeltaStatement(shape, sqlText());
+    };
     // Runs one change; it must touch exactly one row.
-    auto runOne = [&](const std::function<QString()> &sqlText, int row, const char *what) {
-        sqlite3_stmt *st = deltaStatement(key, sqlText);
-        for (int i = 0; i < bindVals.size(); ++i)
-            bindValue(st, i + 1, *bindVals[i], table, table.columns[bindCols[i]]);
+    auto runOne = [&](auto &&sqlText, int row, const char *what) {
+        sqlite3_stmt *st = statementFor(QByteArrayView(key.data(), qsizetype(key.size())), sqlText);
+        for (size_t i = 0; i < bindVals.size(); ++i)
+            bindValue(st, int(i) + 1, *bindVals[i], table, table.columns[bindCols[i]]);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const QString msg = e.errorText();
@@ -658,8 +691,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                                .arg(changed));
     };
     auto startShape = [&](char kind) {
-        key = tableKey;
-        key += '\0';
+        key.assign(keyPrefix);
         key += kind;
         bindCols.clear();
         bindVals.clear();
@@ -682,63 +714,61 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                 startShape('i');
                 for (int f = 0; f < nf; ++f) {
                     const plat::Variant &v = delta.cell(r, f);
-                    if (!writable(f) || v.isEmptyOrNull())
+                    if (!fieldWritten[size_t(f)] || v.isEmptyOrNull())
                         continue;
-                    shapeCols << colOf[f];
-                    key += QByteArray::number(colOf[f]) + ',';
-                    bindCols << colOf[f];
-                    bindVals << &v;
+                    shapeCols.push_back(colOf[f]);
+                    appendNumber(key, colOf[f]);
+                    bindCols.push_back(colOf[f]);
+                    bindVals.push_back(&v);
                 }
-                if (shapeCols.isEmpty())
+                if (shapeCols.empty())
                     throw SqlError(QStringLiteral("新增数据表[%1]的记录失败:没有字段值").arg(table.name));
                 runOne([&] {
                     const QString params = QStringLiteral("?,").repeated(shapeCols.size()).chopped(1);
                     return QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(qtable, columnList(",", ""), params);
                 }, r, "新增");
                 insertedRows << sqlite3_last_insert_rowid(db);
-                filledIn = filledIn || shapeCols.size() < table.columns.size();
+                filledIn = filledIn || qsizetype(shapeCols.size()) < table.columns.size();
                 ++applied;
             } else if (st == plat::RowState::Original) {
                 if (r + 1 >= rows || delta.state(r + 1) != plat::RowState::Modified)
                     throw SqlError(QStringLiteral("数据包错误: 修改记录缺少新值"));
                 startShape('u');
-                QList<int> guardCols, guards;
-                QList<const plat::Variant *> guardVals;
-                QByteArray guardKey;
+                guardCols.clear();
+                guards.clear();
+                guardVals.clear();
+                guardKey.clear();
                 for (int f = 0; f < nf; ++f) {
-                    if (!writable(f))
+                    if (!fieldWritten[size_t(f)])
                         continue;
                     const int c = colOf[f];
                     const plat::Variant &oldV = delta.cell(r, f);
                     const plat::Variant &newV = delta.cell(r + 1, f);
                     if (sameValue(oldV, newV))
                         continue;
-                    const ColumnDef &col = table.columns[c];
-                    shapeCols << c;
-                    key += QByteArray::number(c) + ',';
-                    bindCols << c;
-                    bindVals << &newV;
-                    // A changed field must still hold the value the client started from:
-                    // otherwise another user changed the row in between.
-                    if (col.type != ColumnType::Binary && !keyCols.contains(c)) {
-                        if (oldV.isEmptyOrNull()) {
-                            guards << -1 - c;
-                            guardKey += 'n';
-                        } else {
-                            guards << c;
-                            guardKey += 'g';
-                            guardCols << c;
-                            guardVals << &oldV;
-                        }
+                    shapeCols.push_back(c);
+                    appendNumber(key, c);
+                    bindCols.push_back(c);
+                    bindVals.push_back(&newV);
+                    if (!fieldGuarded[size_t(f)])
+                        continue;
+                    if (oldV.isEmptyOrNull()) {
+                        guards.push_back(-1 - c);
+                        guardKey += 'n';
+                    } else {
+                        guards.push_back(c);
+                        guardKey += 'g';
+                        guardCols.push_back(c);
+                        guardVals.push_back(&oldV);
                     }
                 }
-                if (!shapeCols.isEmpty()) {
+                if (!shapeCols.empty()) {
                     key += '|';
                     addKeyConditions(r);
-                    shapeConds << guards;
+                    shapeConds.insert(shapeConds.end(), guards.begin(), guards.end());
                     key += guardKey;
-                    bindCols << guardCols;
-                    bindVals << guardVals;
+                    bindCols.insert(bindCols.end(), guardCols.begin(), guardCols.end());
+                    bindVals.insert(bindVals.end(), guardVals.begin(), guardVals.end());
                     runOne([&] { return QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(qtable, columnList(",", "=?"), conditions()); }, r, "修改");
                     ++applied;
                 }
@@ -755,7 +785,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                     const int f = linkCol >= 0 ? fieldOf(linkCol) : -1;
                     if (f >= 0) {
                         const QByteArray detailKey = QByteArray(items->detail) + "\0items";
-                        sqlite3_stmt *ds = deltaStatement(detailKey, [&] {
+                        sqlite3_stmt *ds = statementFor(detailKey, [&] {
                             return QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoteName(QLatin1String(items->detail)), quoteName(QLatin1String(items->link)));
                         });
                         const QByteArray link = delta.cell(r, f).toString().toUtf8();

@@ -85,8 +85,11 @@ private:
     plat::Variant dispatch(const QString &method, plat::VariantList &args);
     bool logon(const QString &user, const QString &password);
     void closeDatabase();
-    // A statement of the change-log writer, prepared once per table and row shape.
-    sqlite3_stmt *deltaStatement(const QByteArray &key, const std::function<QString()> &sql);
+    // The change-log writer's statements, prepared once per table and row shape and told
+    // apart by the shape's key: the cached one (reset, bindings cleared), or null when the
+    // shape was not met yet; then prepared from its text and kept.
+    sqlite3_stmt *cachedDeltaStatement(QByteArrayView key);
+    sqlite3_stmt *prepareDeltaStatement(QByteArrayView key, const QString &sql);
 
     DataFolder m_folder;
     QString m_account;

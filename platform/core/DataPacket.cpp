@@ -99,14 +99,32 @@ public:
     }
     void text(const QString &s)
     {
-        // Encoded into a reused scratch buffer: no allocation per text cell.
+        // Encoded into a reused scratch buffer: no allocation per text cell. A text without
+        // surrogates (one code unit, one character: nearly every text) is encoded here, a
+        // save's change log holding thousands; any other by Qt's encoder.
         thread_local std::vector<char> scratch;
         const size_t need = size_t(s.size()) * 3;
         if (scratch.size() < need)
             scratch.resize(need);
-        QStringEncoder enc(QStringEncoder::Utf8);
-        char *end = enc.appendToBuffer(scratch.data(), s);
-        bytes(scratch.data(), end - scratch.data());
+        char *const first = scratch.data();
+        char *p = first;
+        for (const QChar ch : s) {
+            const char16_t u = ch.unicode();
+            if (u < 0x80) {
+                *p++ = char(u);
+            } else if (u < 0x800) {
+                *p++ = char(0xC0 | (u >> 6));
+                *p++ = char(0x80 | (u & 0x3F));
+            } else if (!QChar::isSurrogate(u)) {
+                *p++ = char(0xE0 | (u >> 12));
+                *p++ = char(0x80 | ((u >> 6) & 0x3F));
+                *p++ = char(0x80 | (u & 0x3F));
+            } else {
+                p = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(first, s);
+                break;
+            }
+        }
+        bytes(first, p - first);
     }
 
 private:
@@ -229,12 +247,6 @@ void writeHeaderFields(QByteArray &out, const QList<FieldDef> &fields, bool with
         w.u8((f.required ? FlagRequired : 0) | (f.readOnly ? FlagReadOnly : 0) | (f.key ? FlagKey : 0)
              | (f.autoIncrement ? FlagAutoInc : 0));
     }
-}
-
-void writeHeader(QByteArray &out, const QList<FieldDef> &fields, bool withStates, qint64 rows)
-{
-    writeHeaderFields(out, fields, withStates);
-    Writer(out).varint(std::uint64_t(rows));
 }
 
 // The streaming writer's buffer: its bytes are written through a raw pointer, the array
@@ -456,19 +468,14 @@ bool DataPacket::operator==(const DataPacket &o) const
 
 QByteArray DataPacket::toBinary() const
 {
-    QByteArray out;
-    out.reserve(64 + cells.size() * 6);
+    // Written as the streaming writer writes a result: cells through a raw pointer into one
+    // growing buffer (a save's change log is built on the clerk's wait), the same bytes.
+    PacketWriter out(fields, !states.isEmpty());
     const int rows = rowCount();
     const int nf = fieldCount();
-    writeHeader(out, fields, !states.isEmpty(), rows);
-    Writer w(out);
-    for (int r = 0; r < rows; ++r) {
-        if (!states.isEmpty())
-            w.u8(std::uint8_t(states[r]));
-        for (int c = 0; c < nf; ++c)
-            writeCell(w, cells[qsizetype(r) * nf + c], fields[c]);
-    }
-    return out;
+    for (int r = 0; r < rows; ++r)
+        out.addRow(cells.constData() + qsizetype(r) * nf, states.isEmpty() ? RowState::Unchanged : states[r]);
+    return out.finish();
 }
 
 bool DataPacket::looksBinary(const QByteArray &bytes)

@@ -70,6 +70,30 @@ TEST(DataPacket, BinaryAndXmlRoundTripEveryFieldType)
     }
 }
 
+// Texts of every UTF-8 length (one to four bytes a character, the bounds between them and
+// characters beyond the 16-bit range) travel unchanged, as the field's name does.
+TEST(DataPacket, TextsOfEveryEncodedLengthRoundTrip)
+{
+    const char16_t bounds[] = {0x7F, 0x80, 0x7FF, 0x800, 0xFFFD, 0xFFFF};
+    const QStringList texts = {
+        QStringLiteral("plain"),
+        QStringLiteral("café ñ ü Ω"),
+        QStringLiteral("混凝土泵车"),
+        QString::fromUtf8("\xF0\x9D\x84\x9E\xF0\x9F\x98\x80"), // two characters beyond 16 bits
+        QString::fromUtf8("a é 混 \xF0\x9F\x98\x80 z"),
+        QString(reinterpret_cast<const QChar *>(bounds), 6),
+    };
+    DataPacket p;
+    p.fields = {{QStringLiteral("名称é"), FieldType::Text, 40}};
+    for (const QString &t : texts)
+        p.appendRow({Variant(t)});
+    const DataPacket back = DataPacket::fromBinary(p.toBinary());
+    ASSERT_EQ(back.fields, p.fields);
+    ASSERT_EQ(back.rowCount(), texts.size());
+    for (int r = 0; r < texts.size(); ++r)
+        EXPECT_EQ(back.cell(r, 0).toString(), texts[r]) << r;
+}
+
 // A value never assigned (an inserted row's untouched fields) travels as a null in every
 // form, never as 0, false or an empty text.
 TEST(DataPacket, UnassignedValuesTravelAsNulls)

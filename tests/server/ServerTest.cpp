@@ -229,6 +229,31 @@ TEST(ServerUpdateDataEx, AppliesInsertsEditsAndDeletesInOneGo)
     EXPECT_DOUBLE_EQ(c.getData(QStringLiteral("select payAmt from customer where custno='u3'")).cell(0, 0).toDouble(), 0.0);
 }
 
+// One connection saves the same table by different key fields (two windows of one clerk):
+// an edit of the same columns must find its row by the key fields it was sent with.
+TEST(ServerUpdateDataEx, EditsOfOneShapeFollowTheKeyFieldsOfTheirSave)
+{
+    WireClient c = loggedOn();
+    c.runSqlEx(QStringLiteral("delete from customer where custno like 'w%'"));
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into customer(custno,custName,Remark) values ('w1','名一','a')")), 1);
+    ASSERT_EQ(c.runSqlEx(QStringLiteral("insert into customer(custno,custName,Remark) values ('w2','名二','a')")), 1);
+    auto remarkEdit = [](const char *no, const char *name, const char *to) {
+        DataPacket d = customerDelta();
+        d.appendRow({Variant(no), Variant(name), Variant("a")}, RowState::Original);
+        d.appendRow({Variant(no), Variant(name), Variant(to)}, RowState::Modified);
+        return d;
+    };
+    SaveResult s = updateDataEx(c, remarkEdit("w1", "名一", "b"), QStringLiteral("customer"), QStringLiteral("custno"));
+    ASSERT_EQ(s.errCount, 0) << s.errMsg.toStdString();
+    s = updateDataEx(c, remarkEdit("w2", "名二", "c"), QStringLiteral("customer"), QStringLiteral("custName"));
+    EXPECT_EQ(s.errCount, 0) << s.errMsg.toStdString();
+    EXPECT_EQ(s.result, 1);
+    const DataPacket p = c.getData(QStringLiteral("select custno,Remark from customer where custno like 'w%' order by custno"));
+    ASSERT_EQ(p.rowCount(), 2);
+    EXPECT_EQ(cell(p, 0, QStringLiteral("Remark")).toString(), QStringLiteral("b"));
+    EXPECT_EQ(cell(p, 1, QStringLiteral("Remark")).toString(), QStringLiteral("c"));
+}
+
 TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
 {
     WireClient a = loggedOn();
