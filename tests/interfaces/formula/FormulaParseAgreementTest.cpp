@@ -483,7 +483,7 @@ TEST(FormulaParseAgreement, ZeroBytesEndsAndNumberTailsBetweenCommonTokens)
         "1.2.3+4..5-6."sv, "12345678901+1"sv, "x+1 e"sv,
         // Chinese names: whole, cut short at the end, a lead byte before a blank (the name
         // then ends in the blank and is not delivered), letters and digits among them.
-        "\xbb\xf9\xb1\xbe+1"sv, "1+\xbb"sv, "\xbb +1"sv, "x*\xbb\t-2"sv, "\xbbA1\xb1\xbe(2)"sv,
+        "\xbb\xf9\xb1\xbe+1"sv, "1+\xbb"sv, "\xbb +1"sv, "x*\xbb\t-2"sv, "\xbb" "A1\xb1\xbe(2)"sv,
     };
     TExprParser p;
     for (const std::string_view text : texts) {
