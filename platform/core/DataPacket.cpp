@@ -904,8 +904,10 @@ void zlibCompressInto(const QByteArray &data, QByteArray &out, int level)
     const qsizetype bound = zlibCompressBound(data.size());
     if (out.size() < bound)
         out.resize(bound);
-    const size_t n = libdeflate_zlib_compress(DeflateTools::ofThisThread().compressor(level), data.constData(),
-                                              size_t(data.size()), out.data(), size_t(out.size()));
+    libdeflate_compressor *const compressor = DeflateTools::ofThisThread().compressor(level);
+    const size_t n = compressor ? libdeflate_zlib_compress(compressor, data.constData(), size_t(data.size()), out.data(),
+                                                           size_t(out.size()))
+                                : 0;
     if (n == 0) { // no compressor (out of memory): zlib's own
         uLongf len = compressBound(uLong(data.size()));
         out.resize(qsizetype(len));
