@@ -146,8 +146,6 @@ TEST(ServerBusinessRights, BrowseOnlyOperatorIsRefusedEveryBusinessCall)
         {"walk-in money along", QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed), "[泵送确认]的新增权限"},
         {"collect", QStringLiteral("exec Proc_ABincmSave 'RX1','%1','','9999','临时客户','2024-05-20',100,'admin','101','现金','admin'").arg(d.confirmed),
          "[泵送确认]的修改权限"},
-        {"take a saved bill's collections", QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed),
-         "[泵送确认]的新增权限"},
         {"delete a collection", QStringLiteral("exec Proc_ABincmDelete '%1'").arg(d.receipt), "[收支管理]的删除权限"},
         {"stock audit", QStringLiteral("exec Proc_AuditInStockBill '%1','admin'").arg(d.openIn), "[物品入库单]的审核权限"},
         {"stock unaudit", QStringLiteral("exec Proc_unAuditInStockBill '%1','admin'").arg(d.auditedIn), "[物品入库单]的反审核权限"},
