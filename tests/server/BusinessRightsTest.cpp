@@ -182,8 +182,9 @@ TEST(ServerBusinessRights, CollectingNeedsTheEditRightOfThePumpingBills)
     EXPECT_EQ(fingerprint(), before);
 }
 
-// A saved bill takes its walk-in money along under the right that saved it: 泵送确认's new
-// right or its edit right, either one; the browse right alone is refused.
+// A saved bill takes its walk-in money along under the right that saved it: the new right or
+// the edit right of 泵送确认 or of 出车预约 (the reservation editor saves bills too), any one;
+// the browse rights alone are refused.
 TEST(ServerBusinessRights, TakingWalkInMoneyAlongNeedsTheNewOrTheEditRight)
 {
     const DemoRows &d = demo();
@@ -191,12 +192,15 @@ TEST(ServerBusinessRights, TakingWalkInMoneyAlongNeedsTheNewOrTheEditRight)
     struct Case
     {
         const char *user;
-        int bits; // on 泵送确认
+        const char *module;
+        int bits;
         bool accepted;
     };
-    const Case cases[] = {{"bnewonly", 1 | 2, true}, {"beditonly", 1 | 4, true}, {"bbrowsebill", 1, false}};
+    const Case cases[] = {{"bnewonly", "TFmAbillEx", 1 | 2, true},  {"beditonly", "TFmAbillEx", 1 | 4, true},
+                          {"bbrowsebill", "TFmAbillEx", 1, false},  {"bresnew", "TFmAbill", 1 | 2, true},
+                          {"bresedit", "TFmAbill", 1 | 4, true},    {"bresbrowse", "TFmAbill", 1, false}};
     for (const Case &c : cases) {
-        WireClient clerk = as(operatorWith(QString::fromLatin1(c.user), {{QStringLiteral("TFmAbillEx"), c.bits}}));
+        WireClient clerk = as(operatorWith(QString::fromLatin1(c.user), {{QString::fromLatin1(c.module), c.bits}}));
         const QString why = refusalOf(clerk, QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed));
         if (c.accepted)
             EXPECT_EQ(why, QString()) << c.user;
