@@ -146,8 +146,6 @@ TEST(ServerBusinessRights, BrowseOnlyOperatorIsRefusedEveryBusinessCall)
         {"walk-in money along", QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed), "[泵送确认]的新增权限"},
         {"collect", QStringLiteral("exec Proc_ABincmSave 'RX1','%1','','9999','临时客户','2024-05-20',100,'admin','101','现金','admin'").arg(d.confirmed),
          "[泵送确认]的修改权限"},
-        {"take a saved bill's collections", QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed),
-         "[泵送确认]的新增权限"},
         {"delete a collection", QStringLiteral("exec Proc_ABincmDelete '%1'").arg(d.receipt), "[收支管理]的删除权限"},
         {"stock audit", QStringLiteral("exec Proc_AuditInStockBill '%1','admin'").arg(d.openIn), "[物品入库单]的审核权限"},
         {"stock unaudit", QStringLiteral("exec Proc_unAuditInStockBill '%1','admin'").arg(d.auditedIn), "[物品入库单]的反审核权限"},
@@ -184,8 +182,9 @@ TEST(ServerBusinessRights, CollectingNeedsTheEditRightOfThePumpingBills)
     EXPECT_EQ(fingerprint(), before);
 }
 
-// A saved bill takes its walk-in money along under the right that saved it: 泵送确认's new
-// right or its edit right, either one; the browse right alone is refused.
+// A saved bill takes its walk-in money along under the right that saved it: the new right or
+// the edit right of 泵送确认 or of 出车预约 (the reservation editor saves bills too), any one;
+// the browse rights alone are refused.
 TEST(ServerBusinessRights, TakingWalkInMoneyAlongNeedsTheNewOrTheEditRight)
 {
     const DemoRows &d = demo();
@@ -193,12 +192,15 @@ TEST(ServerBusinessRights, TakingWalkInMoneyAlongNeedsTheNewOrTheEditRight)
     struct Case
     {
         const char *user;
-        int bits; // on 泵送确认
+        const char *module;
+        int bits;
         bool accepted;
     };
-    const Case cases[] = {{"bnewonly", 1 | 2, true}, {"beditonly", 1 | 4, true}, {"bbrowsebill", 1, false}};
+    const Case cases[] = {{"bnewonly", "TFmAbillEx", 1 | 2, true},  {"beditonly", "TFmAbillEx", 1 | 4, true},
+                          {"bbrowsebill", "TFmAbillEx", 1, false},  {"bresnew", "TFmAbill", 1 | 2, true},
+                          {"bresedit", "TFmAbill", 1 | 4, true},    {"bresbrowse", "TFmAbill", 1, false}};
     for (const Case &c : cases) {
-        WireClient clerk = as(operatorWith(QString::fromLatin1(c.user), {{QStringLiteral("TFmAbillEx"), c.bits}}));
+        WireClient clerk = as(operatorWith(QString::fromLatin1(c.user), {{QString::fromLatin1(c.module), c.bits}}));
         const QString why = refusalOf(clerk, QStringLiteral("exec Proc_ABillTakeCollections '%1'").arg(d.unconfirmed));
         if (c.accepted)
             EXPECT_EQ(why, QString()) << c.user;
