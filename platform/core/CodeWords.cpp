@@ -23,6 +23,11 @@ bool isCodeWordsFormat(const QString &format)
     return format.indexOf(kIs) > 0;
 }
 
+bool showsNumber(FieldType type, const QString &displayFormat)
+{
+    return isNumericType(type) && !isCodeWordsFormat(displayFormat);
+}
+
 QString wordOfCode(const QString &format, const QString &code)
 {
     if (!isCodeWordsFormat(format))

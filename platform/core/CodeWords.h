@@ -6,6 +6,7 @@
 // back.
 #pragma once
 
+#include "DataPacket.h"
 #include "PlatformExport.h"
 
 #include <QList>
@@ -20,5 +21,8 @@ PLATFORM_EXPORT QString codeWordsFormat(const QList<QPair<QString, QString>> &wo
 PLATFORM_EXPORT bool isCodeWordsFormat(const QString &format);
 // The word of a code under such a format; empty when the code has none.
 PLATFORM_EXPORT QString wordOfCode(const QString &format, const QString &code);
+// True for a number field shown as a number: not one whose codes are shown as words, which
+// reads as text wherever it is shown (grids, boxes, exports).
+PLATFORM_EXPORT bool showsNumber(FieldType type, const QString &displayFormat);
 
 } // namespace plat

@@ -1,6 +1,7 @@
 #include "ExportWriter.h"
 
 #include "ClientDataSet.h"
+#include "CodeWords.h"
 #include "ExportFormats.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ int ExportSource::rowCount() const
 bool ExportSource::isNumeric(int col) const
 {
     const int f = m_fields[col];
-    return f >= 0 && isNumericType(m_ds.field(f).type());
+    return f >= 0 && showsNumber(m_ds.field(f).type(), m_ds.field(f).displayFormat());
 }
 
 ExportCell ExportSource::cell(int row, int col) const
@@ -95,7 +96,7 @@ ExportCell ExportSource::cell(int row, int col) const
         return out;
     out.null = false;
     out.text = exportText(field, v);
-    if (isNumericType(field.type())) {
+    if (showsNumber(field.type(), field.displayFormat())) {
         out.number = true;
         out.value = field.type() == FieldType::Integer ? double(v.toInt64()) : v.toDouble();
     } else if (field.type() == FieldType::Boolean) {

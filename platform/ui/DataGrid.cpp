@@ -450,8 +450,7 @@ QVariant DataSetModel::cellData(const QModelIndex &idx, int role) const
         if (a)
             return int(a | Qt::AlignVCenter);
         // A number reads from the right; a code shown by its word is text.
-        const bool number = isNumericType(field.type()) && !isCodeWordsFormat(field.displayFormat());
-        return int((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return int((showsNumber(field.type(), field.displayFormat()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {

@@ -176,13 +176,6 @@ void sayCut(QWidget *box, const Field *f, int limit, int over)
                        QStringLiteral("%1最多%2个字符,多出的%3个字符已截去.").arg(caption).arg(limit).arg(over), box, QRect(), 10000);
 }
 
-// A number box shows its field's display format; a coded field shows the code as it is typed
-// back, not its word.
-bool shownFormatted(const Field &f)
-{
-    return isNumericType(f.type()) && !isCodeWordsFormat(f.displayFormat());
-}
-
 int fieldSize(const Field *f)
 {
     return f && f->type() == FieldType::Text && f->size() > 0 ? f->size() : 0;
@@ -194,8 +187,9 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
 {
     m_link = new FieldLink(
         this,
+        // A number shows its display format; a coded field shows the code as it is typed back.
         [this](const Variant &v, const Field *f) {
-            setText(f && !v.isEmptyOrNull() ? (shownFormatted(*f) ? f->formatValue(v) : v.toString()) : QString());
+            setText(f && !v.isEmptyOrNull() ? (showsNumber(f->type(), f->displayFormat()) ? f->formatValue(v) : v.toString()) : QString());
             setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant {

@@ -2,6 +2,8 @@
 #include "Dialogs.h"
 #include "PrintColumns.h"
 
+#include "CodeWords.h"
+
 #include "Environment.h"
 #include "IniFile.h"
 
@@ -96,7 +98,7 @@ QString exportText(const Field &field, const Variant &value)
 {
     if (value.isEmptyOrNull())
         return QString();
-    if (isNumericType(field.type()))
+    if (showsNumber(field.type(), field.displayFormat()))
         return field.type() == FieldType::Integer ? QString::number(value.toInt64())
                                                   : QString::number(value.toDouble(), 'g', 15);
     return printedText(field, value);
@@ -185,6 +187,10 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
     auto putTyped = [&](int row, int col, const Field &f, const Variant &v) {
         const auto r = lxw_row_t(row);
         const auto c = lxw_col_t(col);
+        if (isNumericType(f.type()) && !showsNumber(f.type(), f.displayFormat())) {
+            put(row, col, exportText(f, v), text); // a code shown by its word
+            return;
+        }
         switch (f.type()) {
         case FieldType::Integer:
             worksheet_write_number(ws, r, c, double(v.toInt64()), number);

@@ -1,6 +1,7 @@
 // Every writer's file read back by an independent reader (Debian's python3
 // modules, pdftotext): titles, cell values and row count must match.
 #include "ClientDataSet.h"
+#include "CodeWords.h"
 #include "ExportFormats.h"
 #include "SpreadsheetExport.h"
 
@@ -169,16 +170,29 @@ INSTANTIATE_TEST_SUITE_P(Formats, WriterReadBack,
 
 // A yes/no value is a word of the system's ("是"/"否") in every written text and print, and a
 // real boolean in the spreadsheets, never the text "True".
-TEST(Writers, YesNoValuesAreWordsInTextsAndBooleansInSpreadsheets)
+// Yes/no values are words in texts and booleans in spreadsheets; a coded column (a state stored
+// as a number, shown by its word) is its word everywhere, as the grid shows it, never the code.
+TEST(Writers, YesNoValuesAreWordsInTextsAndBooleansInSpreadsheetsCodesAreWords)
 {
     QTemporaryDir dir;
     ClientDataSet ds;
-    ds.createDataSet({FieldDef{QStringLiteral("code"), FieldType::Text, 10}, FieldDef{QStringLiteral("paused"), FieldType::Boolean}});
+    ds.createDataSet({FieldDef{QStringLiteral("code"), FieldType::Text, 10}, FieldDef{QStringLiteral("paused"), FieldType::Boolean},
+                      FieldDef{QStringLiteral("state"), FieldType::Integer}});
     ds.fieldByName(QStringLiteral("code")).setDisplayLabel(QStringLiteral("编号"));
     ds.fieldByName(QStringLiteral("paused")).setDisplayLabel(QStringLiteral("停发"));
-    ds.appendRecord({Variant(QStringLiteral("A1")), Variant(true)});
-    ds.appendRecord({Variant(QStringLiteral("A2")), Variant(false)});
-    ds.appendRecord({Variant(QStringLiteral("A3")), Variant::null()});
+    ds.fieldByName(QStringLiteral("state")).setDisplayLabel(QStringLiteral("状态"));
+    ds.fieldByName(QStringLiteral("state"))
+        .setDisplayFormat(codeWordsFormat({{QStringLiteral("0"), QStringLiteral("预约")}, {QStringLiteral("1"), QStringLiteral("已确认")}}));
+    ds.appendRecord({Variant(QStringLiteral("A1")), Variant(true), Variant(1)});
+    ds.appendRecord({Variant(QStringLiteral("A2")), Variant(false), Variant(0)});
+    ds.appendRecord({Variant(QStringLiteral("A3")), Variant::null(), Variant::null()});
+    const QStringList states{QStringLiteral("已确认"), QStringLiteral("预约"), QString()};
+    const auto columnOf = [](const QJsonObject &got, int col) {
+        QStringList column;
+        for (const auto &r : got[QStringLiteral("rows")].toArray())
+            column << strings(r.toArray()).value(col);
+        return column;
+    };
     const struct
     {
         ExportFormat format;
@@ -195,15 +209,21 @@ TEST(Writers, YesNoValuesAreWordsInTextsAndBooleansInSpreadsheets)
         const QString path = dir.filePath(QStringLiteral("停发") + exportFormatInfo(c.format).extension);
         makeExportWriter(c.format)->write(path, ExportSource(ds), ExportSettings());
         const QJsonObject got = readBack(QString::fromLatin1(c.reader), path);
-        const QJsonArray rows = got[QStringLiteral("rows")].toArray();
-        ASSERT_EQ(rows.size(), 3);
-        QStringList column;
-        for (const auto &r : rows)
-            column << strings(r.toArray()).value(1);
-        EXPECT_EQ(column, c.yesNo);
+        ASSERT_EQ(got[QStringLiteral("rows")].toArray().size(), 3);
+        EXPECT_EQ(columnOf(got, 1), c.yesNo);
+        EXPECT_EQ(columnOf(got, 2), states);
         if (got.contains(QStringLiteral("types")))
-            EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()), (QStringList{"text", "bool"}));
+            EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()), (QStringList{"text", "bool", "text"}));
     }
+    // The grid's own spreadsheet export, with typed cells, reads the same.
+    const QString grid = dir.filePath(QStringLiteral("grid.xlsx"));
+    WorkbookStyle typed;
+    typed.typedCells = true;
+    writeWorkbook(grid, ds, {{QStringLiteral("code"), QStringLiteral("编号")}, {QStringLiteral("state"), QStringLiteral("状态")}}, {}, typed);
+    const QJsonObject got = readBack(QStringLiteral("xlsx"), grid);
+    EXPECT_EQ(columnOf(got, 1).mid(0, 3), states);
+    EXPECT_EQ(strings(got[QStringLiteral("types")].toArray()[0].toArray()), (QStringList{"text", "text"}));
+
     const QString pdf = dir.filePath(QStringLiteral("停发.pdf"));
     PdfWriter().write(pdf, ExportSource(ds), ExportSettings());
     const QString text = readBack(QStringLiteral("pdf"), pdf)[QStringLiteral("text")].toString();
@@ -211,7 +231,7 @@ TEST(Writers, YesNoValuesAreWordsInTextsAndBooleansInSpreadsheets)
     for (const QString &line : text.split(QLatin1Char('\n')))
         if (line.trimmed().startsWith(QLatin1Char('A')))
             lines << line.simplified();
-    EXPECT_EQ(lines, (QStringList{"A1 是", "A2 否", "A3"})) << text.toStdString();
+    EXPECT_EQ(lines, (QStringList{"A1 是 已确认", "A2 否 预约", "A3"})) << text.toStdString();
 }
 
 TEST(PdfWriter, TextOfEveryCellAndThePageFooterCanBeExtracted)
