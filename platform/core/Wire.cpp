@@ -276,13 +276,6 @@ QByteArray partBytes(const QByteArray &payload, std::uint32_t &id)
     return QByteArray::fromRawData(p, qsizetype(n));
 }
 
-QByteArray decodePart(const QByteArray &payload, std::uint32_t &id)
-{
-    QByteArray bytes = partBytes(payload, id);
-    bytes.detach();
-    return bytes;
-}
-
 bool isCall(const QByteArray &payload)
 {
     return !payload.isEmpty() && payload[0] == 'C';

@@ -79,9 +79,8 @@ PLATFORM_EXPORT Call decodeCallHead(const QByteArray &payload);
 PLATFORM_EXPORT Reply decodeReply(const QByteArray &payload);
 PLATFORM_EXPORT QByteArray encodePart(std::uint32_t id, const QByteArray &bytes);
 PLATFORM_EXPORT bool isPart(const QByteArray &payload);
-PLATFORM_EXPORT QByteArray decodePart(const QByteArray &payload, std::uint32_t &id);
-// The same without a copy: the part's bytes where they lie inside payload (valid while
-// payload is, unchanged).
+// A part's bytes without a copy, where they lie inside payload (valid while payload is,
+// unchanged).
 PLATFORM_EXPORT QByteArray partBytes(const QByteArray &payload, std::uint32_t &id);
 
 // One value, appended to / read from a buffer.

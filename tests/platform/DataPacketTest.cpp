@@ -340,10 +340,10 @@ TEST(Wire, PartsRoundTripAndDamageIsRefused)
     ASSERT_TRUE(wire::isPart(payload));
     EXPECT_FALSE(wire::isCall(payload));
     std::uint32_t id = 0;
-    EXPECT_EQ(wire::decodePart(payload, id), bytes);
+    EXPECT_EQ(wire::partBytes(payload, id), bytes);
     EXPECT_EQ(id, 7u);
-    EXPECT_THROW(wire::decodePart(payload.chopped(1), id), wire::WireError);
-    EXPECT_THROW(wire::decodePart(payload + 'x', id), wire::WireError);
+    EXPECT_THROW(wire::partBytes(payload.chopped(1), id), wire::WireError);
+    EXPECT_THROW(wire::partBytes(payload + 'x', id), wire::WireError);
 }
 
 TEST(Wire, CallsAndRepliesRoundTrip)
