@@ -28,7 +28,77 @@ struct DataRecord
     RowState status = RowState::Unchanged; // Unchanged, Inserted, Modified or Deleted
     quint64 seq = 0;          // order in the change log
     bool pendingInsert = false; // inserted by a cursor and not posted yet
+    bool inBlock = false;       // made in a load's record blocks (RecordBlocks), not on its own
 };
+
+// The records a load decodes, made a block at a time instead of one heap block each. A
+// record in a block is ended where it is; its memory goes with the store's blocks, after
+// every record (the store's rows are destroyed before its blocks).
+class RecordBlocks
+{
+public:
+    RecordBlocks() = default;
+    RecordBlocks(RecordBlocks &&other) noexcept { swap(other); }
+    RecordBlocks &operator=(RecordBlocks &&other) noexcept
+    {
+        RecordBlocks gone(std::move(other));
+        swap(gone);
+        return *this;
+    }
+    ~RecordBlocks()
+    {
+        for (void *b : m_blocks)
+            ::operator delete(b);
+    }
+    DataRecord *make()
+    {
+        if (m_used == m_room)
+            grow();
+        DataRecord *r = new (m_current + m_used) DataRecord;
+        ++m_used;
+        r->inBlock = true;
+        return r;
+    }
+
+private:
+    void swap(RecordBlocks &o) noexcept
+    {
+        std::swap(m_blocks, o.m_blocks);
+        std::swap(m_current, o.m_current);
+        std::swap(m_used, o.m_used);
+        std::swap(m_room, o.m_room);
+    }
+    void grow()
+    {
+        m_room = m_room == 0 ? 64 : std::min<std::size_t>(m_room * 2, 4096);
+        m_blocks.reserve(m_blocks.size() + 1);
+        m_current = static_cast<DataRecord *>(::operator new(m_room * sizeof(DataRecord)));
+        m_blocks.push_back(m_current);
+        m_used = 0;
+    }
+
+    std::vector<void *> m_blocks;
+    DataRecord *m_current = nullptr;
+    std::size_t m_used = 0;
+    std::size_t m_room = 0;
+};
+
+} // namespace plat
+
+// A store's rows are unique pointers, wherever their records were made.
+template <>
+struct std::default_delete<plat::DataRecord>
+{
+    void operator()(plat::DataRecord *r) const noexcept
+    {
+        if (r->inBlock)
+            r->~DataRecord();
+        else
+            delete r;
+    }
+};
+
+namespace plat {
 
 // The fields a calculated field's formula asked for by name, in the order it asked, with
 // their positions in one store's field layout. A formula names the same fields on every
@@ -83,6 +153,7 @@ struct DataStore
     QList<FieldDef> fields;  // the data fields, then the calculated ones
     qsizetype dataFields = 0;
     std::vector<StoreCalc> calcs; // formulas of fields[dataFields...]
+    RecordBlocks blocks; // before rows: destroyed after them
     std::vector<std::unique_ptr<DataRecord>> rows;
     quint64 nextSeq = 1;
     std::vector<ClientDataSet *> cursors;
@@ -139,7 +210,12 @@ void releaseRowsInBackground(DataStore &store, bool lastOwner)
     constexpr size_t kBackgroundRows = 20000;
     if (!lastOwner || store.rows.size() < kBackgroundRows)
         return;
-    auto *rows = new std::vector<std::unique_ptr<DataRecord>>(std::move(store.rows));
+    struct Rows
+    {
+        RecordBlocks blocks; // before rows: destroyed after them
+        std::vector<std::unique_ptr<DataRecord>> rows;
+    };
+    auto *rows = new Rows{std::move(store.blocks), std::move(store.rows)};
     store.rows.clear();
     reclaimer().start([rows] { delete rows; });
 }
@@ -455,7 +531,7 @@ struct RecordBuilder
             return;
         }
         pendingOriginal = nullptr;
-        auto rec = std::make_unique<DataRecord>();
+        std::unique_ptr<DataRecord> rec(store.blocks.make());
         rec->values = std::move(values);
         switch (st) {
         case RowState::Inserted:
@@ -512,11 +588,10 @@ namespace {
 void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &bytes, bool first, qsizetype spare)
 {
     QList<Variant> values;
-    Variant *cells = nullptr; // values' cells, made empty at the row's start and filled in place
     RowState state = RowState::Unchanged;
     qsizetype ncol = 0;
     bool started = false;
-    packetcodec::decodeBinary(
+    packetcodec::decodeBinary<true>(
         bytes,
         [&](QList<FieldDef> &&fields, qsizetype rows, bool) {
             ncol = fields.size();
@@ -532,12 +607,15 @@ void decodeInto(DataStore &store, RecordBuilder &builder, const QByteArray &byte
                 builder.add(std::move(values), state);
             started = true;
             state = s;
-            values = QList<Variant>();
-            values.reserve(ncol + spare);
-            values.resize(ncol);
-            cells = values.data();
-        },
-        [&cells](int column, Variant &&v) { cells[column].swap(v); }); // the cell was empty: v leaves empty
+            if (spare == 0) {
+                values = QList<Variant>(ncol);
+            } else {
+                values = QList<Variant>();
+                values.reserve(ncol + spare);
+                values.resize(ncol);
+            }
+            return values.data(); // the decoder fills the empty cells in place
+        });
     if (started)
         builder.add(std::move(values), state);
 }

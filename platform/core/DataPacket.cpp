@@ -487,22 +487,26 @@ bool DataPacket::looksBinary(const QByteArray &bytes)
 DataPacket DataPacket::fromBinary(const QByteArray &bytes)
 {
     DataPacket p;
-    decodeBinary(
+    qsizetype ncol = 0;
+    decodeBinary<true>(
         bytes,
-        [&p](QList<FieldDef> &&fields, qsizetype rows, bool hasStates) {
-            p.cells.reserve(rows * fields.size());
+        [&p, &ncol](QList<FieldDef> &&fields, qsizetype rows, bool hasStates) {
+            ncol = fields.size();
+            p.cells.reserve(rows * ncol);
             if (hasStates)
                 p.states.reserve(rows);
             p.fields = std::move(fields);
         },
-        [&p, has = false](RowState s) mutable {
+        [&p, &ncol, has = false](RowState s) mutable {
             if (s != RowState::Unchanged || has) {
                 has = true;
                 p.states.resize(p.rowCount(), RowState::Unchanged);
                 p.states.append(s);
             }
-        },
-        [&p](int, Variant &&v) { p.cells.append(std::move(v)); });
+            const qsizetype at = p.cells.size();
+            p.cells.resize(at + ncol);
+            return p.cells.data() + at;
+        });
     return p;
 }
 
@@ -511,12 +515,12 @@ void DataPacket::readBinary(const QByteArray &bytes, const std::function<void(QL
 {
     QList<Variant> values;
     RowState state = RowState::Unchanged;
-    int ncol = 0;
+    qsizetype ncol = 0;
     bool started = false;
-    decodeBinary(
+    decodeBinary<false>(
         bytes,
         [&](QList<FieldDef> &&fields, qsizetype rows, bool) {
-            ncol = int(fields.size());
+            ncol = fields.size();
             begin(std::move(fields), rows);
         },
         [&](RowState s) {
@@ -524,10 +528,9 @@ void DataPacket::readBinary(const QByteArray &bytes, const std::function<void(QL
                 row(std::move(values), state);
             started = true;
             state = s;
-            values = QList<Variant>();
-            values.reserve(ncol);
-        },
-        [&](int, Variant &&v) { values.append(std::move(v)); });
+            values = QList<Variant>(ncol);
+            return values.data();
+        });
     if (started)
         row(std::move(values), state);
 }

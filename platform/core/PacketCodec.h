@@ -4,10 +4,13 @@
 #pragma once
 
 #include "DataPacket.h"
+#include "Utf8Text.h"
 
 #include <QString>
 
 #include <cstring>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace plat::packetcodec {
@@ -89,32 +92,184 @@ inline Variant::Type intWidth(int size)
 }
 
 
+// What a column's cells become, chosen once per packet rather than for every cell.
+enum class CellKind : std::uint8_t { Text, Integer, Double, Boolean, DateTime, Bytes };
+
+inline CellKind cellKind(FieldType t)
+{
+    switch (t) {
+    case FieldType::Text:
+    case FieldType::Memo: return CellKind::Text;
+    case FieldType::Integer: return CellKind::Integer;
+    case FieldType::Float:
+    case FieldType::Decimal: return CellKind::Double;
+    case FieldType::Boolean: return CellKind::Boolean;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return CellKind::DateTime;
+    case FieldType::Binary: return CellKind::Bytes;
+    }
+    return CellKind::Text;
+}
+
+} // namespace plat::packetcodec
+
+namespace plat {
+
+// Fills values that are empty (as a new row's are) in place: the decoder's cells are written
+// once, with no value made apart and moved in.
+struct VariantFill
+{
+    using Type = Variant::Type;
+    static void null(Variant &v) { v.m_type = Type::Null; }
+    static void integer(Variant &v, qint64 i, Type width)
+    {
+        v.m_type = width;
+        v.m_u.i = i;
+    }
+    static void real(Variant &v, double d, Type type) // Double or DateTime
+    {
+        v.m_type = type;
+        v.m_u.d = d;
+    }
+    static void boolean(Variant &v, bool b)
+    {
+        v.m_type = Type::Bool;
+        v.m_u.b = b;
+    }
+    // A value's bits, held without the reference they stand for (see RepeatedText).
+    struct Bits
+    {
+        Type type = Type::Empty;
+        Variant::Hold hold = Variant::Hold::Inline;
+        qint32 size = 0;
+        Variant::Payload u{0};
+    };
+    static Bits bits(const Variant &v) { return {v.m_type, v.m_hold, v.m_size, v.m_u}; }
+    // An empty value becomes a copy of the value whose bits these are (a reference taken).
+    static void copy(Variant &dst, const Bits &src)
+    {
+        dst.m_type = src.type;
+        dst.m_hold = src.hold;
+        dst.m_size = src.size;
+        dst.m_u = src.u;
+        if (src.hold == Variant::Hold::Shared)
+            static_cast<QArrayData *>(src.u.p)->ref();
+        else if (src.hold != Variant::Hold::Inline)
+            dst.retain();
+    }
+    static void copy(Bits &dst, const Variant &src)
+    {
+        Variant held(src);
+        dst = bits(held);
+        held.m_hold = Variant::Hold::Inline; // its reference now belongs to dst
+    }
+    // Drops the reference bits held by copy(Bits &, ...) stand for.
+    static void drop(Bits &b)
+    {
+        Variant held;
+        held.m_type = b.type;
+        held.m_hold = b.hold;
+        held.m_size = b.size;
+        held.m_u = b.u;
+        b = Bits();
+    }
+    // Takes the string's block as the value's own (the string is left null): a text decoded
+    // just now is shared with nobody, so no reference is taken or dropped.
+    static void adoptText(Variant &v, QString &&s)
+    {
+        QString::DataPointer &dp = s.data_ptr();
+        using Data = QTypedArrayData<char16_t>;
+        if (!dp.d || dp.size > std::numeric_limits<qint32>::max()
+            || dp.ptr != Data::dataStart(dp.d, alignof(Data::AlignmentDummy))) {
+            v = Variant(s); // an empty text, or one not at its block's start: the general way
+            return;
+        }
+        v.m_type = Type::Text;
+        v.m_hold = Variant::Hold::Shared;
+        v.m_size = qint32(dp.size);
+        v.m_u.p = dp.d;
+        dp.d = nullptr;
+        dp.ptr = nullptr;
+        dp.size = 0;
+    }
+};
+
+namespace packetcodec {
+
 // A column's texts as strings. A text equal to the column's previous one shares its
 // string instead of decoding and allocating again: units, operators, departments and
 // states repeat row after row, and a shared string also costs nothing to free.
+// RowsStay: the decoded rows are kept at least until the decode ends (a data set's load, a
+// whole packet), so the previous text's block stays alive through the row that holds it and
+// is borrowed; otherwise (rows handed on one by one) a reference of its own is kept.
+template <bool RowsStay>
 class RepeatedText
 {
 public:
-    const QString &get(const char *utf8, qsizetype n)
+    RepeatedText() = default;
+    RepeatedText(const RepeatedText &) = delete;
+    RepeatedText &operator=(const RepeatedText &) = delete;
+    ~RepeatedText()
     {
-        if (n != m_size || !m_bytes || std::memcmp(utf8, m_bytes, size_t(n)) != 0) {
-            m_text = QString::fromUtf8(utf8, n);
-            m_bytes = utf8;
-            m_size = n;
+        if constexpr (!RowsStay)
+            VariantFill::drop(m_last);
+    }
+    void fill(Variant &cell, const char *utf8, qsizetype n)
+    {
+        if (n == m_size && m_bytes && sameBytes(utf8, m_bytes, n)) {
+            VariantFill::copy(cell, m_last);
+            return;
         }
-        return m_text;
+        VariantFill::adoptText(cell, stringFromUtf8(utf8, n));
+        if constexpr (RowsStay) {
+            m_last = VariantFill::bits(cell);
+        } else {
+            VariantFill::drop(m_last);
+            VariantFill::copy(m_last, cell);
+        }
+        m_bytes = utf8;
+        m_size = n;
     }
 
 private:
+    // Most repeated texts are short: compared with two overlapping loads, without a call.
+    static bool sameBytes(const char *a, const char *b, qsizetype n)
+    {
+        const auto load8 = [](const char *p) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            return v;
+        };
+        const auto load4 = [](const char *p) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        };
+        if (n >= 8 && n <= 16)
+            return load8(a) == load8(b) && load8(a + n - 8) == load8(b + n - 8);
+        if (n >= 4 && n < 8)
+            return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+        if (n < 4) {
+            for (qsizetype i = 0; i < n; ++i)
+                if (a[i] != b[i])
+                    return false;
+            return true;
+        }
+        return std::memcmp(a, b, size_t(n)) == 0;
+    }
+
     const char *m_bytes = nullptr; // the previous text's bytes, inside the packet
     qsizetype m_size = -1;
-    QString m_text;
+    VariantFill::Bits m_last; // the previous text's value
 };
 
-// Reads the header, then hands each cell to cell(column, value) and each row's
-// start to rowStart(state). One pass, no allocation beyond the values.
-template <class Begin, class RowStart, class Cell>
-inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowStart, Cell &&cell)
+// Reads the header, calls begin(fields, row count, has states) once, then for each row
+// rowStart(state), which gives the row's cells (one empty value per field) to fill in place.
+// RowsStay: every row decoded is kept until the decode returns (see RepeatedText).
+// One pass, no allocation beyond the values.
+template <bool RowsStay, class Begin, class RowStart>
+inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowStart)
 {
     if (!DataPacket::looksBinary(bytes))
         throw PacketError(QStringLiteral("不是数据包"));
@@ -151,14 +306,18 @@ inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowS
         Reader::damaged();
     if (nf == 0 && rows != 0)
         Reader::damaged();
-    QList<FieldType> types;
-    QList<Variant::Type> widths;
-    for (const FieldDef &f : std::as_const(fields)) {
-        types.append(f.type);
-        widths.append(intWidth(f.size));
-    }
-    std::vector<RepeatedText> texts(static_cast<size_t>(nf));
+    struct Column
+    {
+        CellKind kind;
+        Variant::Type width; // of an integer column
+    };
+    std::vector<Column> columns;
+    columns.reserve(size_t(nf));
+    for (const FieldDef &f : std::as_const(fields))
+        columns.push_back({cellKind(f.type), intWidth(f.size)});
+    std::vector<RepeatedText<RowsStay>> texts(static_cast<size_t>(nf));
     begin(std::move(fields), qsizetype(rows), hasStates);
+    const Column *const cols = columns.data();
     const int ncol = int(nf);
     for (std::uint64_t r = 0; r < rows; ++r) {
         RowState state = RowState::Unchanged;
@@ -168,42 +327,39 @@ inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowS
                 Reader::damaged();
             state = RowState(s);
         }
-        rowStart(state);
+        Variant *const cells = rowStart(state);
         for (int c = 0; c < ncol; ++c) {
+            Variant &cell = cells[c];
             const std::uint8_t tag = rd.u8();
             if (tag == CellNull) {
-                cell(c, Variant::null());
+                VariantFill::null(cell);
                 continue;
             }
             if (tag != CellValue)
                 Reader::damaged();
-            switch (types[c]) {
-            case FieldType::Text:
-            case FieldType::Memo: {
+            switch (cols[c].kind) {
+            case CellKind::Text: {
                 qsizetype n;
                 const char *s = rd.span(n);
-                cell(c, Variant(texts[c].get(s, n)));
+                texts[size_t(c)].fill(cell, s, n);
                 break;
             }
-            case FieldType::Integer:
-                cell(c, Variant::fromInt(rd.zigzag(), widths[c]));
+            case CellKind::Integer:
+                VariantFill::integer(cell, rd.zigzag(), cols[c].width);
                 break;
-            case FieldType::Float:
-            case FieldType::Decimal:
-                cell(c, Variant(rd.f64()));
+            case CellKind::Double:
+                VariantFill::real(cell, rd.f64(), Variant::Type::Double);
                 break;
-            case FieldType::Boolean:
-                cell(c, Variant(rd.u8() != 0));
+            case CellKind::Boolean:
+                VariantFill::boolean(cell, rd.u8() != 0);
                 break;
-            case FieldType::Date:
-            case FieldType::Time:
-            case FieldType::DateTime:
-                cell(c, Variant::fromDateTime(rd.f64()));
+            case CellKind::DateTime:
+                VariantFill::real(cell, rd.f64(), Variant::Type::DateTime);
                 break;
-            case FieldType::Binary: {
+            case CellKind::Bytes: {
                 qsizetype n;
                 const char *s = rd.span(n);
-                cell(c, Variant(QByteArray(s, n)));
+                cell = Variant(QByteArray(s, n));
                 break;
             }
             }
@@ -213,4 +369,5 @@ inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowS
         Reader::damaged();
 }
 
-} // namespace plat::packetcodec
+} // namespace packetcodec
+} // namespace plat

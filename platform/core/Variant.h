@@ -128,6 +128,8 @@ public:
     }
 
 private:
+    friend struct VariantFill; // the packet decoder fills a row's values in place
+
     enum class Hold : std::uint8_t {
         Inline, // the payload is the value (or there is none)
         Shared, // texts and bytes: p is the string's block, the characters start at its data
