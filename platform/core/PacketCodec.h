@@ -318,7 +318,7 @@ inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowS
     std::vector<RepeatedText<RowsStay>> texts(static_cast<size_t>(nf));
     begin(std::move(fields), qsizetype(rows), hasStates);
     const Column *const cols = columns.data();
-    const int ncol = int(nf);
+    const Column *const colsEnd = cols + nf;
     for (std::uint64_t r = 0; r < rows; ++r) {
         RowState state = RowState::Unchanged;
         if (hasStates) {
@@ -327,39 +327,39 @@ inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowS
                 Reader::damaged();
             state = RowState(s);
         }
-        Variant *const cells = rowStart(state);
-        for (int c = 0; c < ncol; ++c) {
-            Variant &cell = cells[c];
+        Variant *cell = rowStart(state);
+        RepeatedText<RowsStay> *text = texts.data();
+        for (const Column *col = cols; col != colsEnd; ++col, ++cell, ++text) {
             const std::uint8_t tag = rd.u8();
-            if (tag == CellNull) {
-                VariantFill::null(cell);
+            if (tag != CellValue) {
+                if (tag != CellNull)
+                    Reader::damaged();
+                VariantFill::null(*cell);
                 continue;
             }
-            if (tag != CellValue)
-                Reader::damaged();
-            switch (cols[c].kind) {
+            switch (col->kind) {
             case CellKind::Text: {
                 qsizetype n;
                 const char *s = rd.span(n);
-                texts[size_t(c)].fill(cell, s, n);
+                text->fill(*cell, s, n);
                 break;
             }
             case CellKind::Integer:
-                VariantFill::integer(cell, rd.zigzag(), cols[c].width);
+                VariantFill::integer(*cell, rd.zigzag(), col->width);
                 break;
             case CellKind::Double:
-                VariantFill::real(cell, rd.f64(), Variant::Type::Double);
+                VariantFill::real(*cell, rd.f64(), Variant::Type::Double);
                 break;
             case CellKind::Boolean:
-                VariantFill::boolean(cell, rd.u8() != 0);
+                VariantFill::boolean(*cell, rd.u8() != 0);
                 break;
             case CellKind::DateTime:
-                VariantFill::real(cell, rd.f64(), Variant::Type::DateTime);
+                VariantFill::real(*cell, rd.f64(), Variant::Type::DateTime);
                 break;
             case CellKind::Bytes: {
                 qsizetype n;
                 const char *s = rd.span(n);
-                cell = Variant(QByteArray(s, n));
+                *cell = Variant(QByteArray(s, n));
                 break;
             }
             }
