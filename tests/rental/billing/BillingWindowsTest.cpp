@@ -999,6 +999,43 @@ TEST_F(BillingWindows, BillFinderConditions)
     }
 }
 
+// A collection the server refuses is no save: leaving the window then tells the window that
+// opened it that nothing was saved (it need not read its list again), unless a collection was
+// saved in it before.
+TEST_F(BillingWindows, ACollectionTheServerRefusesIsNoSaveWhenTheWindowIsLeft)
+{
+    for (const bool savedBefore : {false, true}) {
+        SCOPED_TRACE(savedBefore ? "one saved before" : "none saved");
+        const QString a = addBill(500);
+        exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
+        auto *w = openBills();
+        select(w, a);
+        int left = -1;
+        dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            if (savedBefore)
+                saveCollection(ed, 100);
+            if (!ed->editing())
+                ed->NewEntry();
+            ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(50.0));
+            ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("201"))); // no income
+            dialogs.expectMessage(QStringLiteral("收款类别[201]不是收入类,不能收款."));
+            EXPECT_FALSE(ed->SaveEntry());
+            ed->CancelEntry();
+            ed->BtnExit->click();
+            left = ed->modalResult();
+            return left;
+        });
+        w->ActCollect->execute();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(left, savedBefore ? int(plat::mrOk) : int(plat::mrCancel));
+        EXPECT_EQ(money(a).section(u'|', 1), savedBefore ? QStringLiteral("100|400") : QStringLiteral("0|500"));
+    }
+}
+
 // Picking another truck replaces the operators the previous truck brought, place by place,
 // and keeps the one the clerk chose; a place the new truck leaves empty is emptied.
 TEST_F(BillingWindows, RepickingATruckReplacesTheCrewItBroughtAndKeepsTheChosen)
