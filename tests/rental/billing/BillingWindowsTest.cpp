@@ -18,6 +18,8 @@
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "ServerCalls.h"
+#include "WireTap.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -1034,6 +1036,49 @@ TEST_F(BillingWindows, ACollectionTheServerRefusesIsNoSaveWhenTheWindowIsLeft)
         EXPECT_EQ(left, savedBefore ? int(plat::mrOk) : int(plat::mrCancel));
         EXPECT_EQ(money(a).section(u'|', 1), savedBefore ? QStringLiteral("100|400") : QStringLiteral("0|500"));
     }
+}
+
+// The crew of the truck on the bill is read only once another truck is picked: a picker the
+// clerk cancels sends nothing more to the server, and the bill keeps its truck and crew.
+TEST_F(BillingWindows, ACancelledTruckPickReadsNoCrewAndChangesNothing)
+{
+    loadPickers();
+    const QString liu = QStringLiteral("刘师傅") + tag;
+    const QString e1 = addEmployee(tag + QStringLiteral("E1"), liu);
+    exec(QStringLiteral("update car set op1='%1' where carno='%2'").arg(e1, tag));
+    const QString a = addBill(0);
+    exec(QStringLiteral("update abill set op1='%1' where abno='%2'").arg(e1, a));
+    // The shell's calls through a tap that notes every statement the windows send.
+    WireTap tap(server().port());
+    plat::ServerConnection tapped;
+    tapped.setHost(QStringLiteral("127.0.0.1"));
+    tapped.setPort(tap.port());
+    tapped.setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+    plat::ServerCalls tappedCalls(tapped, &sink);
+    shell->calls = &tappedCalls;
+    const auto crewReads = [&] {
+        int n = 0;
+        for (const WireTap::Call &c : tap.calls())
+            n += c.firstArgument.contains(QStringLiteral("select op1,op2,op3,op4,op5 from car"));
+        return n;
+    };
+    inBillEditor(a, [&](TFmAbillEdEx *ed) {
+        EXPECT_EQ(ed->CbOp[0]->currentText(), liu);
+        dialogs.expectDialog(QStringLiteral("TFmSelectCar"), [](QWidget *) { return int(plat::mrCancel); });
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(crewReads(), 0) << "the crew was read for a pick that never came";
+        EXPECT_EQ(ed->dataSet()->fieldByName(QStringLiteral("carno")).asString(), tag);
+        EXPECT_EQ(ed->CbOp[0]->currentText(), liu);
+        // Picked, the truck's crew is read once and its man stays in his place.
+        expectPick("TFmSelectCar", "carno", tag);
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(crewReads(), 1);
+        EXPECT_EQ(ed->CbOp[0]->currentText(), liu);
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    shell->calls = calls.get();
+    EXPECT_TRUE(dialogs.done());
 }
 
 // Picking another truck replaces the operators the previous truck brought, place by place,
