@@ -414,7 +414,14 @@ void TMdFmBaseBill::ActSaveExecute()
 {
     if (FMainForm)
         FMainForm->ShowStatus(QStringLiteral("正在保存数据,请稍候..."));
-    plat::commitEditors(this);
+    // A value the clerk typed that its field or cell refused has been named already and stops
+    // the save: the bill is not stored without what is still shown in its editor.
+    if (!plat::commitEditors(this)) {
+        if (FMainForm)
+            FMainForm->ClearStatus();
+        SetButtonStatus();
+        return;
+    }
     QString err;
     bool ok = false;
     try {

@@ -10,6 +10,7 @@
 
 #include "ClientDataSet.h"
 #include "DataPacket.h"
+#include "ServerCalls.h"
 
 #include <QPointer>
 
@@ -29,6 +30,18 @@ bool IMainForm::GetDataInto(const QString &SQL, plat::ClientDataSet &DataSet)
     DataSet.loadPacket(plat::DataPacket::fromBytes(bytes));
     return true;
 }
+bool IMainForm::UpdateDataSetThen(plat::ClientDataSet *DataSet, const QString &TableName, const QString &KeyFields,
+                                  const QString &ThenSql, QString &ErrMsg)
+{
+    plat::ServerConnection *conn = GetConnection();
+    if (!conn) {
+        ErrMsg = QStringLiteral("没有连接到服务器,数据没有保存.");
+        return false;
+    }
+    plat::ServerCalls calls(*conn);
+    return calls.updateDataSetThen({DataSet, TableName, KeyFields}, ThenSql, ErrMsg);
+}
+
 ICommonFunction::~ICommonFunction() = default;
 IHzSpell::~IHzSpell() = default;
 IViewDetailBill::~IViewDetailBill() = default;

@@ -117,6 +117,12 @@ public:
     // shows it) and Failed the index of the refused data set (-1 when it was none's fault).
     virtual void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames,
                                 const QStringList &KeyFields, QString &ErrMsg, bool &Ok, int &Failed) = 0;
+    // Saves DataSet's pending changes for TableName (key fields KeyFields) and then runs ThenSql,
+    // in one server transaction: both land or neither does (plat::ServerCalls::updateDataSetThen).
+    // False: nothing saved, the changes stay pending, ErrMsg holds the reason. This default (for
+    // a main form without calls of its own) goes over GetConnection() with no secrets to mask.
+    virtual bool UpdateDataSetThen(plat::ClientDataSet *DataSet, const QString &TableName, const QString &KeyFields,
+                                   const QString &ThenSql, QString &ErrMsg);
     // Reads SQL's rows into DataSet, the road every window reads by: the rows arrive in parts
     // while the server still reads and each part is loaded as it comes, so no whole packet is
     // ever held in one piece on either side. False, the data set untouched, when the server

@@ -452,6 +452,12 @@ void TfmMain::UpdateDataSets(const TDataSetList &DataSets, const QStringList &Ta
     m_calls.updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
 }
 
+bool TfmMain::UpdateDataSetThen(plat::ClientDataSet *DataSet, const QString &TableName, const QString &KeyFields,
+                                const QString &ThenSql, QString &ErrMsg)
+{
+    return m_calls.updateDataSetThen({DataSet, TableName, KeyFields}, ThenSql, ErrMsg);
+}
+
 void TfmMain::showErrorText(const QString &text)
 {
     ShowErrorMsg(m_calls.mask(text));

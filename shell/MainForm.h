@@ -70,6 +70,8 @@ public:
                       const QString &KeyFields, bool IsDelete) override;
     void UpdateDataSets(const TDataSetList &DataSets, const QStringList &TableNames, const QStringList &KeyFields,
                         QString &ErrMsg, bool &Ok, int &Failed) override;
+    bool UpdateDataSetThen(plat::ClientDataSet *DataSet, const QString &TableName, const QString &KeyFields,
+                           const QString &ThenSql, QString &ErrMsg) override;
     int Reserved() override { return 0; }
     LogonInfo *GetLogonInfo() override { return &m_logon; }
     TEditModes GetEditMode() override { return m_editMode; }

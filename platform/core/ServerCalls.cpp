@@ -233,6 +233,37 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
         m_sink->showErrorBox(mask(QStringLiteral("保存数据失败,原因:\r\n") + errMsg));
 }
 
+bool ServerCalls::updateDataSetThen(const TableDelta &set, const QString &thenSql, QString &errMsg)
+{
+    errMsg.clear();
+    ClientDataSet *ds = set.dataSet;
+    if (!ds || !ds->isActive()) {
+        errMsg = QStringLiteral("没有连接到服务器,数据没有保存.");
+        return false;
+    }
+    ds->checkBrowseMode();
+    // Sent even without changes: the statements run all the same.
+    const VariantList one{Variant(ds->delta().toBinary()), Variant(set.tableName), Variant(set.keyFields)};
+    CallResult r;
+    try {
+        r = m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(VariantList{Variant(one)}), Variant(QString()), Variant(-1),
+                                                         Variant(thenSql), Variant::null()});
+    } catch (const std::exception &e) {
+        errMsg = mask(QString::fromUtf8(e.what()));
+        showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + set.tableName);
+        reconnect();
+        return false;
+    }
+    if (!r.value.isEmptyOrNull() && r.value.toBool()) {
+        mergeAccepted(*ds, r.args.size() > 4 ? r.args[4].toArray().value(0) : Variant());
+        return true;
+    }
+    errMsg = r.args.size() > 1 ? mask(r.args[1].toString()) : QString();
+    if (errMsg.trimmed().isEmpty())
+        errMsg = QStringLiteral("保存数据失败.");
+    return false;
+}
+
 bool ServerCalls::execMySQL(const QString &sql, QString &msg, bool inTran)
 {
     try {

@@ -79,6 +79,12 @@ public:
     // and failed the index of the refused set (-1 when it was not one set's fault); the
     // errors are shown as updateDataEx shows them. Sets without changes are not sent.
     void updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed);
+    // Saves one data set's pending changes and then runs thenSql (the rows of other tables that
+    // follow a changed key), in one server transaction: both land or neither does. True: saved,
+    // the changes merged. False: nothing saved, the changes stay pending and errMsg holds the
+    // reason, secrets masked, for the caller to show. A failed call is shown in the error window
+    // and the connection reopened, as updateDataSets does.
+    bool updateDataSetThen(const TableDelta &set, const QString &thenSql, QString &errMsg);
 
     // Registers the user (kind 1 logon, 2 exit). clientIP and hostName are the
     // logon record's address cache: when clientIP is empty they are filled

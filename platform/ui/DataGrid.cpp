@@ -7,8 +7,10 @@
 #include "IniFile.h"
 #include "InputError.h"
 
+#include <QAbstractButton>
 #include <QBrush>
 #include <QApplication>
+#include <QItemSelectionModel>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,6 +101,27 @@ Variant fromQVariant(const QVariant &q, FieldType t, const QString &caption)
     }
 }
 
+// Set on a cell's editor: the cell it edits (a QPersistentModelIndex), and whether the text it
+// holds was refused the last time it was handed over.
+const char *const cellIndexProperty = "cellIndex";
+const char *const refusedTextProperty = "refusedText";
+const char *const toldProperty = "refusedTextTold";
+
+QPersistentModelIndex cellOf(const QWidget *editor)
+{
+    return editor->property(cellIndexProperty).value<QPersistentModelIndex>();
+}
+
+// What the clerk typed into a number or date cell; nothing for other cells.
+std::optional<QString> typedText(const QWidget *editor, FieldType t)
+{
+    if (auto *box = qobject_cast<const DateTimeBox *>(editor); box && isDateType(t))
+        return box->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(editor); edit && isNumericType(t))
+        return edit->text();
+    return std::nullopt;
+}
+
 // In-place editors: a combo box for columns with a pick list, a plain text box for numbers
 // (it shows the value in full and keeps what is typed as typed: no spinning, no key filter
 // that drops letters), the standard editors (by the cell's value type) otherwise.
@@ -108,6 +131,15 @@ public:
     explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
+    {
+        QWidget *editor = newEditor(parent, opt, idx);
+        if (editor)
+            editor->setProperty(cellIndexProperty, QVariant::fromValue(QPersistentModelIndex(idx)));
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) // text typed anew is told about anew
+            connect(edit, &QLineEdit::textEdited, edit, [edit] { edit->setProperty(toldProperty, false); });
+        return editor;
+    }
+    QWidget *newEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &idx) const
     {
         const GridColumn &c = m_grid->column(idx.column());
         if (!c.pickList.isEmpty()) {
@@ -127,6 +159,7 @@ public:
         if (isDateType(fieldType(idx))) {
             auto *box = new DateTimeBox(boxKind(fieldType(idx)), parent);
             box->setFrame(false);
+            box->setReadByCell(true);
             return box;
         }
         return QStyledItemDelegate::createEditor(parent, opt, idx);
@@ -138,7 +171,8 @@ public:
             return;
         }
         if (auto *box = qobject_cast<DateTimeBox *>(editor)) {
-            box->setDateTime(m_grid->dataModel()->cellValue(idx.row(), idx.column()).toDateTime());
+            const Variant v = m_grid->dataModel()->cellValue(idx.row(), idx.column());
+            box->setDateTime(v.isEmptyOrNull() ? QDateTime() : v.toDateTime()); // an empty cell opens empty
             return;
         }
         if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && isNumericType(fieldType(idx))) {
@@ -157,16 +191,9 @@ public:
             model->setData(idx, combo->currentText(), Qt::EditRole);
             return;
         }
-        if (auto *box = qobject_cast<DateTimeBox *>(editor)) {
-            // The cell reads the text (and names its column when it is no date); the box,
-            // shown its value again, has nothing left to report when it loses the focus.
-            const QString typed = box->text();
-            box->setDateTime(box->dateTime());
-            model->setData(idx, typed, Qt::EditRole);
-            return;
-        }
-        if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && isNumericType(fieldType(idx))) {
-            model->setData(idx, edit->text(), Qt::EditRole);
+        if (const std::optional<QString> typed = typedText(editor, fieldType(idx))) {
+            if (readsTyped(editor, idx, *typed))
+                model->setData(idx, *typed, Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, idx);
@@ -198,6 +225,30 @@ protected:
     }
 
 private:
+    // Reads a typed number or date as its cell will. Text the column cannot read is named to the
+    // clerk ("day：日期“2024-02-30”不存在…") and marked on the editor, which then stays open with
+    // it (keepsRefusedEditor) for the clerk to mend or undo with Esc.
+    bool readsTyped(QWidget *editor, const QModelIndex &idx, const QString &text) const
+    {
+        editor->setProperty(refusedTextProperty, false);
+        try {
+            fromQVariant(text, fieldType(idx), m_grid->dataModel()->columnCaption(idx.column()));
+            return true;
+        } catch (const InputError &) {
+            editor->setProperty(refusedTextProperty, true);
+            // One message for one try: a key or click may hand the text over twice (the view
+            // takes the focus from the cell, then moves), and the clerk is told once.
+            if (!editor->property(toldProperty).toBool()) {
+                const QPointer<QWidget> told(editor);
+                reportError(std::current_exception());
+                if (told) {
+                    told->setProperty(toldProperty, true);
+                    QTimer::singleShot(0, told, [told] { told->setProperty(toldProperty, false); });
+                }
+            }
+            return false;
+        }
+    }
     // A press on a control that never takes the focus (a tool button) hands the focus to the
     // frame around the grid while the button is still down. Committing the cell then may warn
     // or ask, and a message opened during the press swallows the click: the button never sees
@@ -209,34 +260,46 @@ private:
         return e->reason() == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton && now && now != editor
                && now->isAncestorOf(editor);
     }
+    //
+    // A cell whose text was refused keeps it, and the release goes no further: the command under
+    // the mouse must not run on the value the cell had before.
     void commitOnRelease(QWidget *editor)
     {
-        auto *watch = new ReleaseWatch([delegate = QPointer<GridDelegate>(this), ed = QPointer<QWidget>(editor)] {
-            if (!delegate || !ed)
-                return;
+        auto *watch = new ReleaseWatch([delegate = QPointer<GridDelegate>(this), ed = QPointer<QWidget>(editor)](QWidget *target) {
+            // The focus back in the cell, or a release in another window (a message came between
+            // and the press's own release never came): nothing to hand over.
+            if (!delegate || !ed || ed->isHidden() || ed->hasFocus() || target->window() != ed->window())
+                return false;
             Q_EMIT delegate->commitData(ed);
             Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
+            if (!ed || ed->isHidden() || !ed->property(refusedTextProperty).toBool())
+                return false;
+            if (auto *button = qobject_cast<QAbstractButton *>(target))
+                button->setDown(false);
+            return true;
         });
         qApp->installEventFilter(watch);
     }
     // Runs once, as the next mouse button comes up, when the release reaches the widget that
-    // was pressed and before that widget acts on it.
+    // was pressed and before that widget acts on it; true from the run keeps the release from it.
     class ReleaseWatch : public QObject
     {
     public:
-        explicit ReleaseWatch(std::function<void()> run) : QObject(qApp), m_run(std::move(run)) {}
+        explicit ReleaseWatch(std::function<bool(QWidget *)> run) : QObject(qApp), m_run(std::move(run)) {}
         bool eventFilter(QObject *target, QEvent *event) override
         {
             if (event->type() == QEvent::MouseButtonRelease && target->isWidgetType() && m_run) {
                 qApp->removeEventFilter(this);
                 deleteLater();
-                guarded(std::exchange(m_run, {}));
+                bool eaten = false;
+                guarded([&] { eaten = std::exchange(m_run, {})(static_cast<QWidget *>(target)); });
+                return eaten;
             }
             return false;
         }
 
     private:
-        std::function<void()> m_run;
+        std::function<bool(QWidget *)> m_run;
     };
 
     FieldType fieldType(const QModelIndex &idx) const
@@ -257,7 +320,60 @@ private:
     DataGrid *m_grid;
 };
 
+// A cell whose typed text its column refused stays open with that text while it is still the
+// current cell: the clerk mends it, or undoes it with Esc. A move the program made closes it.
+bool keepsRefusedEditor(const QAbstractItemView *view, QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (!editor || hint == QAbstractItemDelegate::RevertModelCache || !editor->property(refusedTextProperty).toBool())
+        return false;
+    const QPersistentModelIndex cell = cellOf(editor);
+    if (!cell.isValid() || cell != view->currentIndex())
+        return false;
+    editor->setFocus();
+    return true;
+}
+
 } // namespace
+
+// The view of the frozen columns keeps a refused cell open as the grid does.
+class FrozenView : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (!keepsRefusedEditor(this, editor, hint))
+            QTableView::closeEditor(editor, hint);
+    }
+};
+
+// The current cell of the grid and of its frozen columns: it moves off a cell only when the
+// cell's typed text reads (the program's own moves, following the data set, always move).
+class CellSelection : public QItemSelectionModel
+{
+public:
+    CellSelection(QAbstractItemModel *model, DataGrid *grid) : QItemSelectionModel(model, grid), m_grid(grid) {}
+
+    using QItemSelectionModel::select;
+    void setCurrentIndex(const QModelIndex &index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (index != currentIndex() && !m_grid->mayLeaveCell())
+            return;
+        QItemSelectionModel::setCurrentIndex(index, command);
+    }
+    // The press refused leaving the cell selects no other cell either.
+    void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (!selection.contains(currentIndex()) && m_grid->holdsUnreadableCell())
+            return;
+        QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    DataGrid *m_grid;
+};
 
 // ---------------------------------------------------------------------------
 // DataSetModel
@@ -494,10 +610,8 @@ bool DataSetModel::setData(const QModelIndex &idx, const QVariant &value, int ro
             ds->setRecNo(idx.row() + 1);
         }
         Field &field = ds->field(f);
-        QString caption = m_columns[idx.column()].title;
-        caption = (caption.isEmpty() ? field.displayLabel() : caption).replace(QLatin1Char('|'), QString());
         Variant v = role == Qt::CheckStateRole ? Variant(value.toInt() == Qt::Checked)
-                                               : fromQVariant(value, field.type(), caption);
+                                               : fromQVariant(value, field.type(), columnCaption(idx.column()));
         if (ds->state() == DataSetState::Browse)
             ds->edit();
         field.setValue(v);
@@ -507,6 +621,15 @@ bool DataSetModel::setData(const QModelIndex &idx, const QVariant &value, int ro
         Q_EMIT dataSetChanged();
     }
     return ok;
+}
+
+QString DataSetModel::columnCaption(int column) const
+{
+    const int f = fieldIndexOf(column);
+    QString caption = column >= 0 && column < m_columns.size() ? m_columns[column].title : QString();
+    if (caption.isEmpty() && m_ds && f >= 0)
+        caption = m_ds->field(f).displayLabel();
+    return caption.replace(QLatin1Char('|'), QString());
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation o, int role) const
@@ -675,6 +798,9 @@ static const char *const keptColumnProperty = "keptColumn";
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetModel(this)), m_footer(new FooterBar(this))
 {
     setModel(m_model);
+    QItemSelectionModel *plain = selectionModel();
+    setSelectionModel(new CellSelection(m_model, this));
+    delete plain;
     setHorizontalHeader(new TitleHeader(this));
     // A title moved sideways is drawn anew where it meets the frozen columns.
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this] {
@@ -1357,22 +1483,80 @@ void DataGrid::setReadOnly(bool on)
 
 // Closes an open in-place editor (of this view or the frozen one), handing its
 // value to the model.
-void DataGrid::closeOpenEditor()
+bool DataGrid::closeOpenEditor()
 {
     QWidget *ed = QApplication::focusWidget();
     if (!ed || !isAncestorOf(ed))
-        return;
+        return true;
     if (state() == QAbstractItemView::EditingState && viewport()->isAncestorOf(ed)) {
         commitData(ed);
         closeEditor(ed, QAbstractItemDelegate::NoHint);
     } else if (m_frozen && m_frozen->viewport()->isAncestorOf(ed)) {
         setFocus(); // the frozen view's editor commits when it loses the focus
     }
+    const QWidget *kept = openCellEditor();
+    return !kept || !kept->property(refusedTextProperty).toBool();
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (!keepsRefusedEditor(this, editor, hint))
+        QTableView::closeEditor(editor, hint);
+}
+
+QWidget *DataGrid::openCellEditor() const
+{
+    for (const QAbstractItemView *view : {static_cast<const QAbstractItemView *>(this), static_cast<const QAbstractItemView *>(m_frozen)}) {
+        if (!view)
+            continue;
+        for (QWidget *w : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden() && w->property(cellIndexProperty).isValid())
+                return w;
+    }
+    return nullptr;
+}
+
+bool DataGrid::holdsUnreadableCell() const
+{
+    QWidget *editor = openCellEditor();
+    if (!editor || m_syncing)
+        return false;
+    const QPersistentModelIndex cell = cellOf(editor);
+    const int f = m_model->fieldIndexOf(cell.column());
+    const ClientDataSet *ds = dataSet();
+    if (!cell.isValid() || !ds || f < 0)
+        return false;
+    const std::optional<QString> text = typedText(editor, ds->field(f).type());
+    if (!text)
+        return false;
+    try {
+        fromQVariant(*text, ds->field(f).type(), QString());
+        return false;
+    } catch (const InputError &) {
+        return true;
+    }
+}
+
+bool DataGrid::mayLeaveCell()
+{
+    if (!holdsUnreadableCell())
+        return true;
+    // Handed over through its own view: the message names the column and the editor stays.
+    QWidget *editor = openCellEditor();
+    for (QWidget *w = editor->parentWidget(); w; w = w->parentWidget())
+        if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            Q_EMIT view->itemDelegateForIndex(cellOf(editor))->commitData(editor);
+            break;
+        }
+    if (editor)
+        editor->setFocus();
+    return false;
 }
 
 bool DataGrid::commitEdit()
 {
-    closeOpenEditor();
+    if (!closeOpenEditor())
+        return false;
     ClientDataSet *ds = dataSet();
     if (!ds)
         return true;
@@ -1440,7 +1624,7 @@ void DataGrid::setFrozenColumns(int count)
 {
     count = std::clamp(count, 0, columnCount());
     if (count > 0 && !m_frozen) {
-        m_frozen = new QTableView(this);
+        m_frozen = new FrozenView(this);
         m_frozen->setObjectName(QStringLiteral("frozenColumns"));
         m_frozen->setModel(m_model);
         m_frozen->setSelectionModel(selectionModel());

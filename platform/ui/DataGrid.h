@@ -99,6 +99,8 @@ public:
     const QList<GridColumn> &columns() const { return m_columns; }
     QList<GridColumn> &columnsRef() { return m_columns; }
     int fieldIndexOf(int column) const { return m_fieldIdx.value(column, -1); }
+    // The column's name as the clerk sees it: its title, or its field's label, on one line.
+    QString columnCaption(int column) const;
     void columnsChanged(); // re-resolve field indexes after columnsRef() edits
 
     void setRowColors(const QColor &even, const QColor &odd);
@@ -252,14 +254,16 @@ public:
     // Commits an open in-place editor and posts the data set's pending edit.
     bool commitEdit();
     // Closes an open in-place editor (of this view or the frozen one), handing its value to
-    // the field; the row stays in edit.
-    void closeOpenEditor();
+    // the field; the row stays in edit. False when the cell's text was refused (no number or
+    // date its column can read): the editor stays open with it.
+    bool closeOpenEditor();
 
 Q_SIGNALS:
     void titleClicked(int column);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void updateGeometries() override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
@@ -274,6 +278,14 @@ private:
     // is never cut. A width the user drags afterwards stays.
     void fitTitles();
     friend class FooterBar;
+    friend class CellSelection;
+    // The cell editor open in this view or the frozen one; null when none is.
+    QWidget *openCellEditor() const;
+    // A move off the current cell: refused (its message shown, the editor kept) while the cell
+    // holds text its column cannot read.
+    bool mayLeaveCell();
+    // True while a cell's editor holds text its column cannot read (nothing is shown).
+    bool holdsUnreadableCell() const;
     void syncView();        // hidden flags and widths from the column records
     void followDataSet();   // select the data set's current row
     void onTitleClicked(int section);

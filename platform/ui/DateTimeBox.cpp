@@ -251,7 +251,7 @@ QString DateTimeBox::inputErrorText(const QString &why) const
 
 void DateTimeBox::leaveText()
 {
-    if (!m_typing)
+    if (!m_typing || m_readByCell)
         return;
     QString why;
     if (!interpretText(&why))

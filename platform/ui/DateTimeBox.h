@@ -60,6 +60,9 @@ public:
     QString inputErrorText(const QString &why) const;
     // True while the text differs from the value shown (typed, not yet read).
     bool isTyping() const { return m_typing; }
+    // A grid cell's box: the grid reads its text (and names the column when it is no value), so
+    // the box itself reads nothing when it is left or Enter is pressed.
+    void setReadByCell(bool on) { m_readByCell = on; }
 
     // The calendar, open below the box; the popup while it is open.
     void showCalendar();
@@ -87,6 +90,7 @@ private:
     QString m_format;
     QDateTime m_value;
     bool m_typing = false;
+    bool m_readByCell = false;
     QPointer<QWidget> m_popup;
 };
 

@@ -122,11 +122,11 @@ bool commitEditors(QWidget *root)
 {
     // A command run from a tool button or a shortcut leaves the focus in the cell: what was
     // typed there counts as much as what was typed into a field.
-    if (auto *grid = qobject_cast<DataGrid *>(root))
-        grid->closeOpenEditor();
-    for (DataGrid *grid : root->findChildren<DataGrid *>())
-        grid->closeOpenEditor();
     bool ok = true;
+    if (auto *grid = qobject_cast<DataGrid *>(root))
+        ok = grid->closeOpenEditor();
+    for (DataGrid *grid : root->findChildren<DataGrid *>())
+        ok = grid->closeOpenEditor() && ok;
     for (FieldLink *l : root->findChildren<FieldLink *>())
         ok = l->commit() && ok;
     return ok;

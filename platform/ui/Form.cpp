@@ -44,9 +44,9 @@ bool postChangedGridLines(QWidget *window)
         ClientDataSet *ds = grid->dataSet();
         if (!ds || !ds->isActive() || grid->isReadOnly())
             continue;
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && focus != grid && grid->isAncestorOf(focus))
-            grid->setFocus(); // the cell's editor commits as it loses the focus
+        // The cell being typed into first; text it refused stays in it, and so does the window.
+        if (!grid->closeOpenEditor())
+            return false;
         if ((ds->state() != DataSetState::Edit && ds->state() != DataSetState::Insert) || !ds->modified())
             continue;
         try {

@@ -56,8 +56,11 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
     ICommonFunction *cf = startPick(window, bill);
     if (!cf)
         return false;
-    // The crew the truck now on the bill brought along, place by place: re-picking a truck
-    // replaces them, never the people the clerk chose.
+    const std::optional<keskar::PickedTruck> truck = keskar::pickTruck(cf);
+    if (!truck)
+        return false;
+    // The crew the truck still on the bill brought along, place by place: re-picking a truck
+    // replaces them, never the people the clerk chose. Read once a truck was picked.
     QString previousCrew[5];
     const QString previousTruck = bill->fieldByName(QStringLiteral("carno")).asString().trimmed();
     plat::ClientDataSet crew;
@@ -66,9 +69,6 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
         && !crew.isEmpty())
         for (int i = 0; i < 5; ++i)
             previousCrew[i] = crew.field(i).asString().trimmed();
-    const std::optional<keskar::PickedTruck> truck = keskar::pickTruck(cf);
-    if (!truck)
-        return false;
     set(*bill, QStringLiteral("carno"), plat::Variant(truck->carNo));
     for (int i = 0; i < 5; ++i) {
         plat::Field &op = bill->fieldByName(QStringLiteral("op%1").arg(i + 1));

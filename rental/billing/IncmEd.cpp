@@ -252,7 +252,6 @@ bool TFmIncmEd::SaveEntry()
         EdRemark->setFocus();
         return false;
     }
-    m_saved = true;
     Collection c;
     c.recno = text("recno");
     c.pabno = text("pabno");
@@ -271,6 +270,7 @@ bool TFmIncmEd::SaveEntry()
         MsgErrBox(msg);
         return false;
     }
+    m_saved = true; // only a collection the server took changes what the opener shows
     m_lastCategory = c.itemno;
     AdsEntry->cancel();
     readCollections();

@@ -175,7 +175,8 @@ static bool postLineChecked(TFmContractEd *ed)
 
 bool TFmContractEd::saveLines()
 {
-    plat::commitEditors(DbgPrice);
+    if (!plat::commitEditors(DbgPrice)) // a price the cell refused stays there to be mended
+        return false;
     if (!postLineChecked(this)) {
         MsgErrBox(QStringLiteral("泵式不能为空."));
         return false;
@@ -246,7 +247,8 @@ void TFmContractEd::onShow()
 
 bool TFmContractEd::DoSave(QString &Err)
 {
-    plat::commitEditors(DbgPrice);
+    if (!plat::commitEditors(DbgPrice)) // a price the cell refused stays there to be mended
+        return false;
     if (!postLineChecked(this)) {
         MsgErrBox(QStringLiteral("泵式不能为空."));
         return false;

@@ -521,8 +521,8 @@ bool TFmStockBill::PrepareSave()
 
 void TFmStockBill::ActSaveExecute()
 {
-    plat::commitEditors(this);
-    if (!PrepareSave())
+    // A typed value refused (and named) stops the save before the lines are walked.
+    if (!plat::commitEditors(this) || !PrepareSave())
         return;
     TMdFmBaseBill::ActSaveExecute();
 }

@@ -311,6 +311,48 @@ TEST_F(Zentor, ServerCallFailuresReachTheErrorWindowMasked)
     EXPECT_EQ(n, 1);
 }
 
+// A record saved with statements that follow it (a key moved into other tables' rows): both
+// land in one transaction or neither does, and a refusal's text reaches the window with the
+// operator's password masked, as every other call's does.
+TEST_F(Zentor, ARecordSavedWithItsStatementsLandsWholeAndItsRefusalIsMasked)
+{
+    const QString enc = zentor::TestServer::instance().demoPasswordEnciphered();
+    client->calls.setSecrets({enc});
+    client->sink.errors.clear();
+    client->exec(QStringLiteral("insert h3Goods(Goodsid,cName) values('%1','a')").arg(enc));
+    ClientDataSet ds;
+    client->open(ds, QStringLiteral("select * from h3Goods"));
+    ds.edit();
+    ds.setValue(QStringLiteral("cName"), "b");
+    ds.post();
+    // The row went behind the window's back: the server names it by its key in the refusal.
+    client->exec(QStringLiteral("delete from h3Goods"));
+    QString err;
+    EXPECT_FALSE(client->calls.updateDataSetThen({&ds, QStringLiteral("h3Goods"), QStringLiteral("Goodsid")},
+                                                 QStringLiteral("insert h3Goods(Goodsid) values('then1')"), err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_FALSE(err.contains(enc)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("******"))) << err.toStdString();
+    EXPECT_EQ(ds.changeCount(), 1) << "the change stays to be saved";
+    ClientDataSet none;
+    client->open(none, QStringLiteral("select * from h3Goods"));
+    EXPECT_EQ(none.recordCount(), 0) << "the statements did not run without the record";
+
+    // Accepted: the record and the statements' rows are stored, the change merged.
+    ClientDataSet fresh;
+    client->open(fresh, QStringLiteral("select * from h3Goods"));
+    fill(fresh, QStringLiteral("g1"), QStringLiteral("新"), 1, 1.5, QStringLiteral("2024-03-05"), false);
+    EXPECT_TRUE(client->calls.updateDataSetThen({&fresh, QStringLiteral("h3Goods"), QStringLiteral("Goodsid")},
+                                                QStringLiteral("insert h3Goods(Goodsid) values('then1')"), err))
+        << err.toStdString();
+    EXPECT_EQ(fresh.changeCount(), 0);
+    ClientDataSet both;
+    client->open(both, QStringLiteral("select Goodsid from h3Goods order by Goodsid"));
+    ASSERT_EQ(both.recordCount(), 2);
+    EXPECT_TRUE(client->sink.errors.isEmpty());
+    client->calls.setSecrets({});
+}
+
 // A large result leaves the server in parts while its statement still reads, and the data
 // set loads each part as it comes. Parts of a few rows here: the rows must arrive whole and
 // in order, a batch's later result must replace the parts of an earlier one, and a failure

@@ -10,10 +10,15 @@
 #include "QtWarnings.h"
 #include "Form.h"
 #include "InputError.h"
+#include "DbEditors.h"
+#include "ErrorHandlerScope.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -577,12 +582,138 @@ TEST_F(GridOnWindow, NumberAndDateCellsRefuseWhatTheyCannotReadNamingTheColumn)
         if (QLatin1String(field) == QLatin1String("amount"))
             EXPECT_TRUE(errors[0].contains(QString::fromLatin1(typed))) << errors[0].toStdString();
         EXPECT_EQ(cell(0, field), QString::fromLatin1(kept)) << typed;
+        press(Qt::Key_Escape);
     }
     // Thousands separators and a sign are read.
     QWidget *editor = typeInto(0, "amount", QStringLiteral("-1,250.5"));
     QTest::keyClick(editor, Qt::Key_Down);
     ds.first();
     EXPECT_DOUBLE_EQ(ds.fieldByName("amount").asFloat(), -1250.5);
+}
+
+namespace {
+// Errors shown as the program shows them: a modal box (it takes the focus from the cell while
+// it is open), closed again at once; their texts are kept.
+struct ShownErrors {
+    QStringList texts;
+    ErrorHandlerScope scope{[this](std::exception_ptr e) {
+        texts << exceptionText(e);
+        QWidget *active = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Tolvane"), texts.last(), QMessageBox::Ok, active);
+        QTimer::singleShot(0, &box, &QDialog::accept);
+        box.exec();
+        QApplication::setActiveWindow(active); // as the window manager gives the window back
+    }};
+};
+} // namespace
+
+// A number or date its cell cannot read stays in the cell, as typed and still being edited,
+// whatever way the clerk tries to leave it (Enter, Tab, Down, a click on another row, a command
+// that hands the cells over, closing the window): one message names the column, the cell
+// stays the current one and the field keeps its value. The clerk mends the text there, or Esc
+// undoes it and the cell shows its value again.
+TEST_F(GridOnWindow, ARefusedTypedCellKeepsTheTextAsTypedForTheClerkToMend)
+{
+    auto *save = new QToolButton(&window);
+    save->setFocusPolicy(Qt::NoFocus);
+    int saves = 0;
+    bool handedOver = true;
+    QObject::connect(save, &QToolButton::clicked, [&] {
+        if (commitEditors(&window))
+            ++saves;
+    });
+    window.layout()->addWidget(save);
+    struct Way
+    {
+        const char *name;
+        std::function<void()> leave;
+    };
+    const Way ways[] = {
+        {"Enter", [] { press(Qt::Key_Return); QCoreApplication::processEvents(); }},
+        {"Tab", [] { press(Qt::Key_Tab); }},
+        {"Down", [] { press(Qt::Key_Down); }},
+        {"click on another row", [this] { clickCell(2, "code"); }},
+        {"commitEditors", [&] { handedOver = commitEditors(&window); }},
+        {"close", [this] { window.close(); }},
+    };
+    struct Case
+    {
+        const char *field, *typed, *caption, *kept;
+    };
+    const Case cases[] = {{"day", "2024-02-30", "day：", "2024-03-05"}, {"amount", "abc", "金额(元)：", "10.5"}};
+    for (const Case &c : cases) {
+        for (const Way &way : ways) {
+            SCOPED_TRACE(std::string(c.field) + " left by " + way.name);
+            ShownErrors errors;
+            handedOver = true;
+            QWidget *editor = typeInto(0, c.field, QString::fromUtf8(c.typed));
+            ASSERT_NE(editor, &grid);
+            const QModelIndex cellIdx = grid.model()->index(0, grid.columnOfField(c.field));
+            way.leave();
+            ASSERT_EQ(errors.texts.size(), 1) << errors.texts.join(u'\n').toStdString();
+            EXPECT_TRUE(errors.texts[0].startsWith(QString::fromUtf8(c.caption))) << errors.texts[0].toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), editor) << "the cell is still being typed into";
+            EXPECT_EQ(shownText(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(grid.currentIndex(), cellIdx);
+            EXPECT_TRUE(grid.selectionModel()->isSelected(cellIdx));
+            EXPECT_EQ(cell(0, c.field), QString::fromLatin1(c.kept));
+            if (QLatin1String(way.name) == QLatin1String("commitEditors"))
+                EXPECT_FALSE(handedOver) << "a refused cell counts as a value refused";
+            EXPECT_TRUE(window.isVisible());
+            // Esc undoes the cell; the window stays.
+            press(Qt::Key_Escape);
+            EXPECT_EQ(QApplication::focusWidget(), &grid);
+            grid.grab();
+            EXPECT_EQ(cell(0, c.field), QString::fromLatin1(c.kept));
+            EXPECT_EQ(exits, 0);
+            ds.cancel();
+        }
+    }
+
+    // A click on a command button (it never takes the focus) hands the cell over first: the text
+    // is refused once and the command does not run on the value the cell had before.
+    {
+        ShownErrors errors;
+        typeInto(0, "day", QStringLiteral("2024-02-30"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(errors.texts.size(), 1);
+        EXPECT_EQ(saves, 0) << "the command ran on the old date";
+        EXPECT_EQ(shownText(), QStringLiteral("2024-02-30"));
+        EXPECT_FALSE(save->isDown());
+
+        // Mended in place, the date goes in.
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("2024-02-29"));
+        press(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(errors.texts.size(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), &grid) << "the cell's editor is closed";
+        EXPECT_EQ(cell(0, "day"), QStringLiteral("2024-02-29"));
+        ds.cancel();
+    }
+
+    // The frozen columns' own view keeps a refused cell as well.
+    {
+        grid.setFrozenColumns(grid.columnOfField("day") + 1);
+        auto *frozen = grid.frozenView();
+        ASSERT_NE(frozen, nullptr);
+        ShownErrors errors;
+        const QModelIndex day = grid.model()->index(1, grid.columnOfField("day"));
+        QTest::mouseClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(day).center());
+        QTest::mouseDClick(frozen->viewport(), Qt::LeftButton, {}, frozen->visualRect(day).center());
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(QStringLiteral("soon"));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(frozen->viewport()->isAncestorOf(editor));
+        press(Qt::Key_Down);
+        EXPECT_EQ(errors.texts.size(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(shownText(), QStringLiteral("soon"));
+        EXPECT_EQ(grid.currentIndex(), day);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(cell(1, "day"), QString());
+    }
 }
 
 // A grid whose footer of three lines decides whether the last rows fit settles at every

@@ -120,6 +120,12 @@ public:
         if (calls)
             calls->updateDataSets(plat::tableDeltas(DataSets, TableNames, KeyFields), ErrMsg, Ok, Failed);
     }
+    bool UpdateDataSetThen(plat::ClientDataSet *DataSet, const QString &TableName, const QString &KeyFields,
+                           const QString &ThenSql, QString &ErrMsg) override
+    {
+        ErrMsg.clear();
+        return calls && calls->updateDataSetThen({DataSet, TableName, KeyFields}, ThenSql, ErrMsg);
+    }
     void WriteLog(const QString &Descs, const QString &ModuleClass, int Flag) override
     {
         TestShellBase::WriteLog(Descs, ModuleClass, Flag);

@@ -18,6 +18,8 @@
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "ServerCalls.h"
+#include "WireTap.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -997,6 +999,86 @@ TEST_F(BillingWindows, BillFinderConditions)
         w->ActSearch->execute();
         EXPECT_EQ(column(w->AdsMain, QStringLiteral("abno")), c.found);
     }
+}
+
+// A collection the server refuses is no save: leaving the window then tells the window that
+// opened it that nothing was saved (it need not read its list again), unless a collection was
+// saved in it before.
+TEST_F(BillingWindows, ACollectionTheServerRefusesIsNoSaveWhenTheWindowIsLeft)
+{
+    for (const bool savedBefore : {false, true}) {
+        SCOPED_TRACE(savedBefore ? "one saved before" : "none saved");
+        const QString a = addBill(500);
+        exec(QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(a));
+        auto *w = openBills();
+        select(w, a);
+        int left = -1;
+        dialogs.expectDialog(QStringLiteral("TFmIncmEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmIncmEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            if (savedBefore)
+                saveCollection(ed, 100);
+            if (!ed->editing())
+                ed->NewEntry();
+            ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(50.0));
+            ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("201"))); // no income
+            dialogs.expectMessage(QStringLiteral("收款类别[201]不是收入类,不能收款."));
+            EXPECT_FALSE(ed->SaveEntry());
+            ed->CancelEntry();
+            ed->BtnExit->click();
+            left = ed->modalResult();
+            return left;
+        });
+        w->ActCollect->execute();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(left, savedBefore ? int(plat::mrOk) : int(plat::mrCancel));
+        EXPECT_EQ(money(a).section(u'|', 1), savedBefore ? QStringLiteral("100|400") : QStringLiteral("0|500"));
+    }
+}
+
+// The crew of the truck on the bill is read only once another truck is picked: a picker the
+// clerk cancels sends nothing more to the server, and the bill keeps its truck and crew.
+TEST_F(BillingWindows, ACancelledTruckPickReadsNoCrewAndChangesNothing)
+{
+    loadPickers();
+    const QString liu = QStringLiteral("刘师傅") + tag;
+    const QString e1 = addEmployee(tag + QStringLiteral("E1"), liu);
+    exec(QStringLiteral("update car set op1='%1' where carno='%2'").arg(e1, tag));
+    const QString a = addBill(0);
+    exec(QStringLiteral("update abill set op1='%1' where abno='%2'").arg(e1, a));
+    // The shell's calls through a tap that notes every statement the windows send.
+    WireTap tap(server().port());
+    plat::ServerConnection tapped;
+    tapped.setHost(QStringLiteral("127.0.0.1"));
+    tapped.setPort(tap.port());
+    tapped.setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+    plat::ServerCalls tappedCalls(tapped, &sink);
+    shell->calls = &tappedCalls;
+    const auto crewReads = [&] {
+        int n = 0;
+        for (const WireTap::Call &c : tap.calls())
+            n += c.firstArgument.contains(QStringLiteral("select op1,op2,op3,op4,op5 from car"));
+        return n;
+    };
+    inBillEditor(a, [&](TFmAbillEdEx *ed) {
+        EXPECT_EQ(ed->CbOp[0]->currentText(), liu);
+        dialogs.expectDialog(QStringLiteral("TFmSelectCar"), [](QWidget *) { return int(plat::mrCancel); });
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(crewReads(), 0) << "the crew was read for a pick that never came";
+        EXPECT_EQ(ed->dataSet()->fieldByName(QStringLiteral("carno")).asString(), tag);
+        EXPECT_EQ(ed->CbOp[0]->currentText(), liu);
+        // Picked, the truck's crew is read once and its man stays in his place.
+        expectPick("TFmSelectCar", "carno", tag);
+        QTest::mouseClick(ed->BtnCar, Qt::LeftButton);
+        EXPECT_EQ(crewReads(), 1);
+        EXPECT_EQ(ed->CbOp[0]->currentText(), liu);
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    shell->calls = calls.get();
+    EXPECT_TRUE(dialogs.done());
 }
 
 // Picking another truck replaces the operators the previous truck brought, place by place,

@@ -109,6 +109,30 @@ TEST_F(StockOutTest, OneSaveClickTakesTheTypedOverIssueWarnsOnceAndSaves)
     }
 }
 
+// Text the quantity cell cannot read stops the save: the clerk is told once, the cell keeps
+// the text being typed and the bill is not stored without it.
+TEST_F(StockOutTest, ASaveStopsAtAQuantityTheCellCannotRead)
+{
+    TFmStockOut *w = newIssue();
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 2.0);
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    clickCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s));
+    QTest::keyClicks(w->DbgDetail, u"x"_s);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && w->DbgDetail->viewport()->isAncestorOf(editor));
+    w->ActSave->execute();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"“x”不是有效的数值"_s)) << errors[0].toStdString();
+    EXPECT_NE(w->FBillState, EmBrowse) << "saved without the quantity being typed";
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"0"_s});
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), u"x"_s);
+    errors.clear();
+}
+
 TEST_F(StockOutTest, PricedLayerHintFollowsTheOrderTheAuditTakes)
 {
     // After a date adjustment the layer at 12 is the older one, though numbered later.
