@@ -59,9 +59,7 @@ constexpr int ChkPriority(TExprOperType a, TExprOperType b)
 }
 
 // ChkPriority(a, b) >= 0 for every pair of operators, one bit per b: the parser asks it for
-// every operator token, often several times.
-// The table covers every value below 64 (past otEnd as ChkPriority answers for it), so the
-// one test of both operands together keeps the general answer off the common path.
+// every operator token, often several times. The table covers every value below 64.
 struct BindTable
 {
     quint64 row[64] = {};
@@ -75,12 +73,12 @@ struct BindTable
 };
 constexpr BindTable kBind;
 
-// Does the operator A on the stack bind at least as tightly as B?
+// Does the operator A on the stack bind at least as tightly as B? Every operator a parse
+// holds is one of TExprOperType's (otEnd at most: the tokenizer gives no other, and a name's
+// operator word is taken only within that range), so the table answers without a range test.
 inline bool bindsFirst(TExprOperType a, TExprOperType b)
 {
-    if ((unsigned(a) | unsigned(b)) < 64) [[likely]]
-        return (kBind.row[unsigned(a)] >> unsigned(b)) & 1;
-    return ChkPriority(a, b) >= 0;
+    return (kBind.row[unsigned(a) & 63] >> (unsigned(b) & 63)) & 1;
 }
 
 // What the parser needs to know of the node before the current token.
@@ -326,6 +324,24 @@ struct RememberedNames
         n.Item = Item;
         return n.Found;
     }
+
+    // The entry of a name of 1 to 8 bytes that lies whole before the text's end, as exists()
+    // answers it, when the memory holds the name (the parse loop asks this in line and calls
+    // exists() for the rest).
+    [[gnu::always_inline]] bool remembered(const unsigned char *start, qsizetype length, qint32 &Item) const
+    {
+        if (length > 8 || reinterpret_cast<const char *>(start) + 8 > TextEnd + 1)
+            return false;
+        quint64 bytes = 0;
+        std::memcpy(&bytes, start, 8);
+        if (length < 8)
+            bytes &= (quint64(1) << (8 * length)) - 1;
+        const ExprNameMemory::Name &n = S.Names[((bytes * 0x9E3779B97F4A7C15ull) >> 59) ^ quint64(length & 31)];
+        if (n.Length != length || n.Bytes != bytes)
+            return false;
+        Item = n.Found ? n.Item : 0;
+        return true;
+    }
 };
 
 // The tokenizer's byte classes, a copy of this file's own so that the parse loop reaches it
@@ -529,7 +545,9 @@ void TExprParser::ParseExpr()
         if (nameStop || step == sSingle) {
             if (nameStop) {
                 cur = nameStop;
-                const qint32 item = nameItem(names, start, cur - start);
+                qint32 item;
+                if (!names.remembered(start, cur - start, item))
+                    item = nameItem(names, start, cur - start);
                 if ((item >> 24) == itOper && (item & 0xFFFFFF) >= 1 && (item & 0xFFFFFF) <= otEnd) {
                     // An operator word ("and", "end").
                     fillNode(tn, g, ntOper, TExprOperType(item & 0xFFFFFF), dtNull, startPos, int(cur - start), 0, 0, 0);
