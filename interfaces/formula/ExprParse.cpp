@@ -178,7 +178,7 @@ struct Parser
     }
 
     // Reduces while the operator on top binds at least as tightly as C.
-    void reduce(int c, const Prev &prev)
+    [[gnu::always_inline]] void reduce(int c, const Prev &prev)
     {
         const TExprOperType cOp = op(c);
         // Plain two-operand operators first, the common case: they need none of the
@@ -362,6 +362,10 @@ enum TokenStep : unsigned char {
 struct StepTable
 {
     TokenStep step[256] = {};
+    // The plain two-operand operator a one-byte operator step reads ("+", "-", "*", "\\",
+    // "%"), otNop for every other byte: right after an operand it needs none of the operator
+    // step's tests (a sign, a second operator in a row, "," in "c ? a : b", an end, a bracket).
+    TExprOperType follow[256] = {};
     constexpr StepTable()
     {
         using namespace exprscan;
@@ -379,10 +383,19 @@ struct StepTable
                 step[b] = sDouble;
             else
                 step[b] = sOther;
+            const TExprOperType op = exprscan::singleOper(static_cast<unsigned char>(b));
+            follow[b] = step[b] == sSingle && in(kPlainTwo, op) && !isClosing(op) ? op : otNop;
         }
     }
 };
 constexpr StepTable kSteps;
+static_assert([] {
+    int count = 0;
+    for (int b = 0; b < 256; ++b)
+        count += kSteps.follow[b] != otNop;
+    return count == 5 && kSteps.follow[int('+')] == otAdd && kSteps.follow[int('-')] == otSub
+        && kSteps.follow[int('*')] == otMul && kSteps.follow[int('\\')] == otDiv && kSteps.follow[int('%')] == otMod;
+}());
 // A Chinese lead byte is of no class that reads a one-byte operator, so a Chinese name the
 // general step must read goes there straight from its own step.
 static_assert([] {
@@ -530,6 +543,25 @@ void TExprParser::ParseExpr()
                      number.Plain ? nfRead : 0, 0);
             p.operands.push_back(g);
             ++g;
+            // A plain two-operand operator right after the number ("2*", "15.50+") is put into
+            // the tree here, as the operator step below would put it: after an operand it is
+            // neither a sign nor a second operator in a row, and it closes and ends nothing.
+            const TExprOperType follow = kSteps.follow[*cur];
+            if (follow != otNop) {
+                if (std::size_t(g) >= count) [[unlikely]] {
+                    nodes.emplace_back();
+                    ++count;
+                }
+                fillNode(n[g], g, ntOper, follow, dtNull, int(cur - data) + 1, 1, 0, 0, 0);
+                ++cur;
+                if (p.operators.empty() || !bindsFirst(p.op(p.operators.back()), follow)) {
+                    bool discarded = false;
+                    p.push(g, false, discarded);
+                } else {
+                    p.reduce(g, Prev{ntData, otNop});
+                }
+                ++g;
+            }
             continue;
         }
         // A name: of letters, or of Chinese characters (one whose last byte is a blank, which
