@@ -254,9 +254,12 @@ bool numberCompare(TExprOperType op, const ExprNumber &a, const ExprNumber &b)
 [[gnu::always_inline]] inline bool TExprParser::numberOperand(const ExprNumberWalk &Walk, int Index, int Depth,
                                                             ExprNumber &Out)
 {
-    if (Walk.valid(Index) && readLiteral(Walk.Nodes[Index], Out))
+    if (!Walk.valid(Index)) [[unlikely]]
+        return calcNumber(Walk, Index, Depth, Out);
+    const TExprNode &node = Walk.Nodes[Index];
+    if (readLiteral(node, Out))
         return true;
-    return calcNumber(Walk, Index, Depth, Out);
+    return calcNumberNode(Walk, node, Depth, Out);
 }
 
 // The numbers road: the value of node Index, Depth levels below the evaluation's start, when
@@ -269,12 +272,22 @@ bool TExprParser::calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, E
     // Room for this node and for the literals read straight below it.
     if (Index < 0 || std::size_t(Index) >= Walk.Size || Depth >= Walk.Room)
         return false;
-    const TExprNode *const n = Walk.Nodes;
-    const TExprNode &node = n[Index];
+    const TExprNode &node = Walk.Nodes[Index];
     if (node.Flags & nfConst)
         return Out.set(node.Value);
     if (readLiteral(node, Out))
         return true;
+    return calcNumberNode(Walk, node, Depth, Out);
+}
+
+// The same for a node of the tree that is no literal the parse read (numberOperand has asked).
+bool TExprParser::calcNumberNode(const ExprNumberWalk &Walk, const TExprNode &node, int Depth, ExprNumber &Out)
+{
+    if (Depth >= Walk.Room)
+        return false;
+    const TExprNode *const n = Walk.Nodes;
+    if (node.Flags & nfConst)
+        return Out.set(node.Value);
     auto valid = [&Walk](int i) { return Walk.valid(i); };
     if (node.NodeType == ntData) {
         switch (node.DataType) {
@@ -305,9 +318,19 @@ bool TExprParser::calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, E
         // The chain's terms left to right, each step as the variant arithmetic takes it.
         if (!numberOperand(Walk, first, Depth + 1, Out))
             return false;
+        const TExprOperType op = node.OperType;
         int count = 1;
         for (int c = n[first].Right; valid(c) && count < kMaxChildren;
              c = n[c].Right, ++count) {
+            // A literal the parse read onto a double (a sum of amounts): the double step of
+            // numberArith without its tests (an integer literal's Number is its value).
+            const TExprNode &t = n[c];
+            if (Out.IsDouble && (t.Flags & (nfRead | nfConst)) == nfRead) {
+                const double v = op == otAdd ? Out.D + t.Number : op == otSub ? Out.D - t.Number : Out.D * t.Number;
+                if (!Out.setDouble(v))
+                    return false;
+                continue;
+            }
             ExprNumber term;
             if (!numberOperand(Walk, c, Depth + 1, term) || !numberArith(node.OperType, Out, term, Out))
                 return false;
