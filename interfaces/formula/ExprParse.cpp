@@ -585,6 +585,17 @@ void TExprParser::ParseExpr()
                     fillNode(tn, g, ntOper, TExprOperType(item & 0xFFFFFF), dtNull, startPos, int(cur - start), 0, 0, 0);
                     goto anOperator;
                 }
+                if (*cur == '(' && n[g - 1].OperType != otPrefix) {
+                    // A call ("round(", "iif("): the name's node becomes the call's, as the
+                    // operator step makes it of a name and the "(" right after it; a call
+                    // always goes onto the stack.
+                    fillNode(tn, g, ntOper, otFunLeft, dtStr, startPos, int(cur - start), 0, 0, item);
+                    ++cur;
+                    bool discarded = false;
+                    p.push(g, false, discarded);
+                    ++g;
+                    continue;
+                }
                 fillNode(tn, g, ntIden, otNop, dtStr, startPos, int(cur - start), 0, 0, item);
                 g = placeName(n, g);
                 continue;

@@ -513,3 +513,21 @@ TEST(FormulaParseAgreement, OperatorRightAfterANumber)
     for (const char *text : texts)
         EXPECT_EQ(difference(p, QByteArray(text)).toStdString(), "") << text;
 }
+
+// A name with "(" right after it is made a call by the name's step; a blank between them, a
+// qualified name ("a::b("), an operator word, "[" or anything else leaves the "(" to the
+// operator step, which makes the same call of the name before it.
+TEST(FormulaParseAgreement, CallRightAfterAName)
+{
+    const char *const texts[] = {
+        // made a call by the name's step
+        "f(1)", "f()", "f(", "f((1))", "x+f(1)*2", "-f(2)", "f(1)(2)", "round(iif(a>1,b,c),2)", "1 f(2)",
+        "\xbb\xf9\xb1\xbe(1)", "f(1,g(2,h()))", "c?f(1):g(2)", "x:=f(1)", "a::b+f(1)", "f(1;2)",
+        // left to the operator step
+        "f (1)", "f\t(1)", "a::b(1)", "a::(1)", "and(1)", "not(1)", "end(1)", "f[1]", "f(1)[2]", "f/*c*/(1)",
+        "\xbb\xf9\xb1\xbe (1)",
+    };
+    TExprParser p;
+    for (const char *text : texts)
+        EXPECT_EQ(difference(p, QByteArray(text)).toStdString(), "") << text;
+}
