@@ -523,6 +523,8 @@ TEST(FormulaParseAgreement, CallRightAfterAName)
         // made a call by the name's step
         "f(1)", "f()", "f(", "f((1))", "x+f(1)*2", "-f(2)", "f(1)(2)", "round(iif(a>1,b,c),2)", "1 f(2)",
         "\xbb\xf9\xb1\xbe(1)", "f(1,g(2,h()))", "c?f(1):g(2)", "x:=f(1)", "a::b+f(1)", "f(1;2)",
+        // calls left open: the end closes only the innermost
+        "f(g(1", "x*f(1", "1+f(g(", "f(g(h(1)", "f(1,g(2",
         // left to the operator step
         "f (1)", "f\t(1)", "a::b(1)", "a::(1)", "and(1)", "not(1)", "end(1)", "f[1]", "f(1)[2]", "f/*c*/(1)",
         "\xbb\xf9\xb1\xbe (1)",
