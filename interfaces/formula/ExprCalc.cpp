@@ -250,13 +250,24 @@ bool numberCompare(TExprOperType op, const ExprNumber &a, const ExprNumber &b)
     return true;
 }
 
+// "+", "-" or "*": the operators a pay formula's sums are made of.
+[[gnu::always_inline]] static inline bool in3(TExprOperType Op)
+{
+    return Op == otAdd || Op == otSub || Op == otMul;
+}
+
 // A node of the numbers road below one it is working out: a literal straight away.
 [[gnu::always_inline]] inline bool TExprParser::numberOperand(const ExprNumberWalk &Walk, int Index, int Depth,
                                                             ExprNumber &Out)
 {
-    if (Walk.valid(Index) && readLiteral(Walk.Nodes[Index], Out))
+    if (!Walk.valid(Index)) [[unlikely]]
+        return calcNumber(Walk, Index, Depth, Out);
+    const TExprNode &node = Walk.Nodes[Index];
+    if (readLiteral(node, Out))
         return true;
-    return calcNumber(Walk, Index, Depth, Out);
+    if (node.NodeType == ntOper && in3(node.OperType) && !(node.Flags & nfConst))
+        return calcNumberChain(Walk, node, Depth, Out);
+    return calcNumberNode(Walk, node, Depth, Out);
 }
 
 // The numbers road: the value of node Index, Depth levels below the evaluation's start, when
@@ -269,12 +280,54 @@ bool TExprParser::calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, E
     // Room for this node and for the literals read straight below it.
     if (Index < 0 || std::size_t(Index) >= Walk.Size || Depth >= Walk.Room)
         return false;
-    const TExprNode *const n = Walk.Nodes;
-    const TExprNode &node = n[Index];
+    const TExprNode &node = Walk.Nodes[Index];
     if (node.Flags & nfConst)
         return Out.set(node.Value);
     if (readLiteral(node, Out))
         return true;
+    return calcNumberNode(Walk, node, Depth, Out);
+}
+
+// "+", "-" or "*" of the numbers road (most of a pay formula's nodes), in a function of its own
+// that keeps less to save on each call than the walk over every other kind of node.
+bool TExprParser::calcNumberChain(const ExprNumberWalk &Walk, const TExprNode &node, int Depth, ExprNumber &Out)
+{
+    if (Depth >= Walk.Room)
+        return false;
+    const TExprNode *const n = Walk.Nodes;
+    const int first = node.Left;
+    if (!Walk.valid(first))
+        return false;
+    // The chain's terms left to right, each step as the variant arithmetic takes it.
+    if (!numberOperand(Walk, first, Depth + 1, Out))
+        return false;
+    const TExprOperType op = node.OperType;
+    int count = 1;
+    for (int c = n[first].Right; Walk.valid(c) && count < kMaxChildren; c = n[c].Right, ++count) {
+        // A literal the parse read onto a double (a sum of amounts): the double step of
+        // numberArith without its tests (an integer literal's Number is its value).
+        const TExprNode &t = n[c];
+        if (Out.IsDouble && (t.Flags & (nfRead | nfConst)) == nfRead) {
+            const double v = op == otAdd ? Out.D + t.Number : op == otSub ? Out.D - t.Number : Out.D * t.Number;
+            if (!Out.setDouble(v))
+                return false;
+            continue;
+        }
+        ExprNumber term;
+        if (!numberOperand(Walk, c, Depth + 1, term) || !numberArith(op, Out, term, Out))
+            return false;
+    }
+    return true;
+}
+
+// The same for a node of the tree that is no literal the parse read (numberOperand has asked).
+bool TExprParser::calcNumberNode(const ExprNumberWalk &Walk, const TExprNode &node, int Depth, ExprNumber &Out)
+{
+    if (Depth >= Walk.Room)
+        return false;
+    const TExprNode *const n = Walk.Nodes;
+    if (node.Flags & nfConst)
+        return Out.set(node.Value);
     auto valid = [&Walk](int i) { return Walk.valid(i); };
     if (node.NodeType == ntData) {
         switch (node.DataType) {
@@ -301,19 +354,8 @@ bool TExprParser::calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, E
     switch (node.OperType) {
     case otAdd:
     case otSub:
-    case otMul: {
-        // The chain's terms left to right, each step as the variant arithmetic takes it.
-        if (!numberOperand(Walk, first, Depth + 1, Out))
-            return false;
-        int count = 1;
-        for (int c = n[first].Right; valid(c) && count < kMaxChildren;
-             c = n[c].Right, ++count) {
-            ExprNumber term;
-            if (!numberOperand(Walk, c, Depth + 1, term) || !numberArith(node.OperType, Out, term, Out))
-                return false;
-        }
-        return true;
-    }
+    case otMul:
+        return calcNumberChain(Walk, node, Depth, Out);
     case otLeft: { // brackets and the root: the last value
         int count = 0;
         for (int c = first; valid(c) && count < kMaxChildren; c = n[c].Right, ++count)

@@ -22,7 +22,10 @@ inline constexpr int kMaxPlainDigits = 15;
 // gives the correctly rounded value.
 inline double plainDecimal(quint64 Digits, int Fraction)
 {
-    return Fraction > 0 ? double(Digits) / kPow10[Fraction] : double(Digits);
+    // Below 10^15 the digits fit a signed integer, whose conversion is one instruction (an
+    // unsigned one's is several); the value is the same.
+    const double d = double(qint64(Digits));
+    return Fraction > 0 ? d / kPow10[Fraction] : d;
 }
 
 // Decimal digits, or hexadecimal digits after "$"; an optional sign in front.

@@ -59,9 +59,7 @@ constexpr int ChkPriority(TExprOperType a, TExprOperType b)
 }
 
 // ChkPriority(a, b) >= 0 for every pair of operators, one bit per b: the parser asks it for
-// every operator token, often several times.
-// The table covers every value below 64 (past otEnd as ChkPriority answers for it), so the
-// one test of both operands together keeps the general answer off the common path.
+// every operator token, often several times. The table covers every value below 64.
 struct BindTable
 {
     quint64 row[64] = {};
@@ -75,12 +73,12 @@ struct BindTable
 };
 constexpr BindTable kBind;
 
-// Does the operator A on the stack bind at least as tightly as B?
+// Does the operator A on the stack bind at least as tightly as B? Every operator a parse
+// holds is one of TExprOperType's (otEnd at most: the tokenizer gives no other, and a name's
+// operator word is taken only within that range), so the table answers without a range test.
 inline bool bindsFirst(TExprOperType a, TExprOperType b)
 {
-    if ((unsigned(a) | unsigned(b)) < 64) [[likely]]
-        return (kBind.row[unsigned(a)] >> unsigned(b)) & 1;
-    return ChkPriority(a, b) >= 0;
+    return (kBind.row[unsigned(a) & 63] >> (unsigned(b) & 63)) & 1;
 }
 
 // What the parser needs to know of the node before the current token.
@@ -180,7 +178,7 @@ struct Parser
     }
 
     // Reduces while the operator on top binds at least as tightly as C.
-    void reduce(int c, const Prev &prev)
+    [[gnu::always_inline]] void reduce(int c, const Prev &prev)
     {
         const TExprOperType cOp = op(c);
         // Plain two-operand operators first, the common case: they need none of the
@@ -326,6 +324,24 @@ struct RememberedNames
         n.Item = Item;
         return n.Found;
     }
+
+    // The entry of a name of 1 to 8 bytes that lies whole before the text's end, as exists()
+    // answers it, when the memory holds the name (the parse loop asks this in line and calls
+    // exists() for the rest).
+    [[gnu::always_inline]] bool remembered(const unsigned char *start, qsizetype length, qint32 &Item) const
+    {
+        if (length > 8 || reinterpret_cast<const char *>(start) + 8 > TextEnd + 1)
+            return false;
+        quint64 bytes = 0;
+        std::memcpy(&bytes, start, 8);
+        if (length < 8)
+            bytes &= (quint64(1) << (8 * length)) - 1;
+        const ExprNameMemory::Name &n = S.Names[((bytes * 0x9E3779B97F4A7C15ull) >> 59) ^ quint64(length & 31)];
+        if (n.Length != length || n.Bytes != bytes)
+            return false;
+        Item = n.Found ? n.Item : 0;
+        return true;
+    }
 };
 
 // The tokenizer's byte classes, a copy of this file's own so that the parse loop reaches it
@@ -346,6 +362,10 @@ enum TokenStep : unsigned char {
 struct StepTable
 {
     TokenStep step[256] = {};
+    // The plain two-operand operator a one-byte operator step reads ("+", "-", "*", "\\",
+    // "%"), otNop for every other byte: right after an operand it needs none of the operator
+    // step's tests (a sign, a second operator in a row, "," in "c ? a : b", an end, a bracket).
+    TExprOperType follow[256] = {};
     constexpr StepTable()
     {
         using namespace exprscan;
@@ -363,10 +383,19 @@ struct StepTable
                 step[b] = sDouble;
             else
                 step[b] = sOther;
+            const TExprOperType op = exprscan::singleOper(static_cast<unsigned char>(b));
+            follow[b] = step[b] == sSingle && in(kPlainTwo, op) && !isClosing(op) ? op : otNop;
         }
     }
 };
 constexpr StepTable kSteps;
+static_assert([] {
+    int count = 0;
+    for (int b = 0; b < 256; ++b)
+        count += kSteps.follow[b] != otNop;
+    return count == 5 && kSteps.follow[int('+')] == otAdd && kSteps.follow[int('-')] == otSub
+        && kSteps.follow[int('*')] == otMul && kSteps.follow[int('\\')] == otDiv && kSteps.follow[int('%')] == otMod;
+}());
 // A Chinese lead byte is of no class that reads a one-byte operator, so a Chinese name the
 // general step must read goes there straight from its own step.
 static_assert([] {
@@ -514,6 +543,25 @@ void TExprParser::ParseExpr()
                      number.Plain ? nfRead : 0, 0);
             p.operands.push_back(g);
             ++g;
+            // A plain two-operand operator right after the number ("2*", "15.50+") is put into
+            // the tree here, as the operator step below would put it: after an operand it is
+            // neither a sign nor a second operator in a row, and it closes and ends nothing.
+            const TExprOperType follow = kSteps.follow[*cur];
+            if (follow != otNop) {
+                if (std::size_t(g) >= count) [[unlikely]] {
+                    nodes.emplace_back();
+                    ++count;
+                }
+                fillNode(n[g], g, ntOper, follow, dtNull, int(cur - data) + 1, 1, 0, 0, 0);
+                ++cur;
+                if (p.operators.empty() || !bindsFirst(p.op(p.operators.back()), follow)) {
+                    bool discarded = false;
+                    p.push(g, false, discarded);
+                } else {
+                    p.reduce(g, Prev{ntData, otNop});
+                }
+                ++g;
+            }
             continue;
         }
         // A name: of letters, or of Chinese characters (one whose last byte is a blank, which
@@ -529,11 +577,24 @@ void TExprParser::ParseExpr()
         if (nameStop || step == sSingle) {
             if (nameStop) {
                 cur = nameStop;
-                const qint32 item = nameItem(names, start, cur - start);
+                qint32 item;
+                if (!names.remembered(start, cur - start, item))
+                    item = nameItem(names, start, cur - start);
                 if ((item >> 24) == itOper && (item & 0xFFFFFF) >= 1 && (item & 0xFFFFFF) <= otEnd) {
                     // An operator word ("and", "end").
                     fillNode(tn, g, ntOper, TExprOperType(item & 0xFFFFFF), dtNull, startPos, int(cur - start), 0, 0, 0);
                     goto anOperator;
+                }
+                if (*cur == '(' && n[g - 1].OperType != otPrefix) {
+                    // A call ("round(", "iif("): the name's node becomes the call's, as the
+                    // operator step makes it of a name and the "(" right after it; a call
+                    // always goes onto the stack.
+                    fillNode(tn, g, ntOper, otFunLeft, dtStr, startPos, int(cur - start), 0, 0, item);
+                    ++cur;
+                    bool discarded = false;
+                    p.push(g, false, discarded);
+                    ++g;
+                    continue;
                 }
                 fillNode(tn, g, ntIden, otNop, dtStr, startPos, int(cur - start), 0, 0, item);
                 g = placeName(n, g);

@@ -197,6 +197,18 @@ bool asciiBytes(const char16_t *in, qsizetype n, char *out)
             return false;
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, b));
     }
+    // The last characters as one more block that ends at the text's end, overlapping ones
+    // already written with the same bytes.
+    if (i < n && n >= 16) {
+        const qsizetype last = n - 16;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + last));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + last + 8));
+        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), _mm_packus_epi16(a, b));
+        i = n;
+    }
 #endif
     for (; i < n; ++i) {
         if (in[i] >= 0x80)

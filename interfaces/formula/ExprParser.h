@@ -260,6 +260,8 @@ private:
     plat::Variant calcData(const TExprNode &Node);
     plat::Variant calcArithChain(TExprNodes &Nodes, const TExprNode &Node);
     bool calcNumber(const ExprNumberWalk &Walk, int Index, int Depth, ExprNumber &Out);
+    bool calcNumberNode(const ExprNumberWalk &Walk, const TExprNode &Node, int Depth, ExprNumber &Out);
+    bool calcNumberChain(const ExprNumberWalk &Walk, const TExprNode &Node, int Depth, ExprNumber &Out);
     bool numberOperand(const ExprNumberWalk &Walk, int Index, int Depth, ExprNumber &Out);
     bool floatLiteral(const TExprNode &Node, double &Value) const;
     double readFloat(const TExprNode &Node) const;

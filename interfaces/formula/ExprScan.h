@@ -166,7 +166,7 @@ inline TExprOperType doubleOper(unsigned char a, unsigned char b)
     }
 }
 
-inline TExprOperType singleOper(unsigned char c)
+constexpr TExprOperType singleOper(unsigned char c)
 {
     switch (c) {
     case '!': return otNot;

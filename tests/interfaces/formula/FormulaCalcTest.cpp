@@ -620,9 +620,19 @@ TEST(FormulaCalc, NumbersRoadAgreesWithTheGeneralRoad)
         "round(2.5,-1)", "round(0.125,2)", "abs(-7)", "Tax(1000,0.03)", "Tax(vt,2)", "1e308*10", "vbig*vbig",
         "1e308*10>1", "(1,2.5)", "1+vn", "vdt+1", "7/2", "x := 2.5", "1;2", "2*3+1", "22*15.50+1", "2*3*1.5-1",
         "1.5+2*3",
+        // Decimal literals onto a double in a chain (its own step), and the terms it leaves to
+        // the general step: an integer start, integer terms, variables, a product that is no
+        // longer finite.
+        "1.5+2.25-0.75*1.0", "1.5+2-3.25", "2+1.5-0.5", "vd*1.5-0.25", "0.1+0.2-0.3", "1.5*vd*2.0", "1.5-vn",
+        "4200.00-4200.00*0.08-4200.00*0.02+120.00",
     };
     for (const char *text : cases)
         EXPECT_EQ(outcome(*fast, text), outcome(general, text)) << text;
+    QByteArray product("1.5");
+    for (int k = 0; k < 24; ++k) {
+        product += "*99999999999999.9";
+        ASSERT_EQ(outcome(*fast, product), outcome(general, product)) << k + 1 << " factors";
+    }
 
     // Nesting round the limit: the numbers road must hand over what the general road refuses.
     for (int depth = 1990; depth <= 2002; ++depth) {

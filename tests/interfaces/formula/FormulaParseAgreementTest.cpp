@@ -491,3 +491,45 @@ TEST(FormulaParseAgreement, ZeroBytesEndsAndNumberTailsBetweenCommonTokens)
         EXPECT_EQ(difference(p, bytes).toStdString(), "") << bytes.toHex().toStdString();
     }
 }
+
+// A plain two-operand operator ("+", "-", "*", "\", "%") right after a number is put into the
+// tree by the number's step; every other byte after a number (a blank, a two-byte operator or
+// its first byte, a comment, a string, a bracket, ",", ";", "?", ":", a number's tail, the
+// end) leaves the next token to the steps after it. Either way the tree is the rules' tree,
+// whatever the operators on the stack are (reduced, chained, kept, below a bracket or a call).
+TEST(FormulaParseAgreement, OperatorRightAfterANumber)
+{
+    const char *const texts[] = {
+        // taken by the number's step
+        "1+2", "1-2-3", "2*3*4", "7\\2%3", "2*3+4*5-6", "1+2*3-4\\5%6+7", "a*2+3", "x-1+2-3", "(1+2)*3",
+        "f(1-2,3*4)", "c?1+2:3-4", "x:=1+2", "-1+2", "[1+2]", "round(1+2*3,2)-4", "2*(3+4)-5*6", "iif(1>2,3,4)+5",
+        "1+", "1*", "2*-3", "1+*2", "1--2", "1+-+2", "1*end", "1+;2", "1-)", "1%,2", "4200.00*0.08-1e5",
+        // left to the steps after it
+        "1 +2", "1\t*2", "1>=2", "1<>2", "1<2", "1=2", "1==2", "1!=2", "1||2", "1:=2", "1/2", "1/*c*/+2",
+        "1//c\n+2", "1{c}+2", "1'a'", "1)", "1]", "1,2", "1;2", "1?2:3", "1:2", "1e5+2", "1#2+3", "1.5.5+2",
+        "1$2-3", "12345678901234567+1", "1(2)", "1[2]", "1a+2", "1 and 2", "1::2",
+    };
+    TExprParser p;
+    for (const char *text : texts)
+        EXPECT_EQ(difference(p, QByteArray(text)).toStdString(), "") << text;
+}
+
+// A name with "(" right after it is made a call by the name's step; a blank between them, a
+// qualified name ("a::b("), an operator word, "[" or anything else leaves the "(" to the
+// operator step, which makes the same call of the name before it.
+TEST(FormulaParseAgreement, CallRightAfterAName)
+{
+    const char *const texts[] = {
+        // made a call by the name's step
+        "f(1)", "f()", "f(", "f((1))", "x+f(1)*2", "-f(2)", "f(1)(2)", "round(iif(a>1,b,c),2)", "1 f(2)",
+        "\xbb\xf9\xb1\xbe(1)", "f(1,g(2,h()))", "c?f(1):g(2)", "x:=f(1)", "a::b+f(1)", "f(1;2)",
+        // calls left open: the end closes only the innermost
+        "f(g(1", "x*f(1", "1+f(g(", "f(g(h(1)", "f(1,g(2",
+        // left to the operator step
+        "f (1)", "f\t(1)", "a::b(1)", "a::(1)", "and(1)", "not(1)", "end(1)", "f[1]", "f(1)[2]", "f/*c*/(1)",
+        "\xbb\xf9\xb1\xbe (1)",
+    };
+    TExprParser p;
+    for (const char *text : texts)
+        EXPECT_EQ(difference(p, QByteArray(text)).toStdString(), "") << text;
+}
