@@ -30,7 +30,7 @@ bool saveRecordThen(IMainForm *mainForm, plat::ClientDataSet *ds, const QString 
     }
     ds->checkBrowseMode();
     // The server's ApplyDeltas runs the batch after the change log, in the same transaction.
-    const plat::VariantList one{plat::Variant(ds->delta().toBinary()), plat::Variant(table), plat::Variant(keyFields)};
+    const plat::VariantList one{plat::Variant(ds->deltaBinary()), plat::Variant(table), plat::Variant(keyFields)};
     plat::CallResult r;
     try {
         r = conn->call(QStringLiteral("ApplyDeltas"), {plat::Variant(plat::VariantList{plat::Variant(one)}), plat::Variant(QString()),
