@@ -331,7 +331,7 @@ TEST(ServerUpdateDataEx, EditsOfDifferentShapesEachWriteTheirFields)
         Variant name, remark, newName, newRemark;
     };
     const Edit edits[] = {
-        {"v1", Variant("名1"), Variant("r1"), Variant("名1"), Variant("r1x")},        // a text, the other left alone
+        {"v1", Variant("名1"), Variant("r1"), Variant("名1"), Variant("s1")},         // a text (as long), the other left alone
         {"v2", Variant("名2"), Variant::null(), Variant("名2"), Variant("填上")},      // null to a value
         {"v3", Variant("名3"), Variant("r3"), Variant("名三"), Variant("r3")},         // the other text
         {"v4", Variant("名4"), Variant::null(), Variant("名四"), Variant("r4")},       // both
@@ -366,7 +366,7 @@ TEST(ServerUpdateDataEx, EditsOfDifferentShapesEachWriteTheirFields)
         }
         return d;
     };
-    const QStringList now = {QStringLiteral("r1x"), QStringLiteral("填上"), QStringLiteral("r3"), QStringLiteral("r4")};
+    const QStringList now = {QStringLiteral("s1"), QStringLiteral("填上"), QStringLiteral("r3"), QStringLiteral("r4")};
     ASSERT_EQ(b.runSqlEx(QStringLiteral("update customer set Remark='其他人' where custno='v3'")), 1);
     s = updateDataEx(a, remarks(now, QStringLiteral("z")), QStringLiteral("customer"), QStringLiteral("custno"));
     EXPECT_EQ(s.result, 0);
@@ -378,7 +378,7 @@ TEST(ServerUpdateDataEx, EditsOfDifferentShapesEachWriteTheirFields)
     EXPECT_TRUE(s.errMsg.contains(QStringLiteral("custno=v4"))) << s.errMsg.toStdString();
     EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where Remark='z'")), 0);
     // Started from what the database holds, the same save goes through.
-    s = updateDataEx(a, remarks({QStringLiteral("r1x"), QStringLiteral("填上"), QStringLiteral("r3"), QString()}, QStringLiteral("z")),
+    s = updateDataEx(a, remarks({QStringLiteral("s1"), QStringLiteral("填上"), QStringLiteral("r3"), QString()}, QStringLiteral("z")),
                      QStringLiteral("customer"), QStringLiteral("custno"));
     EXPECT_EQ(s.result, 1) << s.errMsg.toStdString();
     EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where Remark='z'")), 4);
