@@ -10,6 +10,7 @@
 
 #include "ManagementPassword.h"
 #include "Packet.h"
+#include "PacketCodec.h"
 #include "procs/Procedures.h"
 
 #include "sql/SqlFunctions.h"
@@ -137,6 +138,217 @@ void bindValue(sqlite3_stmt *st, int at, const plat::Variant &v, const TableDef 
     else
         sqlite3_bind_text(st, at, u.constData(), int(u.size()), SQLITE_TRANSIENT);
 }
+
+// A cell of a change log: its row and field.
+struct CellAt
+{
+    int row;
+    int field;
+};
+
+// A change log as it arrived: its fields, its row states, and each cell where its bytes
+// lie. A value is made only where the save uses it (written, guarded, a key, a message),
+// as the packet decoder makes it; a row's fields left alone cost no string. The bytes are
+// read with the decoder's reader and checked as it checks them, all before any row is
+// applied, so damage is refused with its errors.
+class ChangeLog
+{
+public:
+    explicit ChangeLog(const QByteArray &bytes) : m_bytes(bytes)
+    {
+        using namespace plat::packetcodec;
+        if (!plat::DataPacket::looksBinary(bytes))
+            throw plat::PacketError(QStringLiteral("不是数据包"));
+        Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
+        if (rd.u8() != kVersion)
+            throw plat::PacketError(QStringLiteral("数据包版本不受支持"));
+        const bool hasStates = rd.u8() & 1;
+        const std::uint64_t nf = rd.varint();
+        if (nf > std::uint64_t(rd.left()))
+            Reader::damaged();
+        fields.reserve(qsizetype(nf));
+        for (std::uint64_t i = 0; i < nf; ++i) {
+            plat::FieldDef f;
+            f.name = rd.text();
+            const std::uint8_t t = rd.u8();
+            if (t < 1 || t > 10)
+                Reader::damaged();
+            f.type = plat::FieldType(t);
+            f.size = int(rd.varint());
+            f.precision = int(rd.varint());
+            f.scale = int(rd.varint());
+            const std::uint8_t fl = rd.u8();
+            f.required = fl & FlagRequired;
+            f.readOnly = fl & FlagReadOnly;
+            f.key = fl & FlagKey;
+            f.autoIncrement = fl & FlagAutoInc;
+            fields.append(std::move(f));
+        }
+        const std::uint64_t rows = rd.varint();
+        if (nf > 0 && rows > std::uint64_t(rd.left()) / nf)
+            Reader::damaged();
+        if (nf == 0 && rows != 0)
+            Reader::damaged();
+        m_fieldCount = int(nf);
+        std::vector<plat::FieldType> types;
+        types.reserve(size_t(nf));
+        for (const plat::FieldDef &f : std::as_const(fields))
+            types.push_back(f.type);
+        m_rows = int(rows);
+        m_cells.resize(size_t(rows * nf));
+        m_states.assign(size_t(rows), plat::RowState::Unchanged);
+        Cell *cell = m_cells.data();
+        for (std::uint64_t r = 0; r < rows; ++r) {
+            if (hasStates) {
+                const std::uint8_t st = rd.u8();
+                if (st > 4)
+                    Reader::damaged();
+                m_states[size_t(r)] = plat::RowState(st);
+            }
+            for (int c = 0; c < m_fieldCount; ++c, ++cell) {
+                const std::uint8_t tag = rd.u8();
+                if (tag == CellNull)
+                    continue; // p stays null
+                if (tag != CellValue)
+                    Reader::damaged();
+                switch (types[size_t(c)]) {
+                case plat::FieldType::Text:
+                case plat::FieldType::Memo:
+                case plat::FieldType::Binary:
+                    cell->p = rd.span(cell->n);
+                    break;
+                case plat::FieldType::Integer:
+                    cell->i = rd.zigzag();
+                    cell->p = kScalar;
+                    break;
+                case plat::FieldType::Float:
+                case plat::FieldType::Decimal:
+                case plat::FieldType::Date:
+                case plat::FieldType::Time:
+                case plat::FieldType::DateTime:
+                    cell->d = rd.f64();
+                    cell->p = kScalar;
+                    break;
+                case plat::FieldType::Boolean:
+                    cell->i = rd.u8() != 0;
+                    cell->p = kScalar;
+                    break;
+                }
+            }
+        }
+        if (!rd.atEnd())
+            Reader::damaged();
+    }
+
+    QList<plat::FieldDef> fields;
+    int fieldCount() const { return m_fieldCount; }
+    int rowCount() const { return m_rows; }
+    plat::RowState state(int r) const { return m_states[size_t(r)]; }
+    bool isNull(int r, int f) const { return !at(r, f).p; }
+
+    // The value as the packet decoder makes it.
+    plat::Variant value(int r, int f) const
+    {
+        const Cell &c = at(r, f);
+        if (!c.p)
+            return plat::Variant::null();
+        switch (fields[f].type) {
+        case plat::FieldType::Text:
+        case plat::FieldType::Memo: return plat::Variant(QString::fromUtf8(c.p, c.n));
+        case plat::FieldType::Integer: return plat::Variant::fromInt(c.i, plat::packetcodec::intWidth(fields[f].size));
+        case plat::FieldType::Float:
+        case plat::FieldType::Decimal: return plat::Variant(c.d);
+        case plat::FieldType::Boolean: return plat::Variant(c.i != 0);
+        case plat::FieldType::Date:
+        case plat::FieldType::Time:
+        case plat::FieldType::DateTime: return plat::Variant::fromDateTime(c.d);
+        case plat::FieldType::Binary: return plat::Variant(QByteArray(c.p, c.n));
+        }
+        return plat::Variant::null();
+    }
+
+    // sameValue of the two rows' values of field f, without making them where the values'
+    // own comparison is plain: integers and booleans by value, doubles and date-times by
+    // ==, byte strings by their bytes. Texts of the same bytes are the same text; texts of
+    // other bytes are compared as decoded (two damaged sequences may decode alike).
+    bool same(int r1, int r2, int f) const
+    {
+        const Cell &a = at(r1, f);
+        const Cell &b = at(r2, f);
+        if (!a.p || !b.p)
+            return !a.p == !b.p;
+        switch (fields[f].type) {
+        case plat::FieldType::Integer:
+        case plat::FieldType::Boolean:
+            return a.i == b.i;
+        case plat::FieldType::Float:
+        case plat::FieldType::Decimal:
+        case plat::FieldType::Date:
+        case plat::FieldType::Time:
+        case plat::FieldType::DateTime:
+            return a.d == b.d;
+        case plat::FieldType::Binary:
+            return a.n == b.n && std::memcmp(a.p, b.p, size_t(a.n)) == 0;
+        case plat::FieldType::Text:
+        case plat::FieldType::Memo:
+            break;
+        }
+        if (a.n == b.n && std::memcmp(a.p, b.p, size_t(a.n)) == 0)
+            return true;
+        return sameValue(value(r1, f), value(r2, f));
+    }
+
+    // bindValue(value(r, f)), without making the value where its kind binds plainly:
+    // integers, doubles and booleans to a column that is no date-time, and null.
+    void bind(sqlite3_stmt *st, int pos, CellAt cell, const TableDef &table, const ColumnDef &column) const
+    {
+        const Cell &c = at(cell.row, cell.field);
+        if (!c.p) {
+            sqlite3_bind_null(st, pos);
+            return;
+        }
+        switch (fields[cell.field].type) {
+        case plat::FieldType::Integer:
+            if (column.type != ColumnType::DateTime) {
+                sqlite3_bind_int64(st, pos, c.i);
+                return;
+            }
+            break;
+        case plat::FieldType::Float:
+        case plat::FieldType::Decimal:
+            if (column.type != ColumnType::DateTime && std::isfinite(c.d)) {
+                sqlite3_bind_double(st, pos, c.d);
+                return;
+            }
+            break;
+        case plat::FieldType::Boolean:
+            sqlite3_bind_int(st, pos, c.i ? 1 : 0);
+            return;
+        default:
+            break;
+        }
+        bindValue(st, pos, value(cell.row, cell.field), table, column);
+    }
+
+private:
+    struct Cell
+    {
+        const char *p = nullptr; // null: a null cell; texts and bytes: their bytes
+        qsizetype n = 0;
+        union {
+            qint64 i;
+            double d;
+        };
+    };
+    static constexpr const char *kScalar = "";
+    const Cell &at(int r, int f) const { return m_cells[size_t(r) * size_t(m_fieldCount) + size_t(f)]; }
+
+    QByteArray m_bytes; // the cells point into it
+    int m_fieldCount = 0;
+    int m_rows = 0;
+    std::vector<Cell> m_cells;
+    std::vector<plat::RowState> m_states;
+};
 
 } // namespace
 
@@ -416,9 +628,8 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
             keys = textArg(args, 6, name);
         }
         try {
-            const plat::DataPacket delta = plat::DataPacket::fromBinary(deltaArg.toBytes());
             plat::DataPacket given;
-            applyDelta(delta, table, keys, &given);
+            applyDelta(deltaArg.toBytes(), table, keys, &given);
             args[3] = plat::Variant(0);
             if (ex) {
                 args[4] = plat::Variant(QString());
@@ -509,7 +720,7 @@ plat::Variant Session::applyDeltas(plat::VariantList &args)
             if (one.size() != 3)
                 throw plat::PacketError(QStringLiteral("第%1个修改数据不完整").arg(i + 1));
             plat::DataPacket rows;
-            applyDelta(plat::DataPacket::fromBinary(one[0].toBytes()), one[1].toString(), one[2].toString(), &rows);
+            applyDelta(one[0].toBytes(), one[1].toString(), one[2].toString(), &rows);
             given << (rows.fieldCount() > 0 ? plat::Variant(rows.toBinary()) : plat::Variant::null());
         }
         current = -1;
@@ -537,9 +748,10 @@ plat::Variant Session::applyDeltas(plat::VariantList &args)
     return plat::Variant(true);
 }
 
-int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields,
+int Session::applyDelta(const QByteArray &deltaBytes, const QString &tableName, const QString &keyFields,
                         plat::DataPacket *given)
 {
+    const ChangeLog delta(deltaBytes);
     static const QRegularExpression ident(QStringLiteral("^#?[A-Za-z_][A-Za-z0-9_]*$"));
     const QString tname = tableName.trimmed();
     if (!ident.match(tname).hasMatch())
@@ -625,23 +837,22 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         appendNumber(keyPrefix, kc);
     std::string key;
     std::vector<int> bindCols;     // column of each parameter, in order
-    std::vector<const plat::Variant *> bindVals;
+    std::vector<CellAt> bindVals;  // the cell of each parameter
     std::vector<int> shapeCols;    // the columns the statement writes
     std::vector<int> shapeConds;   // the columns it tests: col, or -1 - col for "IS NULL"
     std::vector<int> guardCols, guards;
-    std::vector<const plat::Variant *> guardVals;
+    std::vector<CellAt> guardVals;
     std::string guardKey;
     auto addKeyConditions = [&](int row) {
         for (int i = 0; i < keyCols.size(); ++i) {
-            const plat::Variant &v = delta.cell(row, keyField[i]);
-            if (v.isEmptyOrNull()) {
+            if (delta.isNull(row, keyField[i])) {
                 shapeConds.push_back(-1 - keyCols[i]);
                 key += 'n';
             } else {
                 shapeConds.push_back(keyCols[i]);
                 key += 'k';
                 bindCols.push_back(keyCols[i]);
-                bindVals.push_back(&v);
+                bindVals.push_back({row, keyField[i]});
             }
         }
     };
@@ -661,7 +872,7 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
     auto keyText = [&](int row) {
         QStringList parts;
         for (int i = 0; i < keyCols.size(); ++i)
-            parts << table.columns[keyCols[i]].name + QLatin1Char('=') + delta.cell(row, keyField[i]).toString();
+            parts << table.columns[keyCols[i]].name + QLatin1Char('=') + delta.value(row, keyField[i]).toString();
         return parts.join(QLatin1Char(','));
     };
     // The statement of a shape: the prepared one, or prepared now from sqlText().
@@ -669,11 +880,23 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
         sqlite3_stmt *st = cachedDeltaStatement(shape);
         return st ? st : prepareDeltaStatement(shape, sqlText());
     };
+    // A row of the shape of the row before (a save's edits of the same fields) takes its
+    // statement without a look-up: it was reset after its step, and every parameter of the
+    // shape is bound again. Cleared wherever a statement is prepared (preparing may
+    // finalize the cached ones).
+    std::string lastKey;
+    sqlite3_stmt *lastStatement = nullptr;
     // Runs one change; it must touch exactly one row.
     auto runOne = [&](auto &&sqlText, int row, const char *what) {
-        sqlite3_stmt *st = statementFor(QByteArrayView(key.data(), qsizetype(key.size())), sqlText);
+        sqlite3_stmt *st = lastStatement;
+        if (!st || key != lastKey) {
+            lastStatement = nullptr;
+            st = statementFor(QByteArrayView(key.data(), qsizetype(key.size())), sqlText);
+            lastStatement = st;
+            lastKey = key;
+        }
         for (size_t i = 0; i < bindVals.size(); ++i)
-            bindValue(st, int(i) + 1, *bindVals[i], table, table.columns[bindCols[i]]);
+            delta.bind(st, int(i) + 1, bindVals[i], table, table.columns[bindCols[i]]);
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const QString msg = e.errorText();
@@ -713,13 +936,12 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
             if (st == plat::RowState::Inserted) {
                 startShape('i');
                 for (int f = 0; f < nf; ++f) {
-                    const plat::Variant &v = delta.cell(r, f);
-                    if (!fieldWritten[size_t(f)] || v.isEmptyOrNull())
+                    if (!fieldWritten[size_t(f)] || delta.isNull(r, f))
                         continue;
                     shapeCols.push_back(colOf[f]);
                     appendNumber(key, colOf[f]);
                     bindCols.push_back(colOf[f]);
-                    bindVals.push_back(&v);
+                    bindVals.push_back({r, f});
                 }
                 if (shapeCols.empty())
                     throw SqlError(QStringLiteral("新增数据表[%1]的记录失败:没有字段值").arg(table.name));
@@ -742,24 +964,22 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                     if (!fieldWritten[size_t(f)])
                         continue;
                     const int c = colOf[f];
-                    const plat::Variant &oldV = delta.cell(r, f);
-                    const plat::Variant &newV = delta.cell(r + 1, f);
-                    if (sameValue(oldV, newV))
+                    if (delta.same(r, r + 1, f))
                         continue;
                     shapeCols.push_back(c);
                     appendNumber(key, c);
                     bindCols.push_back(c);
-                    bindVals.push_back(&newV);
+                    bindVals.push_back({r + 1, f});
                     if (!fieldGuarded[size_t(f)])
                         continue;
-                    if (oldV.isEmptyOrNull()) {
+                    if (delta.isNull(r, f)) {
                         guards.push_back(-1 - c);
                         guardKey += 'n';
                     } else {
                         guards.push_back(c);
                         guardKey += 'g';
                         guardCols.push_back(c);
-                        guardVals.push_back(&oldV);
+                        guardVals.push_back({r, f});
                     }
                 }
                 if (!shapeCols.empty()) {
@@ -785,10 +1005,11 @@ int Session::applyDelta(const plat::DataPacket &delta, const QString &tableName,
                     const int f = linkCol >= 0 ? fieldOf(linkCol) : -1;
                     if (f >= 0) {
                         const QByteArray detailKey = QByteArray(items->detail) + "\0items";
+                        lastStatement = nullptr;
                         sqlite3_stmt *ds = statementFor(detailKey, [&] {
                             return QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoteName(QLatin1String(items->detail)), quoteName(QLatin1String(items->link)));
                         });
-                        const QByteArray link = delta.cell(r, f).toString().toUtf8();
+                        const QByteArray link = delta.value(r, f).toString().toUtf8();
                         sqlite3_bind_text(ds, 1, link.constData(), int(link.size()), SQLITE_TRANSIENT);
                         const int rc = sqlite3_step(ds);
                         sqlite3_reset(ds);

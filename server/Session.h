@@ -72,7 +72,9 @@ public:
     // `given`, when set, receives the rows the delta inserted as the database holds them (in
     // the delta's order), or stays empty when the database filled in nothing the client did
     // not send (no identity, default or computed value).
-    int applyDelta(const plat::DataPacket &delta, const QString &tableName, const QString &keyFields,
+    // `delta` is the packet in binary form: damage is refused (PacketError) before any
+    // row is applied, as decoding it refuses it.
+    int applyDelta(const QByteArray &delta, const QString &tableName, const QString &keyFields,
                    plat::DataPacket *given = nullptr);
 
     // ApplyDeltas: several tables' pending changes (a bill's header and its lines) in one

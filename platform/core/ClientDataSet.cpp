@@ -1511,6 +1511,58 @@ DataPacket ClientDataSet::delta() const
     return p;
 }
 
+QByteArray ClientDataSet::deltaBinary() const
+{
+    // The change log's bytes without the packet of copied values delta() builds: a save
+    // of a thousand edited rows encodes them on the clerk's wait.
+    if (!m_store)
+        return delta().toBinary();
+    QList<FieldDef> fields;
+    for (const auto &f : m_fields) {
+        if (f->m_calculated)
+            continue;
+        FieldDef d = f->m_def;
+        d.readOnly = !f->m_inUpdate;
+        fields.append(d);
+    }
+    if (fields.isEmpty())
+        return delta().toBinary();
+    std::vector<const DataRecord *> changed;
+    for (const auto &r : m_store->rows)
+        if (r->status != RowState::Unchanged && !r->pendingInsert)
+            changed.push_back(r.get());
+    std::sort(changed.begin(), changed.end(), [](const DataRecord *a, const DataRecord *b) { return a->seq < b->seq; });
+    // As delta() takes a row's values (dataValues) and refuses them (appendRow) before
+    // any byte is written.
+    const qsizetype dataFields = dataFieldCount();
+    auto fits = [&](const QList<Variant> &values) { return std::min(values.size(), dataFields) == fields.size(); };
+    for (const DataRecord *r : changed) {
+        const QList<Variant> &shown = r->status == RowState::Deleted && !r->original.isEmpty() ? r->original : r->values;
+        if (!fits(shown) || (r->status == RowState::Modified && !fits(r->original)))
+            throw PacketError(QStringLiteral("行的值个数与字段个数不符"));
+    }
+    PacketWriter out(fields, !changed.empty());
+    for (size_t i = 0; i < changed.size(); ++i) {
+        const DataRecord *r = changed[i];
+        if (i == 1) // one change written: room for the others at once, not by doubling
+            out.reserve(out.byteCount() * qint64(changed.size() - 1) * 9 / 8);
+        switch (r->status) {
+        case RowState::Inserted:
+            out.addRow(r->values.constData(), RowState::Inserted);
+            break;
+        case RowState::Modified:
+            out.addModification(r->original.constData(), r->values.constData());
+            break;
+        case RowState::Deleted:
+            out.addRow((r->original.isEmpty() ? r->values : r->original).constData(), RowState::Deleted);
+            break;
+        default:
+            break;
+        }
+    }
+    return out.finish();
+}
+
 void ClientDataSet::mergeChangeLog()
 {
     if (!m_store)

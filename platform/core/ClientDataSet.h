@@ -280,6 +280,8 @@ public:
     // ---- change log ----------------------------------------------------------
     int changeCount() const;
     DataPacket delta() const;
+    // delta().toBinary(), written straight from the rows (what a save sends).
+    QByteArray deltaBinary() const;
     void mergeChangeLog();
     void cancelUpdates();
     void revertRecord();

@@ -68,6 +68,29 @@ struct ArrayOut
     void put(const char *p, qsizetype n) { bytes.append(p, n); }
 };
 
+// A text's UTF-8 at `to` (room for three bytes a code unit): the end, or null when the
+// text holds a surrogate (left to Qt's encoder).
+inline char *utf8WithoutSurrogates(const QString &s, char *to)
+{
+    char *p = to;
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) {
+            *p++ = char(u);
+        } else if (u < 0x800) {
+            *p++ = char(0xC0 | (u >> 6));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else if (!QChar::isSurrogate(u)) {
+            *p++ = char(0xE0 | (u >> 12));
+            *p++ = char(0x80 | ((u >> 6) & 0x3F));
+            *p++ = char(0x80 | (u & 0x3F));
+        } else {
+            return nullptr;
+        }
+    }
+    return p;
+}
+
 template <class Out>
 class BasicWriter
 {
@@ -107,23 +130,9 @@ public:
         if (scratch.size() < need)
             scratch.resize(need);
         char *const first = scratch.data();
-        char *p = first;
-        for (const QChar ch : s) {
-            const char16_t u = ch.unicode();
-            if (u < 0x80) {
-                *p++ = char(u);
-            } else if (u < 0x800) {
-                *p++ = char(0xC0 | (u >> 6));
-                *p++ = char(0x80 | (u & 0x3F));
-            } else if (!QChar::isSurrogate(u)) {
-                *p++ = char(0xE0 | (u >> 12));
-                *p++ = char(0x80 | ((u >> 6) & 0x3F));
-                *p++ = char(0x80 | (u & 0x3F));
-            } else {
-                p = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(first, s);
-                break;
-            }
-        }
+        char *p = utf8WithoutSurrogates(s, first);
+        if (!p)
+            p = QStringEncoder(QStringEncoder::Utf8).appendToBuffer(first, s);
         bytes(first, p - first);
     }
 
@@ -344,6 +353,80 @@ void writeCell(W &w, const Variant &v, const FieldDef &f)
     }
 }
 
+// A text cell that is not null, as writeCell writes it.
+void putTextCell(GrowBuffer &b, const QString &s)
+{
+    // Under 43 code units the length takes one byte: written after the characters.
+    if (s.size() * 3 < 0x80) {
+        char *const first = b.need(2 + s.size() * 3);
+        if (char *end = utf8WithoutSurrogates(s, first + 2)) {
+            first[0] = char(CellValue);
+            first[1] = char(end - first - 2);
+            b.setUsed(b.used() + (end - first));
+            return;
+        }
+    }
+    BufferWriter w(BufferOut{b});
+    w.u8(CellValue);
+    w.text(s);
+}
+
+// One cell into the streaming writer's buffer, the bytes writeCell writes: numbers,
+// booleans, date-times and short texts written through the raw pointer in one reservation.
+void putCell(GrowBuffer &b, const Variant &v, const FieldDef &f)
+{
+    if (v.isEmptyOrNull()) {
+        b.put(char(CellNull));
+        return;
+    }
+    auto putDouble = [&b](double d) {
+        char *p = b.need(9);
+        p[0] = char(CellValue);
+        std::memcpy(p + 1, &d, 8);
+        b.setUsed(b.used() + 9);
+    };
+    switch (f.type) {
+    case FieldType::Integer: {
+        const qint64 i = v.isInteger() ? v.toInt64() : DataPacket::coerce(v, f).toInt64();
+        std::uint64_t z = (std::uint64_t(i) << 1) ^ std::uint64_t(i >> 63);
+        char *const first = b.need(11);
+        char *p = first;
+        *p++ = char(CellValue);
+        while (z >= 0x80) {
+            *p++ = char((z & 0x7f) | 0x80);
+            z >>= 7;
+        }
+        *p++ = char(z);
+        b.setUsed(b.used() + (p - first));
+        return;
+    }
+    case FieldType::Float:
+    case FieldType::Decimal:
+        putDouble(v.toDouble());
+        return;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        putDouble(v.type() == Variant::Type::DateTime ? v.toDateTimeValue() : DataPacket::coerce(v, f).toDateTimeValue());
+        return;
+    case FieldType::Boolean: {
+        char *p = b.need(2);
+        p[0] = char(CellValue);
+        p[1] = char(v.toBool() ? 1 : 0);
+        b.setUsed(b.used() + 2);
+        return;
+    }
+    case FieldType::Text:
+    case FieldType::Memo:
+        putTextCell(b, v.toString());
+        return;
+    case FieldType::Binary:
+        break;
+    }
+    BufferWriter w(BufferOut{b});
+    writeCell(w, v, f);
+}
+
 } // namespace
 
 // ---- field types ------------------------------------------------------------
@@ -548,6 +631,11 @@ struct PacketWriter::Impl
     GrowBuffer buffer;
     qsizetype room = 0;     // bytes kept in front for the header and the row count
     qsizetype rowStart = 0;
+    // addModification: where each cell of the Original row starts (one past the last at
+    // the end), and its texts, held so that a string's address names its characters.
+    std::vector<qsizetype> cellAt;
+    std::vector<QString> texts;
+    std::vector<char> isText; // per field: a text or memo
 
     void start()
     {
@@ -561,6 +649,8 @@ PacketWriter::PacketWriter(const QList<FieldDef> &fields, bool withStates) : d(s
 {
     d->fields = fields;
     d->withStates = withStates;
+    for (const FieldDef &f : fields)
+        d->isText.push_back(isTextType(f.type));
     writeHeaderFields(d->head, fields, withStates);
     d->start();
 }
@@ -569,15 +659,66 @@ PacketWriter::~PacketWriter() = default;
 
 qint64 PacketWriter::rowCount() const { return d->rows; }
 qint64 PacketWriter::byteCount() const { return d->buffer.used() - d->room; }
+void PacketWriter::reserve(qint64 bytes)
+{
+    if (bytes > 0)
+        d->buffer.need(qsizetype(bytes));
+}
 
 void PacketWriter::addRow(const Variant *values, RowState state)
 {
-    BufferWriter w(BufferOut{d->buffer});
     if (d->withStates)
-        w.u8(std::uint8_t(state));
+        d->buffer.put(char(state));
     const int nf = int(d->fields.size());
     for (int c = 0; c < nf; ++c)
-        writeCell(w, values[c], d->fields[c]);
+        putCell(d->buffer, values[c], d->fields[c]);
+    ++d->rows;
+}
+
+void PacketWriter::addModification(const Variant *original, const Variant *current)
+{
+    const int nf = int(d->fields.size());
+    if (d->cellAt.size() < size_t(nf) + 1) {
+        d->cellAt.resize(size_t(nf) + 1);
+        d->texts.resize(size_t(nf));
+    }
+    GrowBuffer &b = d->buffer;
+    if (d->withStates)
+        b.put(char(RowState::Original));
+    for (int c = 0; c < nf; ++c) {
+        const FieldDef &f = d->fields[c];
+        d->cellAt[size_t(c)] = b.used();
+        if (d->isText[size_t(c)] && !original[c].isEmptyOrNull()) {
+            QString &text = d->texts[size_t(c)]; // kept: its address is compared below
+            text = original[c].toString();
+            putTextCell(b, text);
+        } else {
+            putCell(b, original[c], f);
+        }
+    }
+    d->cellAt[size_t(nf)] = b.used();
+    ++d->rows;
+    if (d->withStates)
+        b.put(char(RowState::Modified));
+    for (int c = 0; c < nf; ++c) {
+        const FieldDef &f = d->fields[c];
+        if (!d->isText[size_t(c)] || current[c].isEmptyOrNull() || original[c].isEmptyOrNull()) {
+            putCell(b, current[c], f);
+            continue;
+        }
+        const QString text = current[c].toString();
+        const QString &was = d->texts[size_t(c)];
+        if (text.size() == was.size() && text.constData() == was.constData()) {
+            // Both strings are alive and at one address: the same characters.
+            const qsizetype from = d->cellAt[size_t(c)];
+            const qsizetype n = d->cellAt[size_t(c) + 1] - from;
+            char *to = b.need(n); // may move the buffer: the source is taken after
+            std::memcpy(to, b.data() + from, size_t(n));
+            b.setUsed(b.used() + n);
+        } else {
+            putTextCell(b, text);
+        }
+    }
     ++d->rows;
 }
 
@@ -663,6 +804,8 @@ QByteArray PacketWriter::finish()
     std::memcpy(d->buffer.data() + at + d->head.size(), count, size_t(n));
     QByteArray out = d->buffer.take(at);
     d->rows = 0;
+    d->texts.clear();
+    d->cellAt.clear();
     d->start();
     return out;
 }

@@ -134,6 +134,11 @@ public:
     // values points at fieldCount() values in field order.
     void addRow(const Variant *values, RowState state = RowState::Unchanged);
     void addRow(const QList<Variant> &values, RowState state = RowState::Unchanged) { addRow(values.constData(), state); }
+    // A modification: the row as loaded (Original), then as it is now (Modified); each
+    // points at fieldCount() values. A text of the second row that is the very string of
+    // the first (a field the edit left alone) is copied from the bytes just written, not
+    // encoded again. The bytes are those of the two rows added one by one.
+    void addModification(const Variant *original, const Variant *current);
     // The same row cell by cell, from values that are already in the field's terms
     // (a server reading its database): beginRow, one call per field in field order,
     // endRow. abandonRow drops a row begun. Texts are UTF-8; date-times are day counts.
@@ -148,6 +153,8 @@ public:
     void abandonRow();
     qint64 rowCount() const;
     qint64 byteCount() const; // bytes written so far
+    // Room for this many more bytes of rows, taken at once (a writer that knows its size).
+    void reserve(qint64 bytes);
     // The packet in binary form; the writer starts empty again.
     QByteArray finish();
 

@@ -134,7 +134,7 @@ void ServerCalls::updateData(ClientDataSet &ds, const QString &tableName)
     if (ds.changeCount() == 0)
         return;
     const CallResult r = m_conn.call(QStringLiteral("UpdateData"),
-                                     {Variant(ds.delta().toBinary()), Variant(-1), Variant(tableName), Variant(0)});
+                                     {Variant(ds.deltaBinary()), Variant(-1), Variant(tableName), Variant(0)});
     const int errCount = r.args.size() > 3 && !r.args[3].isEmptyOrNull() ? r.args[3].toInt() : 1;
     if (errCount <= 0) {
         ds.mergeChangeLog();
@@ -154,7 +154,7 @@ void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QStr
         return;
     }
     const CallResult r = m_conn.call(QStringLiteral("UpdateDataEx"),
-                                     {Variant(ds.delta().toBinary()), Variant(-1), Variant(tableName), Variant(0),
+                                     {Variant(ds.deltaBinary()), Variant(-1), Variant(tableName), Variant(0),
                                       Variant(QString()), Variant(0), Variant(keyFields), Variant(isDelete)});
     auto intArg = [&r](int i, int dflt) {
         return r.args.size() > i && !r.args[i].isEmptyOrNull() ? r.args[i].toInt() : dflt;
@@ -200,7 +200,7 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
         ds->checkBrowseMode();
         if (ds->changeCount() == 0)
             continue;
-        deltas << Variant(VariantList{Variant(ds->delta().toBinary()), Variant(sets[i].tableName),
+        deltas << Variant(VariantList{Variant(ds->deltaBinary()), Variant(sets[i].tableName),
                                       Variant(sets[i].keyFields)});
         sent << i;
     }
@@ -243,7 +243,7 @@ bool ServerCalls::updateDataSetThen(const TableDelta &set, const QString &thenSq
     }
     ds->checkBrowseMode();
     // Sent even without changes: the statements run all the same.
-    const VariantList one{Variant(ds->delta().toBinary()), Variant(set.tableName), Variant(set.keyFields)};
+    const VariantList one{Variant(ds->deltaBinary()), Variant(set.tableName), Variant(set.keyFields)};
     CallResult r;
     try {
         r = m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(VariantList{Variant(one)}), Variant(QString()), Variant(-1),

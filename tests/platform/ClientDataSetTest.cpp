@@ -747,8 +747,87 @@ TEST(ClientDataSet, RandomEditsKeepTheDeltaConsistent)
             EXPECT_EQ(ds.changeCount(), 0);
         }
         ASSERT_EQ(applyDelta(saved, ds.delta()), rowsOf(ds.data())) << "step " << step << " op " << op;
+        ASSERT_EQ(ds.deltaBinary(), ds.delta().toBinary()) << "step " << step << " op " << op;
         ASSERT_EQ(ds.recordCount(), rowsOf(ds.data()).size());
     }
+}
+
+// A save sends the change log's bytes written straight from the rows, a text the edit left
+// alone copied from the row as loaded: they must be the bytes of the change log's packet for
+// every kind of change and field (a calculated field and a field left out of updates too).
+TEST(ClientDataSet, ChangeLogBytesAreThoseOfItsPacket)
+{
+    DataPacket p;
+    p.fields = {{QStringLiteral("Goodsid"), FieldType::Text, 20, 0, 0, true, false, true},
+                {QStringLiteral("cName"), FieldType::Text, 40},
+                {QStringLiteral("Memo"), FieldType::Memo},
+                {QStringLiteral("Qty"), FieldType::Integer, 4},
+                {QStringLiteral("Price"), FieldType::Decimal, 0, 18, 2},
+                {QStringLiteral("Fdate"), FieldType::DateTime},
+                {QStringLiteral("bStop"), FieldType::Boolean},
+                {QStringLiteral("Pic"), FieldType::Binary}};
+    for (int i = 0; i < 8; ++i)
+        p.appendRow({Variant(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'))), Variant(QStringLiteral("泵管 %1").arg(i)),
+                     i % 3 ? Variant(QStringLiteral("备注\U0001F600 %1").arg(i)) : Variant::null(), Variant(i), Variant(2.5 * i),
+                     Variant::fromDateTime(45356.25 + i), Variant(i % 2 == 0), Variant(QByteArray("\0\1pic", 5))});
+    ClientDataSet ds;
+    ds.loadBinary(p.toBinary());
+    ds.addCalculatedField({QStringLiteral("Amt"), FieldType::Float}, [](const RowValues &r) { return Variant(r.asFloat(QStringLiteral("Price")) * 2); });
+    ds.fieldByName(QStringLiteral("Pic")).setInUpdate(false);
+    EXPECT_EQ(ds.deltaBinary(), ds.delta().toBinary()); // no changes
+
+    struct Change
+    {
+        const char *what;
+        int row;
+        std::function<void(ClientDataSet &)> make;
+    };
+    const Change changes[] = {
+        {"a number only (every text copied)", 1, [](ClientDataSet &d) { d.setValue(QStringLiteral("Qty"), Variant(77)); }},
+        {"a text changed, a memo emptied to null", 2,
+         [](ClientDataSet &d) {
+             d.setValue(QStringLiteral("cName"), Variant(QStringLiteral("新名")));
+             d.setValue(QStringLiteral("Memo"), Variant::null());
+         }},
+        {"a null memo filled, a text set to an equal string of its own", 3,
+         [](ClientDataSet &d) {
+             d.setValue(QStringLiteral("Memo"), Variant(QStringLiteral("填上")));
+             d.setValue(QStringLiteral("cName"), Variant(QStringLiteral("泵管 %1").arg(3)));
+         }},
+        {"a text emptied, the key changed", 4,
+         [](ClientDataSet &d) {
+             d.setValue(QStringLiteral("cName"), Variant(QString()));
+             d.setValue(QStringLiteral("Goodsid"), Variant(QStringLiteral("104")));
+         }},
+        {"edited, then edited again", 5,
+         [](ClientDataSet &d) {
+             d.setValue(QStringLiteral("Price"), Variant::null());
+             d.post();
+             d.edit();
+             d.setValue(QStringLiteral("bStop"), Variant(true));
+         }},
+    };
+    for (const Change &c : changes) {
+        ds.setRecNo(c.row + 1);
+        ds.edit();
+        c.make(ds);
+        ds.post();
+        ASSERT_EQ(ds.deltaBinary(), ds.delta().toBinary()) << c.what;
+    }
+    ds.setRecNo(2); // edited above, then deleted: the row as loaded goes
+    ds.remove();
+    ds.setRecNo(7);
+    ds.remove();
+    ds.append();
+    ds.setValue(QStringLiteral("Goodsid"), Variant(QStringLiteral("900")));
+    ds.setValue(QStringLiteral("Qty"), Variant(1));
+    ds.post();
+    const QByteArray bytes = ds.deltaBinary();
+    EXPECT_EQ(bytes, ds.delta().toBinary());
+    EXPECT_TRUE(DataPacket::fromBinary(bytes) == ds.delta());
+    EXPECT_EQ(DataPacket::fromBinary(bytes).rowCount(), 4 * 2 + 2 + 1);
+    ds.mergeChangeLog();
+    EXPECT_EQ(ds.deltaBinary(), ds.delta().toBinary());
 }
 
 // Large row sets are freed away from the caller once nobody reads them: a clone still

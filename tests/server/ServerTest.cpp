@@ -15,6 +15,7 @@
 using namespace zentortest;
 using plat::DataPacket;
 using plat::FieldDef;
+using plat::PacketError;
 using plat::FieldType;
 using plat::RowState;
 using plat::Variant;
@@ -309,6 +310,115 @@ TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
         EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s3'")), 0) << cs.what;
     }
     EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s1'")), 1);
+}
+
+// Edits one after the other that differ in the fields they change, in nulls (a value set,
+// a value cleared: a guard for null) and in texts changed or left alone, each write their
+// own fields; a row changed by another user amid rows of one shape is still refused.
+TEST(ServerUpdateDataEx, EditsOfDifferentShapesEachWriteTheirFields)
+{
+    WireClient a = loggedOn();
+    WireClient b = loggedOn();
+    a.runSqlEx(QStringLiteral("delete from customer where custno like 'v%'"));
+    for (int i = 1; i <= 6; ++i)
+        ASSERT_EQ(a.runSqlEx(QStringLiteral("insert into customer(custno,custName,Remark) values ('v%1','名%1',%2)")
+                                 .arg(i)
+                                 .arg(i % 2 ? QStringLiteral("'r%1'").arg(i) : QStringLiteral("null"))),
+                  1);
+    struct Edit
+    {
+        const char *no;
+        Variant name, remark, newName, newRemark;
+    };
+    const Edit edits[] = {
+        {"v1", Variant("名1"), Variant("r1"), Variant("名1"), Variant("s1")},         // a text (as long), the other left alone
+        {"v2", Variant("名2"), Variant::null(), Variant("名2"), Variant("填上")},      // null to a value
+        {"v3", Variant("名3"), Variant("r3"), Variant("名三"), Variant("r3")},         // the other text
+        {"v4", Variant("名4"), Variant::null(), Variant("名四"), Variant("r4")},       // both
+        {"v5", Variant("名5"), Variant("r5"), Variant("名5"), Variant::null()},       // a value to null
+        {"v6", Variant("名6"), Variant::null(), Variant("名6"), Variant::null()},      // nothing changed
+    };
+    DataPacket d = customerDelta();
+    for (const Edit &e : edits) {
+        d.appendRow({Variant(e.no), e.name, e.remark}, RowState::Original);
+        d.appendRow({Variant(e.no), e.newName, e.newRemark}, RowState::Modified);
+    }
+    SaveResult s = updateDataEx(a, d, QStringLiteral("customer"), QStringLiteral("custno"));
+    ASSERT_EQ(s.errCount, 0) << s.errMsg.toStdString();
+    EXPECT_EQ(s.result, 1);
+    DataPacket p = a.getData(QStringLiteral("select custno,custName,Remark from customer where custno like 'v%' order by custno"));
+    ASSERT_EQ(p.rowCount(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(cell(p, i, QStringLiteral("custName")).toString(), edits[i].newName.toString()) << edits[i].no;
+        EXPECT_EQ(cell(p, i, QStringLiteral("Remark")).isEmptyOrNull(), edits[i].newRemark.isEmptyOrNull()) << edits[i].no;
+        EXPECT_EQ(cell(p, i, QStringLiteral("Remark")).toString(), edits[i].newRemark.toString()) << edits[i].no;
+    }
+
+    // Four edits of one shape (the remark); another user changed the third row's remark, and
+    // in a second save cleared the fourth's: each save is refused whole.
+    auto remarks = [](const QStringList &from, const QString &to) {
+        DataPacket d = customerDelta();
+        for (int i = 0; i < from.size(); ++i) {
+            const Variant no(QStringLiteral("v%1").arg(i + 1));
+            const Variant was = from[i].isNull() ? Variant::null() : Variant(from[i]);
+            d.appendRow({no, Variant::null(), was}, RowState::Original);
+            d.appendRow({no, Variant::null(), Variant(to)}, RowState::Modified);
+        }
+        return d;
+    };
+    const QStringList now = {QStringLiteral("s1"), QStringLiteral("填上"), QStringLiteral("r3"), QStringLiteral("r4")};
+    ASSERT_EQ(b.runSqlEx(QStringLiteral("update customer set Remark='其他人' where custno='v3'")), 1);
+    s = updateDataEx(a, remarks(now, QStringLiteral("z")), QStringLiteral("customer"), QStringLiteral("custno"));
+    EXPECT_EQ(s.result, 0);
+    EXPECT_TRUE(s.errMsg.contains(QStringLiteral("custno=v3"))) << s.errMsg.toStdString();
+    ASSERT_EQ(b.runSqlEx(QStringLiteral("update customer set Remark='r3' where custno='v3'")), 1);
+    ASSERT_EQ(b.runSqlEx(QStringLiteral("update customer set Remark=null where custno='v4'")), 1);
+    s = updateDataEx(a, remarks(now, QStringLiteral("z")), QStringLiteral("customer"), QStringLiteral("custno"));
+    EXPECT_EQ(s.result, 0);
+    EXPECT_TRUE(s.errMsg.contains(QStringLiteral("custno=v4"))) << s.errMsg.toStdString();
+    EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where Remark='z'")), 0);
+    // Started from what the database holds, the same save goes through.
+    s = updateDataEx(a, remarks({QStringLiteral("s1"), QStringLiteral("填上"), QStringLiteral("r3"), QString()}, QStringLiteral("z")),
+                     QStringLiteral("customer"), QStringLiteral("custno"));
+    EXPECT_EQ(s.result, 1) << s.errMsg.toStdString();
+    EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where Remark='z'")), 4);
+}
+
+// A damaged change log is refused before any of its rows is applied, with the error the
+// packet decoder gives for it.
+TEST(ServerUpdateDataEx, DamagedChangeLogsAreRefusedAsTheDecoderRefusesThem)
+{
+    WireClient c = loggedOn();
+    c.runSqlEx(QStringLiteral("delete from customer where custno like 'x%'"));
+    DataPacket d = customerDelta();
+    d.appendRow({Variant("x1"), Variant("一"), Variant::null()}, RowState::Inserted);
+    d.appendRow({Variant("x2"), Variant("二"), Variant("r")}, RowState::Inserted);
+    const QByteArray good = d.toBinary();
+    auto withByte = [&good](qsizetype at, char b) {
+        QByteArray out = good;
+        out[at] = b;
+        return out;
+    };
+    const qsizetype firstRow = customerDelta().toBinary().size(); // the header is as long
+    const QList<QByteArray> damaged = {good.left(good.size() - 1), good.left(good.size() / 2), good.left(3), good + "x",
+                                       QByteArray("junk"), withByte(4, 9), withByte(firstRow, 7), withByte(firstRow + 1, 5)};
+    for (const QByteArray &bytes : damaged) {
+        QString expected;
+        try {
+            DataPacket::fromBinary(bytes);
+        } catch (const PacketError &e) {
+            expected = QStringLiteral("数据包错误: ") + e.message();
+        }
+        ASSERT_FALSE(expected.isEmpty()) << bytes.toHex().toStdString();
+        const Reply r = c.call(QStringLiteral("UpdateDataEx"), {Variant(bytes), Variant(-1), Variant(QStringLiteral("customer")), Variant(0),
+                                                                Variant(QString()), Variant(0), Variant(QStringLiteral("custno")), Variant(false)});
+        ASSERT_TRUE(r.ok);
+        ASSERT_GE(r.args.size(), 6);
+        EXPECT_EQ(r.args[3].toInt(), 1);
+        EXPECT_EQ(r.args[4].toString(), expected) << bytes.toHex().toStdString();
+        EXPECT_EQ(r.args[5].toInt(), 0);
+    }
+    EXPECT_EQ(countOf(c, QStringLiteral("select count(*) from customer where custno like 'x%'")), 0);
 }
 
 // A key change and the rows of other tables that follow it: the batch after the change logs
