@@ -316,8 +316,9 @@ TEST_F(BillTest, ClosingAsksAboutPendingLinesUnderAnUnchangedHeader)
         if (w) {
             EXPECT_TRUE(w->AdsDetail->state() != plat::DataSetState::Browse || w->AdsDetail->changeCount() > 0)
                 << "no keeps the line";
-            if (c.change == ChangedHeaderAndLine)
+            if (c.change == ChangedHeaderAndLine) {
                 EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("改"));
+            }
             w->AdsDetail->cancel();
             shell->cf.yesNoAnswers = {plat::IdYes};
             w->ActCancel->execute();

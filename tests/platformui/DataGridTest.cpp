@@ -657,8 +657,9 @@ TEST_F(GridOnWindow, ARefusedTypedCellKeepsTheTextAsTypedForTheClerkToMend)
             EXPECT_EQ(grid.currentIndex(), cellIdx);
             EXPECT_TRUE(grid.selectionModel()->isSelected(cellIdx));
             EXPECT_EQ(cell(0, c.field), QString::fromLatin1(c.kept));
-            if (QLatin1String(way.name) == QLatin1String("commitEditors"))
+            if (QLatin1String(way.name) == QLatin1String("commitEditors")) {
                 EXPECT_FALSE(handedOver) << "a refused cell counts as a value refused";
+            }
             EXPECT_TRUE(window.isVisible());
             // Esc undoes the cell; the window stays.
             press(Qt::Key_Escape);

@@ -138,8 +138,9 @@ protected:
     QString printedToPdf(const QString &name, const std::function<void()> &print)
     {
         const QString library = plat::programFolder() + QStringLiteral("Report.dll");
-        if (!QFile::exists(library))
+        if (!QFile::exists(library)) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(PR_BIN_DIR "/Report.dll"), library));
+        }
         EXPECT_TRUE(printFolder.isValid());
         const QString pdf = printFolder.filePath(name);
         dialogs.expectPreviewSavedAsPdf(pdf);
