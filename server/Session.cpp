@@ -157,38 +157,12 @@ public:
     explicit ChangeLog(const QByteArray &bytes) : m_bytes(bytes)
     {
         using namespace plat::packetcodec;
-        if (!plat::DataPacket::looksBinary(bytes))
-            throw plat::PacketError(QStringLiteral("不是数据包"));
-        Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
-        if (rd.u8() != kVersion)
-            throw plat::PacketError(QStringLiteral("数据包版本不受支持"));
-        const bool hasStates = rd.u8() & 1;
-        const std::uint64_t nf = rd.varint();
-        if (nf > std::uint64_t(rd.left()))
-            Reader::damaged();
-        fields.reserve(qsizetype(nf));
-        for (std::uint64_t i = 0; i < nf; ++i) {
-            plat::FieldDef f;
-            f.name = rd.text();
-            const std::uint8_t t = rd.u8();
-            if (t < 1 || t > 10)
-                Reader::damaged();
-            f.type = plat::FieldType(t);
-            f.size = int(rd.varint());
-            f.precision = int(rd.varint());
-            f.scale = int(rd.varint());
-            const std::uint8_t fl = rd.u8();
-            f.required = fl & FlagRequired;
-            f.readOnly = fl & FlagReadOnly;
-            f.key = fl & FlagKey;
-            f.autoIncrement = fl & FlagAutoInc;
-            fields.append(std::move(f));
-        }
-        const std::uint64_t rows = rd.varint();
-        if (nf > 0 && rows > std::uint64_t(rd.left()) / nf)
-            Reader::damaged();
-        if (nf == 0 && rows != 0)
-            Reader::damaged();
+        PacketHead head;
+        Reader rd = readHead(bytes, head);
+        const bool hasStates = head.hasStates;
+        fields = std::move(head.fields);
+        const std::uint64_t nf = std::uint64_t(fields.size());
+        const std::uint64_t rows = head.rows;
         m_fieldCount = int(nf);
         std::vector<plat::FieldType> types;
         types.reserve(size_t(nf));

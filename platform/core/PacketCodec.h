@@ -81,6 +81,54 @@ private:
     const char *m_end;
 };
 
+// A binary packet's head: its mark and version checked, whether rows carry their states, its
+// fields and its row count. Leaves the reader at the first row.
+struct PacketHead
+{
+    bool hasStates = false;
+    QList<FieldDef> fields;
+    std::uint64_t rows = 0;
+};
+
+inline Reader readHead(const QByteArray &bytes, PacketHead &head)
+{
+    if (!DataPacket::looksBinary(bytes))
+        throw PacketError(QStringLiteral("不是数据包"));
+    Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
+    if (rd.u8() != kVersion)
+        throw PacketError(QStringLiteral("数据包版本不受支持"));
+    head.hasStates = rd.u8() & 1;
+    const std::uint64_t nf = rd.varint();
+    if (nf > std::uint64_t(rd.left()))
+        Reader::damaged();
+    head.fields.reserve(qsizetype(nf));
+    for (std::uint64_t i = 0; i < nf; ++i) {
+        FieldDef f;
+        f.name = rd.text();
+        const std::uint8_t t = rd.u8();
+        if (t < 1 || t > 10)
+            Reader::damaged();
+        f.type = FieldType(t);
+        f.size = int(rd.varint());
+        f.precision = int(rd.varint());
+        f.scale = int(rd.varint());
+        const std::uint8_t fl = rd.u8();
+        f.required = fl & FlagRequired;
+        f.readOnly = fl & FlagReadOnly;
+        f.key = fl & FlagKey;
+        f.autoIncrement = fl & FlagAutoInc;
+        head.fields.append(std::move(f));
+    }
+    head.rows = rd.varint();
+    // Every cell takes at least one byte: a count beyond that is damage, not a
+    // reason to reserve gigabytes.
+    if (nf > 0 && head.rows > std::uint64_t(rd.left()) / nf)
+        Reader::damaged();
+    if (nf == 0 && head.rows != 0)
+        Reader::damaged();
+    return rd;
+}
+
 inline Variant::Type intWidth(int size)
 {
     switch (size) {
@@ -271,41 +319,12 @@ private:
 template <bool RowsStay, class Begin, class RowStart>
 inline void decodeBinary(const QByteArray &bytes, Begin &&begin, RowStart &&rowStart)
 {
-    if (!DataPacket::looksBinary(bytes))
-        throw PacketError(QStringLiteral("不是数据包"));
-    Reader rd(bytes.constData() + 4, bytes.constData() + bytes.size());
-    if (rd.u8() != kVersion)
-        throw PacketError(QStringLiteral("数据包版本不受支持"));
-    const bool hasStates = rd.u8() & 1;
-    QList<FieldDef> fields;
-    const std::uint64_t nf = rd.varint();
-    if (nf > std::uint64_t(rd.left()))
-        Reader::damaged();
-    fields.reserve(qsizetype(nf));
-    for (std::uint64_t i = 0; i < nf; ++i) {
-        FieldDef f;
-        f.name = rd.text();
-        const std::uint8_t t = rd.u8();
-        if (t < 1 || t > 10)
-            Reader::damaged();
-        f.type = FieldType(t);
-        f.size = int(rd.varint());
-        f.precision = int(rd.varint());
-        f.scale = int(rd.varint());
-        const std::uint8_t fl = rd.u8();
-        f.required = fl & FlagRequired;
-        f.readOnly = fl & FlagReadOnly;
-        f.key = fl & FlagKey;
-        f.autoIncrement = fl & FlagAutoInc;
-        fields.append(std::move(f));
-    }
-    const std::uint64_t rows = rd.varint();
-    // Every cell takes at least one byte: a count beyond that is damage, not a
-    // reason to reserve gigabytes.
-    if (nf > 0 && rows > std::uint64_t(rd.left()) / nf)
-        Reader::damaged();
-    if (nf == 0 && rows != 0)
-        Reader::damaged();
+    PacketHead head;
+    Reader rd = readHead(bytes, head);
+    const bool hasStates = head.hasStates;
+    QList<FieldDef> &fields = head.fields;
+    const std::uint64_t nf = std::uint64_t(fields.size());
+    const std::uint64_t rows = head.rows;
     struct Column
     {
         CellKind kind;
