@@ -182,31 +182,35 @@ void keepNodesForNextParse(TExprNodes &nodes, TExprNodes &spare)
     }
 }
 
+#if defined(__SSE2__)
+// Writes the 16 characters at in as bytes at out; false when one of them is not ASCII.
+inline bool asciiBlock(const char16_t *in, char *out)
+{
+    const __m128i high = _mm_set1_epi16(qint16(0xFF80));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 8));
+    const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(a, b));
+    return true;
+}
+#endif
+
 // Writes an ASCII text as bytes into out (room for n); false, with out unspecified, when the
 // text is not ASCII.
 bool asciiBytes(const char16_t *in, qsizetype n, char *out)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i high = _mm_set1_epi16(qint16(0xFF80));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i + 8));
-        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+    for (; i + 16 <= n; i += 16)
+        if (!asciiBlock(in + i, out + i))
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(a, b));
-    }
     // The last characters as one more block that ends at the text's end, overlapping ones
     // already written with the same bytes.
     if (i < n && n >= 16) {
-        const qsizetype last = n - 16;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + last));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + last + 8));
-        const __m128i above = _mm_and_si128(_mm_or_si128(a, b), high);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(above, _mm_setzero_si128())) != 0xFFFF)
+        if (!asciiBlock(in + n - 16, out + n - 16))
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), _mm_packus_epi16(a, b));
         i = n;
     }
 #endif
