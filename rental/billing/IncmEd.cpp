@@ -234,7 +234,9 @@ bool TFmIncmEd::SaveEntry()
 {
     if (!editing())
         return false;
-    plat::commitEditors(this);
+    // An amount typed that is no number has been named already: the collection waits for it.
+    if (!plat::commitEditors(this))
+        return false;
     const auto text = [this](const char *f) { return AdsEntry->fieldByName(QLatin1String(f)).asString(); };
     if (text("itemno").trimmed().isEmpty()) {
         MsgErrBox(QStringLiteral("收款类别不能为空"));

@@ -116,7 +116,9 @@ bool TFmCarEntry::saveEntry()
 {
     if (!m_entries->isActive() || m_entries->state() == DataSetState::Browse)
         return false;
-    plat::commitEditors(this);
+    // A premium or date typed that is no value has been named already: the entry waits for it.
+    if (!plat::commitEditors(this))
+        return false;
     if (!entryValid())
         return false;
     // The entry reaches the truck row by its id: without one it would be saved to no truck.

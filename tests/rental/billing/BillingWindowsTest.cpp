@@ -18,6 +18,7 @@
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "ErrorHandlerScope.h"
 #include "ServerCalls.h"
 #include "WireTap.h"
 
@@ -645,6 +646,35 @@ TEST_F(BillingWindows, CollectionAmountsKeepTheirCent)
     EXPECT_EQ(rows(QStringLiteral("select Amt from ABincm where pabno='%1' order by Amt").arg(a)),
               (QStringList{QStringLiteral("0.29"), QStringLiteral("4.35")}));
     EXPECT_EQ(money(a), tag + QStringLiteral("|4.64|5.36"));
+}
+
+// An amount typed into the collection that is no number is named, and the collection is not
+// stored with the amount the field held before: the clerk mends the text first.
+TEST_F(BillingWindows, ACollectionWithARefusedTypedAmountIsNotSaved)
+{
+    const QString a = addBill(500);
+    collectOn(a, [this](TFmIncmEd *ed) {
+        if (!ed->editing())
+            ed->NewEntry();
+        ed->AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(100.0));
+        ed->AdsEntry->fieldByName(QStringLiteral("itemno")).setValue(plat::Variant(QStringLiteral("101")));
+        ed->EdAmt->setFocus();
+        ed->EdAmt->selectAll();
+        QTest::keyClicks(ed->EdAmt, QStringLiteral("3OO"));
+        QStringList errors;
+        {
+            ErrorHandlerScope shown([&errors](std::exception_ptr e) { errors << plat::exceptionText(e); });
+            EXPECT_FALSE(ed->SaveEntry());
+        }
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("“3OO”不是有效的数值"))) << errors[0].toStdString();
+        EXPECT_TRUE(ed->editing());
+        EXPECT_EQ(ed->EdAmt->text(), QStringLiteral("3OO"));
+        ed->CancelEntry();
+    });
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select Amt from ABincm where pabno='%1'").arg(a)), QStringList());
+    EXPECT_EQ(money(a), tag + QStringLiteral("|0|500"));
 }
 
 TEST_F(BillingWindows, PrepaymentFromTheCustomerWindowAndNoneForWalkIns)

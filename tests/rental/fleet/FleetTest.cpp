@@ -20,6 +20,7 @@
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "ErrorHandlerScope.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -113,6 +114,42 @@ TEST_F(FleetTest, TrucksThatRecordsNameStayAndOnlyBillsKeepTheirNumber)
     dialogs.expectMessage(QStringLiteral("你确定要删除当前记录吗?"), plat::IdYes);
     ASSERT_TRUE(w->ActDelete->execute());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from car where carno='T2'")), QStringLiteral("0"));
+}
+
+// A premium typed that is no number is named and the entry is not saved with the premium the
+// field held before: no question, no row; mended, it saves.
+TEST_F(FleetTest, AnEntryWithARefusedTypedAmountIsNotSaved)
+{
+    auto *w = open<TFmCar>(QStringLiteral("TFmCar"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("carno"), plat::Variant(QStringLiteral("T1"))));
+    const QString before = scalar(QStringLiteral("select count(*) from bxlst where carno='T1'"));
+    dialogs.expectDialog(QStringLiteral("TFmbxAdd"), [&](QWidget *dlg) {
+        auto *e = qobject_cast<TFmbxAdd *>(dlg);
+        typeText(e->EdInsAgent, QStringLiteral("人保"));
+        typeText(e->EdAmt, QStringLiteral("950"));
+        EXPECT_TRUE(plat::commitEditors(e));
+        typeText(e->EdAmt, QStringLiteral("95O"));
+        QStringList errors;
+        {
+            ErrorHandlerScope shown([&errors](std::exception_ptr x) { errors << plat::exceptionText(x); });
+            e->BtnSave->click();
+        }
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors.value(0).contains(QStringLiteral("“95O”"))) << errors.value(0).toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from bxlst where carno='T1'")), before);
+        EXPECT_TRUE(e->BtnSave->isEnabled()) << "the entry stays to be mended";
+        EXPECT_EQ(e->EdAmt->text(), QStringLiteral("95O"));
+        typeText(e->EdAmt, QStringLiteral("960"));
+        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("成功!"));
+        e->BtnSave->click();
+        e->BtnReturn->click();
+        return e->modalResult();
+    });
+    w->Actbx->execute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select Amt from bxlst where carno='T1' and insAgent='人保'")), QStringList{QStringLiteral("960")});
 }
 
 TEST_F(FleetTest, InsuranceAndInspectionEntriesReachTheTruckTogether)
