@@ -141,7 +141,7 @@ void ServerCalls::updateData(ClientDataSet &ds, const QString &tableName)
         return;
     }
     reconnect();
-    showError(QStringLiteral("[UpdateData]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n数据表:") + tableName);
+    showError(failureText(QStringLiteral("UpdateData"), QStringLiteral("数据表:") + tableName));
 }
 
 void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QString &errMsg, bool &ok,
@@ -168,7 +168,7 @@ void ServerCalls::updateDataEx(ClientDataSet &ds, const QString &tableName, QStr
     if (errCount <= 0 && ok) {
         mergeAccepted(ds, r.value);
     } else if (errCount > 0) {
-        showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tableName);
+        showError(failureText(QStringLiteral("UpdateDataEx"), tableName));
         reconnect();
     }
     if (!ok && !errMsg.trimmed().isEmpty() && m_sink) {
@@ -186,6 +186,21 @@ QList<TableDelta> tableDeltas(const QList<ClientDataSet *> &dataSets, const QStr
     return out;
 }
 
+namespace {
+
+// One data set's entry of an ApplyDeltas call: its change log, table and key fields.
+VariantList deltaEntry(const TableDelta &set)
+{
+    return {Variant(set.dataSet->deltaBinary()), Variant(set.tableName), Variant(set.keyFields)};
+}
+
+} // namespace
+
+QString ServerCalls::refusalText(const CallResult &r) const
+{
+    return r.args.size() > 1 ? mask(r.args[1].toString()) : QString();
+}
+
 void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg, bool &ok, int &failed)
 {
     errMsg.clear();
@@ -200,8 +215,7 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
         ds->checkBrowseMode();
         if (ds->changeCount() == 0)
             continue;
-        deltas << Variant(VariantList{Variant(ds->deltaBinary()), Variant(sets[i].tableName),
-                                      Variant(sets[i].keyFields)});
+        deltas << Variant(deltaEntry(sets[i]));
         sent << i;
     }
     if (deltas.isEmpty()) {
@@ -215,7 +229,7 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
                                      {Variant(deltas), Variant(QString()), Variant(-1), Variant::null(), Variant::null()});
     if (r.value.isEmptyOrNull()) {
         // No answer of this method: a failed call, as the single save reports it.
-        showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + tables.join(QLatin1Char(',')));
+        showError(failureText(QStringLiteral("UpdateDataEx"), tables.join(QLatin1Char(','))));
         reconnect();
         return;
     }
@@ -226,7 +240,7 @@ void ServerCalls::updateDataSets(const QList<TableDelta> &sets, QString &errMsg,
             mergeAccepted(*sets[sent[n]].dataSet, stored.value(n));
         return;
     }
-    errMsg = r.args.size() > 1 ? mask(r.args[1].toString()) : QString();
+    errMsg = refusalText(r);
     const int at = r.args.size() > 2 && !r.args[2].isEmptyOrNull() ? r.args[2].toInt() : -1;
     failed = at >= 0 && at < sent.size() ? sent[at] : -1;
     if (!errMsg.trimmed().isEmpty() && m_sink)
@@ -243,14 +257,14 @@ bool ServerCalls::updateDataSetThen(const TableDelta &set, const QString &thenSq
     }
     ds->checkBrowseMode();
     // Sent even without changes: the statements run all the same.
-    const VariantList one{Variant(ds->deltaBinary()), Variant(set.tableName), Variant(set.keyFields)};
+    const VariantList one{Variant(deltaEntry(set))};
     CallResult r;
     try {
-        r = m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(VariantList{Variant(one)}), Variant(QString()), Variant(-1),
+        r = m_conn.call(QStringLiteral("ApplyDeltas"), {Variant(one), Variant(QString()), Variant(-1),
                                                          Variant(thenSql), Variant::null()});
     } catch (const std::exception &e) {
         errMsg = mask(QString::fromUtf8(e.what()));
-        showError(QStringLiteral("[UpdateDataEx]SQL语句获取数据失败！\r\n\r\n错误SQL语句：\r\n") + set.tableName);
+        showError(failureText(QStringLiteral("UpdateDataEx"), set.tableName));
         reconnect();
         return false;
     }
@@ -258,7 +272,7 @@ bool ServerCalls::updateDataSetThen(const TableDelta &set, const QString &thenSq
         mergeAccepted(*ds, r.args.size() > 4 ? r.args[4].toArray().value(0) : Variant());
         return true;
     }
-    errMsg = r.args.size() > 1 ? mask(r.args[1].toString()) : QString();
+    errMsg = refusalText(r);
     if (errMsg.trimmed().isEmpty())
         errMsg = QStringLiteral("保存数据失败.");
     return false;

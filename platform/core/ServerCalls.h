@@ -114,6 +114,8 @@ public:
 
 private:
     void showError(const QString &text);
+    // Why ApplyDeltas refused, secrets masked.
+    QString refusalText(const CallResult &r) const;
 
     ServerConnection &m_conn;
     ErrorSink *m_sink;
