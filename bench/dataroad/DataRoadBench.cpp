@@ -39,6 +39,7 @@
 #include "ClientDataSet.h"
 #include "DataPacket.h"
 #include "Memory.h"
+#include "ReleasedRows.h"
 #include "ServerCalls.h"
 #include "ServerConnection.h"
 
@@ -349,6 +350,8 @@ void pairedReads(benchmark::State &state, int rows, const std::function<bool(con
     const QByteArray bareSql = sql.toUtf8();
     Pair pair;
     for (auto _ : state) {
+        // The last read's rows are freed in the background: not while the bare query runs.
+        plat::waitForReleasedRows();
         auto t0 = std::chrono::steady_clock::now();
         if (bareRead(f.db, bareSql) != rows)
             state.SkipWithError("wrong row count");
@@ -459,6 +462,7 @@ void BM_ReadAfterPausePaired(benchmark::State &state)
     bool roadFirst = false;
     for (auto _ : state) {
         for (int side = 0; side < 2; ++side) {
+            plat::waitForReleasedRows(); // the pause is a pause for both sides
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             const auto t0 = std::chrono::steady_clock::now();
             if ((side == 0) == roadFirst) {
