@@ -2,8 +2,33 @@
 #include "TxAction.h"
 
 #include "Abort.h"
+#include "DbEditors.h"
+#include "Form.h"
+
+#include <QApplication>
 
 namespace plat {
+
+namespace {
+
+Form *formAround(QObject *o)
+{
+    for (; o; o = o->parent())
+        if (auto *f = qobject_cast<Form *>(o))
+            return f;
+    return nullptr;
+}
+
+// The window whose typing a command takes first: the window the action belongs to, or, for a
+// command of the main window (its menu), the window the clerk is typing in.
+Form *commandWindow(QObject *action)
+{
+    if (Form *own = formAround(action->parent()))
+        return own;
+    return formAround(QApplication::focusWidget());
+}
+
+} // namespace
 
 Action::Action(QObject *parent) : QAction(parent)
 {
@@ -17,6 +42,15 @@ Action::Action(const QString &text, QObject *parent) : QAction(text, parent)
 
 void Action::run()
 {
+    // Every command works on what the clerk sees: the cell or box still being typed into is
+    // handed over first, and a value it refuses (named in its message) stops the command with
+    // the text kept for mending.
+    if (m_handler) {
+        if (Form *window = commandWindow(this); window && !commitEditors(window)) {
+            m_lastOk = false;
+            return;
+        }
+    }
     m_lastOk = m_handler ? guarded(m_handler) : true;
 }
 
