@@ -5,27 +5,17 @@
 #include "DbEditors.h"
 #include "Form.h"
 
-#include <QApplication>
-
 namespace plat {
 
 namespace {
 
+// The window a command belongs to: its typing is what the command takes first.
 Form *formAround(QObject *o)
 {
     for (; o; o = o->parent())
         if (auto *f = qobject_cast<Form *>(o))
             return f;
     return nullptr;
-}
-
-// The window whose typing a command takes first: the window the action belongs to, or, for a
-// command of the main window (its menu), the window the clerk is typing in.
-Form *commandWindow(QObject *action)
-{
-    if (Form *own = formAround(action->parent()))
-        return own;
-    return formAround(QApplication::focusWidget());
 }
 
 } // namespace
@@ -46,7 +36,7 @@ void Action::run()
     // handed over first, and a value it refuses (named in its message) stops the command with
     // the text kept for mending.
     if (m_handler) {
-        if (Form *window = commandWindow(this); window && !commitEditors(window)) {
+        if (Form *window = formAround(parent()); window && !commitEditors(window)) {
             m_lastOk = false;
             return;
         }
