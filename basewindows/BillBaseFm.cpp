@@ -270,6 +270,9 @@ void TFmBillBaseFmEx::onActivate()
 void TFmBillBaseFmEx::ActNewExecute()
 {
     TfmBillBasefm::ActNewExecute();
+    // The modes are this window's own: an editor it opened before cleared them when it was
+    // left, and the next one must see them whole.
+    onNoitifyEx();
     const StatusShown status(FMainForm, QStringLiteral("正在启动编辑界面..."));
     setEditMode(Mode::Insert);
     if (AdsMain->isActive())
@@ -279,6 +282,7 @@ void TFmBillBaseFmEx::ActNewExecute()
 void TFmBillBaseFmEx::ActEditExecute()
 {
     TfmBillBasefm::ActEditExecute();
+    onNoitifyEx();
     if (!AdsMain->isActive() || AdsMain->isEmpty()) {
         MsginfoBox(QStringLiteral("没有资料可编辑!"));
         plat::abortSilently();

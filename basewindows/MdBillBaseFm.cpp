@@ -719,6 +719,8 @@ bool TMdFmBaseBill::UnAudit(const QString &Sql, QString &Err)
 
 void TMdFmBaseBill::auditFlow(bool audit)
 {
+    if (!AdsMaster->isActive() || AdsMaster->isEmpty())
+        return; // no bill to decide on
     if (audit) {
         if (MsgYesnoBox(QStringLiteral("审核后当前单据不能删除修改,是否审核当前单据?")) != plat::IdYes)
             return;
@@ -732,7 +734,8 @@ void TMdFmBaseBill::auditFlow(bool audit)
     }
     SetLocateValue();
     if (!(audit ? Audit(QString(), FAuditErr) : UnAudit(QString(), FAuditErr))) {
-        MsgErrBox(FAuditErr);
+        if (!FAuditErr.isEmpty()) // a refusal that said nothing shows no empty box
+            MsgErrBox(FAuditErr);
         return;
     }
     ReopenDataSet();

@@ -165,6 +165,9 @@ BillButtons billButtons(const BillInput &in)
         b.audit = !in.trans && canDecide && in.oldAudit;
     if (in.unAuditVisible && in.hasTrans)
         b.unAudit = in.trans && canDecide && in.oldUnAudit;
+    // No bill shown (an empty list, the last one deleted): nothing to audit or unaudit.
+    if (!in.masterOpen || in.headerCount < 1)
+        b.audit = b.unAudit = false;
     b.stateText = billStateText(in.billState);
     b.stateRed = in.billState == Mode::Insert || in.billState == Mode::Modify;
     if (in.hasTrans) {

@@ -167,6 +167,7 @@ TFmSelectGoodsinfo::TFmSelectGoodsinfo(QWidget *parent)
         ActSearchExecute();
     });
     connect(Pages, &QTabWidget::currentChanged, this, [this](int page) { loadPages(page); });
+    followShownGoods(AdsMain);
     connect(DBGridEh1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { ActExit->trigger(); });
     connect(DBGridStock, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) { ActExit->trigger(); });
     connect(EdQuick, &QLineEdit::textChanged, this, [this](const QString &t) { quickSearch(t); });
@@ -333,13 +334,31 @@ bool TFmSelectGoodsinfo::eventFilter(QObject *watched, QEvent *event)
     return TSelectFmBillBaseFm::eventFilter(watched, event);
 }
 
+void TFmSelectGoodsinfo::followShownGoods(plat::ClientDataSet *list)
+{
+    // The stock and price pages show the goods the list is on whatever moved it (the quick
+    // search, a key, a new search): what a double-click on the page returns is what it shows.
+    const auto follow = [this, list] {
+        if (list == m_shown && Pages->currentIndex() > 0)
+            loadPages(Pages->currentIndex());
+    };
+    connect(list, &plat::ClientDataSet::currentChanged, this, follow);
+    connect(list, &plat::ClientDataSet::modelReset, this, follow);
+}
+
 void TFmSelectGoodsinfo::loadPages(int page)
 {
     // The goods the user is on: with the caller's rows (method 3) that is their current row.
     plat::Field *goods = m_shown->fieldCount() > 0 && !m_shown->isEmpty() ? m_shown->findField(QStringLiteral("Goodsid"))
                                                                            : nullptr;
-    if (page <= 0 || !goods)
+    if (page <= 0)
         return;
+    if (!goods) { // no goods in the list: no layers of another one either
+        for (plat::ClientDataSet *ds : {AdsStock, AdsPrice})
+            if (ds->isActive())
+                ds->emptyDataSet();
+        return;
+    }
     const QString id = goods->asString();
     if (!FetchData(AdsStock, goodsStockSql(id)))
         AdsStock->close();
@@ -456,6 +475,7 @@ bool TFmSelectGoodsinfo::SelectGoodsinfo(QString &Goodsid, plat::ClientDataSet *
     }
     initialize();
     m_shown = DataSet;
+    followShownGoods(DataSet);
     // The grid takes the columns of the caller's data set for this run.
     const QList<plat::GridColumn> ownColumns = columnsOf(DBGridEh1);
     DBGridEh1->setColumns({});

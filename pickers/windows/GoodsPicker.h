@@ -72,6 +72,7 @@ private:
     void locateGoods(const QString &goodsId);
     void quickSearch(const QString &text);
     void loadPages(int page);
+    void followShownGoods(plat::ClientDataSet *list);
     void loadPicture();
     bool runPicker();
     void setupGoodsGrid();

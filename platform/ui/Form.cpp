@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "DbEditors.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -17,6 +18,8 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QThread>
@@ -134,8 +137,17 @@ public:
             // The shortcut map matches Alt+letter against the active window, which a window
             // manager may leave on the window behind a freshly opened question.
             const QList<QWidget *> targets = shortcutTargets(obj);
-            return !targets.isEmpty()
-                   && std::all_of(targets.begin(), targets.end(), [](QWidget *w) { return behindModal(w); });
+            if (!targets.isEmpty() && std::all_of(targets.begin(), targets.end(), [](QWidget *w) { return behindModal(w); }))
+                return true;
+            // A window's button with a mark of its own (M删行) runs at once on its Alt+letter, as
+            // every other command does, not after a pressed look: the cell being typed is taken
+            // by the command before the next key can reach it.
+            auto *button = qobject_cast<QAbstractButton *>(obj);
+            if (button && (qobject_cast<QToolButton *>(button) || qobject_cast<QPushButton *>(button)) && button->isEnabled() && owningForm(button) && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
+                button->click();
+                return true;
+            }
+            return false;
         }
         if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
             return false;
@@ -451,7 +463,9 @@ void Form::showEvent(QShowEvent *e)
 void Form::closeEvent(QCloseEvent *e)
 {
     bool canClose = false;
-    if ((!property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
+    // Whatever road closes the window, what is still being typed is handed over first; a value
+    // refused (with its message) keeps the window open with the text to mend.
+    if (!commitEditors(this) || (!property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
         || !guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
         e->ignore();
         if (m_running)

@@ -85,6 +85,10 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
         window.FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2,priceTB3 from contractdtl where ctname=%1 and billno=%2")
                                     .arg(QuotedStr(truck->pumps), QuotedStr(contract)))
         && !line.isEmpty();
+    // The rule stands (no price line, every price 0), but the clerk is told where to look, so
+    // that no bill is priced at 0 unnoticed.
+    if (!found)
+        cf->MsginfoBox(QStringLiteral("合同[%1]没有泵式[%2]的价格,单价都为0,请检查合同或另选车辆!").arg(contract, truck->pumps));
     auto price = [&](const char *field) {
         return plat::Variant(found ? line.fieldByName(QLatin1String(field)).asFloat() : 0.0);
     };

@@ -7,6 +7,7 @@
 #include "DataGrid.h"
 #include "GoodsLedgerLink.h"
 #include "Dialogs.h"
+#include "InputError.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -244,14 +245,19 @@ void TFmGoodsStock::changePrice()
     const QString unit = AdsQueryData->fieldByName(QStringLiteral("Unit")).asString();
     ICommonFunction *cf = CommonFunction();
     QString text = AdsQueryData->fieldByName(QStringLiteral("Price")).asString();
-    if (!cf || !cf->InputQueryEx(QStringLiteral("更改库存单价"), QStringLiteral("请输入新的库存单价"), text, false)
-        || text.trimmed().isEmpty())
-        return;
-    bool isNumber = false;
-    const double newPrice = text.trimmed().toDouble(&isNumber);
-    if (!isNumber) {
-        MsgErrBox(QStringLiteral("'%1'不是有效的数值").arg(text.trimmed()));
-        return;
+    double newPrice = 0;
+    // A text that is no number is refused naming the price, and the prompt comes back with the
+    // text as typed for the clerk to mend (or cancel).
+    for (;;) {
+        if (!cf || !cf->InputQueryEx(QStringLiteral("更改库存单价"), QStringLiteral("请输入新的库存单价"), text, false)
+            || text.trimmed().isEmpty())
+            return;
+        try {
+            newPrice = plat::readTypedNumber(text.trimmed(), QStringLiteral("库存单价"));
+            break;
+        } catch (const plat::InputError &e) {
+            MsgErrBox(e.message());
+        }
     }
     if (qRound64(newPrice * 10000) == qRound64(oldPrice * 10000)) {
         MsginfoBox(QStringLiteral("单价相同,系统不接受修改操作!"));

@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QTest>
+#include <QToolBar>
 
 class TFmTestStockIn : public TMdFmBaseBill
 {
@@ -127,6 +129,30 @@ TEST_F(BillTest, AuditAndUnauditRelocateTheBill)
     EXPECT_TRUE(w->ActAudit->isEnabled());
     EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockIn where BillNo='TB03'")).toLower(),
               QStringLiteral("false"));
+}
+
+// The audit commands follow the list: with the last bill deleted there is no bill to audit, the
+// tool buttons are disabled, and a press asks nothing and shows no box.
+TEST_F(BillTest, AuditCommandsAreDisabledWhenTheListHoldsNoBill)
+{
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB03"))));
+    w->SetButtonStatus();
+    QWidget *audit = w->MdToolBar->widgetForAction(w->ActAudit);
+    QWidget *del = w->MdToolBar->widgetForAction(w->ActDelete);
+    ASSERT_TRUE(audit && del);
+    EXPECT_TRUE(audit->isEnabled());
+    while (!w->AdsMaster->isEmpty()) {
+        shell->cf.yesNoAnswers = {6};
+        QTest::mouseClick(del, Qt::LeftButton);
+        pump();
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo like 'TB%'")), QStringLiteral("0"));
+    EXPECT_FALSE(audit->isEnabled());
+    EXPECT_FALSE(w->MdToolBar->widgetForAction(w->ActUnAudit)->isEnabled());
+    const qsizetype told = shell->cf.messages.size();
+    QTest::mouseClick(audit, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(shell->cf.messages.size(), told) << shell->cf.lastMessage().toStdString();
 }
 
 TEST_F(BillTest, UnauditNeedsAllThreeBitsOf1048)

@@ -15,7 +15,10 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QApplication>
 #include <QTreeWidget>
 
 using ormalt::CodeTreeBuilder;
@@ -187,6 +190,41 @@ TEST_F(GoodsPickerTest, StockPageFollowsTheCallersCurrentRow)
     });
     QString id = "G2";
     EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, &mine));
+    pump();
+}
+
+// The stock page shown while the quick search moves the list follows it: a double-click on
+// the page returns the goods whose layers it shows.
+TEST_F(GoodsPickerTest, TheStockPageFollowsTheQuickSearchAndADoubleClickReturnsWhatItShows)
+{
+    QString msg;
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) "
+                                                "values('2026-01-07','003','G2','个',3,4,12)"),
+                                 msg, false))
+        << msg.toStdString();
+    QStringList shownBefore, shownAfter;
+    expect([&](TFmSelectGoodsinfo *f) {
+        QApplication::setActiveWindow(f);
+        f->AdsMain->first();
+        QTabBar *tabs = f->Pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        shownBefore = ids(f->AdsStock);
+        QTest::keyClicks(f->EdQuick, QStringLiteral("G2"));
+        EXPECT_EQ(f->AdsMain->fieldByName("Goodsid").asString(), QStringLiteral("G2"));
+        shownAfter = ids(f->AdsStock);
+        const plat::DataGrid *page = f->DBGridStock;
+        EXPECT_EQ(page->model()->rowCount(), 1) << "the page paints G2's one layer";
+        const QRect first = page->visualRect(page->model()->index(0, page->columnOfField(QStringLiteral("Qty"))));
+        // a double-click: a click, then the second press the system reports as the double-click
+        QTest::mouseClick(page->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, first.center());
+        return f->modalResult();
+    });
+    QString id, name, unit, specs, addr;
+    EXPECT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    EXPECT_EQ(shownBefore, (QStringList{"G1", "G1"}));
+    EXPECT_EQ(shownAfter, QStringList{"G2"});
+    EXPECT_EQ(id, QStringLiteral("G2"));
     pump();
 }
 

@@ -28,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -174,6 +175,33 @@ TEST_F(WageTest, ClosingWithEditsCalculatesAndARefusedSaveKeepsTheWindowOpen)
     exec(QStringLiteral("update wage set A02=1000 where Empid='T01'")); // as the sheet read it
     EXPECT_TRUE(w->close());
     EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02,A03")), QStringLiteral("0.00|5300.00"));
+}
+
+// A value still being typed into a cell when the sheet is closed is the sheet's: X退出 (Alt+X)
+// and the title bar's close both take it, calculate and save it.
+TEST_F(WageTest, ClosingTakesTheValueStillBeingTyped)
+{
+    const std::pair<const char *, std::function<void(TFmWage *)>> roads[] = {
+        {"X退出", [](TFmWage *) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier); }},
+        {"title bar", [](TFmWage *w) { w->close(); }},
+    };
+    for (const auto &[road, close] : roads) {
+        SCOPED_TRACE(road);
+        exec(QStringLiteral("update wage set A02=400 where Empid='T01' and WageYm='202403'"));
+        TFmWage *w = openSheet();
+        QApplication::setActiveWindow(w);
+        const QModelIndex at = w->DbgMain->model()->index(rowOf(w, "T01"), w->DbgMain->columnOfField(QStringLiteral("A02")));
+        static_cast<QAbstractItemView *>(w->DbgMain)->scrollTo(at);
+        QTest::mouseClick(w->DbgMain->viewport(), Qt::LeftButton, {}, w->DbgMain->visualRect(at).center());
+        for (const char *key : {"4", "5", "0"}) // the first key opens the cell's editor, the next go to it
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(key));
+        ASSERT_TRUE(w->DbgMain->viewport()->isAncestorOf(QApplication::focusWidget())) << "the cell is being typed";
+        const QPointer<TFmWage> alive(w);
+        close(w);
+        flushEvents();
+        EXPECT_TRUE(!alive || !alive->isVisible()) << "the sheet closed";
+        EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("450.00"));
+    }
 }
 
 TEST_F(WageTest, TheLockedFullRunCalculatesEveryRowOfASortedFilteredSheetAndSaysHowMany)

@@ -848,6 +848,7 @@ TEST_F(BillingWindows, PickersPullTheContractAndItsPricesIntoTheBill)
         EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), tag + QStringLiteral("|37米|25|1000|350|600"))
             << "every price of the line, the 4-hour price too";
         expectPick("TFmSelectCar", "carno", bare);
+        dialogs.expectMessage(QStringLiteral("合同[%1]没有泵式[52米]的价格,单价都为0").arg(contract));
         ed->BtnCar->click();
         EXPECT_EQ(values({"carno", "pumps", "prfl", "prtb", "prtb2", "prtb3"}), bare + QStringLiteral("|52米|0|0|0|0")) << "no price line: 0";
         ed->ActCancel->execute();
@@ -1075,7 +1076,8 @@ TEST_F(BillingWindows, ACancelledTruckPickReadsNoCrewAndChangesNothing)
     loadPickers();
     const QString liu = QStringLiteral("刘师傅") + tag;
     const QString e1 = addEmployee(tag + QStringLiteral("E1"), liu);
-    exec(QStringLiteral("update car set op1='%1' where carno='%2'").arg(e1, tag));
+    execAll({QStringLiteral("update car set op1='%1' where carno='%2'").arg(e1, tag),
+             QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('HT%1','37米',20,3200,1000,1600)").arg(tag)});
     const QString a = addBill(0);
     exec(QStringLiteral("update abill set op1='%1' where abno='%2'").arg(e1, a));
     // The shell's calls through a tap that notes every statement the windows send.
@@ -1121,7 +1123,8 @@ TEST_F(BillingWindows, RepickingATruckReplacesTheCrewItBroughtAndKeepsTheChosen)
                   e3 = addEmployee(tag + QStringLiteral("E3"), chen);
     const QString other = tag + QStringLiteral("B");
     execAll({QStringLiteral("update car set op1='%1',op2='%2' where carno='%3'").arg(e1, e2, tag),
-             QStringLiteral("insert into car(carno,pumps,op1,BSFL,BSTB) values ('%1','37米','%2',0,0)").arg(other, e3)});
+             QStringLiteral("insert into car(carno,pumps,op1,BSFL,BSTB) values ('%1','37米','%2',0,0)").arg(other, e3),
+             QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('HT%1','37米',20,3200,1000,1600)").arg(tag)});
     const QString a = addBill(0);
     exec(QStringLiteral("update abill set carno='' where abno='%1'").arg(a));
     inBillEditor(a, [&](TFmAbillEdEx *ed) {

@@ -249,6 +249,65 @@ TEST_F(NothingLost, ARefusedSaveLeavesSaveForTheNextTry)
               QStringList{QStringLiteral("HT%1|%1").arg(tag)});
 }
 
+// Leaving a changed bill with Esc and 是 leaves nothing behind: the next editor opened from the
+// same list, for 修改 and for a new bill, shows 保存 and Alt+S saves.
+TEST_F(NothingLost, AnEditorLeftWithEscAndYesLeavesSaveToTheNext)
+{
+    auto *list = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
+    ASSERT_NE(list, nullptr);
+    auto saveShown = [](TFmAbillEdEx *ed) {
+        auto *button = qobject_cast<QToolButton *>(ed->RzToolbar1->widgetForAction(ed->ActSaveAndInsert));
+        return button && button->isVisible() && button->isEnabled() && button->text().contains(QStringLiteral("保存"));
+    };
+    auto inEditor = [&](plat::Action *command, const std::function<void(TFmAbillEdEx *)> &body) {
+        ASSERT_TRUE(list->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno)));
+        dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            body(ed);
+            if (ed->isVisible())
+                ed->ActExit->execute();
+            return ed->modalResult();
+        });
+        command->execute();
+        flushEvents();
+        EXPECT_TRUE(dialogs.done());
+    };
+    inEditor(list->ActEdit, [&](TFmAbillEdEx *ed) {
+        typeText(ed->EdPrjName, QStringLiteral("不要的工程"));
+        dialogs.expectMessage(QStringLiteral("正在修改记录，你要退出吗？"), plat::IdYes);
+        press(ed, Qt::Key_Escape);
+        flushEvents();
+    });
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where prjName='不要的工程'")), QStringLiteral("0"));
+    inEditor(list->ActEdit, [&](TFmAbillEdEx *ed) {
+        EXPECT_TRUE(saveShown(ed)) << "修改 after Esc and 是";
+        typeText(ed->EdPrjName, QStringLiteral("改过的工程") + tag);
+        press(ed, Qt::Key_S, Qt::AltModifier);
+        flushEvents();
+    });
+    EXPECT_EQ(scalar(QStringLiteral("select prjName from abill where abno='%1'").arg(abno)), QStringLiteral("改过的工程") + tag);
+    inEditor(list->ActEdit, [&](TFmAbillEdEx *ed) {
+        typeText(ed->EdPrjName, QStringLiteral("不要的工程"));
+        dialogs.expectMessage(QStringLiteral("正在修改记录，你要退出吗？"), plat::IdYes);
+        press(ed, Qt::Key_Escape);
+        flushEvents();
+    });
+    QString newBill;
+    inEditor(list->ActNew, [&](TFmAbillEdEx *ed) {
+        EXPECT_TRUE(saveShown(ed)) << "a new bill after Esc and 是";
+        newBill = ed->dataSet()->fieldByName(QStringLiteral("abno")).asString();
+        typeText(ed->EdCarno, tag);
+        typeText(ed->EdPBillno, QStringLiteral("HT") + tag);
+        press(ed, Qt::Key_S, Qt::AltModifier);
+        flushEvents();
+    });
+    EXPECT_EQ(rows(QStringLiteral("select pBillno,carno from abill where abno='%1'").arg(newBill)),
+              QStringList{QStringLiteral("HT%1|%1").arg(tag)});
+}
+
 // A new row shows the number the server gave it at once, in the list and in the editor, and
 // an edit right after the save finds its row.
 TEST_F(NothingLost, ASavedRowShowsTheNumberTheServerGaveIt)
