@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "SchemaUpgrade.h"
 #include "WalCheckpointer.h"
 #include "procs/Procedures.h"
 
@@ -124,6 +125,7 @@ void Schema::buildFile(const QString &path, const plat::CipherSettings &cipher, 
         {
             Database db(tmp, true);
             build(db, cipher, demo);
+            SchemaUpgrade::markCurrent(db);
             // A self-contained file: no write-ahead log beside it (leaving the WAL journal
             // needs the only connection to the file).
             WalCheckpointer::instance().settle(tmp);

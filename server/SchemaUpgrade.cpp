@@ -190,13 +190,18 @@ QStringList SchemaUpgrade::bringUpToDate(Database &db)
             if (!newTables.contains(o.table.toLower()))
                 added << o.type + QLatin1Char(' ') + o.name;
         }
-        db.exec(QStringLiteral("PRAGMA user_version=%1").arg(ref.version).toUtf8().constData());
+        markCurrent(db);
         e.commit();
     } catch (...) {
         e.rollback();
         throw;
     }
     return added;
+}
+
+void SchemaUpgrade::markCurrent(Database &db)
+{
+    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(reference().version).toUtf8().constData());
 }
 
 void SchemaUpgrade::ensureCurrent(Database &db)

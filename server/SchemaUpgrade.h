@@ -19,8 +19,11 @@ public:
     // left as it was, and the next opening tries again).
     static void ensureCurrent(Database &db);
 
-    // Adds what the set lacks; returns what was added ("table X", "column X.Y", ...).
+    // Adds what the set lacks and marks it current; returns what was added ("table X",
+    // "column X.Y", ...).
     static QStringList bringUpToDate(Database &db);
+    // Marks a set this server has just built as current.
+    static void markCurrent(Database &db);
 };
 
 } // namespace zentor
