@@ -344,6 +344,14 @@ bool TMdFmBaseBill::DoSave(QString &Err, plat::ClientDataSet *DataSet, const QSt
 
 bool TMdFmBaseBill::DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table, const QString &KeyFields)
 {
+    if (FSaveBatch) {
+        if (DataSet && DataSet->isActive()) {
+            FSaveBatch->sets << DataSet;
+            FSaveBatch->tables << Table;
+            FSaveBatch->keys << KeyFields;
+        }
+        return true;
+    }
     bool ok = false;
     FMainForm->UpdateDataEx(DataSet, Table, Err, ok, KeyFields, false);
     return ok;
@@ -371,29 +379,39 @@ bool TMdFmBaseBill::UpdateAndSave(QString &Err)
     if (AdsDetail->isActive()
         && (AdsDetail->state() == plat::DataSetState::Edit || AdsDetail->state() == plat::DataSetState::Insert))
         AdsDetail->post();
-    if (FOtherSet && FOtherSet->isActive())
-        FOtherSet->checkBrowseMode();
     const TEditModes before = FBillState;
     FBillState = EmPost;
     // Header, items and the third set travel together and the server applies them in one
     // transaction: a refusal leaves the bill on the server as it was and every change pending.
-    TDataSetList sets{AdsMaster};
-    QStringList tables{FTableName};
-    QStringList keys{FLinkMainField};
-    if (AdsDetail->isActive()) {
-        sets << AdsDetail;
-        tables << FDetailTable;
-        keys << FDetailKey;
+    // The steps hand their data sets over; a step that refuses stops the save before anything
+    // is sent.
+    FSaveBatch.emplace();
+    auto refused = [&](const QString &what) {
+        FSaveBatch.reset();
+        Err = what + Err;
+        FBillState = before;
+        return false;
+    };
+    try {
+        if (!DoSave(Err, AdsMaster, FTableName))
+            return refused(QStringLiteral("主单据出错\r"));
+        if (!DoSave(Err, AdsDetail, FDetailTable, FDetailKey))
+            return refused(QStringLiteral("明细单据出错\r"));
+        if (!DoSaveOther(Err))
+            return refused(QString());
+    } catch (...) {
+        FSaveBatch.reset();
+        FBillState = before;
+        throw;
     }
-    if (FOtherSet && FOtherSet->isActive()) {
-        sets << FOtherSet;
-        tables << FOtherTable;
-        keys << FLinkMainField;
-    }
-    bool ok = false;
+    const SaveBatch batch = std::move(*FSaveBatch);
+    FSaveBatch.reset();
+    const TDataSetList &sets = batch.sets;
+    bool ok = sets.isEmpty();
     int failed = -1;
     try {
-        FMainForm->UpdateDataSets(sets, tables, keys, Err, ok, failed);
+        if (!sets.isEmpty())
+            FMainForm->UpdateDataSets(sets, batch.tables, batch.keys, Err, ok, failed);
     } catch (...) {
         FBillState = before;
         throw;

@@ -15,6 +15,8 @@
 #include "BillBaseFm.h"
 #include "DataHelpers.h"
 
+#include <optional>
+
 class QToolBar;
 class QLabel;
 class QStatusBar;
@@ -83,6 +85,10 @@ public:
 
     // ---- virtual steps -------------------------------------------------------------------------
     virtual bool Checkday();
+    // The save's steps, in order: the header, the items, the third set. During a save
+    // (UpdateAndSave) a data set handed to DoSave joins the bill's one server transaction;
+    // outside it, its changes are sent at once. An override may prepare its data set or
+    // refuse the save (false with Err): then nothing is sent and every change stays pending.
     virtual bool DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table);
     virtual bool DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table, const QString &KeyFields);
     virtual bool DoSaveOther(QString &Err);
@@ -142,6 +148,13 @@ private:
     // otherwise land on the newest bill, so it is looked up again then.
     QString FShowKeyFields, FShowKeyValue;
     bool FShownOnce = false;
+    // The data sets the save's steps handed over, sent together once every step agreed.
+    struct SaveBatch
+    {
+        TDataSetList sets;
+        QStringList tables, keys;
+    };
+    std::optional<SaveBatch> FSaveBatch;
     void masterScrolled();
     bool headerEditing() const;
     void auditFlow(bool audit);

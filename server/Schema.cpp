@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Database.h"
+#include "SchemaUpgrade.h"
 #include "WalCheckpointer.h"
 #include "procs/Procedures.h"
 
@@ -61,10 +62,8 @@ static QString quoted(const QString &s)
     return QLatin1String("N'") + out + QLatin1Char('\'');
 }
 
-void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, bool demo)
+void Schema::buildStructure(Database &db)
 {
-    // The demo rows are partly written by the business procedures (confirmed bills, collections).
-    registerServerProcedures();
     SqlEngine &e = db.engine();
     for (const QString &file : schemaFiles()) {
         try {
@@ -78,6 +77,14 @@ void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, boo
     const QString rulesDir = QStringLiteral(":/zentor/schema/sqlite/");
     for (const QString &file : QDir(rulesDir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         db.exec(text(rulesDir + file).toUtf8().constData());
+}
+
+void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, bool demo)
+{
+    // The demo rows are partly written by the business procedures (confirmed bills, collections).
+    registerServerProcedures();
+    buildStructure(db);
+    SqlEngine &e = db.engine();
     auto run = [&](const QString &name) {
         try {
             e.execute(text(name));
@@ -118,6 +125,7 @@ void Schema::buildFile(const QString &path, const plat::CipherSettings &cipher, 
         {
             Database db(tmp, true);
             build(db, cipher, demo);
+            SchemaUpgrade::markCurrent(db);
             // A self-contained file: no write-ahead log beside it (leaving the WAL journal
             // needs the only connection to the file).
             WalCheckpointer::instance().settle(tmp);

@@ -32,6 +32,9 @@ public:
     static QStringList schemaFiles();
     static QString text(const QString &resourceName); // raises std::runtime_error
 
+    // Creates every table with its indexes and rules, no rows.
+    static void buildStructure(Database &db);
+
     // Creates every table, then the system rows (module list, settings, kinds, ...) and the
     // administrator with its rights; with demo also the demo data set.
     static void build(Database &db, const plat::CipherSettings &cipher, bool demo);

@@ -1,4 +1,5 @@
 #include "Session.h"
+#include "SchemaUpgrade.h"
 
 #include "Memory.h"
 
@@ -356,7 +357,10 @@ Database &Session::database()
 {
     if (!m_db) {
         const QString path = m_folder.pathOf(m_account);
-        m_db = std::make_unique<Database>(path, false);
+        auto db = std::make_unique<Database>(path, false);
+        // A set written by an earlier server gets what this one's windows need.
+        SchemaUpgrade::ensureCurrent(*db);
+        m_db = std::move(db);
         m_db->engine().setLimits(m_timeBudgetMs, m_cancelled);
         m_db->engine().startBudget();
     }

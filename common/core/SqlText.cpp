@@ -63,13 +63,7 @@ QString conditionsOf(const QString& condition)
 
 QString JoinQueryCondition(const QString& baseSql, const QString& condition)
 {
-    QString cond = condition.trimmed();
-    static const QRegularExpression whereWord(QStringLiteral("\\bwhere\\b"), QRegularExpression::CaseInsensitiveOption);
-    // The user's conditions go in brackets: one joined with "or" must not escape the base
-    // statement's own restriction.
-    if (whereWord.match(cond).hasMatch() && whereWord.match(baseSql).hasMatch())
-        cond = QStringLiteral("And (") + cond.mid(5).trimmed() + QLatin1Char(')');
-    return baseSql + QLatin1Char(' ') + cond;
+    return GetCommandText(baseSql, condition);
 }
 
 QString GetCommandText(const QString& commandText, const QString& condition)

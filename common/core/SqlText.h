@@ -15,15 +15,16 @@ QString QuotedStr(const QString& s);
 // " Select * from T where 1=1  And K1='v1' And K2='v2'" (values quoted).
 QString GetValSql(const QString& tableName, const QStringList& keyFields, const QStringList& keyValues);
 
-// The statement of the query dialog when the window gives its base statement: a condition
-// "where ..." joins a base statement that has a where clause as "And (...)". The texts stay as
-// the user typed them; "where" is found without regard to letter case.
-QString JoinQueryCondition(const QString& baseSql, const QString& condition);
-
-// A data set's command text with a condition "where ..." spliced in: appended when the command
-// has no where/group by/order by; otherwise its conditions go right after the where (joined
-// with "and", both sides in parentheses), or in front of group by / order by.
+// A statement with a condition "where ..." spliced in: appended when the statement has no
+// where/group by/order by of its own (words inside quotes and brackets, a sub-select's, do not
+// count); otherwise its conditions go right after the where (joined with "and", both sides in
+// parentheses, so that an "or" on either side binds only there), or in front of group by /
+// order by. The texts stay as the user typed them; the words are found without regard to case.
 QString GetCommandText(const QString& commandText, const QString& condition);
+
+// The statement of the query dialog when the window gives its base statement: the same
+// splicing as a data set's command text.
+QString JoinQueryCondition(const QString& baseSql, const QString& condition);
 
 // Splits text at any of the separator characters (empty set: "," and ";"). Every separator
 // ends one item (possibly empty); the text after the last separator is an item only when not

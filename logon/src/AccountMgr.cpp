@@ -31,6 +31,8 @@ QString &passwordFileOverride()
 }
 const QString kSection = QStringLiteral("Pxmora");
 const QString kValue = QStringLiteral("TazuAccountPass");
+// The key under which earlier versions kept an operator's password in "Account.sys".
+const QString kStoredPassword = QStringLiteral("Passwd");
 } // namespace
 
 QString sennoc::managementPasswordFile()
@@ -294,6 +296,8 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     connect(BtnExitAcc, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(LbxAccountList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *it) { plat::guarded([this, it] { itemChosen(it); }); });
+    // Moving the selection by keys changes what a delete would act on.
+    connect(LbxAccountList, &QListWidget::currentItemChanged, this, [this] { applyState(); });
     connect(ckUseExists, &QCheckBox::toggled, this, [this](bool on) {
         // Each browse button goes with its file edit.
         for (const char *name : {"EdMdfFile", "EdLdfFile", "BtnBrowseMDF", "BtnBrowseLDF"})
@@ -309,6 +313,7 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     setFixedSize(sizeHint().expandedTo(QSize(640, 420)));
 
     m_ini = std::make_unique<plat::IniFile>(plat::programFolder() + QStringLiteral("Account.sys"));
+    plat::guarded([this] { forgetStoredPasswords(); });
     plat::guarded([this] { refreshList(); });
 }
 
@@ -326,6 +331,17 @@ void TFmAccountMgr::onShow()
     m_new = m_edit = false;
     applyState();
     LbxAccountList->setFocus();
+}
+
+void TFmAccountMgr::forgetStoredPasswords()
+{
+    // "Account.sys" lies in the program folder, readable by every user of the computer: an
+    // operator's password written there by an earlier version is removed.
+    m_ini->batch([this] {
+        for (const QString &s : m_ini->readSections())
+            if (m_ini->valueExists(s, kStoredPassword))
+                m_ini->deleteKey(s, kStoredPassword);
+    });
 }
 
 void TFmAccountMgr::refreshList()
@@ -422,7 +438,7 @@ void TFmAccountMgr::fillFrom(const QString &set)
         const int mode = m_ini->readInteger(set, QStringLiteral("CheckMode"), 1);
         (mode > 0 ? RaSqlserver : RaSystem)->setChecked(true);
         EdLogonName->setText(dec("LogonName"));
-        EdPasswd->setText(dec("Passwd"));
+        EdPasswd->clear(); // never kept: asked for when the server must be reached
         EdExists->setText(dec("DbName"));
         EdMdfFile->setText(dec("MdfPath"));
         EdLdfFile->setText(dec("LDFPath"));
@@ -441,10 +457,9 @@ void TFmAccountMgr::applyState()
         w->setEnabled(editing);
     for (QWidget *w : {static_cast<QWidget *>(BtnNewAcc), static_cast<QWidget *>(BtnEdit), static_cast<QWidget *>(LbxAccountList)})
         w->setEnabled(!editing);
-    bool anyRegistered = false; // the server's unregistered sets are not deleted from here
-    for (int i = 0; i < LbxAccountList->count() && !anyRegistered; ++i)
-        anyRegistered = !LbxAccountList->item(i)->data(Qt::UserRole).toBool();
-    BtnDeleteAcc->setEnabled(anyRegistered);
+    // Only a registered set, the one shown, is deleted from here: never the server's
+    // unregistered sets, and nothing while a set is being typed.
+    BtnDeleteAcc->setEnabled(!editing && !deleteTarget().isEmpty());
     // Entering a mode puts the focus where the user types next (the set name); leaving it
     // returns the focus to the list instead of whichever button Qt moved it to.
     if (editing != m_wasEditing && isVisible())
@@ -646,7 +661,7 @@ bool TFmAccountMgr::saveSettings()
             m_ini->writeString(set, QStringLiteral("DbServer"), enc(EdServerName->currentText().trimmed()));
             m_ini->writeInteger(set, QStringLiteral("CheckMode"), RaSystem->isChecked() ? 0 : 1);
             m_ini->writeString(set, QStringLiteral("LogonName"), enc(EdLogonName->text()));
-            m_ini->writeString(set, QStringLiteral("Passwd"), enc(EdPasswd->text()));
+            m_ini->deleteKey(set, kStoredPassword);
             m_ini->writeString(set, QStringLiteral("DbName"), enc(EdExists->text().trimmed()));
             m_ini->writeString(set, QStringLiteral("MdfPath"), enc(EdMdfFile->text()));
             m_ini->writeString(set, QStringLiteral("LDFPath"), enc(EdLdfFile->text()));
@@ -724,11 +739,28 @@ void TFmAccountMgr::demoSave()
     m_new = false;
 }
 
+QString TFmAccountMgr::deleteTarget() const
+{
+    const QString shown = EdAccName->text().trimmed();
+    if (shown.isEmpty())
+        return {};
+    // The selected entry, or with none selected the first one, whose settings fill the boxes.
+    const QListWidgetItem *it = LbxAccountList->currentItem();
+    if (!it && LbxAccountList->count() > 0)
+        it = LbxAccountList->item(0);
+    if (!it || it->data(Qt::UserRole).toBool() || it->text() != shown)
+        return {};
+    return shown;
+}
+
 void TFmAccountMgr::BtnDeleteAccClick()
 {
-    const QString name = EdAccName->text().trimmed();
+    if (m_new || m_edit)
+        return;
+    const QString name = deleteTarget();
     if (name.isEmpty())
         return;
+    fillFrom(name); // the set's own settings, whatever the boxes hold
     ICommonFunction *cf = sennoc::commonFunction();
     IMainForm *mf = sennoc::mainForm();
     if (cf->MsgYesnoBox(QStringLiteral("确定要删除[") + name + QStringLiteral("]账套吗?"), 2052) != plat::IdYes)
@@ -740,7 +772,17 @@ void TFmAccountMgr::BtnDeleteAccClick()
             if (!checkInputs())
                 return;
             const QString db = EdExists->text().trimmed();
-            if (!connectServer(QStringLiteral("Master")))
+            if (RaSqlserver->isChecked()) {
+                // The operator's password is not kept: it is asked for each time.
+                QString typed;
+                if (!cf->InputQueryEx(QStringLiteral("提示"), QStringLiteral("请输入操作员[") + EdLogonName->text() + QStringLiteral("]的密码:"),
+                                      typed, true))
+                    return;
+                EdPasswd->setText(typed);
+            }
+            const bool connected = connectServer(QStringLiteral("Master"));
+            EdPasswd->clear();
+            if (!connected)
                 return;
             bool dropped = false;
             QString why;

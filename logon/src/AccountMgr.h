@@ -110,6 +110,9 @@ public:
     void offerServerSet(const QString &name);
     void itemChosen(QListWidgetItem *item);
     void applyState();
+    // The registered set the delete acts on: the selected entry shown in the boxes (empty
+    // when the selection is one of the server's unregistered sets).
+    QString deleteTarget() const;
     void BtnNewAccClick();
     void BtnEditClick();
     void BtnCancelClick();
@@ -126,6 +129,7 @@ protected:
 
 private:
     void clearFields();
+    void forgetStoredPasswords();
     QString fieldsSnapshot() const;
     bool checkInputs();
     bool connectServer(const QString &catalog);

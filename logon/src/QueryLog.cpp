@@ -185,7 +185,12 @@ void TFmQueryLog::actClearExecute()
     const StatusShown status(FMainForm, QStringLiteral("正在删除日志文件..."));
     if (!FMainForm)
         return;
-    FMainForm->RunSQL(QStringLiteral("Delete from LogFile"));
+    // The server answers 1 for a statement it ran; a refused delete records no clearing.
+    if (FMainForm->RunSQL(QStringLiteral("Delete from LogFile")) != 1) {
+        MsgErrBox(QStringLiteral("删除日志文件失败!"));
+        ActQueryDataExecute();
+        return;
+    }
     FMainForm->WriteLog(QStringLiteral("删除日志文件!"), QStringLiteral("TFmQueryLog"), 4);
     ActQueryDataExecute();
 }

@@ -155,7 +155,7 @@ QString employeeConditions(const EmployeeConditions &c)
     s += likeCondition(QStringLiteral("e.ygxz"), c.kind);
     s += likeCondition(QStringLiteral("e.zj"), c.rank);
     s += equalCondition(QStringLiteral("e.empNo"), c.empNo);
-    s += equalCondition(QStringLiteral("e.empid"), c.empId);
+    s += equalCondition(QStringLiteral("e.sfzh"), c.idCardNo);
     s += equalCondition(QStringLiteral("e.rylb"), c.status);
     return s;
 }

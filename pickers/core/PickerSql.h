@@ -54,7 +54,7 @@ QString iandeSql(int iType);
 QString iandeCaption(int iType);
 struct EmployeeConditions
 {
-    QString name, duty, kind, rank, empNo, empId, status;
+    QString name, duty, kind, rank, empNo, idCardNo, status; // idCardNo: the "身份证号:" box
 };
 QString employeeConditions(const EmployeeConditions &c);
 // Department part: like = the department and its sub-departments; root gives " and 1=1".

@@ -466,7 +466,7 @@ QString TFmSelectEmp::conditionFields() const
     c.kind = cond(QStringLiteral("职员类别:"));
     c.rank = cond(QStringLiteral("职级:"));
     c.empNo = cond(QStringLiteral("工号:"));
-    c.empId = cond(QStringLiteral("身份证号:"));
+    c.idCardNo = cond(QStringLiteral("身份证号:"));
     c.status = CbStatus->currentText();
     return employeeConditions(c);
 }

@@ -88,7 +88,10 @@ bool TFmSelectDate::SelectDate(TDateTime &D, const QString &Caption, bool UseGiv
     // A cleared calendar has no date to give: the caller's date stays as it was.
     if (m_cleared)
         return false;
-    D = double(kDayZero.daysTo(Calendar->selectedDate()));
+    const qint64 chosen = kDayZero.daysTo(Calendar->selectedDate());
+    // The given day left as it was comes back whole, with its time of day.
+    if (!(UseGiven && chosen == qint64(std::floor(D))))
+        D = double(chosen);
     return true;
 }
 

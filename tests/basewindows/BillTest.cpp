@@ -427,4 +427,110 @@ TEST_F(BillTest, DrillDownRefetchesAndLocates)
     EXPECT_EQ(billNo(), QStringLiteral("TB03"));
 }
 
+// A bill kind that takes part in the save through the three hooks: each is called in its
+// place, what it hands on is saved in the bill's one transaction, and a hook that refuses
+// stops the save with nothing on the server and everything pending.
+class TFmHookedStockIn : public TFmTestStockIn
+{
+public:
+    QStringList calls;
+    QString refuseAt; // "header", "items" or "other"
+    plat::ClientDataSet other;
+
+    TFmHookedStockIn()
+    {
+        FOtherSet = &other;
+        FOtherTable = QStringLiteral("StockInDtl");
+    }
+    bool DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table) override
+    {
+        calls << QStringLiteral("DoSave:") + Table;
+        if (DataSet == AdsMaster) {
+            // What the kind prepares lands with the bill.
+            AdsMaster->edit();
+            AdsMaster->fieldByName(QStringLiteral("Remark")).setValue(plat::Variant(QStringLiteral("hooked")));
+            AdsMaster->post();
+        }
+        return TFmTestStockIn::DoSave(Err, DataSet, Table);
+    }
+    bool DoSave(QString &Err, plat::ClientDataSet *DataSet, const QString &Table, const QString &KeyFields) override
+    {
+        calls << QStringLiteral("DoSave:%1:%2").arg(Table, KeyFields);
+        const QString step = DataSet == AdsMaster ? QStringLiteral("header") : DataSet == AdsDetail ? QStringLiteral("items") : QString();
+        if (!step.isEmpty() && step == refuseAt) {
+            Err = QStringLiteral("refused ") + step;
+            return false;
+        }
+        return TFmTestStockIn::DoSave(Err, DataSet, Table, KeyFields);
+    }
+    bool DoSaveOther(QString &Err) override
+    {
+        calls << QStringLiteral("DoSaveOther");
+        if (refuseAt == QLatin1String("other")) {
+            Err = QStringLiteral("refused other");
+            return false;
+        }
+        return TFmTestStockIn::DoSaveOther(Err);
+    }
+};
+
+TEST_F(BillTest, TheSaveHooksTakePartInTheOneTransaction)
+{
+    delete w;
+    w = nullptr;
+    const struct
+    {
+        const char *refuseAt;
+        const char *message; // empty: saved
+    } cases[] = {
+        {"header", "err:主单据出错\rrefused header"},
+        {"items", "err:明细单据出错\rrefused items"},
+        {"other", "err:refused other"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.refuseAt);
+        auto *h = new TFmHookedStockIn;
+        w = h;
+        h->initialize();
+        h->setUp();
+        h->other.setCommandText(QStringLiteral("select * from StockInDtl where 1=0"));
+        ASSERT_TRUE(h->FetchData(&h->other, h->other.commandText()));
+        h->show();
+        h->postModuleId(70);
+        pump();
+        h->refuseAt = QString::fromLatin1(c.refuseAt);
+        shell->cf.messages.clear();
+        ASSERT_TRUE(h->ActNew->execute());
+        h->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB09")));
+        ASSERT_TRUE(h->ActInsertSub->execute());
+        h->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(1));
+        h->other.append();
+        h->other.fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB09")));
+        h->other.fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(9));
+        h->other.post();
+        h->ActSaveExecute();
+
+        const bool saved = QString::fromUtf8(c.message).isEmpty();
+        const QStringList allSteps{"DoSave:StockIn", "DoSave:StockIn:BillNo", "DoSave:StockInDtl:BillNo;ItemNo",
+                                   "DoSaveOther", "DoSave:StockInDtl", "DoSave:StockInDtl:BillNo"};
+        const int reached = QString::fromLatin1(c.refuseAt) == QLatin1String("header") ? 2
+            : QString::fromLatin1(c.refuseAt) == QLatin1String("items")               ? 3
+            : QString::fromLatin1(c.refuseAt) == QLatin1String("other")               ? 4
+                                                                                        : 6;
+        EXPECT_EQ(h->calls, allSteps.mid(0, reached));
+        EXPECT_EQ(shell->cf.lastMessage(), saved ? QString() : QString::fromUtf8(c.message));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo='TB09' and Remark='hooked'")),
+                  saved ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB09' and ItemNo in (1,9)")),
+                  saved ? QStringLiteral("2") : QStringLiteral("0"));
+        EXPECT_EQ(h->FBillState, saved ? EmBrowse : EmInsert);
+        EXPECT_EQ(h->ActSave->isEnabled(), !saved);
+        EXPECT_EQ(h->AdsDetail->changeCount(), saved ? 0 : 1);
+        EXPECT_EQ(h->other.changeCount(), saved ? 0 : 1);
+        delete h;
+        w = nullptr;
+    }
+}
+
 #include "BillTest.moc"

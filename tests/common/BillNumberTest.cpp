@@ -35,6 +35,14 @@ public:
                 return v;
         return {};
     }
+    QString readHighestInUse(const QString& table, const QString& field, const QString& head, int totalLen) override
+    {
+        QString best;
+        for (const QString& v : taken)
+            if (v.startsWith(head) && v.size() == totalLen && EndsInDigits(v, int(head.size())) && v > best)
+                best = v;
+        return best;
+    }
     void writeMax(const QString& key, const QString& prefix, const QString& number) override
     {
         std::erase_if(maxRows, [&](auto& r) {
@@ -166,20 +174,22 @@ TEST(BillNumber, TakenNumbers)
     b.settings[QStringLiteral("K")] = row("SI", 0, 4);
     HandClock clock(kMarch9);
 
-    // First number taken: prefix + clock number, no further test, MaxBillNo keeps the regular one.
+    // No stored maximum, numbers in use: the sequence continues after the highest of them.
     b.taken.insert(QStringLiteral("SI200903090001"));
-    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
-    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI200903090001"});
+    b.taken.insert(QStringLiteral("SI200903090002"));
+    b.taken.insert(QStringLiteral("SI2009030900x9")); // no running number: passed
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI200903090003");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI200903090003"});
 
     // Next number taken: the search takes the first free clock number.
-    b.taken.insert(QStringLiteral("SI200903090002"));
+    b.taken.insert(QStringLiteral("SI200903090004"));
     b.existsQueries = 0;
     EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
     EXPECT_EQ(b.existsQueries, 2);
 
     // That clock number taken too: the search waits for the clock instead of asking again.
     b.taken.insert(QStringLiteral("SI0903091479"));
-    b.taken.insert(QStringLiteral("SI200903090003"));
+    b.taken.insert(QStringLiteral("SI200903090005"));
     b.existsQueries = 0;
     EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI09030914710");
     EXPECT_EQ(b.existsQueries, 3);  // the regular number, the taken clock number, the free one

@@ -15,7 +15,9 @@ TEST(SqlText, GetValStatement)
               QStringLiteral(" Select * from 客户 where 1=1  And CustNo='它''''s'"));
 }
 
-TEST(SqlText, QueryConditionKeepsTypedText)
+// The query dialog's condition on a window's base statement: the bases this project's list
+// windows send, each joined the one way a data set's command text is.
+TEST(SqlText, QueryConditionOnABaseStatement)
 {
     struct Case {
         const char* name;
@@ -24,21 +26,32 @@ TEST(SqlText, QueryConditionKeepsTypedText)
         const char* expected;
     } cases[] = {
         {"base with where", "select * from Customer where bUse=1", " where CustName like 'ABC%'",
-         "select * from Customer where bUse=1 And (CustName like 'ABC%')"},
-        {"where in capitals", "SELECT * FROM Customer WHERE bUse=1", "WHERE CustName='Mixed Case'",
-         "SELECT * FROM Customer WHERE bUse=1 And (CustName='Mixed Case')"},
-        {"or stays inside the base restriction", "select * from Customer where CustNo='9999'",
+         "select * from Customer where (CustName like 'ABC%') and (bUse=1)"},
+        {"where in capitals, typed text kept", "SELECT * FROM Customer WHERE bUse=1", "WHERE CustName='Mixed Case'",
+         "SELECT * FROM Customer WHERE (CustName='Mixed Case') and (bUse=1)"},
+        {"the user's or stays inside the base restriction", "select * from Customer where CustNo='9999'",
          "where CustName='x' or CustNo<>'9999'",
-         "select * from Customer where CustNo='9999' And (CustName='x' or CustNo<>'9999')"},
+         "select * from Customer where (CustName='x' or CustNo<>'9999') and (CustNo='9999')"},
+        {"the base's or binds all its alternatives", "select * from T where a=1 or b=2", "where c=3",
+         "select * from T where (c=3) and (a=1 or b=2)"},
         {"base without where", "select * from Customer", "where CustName='X'",
          "select * from Customer where CustName='X'"},
+        {"base with order by", "select * from Contract order by Fdate", "where FName='x'",
+         "select * from Contract where FName='x' order by Fdate"},
+        {"base with where and order by", "select * from T where bUse=1 order by Fdate", "where FName='x'",
+         "select * from T where (FName='x') and (bUse=1) order by Fdate"},
+        {"where only inside a sub-select", "select * from T where k in (select k from U where u=1)",
+         "where a=1", "select * from T where (a=1) and (k in (select k from U where u=1))"},
+        {"where only in a sub-select of the select list", "select t.*, (select max(x) from U where U.k=t.k) m from T t",
+         "where a=1", "select t.*, (select max(x) from U where U.k=t.k) m from T t where a=1"},
         {"a column that merely contains the letters", "select nowhere from T", "where a=1",
          "select nowhere from T where a=1"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(JoinQueryCondition(QString::fromUtf8(c.base), QString::fromUtf8(c.condition)),
-                  QString::fromUtf8(c.expected))
-            << c.name;
+    for (const auto& c : cases) {
+        const QString base = QString::fromUtf8(c.base), condition = QString::fromUtf8(c.condition);
+        EXPECT_EQ(JoinQueryCondition(base, condition), QString::fromUtf8(c.expected)) << c.name;
+        EXPECT_EQ(JoinQueryCondition(base, condition), GetCommandText(base, condition)) << c.name;
+    }
 }
 
 TEST(SqlText, CommandTextSplicing)

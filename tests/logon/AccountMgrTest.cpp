@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTest>
 
 namespace {
 
@@ -78,6 +79,30 @@ protected:
                 .remove(QStringLiteral("Accounts/ManagePassword"));
         }
     };
+    // A set registered on this computer, reached as the demo operator named in it.
+    void registerSet(const QString &name, const QString &db, const QString &mdf)
+    {
+        const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+        auto enc = [&](const QString &v) { return plat::encryptStr(v, c.accountKey, c.params); };
+        plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+        acc.writeString(name, QStringLiteral("DbServer"), enc(serverAddress()));
+        acc.writeInteger(name, QStringLiteral("CheckMode"), 1);
+        acc.writeString(name, QStringLiteral("LogonName"), enc(zentor::TestServer::demoUser()));
+        acc.writeString(name, QStringLiteral("DbName"), enc(db));
+        acc.writeString(name, QStringLiteral("MdfPath"), enc(mdf));
+        acc.writeString(name, QStringLiteral("LDFPath"), enc(mdf.isEmpty() ? mdf : QStringLiteral("/data/x.ldf")));
+    }
+    // The next password prompt: answered with the text, or cancelled.
+    void answerPassword(const QString &text, bool ok = true)
+    {
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [ok, text](QWidget *w) {
+            auto *f = static_cast<TFmInputQueryEx *>(w);
+            EXPECT_TRUE(f->EdText->echoMode() != QLineEdit::Normal);
+            f->EdText->setText(text);
+            (ok ? f->BtnOk : f->BtnCancel)->click();
+            return ok ? int(plat::mrOk) : int(plat::mrCancel);
+        });
+    }
     void fillNew(TFmAccountMgr &m, const QString &name)
     {
         m.BtnNewAcc->click();
@@ -201,8 +226,13 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
         plat::IniFile acc(folder + QStringLiteral("Account.sys"));
         const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
         EXPECT_EQ(plat::decryptStr(acc.readString(name, QStringLiteral("DbName")), c.accountKey, c.params), name);
-        EXPECT_NE(acc.readString(name, QStringLiteral("Passwd")), zentor::TestServer::demoPassword());
         EXPECT_EQ(acc.readInteger(name, QStringLiteral("CheckMode"), -1), 1);
+    }
+    {
+        // The named operator's password is kept in no form: the file that every user of the
+        // computer can read holds nothing from which it could be read back.
+        const QStringList keys = plat::IniFile(folder + QStringLiteral("Account.sys")).readSection(name);
+        EXPECT_EQ(keys.join(QLatin1Char(',')), QStringLiteral("DbServer,CheckMode,LogonName,DbName,MdfPath,LDFPath,ShowAcc"));
     }
 
     // Delete, keeping the database: only the section goes.
@@ -219,33 +249,44 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
     EXPECT_TRUE(serverHas(name));
     EXPECT_TRUE(again.EdAccName->text().isEmpty());
 
-    // Delete with the database: a failed input check keeps the section.
-    plat::IniFile(folder + QStringLiteral("Account.sys")).writeString(name, QStringLiteral("DbName"), QStringLiteral("x"));
-    TFmAccountMgr third;
-    fillNew(third, name);
-    third.EdMdfFile->clear();
-    third.BtnSaveAcc->setEnabled(true);
+    // Delete with the database acts on the set's stored settings: a failed input check
+    // keeps the section.
+    registerSet(name, name, QString());
+    auto third = std::make_unique<TFmAccountMgr>();
+    third->show();
+    ASSERT_EQ(third->EdAccName->text(), name);
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("请指定数据库文件存放的位置!"), plat::IdOk);
-    third.BtnDeleteAcc->setEnabled(true);
-    third.BtnDeleteAcc->click();
+    third->BtnDeleteAcc->click();
     EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
-    // A drop the server refuses (its default account set) keeps the section too.
-    third.EdExists->setText(QStringLiteral("TazuDemo"));
-    third.EdMdfFile->setText(QStringLiteral("/data/x.mdf"));
+    // A drop the server refuses (its default account set) keeps the section too; the
+    // operator's password, kept nowhere, is asked for first.
+    registerSet(name, QStringLiteral("TazuDemo"), QStringLiteral("/data/x.mdf"));
+    third = std::make_unique<TFmAccountMgr>(); // the settings file as it is now
+    third->show();
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
+    answerPassword(zentor::TestServer::demoPassword());
     dialogs.expectMessage(QStringLiteral("删除新建的数据[TazuDemo]失败!\r"), plat::IdOk);
-    third.BtnDeleteAcc->click();
+    third->BtnDeleteAcc->click();
     EXPECT_TRUE(serverHas(QStringLiteral("TazuDemo")));
     EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
-    third.EdExists->setText(name);
-    // ... and a complete one drops the database, then erases the section.
-    third.EdMdfFile->setText(QStringLiteral("/data/x.mdf"));
+    // ... a cancelled password stops with nothing done ...
+    registerSet(name, name, QStringLiteral("/data/x.mdf"));
+    third = std::make_unique<TFmAccountMgr>(); // the settings file as it is now
+    third->show();
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
-    third.BtnDeleteAcc->click();
+    answerPassword({}, false);
+    third->BtnDeleteAcc->click();
+    EXPECT_TRUE(serverHas(name));
+    EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
+    // ... and a complete one drops the database, then erases the section.
+    dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
+    answerPassword(zentor::TestServer::demoPassword());
+    third->BtnDeleteAcc->click();
     EXPECT_FALSE(serverHas(name)) << dialogs.seen().join(QLatin1Char('|')).toStdString() << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
     EXPECT_TRUE(dialogs.done());
@@ -432,6 +473,79 @@ TEST_F(AccountMgrTest, ServerSetsAreOfferedForRegistering)
     for (int i = 0; i < m.LbxAccountList->count(); ++i)
         shown += m.LbxAccountList->item(i)->text().compare(demo, Qt::CaseInsensitive) == 0 ? 1 : 0;
     EXPECT_EQ(shown, 1) << "a registered set is offered again";
+}
+
+// A set the server holds but this computer never registered is not deleted from here: the
+// delete acts only on the registered set that is selected, never on what the boxes hold.
+TEST_F(AccountMgrTest, AnUnregisteredServerSetIsNeverDroppedFromHere)
+{
+    const QString spare = QStringLiteral("AccU%1").arg(QCoreApplication::applicationPid());
+    unlockedAdmin().call(QStringLiteral("AccountCreate"), {plat::Variant(spare), plat::Variant(false)});
+    registerSet(QStringLiteral("SetA"), QStringLiteral("dbA"), QStringLiteral("/data/a.mdf"));
+    TFmAccountMgr m;
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    QListWidgetItem *mine = m.LbxAccountList->item(0);
+    QListWidgetItem *greyed = nullptr;
+    for (int i = 0; i < m.LbxAccountList->count(); ++i)
+        if (m.LbxAccountList->item(i)->text() == spare)
+            greyed = m.LbxAccountList->item(i);
+    ASSERT_NE(greyed, nullptr);
+    ASSERT_EQ(mine->text(), QStringLiteral("SetA"));
+    auto click = [&](QListWidgetItem *it) {
+        QTest::mouseClick(m.LbxAccountList->viewport(), Qt::LeftButton, {}, m.LbxAccountList->visualItemRect(it).center());
+    };
+    EXPECT_TRUE(m.BtnDeleteAcc->isEnabled()); // the registered set is shown
+
+    // Chosen: its entry is prepared for registering, and the delete stays off ...
+    click(greyed);
+    ASSERT_TRUE(m.newMode());
+    ASSERT_EQ(m.EdExists->text(), spare);
+    EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
+    QTest::keyClick(&m, Qt::Key_D, Qt::AltModifier);
+    m.BtnDeleteAccClick(); // even when reached another way: no question, nothing dropped
+    EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(serverHas(spare));
+    // ... and after 取消, with it still selected.
+    QTest::mouseClick(m.BtnCancel, Qt::LeftButton);
+    EXPECT_EQ(m.LbxAccountList->currentItem(), greyed);
+    EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
+    m.BtnDeleteAccClick();
+    EXPECT_TRUE(serverHas(spare));
+
+    // Moving onto it by keys from the registered set turns the delete off; back on the set, on.
+    click(mine);
+    EXPECT_EQ(m.EdAccName->text(), QStringLiteral("SetA"));
+    EXPECT_TRUE(m.BtnDeleteAcc->isEnabled());
+    m.LbxAccountList->setFocus();
+    QTest::keyClick(m.LbxAccountList, Qt::Key_Down);
+    ASSERT_EQ(m.LbxAccountList->currentRow(), 1); // the first of the server's sets
+    ASSERT_TRUE(m.LbxAccountList->currentItem()->data(Qt::UserRole).toBool());
+    EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
+    m.BtnDeleteAccClick();
+    EXPECT_TRUE(serverHas(spare));
+    EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(QStringLiteral("SetA")));
+    QTest::keyClick(m.LbxAccountList, Qt::Key_Up);
+    EXPECT_TRUE(m.BtnDeleteAcc->isEnabled());
+    EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+    unlockedAdmin().call(QStringLiteral("AccountDrop"), {plat::Variant(spare)});
+}
+
+// An operator's password that an earlier version kept in "Account.sys" (readable by every
+// user of the computer) is gone once the manager opens, and none is shown.
+TEST_F(AccountMgrTest, AnOperatorPasswordKeptByAnEarlierVersionIsRemoved)
+{
+    const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+    registerSet(QStringLiteral("SetA"), QStringLiteral("dbA"), QStringLiteral("/data/a.mdf"));
+    plat::IniFile(folder + QStringLiteral("Account.sys"))
+        .writeString(QStringLiteral("SetA"), QStringLiteral("Passwd"), plat::encryptStr(QStringLiteral("op-secret"), c.accountKey, c.params));
+    TFmAccountMgr m;
+    m.show();
+    EXPECT_EQ(m.EdAccName->text(), QStringLiteral("SetA"));
+    EXPECT_TRUE(m.EdPasswd->text().isEmpty());
+    plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+    EXPECT_FALSE(acc.valueExists(QStringLiteral("SetA"), QStringLiteral("Passwd")));
+    EXPECT_EQ(plat::decryptStr(acc.readString(QStringLiteral("SetA"), QStringLiteral("DbName")), c.accountKey, c.params), QStringLiteral("dbA"));
 }
 
 } // namespace

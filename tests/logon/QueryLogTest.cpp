@@ -4,6 +4,8 @@
 
 #include "QueryLog.h"
 
+#include "Database.h"
+
 #include <QButtonGroup>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -258,6 +260,23 @@ TEST_F(QueryLogTest, ClearLeavesOneEntry)
     EXPECT_EQ(shell->statuses.first(), QStringLiteral("正在删除日志文件..."));
     EXPECT_EQ(shell->statuses.last(), QString());
     EXPECT_TRUE(dialogs.done());
+}
+
+// A delete the server refuses is reported as a failure: the log keeps its rows and gets no
+// entry that claims it was cleared.
+TEST_F(QueryLogTest, AFailedClearIsReportedAndClaimsNothing)
+{
+    zentor::Database(server().accountPath()).exec("create trigger LogFileKept before delete on LogFile begin select raise(abort, 'kept'); end");
+    reset();
+    dialogs.expectMessage(QStringLiteral("确定要删除日志文件吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("删除日志文件失败!"), plat::IdOk);
+    log->actClearExecute();
+    zentor::Database(server().accountPath()).exec("drop trigger LogFileKept");
+    EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+    const QStringList shown = descs();
+    EXPECT_EQ(shown.size(), 5) << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("删除日志文件!")));
+    EXPECT_EQ(log->DbgLogFile->model()->rowCount(), 5);
 }
 
 } // namespace

@@ -56,7 +56,7 @@ protected:
             "insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,CostAmt) values('2026-01-05','G2','把','001002',4,5,20,100)",
             "insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-05','001002','G1','把',7,10,70)",
             "insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-06','003','G1','把',2,10,20)",
-            "insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB) values('E1','001','张三','001','在职')",
+            "insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,SFZH) values('E1','001','张三','001','在职','440300198001010011')",
             "insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB) values('E2','002','李四','001002','在职')",
             "insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB) values('E3','003','王五','003','离职')",
             "insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB) values('E4','O''Neil','O''Neil','003','在职')",

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QTest>
 
 using ormalt::CodeTreeBuilder;
 
@@ -279,6 +280,41 @@ TEST_F(RecordPickerTest, EmployeeKeysQuickSearchAndCaptionsAfterAReload)
     QString id, no, name;
     EXPECT_TRUE((new TFmSelectEmp)->selectEmp(id, no, name));
     EXPECT_EQ(QStringList({id, no, name}), QStringList({"E2", "002", "李四"}));
+    pump();
+}
+
+// The "身份证号:" box finds an employee by the ID-card number typed there, never by the
+// work number.
+TEST_F(RecordPickerTest, EmployeeIdCardBoxFindsTheIdCardNumber)
+{
+    expect<TFmSelectEmp>([](TFmSelectEmp *f) {
+        QLineEdit *idBox = f->Conds.value(QStringLiteral("身份证号:"));
+        const struct
+        {
+            const char *typed;
+            QStringList found;
+        } cases[] = {
+            {"440300198001010011", {"E1"}},
+            {"E1", {}}, // a work number is not an ID-card number
+            {"", {"E1", "E2", "E4"}},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            idBox->setFocus();
+            idBox->selectAll();
+            QTest::keyClick(idBox, Qt::Key_Backspace);
+            QTest::keyClicks(idBox, QString::fromLatin1(c.typed));
+            QTest::keyClick(idBox, Qt::Key_Return);
+            EXPECT_EQ(column(f->AdsMain, "empid"), c.found);
+            EXPECT_EQ(f->DBGridEh1->model()->rowCount(), c.found.size());
+        }
+        idBox->setText(QStringLiteral("440300198001010011"));
+        QTest::keyClick(idBox, Qt::Key_Return);
+        return int(plat::mrOk);
+    });
+    QString id, no, name;
+    EXPECT_TRUE((new TFmSelectEmp)->selectEmp(id, no, name));
+    EXPECT_EQ(QStringList({id, no, name}), QStringList({"E1", "001", "张三"}));
     pump();
 }
 

@@ -40,10 +40,16 @@ TEST_F(SmallDialogsTest, DateDialogReturnsTheChosenDayOrLeavesItAlone)
     EXPECT_TRUE((new TFmSelectDate)->SelectDate(d, QStringLiteral("起始日期"), true));
     EXPECT_EQ(d, day(QDate(2026, 3, 20)));
 
-    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *) { return plat::mrOk; });
-    d = day(QDate(2026, 3, 15));
-    EXPECT_TRUE((new TFmSelectDate)->SelectDate(d, QString(), true));
-    EXPECT_EQ(d, day(QDate(2026, 3, 15)));  // no click: the given day
+    // No change by the user: the given value comes back whole, its time of day included.
+    for (const double given : {day(QDate(2026, 3, 15)), 46096.75}) {
+        dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *w) {
+            static_cast<TFmSelectDate *>(w)->BtnOk->click();
+            return plat::mrOk;
+        });
+        d = given;
+        EXPECT_TRUE((new TFmSelectDate)->SelectDate(d, QString(), true));
+        EXPECT_EQ(d, given);
+    }
 
     dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *) { return plat::mrCancel; });
     d = 7;

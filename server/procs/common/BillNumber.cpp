@@ -101,8 +101,10 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
     const QString prefix = row.preFix == QLatin1String("$$") ? callerPrefix : row.preFix;
     const int seqLen = row.seqNoLen;
     const QString head = prefix + BillDatePart(row.billStyle, clock.now().date());
-    const QString stored = backend.readMax(billKey, head, int(head.size()) + seqLen);
     const bool testUnique = !row.tableName.isEmpty() && !row.fieldName.isEmpty();
+    QString stored = backend.readMax(billKey, head, int(head.size()) + seqLen);
+    if (stored.isEmpty() && testUnique)
+        stored = backend.readHighestInUse(row.tableName, row.fieldName, head, int(head.size()) + seqLen);
     auto taken = [&](const QString& number) {
         return testUnique && backend.exists(row.tableName, row.fieldName, number);
     };
@@ -157,4 +159,15 @@ QString WriteMaxBillNoSql(const QString& billKey, const QString& prefix, const Q
 QString BillNoExistsSql(const QString& tableName, const QString& fieldName, const QString& number)
 {
     return QStringLiteral("select count(%1) from %2 where %1=%3").arg(fieldName, tableName, plat::sqlQuoted(number));
+}
+
+QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int totalLen)
+{
+    return QStringLiteral("select %1 from %2 where substring(%1,1,%3)=%4 and len(%1)=%5 order by %1 desc")
+        .arg(fieldName, tableName, QString::number(head.size()), plat::sqlQuoted(head), QString::number(totalLen));
+}
+
+bool EndsInDigits(const QString& number, int headLen)
+{
+    return number.size() > headLen && isWholeNumber(number.mid(headLen));
 }

@@ -28,6 +28,10 @@ public:
     virtual std::optional<BillSettingRow> readSetting(const QString& billKey) = 0;
     // The stored maximum of the key that begins with head and has totalLen characters; empty if none.
     virtual QString readMax(const QString& billKey, const QString& head, int totalLen) = 0;
+    // The highest number in the kind's table that begins with head, has totalLen characters
+    // and ends in digits; empty if none.
+    virtual QString readHighestInUse(const QString& tableName, const QString& fieldName, const QString& head,
+                                     int totalLen) = 0;
     // Records a number for the key, replacing the stored row of the same prefix and length.
     virtual void writeMax(const QString& billKey, const QString& prefix, const QString& number) = 0;
     virtual bool exists(const QString& tableName, const QString& fieldName, const QString& number) = 0;
@@ -63,6 +67,9 @@ QString MakeRandNo(const QDateTime& t);
 QString ZeroString(int n);
 
 // The next number for a key (see GetBillNo of the common functions).
+// With no stored maximum for the head, the number continues after the highest one in use
+// under it in the kind's table (a prefix never numbered here, or rows written by an earlier
+// rule), so that it does not start at 1 on numbers that exist.
 // Unlike the plain rule, a stored maximum whose running number is not a whole number is
 // reported and replaced by prefix + clock number, and the search for a free clock number
 // stops after maxSearchMs of clock time.
@@ -74,3 +81,7 @@ QString BillSettingSql(const QString& billKey);
 QString ReadMaxBillNoSql(const QString& billKey, const QString& head, int totalLen);
 QString WriteMaxBillNoSql(const QString& billKey, const QString& prefix, const QString& number);
 QString BillNoExistsSql(const QString& tableName, const QString& fieldName, const QString& number);
+// The numbers in use of a head and length, highest first.
+QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int totalLen);
+// The characters after the head are a running number (digits only, at least one).
+bool EndsInDigits(const QString& number, int headLen);

@@ -271,6 +271,52 @@ TEST_F(ServiceTest, BillNumbersAgainstTheServer)
     cf->setBillClock(nullptr);
 }
 
+// A prefix with no stored maximum continues after the highest code in use under it: new
+// sub-departments and goods kinds of the demo, and of an account set whose MaxBillNo rows were
+// written by the old one-row-per-length rule, get the next regular code at once.
+TEST_F(ServiceTest, BillNumbersContinueAfterTheCodesInUse)
+{
+    auto take = [&](const char* key, const char* prefix) {
+        plat::ClientDataSet ds;
+        const QString sql = QStringLiteral("exec Proc_GetBillNo '%1','%2',''").arg(QLatin1String(key), QLatin1String(prefix));
+        EXPECT_TRUE(mf->calls.getData(sql, ds)) << sql.toStdString();
+        ds.first();
+        return ds.isEmpty() ? QString() : ds.fieldByName(QStringLiteral("BillNo")).asString();
+    };
+    const struct
+    {
+        const char* rows; // the MaxBillNo rows of Depart before the calls; null: as shipped
+        const char* key;
+        const char* prefix;
+        const char* expected;
+    } cases[] = {
+        {nullptr, "Depart", "002", "002003"},
+        {nullptr, "Depart", "003", "003003"},
+        {nullptr, "Depart", "", "006"},
+        {nullptr, "Depart", "001", "001001"},
+        {nullptr, "bMainKinds", "002", "002002"}, // 002001 was issued (a goods item has it)
+        {nullptr, "bMainKinds", "001", "001004"},
+        {"'003002','005'", "Depart", "002", "002003"},
+        {"'003002','005'", "Depart", "003", "003003"},
+        {"'003002','005'", "Depart", "", "006"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rows ? c.rows : "shipped") + " " + c.key + " " + c.prefix);
+        zentor::TestServer::instance().restoreDemoData();
+        if (c.rows) {
+            mf->exec(QStringLiteral("delete from MaxBillNo where BillType='Depart'"));
+            for (const QString& v : QString::fromLatin1(c.rows).split(QLatin1Char(',')))
+                mf->exec(QStringLiteral("insert MaxBillNo(BillType,MaxVal) values('Depart',%1)").arg(v));
+        }
+        const QString first = take(c.key, c.prefix);
+        EXPECT_EQ(first, QString::fromLatin1(c.expected));
+        EXPECT_EQ(mf->scalar(QStringLiteral("select count(*) from MaxBillNo where BillType='%1' and MaxVal='%2'")
+                                 .arg(QLatin1String(c.key), first)),
+                  QStringLiteral("1"));
+    }
+    zentor::TestServer::instance().restoreDemoData();
+}
+
 // Clients taking numbers at the same time never receive the same one: taking a number is
 // one server step.
 TEST_F(ServiceTest, ConcurrentClientsReceiveDistinctBillNumbers)

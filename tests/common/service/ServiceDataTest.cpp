@@ -252,12 +252,13 @@ TEST_F(ServiceTest, QueryDataRefetchesWithTheTypedCondition)
             return int(QDialog::Accepted);
         };
     };
-    // With the window's base statement: joined with "And", the typed text kept as typed.
+    // With the window's base statement: joined with "and", both sides in brackets, the typed
+    // text kept as typed.
     dialogs.expectDialog(QStringLiteral("TQueryConditionDlg"), pick(1, QStringLiteral("Mixed Case's")));
     EXPECT_TRUE(cf->QueryData(&ds, QStringLiteral("客户[查询]"),
                               QStringLiteral("select custno,custName from customer WHERE custno like 'QD%'")));
-    EXPECT_EQ(mf->getDataLog.last(), QStringLiteral("select custno,custName from customer WHERE custno like 'QD%' "
-                                                    "And (custName = 'Mixed Case''s')"));
+    EXPECT_EQ(mf->getDataLog.last(), QStringLiteral("select custno,custName from customer WHERE (custName = 'Mixed Case''s') "
+                                                    "and (custno like 'QD%')"));
     ASSERT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("custno")).asString(), QStringLiteral("QD1"));
 

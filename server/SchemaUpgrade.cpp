@@ -1,0 +1,225 @@
+#include "SchemaUpgrade.h"
+
+#include "Database.h"
+#include "Schema.h"
+#include "sql/SqlEngine.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace zentor {
+
+namespace {
+
+using Row = QList<QVariant>; // a null cell is an invalid QVariant
+
+QList<Row> rowsOf(sqlite3 *db, const QString &sql, const QString &bind = QString())
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const QByteArray b = bind.toUtf8();
+    if (!bind.isNull())
+        sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+    QList<Row> out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        Row r;
+        for (int i = 0; i < sqlite3_column_count(st); ++i) {
+            switch (sqlite3_column_type(st, i)) {
+            case SQLITE_NULL: r << QVariant(); break;
+            case SQLITE_INTEGER: r << QVariant(qint64(sqlite3_column_int64(st, i))); break;
+            default: r << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
+            }
+        }
+        out << r;
+    }
+    const QString err = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (!err.isEmpty())
+        throw SqlError(err);
+    return out;
+}
+
+// One object of the schema as SQLite keeps it.
+struct SchemaObject
+{
+    QString type, name, table, sql;
+};
+
+// The schema this server builds: its objects, and the declared columns of each table.
+struct Reference
+{
+    QList<SchemaObject> objects; // tables first, in the order they were made
+    QHash<QString, QList<Row>> columns; // lower-case table -> its zt_columns rows, in order
+    int version = 0; // a fingerprint of the objects, kept in a set brought up to date
+};
+
+const QString kColumnFields = QStringLiteral("tbl,col,ord,tsqltype,required,ident,pk,dflt,coll,expr");
+
+Reference buildReference()
+{
+    Database ref(QStringLiteral(":memory:"), true);
+    Schema::buildStructure(ref);
+    Reference out;
+    for (const Row &r : rowsOf(ref.handle(), QStringLiteral("select type,name,tbl_name,sql from sqlite_master where sql is not null"
+                                                             " and name not like 'sqlite\\_%' escape '\\'"
+                                                             " order by case type when 'table' then 0 else 1 end, rowid")))
+        if (r[0].toString() != QLatin1String("view"))
+            out.objects << SchemaObject{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
+    for (const Row &r : rowsOf(ref.handle(), QStringLiteral("select %1 from zt_columns order by tbl, ord").arg(kColumnFields)))
+        out.columns[r[0].toString().toLower()] << r;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const SchemaObject &o : std::as_const(out.objects))
+        hash.addData(o.sql.toUtf8());
+    const QByteArray digest = hash.result();
+    // Positive and never 0, the version of a file no server has looked at yet.
+    out.version = int((quint32(quint8(digest[0])) << 24 | quint8(digest[1]) << 16 | quint8(digest[2]) << 8 | quint8(digest[3])) & 0x7fffffffu) | 1;
+    return out;
+}
+
+const Reference &reference()
+{
+    static const Reference ref = buildReference();
+    return ref;
+}
+
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+// The T-SQL declaration of a column from its metadata row (see kColumnFields).
+QString columnDeclaration(const Row &c)
+{
+    QString s = quotedName(c[1].toString()) + QLatin1Char(' ') + c[3].toString();
+    if (c[8].isValid())
+        s += QStringLiteral(" collate ") + c[8].toString();
+    if (c[7].isValid())
+        s += QStringLiteral(" default ") + c[7].toString();
+    // A required column is added as required only with a default for the rows there are.
+    if (c[4].toInt() != 0 && c[7].isValid())
+        s += QStringLiteral(" not null");
+    return s;
+}
+
+void copyColumnRows(sqlite3 *db, const QList<Row> &rows)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray sql = QStringLiteral("insert into zt_columns(%1) values(?,?,?,?,?,?,?,?,?,?)").arg(kColumnFields).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (const Row &r : rows) {
+        sqlite3_reset(st);
+        for (int i = 0; i < r.size(); ++i) {
+            if (!r[i].isValid())
+                sqlite3_bind_null(st, i + 1);
+            else if (r[i].typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(st, i + 1, r[i].toLongLong());
+            else {
+                const QByteArray t = r[i].toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+        }
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            const QString err = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(st);
+            throw SqlError(err);
+        }
+    }
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
+QStringList SchemaUpgrade::bringUpToDate(Database &db)
+{
+    const Reference &ref = reference();
+    sqlite3 *h = db.handle();
+    QSet<QString> present;
+    for (const Row &r : rowsOf(h, QStringLiteral("select type || ':' || lower(name) from sqlite_master")))
+        present.insert(r[0].toString());
+    auto has = [&](const SchemaObject &o) { return present.contains(o.type + QLatin1Char(':') + o.name.toLower()); };
+
+    SqlEngine &e = db.engine();
+    const SqlEngine::Trusted trusted(e);
+    QStringList added;
+    e.begin();
+    try {
+        QSet<QString> newTables;
+        for (const SchemaObject &o : ref.objects) {
+            if (o.type != QLatin1String("table"))
+                continue;
+            const QString key = o.name.toLower();
+            if (!has(o)) {
+                // A table this set never had: made as this server makes it, with its columns'
+                // declarations; its indexes and rules follow below.
+                db.exec(o.sql.toUtf8().constData());
+                copyColumnRows(h, ref.columns.value(key));
+                newTables.insert(key);
+                added << QStringLiteral("table ") + o.name;
+                continue;
+            }
+            QSet<QString> columns;
+            for (const Row &c : rowsOf(h, QStringLiteral("select lower(name) from pragma_table_info(?1)"), o.name))
+                columns.insert(c[0].toString());
+            for (const Row &c : ref.columns.value(key)) {
+                // Computed columns cannot be added to a table that exists; none has been
+                // added to the schema since account sets were first written.
+                if (columns.contains(c[1].toString().toLower()) || c[9].isValid())
+                    continue;
+                e.execute(QStringLiteral("alter table %1 add %2").arg(quotedName(o.name), columnDeclaration(c)));
+                added << QStringLiteral("column %1.%2").arg(o.name, c[1].toString());
+            }
+        }
+        // Indexes and rules the set lacks (the column checks of a table that got columns were
+        // renewed with them).
+        present.clear();
+        for (const Row &r : rowsOf(h, QStringLiteral("select type || ':' || lower(name) from sqlite_master")))
+            present.insert(r[0].toString());
+        for (const SchemaObject &o : ref.objects) {
+            if (o.type == QLatin1String("table") || has(o))
+                continue;
+            db.exec(o.sql.toUtf8().constData());
+            if (!newTables.contains(o.table.toLower()))
+                added << o.type + QLatin1Char(' ') + o.name;
+        }
+        markCurrent(db);
+        e.commit();
+    } catch (...) {
+        e.rollback();
+        throw;
+    }
+    return added;
+}
+
+void SchemaUpgrade::markCurrent(Database &db)
+{
+    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(reference().version).toUtf8().constData());
+}
+
+void SchemaUpgrade::ensureCurrent(Database &db)
+{
+    // The set keeps the fingerprint of the schema it was last brought up to: a set already
+    // current costs one read; one made or restored by an earlier server is compared once.
+    auto version = [&db] { return rowsOf(db.handle(), QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt(); };
+    if (version() == reference().version)
+        return;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (version() == reference().version)
+        return;
+    try {
+        bringUpToDate(db);
+    } catch (const SqlError &e) {
+        throw SqlError(QStringLiteral("帐套[%1]的数据库结构升级失败: %2").arg(QFileInfo(db.path()).completeBaseName(), e.message()));
+    }
+}
+
+} // namespace zentor

@@ -1,0 +1,29 @@
+// SchemaUpgrade: brings an account set written by an earlier server up to the schema this
+// server builds, when the server first opens it. What is missing is added (tables with their
+// rules and indexes, columns of existing tables, indexes and rules); nothing is ever dropped or
+// changed, so a user's rows and the wage-item columns a pay setup added stay as they are.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zentor {
+
+class Database;
+
+class SchemaUpgrade
+{
+public:
+    // On opening a set: a set not yet brought up to this server's schema is upgraded (in one
+    // transaction) and marked current. Raises SqlError when the upgrade fails (the set is
+    // left as it was, and the next opening tries again).
+    static void ensureCurrent(Database &db);
+
+    // Adds what the set lacks and marks it current; returns what was added ("table X",
+    // "column X.Y", ...).
+    static QStringList bringUpToDate(Database &db);
+    // Marks a set this server has just built as current.
+    static void markCurrent(Database &db);
+};
+
+} // namespace zentor

@@ -1,0 +1,87 @@
+// An account set written by an earlier server (a table and a column of today's schema
+// missing, a wage-item column of its own, rows of its users) opened by this server over the
+// wire: what is missing is added with its rules, nothing of the set's own is lost.
+#include "TestServer.h"
+#include "WireClient.h"
+
+#include "Cipher.h"
+#include "Database.h"
+#include "Schema.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+using namespace zentor;
+using zentortest::WireClient;
+using plat::Variant;
+
+namespace {
+
+// The previous shape of the stock-count lines (no layer column) and no audit log table.
+void writeOlderAccountSet(const QString &path)
+{
+    TestServer &srv = TestServer::instance();
+    Schema::buildFile(path, plat::CipherSettings::load(srv.cipherFile()), false);
+    Database db(path);
+    for (const char *sql : {
+             "drop trigger zt_ins_StockCheckDtl", "drop trigger zt_upd_StockCheckDtl",
+             "drop trigger zt_chki_StockCheckDtl", "drop trigger zt_chku_StockCheckDtl",
+             "alter table StockCheckDtl drop column stkno",
+             "delete from zt_columns where tbl='StockCheckDtl' and col='stkno'",
+             "drop table StockAuditLog",
+             "delete from zt_columns where tbl='StockAuditLog'",
+             "PRAGMA user_version=0",
+         })
+        db.exec(sql);
+    db.engine().execute(QStringLiteral("alter table wage add A77 numeric(12,2)"));
+    db.engine().execute(QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty) values('PD-OLD',1,'G1','个',3)"));
+    db.engine().execute(QStringLiteral("insert into wage(Empid,WageYm,A77) values('E1','202401',12.5)"));
+}
+
+TEST(OlderAccountSet, IsBroughtUpToDateWhenOpenedAndKeepsItsOwn)
+{
+    TestServer &srv = TestServer::instance();
+    const QString name = QStringLiteral("OldShape%1").arg(QCoreApplication::applicationPid());
+    const QString path = srv.dataDir() + QLatin1Char('/') + name + QStringLiteral(".db");
+    writeOlderAccountSet(path);
+    {
+        Database before(path);
+        EXPECT_THROW(before.engine().execute(QStringLiteral("select stkno from StockCheckDtl")), SqlError);
+    }
+
+    for (int opening = 0; opening < 2; ++opening) { // the second finds it current
+        SCOPED_TRACE(opening);
+        WireClient c(srv.host(), srv.port());
+        ASSERT_TRUE(c.call(QStringLiteral("OpenAccount"), {Variant(name)}).ok);
+        ASSERT_TRUE(c.logonDemo());
+        // The column the count needs, with its type rule.
+        EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,stkno) "
+                                            "values('PD-NEW%1',1,'G1','个',1,7)").arg(opening)), 1);
+        EXPECT_FALSE(c.call(QStringLiteral("RunSqlEx"), {Variant(QStringLiteral("update StockCheckDtl set stkno='x' where BillNo='PD-OLD'")), Variant(0)}).ok);
+        const plat::DataPacket lines = c.getData(QStringLiteral("select BillNo,AcQty,stkno from StockCheckDtl order by BillNo"));
+        ASSERT_EQ(lines.rowCount(), 2 + opening);
+        EXPECT_EQ(zentortest::cell(lines, 0, QStringLiteral("BillNo")).toString(), QStringLiteral("PD-NEW0"));
+        EXPECT_EQ(zentortest::cell(lines, 0, QStringLiteral("stkno")).toInt(), 7);
+        EXPECT_EQ(zentortest::cell(lines, 1 + opening, QStringLiteral("BillNo")).toString(), QStringLiteral("PD-OLD"));
+        EXPECT_EQ(zentortest::cell(lines, 1 + opening, QStringLiteral("AcQty")).toDouble(), 3.0);
+        EXPECT_TRUE(zentortest::cell(lines, 1 + opening, QStringLiteral("stkno")).isEmptyOrNull());
+        // The missing table, as this server makes it.
+        EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select count(*) n from StockAuditLog")), 0, QStringLiteral("n")).toInt(), 0);
+        // The set's own wage-item column and its rows stay.
+        EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select A77 from wage where Empid='E1'")), 0, QStringLiteral("A77")).toDouble(), 12.5);
+        const quint16 port = c.localPort();
+        c.abort();
+        ASSERT_TRUE(srv.waitForPeerClosed(port));
+    }
+
+    WireClient admin(srv.host(), srv.port());
+    ASSERT_TRUE(admin.logonDemo());
+    ASSERT_TRUE(admin.unlockAccountSets());
+    const plat::wire::Reply dropped = admin.call(QStringLiteral("AccountDrop"), {Variant(name)});
+    EXPECT_TRUE(dropped.ok) << dropped.error.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
