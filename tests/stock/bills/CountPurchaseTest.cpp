@@ -232,31 +232,57 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
     }
 }
 
-// A layer that changed after the count was made (here an issue took from it) no longer holds
-// what the line's book says: the audit names the line and books nothing.
+// A layer that changed after the count was made (an issue took from it, or its price was
+// corrected) no longer holds what the line's book says: the audit names the line and books
+// nothing, so the books never lose at another price than the sheet shows.
 TEST_F(CountPurchaseTest, AuditRefusesWhenALineLayerChangedSinceTheCount)
 {
-    auto *w = newCount(false);
-    ASSERT_NE(w, nullptr);
-    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-    plat::DataGrid *g = w->DbgDetail;
-    ASSERT_TRUE(w->ActEdit->execute());
-    enterCell(g, 0, g->columnOfField(u"FactQty"_s), u"10"_s);
-    enterCell(g, 1, g->columnOfField(u"FactQty"_s), u"3"_s);
-    ASSERT_TRUE(w->ActSave->execute());
-    execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
-                            "values('TCK7','%1 09:00','T9','002',29,0,1,2.5,'admin')").arg(today()),
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK7',1,'TG01','个',1,2.5,2.5)"_s,
-             u"Exec Proc_AuditStockOutBill 'TCK7','admin'"_s});
-    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
-    dialogs.expectMessage(QStringLiteral("盘点单[%1]第1项物品[TG01]的库存批次在建立盘点单后已变动(盘点单上帐面10.00个,单价2.5000;"
-                                         "现在9.00个,单价2.5000),请重新建立盘点单,不能审核!").arg(billNo));
-    w->ActAudit->execute();
-    EXPECT_TRUE(dialogs.done());
-    EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout where pBillNo='%1'").arg(billNo)), u"0"_s);
-    EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s),
-              (QStringList{u"9|2.5"_s, u"4|3"_s}));
+    const struct
+    {
+        const char *name;
+        QStringList change;    // what happened to the first line's layer after the count
+        const char *nowShown;  // the layer as the refusal names it now
+        QStringList layers;    // the warehouse's layers afterwards, untouched by the audit
+    } cases[] = {
+        {"issued from",
+         {QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
+                         "values('TCK7','%1 09:00','T9','002',29,0,1,2.5,'admin')").arg(today()),
+          u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK7',1,'TG01','个',1,2.5,2.5)"_s,
+          u"Exec Proc_AuditStockOutBill 'TCK7','admin'"_s},
+         "现在9.00个,单价2.5000",
+         {u"9|2.5"_s, u"4|3"_s}},
+        {"repriced",
+         {u"update GoodsStock set Price=3.5,Amount=35 where Deptid='T9' and Goodsid='TG01' and FDate='2026-01-02'"_s},
+         "现在10.00个,单价3.5000",
+         {u"10|3.5"_s, u"4|3"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *w = newCount(false);
+        ASSERT_NE(w, nullptr);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        plat::DataGrid *g = w->DbgDetail;
+        ASSERT_TRUE(w->ActEdit->execute());
+        enterCell(g, 0, g->columnOfField(u"FactQty"_s), u"10"_s);
+        enterCell(g, 1, g->columnOfField(u"FactQty"_s), u"3"_s);
+        ASSERT_TRUE(w->ActSave->execute());
+        execAll(c.change);
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("盘点单[%1]第1项物品[TG01]的库存批次在建立盘点单后已变动(盘点单上帐面10.00个,单价2.5000;"
+                                             "%2),请重新建立盘点单,不能审核!")
+                                  .arg(billNo, QString::fromUtf8(c.nowShown)));
+        w->ActAudit->execute();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout where pBillNo='%1'").arg(billNo)), u"0"_s);
+        EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s),
+                  c.layers);
+        // The next case starts from the same two layers, with no bill of the last one's.
+        execAll({u"delete from GoodsStock where Goodsid='TG01'"_s, u"delete from StockOutDtl where BillNo='TCK7'"_s,
+                 u"delete from StockOut where BillNo='TCK7'"_s, u"delete from GoodsInout where pBillNo='TCK7'"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',10,2.5,25)"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,3,12)"_s});
+    }
 }
 
 // 盘点人 of a new count: the operator when the operator's code is an employee's, with the
