@@ -401,7 +401,13 @@ TEST(ServerUpdateDataEx, DamagedChangeLogsAreRefusedAsTheDecoderRefusesThem)
     };
     const qsizetype firstRow = customerDelta().toBinary().size(); // the header is as long
     const QList<QByteArray> damaged = {good.left(good.size() - 1), good.left(good.size() / 2), good.left(3), good + "x",
-                                       QByteArray("junk"), withByte(4, 9), withByte(firstRow, 7), withByte(firstRow + 1, 5)};
+                                       QByteArray("junk"), withByte(4, 9), withByte(firstRow, 7), withByte(firstRow + 1, 5),
+                                       // a row state there is none of: refused, never skipped
+                                       withByte(firstRow, 5),
+                                       // a field type there is none of
+                                       withByte(good.indexOf("custno") + 6, 0), withByte(good.indexOf("custno") + 6, 11),
+                                       // a row count beyond the rows, and one beyond the bytes
+                                       withByte(firstRow - 1, 3), withByte(firstRow - 1, 127)};
     for (const QByteArray &bytes : damaged) {
         QString expected;
         try {
