@@ -342,16 +342,21 @@ struct Pair
 };
 
 // Reads the rows by read(sql, data set) paired with the bare query in every iteration, the
-// data set freed inside the road's time (a window frees what it loaded).
+// data set let go inside the road's time (a window frees what it loaded). Large row sets are
+// freed on a background thread after that: the road's time leaves that free out, and
+// background_free_ms is how long the next iteration still waited for it.
 void pairedReads(benchmark::State &state, int rows, const std::function<bool(const QString &, ClientDataSet &)> &read)
 {
     Fixture &f = Fixture::get();
     const QString sql = query(rows);
     const QByteArray bareSql = sql.toUtf8();
     Pair pair;
+    double backgroundFree = 0;
     for (auto _ : state) {
         // The last read's rows are freed in the background: not while the bare query runs.
+        const auto freeing = std::chrono::steady_clock::now();
         plat::waitForReleasedRows();
+        backgroundFree += msSince(freeing);
         auto t0 = std::chrono::steady_clock::now();
         if (bareRead(f.db, bareSql) != rows)
             state.SkipWithError("wrong row count");
@@ -374,6 +379,7 @@ void pairedReads(benchmark::State &state, int rows, const std::function<bool(con
     pair.report(state, "free_ms");
     const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["road_us_per_row"] = pair.road / n * 1000.0 / rows;
+    state.counters["background_free_ms"] = backgroundFree / n;
 }
 
 // GetData paired with the bare query. Arguments: rows, road.

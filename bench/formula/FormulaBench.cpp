@@ -88,6 +88,49 @@ QStringList newShapeTexts()
     return out;
 }
 
+// A term of a random formula of the pay sheet's vocabulary: an amount, or, while depth is
+// left, a bracket, iif with a comparison, round, abs or the tax call round a random formula.
+QString randomFormula(std::mt19937 &rng, int depth);
+QString randomTerm(std::mt19937 &rng, int depth)
+{
+    const unsigned kind = depth > 0 ? rng() % 9 : 0;
+    switch (kind) {
+    case 1: return QLatin1Char('(') + randomFormula(rng, depth - 1) + QLatin1Char(')');
+    case 2: {
+        static const char *const compare[] = {">=", "<=", ">", "<", "=", "<>"};
+        return QStringLiteral("iif(%1%2%3,%4,%5)")
+            .arg(randomTerm(rng, depth - 1), QLatin1String(compare[rng() % 6]), money(rng, 0, 5000),
+                 randomFormula(rng, depth - 1), randomTerm(rng, depth - 1));
+    }
+    case 3: return QStringLiteral("round(%1,%2)").arg(randomFormula(rng, depth - 1)).arg(rng() % 3);
+    case 4: return QStringLiteral("abs(%1)").arg(randomFormula(rng, depth - 1));
+    case 5: return QStringLiteral("Tax(%1,0.10)").arg(randomTerm(rng, depth - 1));
+    default: return rng() % 4 == 0 ? QString::number(rng() % 31) : money(rng, 0, 9000);
+    }
+}
+QString randomFormula(std::mt19937 &rng, int depth)
+{
+    QString text = randomTerm(rng, depth);
+    for (unsigned n = 1 + rng() % 5; n > 0; --n)
+        text += QLatin1Char("+-*"[rng() % 3]) + randomTerm(rng, depth);
+    return text;
+}
+
+// 2,048 formulas of random shapes (terms, nesting, calls and their order all vary), each of
+// about the net pay's length: formulas never parsed before that are not the net pay's terms
+// with other signs.
+QStringList randomShapeTexts()
+{
+    std::mt19937 rng(59);
+    QStringList out;
+    while (out.size() < 2048) {
+        const QString text = randomFormula(rng, 3);
+        if (text.size() >= 60 && text.size() <= 160)
+            out << text;
+    }
+    return out;
+}
+
 void parseAndCalc(benchmark::State &state, const QStringList &texts)
 {
     TExprParser p;
@@ -126,6 +169,32 @@ void BM_ParseAndCalcNewShapes(benchmark::State &state)
     parseAndCalc(state, newShapeTexts());
 }
 BENCHMARK(BM_ParseAndCalcNewShapes);
+
+// Formulas of random shapes, each met once in the round (a division by zero or a value out of
+// range raises, as it would in a pay run, and is timed with the rest).
+void BM_ParseAndCalcRandomShapes(benchmark::State &state)
+{
+    const QStringList texts = randomShapeTexts();
+    TExprParser p;
+    qsizetype i = 0, failed = 0, chars = 0;
+    for (const QString &t : texts)
+        chars += t.size();
+    for (auto _ : state) {
+        p.SetExpr(texts[i]);
+        try {
+            p.ParseExpr();
+            benchmark::DoNotOptimize(p.CalcExpr());
+        } catch (const std::exception &) {
+            ++failed;
+        }
+        if (++i == texts.size())
+            i = 0;
+    }
+    state.counters["texts"] = double(texts.size());
+    state.counters["chars_per_text"] = double(chars) / double(texts.size());
+    state.counters["raised"] = double(failed);
+}
+BENCHMARK(BM_ParseAndCalcRandomShapes);
 
 void BM_ParseOnly(benchmark::State &state)
 {

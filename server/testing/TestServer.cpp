@@ -185,6 +185,20 @@ qint64 TestServer::adminSql(const QString &tsql) const
     return db.engine().execute(tsql).rowsChanged;
 }
 
+qint64 TestServer::adminSql(const QStringList &statements) const
+{
+    Database db(accountPath());
+    qint64 changed = 0;
+    for (const QString &s : statements) {
+        try {
+            changed += db.engine().execute(s).rowsChanged;
+        } catch (const std::exception &e) {
+            throw std::runtime_error(s.toStdString() + ": " + e.what());
+        }
+    }
+    return changed;
+}
+
 QString TestServer::adminValue(const QString &tsql) const
 {
     Database db(accountPath());

@@ -49,6 +49,10 @@ public:
     // Runs T-SQL on the demo account set directly, without any operator's rights (test
     // fixtures: operators, rights). Returns the rows changed; raises SqlError.
     qint64 adminSql(const QString &tsql) const;
+    // Runs each statement in turn, as adminSql does, over one connection (a fixture's many
+    // rows cost one open of the account set, not one each). Returns the rows changed in all;
+    // raises the first failure with its statement in front.
+    qint64 adminSql(const QStringList &statements) const;
     // The first cell of the last result of such a text, as text (empty when none).
     QString adminValue(const QString &tsql) const;
     // Puts the demo account set back as it was when the server started, so that no test

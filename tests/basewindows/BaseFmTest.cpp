@@ -11,6 +11,7 @@
 #include "Environment.h"
 
 #include <QDir>
+#include <QPointer>
 
 class TFmProbe : public TBaseFm
 {
@@ -65,6 +66,38 @@ TEST_F(BaseFmTest, ListsAreFilledOnEveryShowOnceTheWindowIsBoundToTheShell)
     w->show();
     EXPECT_EQ(w->fills, 2);
     delete w;
+}
+
+// A window a module keeps for reuse is made without an owner: it goes with the main window it
+// was made under, so it never serves one that is gone; a window made under the next main
+// window stays with that one, and a window with an owner goes with its owner only.
+TEST_F(BaseFmTest, AWindowWithoutAnOwnerGoesWithTheMainWindowItWasMadeUnder)
+{
+    QPointer<TFmProbe> kept = new TFmProbe;
+    kept->initialize();
+    QWidget owner;
+    QPointer<TFmProbe> owned = new TFmProbe(&owner);
+    owned->initialize();
+
+    auto *next = new FakeMainForm;
+    next->cf.appPath = shell->cf.appPath;
+    SetApplicationMainForm(next);
+    QPointer<TFmProbe> keptByNext = new TFmProbe;
+    keptByNext->initialize();
+
+    delete shell; // the first main window goes
+    shell = next;
+    pump();
+    EXPECT_TRUE(kept.isNull()) << "the window made under it went with it";
+    EXPECT_FALSE(keptByNext.isNull()) << "a window of the next main window stays";
+    EXPECT_FALSE(owned.isNull()) << "a window with an owner stays with its owner";
+
+    SetApplicationMainForm(nullptr);
+    delete shell;
+    shell = nullptr;
+    pump();
+    EXPECT_TRUE(keptByNext.isNull());
+    EXPECT_FALSE(owned.isNull());
 }
 
 TEST_F(BaseFmTest, RightsArriveWithTheModuleId)

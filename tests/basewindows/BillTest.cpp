@@ -370,6 +370,41 @@ TEST_F(BillTest, ARefusedNewLineUnderAnUnchangedHeaderNamesTheLines)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB01'")), QStringLiteral("1"));
 }
 
+// A save of lines alone under an unchanged header leaves the lines with nothing pending: the
+// next save of the same bill in the same window sends only what changed since, so the line
+// added first is not sent again and the line changed next is found as it was saved.
+TEST_F(BillTest, LinesSavedAloneAreNotSentAgainByTheNextSave)
+{
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB01"))));
+    const auto editLinesOnly = [&] {
+        ASSERT_TRUE(w->ActEdit->execute());
+        if (w->AdsMaster->state() != plat::DataSetState::Browse)
+            w->AdsMaster->cancel(); // nothing typed in the header
+    };
+    editLinesOnly();
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(2));
+    w->AdsDetail->fieldByName(QStringLiteral("Goodsid")).setValue(plat::Variant(QStringLiteral("G2")));
+    w->ActSaveExecute();
+    ASSERT_EQ(w->FBillState, EmBrowse);
+    EXPECT_EQ(w->AdsDetail->changeCount(), 0);
+
+    editLinesOnly();
+    ASSERT_TRUE(w->AdsDetail->locate(QStringLiteral("ItemNo"), plat::Variant(2)));
+    w->AdsDetail->edit();
+    w->AdsDetail->fieldByName(QStringLiteral("Qty")).setValue(plat::Variant(7));
+    const qsizetype before = shell->cf.messages.size();
+    w->ActSaveExecute();
+    EXPECT_EQ(shell->cf.messages.mid(before), QStringList{});
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    EXPECT_EQ(w->AdsDetail->changeCount(), 0);
+    QStringList lines;
+    for (const QString &item : {QStringLiteral("1"), QStringLiteral("2")})
+        lines << scalar(QStringLiteral("select Goodsid+'|'+cast(Qty as varchar(10)) from StockInDtl where BillNo='TB01' and ItemNo=%1").arg(item));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("G1|1"), QStringLiteral("G2|7")}));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where BillNo='TB01'")), QStringLiteral("2"));
+}
+
 TEST_F(BillTest, ClosingASavedBillAsksNothing)
 {
     ASSERT_TRUE(w->ActEdit->execute());

@@ -3,6 +3,7 @@
 #include "SqlLike.h"
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "StoredRows.h"
 
 #include <QTemporaryDir>
 
@@ -130,6 +131,52 @@ TEST(ClientDataSet, EditInsertDeleteAndTheChangeLog)
     EXPECT_EQ(keys(ds), QStringList({"001", "002", "010", "020"}));
     ds.cancelUpdates(); // nothing pending: nothing changes
     EXPECT_EQ(keys(ds), QStringList({"001", "002", "010", "020"}));
+}
+
+// What the server stored for a save's new rows (their numbers, the defaults it filled in)
+// goes onto those rows in the order the change log sent them, whatever their places in the
+// list, and leaves nothing pending.
+TEST(ClientDataSet, RowsTheServerStoredGoOntoTheNewRowsInTheChangeLogsOrder)
+{
+    ClientDataSet ds;
+    ds.loadPacket(goodsPacket());
+    const auto newRow = [&ds](bool atTheEnd, const char *name) {
+        if (atTheEnd) {
+            ds.append();
+        } else {
+            ds.first();
+            ds.insert();
+        }
+        ds.setValue(QStringLiteral("Goodsid"), "new"); // the server numbers it
+        ds.setValue(QStringLiteral("cName"), name);
+        ds.post();
+    };
+    newRow(true, "甲");
+    newRow(false, "乙"); // before the first row
+    newRow(true, "丙");
+    const DataPacket sent = ds.delta();
+    ASSERT_EQ(sent.rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        ASSERT_EQ(sent.state(r), RowState::Inserted);
+    EXPECT_EQ(sent.cell(1, 1).toString(), QStringLiteral("乙"));
+
+    DataPacket stored; // as the server gives the inserted rows back, in the log's order
+    stored.fields = goodsPacket().fields;
+    const auto d = Variant::fromDate(QDate(2024, 4, 1));
+    stored.appendRow({Variant("101"), Variant("甲"), Variant(0), Variant(1.5), d, Variant(false)});
+    stored.appendRow({Variant("102"), Variant("乙"), Variant(0), Variant(2.5), d, Variant(false)});
+    stored.appendRow({Variant("103"), Variant("丙"), Variant(0), Variant(3.5), d, Variant(false)});
+    mergeAccepted(ds, Variant(stored.toBinary()));
+
+    EXPECT_EQ(ds.changeCount(), 0);
+    EXPECT_EQ(keys(ds), QStringList({"102", "001", "002", "003", "010", "101", "103"}));
+    QStringList rows;
+    for (const char *name : {"甲", "乙", "丙"}) {
+        ASSERT_TRUE(ds.locate(QStringLiteral("cName"), Variant(name)));
+        rows << ds.fieldByName(QStringLiteral("Goodsid")).asString() + u'|' + ds.fieldByName(QStringLiteral("Price")).asString()
+                    + u'|' + ds.fieldByName(QStringLiteral("Qty")).asString();
+    }
+    EXPECT_EQ(rows, QStringList({"101|1.5|0", "102|2.5|0", "103|3.5|0"}));
 }
 
 TEST(ClientDataSet, CancelUpdatesAndRevertRecordRestoreTheLoadedRows)

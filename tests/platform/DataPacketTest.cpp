@@ -3,6 +3,7 @@
 #include "DataPacket.h"
 #include "ClientDataSet.h"
 #include "Wire.h"
+#include "PacketCodec.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -238,6 +239,44 @@ TEST(DataPacket, DamagedInputIsRefused)
     EXPECT_THROW(DataPacket::fromBinary(b), PacketError);
     EXPECT_THROW(DataPacket::fromXml("<DATAPACKET><METADATA>"), PacketError);
     EXPECT_THROW(DataPacket::fromXml("<x/>"), PacketError);
+
+    // A change log damaged in one byte: a field type or a row state there is none of, a row
+    // count beyond the rows. A count its bytes cannot hold is refused by the head, before a
+    // single row is made for it.
+    DataPacket log;
+    log.fields = {{QStringLiteral("Kind"), FieldType::Text, 10}, {QStringLiteral("Qty"), FieldType::Integer}};
+    log.appendRow({Variant("a"), Variant(1)}, RowState::Inserted);
+    log.appendRow({Variant("b"), Variant(2)}, RowState::Modified);
+    const QByteArray bytes = log.toBinary();
+    DataPacket empty;
+    empty.fields = log.fields;
+    const qsizetype firstRow = empty.toBinary().size(); // the row count is the head's last byte
+    const qsizetype kindType = bytes.indexOf("Kind") + 4;
+    ASSERT_EQ(bytes.at(firstRow - 1), 2);
+    ASSERT_EQ(bytes.at(firstRow), char(RowState::Inserted));
+    ASSERT_EQ(bytes.at(kindType), char(FieldType::Text));
+    ASSERT_NO_THROW(DataPacket::fromBinary(bytes));
+    const auto with = [&bytes](qsizetype at, const QByteArray &b) { return QByteArray(bytes).replace(at, 1, b); };
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool byTheHead;
+    } cases[] = {
+        {"field type 0", with(kindType, QByteArray(1, '\0')), true},
+        {"field type 11", with(kindType, QByteArray(1, 11)), true},
+        {"row state 5", with(firstRow, QByteArray(1, 5)), false},
+        {"a row count one beyond the rows", with(firstRow - 1, QByteArray(1, 3)), false},
+        {"a row count of 2^27", with(firstRow - 1, QByteArray::fromHex("80808040")), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_THROW(DataPacket::fromBinary(c.bytes), PacketError);
+        if (c.byTheHead) {
+            packetcodec::PacketHead head;
+            EXPECT_THROW(packetcodec::readHead(c.bytes, head), PacketError);
+        }
+    }
 }
 
 TEST(DataPacket, FilesInEitherFormLoadByContent)

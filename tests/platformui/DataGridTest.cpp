@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QScrollBar>
@@ -415,7 +416,10 @@ struct GridOnWindow : GridFixture {
     // Keys as the keyboard sends them: to the widget that has the focus, whatever editor it is.
     static void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
     {
-        QTest::keyClick(QApplication::focusWidget(), key, mods);
+        if (QWidget *w = QApplication::focusWidget())
+            QTest::keyClick(w, key, mods);
+        else
+            ADD_FAILURE() << "no widget has the focus to take the key";
     }
     static void typeKeys(const QString &text)
     {
@@ -562,19 +566,20 @@ TEST_F(GridOnWindow, NumberAndDateCellsRefuseWhatTheyCannotReadNamingTheColumn)
     for (const auto &[field, typed, caption, kept] : cases) {
         QStringList errors;
         bool plain = true;
-        auto old = setErrorHandler([&](std::exception_ptr e) {
-            errors << exceptionText(e);
-            try {
-                std::rethrow_exception(e);
-            } catch (const InputError &) {
-            } catch (...) {
-                plain = false;
-            }
-        });
-        QWidget *editor = typeInto(0, field, QString::fromLatin1(typed));
-        ASSERT_TRUE(editor);
-        QTest::keyClick(editor, Qt::Key_Down);
-        setErrorHandler(old);
+        {
+            const ErrorHandlerScope scope([&](std::exception_ptr e) {
+                errors << exceptionText(e);
+                try {
+                    std::rethrow_exception(e);
+                } catch (const InputError &) {
+                } catch (...) {
+                    plain = false;
+                }
+            });
+            QWidget *editor = typeInto(0, field, QString::fromLatin1(typed));
+            ASSERT_TRUE(editor);
+            QTest::keyClick(editor, Qt::Key_Down);
+        }
         ds.cancel();
         ASSERT_EQ(errors.size(), 1) << typed;
         EXPECT_TRUE(plain) << typed;
@@ -646,13 +651,15 @@ TEST_F(GridOnWindow, ARefusedTypedCellKeepsTheTextAsTypedForTheClerkToMend)
             SCOPED_TRACE(std::string(c.field) + " left by " + way.name);
             ShownErrors errors;
             handedOver = true;
-            QWidget *editor = typeInto(0, c.field, QString::fromUtf8(c.typed));
+            const QPointer<QWidget> editor = typeInto(0, c.field, QString::fromUtf8(c.typed));
             ASSERT_NE(editor, &grid);
             const QModelIndex cellIdx = grid.model()->index(0, grid.columnOfField(c.field));
             way.leave();
             ASSERT_EQ(errors.texts.size(), 1) << errors.texts.join(u'\n').toStdString();
             EXPECT_TRUE(errors.texts[0].startsWith(QString::fromUtf8(c.caption))) << errors.texts[0].toStdString();
-            EXPECT_EQ(QApplication::focusWidget(), editor) << "the cell is still being typed into";
+            // Keys go on to the cell's editor below: the case stops here when it is gone.
+            ASSERT_TRUE(window.isVisible()) << "the window stays";
+            ASSERT_TRUE(editor && QApplication::focusWidget() == editor) << "the cell is still being typed into";
             EXPECT_EQ(shownText(), QString::fromUtf8(c.typed));
             EXPECT_EQ(grid.currentIndex(), cellIdx);
             EXPECT_TRUE(grid.selectionModel()->isSelected(cellIdx));
@@ -660,7 +667,6 @@ TEST_F(GridOnWindow, ARefusedTypedCellKeepsTheTextAsTypedForTheClerkToMend)
             if (QLatin1String(way.name) == QLatin1String("commitEditors")) {
                 EXPECT_FALSE(handedOver) << "a refused cell counts as a value refused";
             }
-            EXPECT_TRUE(window.isVisible());
             // Esc undoes the cell; the window stays.
             press(Qt::Key_Escape);
             EXPECT_EQ(QApplication::focusWidget(), &grid);

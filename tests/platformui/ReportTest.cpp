@@ -332,3 +332,39 @@ TEST(PrintRoads, AWideSheetPrintsWholeWithKeyColumnsTotalsAndNumberedPages)
         EXPECT_TRUE(testsupport::drawnWhole(pdf, boxes.last(), int(amount.size())));
     }
 }
+
+// Columns that do not fit across the page go on further pages, each starting with the key
+// columns in their order and going on with the columns not printed yet; a key column that
+// stands beyond the first page leads the further pages and is never printed twice on one.
+TEST(PrintRoads, FurtherPagesStartWithTheKeyColumnsEachPrintedOnce)
+{
+    PaperRoom paper; // 450 units across either way: four columns of 100, none narrower
+    paper.paperWidthMm = paper.paperHeightMm = 125;
+    paper.marginLeft = paper.marginRight = 0;
+    const QList<double> widths(10, 100.0), needed(10, 100.0);
+    const auto shown = [](const QList<QList<int>> &bands) {
+        QStringList out;
+        for (const QList<int> &band : bands) {
+            QStringList cols;
+            for (int c : band)
+                cols << QString::number(c);
+            out << cols.join(QLatin1Char(','));
+        }
+        return out.join(QLatin1Char('|')).toStdString();
+    };
+    const struct
+    {
+        QList<int> keys;
+        const char *bands;
+    } cases[] = {
+        {{}, "0,1,2,3|4,5,6,7|8,9"},
+        {{0, 1}, "0,1,2,3|0,1,4,5|0,1,6,7|0,1,8,9"},
+        {{0, 5}, "0,1,2,3|0,5,4,6|0,5,7,8|0,5,9"},
+        {{0, 4}, "0,1,2,3|0,4,5,6|0,4,7,8|0,4,9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bands);
+        const ColumnPlan plan = planPrintedColumns(widths, needed, c.keys, paper);
+        EXPECT_EQ(shown(plan.bands), c.bands);
+    }
+}

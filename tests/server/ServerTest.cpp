@@ -401,7 +401,13 @@ TEST(ServerUpdateDataEx, DamagedChangeLogsAreRefusedAsTheDecoderRefusesThem)
     };
     const qsizetype firstRow = customerDelta().toBinary().size(); // the header is as long
     const QList<QByteArray> damaged = {good.left(good.size() - 1), good.left(good.size() / 2), good.left(3), good + "x",
-                                       QByteArray("junk"), withByte(4, 9), withByte(firstRow, 7), withByte(firstRow + 1, 5)};
+                                       QByteArray("junk"), withByte(4, 9), withByte(firstRow, 7), withByte(firstRow + 1, 5),
+                                       // a row state there is none of: refused, never skipped
+                                       withByte(firstRow, 5),
+                                       // a field type there is none of
+                                       withByte(good.indexOf("custno") + 6, 0), withByte(good.indexOf("custno") + 6, 11),
+                                       // a row count beyond the rows, and one beyond the bytes
+                                       withByte(firstRow - 1, 3), withByte(firstRow - 1, 127)};
     for (const QByteArray &bytes : damaged) {
         QString expected;
         try {
@@ -457,6 +463,66 @@ TEST(ServerApplyDeltas, TheBatchAfterTheChangeLogsSharesTheirTransaction)
         EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='k1'")), c.applied ? 0 : 1) << c.what;
     }
     EXPECT_EQ(a.getData(QStringLiteral("select Remark from customer where custno='k2'")).cell(0, 0).toString(), QStringLiteral("跟随"));
+}
+
+// The rows one save inserts come back as the database stored them, in the order of the change
+// log, by either road: each with its own identity number and, where it sent no value, its
+// column's default.
+TEST(ServerApplyDeltas, NewRowsComeBackAsStoredEachWithItsOwnValues)
+{
+    WireClient c = loggedOn();
+    c.runSqlEx(QStringLiteral("delete from carRepair where Remark like 'nr%'"));
+    FieldDef charge;
+    charge.name = QStringLiteral("Charge");
+    charge.type = FieldType::Decimal;
+    charge.precision = 12;
+    charge.scale = 2;
+    FieldDef recno; // the key: the database numbers the new rows
+    recno.name = QStringLiteral("recno");
+    recno.type = FieldType::Integer;
+    recno.key = true;
+    for (const char *road : {"UpdateDataEx", "ApplyDeltas"}) {
+        SCOPED_TRACE(road);
+        const QString tag = QStringLiteral("nr%1").arg(QLatin1Char(road[0]));
+        DataPacket d;
+        d.fields = {recno, textField(QStringLiteral("Remark"), 50), charge};
+        d.appendRow({Variant::null(), Variant(tag + u'1'), Variant::null()}, RowState::Inserted);
+        d.appendRow({Variant::null(), Variant(tag + u'2'), Variant(12.5)}, RowState::Inserted);
+        d.appendRow({Variant::null(), Variant(tag + u'3'), Variant::null()}, RowState::Inserted);
+        Reply r;
+        QByteArray stored;
+        if (QLatin1String(road) == QLatin1String("UpdateDataEx")) {
+            r = c.call(QStringLiteral("UpdateDataEx"), {Variant(d.toBinary()), Variant(-1), Variant(QStringLiteral("carRepair")),
+                                                        Variant(0), Variant(QString()), Variant(0), Variant(QStringLiteral("recno")),
+                                                        Variant(false)});
+            ASSERT_TRUE(r.ok);
+            ASSERT_EQ(r.args.value(3).toInt(), 0) << r.args.value(4).toString().toStdString() << r.error.toStdString();
+            stored = r.result.toBytes();
+        } else {
+            const Variant entry(VariantList{Variant(d.toBinary()), Variant(QStringLiteral("carRepair")), Variant(QStringLiteral("recno"))});
+            r = c.call(QStringLiteral("ApplyDeltas"), {Variant(VariantList{entry}), Variant(QString()), Variant(-1),
+                                                       Variant::null(), Variant::null()});
+            ASSERT_TRUE(r.ok);
+            ASSERT_TRUE(r.result.toBool()) << r.args.value(1).toString().toStdString();
+            stored = r.args.value(4).toArray().value(0).toBytes();
+        }
+        const DataPacket rows = DataPacket::fromBinary(stored);
+        const int remark = rows.fieldIndex(QStringLiteral("Remark")), number = rows.fieldIndex(QStringLiteral("recno")),
+                  amount = rows.fieldIndex(QStringLiteral("Charge"));
+        ASSERT_EQ(rows.rowCount(), 3);
+        ASSERT_TRUE(remark >= 0 && number >= 0 && amount >= 0);
+        const DataPacket saved =
+            c.getData(QStringLiteral("select Remark,recno,Charge from carRepair where Remark like '%1_' order by Remark").arg(tag));
+        ASSERT_EQ(saved.rowCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(rows.cell(i, remark).toString(), tag + QString::number(i + 1)) << "in the change log's order";
+            EXPECT_EQ(rows.cell(i, number).toInt(), saved.cell(i, 1).toInt()) << "its own identity number";
+            EXPECT_DOUBLE_EQ(rows.cell(i, amount).toDouble(), i == 1 ? 12.5 : 0.0) << "the default where none was sent";
+        }
+        EXPECT_LT(saved.cell(0, 1).toInt(), saved.cell(1, 1).toInt());
+        EXPECT_LT(saved.cell(1, 1).toInt(), saved.cell(2, 1).toInt());
+    }
 }
 
 TEST(ServerUpdateDataEx, DeletingABillHeaderDeletesItsItems)

@@ -84,11 +84,14 @@ protected:
         return out;
     }
 
-    // Runs statements on the server, each one on its own.
+    // Runs statements on the server, each one on its own, over one connection.
     void execAll(const QStringList &statements)
     {
-        for (const QString &s : statements)
-            exec(s);
+        try {
+            server().adminSql(statements);
+        } catch (const std::exception &e) {
+            FAIL() << e.what();
+        }
     }
 
     // The rows of a statement, each as its columns joined by "|".

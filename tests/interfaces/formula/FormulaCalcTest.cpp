@@ -634,10 +634,13 @@ TEST(FormulaCalc, NumbersRoadAgreesWithTheGeneralRoad)
         ASSERT_EQ(outcome(*fast, product), outcome(general, product)) << k + 1 << " factors";
     }
 
-    // Nesting round the limit: the numbers road must hand over what the general road refuses.
-    for (int depth = 1990; depth <= 2002; ++depth) {
-        const QByteArray text = QByteArray(depth, '(') + "1*2.5" + QByteArray(depth, ')');
-        ASSERT_EQ(outcome(*fast, text), outcome(general, text)) << depth << " brackets";
+    // Nesting round the limit: the numbers road must hand over what the general road refuses,
+    // whatever kind of node stands deepest.
+    for (const char *deepest : {"1*2.5", "abs(-7)", "round(2.345,2)", "iif(1,2,3)", "7>3", "v8"}) {
+        for (int depth = 1990; depth <= 2002; ++depth) {
+            const QByteArray text = QByteArray(depth, '(') + deepest + QByteArray(depth, ')');
+            ASSERT_EQ(outcome(*fast, text), outcome(general, text)) << depth << " brackets round " << deepest;
+        }
     }
 
     std::mt19937 rng(2612);

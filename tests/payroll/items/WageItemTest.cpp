@@ -144,46 +144,60 @@ TEST_F(WageItemTest, ANewItemAndAChangedScaleGetTheDisplayFormatOfTheirScale)
               QStringList{"###,###,###,###.00"});
 
     // The pay sheet of a month shows the new item's figures in that format, its footer too.
-    execAll({QStringLiteral("update wage set A06=206.9 where WageYm='209701' and Empid='0001'"),
-             QStringLiteral("update wage set A06=1347.13 where WageYm='209701' and Empid='0002'")});
-    auto *sheet = qobject_cast<TFmWage *>(ClassRegistry::Find(QStringLiteral("TFmWage"))->createInstance(nullptr));
-    ASSERT_NE(sheet, nullptr);
-    windows << QPointer<plat::Form>(sheet);
-    sheet->prepare(QStringLiteral("209701"), 0, false);
-    sheet->show();
-    flushEvents();
-    plat::DataGrid *g = sheet->DbgMain;
-    const int col = g->columnOfField(QStringLiteral("A06"));
-    ASSERT_GE(col, 0);
-    QStringList shown;
-    for (int r = 0; r < g->model()->rowCount(); ++r)
-        shown << g->model()->index(r, col).data().toString();
-    shown.sort();
-    EXPECT_EQ(shown, (QStringList{"1,347.13", "206.90"}));
-    EXPECT_EQ(g->footerText(col), QStringLiteral("1,554.03"));
-    delete sheet;
+    const auto sheetShows = [&](const QStringList &values) -> QStringList {
+        execAll({QStringLiteral("update wage set A06=%1 where WageYm='209701' and Empid='0001'").arg(values.at(0)),
+                 QStringLiteral("update wage set A06=%1 where WageYm='209701' and Empid='0002'").arg(values.at(1))});
+        auto *sheet = qobject_cast<TFmWage *>(ClassRegistry::Find(QStringLiteral("TFmWage"))->createInstance(nullptr));
+        if (!sheet)
+            return {QStringLiteral("no pay sheet")};
+        windows << QPointer<plat::Form>(sheet);
+        sheet->prepare(QStringLiteral("209701"), 0, false);
+        sheet->show();
+        flushEvents();
+        plat::DataGrid *g = sheet->DbgMain;
+        const int col = g->columnOfField(QStringLiteral("A06"));
+        QStringList shown;
+        for (int r = 0; col >= 0 && r < g->model()->rowCount(); ++r)
+            shown << g->model()->index(r, col).data().toString();
+        shown.sort();
+        if (col >= 0)
+            shown << g->footerText(col);
+        delete sheet;
+        return shown;
+    };
+    EXPECT_EQ(sheetShows({QStringLiteral("206.9"), QStringLiteral("1347.13")}), (QStringList{"1,347.13", "206.90", "1,554.03"}));
 
-    // 小数点位 3: the format follows; back to 2 with a format of its own that shows 2: it stays.
-    ASSERT_TRUE(locate(QStringLiteral("A06")));
-    expectEditor([&](TFmExpStructEmpEd *ed) {
-        typeText(ed->EdColumnPoint, QStringLiteral("3"));
-        QTest::keyClick(ed->EdColumnPoint, Qt::Key_Return); // the box is left
-        shownFormat = ed->EdFormats->text();
-    });
-    ASSERT_TRUE(w->ActEdit->execute());
-    EXPECT_EQ(shownFormat, QStringLiteral("###,###,###,###.000"));
-    EXPECT_EQ(rows(QStringLiteral("select sFormat from TablesProperty where tableName='Wage' and FieldName='A06'")),
-              QStringList{"###,###,###,###.000"});
-    ASSERT_TRUE(locate(QStringLiteral("A06")));
-    expectEditor([&](TFmExpStructEmpEd *ed) {
-        typeText(ed->EdFormats, QStringLiteral("#,##0.00"));
-        QTest::keyClick(ed->EdFormats, Qt::Key_Return);
-        typeText(ed->EdColumnPoint, QStringLiteral("2"));
-        QTest::keyClick(ed->EdColumnPoint, Qt::Key_Return);
-        shownFormat = ed->EdFormats->text();
-    });
-    ASSERT_TRUE(w->ActEdit->execute());
-    EXPECT_EQ(shownFormat, QStringLiteral("#,##0.00"));
+    // 小数点位 changed: the format follows the scale the column keeps (0 keeps 2 decimals, so
+    // 21.5 days never shows as 22); a format of the item's own that shows those decimals stays.
+    const struct
+    {
+        const char *ownFormat; // typed before the scale, if any
+        const char *point;
+        const char *format;    // shown in the editor and stored for the column
+    } steps[] = {
+        {nullptr, "3", "###,###,###,###.000"},
+        {nullptr, "0", "###,###,###,###.00"},
+        {"#,##0.00", "2", "#,##0.00"},
+    };
+    for (const auto &c : steps) {
+        SCOPED_TRACE(c.point);
+        ASSERT_TRUE(locate(QStringLiteral("A06")));
+        expectEditor([&](TFmExpStructEmpEd *ed) {
+            if (c.ownFormat) {
+                typeText(ed->EdFormats, QString::fromLatin1(c.ownFormat));
+                QTest::keyClick(ed->EdFormats, Qt::Key_Return);
+            }
+            typeText(ed->EdColumnPoint, QString::fromLatin1(c.point));
+            QTest::keyClick(ed->EdColumnPoint, Qt::Key_Return); // the box is left
+            shownFormat = ed->EdFormats->text();
+        });
+        ASSERT_TRUE(w->ActEdit->execute());
+        EXPECT_EQ(shownFormat, QString::fromLatin1(c.format));
+        EXPECT_EQ(rows(QStringLiteral("select sFormat from TablesProperty where tableName='Wage' and FieldName='A06'")),
+                  QStringList{QString::fromLatin1(c.format)});
+        if (!c.ownFormat && QByteArray(c.point) == "0")
+            EXPECT_EQ(sheetShows({QStringLiteral("21.5"), QStringLiteral("22")}), (QStringList{"21.50", "22.00", "43.50"}));
+    }
 }
 
 // An item saved with S保存 carries the number the server gave it (编号), so the same editor

@@ -28,9 +28,28 @@ protected:
     void SetUp() override
     {
         StockFixture::SetUp();
-        // Two layers of TG01 in T9 and none of TG02.
-        execAll({u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',10,2.5,25)"_s,
+        putTwoLayers();
+    }
+    // Two layers of TG01 in T9 (10 at 2.5, then 4 at 3) and none of TG02; those of TG01 before go.
+    void putTwoLayers()
+    {
+        execAll({u"delete from GoodsStock where Goodsid='TG01'"_s,
+                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',10,2.5,25)"_s,
                  u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,3,12)"_s});
+    }
+    // A new count of T9 with its two lines counted as 10 and `second` (at `price` when given),
+    // saved through the window; null when any step failed.
+    TFmStockCheck *countedAndSaved(const QString &second, const char *price = nullptr)
+    {
+        auto *w = newCount(false);
+        if (!w || !w->ActEdit->execute())
+            return nullptr;
+        plat::DataGrid *g = w->DbgDetail;
+        enterCell(g, 0, g->columnOfField(u"FactQty"_s), u"10"_s);
+        enterCell(g, 1, g->columnOfField(u"FactQty"_s), second);
+        if (price)
+            enterCell(g, 1, g->columnOfField(u"FactPrice"_s), QString::fromLatin1(price));
+        return w->ActSave->execute() ? w : nullptr;
     }
     void expectNewCheck(const QString &dept, bool allGoods)
     {
@@ -202,17 +221,10 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
-        auto *w = newCount(false);
+        auto *w = countedAndSaved(QString::fromLatin1(c.counted), c.price);
         ASSERT_NE(w, nullptr);
         const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         plat::DataGrid *g = w->DbgDetail;
-        const int counted = g->columnOfField(u"FactQty"_s);
-        ASSERT_TRUE(w->ActEdit->execute());
-        enterCell(g, 0, counted, u"10"_s);
-        enterCell(g, 1, counted, QString::fromLatin1(c.counted));
-        if (c.price)
-            enterCell(g, 1, g->columnOfField(u"FactPrice"_s), QString::fromLatin1(c.price));
-        ASSERT_TRUE(w->ActSave->execute());
         dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
         dialogs.expectMessage(u"审核成功!"_s);
         w->ActAudit->execute();
@@ -225,38 +237,55 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
         EXPECT_EQ(rows(QStringLiteral("select InoutId,Qty,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), c.journal);
         EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s), c.layers);
         EXPECT_EQ(errors, QStringList{});
-        // The next case starts from the same two layers.
-        execAll({u"delete from GoodsStock where Goodsid='TG01'"_s,
-                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',10,2.5,25)"_s,
-                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,3,12)"_s});
+        putTwoLayers(); // the next case starts from the same two layers
     }
 }
 
-// A layer that changed after the count was made (here an issue took from it) no longer holds
-// what the line's book says: the audit names the line and books nothing.
+// A layer that changed after the count was made (an issue took from it, or its price was
+// corrected) no longer holds what the line's book says: the audit names the line and books
+// nothing, so the books never lose at another price than the sheet shows.
 TEST_F(CountPurchaseTest, AuditRefusesWhenALineLayerChangedSinceTheCount)
 {
-    auto *w = newCount(false);
-    ASSERT_NE(w, nullptr);
-    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-    plat::DataGrid *g = w->DbgDetail;
-    ASSERT_TRUE(w->ActEdit->execute());
-    enterCell(g, 0, g->columnOfField(u"FactQty"_s), u"10"_s);
-    enterCell(g, 1, g->columnOfField(u"FactQty"_s), u"3"_s);
-    ASSERT_TRUE(w->ActSave->execute());
-    execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
-                            "values('TCK7','%1 09:00','T9','002',29,0,1,2.5,'admin')").arg(today()),
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK7',1,'TG01','个',1,2.5,2.5)"_s,
-             u"Exec Proc_AuditStockOutBill 'TCK7','admin'"_s});
-    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
-    dialogs.expectMessage(QStringLiteral("盘点单[%1]第1项物品[TG01]的库存批次在建立盘点单后已变动(盘点单上帐面10.00个,单价2.5000;"
-                                         "现在9.00个,单价2.5000),请重新建立盘点单,不能审核!").arg(billNo));
-    w->ActAudit->execute();
-    EXPECT_TRUE(dialogs.done());
-    EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout where pBillNo='%1'").arg(billNo)), u"0"_s);
-    EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s),
-              (QStringList{u"9|2.5"_s, u"4|3"_s}));
+    const struct
+    {
+        const char *name;
+        QStringList change;    // what happened to the first line's layer after the count
+        const char *nowShown;  // the layer as the refusal names it now
+        QStringList layers;    // the warehouse's layers afterwards, untouched by the audit
+    } cases[] = {
+        {"issued from",
+         {QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,Creater) "
+                         "values('TCK7','%1 09:00','T9','002',29,0,1,2.5,'admin')").arg(today()),
+          u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK7',1,'TG01','个',1,2.5,2.5)"_s,
+          u"Exec Proc_AuditStockOutBill 'TCK7','admin'"_s},
+         "现在9.00个,单价2.5000",
+         {u"9|2.5"_s, u"4|3"_s}},
+        {"repriced",
+         {u"update GoodsStock set Price=3.5,Amount=35 where Deptid='T9' and Goodsid='TG01' and FDate='2026-01-02'"_s},
+         "现在10.00个,单价3.5000",
+         {u"10|3.5"_s, u"4|3"_s}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *w = countedAndSaved(u"3"_s);
+        ASSERT_NE(w, nullptr);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        execAll(c.change);
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("盘点单[%1]第1项物品[TG01]的库存批次在建立盘点单后已变动(盘点单上帐面10.00个,单价2.5000;"
+                                             "%2),请重新建立盘点单,不能审核!")
+                                  .arg(billNo, QString::fromUtf8(c.nowShown)));
+        w->ActAudit->execute();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(scalar(QStringLiteral("select bTrans from StockCheck where BillNo='%1'").arg(billNo)), u"False"_s);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout where pBillNo='%1'").arg(billNo)), u"0"_s);
+        EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s),
+                  c.layers);
+        // The next case starts from the same two layers, with no bill of the last one's.
+        execAll({u"delete from StockOutDtl where BillNo='TCK7'"_s, u"delete from StockOut where BillNo='TCK7'"_s,
+                 u"delete from GoodsInout where pBillNo='TCK7'"_s});
+        putTwoLayers();
+    }
 }
 
 // 盘点人 of a new count: the operator when the operator's code is an employee's, with the
