@@ -569,7 +569,7 @@ void TFmBillBaseEd::onShow()
     DisplayState();
 }
 
-bool TFmBillBaseEd::IsUniqueViolated(QString &)
+bool TFmBillBaseEd::CheckUnique(QString &)
 {
     return false;
 }
@@ -597,7 +597,7 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
             return false;
         }
     }
-    if (IsUniqueViolated(Err))
+    if (CheckUnique(Err))
         return false;
     FMainForm->SetEditMode(EmPost);
     bool ok = false;

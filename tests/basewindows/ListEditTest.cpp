@@ -119,30 +119,64 @@ TEST_F(ListWindowTest, EditorShowsStateAndRecordNumber)
     delete w;
 }
 
-TEST_F(ListWindowTest, RequiredFieldMessageKeepsTheEditorOpenAndTheMode)
+// An editor whose table allows a type name once: it says so and stops the save.
+class TFmIandeUniqueEd : public TFmBillBaseEd
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    shell->cf.checkField = [](plat::ClientDataSet *, QString &m) {
-        m = QStringLiteral("[类型名称]不能为空!");
+    Q_OBJECT
+public:
+    using TFmBillBaseEd::TFmBillBaseEd;
+    bool CheckUnique(QString &Err) override
+    {
+        Err = QStringLiteral("类型名称[%1]已存在!").arg(dataSet()->fieldByName(QStringLiteral("TypeName")).asString());
         return true;
+    }
+};
+
+TEST_F(ListWindowTest, RequiredFieldOrUniqueMessageKeepsTheEditorOpenAndTheMode)
+{
+    struct Case
+    {
+        const char *name;
+        bool requiredMissing;
+        const char *message;
     };
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-    w->postModuleId(5);
-    pump();
-    ASSERT_TRUE(w->ActEdit->execute());
-    auto *ed = new TFmIandeEd;
-    ed->setDataSet(w->AdsMain);
-    ed->initialize();
-    shell->mode = EmModify;
-    ed->ActOk->execute();
-    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("info:[类型名称]不能为空!"));
-    EXPECT_EQ(ed->modalResult(), plat::mrNone);
-    EXPECT_EQ(shell->mode, EmModify);
-    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
-    delete ed;
-    delete w;
+    const Case cases[] = {
+        {"required field empty", true, "info:[类型名称]不能为空!"},
+        {"type name taken", false, "info:类型名称[类型1]已存在!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell->cf.rights[5] = 1 | 2 | 4;
+        shell->cf.messages.clear();
+        shell->cf.checkField = [&c](plat::ClientDataSet *, QString &m) {
+            if (c.requiredMissing)
+                m = QStringLiteral("[类型名称]不能为空!");
+            return c.requiredMissing;
+        };
+        bool saved = false;
+        shell->updateDataEx = [&saved](plat::ClientDataSet *, const QString &, QString &, bool &ok, const QString &, bool) {
+            saved = true;
+            ok = true;
+        };
+        auto *w = new TFmIandeList;
+        w->initialize();
+        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
+        w->postModuleId(5);
+        pump();
+        ASSERT_TRUE(w->ActEdit->execute());
+        TFmBillBaseEd *ed = c.requiredMissing ? static_cast<TFmBillBaseEd *>(new TFmIandeEd) : new TFmIandeUniqueEd;
+        ed->setDataSet(w->AdsMain);
+        ed->initialize();
+        shell->mode = EmModify;
+        ed->ActOk->execute();
+        EXPECT_EQ(shell->cf.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        EXPECT_EQ(shell->mode, EmModify);
+        EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
+        delete ed;
+        delete w;
+    }
 }
 
 TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
