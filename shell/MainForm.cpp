@@ -1002,8 +1002,7 @@ void TfmMain::addMenuNodes(const QList<shell::MenuNode> &nodes, QMenu *parent, Q
             a->FModuleFile = n.moduleText();
             a->setProperty("Flag", n.row.flag);
             a->setIcon(icon);
-            if (n.row.shortCut)
-                a->setShortcut(QKeySequence(n.row.shortCut));
+            a->setShortcut(shell::menuShortCut(n.row.shortCut));
             a->setHandler([this, a] { ExecuteModuleAction(a); });
             m_menuActions.append(a);
             if (parent)

@@ -14,6 +14,7 @@
 #include "interfaces/Application.h"
 #include "platform/ui/TxAction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -112,8 +113,9 @@ protected:
         // The menu and rights are set up behind the server's back: no operator may change them.
         zentor::TestServer::instance().adminSql(QStringLiteral("delete from ModuleList where ModuleID>=9000 and ModuleID<9100; "
                             "delete from UserPriv where Moduleid>=9000 and Moduleid<9100; "
-                            "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
-                            "values (9001,2,'甲窗口','ShellAlpha.bpl','TFmAlpha',1,90); "
+                            "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,ShortCut,bVisable,EqNo) "
+                            "values (9001,2,'甲窗口','ShellAlpha.bpl','TFmAlpha',16500,1,90); " // Ctrl+F5
+
                             "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
                             "values (9003,2,'乙窗口','ShellAlpha.bpl','TFmAlphaEx',1,91); "
                             "insert into UserPriv(Moduleid,Userid,Popedom) values (9001,'admin',1); "
@@ -256,7 +258,12 @@ TEST_F(ModuleStrings, MenuActionChecksTheRightLogsAndOpens)
             entry = a;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->FModuleFile, QStringLiteral("9001;ShellAlpha.bpl;TFmAlpha"));
-    main->ExecuteModuleAction(entry);
+    // The entry's shortcut, stored as the module list encodes keys, opens it.
+    EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    flushEvents();
+    QTest::keyClick(main.get(), Qt::Key_F5, Qt::ControlModifier);
     ASSERT_NE(openedAlpha(), nullptr);
     auto log = query(QStringLiteral("select count(*) from LogFile where Descs='进入[TFmAlpha]模块'"));
     EXPECT_GE(log->field(0).asInteger(), 1);
