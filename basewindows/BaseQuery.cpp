@@ -92,6 +92,7 @@ void TBaseQueryFrm::onShow()
     if (auto *conditions = qobject_cast<QScrollArea *>(PanelBDS->parentWidget()->parentWidget()))
         conditions->setMinimumHeight(PanelBDS->minimumSizeHint().height()
                                      + conditions->horizontalScrollBar()->sizeHint().height());
+    PanelSizeTitleQuery->fitTop();
     if (m_tabOrderPlaced)
         return;
     m_tabOrderPlaced = true;

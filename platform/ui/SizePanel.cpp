@@ -18,7 +18,7 @@ public:
         , m_hotSpot(new QToolButton(this))
     {
         m_hotSpot->setObjectName(QStringLiteral("HotSpot"));
-        m_hotSpot->setAutoRaise(true);
+        m_hotSpot->setAutoRaise(false); // drawn raised, so the hot spot is seen before the mouse finds it
         m_hotSpot->setFocusPolicy(Qt::NoFocus);
         m_hotSpot->setCursor(Qt::PointingHandCursor);
         m_hotSpot->setFixedSize(48, SizePanel::SizeBarHeight);
@@ -87,6 +87,17 @@ void SizePanel::setCollapsed(bool collapsed)
         setSizes({open, qMax(0, total - open)});
     }
     showArrow();
+}
+
+void SizePanel::fitTop()
+{
+    if (isCollapsed())
+        return;
+    const QList<int> now = sizes();
+    const int need = widget(0)->minimumSizeHint().height();
+    const int total = now.value(0) + now.value(1);
+    if (now.value(0) < need)
+        setSizes({need, qMax(0, total - need)});
 }
 
 void SizePanel::showArrow()

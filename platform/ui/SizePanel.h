@@ -22,6 +22,8 @@ public:
 
     bool isCollapsed() const;
     void setCollapsed(bool collapsed);
+    // Makes an open top part at least as tall as its content needs (after the content grew).
+    void fitTop();
     // The hot spot on the size bar (a click folds or unfolds the top part).
     QToolButton *hotSpot() const;
 

@@ -171,8 +171,12 @@ TEST_F(PickerTest, WideConditionsScrollAndTheButtonsStayInView)
 TEST_F(PickerTest, QueryConditionAreaFoldsOnItsHotSpotAndResizesOnItsSizeBar)
 {
     auto *q = new TFmTestQuery;
-    auto *code = new QLineEdit(q->PanelBDS);
-    (new QHBoxLayout(q->PanelBDS))->addWidget(code);
+    // Conditions on several rows, taller than the area's first 95 pixels.
+    auto *rows = new QVBoxLayout(q->PanelBDS);
+    QList<QLineEdit *> boxes;
+    for (int i = 0; i < 5; ++i)
+        rows->addWidget(boxes.emplace_back(new QLineEdit(q->PanelBDS)));
+    QLineEdit *code = boxes.first();
     auto *list = new QLineEdit(q);
     q->ResultLayout->addWidget(list);
     q->ResultLayout->addStretch(1);
@@ -184,7 +188,8 @@ TEST_F(PickerTest, QueryConditionAreaFoldsOnItsHotSpotAndResizesOnItsSizeBar)
     const int listTop = top(list);
     const int conditionHeight = q->PanelSizeTitleQuery->widget(0)->height();
     ASSERT_GE(conditionHeight, 95);
-    ASSERT_FALSE(code->visibleRegion().isEmpty());
+    for (QLineEdit *box : boxes)
+        EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "every condition shows whole";
     QToolButton *hotSpot = q->PanelSizeTitleQuery->hotSpot();
     EXPECT_TRUE(hotSpot->isVisible());
 
