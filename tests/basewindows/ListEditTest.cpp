@@ -49,7 +49,21 @@ static QList<QStringList> rowsOf(int n)
     return r;
 }
 
-using ListWindowTest = ShellTest;
+class ListWindowTest : public ShellTest
+{
+protected:
+    // A list of n rows whose user may run, add and edit (module 5), its module id arrived.
+    TFmIandeList *openList(int n)
+    {
+        shell->cf.rights[5] = 1 | 2 | 4;
+        auto *w = new TFmIandeList;
+        w->initialize();
+        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(n)));
+        w->postModuleId(5);
+        pump();
+        return w;
+    }
+};
 
 TEST_F(ListWindowTest, GuardsRefuseSilentlyAndLeaveTheDataSetAlone)
 {
@@ -91,12 +105,7 @@ TEST_F(ListWindowTest, GuardsRefuseSilentlyAndLeaveTheDataSetAlone)
 
 TEST_F(ListWindowTest, EditorShowsStateAndRecordNumber)
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(12)));
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(12);
     w->AdsMain->setRecNo(3);
     ASSERT_TRUE(w->ActEdit->execute());
     auto *ed = new TFmIandeEd;
@@ -146,7 +155,6 @@ TEST_F(ListWindowTest, RequiredFieldOrUniqueMessageKeepsTheEditorOpenAndTheMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        shell->cf.rights[5] = 1 | 2 | 4;
         shell->cf.messages.clear();
         shell->cf.checkField = [&c](plat::ClientDataSet *, QString &m) {
             if (c.requiredMissing)
@@ -158,11 +166,7 @@ TEST_F(ListWindowTest, RequiredFieldOrUniqueMessageKeepsTheEditorOpenAndTheMode)
             saved = true;
             ok = true;
         };
-        auto *w = new TFmIandeList;
-        w->initialize();
-        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-        w->postModuleId(5);
-        pump();
+        auto *w = openList(2);
         ASSERT_TRUE(w->ActEdit->execute());
         TFmBillBaseEd *ed = c.requiredMissing ? static_cast<TFmBillBaseEd *>(new TFmIandeEd) : new TFmIandeUniqueEd;
         ed->setDataSet(w->AdsMain);
@@ -181,12 +185,7 @@ TEST_F(ListWindowTest, RequiredFieldOrUniqueMessageKeepsTheEditorOpenAndTheMode)
 
 TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(2);
     ASSERT_TRUE(w->ActEdit->execute());
     w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("改过")));
     QPointer<TFmIandeEd> ed = new TFmIandeEd;
@@ -212,12 +211,7 @@ TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
 // as it was closes at once, and a value the field refuses stops the save without an empty box.
 TEST_F(ListWindowTest, EscAsksOnlyAboutRealChangesAndRefusedInputStopsTheSave)
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(2);
     plat::ScriptedDialogs modal([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
     const auto openEditor = [&](QLineEdit *&name) {
         auto *ed = new TFmIandeEd;
@@ -287,13 +281,8 @@ TEST_F(ListWindowTest, ClosingAChangingEditorAsksEveryTime)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.inserting ? "insert" : "edit") << " answered " << c.answer);
-        shell->cf.rights[5] = 1 | 2 | 4;
         shell->cf.messages.clear();
-        auto *w = new TFmIandeList;
-        w->initialize();
-        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-        w->postModuleId(5);
-        pump();
+        auto *w = openList(2);
         ASSERT_TRUE(c.inserting ? w->ActNew->execute() : w->ActEdit->execute());
         w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("键入的")));
         QPointer<TFmIandeEd> ed = new TFmIandeEd;
