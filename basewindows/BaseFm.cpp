@@ -14,11 +14,14 @@
 #include "Dialogs.h"
 #include "Report.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QToolButton>
 
 TBaseFm::TBaseFm(QWidget *parent)
     : plat::Form(parent)
@@ -203,14 +206,46 @@ void TBaseFm::doChangeTheme()
     if (!FMainForm)
         return;
     FMainForm->LoadTheme(this);
-    const Theme *t = FMainForm->GetTheme();
-    // A zeroed record means no theme was chosen: keep the platform's window colour
-    // rather than painting every window black.
-    if (t && t->FormColor != 0 && (t->FormColor & 0xFF000000) == 0) {
+    if (const std::optional<QColor> c = themeFormColor()) {
         QPalette p = palette();
-        p.setColor(QPalette::Window, plat::colorFromValue(t->FormColor));
+        p.setColor(QPalette::Window, *c);
         setPalette(p);
         setAutoFillBackground(true);
+    }
+}
+
+std::optional<QColor> TBaseFm::themeFormColor() const
+{
+    const Theme *t = FMainForm ? FMainForm->GetTheme() : nullptr;
+    // A zeroed record means no theme was chosen: keep the platform's window colour
+    // rather than painting every window black.
+    if (t && t->FormColor != 0 && (t->FormColor & 0xFF000000) == 0)
+        return plat::colorFromValue(t->FormColor);
+    return std::nullopt;
+}
+
+void TBaseFm::SetTheme(bool Flag, QWidget *Container)
+{
+    if (!Container)
+        return;
+    const std::optional<QColor> colour = themeFormColor();
+    for (QWidget *child : Container->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        auto *button = qobject_cast<QAbstractButton *>(child);
+        if (!button) {
+            SetTheme(Flag, child);
+            continue;
+        }
+        if (auto *push = qobject_cast<QPushButton *>(button))
+            push->setFlat(Flag);
+        else if (auto *tool = qobject_cast<QToolButton *>(button))
+            tool->setAutoRaise(Flag);
+        if (colour) {
+            QPalette p = button->palette();
+            p.setColor(QPalette::Button, *colour);
+            p.setColor(QPalette::Window, *colour);
+            button->setPalette(p);
+            button->setAutoFillBackground(true);
+        }
     }
 }
 

@@ -25,6 +25,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 namespace plat {
 class ClientDataSet;
 class DataGrid;
@@ -165,6 +167,11 @@ public:
 
     // ---- theme ------------------------------------------------------------------------------
     void doChangeTheme();
+    // Gives every button below Container (push and tool buttons, check boxes and radio
+    // buttons, at any depth; a button's own children are not walked) the theme's window
+    // colour, and with Flag the flat look: a push button without its frame, a tool button
+    // raised only under the mouse. Offered to descendants that place buttons of their own.
+    void SetTheme(bool Flag, QWidget *Container);
 
     // ---- virtual steps ------------------------------------------------------------------------
     virtual void onNoitify() {}
@@ -224,6 +231,8 @@ protected:
     keskar::ReportVars FVarList;
 
 private:
+    // The theme's window colour; none while the theme names no colour of its own.
+    std::optional<QColor> themeFormColor() const;
     void createActions();
     plat::ClientDataSet *moduleCache(const QString &fileName);
 };

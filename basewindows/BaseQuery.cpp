@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "SizePanel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -72,9 +73,14 @@ TBaseQueryFrm::TBaseQueryFrm(QWidget *parent)
     }
     cl->addWidget(conditions, 1);
     cl->addWidget(PanelButton);
-    lay->addWidget(cond);
-    ResultLayout = new QVBoxLayout;
-    lay->addLayout(ResultLayout, 1);
+    auto *results = new QWidget(this);
+    ResultLayout = new QVBoxLayout(results);
+    ResultLayout->setContentsMargins(0, 0, 0, 0);
+    // The condition area is resized on the size bar below it and folded away by its hot spot,
+    // leaving the whole window to the result.
+    PanelSizeTitleQuery = new plat::SizePanel(cond, results, this);
+    PanelSizeTitleQuery->setObjectName(QStringLiteral("PanelSizeTitleQuery"));
+    lay->addWidget(PanelSizeTitleQuery, 1);
     AdsQueryData = new plat::ClientDataSet(this);
     AdsQueryData->setObjectName(QStringLiteral("AdsQueryData"));
 }
@@ -86,6 +92,7 @@ void TBaseQueryFrm::onShow()
     if (auto *conditions = qobject_cast<QScrollArea *>(PanelBDS->parentWidget()->parentWidget()))
         conditions->setMinimumHeight(PanelBDS->minimumSizeHint().height()
                                      + conditions->horizontalScrollBar()->sizeHint().height());
+    PanelSizeTitleQuery->fitTop();
     if (m_tabOrderPlaced)
         return;
     m_tabOrderPlaced = true;

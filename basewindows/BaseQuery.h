@@ -5,8 +5,13 @@
 
 #include "BaseFm.h"
 
-namespace plat { class DataGrid; }
+namespace plat {
+class DataGrid;
+class SizePanel;
+}
+class QComboBox;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QToolButton;
@@ -22,6 +27,7 @@ public:
 
     plat::ClientDataSet *AdsQueryData = nullptr;
     TxAction *ActQueryData = nullptr;
+    plat::SizePanel *PanelSizeTitleQuery = nullptr; // the condition area, resizable and collapsible
     QWidget *PanelBDS = nullptr;     // condition controls of the descendant
     QWidget *PanelButton = nullptr;
     QVBoxLayout *ResultLayout = nullptr; // where the result grid goes
@@ -61,6 +67,14 @@ public:
     QVBoxLayout *BodyLayout = nullptr;
 
     virtual void ActQueryExExecute() {}
+    // Saved condition schemes: a descendant that keeps schemes lists their names in the
+    // combo box and stores the ticked entries of a list under a name. The base keeps none.
+    virtual void Readscheme(QComboBox *Combo) { Q_UNUSED(Combo); }
+    virtual void SaveScheme(const QString &Name, QListWidget *List)
+    {
+        Q_UNUSED(Name);
+        Q_UNUSED(List);
+    }
 
 protected:
     void onShow() override;

@@ -10,6 +10,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "ImageList.h"
+#include "RefillComboBox.h"
 #include "Report.h"
 #include "SpreadsheetExport.h"
 
@@ -38,7 +39,9 @@ TBaseWageRep::TBaseWageRep(QWidget *parent)
     root->addWidget(BaseWageLbdsp);
     auto *opts = new QGroupBox(QStringLiteral("选项"), this);
     auto *of = new QFormLayout(opts);
-    cmbZq = new QComboBox(opts);
+    auto *periods = new plat::RefillComboBox(opts);
+    periods->setRefill([this] { fillPeriods(); });
+    cmbZq = periods;
     edEmpid = new QLineEdit(opts);
     btnEmp = keskar::ellipsisButton<QPushButton>(opts, "btnEmp");
     auto *empRow = new QHBoxLayout;
@@ -190,6 +193,11 @@ void TBaseWageRep::FillFilters()
         && !FAdsTemp1->isEmpty())
         vals = FAdsTemp1->field(0).asString();
     CmbGzFs->addItems(keskar::payMethodEntries(vals));
+    fillPeriods();
+}
+
+void TBaseWageRep::fillPeriods()
+{
     cmbZq->clear();
     if (FetchData(FAdsTemp1, QStringLiteral("select distinct wageym from wage order by wageym desc")))
         for (FAdsTemp1->first(); !FAdsTemp1->eof(); FAdsTemp1->next())

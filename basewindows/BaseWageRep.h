@@ -74,6 +74,8 @@ protected:
 
 private:
     void fillGrades();
+    // The pay periods, newest first and the first chosen; also when the list is opened empty.
+    void fillPeriods();
     QStringList checked(const QTreeWidget *t, int role) const;
     QStringList m_wageColumns;
     bool m_wageColumnsRead = false;

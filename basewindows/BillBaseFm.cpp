@@ -573,7 +573,7 @@ void TFmBillBaseEd::onShow()
     DisplayState();
 }
 
-bool TFmBillBaseEd::IsUniqueViolated(QString &)
+bool TFmBillBaseEd::CheckUnique(QString &)
 {
     return false;
 }
@@ -601,7 +601,7 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
             return false;
         }
     }
-    if (IsUniqueViolated(Err))
+    if (CheckUnique(Err))
         return false;
     FMainForm->SetEditMode(EmPost);
     bool ok = false;

@@ -137,7 +137,7 @@ public:
     // Saves the record; descendants do their own checks first, then call this.
     virtual bool DoSave(QString &Err);
     // True when the record breaks a uniqueness rule, which stops the save (reason in Err).
-    virtual bool IsUniqueViolated(QString &Err);
+    virtual bool CheckUnique(QString &Err);
 
     bool UpdateAndSave(QString &Err);
     void DisplayState();

@@ -39,6 +39,8 @@ TBillBaseFmPrint::TBillBaseFmPrint(QWidget *parent)
     // Not an MDI child: the shell shows it modally.
     setProperty("formStyle", QStringLiteral("normal"));
     setWindowTitle(QStringLiteral("报表打印"));
+    // The grid shows a whole report's columns: the window opens over the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
     auto *root = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     BtnPrint = new QPushButton(QStringLiteral("&P.打印"), this);

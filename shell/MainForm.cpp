@@ -15,6 +15,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/ScrollingText.h"
 #include "platform/ui/TxAction.h"
 
 #include <QApplication>
@@ -265,36 +266,47 @@ void TfmMain::buildUi()
     m_lbinfo2->setObjectName(QStringLiteral("lbinfo2"));
     m_lbinfo2->setStyleSheet(QStringLiteral("color: red"));
     const plat::IniFile settings(appPath() + QStringLiteral("Tolvane.ini"));
-    m_statDisplay = new QLabel(settings.readString(QStringLiteral("Contacts"), QStringLiteral("Greeting")), bar);
+    const auto contact = [&settings](const char *key, const char *def = "") {
+        return settings.readString(QStringLiteral("Contacts"), QString::fromLatin1(key), QString::fromUtf8(def)).trimmed();
+    };
+    // The greeting scrolls in a box of its own; a click changes how it scrolls.
+    m_statDisplay = new plat::ScrollingText(contact("Greeting"), bar);
     m_statDisplay->setObjectName(QStringLiteral("StatDisplay"));
+    m_statDisplay->setFixedWidth(260);
+    m_statDisplay->setVisible(!m_statDisplay->text().isEmpty());
     m_statWeek = new QLabel(bar);
     m_statWeek->setObjectName(QStringLiteral("StatWeek"));
     bar->addWidget(m_loginfo);
     bar->addWidget(m_lbinfo2, 1);
     bar->addWidget(m_statDisplay);
     bar->addPermanentWidget(m_statWeek);
-    auto addButton = [&](const char *name, const char *hint, std::function<void()> fn) {
+    auto addButton = [&](const char *name, const QString &text, const QString &hint, std::function<void()> fn) {
         auto *b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(QString::fromUtf8(hint));
-        b->setToolTip(QString::fromUtf8(hint));
+        b->setText(text);
+        b->setToolTip(hint);
         b->setAutoRaise(true);
         connect(b, &QToolButton::clicked, this, [fn] { plat::guarded(fn); });
         bar->addPermanentWidget(b);
+        return b;
     };
-    addButton("btnLock", "锁定程序", [this] { btnLockClick(); });
-    addButton("btnChangePasswd", "更改密码", [this] { btnChangePasswdClick(); });
-    addButton("BtnLogon", "重新登录", [this] { BtnLogonClick(); });
-    const QString links[3] = {settings.readString(QStringLiteral("Contacts"), QStringLiteral("SupportLink")),
-                              settings.readString(QStringLiteral("Contacts"), QStringLiteral("SalesLink")),
-                              settings.readString(QStringLiteral("Contacts"), QStringLiteral("WebSite"))};
-    const char *names[3] = {"qq1", "qq2", "LabCm"};
-    const char *hints[3] = {"技术支持", "销售咨询", "公司网站"};
-    for (int i = 0; i < 3; ++i) {
-        if (links[i].isEmpty())
-            continue;
-        const QString link = links[i];
-        addButton(names[i], hints[i], [link] { QDesktopServices::openUrl(QUrl(link)); });
+    addButton("btnLock", QStringLiteral("锁定程序"), QStringLiteral("锁定程序"), [this] { btnLockClick(); });
+    addButton("btnChangePasswd", QStringLiteral("更改密码"), QStringLiteral("更改密码"), [this] { btnChangePasswdClick(); });
+    addButton("BtnLogon", QStringLiteral("重新登录"), QStringLiteral("重新登录"), [this] { BtnLogonClick(); });
+    // The maker's contacts, as the settings give them: a contact button only where its
+    // address is set, hinted with the contact's name; the maker's name, which opens the
+    // web site when one is set.
+    const auto open = [](const QString &link) { return [link] { QDesktopServices::openUrl(QUrl(link)); }; };
+    const QString support = contact("SupportLink"), sales = contact("SalesLink"), web = contact("WebSite");
+    if (!support.isEmpty())
+        addButton("qq1", QStringLiteral("QQ"), contact("SupportHint", "技术支持"), open(support));
+    if (!sales.isEmpty())
+        addButton("qq2", QStringLiteral("QQ"), contact("SalesHint", "销售咨询"), open(sales));
+    const QString maker = contact("Maker");
+    if (!maker.isEmpty()) {
+        QToolButton *labCm = addButton("LabCm", maker, web, web.isEmpty() ? std::function<void()>([] {}) : open(web));
+        if (!web.isEmpty())
+            labCm->setCursor(Qt::PointingHandCursor);
     }
 }
 
@@ -1002,8 +1014,7 @@ void TfmMain::addMenuNodes(const QList<shell::MenuNode> &nodes, QMenu *parent, Q
             a->FModuleFile = n.moduleText();
             a->setProperty("Flag", n.row.flag);
             a->setIcon(icon);
-            if (n.row.shortCut)
-                a->setShortcut(QKeySequence(n.row.shortCut));
+            a->setShortcut(shell::menuShortCut(n.row.shortCut));
             a->setHandler([this, a] { ExecuteModuleAction(a); });
             m_menuActions.append(a);
             if (parent)

@@ -39,6 +39,7 @@ class TxAction;
 namespace plat {
 class Action;
 class Form;
+class ScrollingText;
 }
 
 class TfmMain : public QMainWindow, public IMainForm, public plat::ErrorSink
@@ -222,7 +223,7 @@ private:
     QToolBar *m_quickBar = nullptr;
     QLabel *m_loginfo = nullptr;
     QLabel *m_lbinfo2 = nullptr;
-    QLabel *m_statDisplay = nullptr;
+    plat::ScrollingText *m_statDisplay = nullptr;
     QLabel *m_statWeek = nullptr;
     QList<TxAction *> m_menuActions;
     plat::Action *m_actClose = nullptr;

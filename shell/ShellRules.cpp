@@ -7,6 +7,7 @@
 #include "basewindows/ModuleLookup.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QSet>
@@ -201,6 +202,44 @@ QList<MenuNode> buildMenuTree(const QList<MenuRow> &rows, int language, int maxD
     path.insert(0);
     addItems(rows, 0, language, 0, maxDepth, path, top);
     return top;
+}
+
+QKeySequence menuShortCut(int code)
+{
+    constexpr int Shift = 0x2000, Ctrl = 0x4000, Alt = 0x8000;
+    if (code <= 0 || (code & ~(0xFF | Shift | Ctrl | Alt)))
+        return {};
+    const int vk = code & 0xFF;
+    int key = 0;
+    if ((vk >= 0x30 && vk <= 0x39) || (vk >= 0x41 && vk <= 0x5A))
+        key = vk; // digits and letters: the same codes as the characters
+    else if (vk >= 0x70 && vk <= 0x87)
+        key = Qt::Key_F1 + (vk - 0x70); // F1 .. F24
+    else if (vk >= 0x60 && vk <= 0x69)
+        key = Qt::Key_0 + (vk - 0x60); // the number pad's digits
+    else {
+        static const QHash<int, int> keys = {
+            {0x08, Qt::Key_Backspace}, {0x09, Qt::Key_Tab},    {0x0D, Qt::Key_Return},   {0x1B, Qt::Key_Escape},
+            {0x20, Qt::Key_Space},     {0x21, Qt::Key_PageUp}, {0x22, Qt::Key_PageDown}, {0x23, Qt::Key_End},
+            {0x24, Qt::Key_Home},      {0x25, Qt::Key_Left},   {0x26, Qt::Key_Up},       {0x27, Qt::Key_Right},
+            {0x28, Qt::Key_Down},      {0x2D, Qt::Key_Insert}, {0x2E, Qt::Key_Delete},   {0x6A, Qt::Key_Asterisk},
+            {0x6B, Qt::Key_Plus},      {0x6D, Qt::Key_Minus},  {0x6E, Qt::Key_Period},   {0x6F, Qt::Key_Slash},
+            {0xBA, Qt::Key_Semicolon}, {0xBB, Qt::Key_Equal},  {0xBC, Qt::Key_Comma},    {0xBD, Qt::Key_Minus},
+            {0xBE, Qt::Key_Period},    {0xBF, Qt::Key_Slash},  {0xC0, Qt::Key_QuoteLeft}, {0xDB, Qt::Key_BracketLeft},
+            {0xDC, Qt::Key_Backslash}, {0xDD, Qt::Key_BracketRight}, {0xDE, Qt::Key_Apostrophe},
+        };
+        key = keys.value(vk);
+    }
+    if (!key)
+        return {};
+    int modifiers = 0;
+    if (code & Shift)
+        modifiers |= Qt::SHIFT;
+    if (code & Ctrl)
+        modifiers |= Qt::CTRL;
+    if (code & Alt)
+        modifiers |= Qt::ALT;
+    return QKeySequence(key | modifiers);
 }
 
 void splitModuleText(const QString &text, QString *moduleFile, QString *className)

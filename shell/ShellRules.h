@@ -1,6 +1,6 @@
 // The shell's decisions as plain functions, so tests drive them without windows:
 // the error classifier and the error-log line, the stock-period text, the module-id
-// look-up of a module string, the menu tree from the module list, the colour theme
+// look-up of a module string, the menu tree and shortcuts from the module list, the colour theme
 // from "ThemeConfig.ini", and the check of a public-address reply.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,12 @@ QString menuCaption(const MenuRow &row, int language);
 // ancestor is built once as an empty submenu, and the depth is bounded, so a cyclic
 // module list cannot recurse without end.
 QList<MenuNode> buildMenuTree(const QList<MenuRow> &rows, int language, int maxDepth = 32);
+
+// The key sequence of a menu entry's ShortCut as the module list stores it: the key's
+// virtual-key code in the low byte, plus 0x2000 for Shift, 0x4000 for Ctrl and 0x8000 for
+// Alt (Ctrl+S is 0x4053 = 16467, F5 is 0x74 = 116). 0, a key code this keyboard has no key
+// for, or bits beyond these give no shortcut.
+QKeySequence menuShortCut(int code);
 
 // Splits "%d;%s;%s" into the module file (between the first and second ";") and the
 // class name (after the second ";").

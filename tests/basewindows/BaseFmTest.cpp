@@ -9,6 +9,13 @@
 #include "ClientDataSet.h"
 #include "DbEditors.h"
 #include "Environment.h"
+#include "PaintCheck.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <QDir>
 #include <QPointer>
@@ -152,6 +159,47 @@ TEST_F(BaseFmTest, StandardActionsWriteTheirLogEntries)
     EXPECT_EQ(shell->logs[3].code, 7);
     EXPECT_EQ(shell->logs[4].code, 8);
     delete w;
+}
+
+TEST_F(BaseFmTest, SetThemeColoursTheButtonsBelowTheContainerOnly)
+{
+    shell->theme.FormColor = 0x00FFFF; // yellow
+    auto *w = new TFmProbe;
+    w->initialize();
+    w->resize(300, 200);
+    auto *lay = new QVBoxLayout(w);
+    auto *container = new QFrame(w);
+    auto *inner = new QWidget(container); // a panel inside the container: walked as well
+    auto *innerLay = new QVBoxLayout(inner);
+    auto *check = new QCheckBox(QStringLiteral("选"), inner);
+    auto *push = new QPushButton(QStringLiteral("确定"), inner);
+    auto *edit = new QLineEdit(inner);
+    innerLay->addWidget(check);
+    innerLay->addWidget(push);
+    innerLay->addWidget(edit);
+    (new QVBoxLayout(container))->addWidget(inner);
+    auto *outside = new QPushButton(QStringLiteral("退出"), w);
+    lay->addWidget(container);
+    lay->addWidget(outside);
+    w->show();
+    pump();
+    const QColor yellow(255, 255, 0);
+    const auto rightEdge = [](QWidget *b) { return QPoint(b->width() - 3, b->height() / 2); };
+
+    w->SetTheme(true, container);
+    const QImage shot = paintChecked(w);
+    EXPECT_EQ(shot.pixelColor(check->mapTo(w, rightEdge(check))), yellow);
+    EXPECT_EQ(shot.pixelColor(push->mapTo(w, rightEdge(push))), yellow);
+    EXPECT_TRUE(push->isFlat());
+    EXPECT_NE(shot.pixelColor(outside->mapTo(w, rightEdge(outside))), yellow);
+    EXPECT_FALSE(outside->isFlat());
+    EXPECT_NE(edit->palette().color(QPalette::Button), yellow); // not a button: left alone
+
+    w->SetTheme(false, container);
+    EXPECT_FALSE(push->isFlat());
+    EXPECT_EQ(push->palette().color(QPalette::Button), yellow);
+    delete w;
+    shell->theme = Theme{};
 }
 
 TEST_F(BaseFmTest, ReportVariablesOfANewWindow)

@@ -49,7 +49,21 @@ static QList<QStringList> rowsOf(int n)
     return r;
 }
 
-using ListWindowTest = ShellTest;
+class ListWindowTest : public ShellTest
+{
+protected:
+    // A list of n rows whose user may run, add and edit (module 5), its module id arrived.
+    TFmIandeList *openList(int n)
+    {
+        shell->cf.rights[5] = 1 | 2 | 4;
+        auto *w = new TFmIandeList;
+        w->initialize();
+        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(n)));
+        w->postModuleId(5);
+        pump();
+        return w;
+    }
+};
 
 TEST_F(ListWindowTest, GuardsRefuseSilentlyAndLeaveTheDataSetAlone)
 {
@@ -91,12 +105,7 @@ TEST_F(ListWindowTest, GuardsRefuseSilentlyAndLeaveTheDataSetAlone)
 
 TEST_F(ListWindowTest, EditorShowsStateAndRecordNumber)
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(12)));
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(12);
     w->AdsMain->setRecNo(3);
     ASSERT_TRUE(w->ActEdit->execute());
     auto *ed = new TFmIandeEd;
@@ -119,40 +128,64 @@ TEST_F(ListWindowTest, EditorShowsStateAndRecordNumber)
     delete w;
 }
 
-TEST_F(ListWindowTest, RequiredFieldMessageKeepsTheEditorOpenAndTheMode)
+// An editor whose table allows a type name once: it says so and stops the save.
+class TFmIandeUniqueEd : public TFmBillBaseEd
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    shell->cf.checkField = [](plat::ClientDataSet *, QString &m) {
-        m = QStringLiteral("[类型名称]不能为空!");
+    Q_OBJECT
+public:
+    using TFmBillBaseEd::TFmBillBaseEd;
+    bool CheckUnique(QString &Err) override
+    {
+        Err = QStringLiteral("类型名称[%1]已存在!").arg(dataSet()->fieldByName(QStringLiteral("TypeName")).asString());
         return true;
+    }
+};
+
+TEST_F(ListWindowTest, RequiredFieldOrUniqueMessageKeepsTheEditorOpenAndTheMode)
+{
+    struct Case
+    {
+        const char *name;
+        bool requiredMissing;
+        const char *message;
     };
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-    w->postModuleId(5);
-    pump();
-    ASSERT_TRUE(w->ActEdit->execute());
-    auto *ed = new TFmIandeEd;
-    ed->setDataSet(w->AdsMain);
-    ed->initialize();
-    shell->mode = EmModify;
-    ed->ActOk->execute();
-    EXPECT_EQ(shell->cf.lastMessage(), QStringLiteral("info:[类型名称]不能为空!"));
-    EXPECT_EQ(ed->modalResult(), plat::mrNone);
-    EXPECT_EQ(shell->mode, EmModify);
-    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
-    delete ed;
-    delete w;
+    const Case cases[] = {
+        {"required field empty", true, "info:[类型名称]不能为空!"},
+        {"type name taken", false, "info:类型名称[类型1]已存在!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell->cf.messages.clear();
+        shell->cf.checkField = [&c](plat::ClientDataSet *, QString &m) {
+            if (c.requiredMissing)
+                m = QStringLiteral("[类型名称]不能为空!");
+            return c.requiredMissing;
+        };
+        bool saved = false;
+        shell->updateDataEx = [&saved](plat::ClientDataSet *, const QString &, QString &, bool &ok, const QString &, bool) {
+            saved = true;
+            ok = true;
+        };
+        auto *w = openList(2);
+        ASSERT_TRUE(w->ActEdit->execute());
+        TFmBillBaseEd *ed = c.requiredMissing ? static_cast<TFmBillBaseEd *>(new TFmIandeEd) : new TFmIandeUniqueEd;
+        ed->setDataSet(w->AdsMain);
+        ed->initialize();
+        shell->mode = EmModify;
+        ed->ActOk->execute();
+        EXPECT_EQ(shell->cf.lastMessage(), QString::fromUtf8(c.message));
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ed->modalResult(), plat::mrNone);
+        EXPECT_EQ(shell->mode, EmModify);
+        EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Edit);
+        delete ed;
+        delete w;
+    }
 }
 
 TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(2);
     ASSERT_TRUE(w->ActEdit->execute());
     w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("改过")));
     QPointer<TFmIandeEd> ed = new TFmIandeEd;
@@ -178,12 +211,7 @@ TEST_F(ListWindowTest, ClosingTheEditorWhileEditingAsksAndDropsTheChange)
 // as it was closes at once, and a value the field refuses stops the save without an empty box.
 TEST_F(ListWindowTest, EscAsksOnlyAboutRealChangesAndRefusedInputStopsTheSave)
 {
-    shell->cf.rights[5] = 1 | 2 | 4;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(2);
     plat::ScriptedDialogs modal([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
     const auto openEditor = [&](QLineEdit *&name) {
         auto *ed = new TFmIandeEd;
@@ -253,13 +281,8 @@ TEST_F(ListWindowTest, ClosingAChangingEditorAsksEveryTime)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.inserting ? "insert" : "edit") << " answered " << c.answer);
-        shell->cf.rights[5] = 1 | 2 | 4;
         shell->cf.messages.clear();
-        auto *w = new TFmIandeList;
-        w->initialize();
-        w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
-        w->postModuleId(5);
-        pump();
+        auto *w = openList(2);
         ASSERT_TRUE(c.inserting ? w->ActNew->execute() : w->ActEdit->execute());
         w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("键入的")));
         QPointer<TFmIandeEd> ed = new TFmIandeEd;

@@ -4,6 +4,7 @@
 #include "BillBaseFm.h"
 #include "Fixture.h"
 #include "SelectBillBaseFm.h"
+#include "SizePanel.h"
 
 #include "Abort.h"
 #include "ScriptedDialogs.h"
@@ -162,6 +163,55 @@ TEST_F(PickerTest, WideConditionsScrollAndTheButtonsStayInView)
     EXPECT_LE(q->minimumSizeHint().width(), 1276);
     auto *last = q->PanelBDS->findChildren<QLineEdit *>().last();
     EXPECT_GE(last->width(), 120) << "a condition keeps its width and scrolls instead";
+    delete q;
+}
+
+// The condition area folds away on the hot spot of its size bar, giving the result the whole
+// window, comes back at the height it had, and grows when its size bar is dragged down.
+TEST_F(PickerTest, QueryConditionAreaFoldsOnItsHotSpotAndResizesOnItsSizeBar)
+{
+    auto *q = new TFmTestQuery;
+    // Conditions on several rows, taller than the area's first 95 pixels.
+    auto *rows = new QVBoxLayout(q->PanelBDS);
+    QList<QLineEdit *> boxes;
+    for (int i = 0; i < 5; ++i)
+        rows->addWidget(boxes.emplace_back(new QLineEdit(q->PanelBDS)));
+    QLineEdit *code = boxes.first();
+    auto *list = new QLineEdit(q);
+    q->ResultLayout->addWidget(list);
+    q->ResultLayout->addStretch(1);
+    q->initialize();
+    q->resize(786, 480);
+    q->show();
+    QApplication::processEvents();
+    const auto top = [q](QWidget *w) { return w->mapTo(q, QPoint(0, 0)).y(); };
+    const int listTop = top(list);
+    const int conditionHeight = q->PanelSizeTitleQuery->widget(0)->height();
+    ASSERT_GE(conditionHeight, 95);
+    for (QLineEdit *box : boxes)
+        EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "every condition shows whole";
+    QToolButton *hotSpot = q->PanelSizeTitleQuery->hotSpot();
+    EXPECT_TRUE(hotSpot->isVisible());
+
+    QTest::mouseClick(hotSpot, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(code->visibleRegion().isEmpty()) << "folded conditions are out of sight";
+    EXPECT_EQ(top(list), listTop - conditionHeight);
+    EXPECT_TRUE(hotSpot->isVisible()) << "the hot spot stays to unfold them";
+
+    QTest::mouseClick(hotSpot, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(code->visibleRegion().isEmpty());
+    EXPECT_EQ(top(list), listTop);
+
+    // Dragging the size bar (beside its hot spot) 40 pixels down makes the area 40 taller.
+    QWidget *bar = hotSpot->parentWidget();
+    const QPoint grip(5, bar->height() / 2);
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint(0, 40));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(0, 40));
+    QApplication::processEvents();
+    EXPECT_EQ(top(list), listTop + 40);
     delete q;
 }
 

@@ -11,7 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -113,6 +115,10 @@ TEST_F(PrintTest, GridReportKeepsColumnOrderAndVisibilityInBillPrinterIni)
         plat::ScriptedDialogs dialogs(failTest());
         dialogs.expectDialog(QStringLiteral("TBillBaseFmPrint"), [](QWidget *w) {
             auto *g = static_cast<TBillBaseFmPrint *>(w);
+            // opened maximised: the whole screen is the window's
+            EXPECT_TRUE(g->isMaximized());
+            QApplication::processEvents();
+            EXPECT_EQ(g->frameGeometry().size(), g->screen()->availableGeometry().size());
             EXPECT_EQ(g->DbgVis->count(), 3);
             g->DbgVis->setCurrentRow(0);
             g->btnupClick(); // the first entry cannot move up

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 class TFmTestWageRep : public TBaseWageRep
@@ -144,6 +145,25 @@ TEST_F(WageRepTest, EmptyPeriodStopsOutputButNotPageSetup)
     const plat::ReportDocument doc = w->BuildReportDocument();
     EXPECT_EQ(doc.pages.size(), 1);
     EXPECT_EQ(doc.title, QStringLiteral("工资汇总表"));
+}
+
+// A report opened before the first pay month was made offers that month as soon as its
+// period list is opened.
+TEST_F(WageRepTest, AnEmptyPeriodListIsFilledAgainWhenOpened)
+{
+    periods.clear();
+    w->FillFilters();
+    ASSERT_EQ(w->cmbZq->count(), 0);
+    periods = {{QStringLiteral("202404")}};
+    QTest::mouseClick(w->cmbZq, Qt::LeftButton);
+    EXPECT_EQ(w->cmbZq->count(), 1);
+    EXPECT_EQ(w->GetYm(), QStringLiteral("202404"));
+    w->cmbZq->hidePopup();
+    // a list that has entries is left as it is
+    periods = {{QStringLiteral("202405")}};
+    QTest::mouseClick(w->cmbZq, Qt::LeftButton);
+    EXPECT_EQ(w->GetYm(), QStringLiteral("202404"));
+    w->cmbZq->hidePopup();
 }
 
 #include "WageRepTest.moc"

@@ -12,9 +12,15 @@
 #include "platform/core/IniFile.h"
 
 #include "interfaces/Application.h"
+#include "platform/ui/ScrollingText.h"
 #include "platform/ui/TxAction.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QToolButton>
+#include <QUrl>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -112,8 +118,9 @@ protected:
         // The menu and rights are set up behind the server's back: no operator may change them.
         zentor::TestServer::instance().adminSql(QStringLiteral("delete from ModuleList where ModuleID>=9000 and ModuleID<9100; "
                             "delete from UserPriv where Moduleid>=9000 and Moduleid<9100; "
-                            "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
-                            "values (9001,2,'甲窗口','ShellAlpha.bpl','TFmAlpha',1,90); "
+                            "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,ShortCut,bVisable,EqNo) "
+                            "values (9001,2,'甲窗口','ShellAlpha.bpl','TFmAlpha',16500,1,90); " // Ctrl+F5
+
                             "insert into ModuleList(ModuleID,ParentID,MenuCName,ModuleBpl,ModuleName,bVisable,EqNo) "
                             "values (9003,2,'乙窗口','ShellAlpha.bpl','TFmAlphaEx',1,91); "
                             "insert into UserPriv(Moduleid,Userid,Popedom) values (9001,'admin',1); "
@@ -256,7 +263,12 @@ TEST_F(ModuleStrings, MenuActionChecksTheRightLogsAndOpens)
             entry = a;
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->FModuleFile, QStringLiteral("9001;ShellAlpha.bpl;TFmAlpha"));
-    main->ExecuteModuleAction(entry);
+    // The entry's shortcut, stored as the module list encodes keys, opens it.
+    EXPECT_EQ(entry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F5));
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    flushEvents();
+    QTest::keyClick(main.get(), Qt::Key_F5, Qt::ControlModifier);
     ASSERT_NE(openedAlpha(), nullptr);
     auto log = query(QStringLiteral("select count(*) from LogFile where Descs='进入[TFmAlpha]模块'"));
     EXPECT_GE(log->field(0).asInteger(), 1);
@@ -489,3 +501,61 @@ TEST_F(ShellFixture, StockPeriodFollowsAClosingAWindowReports)
     exec(closed.isEmpty() ? QStringLiteral("update sysSetting set YearMth=null")
                           : QStringLiteral("update sysSetting set YearMth='%1'").arg(closed));
 }
+
+// Receives the addresses the program asks the desktop to open.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
+
+// The status bar as the shipped settings ask, with one contact address filled in: the
+// greeting scrolls and a click changes how, the maker's name is shown, only the contact
+// with an address has its button, hinted with the contact's name, and it opens that address.
+TEST_F(ShellFixture, StatusBarGreetingMakerAndContactsFollowTheSettings)
+{
+    main.reset();
+    QFile shipped(QStringLiteral(PR_BIN_DIR "/Tolvane.ini"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray ini = shipped.readAll();
+    ASSERT_TRUE(ini.contains("SupportLink=\n"));
+    ini.replace("SupportLink=\n", "SupportLink=https://support.example/chat\n");
+    QFile local(path(QStringLiteral("Tolvane.ini")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(ini);
+    local.close();
+    main = std::make_unique<TfmMain>(
+        QStringList{QStringLiteral(PR_BIN_DIR "/Lib/"), QStringLiteral(PR_SHELL_MODULE_DIR "/")});
+    main->setLogonHandler(demoLogon);
+    main->show();
+    flushEvents();
+
+    auto *greeting = main->findChild<plat::ScrollingText *>(QStringLiteral("StatDisplay"));
+    ASSERT_TRUE(greeting);
+    EXPECT_TRUE(greeting->isVisible());
+    EXPECT_EQ(greeting->text(), QStringLiteral("欢迎使用泵车租赁管理系统"));
+    EXPECT_EQ(greeting->mode(), plat::ScrollingText::ScrollLeft);
+    QTest::mouseClick(greeting, Qt::LeftButton);
+    EXPECT_EQ(greeting->mode(), plat::ScrollingText::ScrollRight);
+
+    auto *maker = main->findChild<QToolButton *>(QStringLiteral("LabCm"));
+    ASSERT_TRUE(maker);
+    EXPECT_TRUE(maker->isVisible());
+    EXPECT_EQ(maker->text(), QStringLiteral("Quorvel软件有限公司"));
+    EXPECT_FALSE(main->findChild<QToolButton *>(QStringLiteral("qq2"))) << "no sales address, no button";
+    auto *support = main->findChild<QToolButton *>(QStringLiteral("qq1"));
+    ASSERT_TRUE(support);
+    EXPECT_TRUE(support->isVisible());
+    EXPECT_EQ(support->toolTip(), QStringLiteral("技术支持"));
+
+    OpenedLinks links;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &links, "open");
+    QTest::mouseClick(support, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(links.urls, QList<QUrl>{QUrl(QStringLiteral("https://support.example/chat"))});
+}
+
+#include "MainFormTest.moc"

@@ -130,6 +130,31 @@ TEST(MenuTree, KindsCaptionsAndModuleText)
     EXPECT_EQ(cls, QStringLiteral("TFmQueryLog"));
 }
 
+TEST(MenuTree, ShortCutsReadInTheModuleListsEncoding)
+{
+    const struct
+    {
+        int code;
+        const char *keys;
+    } cases[] = {
+        {0, ""},
+        {0x4053, "Ctrl+S"},         // 16467
+        {0x74, "F5"},               // 116
+        {0x2000 | 0x7B, "Shift+F12"},
+        {0x8000 | 0x58, "Alt+X"},   // 32856
+        {0x4000 | 0x2000 | 0x31, "Ctrl+Shift+1"},
+        {0x4000 | 0x2E, "Ctrl+Del"},
+        {0x0D, "Return"},
+        {0x6B, "+"},                // the number pad's plus
+        {0xBC | 0x4000, "Ctrl+,"},
+        {0x07, ""},                 // no key of this keyboard
+        {0x10000 | 0x41, ""},       // bits beyond the modifiers
+        {-1, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(menuShortCut(c.code).toString(QKeySequence::PortableText), QString::fromLatin1(c.keys)) << c.code;
+}
+
 TEST(MenuTree, ACyclicListEndsAndAParentListedTwiceIsBuiltOnce)
 {
     // Row 10 appears again under its own grandchild: an ancestor of itself.
