@@ -113,8 +113,12 @@ bool FieldLink::commit()
         return true;
     }
     const bool ok = guarded([&] { f->setValue(m_read()); });
-    if (ok)
+    if (ok) {
+        // The box shows what the field took: a rule may have completed the text (a code
+        // typed in part gives the whole code).
         m_pending = false;
+        refresh();
+    }
     return ok;
 }
 

@@ -88,7 +88,8 @@ StockDocKind makeStockOut()
     k.departFields = {QStringLiteral("AccDeptid")};
     k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
                  {QStringLiteral("AccDeptid"), QStringLiteral("AccDeptName"), LookupTable::Depart},
-                 {QStringLiteral("EmpNo"), QStringLiteral("EmpName"), LookupTable::Employee}};
+                 {QStringLiteral("EmpNo"), QStringLiteral("EmpName"), LookupTable::Employee},
+                 {QStringLiteral("carno"), QStringLiteral("pcarid"), LookupTable::Car, true}};
     k.cutPrice = false;
     k.negativeEntryText = QStringLiteral("数量不能小于零!!!");
     k.refuseNegativeAtSave = true;
@@ -155,7 +156,9 @@ StockDocKind makeStockBack()
     k.unAuditTemplate = QStringLiteral("Exec Proc_unAuditStockBack %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TfmQryStockBack");
     k.departFields = {QStringLiteral("backdeptid")};
-    k.lookups = {{QStringLiteral("backdeptid"), QStringLiteral("backdeptname"), LookupTable::Depart, true}};
+    k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart, true},
+                 {QStringLiteral("backdeptid"), QStringLiteral("backdeptname"), LookupTable::Depart, true},
+                 {QStringLiteral("Accepter"), QStringLiteral("EmpcName"), LookupTable::Employee, true}};
     return k;
 }
 
@@ -282,6 +285,8 @@ QString prefixLookupSql(LookupTable table, const QString &typed)
     case LookupTable::Employee:
         return QStringLiteral("select EmpNo,EmpcName from employees where 1=1")
                + startsWith({QStringLiteral("empno"), QStringLiteral("EmpcName"), QStringLiteral("EmpeName")});
+    case LookupTable::Car:
+        return exactLookupSql(table, typed);
     }
     return {};
 }
@@ -293,8 +298,21 @@ QString exactLookupSql(LookupTable table, const QString &typed)
     case LookupTable::Depart: return QStringLiteral("select Departid,cName from Depart where Departid=%1").arg(v);
     case LookupTable::Provider: return QStringLiteral("select provNo,ProvcName from provider where provno=%1").arg(v);
     case LookupTable::Employee: return QStringLiteral("select EmpNo,EmpcName from employees where empno=%1").arg(v);
+    case LookupTable::Car: return QStringLiteral("select carno,carid from car where carno=%1").arg(v);
     }
     return QString();
+}
+
+QString unknownCodeText(LookupTable table, const QString &typed)
+{
+    const char *what = "";
+    switch (table) {
+    case LookupTable::Depart: what = "部门"; break;
+    case LookupTable::Provider: what = "供应商"; break;
+    case LookupTable::Employee: what = "员工"; break;
+    case LookupTable::Car: what = "车号"; break;
+    }
+    return QStringLiteral("%1[%2]不存在,请重新输入或选择!").arg(QString::fromUtf8(what), typed);
 }
 
 OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty, int currentState)
