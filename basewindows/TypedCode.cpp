@@ -24,4 +24,9 @@ void lookUpTypedCode(TBaseFm &window, plat::ClientDataSet *ds, const QString &fi
     });
 }
 
+QString unknownCodeText(const QString &what, const QString &typed)
+{
+    return QStringLiteral("%1[%2]不存在,请重新输入或选择!").arg(what, typed);
+}
+
 } // namespace keskar

@@ -28,4 +28,7 @@ using CodeLookup = std::function<QString(QString &code)>;
 KESKAR_EXPORT void lookUpTypedCode(TBaseFm &window, plat::ClientDataSet *ds, const QString &field,
                                    std::function<bool()> active, CodeLookup look);
 
+// The refusal of a typed code that names nothing: "员工[B0]不存在,请重新输入或选择!" for what "员工".
+KESKAR_EXPORT QString unknownCodeText(const QString &what, const QString &typed);
+
 } // namespace keskar

@@ -227,6 +227,7 @@ plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString 
             break;
         case Picker::Employee: {
             QString empId;
+            code = AdsMaster->fieldByName(field).asString(); // the list opens on the person typed
             if (!cf->selectEmp(empId, code, text))
                 return;
             break;

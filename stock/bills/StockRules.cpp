@@ -1,4 +1,5 @@
 #include "StockRules.h"
+#include "TypedCode.h"
 
 #include "WhereFragment.h"
 #include <QHash>
@@ -312,7 +313,7 @@ QString unknownCodeText(LookupTable table, const QString &typed)
     case LookupTable::Employee: what = "员工"; break;
     case LookupTable::Car: what = "车号"; break;
     }
-    return QStringLiteral("%1[%2]不存在,请重新输入或选择!").arg(QString::fromUtf8(what), typed);
+    return keskar::unknownCodeText(QString::fromUtf8(what), typed);
 }
 
 OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty, int currentState)
