@@ -294,6 +294,24 @@ TEST_F(StockOutTest, TypedMasterCodesAreLookedUpAsTheBoxIsLeft)
     }
 }
 
+// A new document shows its maker (制单人) as soon as it is made, before any save or audit.
+TEST_F(StockOutTest, ANewDocumentShowsItsMakerAtOnce)
+{
+    shell->logon.UserName = u"制单测试员"_s;
+    for (const char *window : {"TFmStockIn", "TFmStockOut", "TFmStockRtn", "TFmStockBack"}) {
+        SCOPED_TRACE(window);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(window));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->ActNew->execute());
+        paintChecked(w);
+        auto *maker = qobject_cast<QLineEdit *>(w->masterEditor(u"CreaterName"_s));
+        ASSERT_NE(maker, nullptr);
+        EXPECT_EQ(maker->text(), u"制单测试员"_s);
+        delete w;
+        flushEvents();
+    }
+}
+
 TEST_F(StockOutTest, AuditOffersTheLayerPriceWithAllItsDecimals)
 {
     shell->logon.pointlen = 4;
