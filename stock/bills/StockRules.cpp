@@ -179,7 +179,11 @@ StockDocKind makePurchase()
                   + QStringLiteral(" from Purchase s left join provider p on s.ProvNo=p.ProvNo left join employees e on s.EmpNo=e.EmpNo "
                                    "left join Depart d on s.Deptid=d.DepartId left join Depart r on s.reqDeptid=r.DepartId")
                   + kUsers + QStringLiteral("order by s.CreateTime desc,s.BillNo desc");
-    k.detailSql = QStringLiteral("select d.*,g.cName GoodsName,g.Specs,g.PdcAddr from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
+    // 当前库存 is the stock on hand whenever the lines are read, not what it was when the line
+    // was entered: a receipt since then shows.
+    k.detailSql = QStringLiteral("select d.BillNO,d.ItemNo,d.Goodsid,d.unit,d.Qty,d.Price,d.Amount,d.Remark,d.minqty,d.maxqty,"
+                                 "isnull((select sum(qty) from goodsstock where goodsid=d.Goodsid),0) curQty,d.price1,d.price2,d.price3,"
+                                 "g.cName GoodsName,g.Specs,g.PdcAddr from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
                                  "where d.BillNO=:BillNo order by d.ItemNo");
     k.auditTemplate = QStringLiteral("update purchase set bTrans=1,Transfer=%2 where billNo=%1");
     k.unAuditTemplate = QStringLiteral("update purchase set bTrans=0,Transfer=%2 where billNo=%1");
