@@ -204,7 +204,7 @@ bool TFmSelectDepartInfo::SelectDepartInfo(QString &DeptId, QString &DeptName, b
 {
     m_stockOnly = StockOnly;
     setWindowTitle(QStringLiteral("选择仓库..."));
-    NoChoiceText = QStringLiteral("请先选择仓库!");
+    NoChoiceText = StockOnly ? QStringLiteral("请先选择仓库!") : QStringLiteral("请先选择部门!");
     return runPicker(QStringLiteral("deptid"), DeptId, DeptName);
 }
 

@@ -130,6 +130,9 @@ TEST_F(TreePickerTest, WarehouseOnlyFormAndEmptyChoiceRefused)
         auto *f = static_cast<TFmSelectDepartInfo *>(w);
         shape = treeShape(f->TreeView1);
         caption = f->windowTitle();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->TreeView1, &enter);
+        EXPECT_EQ(shell->cf.messages.value(shell->cf.messages.size() - 1), QStringLiteral("info:请先选择部门!"));
         return plat::mrCancel;
     });
     EXPECT_FALSE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name, false));
