@@ -123,6 +123,9 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     AdsMaster->hooks.onNewRecord = [this](plat::ClientDataSet &ds) {
         if (plat::Field *f = ds.findField(QStringLiteral("Creater")))
             f->setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
+        // The maker's name, which a read joins in, shows from the start.
+        if (plat::Field *f = ds.findField(QStringLiteral("CreaterName")))
+            f->setValue(plat::Variant(Logon() ? Logon()->UserName : QString()));
         if (plat::Field *f = ds.findField(QStringLiteral("CreateTime")))
             f->setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
     };

@@ -97,8 +97,8 @@ void TFmCalcTaxRate::BtnCalcClick()
         p->ParseExpr();
         const plat::Variant r = p->CalcExpr();
         const double tax = r.isEmptyOrNull() ? 0.0 : r.toDouble();
-        // Money: two decimals, as the sheet keeps the tax.
-        edTax->setText(wage::numberText(plat::roundHalfAway(tax, 2)));
+        // Money: shown with its two decimals ("190.00"), as the sheet keeps and shows the tax.
+        edTax->setText(QString::number(plat::roundHalfAway(tax, 2), 'f', 2));
     } catch (const std::exception &e) {
         MsgErrBox(QStringLiteral("参数有误\r\n") + QString::fromUtf8(e.what()));
     }

@@ -456,6 +456,8 @@ void TFmSelectEmp::onShow()
     const StatusShown status(FMainForm, QStringLiteral("正在查找员工资料,请稍候..."));
     m_dept.clear();
     load(employeeSql(QStringLiteral("and rylb='在职'")));
+    if (!m_openOn.isEmpty())
+        AdsMain->locate(QStringLiteral("empNo"), plat::Variant(m_openOn), {true, false});
 }
 
 QString TFmSelectEmp::conditionFields() const
@@ -502,6 +504,8 @@ void TFmSelectEmp::setupGrid()
 
 bool TFmSelectEmp::selectEmp(QString &EmpId, QString &EmpNo, QString &EmpName)
 {
+    // A work number already in the calling box is where the list opens.
+    m_openOn = EmpNo.trimmed();
     if (!runChoose())
         return false;
     EmpId = str(AdsMain, "Empid");

@@ -170,6 +170,7 @@ protected:
 private:
     QString conditionFields() const;
     QString m_dept;  // last department chosen in the tree (empty: none)
+    QString m_openOn; // the work number the calling box holds: the list opens on it
 };
 
 class TFmSelectProvBill : public TFmSelectRecordBase, public ISelectPurBill

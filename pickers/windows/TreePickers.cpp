@@ -120,6 +120,16 @@ void TFmSelectTreeBase::fillTree(plat::ClientDataSet &rows, const QString &codeF
     }
 }
 
+void TFmSelectTreeBase::ActExitExecute()
+{
+    QString code, name;
+    if (!currentNode(code, name)) {
+        MsginfoBox(NoChoiceText);
+        return;
+    }
+    TSelectFmBillBaseFm::ActExitExecute();
+}
+
 bool TFmSelectTreeBase::runPicker(const QString &key, QString &code, QString &name)
 {
     setDialogMode(true);
@@ -148,6 +158,7 @@ TFmSelectDepartInfo::TFmSelectDepartInfo(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectDepartInfo"));
     setWindowTitle(QStringLiteral("选择部门资料"));
+    NoChoiceText = QStringLiteral("请先选择部门!");
 }
 
 void TFmSelectDepartInfo::onShow()
@@ -193,6 +204,7 @@ bool TFmSelectDepartInfo::SelectDepartInfo(QString &DeptId, QString &DeptName, b
 {
     m_stockOnly = StockOnly;
     setWindowTitle(QStringLiteral("选择仓库..."));
+    NoChoiceText = StockOnly ? QStringLiteral("请先选择仓库!") : QStringLiteral("请先选择部门!");
     return runPicker(QStringLiteral("deptid"), DeptId, DeptName);
 }
 
@@ -203,6 +215,7 @@ TFmSelectMainkindsInfo::TFmSelectMainkindsInfo(QWidget *parent)
 {
     setObjectName(QStringLiteral("FmSelectMainkindsInfo"));
     setWindowTitle(QStringLiteral("选择商品分类"));
+    NoChoiceText = QStringLiteral("请先选择商品分类!");
 }
 
 void TFmSelectMainkindsInfo::onCreate()

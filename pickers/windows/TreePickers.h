@@ -26,6 +26,9 @@ protected:
                   const std::function<bool(const QString &)> &offered, const QString &remembered);
     // Shows modally; on OK with a node saves it under `key` and hands it out.
     bool runPicker(const QString &key, QString &code, QString &name);
+    // "&X选择" (Enter, a double-click) with no node chosen says so and keeps the picker open.
+    void ActExitExecute() override;
+    QString NoChoiceText; // what it says then
 };
 
 class TFmSelectDepartInfo : public TFmSelectTreeBase, public ISelectDepart

@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "DataGrid.h"
+#include "PrintColumns.h"
 #include "InputError.h"
 #include "CodeWords.h"
 #include "DataPacket.h"
@@ -113,8 +114,12 @@ bool FieldLink::commit()
         return true;
     }
     const bool ok = guarded([&] { f->setValue(m_read()); });
-    if (ok)
+    if (ok) {
+        // The box shows what the field took: a rule may have completed the text (a code
+        // typed in part gives the whole code).
         m_pending = false;
+        refresh();
+    }
     return ok;
 }
 
@@ -176,6 +181,19 @@ void sayCut(QWidget *box, const Field *f, int limit, int over)
                        QStringLiteral("%1最多%2个字符,多出的%3个字符已截去.").arg(caption).arg(limit).arg(over), box, QRect(), 10000);
 }
 
+// A yes/no typed into a box: its word (是/否) or the values a program writes (True/False, 1/0).
+bool readTypedYesNo(const QString &text, const QString &caption)
+{
+    const QString t = text.trimmed();
+    for (const char *yes : {"是", "true", "1"})
+        if (t.compare(QString::fromUtf8(yes), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char *no : {"否", "false", "0"})
+        if (t.compare(QString::fromUtf8(no), Qt::CaseInsensitive) == 0)
+            return false;
+    throw InputError(QStringLiteral("%1：“%2”不是有效的是/否").arg(caption, t));
+}
+
 int fieldSize(const Field *f)
 {
     return f && f->type() == FieldType::Text && f->size() > 0 ? f->size() : 0;
@@ -187,9 +205,15 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
 {
     m_link = new FieldLink(
         this,
-        // A number shows its display format; a coded field shows the code as it is typed back.
+        // A number shows its display format; a yes/no field its word (是/否), as grids and prints
+        // show it; a coded field shows the code as it is typed back.
         [this](const Variant &v, const Field *f) {
-            setText(f && !v.isEmptyOrNull() ? (showsNumber(f->type(), f->displayFormat()) ? f->formatValue(v) : v.toString()) : QString());
+            QString shown;
+            if (f && !v.isEmptyOrNull())
+                shown = f->type() == FieldType::Boolean ? booleanText(v.toBool())
+                        : showsNumber(f->type(), f->displayFormat()) ? f->formatValue(v)
+                                                                     : v.toString();
+            setText(shown);
             setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant {
@@ -199,6 +223,8 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                 return Variant(t);
             if (t.trimmed().isEmpty() && !isTextType(f->type()))
                 return Variant::null();
+            if (f->type() == FieldType::Boolean)
+                return Variant(readTypedYesNo(t, editorCaption(this, f->displayLabel())));
             if (f->type() == FieldType::Integer)
                 return Variant(readTypedInteger(t, editorCaption(this, f->displayLabel())));
             if (isNumericType(f->type()))

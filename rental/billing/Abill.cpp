@@ -1,4 +1,5 @@
 #include "Abill.h"
+#include "BillPicks.h"
 #include "AbillEd.h"
 
 #include "AbillDtl.h"
@@ -59,6 +60,7 @@ void TFmAbill::onCreate()
     FTableName = QStringLiteral("abill");
     FKeyField = QStringLiteral("abno");
     installReservationPricing(AdsMain);
+    lookUpTypedContracts(*this, AdsMain);
     addStateField(AdsMain);
     {
         const StatusShown status(FMainForm, QStringLiteral("正在进入出车预约管理系统..."));

@@ -1,4 +1,5 @@
 #include "AbillEx.h"
+#include "BillPicks.h"
 #include "GridTotals.h"
 
 #include "AbillDtl.h"
@@ -137,6 +138,7 @@ void TFmAbillEx::onCreate()
     FTableName = QStringLiteral("abill");
     FKeyField = QStringLiteral("abno");
     installBillPricing(AdsMain);
+    lookUpTypedContracts(*this, AdsMain);
     addStateField(AdsMain);
     AdsMain->hooks.afterScroll = [this](plat::ClientDataSet &) { refreshMoneyActions(); };
     {

@@ -2,6 +2,7 @@
 
 #include "BaseFm.h"
 #include "TruckPick.h"
+#include "TypedCode.h"
 #include "shared/KeyMove.h"
 
 #include "SqlText.h"
@@ -102,26 +103,39 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
     return true;
 }
 
+namespace {
+
+// The contract's customer into the bill (and its project where the bill names none), as a
+// picked contract makes it; the refusal when no contract has that number.
+QString fillFromContract(TBaseFm &window, plat::ClientDataSet &bill, const QString &contract)
+{
+    plat::ClientDataSet row;
+    if (!window.FetchData(&row, QStringLiteral("select custno,custname,prjName,prjAddr from contract where billno=%1").arg(QuotedStr(contract)))
+        || row.isEmpty())
+        return QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(contract);
+    set(bill, QStringLiteral("custno"), row.fieldByName(QStringLiteral("custno")).value());
+    set(bill, QStringLiteral("custname"), row.fieldByName(QStringLiteral("custname")).value());
+    for (const char *f : {"prjName", "prjAddr"})
+        if (bill.fieldByName(QLatin1String(f)).asString().trimmed().isEmpty())
+            set(bill, QLatin1String(f), row.fieldByName(QLatin1String(f)).value());
+    set(bill, QStringLiteral("cType"), plat::Variant(0));
+    return QString();
+}
+
+} // namespace
+
 QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill)
 {
     if (!bill)
         return QString();
     const QString contract = bill->fieldByName(QStringLiteral("pBillno")).asString().trimmed();
-    if (contract.isEmpty())
-        return QString();
-    plat::ClientDataSet row;
-    if (!window.FetchData(&row, QStringLiteral("select custno,custname,prjName,prjAddr from contract where billno=%1").arg(QuotedStr(contract)))
-        || row.isEmpty())
-        return QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(contract);
-    // The customer is the contract's, as a picked contract makes it; the project only where
-    // the bill names none.
-    set(*bill, QStringLiteral("custno"), row.fieldByName(QStringLiteral("custno")).value());
-    set(*bill, QStringLiteral("custname"), row.fieldByName(QStringLiteral("custname")).value());
-    for (const char *f : {"prjName", "prjAddr"})
-        if (bill->fieldByName(QLatin1String(f)).asString().trimmed().isEmpty())
-            set(*bill, QLatin1String(f), row.fieldByName(QLatin1String(f)).value());
-    set(*bill, QStringLiteral("cType"), plat::Variant(0));
-    return QString();
+    return contract.isEmpty() ? QString() : fillFromContract(window, *bill, contract);
+}
+
+void lookUpTypedContracts(TBaseFm &window, plat::ClientDataSet *bills)
+{
+    keskar::lookUpTypedCode(window, bills, QStringLiteral("pBillno"), {},
+                            [&window, bills](QString &contract) { return fillFromContract(window, *bills, contract); });
 }
 
 bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox)

@@ -8,8 +8,8 @@
 // pump type (0 when it has none): the volume price first, then the shift price, then the
 // 2.5-hour and the 4-hour flat prices (a reservation keeps them for the bill it becomes).
 //
-// Both editors save a bill the same way (saveBill): a typed contract number is looked up as a
-// picked one, and the row goes to the server with the walk-in money it takes along.
+// Both editors save a bill the same way (saveBill): a typed contract number (looked up already
+// as its box was left) is checked again as a picked one, and the row goes to the server with the walk-in money it takes along.
 #pragma once
 
 #include <QString>
@@ -30,6 +30,10 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill);
 // (and its project where the bill names none) and becomes a contract customer's. Returns the
 // refusal when no contract has that number; empty when it was found or none is typed.
 QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill);
+// The bill list's rule that a contract number typed into either editor is looked up as the
+// box is left: the customer (and the project where none) shows at once, an unknown number is
+// refused there.
+void lookUpTypedContracts(TBaseFm &window, plat::ClientDataSet *bills);
 // takeTypedContract as an editor's save check: false after showing the refusal, with the focus
 // on the contract box.
 bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox);

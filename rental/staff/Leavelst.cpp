@@ -1,10 +1,12 @@
 #include "Leavelst.h"
 
 #include "LeavelstEd.h"
+#include "TypedCode.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "SqlText.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -54,6 +56,15 @@ void TFmLeavelst::onCreate()
     TFmBillBaseFmEx::onCreate();
     FBaseSql = arnolt::leaveListSql(filter());
     arnolt::addLeaveFieldRules(AdsMain);
+    // A work number typed into the editor brings the employee's name at once, or is refused.
+    keskar::lookUpTypedCode(*this, AdsMain, QStringLiteral("empno"), {}, [this](QString &empNo) {
+        plat::ClientDataSet emp;
+        if (!FetchData(&emp, QStringLiteral("select EmpNo,EmpcName from employees where empno=%1").arg(QuotedStr(empNo))) || emp.isEmpty())
+            return keskar::unknownCodeText(QStringLiteral("员工"), empNo);
+        empNo = emp.field(0).asString();
+        AdsMain->fieldByName(QStringLiteral("empcName")).setValue(emp.field(1).value());
+        return QString();
+    });
     DbgLeave->setDataSet(AdsMain);
 }
 

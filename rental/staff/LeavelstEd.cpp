@@ -69,7 +69,8 @@ void TFmLeaveLstEd::BtnEmpNoClick()
         return;
     DoEdit();
     ICommonFunction *cf = CommonFunction();
-    QString empId, empNo, empName;
+    // The list opens on the work number typed in the box.
+    QString empId, empNo = ds->fieldByName(QStringLiteral("empno")).asString(), empName;
     if (!cf || !cf->selectEmp(empId, empNo, empName))
         return;
     ds->fieldByName(QStringLiteral("empno")).setValue(plat::Variant(empNo));

@@ -75,6 +75,8 @@ void TFmPurchase::NewMaster(plat::ClientDataSet &m)
     const plat::Variant today = plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
     m.fieldByName(u"Fdate"_s).setValue(today);
     m.fieldByName(u"CreateTime"_s).setValue(today);
+    // The table's own default, written so that the state list shows it before the first save.
+    m.fieldByName(u"iState"_s).setValue(plat::Variant(0));
     ShowState(); // the new order's, not the previous order's
 }
 

@@ -10,6 +10,7 @@
 #include "SqlQuote.h"
 #include "Dialogs.h"
 #include "TruckPick.h"
+#include "TypedCode.h"
 
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -108,8 +109,15 @@ TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
         plat::abortSilently();
     });
     AdsDetail->onFieldChange(u"Qty;Price"_s, [this](plat::Field &) { lineValuesChanged(); });
-    for (const pellure::MasterLookup &l : Kind.lookups)
-        AdsMaster->onFieldChange(l.field, [this, l](plat::Field &) { resolveMasterCode(l); });
+    for (const pellure::MasterLookup &l : Kind.lookups) {
+        keskar::lookUpTypedCode(*this, AdsMaster, l.field, [this] { return !browsing() && !FMasterLookup; },
+                                [this, l](QString &code) { return resolveMasterCode(l, code); });
+        // An erased code takes its name along.
+        AdsMaster->onFieldChange(l.field, [this, l](plat::Field &f) {
+            if (!browsing() && !FMasterLookup && !l.nameField.isEmpty() && f.asString().trimmed().isEmpty())
+                writeMaster(l.nameField, QString());
+        });
+    }
 
     connect(DbgDetail, &QAbstractItemView::doubleClicked, this, [this] {
         plat::guarded([this] {
@@ -219,6 +227,7 @@ plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString 
             break;
         case Picker::Employee: {
             QString empId;
+            code = AdsMaster->fieldByName(field).asString(); // the list opens on the person typed
             if (!cf->selectEmp(empId, code, text))
                 return;
             break;
@@ -233,8 +242,13 @@ plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString 
         }
         }
         writeMaster(field, code);
-        if (!nameField.isEmpty())
-            writeMaster(nameField, text);
+        // The picked name goes where a typed code's name goes, in a box of its own or not.
+        QString names = nameField;
+        for (const pellure::MasterLookup &l : Kind.lookups)
+            if (names.isEmpty() && l.field.compare(field, Qt::CaseInsensitive) == 0)
+                names = l.nameField;
+        if (!names.isEmpty())
+            writeMaster(names, text);
     });
     return e;
 }
@@ -324,25 +338,17 @@ void TFmStockBill::NewLine(plat::ClientDataSet &lines)
 
 // ---- typed codes ---------------------------------------------------------------------------------
 
-void TFmStockBill::resolveMasterCode(const pellure::MasterLookup &lookup)
+QString TFmStockBill::resolveMasterCode(const pellure::MasterLookup &lookup, QString &code)
 {
-    if (browsing() || FMasterLookup)
-        return;
     FlagOn guard(FMasterLookup);
-    const QString typed = AdsMaster->fieldByName(lookup.field).asString();
-    if (typed.isEmpty()) {
-        AdsMaster->fieldByName(lookup.nameField).setAsString(QString());
-        return;
-    }
-    const QString sql = lookup.nameOnly ? pellure::exactLookupSql(lookup.table, typed) : pellure::prefixLookupSql(lookup.table, typed);
-    if (FetchData(FAdsTemp1, sql) && !FAdsTemp1->isEmpty()) {
-        FAdsTemp1->first();
-        const QString code = FAdsTemp1->field(0).asString(), name = FAdsTemp1->field(1).asString();
-        AdsMaster->fieldByName(lookup.field).setAsString(code);
-        AdsMaster->fieldByName(lookup.nameField).setAsString(name);
-    } else {
-        AdsMaster->fieldByName(lookup.nameField).setAsString(u"没有找到"_s);
-    }
+    const QString sql = lookup.nameOnly ? pellure::exactLookupSql(lookup.table, code) : pellure::prefixLookupSql(lookup.table, code);
+    if (!FetchData(FAdsTemp1, sql) || FAdsTemp1->isEmpty())
+        return pellure::unknownCodeText(lookup.table, code);
+    FAdsTemp1->first();
+    code = FAdsTemp1->field(0).asString();
+    if (!lookup.nameField.isEmpty())
+        AdsMaster->fieldByName(lookup.nameField).setAsString(FAdsTemp1->field(1).asString());
+    return QString();
 }
 
 double TFmStockBill::ProposedPrice(const QString &goodsId)

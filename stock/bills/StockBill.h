@@ -2,7 +2,7 @@
 // document is (tables, numbering, movement kind, audit statements, pricing and checks);
 // this class gives each of them the same mechanics on top of the master-detail bill base:
 // the masters newest first with their joined names, new masters numbered and dated, new
-// lines numbered after the largest, typed master codes resolved by prefix, typed goods
+// lines numbered after the largest, typed master codes resolved as the box is left, typed goods
 // codes resolved to a goods item with its proposed price, line amounts, master totals and
 // the warehouse checks before the atomic save, audit through the document's statement,
 // the goods ledger on a double click and the finder on the search action.
@@ -87,7 +87,9 @@ protected:
     void fillLine(plat::ClientDataSet &goods);
     void openGoodsPicker();
     void lineValuesChanged();
-    void resolveMasterCode(const pellure::MasterLookup &lookup);
+    // The look-up of a code typed into a master box: empty when found (the code and its name
+    // written), else the refusal.
+    QString resolveMasterCode(const pellure::MasterLookup &lookup, QString &code);
     bool checkDepartments();
 
     bool FGoodsChanging = false;

@@ -6,7 +6,6 @@
 #include "SqlQuote.h"
 #include "Dialogs.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -19,8 +18,7 @@ TFmStockOut::TFmStockOut(QWidget *parent)
     addPicker(u"出货仓库:"_s, u"Deptid"_s, u"DeptName"_s, Picker::Warehouse);
     addPicker(u"领用部门:"_s, u"AccDeptid"_s, u"AccDeptName"_s, Picker::Depart);
     addPicker(u"领用人:"_s, u"EmpNo"_s, u"EmpName"_s, Picker::Employee);
-    plat::DbButtonEdit *car = addPicker(u"车号:"_s, u"carno"_s, QString(), Picker::Car);
-    car->installEventFilter(this);
+    addPicker(u"车号:"_s, u"carno"_s, QString(), Picker::Car);
     addText(u"公里数:"_s, u"milimeter"_s);
     addText(u"原始单号:"_s, u"OriginNo"_s);
     addText(u"备注:"_s, u"Remark"_s);
@@ -39,18 +37,6 @@ TFmStockOut::TFmStockOut(QWidget *parent)
         if (browsing())
             LblHint->clear();
     };
-}
-
-bool TFmStockOut::eventFilter(QObject *watched, QEvent *event)
-{
-    // The truck number is chosen with the picker; typing may only erase it.
-    if (watched == pickerEdit(u"carno"_s) && event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        const bool allowed = k->key() == Qt::Key_Backspace || k->text() == u"."_s || k->text().isEmpty();
-        if (!allowed)
-            return true;
-    }
-    return TFmStockBill::eventFilter(watched, event);
 }
 
 void TFmStockOut::GoodsResolved(const QString &goodsId, plat::ClientDataSet &)

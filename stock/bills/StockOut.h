@@ -22,5 +22,4 @@ public:
 protected:
     void GoodsResolved(const QString &goodsId, plat::ClientDataSet &goodsRow) override;
     void AmountChanged() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

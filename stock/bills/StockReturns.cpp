@@ -33,7 +33,6 @@ TFmStockBack::TFmStockBack(QWidget *parent)
     EdDate = addDate(u"退回日期:"_s, u"Fdate"_s);
     addPicker(u"退回仓库:"_s, u"Deptid"_s, u"DeptName"_s, Picker::Depart);
     addPicker(u"退回部门:"_s, u"backdeptid"_s, u"backdeptname"_s, Picker::Depart);
-    // The accepter's name shows after the next read.
     addPicker(u"验收人:"_s, u"Accepter"_s, QString(), Picker::Employee);
     addText(u"验收人姓名:"_s, u"EmpcName"_s, true);
     addText(u"备注:"_s, u"Remark"_s);

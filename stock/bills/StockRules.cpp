@@ -1,4 +1,5 @@
 #include "StockRules.h"
+#include "TypedCode.h"
 
 #include "WhereFragment.h"
 #include <QHash>
@@ -88,7 +89,8 @@ StockDocKind makeStockOut()
     k.departFields = {QStringLiteral("AccDeptid")};
     k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart},
                  {QStringLiteral("AccDeptid"), QStringLiteral("AccDeptName"), LookupTable::Depart},
-                 {QStringLiteral("EmpNo"), QStringLiteral("EmpName"), LookupTable::Employee}};
+                 {QStringLiteral("EmpNo"), QStringLiteral("EmpName"), LookupTable::Employee},
+                 {QStringLiteral("carno"), QStringLiteral("pcarid"), LookupTable::Car, true}};
     k.cutPrice = false;
     k.negativeEntryText = QStringLiteral("数量不能小于零!!!");
     k.refuseNegativeAtSave = true;
@@ -155,7 +157,9 @@ StockDocKind makeStockBack()
     k.unAuditTemplate = QStringLiteral("Exec Proc_unAuditStockBack %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TfmQryStockBack");
     k.departFields = {QStringLiteral("backdeptid")};
-    k.lookups = {{QStringLiteral("backdeptid"), QStringLiteral("backdeptname"), LookupTable::Depart, true}};
+    k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart, true},
+                 {QStringLiteral("backdeptid"), QStringLiteral("backdeptname"), LookupTable::Depart, true},
+                 {QStringLiteral("Accepter"), QStringLiteral("EmpcName"), LookupTable::Employee, true}};
     return k;
 }
 
@@ -175,7 +179,11 @@ StockDocKind makePurchase()
                   + QStringLiteral(" from Purchase s left join provider p on s.ProvNo=p.ProvNo left join employees e on s.EmpNo=e.EmpNo "
                                    "left join Depart d on s.Deptid=d.DepartId left join Depart r on s.reqDeptid=r.DepartId")
                   + kUsers + QStringLiteral("order by s.CreateTime desc,s.BillNo desc");
-    k.detailSql = QStringLiteral("select d.*,g.cName GoodsName,g.Specs,g.PdcAddr from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
+    // 当前库存 is the stock on hand whenever the lines are read, not what it was when the line
+    // was entered: a receipt since then shows.
+    k.detailSql = QStringLiteral("select d.BillNO,d.ItemNo,d.Goodsid,d.unit,d.Qty,d.Price,d.Amount,d.Remark,d.minqty,d.maxqty,"
+                                 "isnull((select sum(qty) from goodsstock where goodsid=d.Goodsid),0) curQty,d.price1,d.price2,d.price3,"
+                                 "g.cName GoodsName,g.Specs,g.PdcAddr from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
                                  "where d.BillNO=:BillNo order by d.ItemNo");
     k.auditTemplate = QStringLiteral("update purchase set bTrans=1,Transfer=%2 where billNo=%1");
     k.unAuditTemplate = QStringLiteral("update purchase set bTrans=0,Transfer=%2 where billNo=%1");
@@ -282,6 +290,8 @@ QString prefixLookupSql(LookupTable table, const QString &typed)
     case LookupTable::Employee:
         return QStringLiteral("select EmpNo,EmpcName from employees where 1=1")
                + startsWith({QStringLiteral("empno"), QStringLiteral("EmpcName"), QStringLiteral("EmpeName")});
+    case LookupTable::Car:
+        return exactLookupSql(table, typed);
     }
     return {};
 }
@@ -293,8 +303,21 @@ QString exactLookupSql(LookupTable table, const QString &typed)
     case LookupTable::Depart: return QStringLiteral("select Departid,cName from Depart where Departid=%1").arg(v);
     case LookupTable::Provider: return QStringLiteral("select provNo,ProvcName from provider where provno=%1").arg(v);
     case LookupTable::Employee: return QStringLiteral("select EmpNo,EmpcName from employees where empno=%1").arg(v);
+    case LookupTable::Car: return QStringLiteral("select carno,carid from car where carno=%1").arg(v);
     }
     return QString();
+}
+
+QString unknownCodeText(LookupTable table, const QString &typed)
+{
+    const char *what = "";
+    switch (table) {
+    case LookupTable::Depart: what = "部门"; break;
+    case LookupTable::Provider: what = "供应商"; break;
+    case LookupTable::Employee: what = "员工"; break;
+    case LookupTable::Car: what = "车号"; break;
+    }
+    return keskar::unknownCodeText(QString::fromUtf8(what), typed);
 }
 
 OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrived, double arrivedQty, int currentState)

@@ -13,14 +13,14 @@
 
 namespace pellure {
 
-// Which table a typed master code is looked up in by prefix.
-enum class LookupTable { Depart, Provider, Employee };
+// Which table a typed master code is looked up in.
+enum class LookupTable { Depart, Provider, Employee, Car };
 
 // A master code field that resolves typed text to a code and a companion name.
 struct MasterLookup
 {
     QString field;
-    QString nameField;
+    QString nameField; // for a truck number, the field that takes the truck's id
     LookupTable table;
     // The typed code is kept as typed and only its name looked up (exactly), so the name
     // never stays that of the code before.
@@ -92,8 +92,10 @@ QString auditStatement(const QString &tpl, const QString &billNo, const QString 
 
 // The prefix look-up of a typed master code: code or name beginning with the text.
 QString prefixLookupSql(LookupTable table, const QString &typed);
-// The exact look-up of a typed master code: its code and name.
+// The exact look-up of a typed master code: its code and name (a truck: its number and id).
 QString exactLookupSql(LookupTable table, const QString &typed);
+// The refusal of a typed master code that names nothing: "部门[X9]不存在,请重新输入或选择!".
+QString unknownCodeText(LookupTable table, const QString &typed);
 
 // What a receipt's audit does to the purchase order it was imported from. The arrived
 // quantity and amount are those of every audited receipt of the order, so receipts add up;

@@ -197,6 +197,19 @@ TEST_F(RecordPickerTest, EmployeesByStatusAndDepartmentTree)
     EXPECT_EQ(id, QStringLiteral("keep"));
 }
 
+// The work number already in the calling box is where the list opens; confirming at once
+// takes that person.
+TEST_F(RecordPickerTest, EmployeePickerOpensOnTheWorkNumberTyped)
+{
+    expect<TFmSelectEmp>([](TFmSelectEmp *f) {
+        EXPECT_EQ(f->DBGridEh1->currentIndex().row(), 1);
+        return plat::mrOk;
+    });
+    QString id, no = QStringLiteral("002"), name;
+    EXPECT_TRUE((new TFmSelectEmp)->selectEmp(id, no, name));
+    EXPECT_EQ(QStringList({id, no, name}), QStringList({"E2", "002", "李四"}));
+}
+
 TEST_F(RecordPickerTest, PurchaseOrderLinesItemNosAndAllItems)
 {
     ProvBillPick pick;

@@ -5,6 +5,9 @@
 #include "ScriptedDialogs.h"
 #include "TreePickers.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -110,6 +113,11 @@ TEST_F(TreePickerTest, WarehouseOnlyFormAndEmptyChoiceRefused)
         auto *f = static_cast<TFmSelectDepartInfo *>(w);
         shape = treeShape(f->TreeView1);
         caption = f->windowTitle();
+        // Enter with nothing selected says so and the picker stays open.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->TreeView1, &enter);
+        EXPECT_EQ(f->modalResult(), plat::mrNone);
+        EXPECT_TRUE(shell->cf.messages.contains(QStringLiteral("info:请先选择仓库!"))) << shell->cf.messages.join(u',').toStdString();
         return plat::mrOk;  // nothing selected
     });
     QString id = QStringLiteral("keep"), name = QStringLiteral("keep");
@@ -122,6 +130,9 @@ TEST_F(TreePickerTest, WarehouseOnlyFormAndEmptyChoiceRefused)
         auto *f = static_cast<TFmSelectDepartInfo *>(w);
         shape = treeShape(f->TreeView1);
         caption = f->windowTitle();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(f->TreeView1, &enter);
+        EXPECT_EQ(shell->cf.messages.value(shell->cf.messages.size() - 1), QStringLiteral("info:请先选择部门!"));
         return plat::mrCancel;
     });
     EXPECT_FALSE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name, false));

@@ -139,12 +139,16 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
     QString grossHint;
     bool grossEnabled = true;
+    QStringList flags;
     dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmWageEd *>(dlg);
         if (!ed)
             return int(plat::mrCancel);
         QLineEdit *bonus = nullptr;
         for (QLineEdit *e : ed->editors) {
+            for (const char *flag : {"bDone", "bPause"}) // 封帐, 停发: their words, as the sheet shows them
+                if (e->objectName().compare(QLatin1String(flag), Qt::CaseInsensitive) == 0)
+                    flags << QLatin1String(flag) + QLatin1Char('=') + e->text();
             if (e->objectName().compare(QStringLiteral("A03"), Qt::CaseInsensitive) == 0) {
                 grossHint = e->toolTip();
                 grossEnabled = e->isEnabled();
@@ -160,6 +164,7 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     ASSERT_TRUE(w->ActEdit->execute());
     EXPECT_EQ(grossHint, QStringLiteral("应发工资=\r\n工资.基本工资+工资.奖金+人事.津贴"));
     EXPECT_FALSE(grossEnabled);
+    EXPECT_EQ(flags, (QStringList{QStringLiteral("bDone=否"), QStringLiteral("bPause=否")}));
     EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
 }
 

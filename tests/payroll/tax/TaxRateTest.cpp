@@ -23,13 +23,13 @@ TEST_F(TaxRateTest, TheCalculatorTaxesWithTheBracketsOrNamesTheBadInput)
     {
         const char *pay;
         const char *threshold;
-        const char *tax;     // shown, when no error
+        const char *tax;     // shown with its two decimals, when no error
         const char *error;   // the error box, when any
     };
     const Case cases[] = {
-        {"5000", "3500", "45", nullptr},
-        {"3000", "3500", "0", nullptr},
-        {"6100.004", "3500", "155", nullptr},
+        {"5000", "3500", "45.00", nullptr},
+        {"3000", "3500", "0.00", nullptr},
+        {"6100.004", "3500", "155.00", nullptr},
         {"", "3500", nullptr, "缴税工资不能为空"},
         {"5000", " ", nullptr, "个税起争点不能为空"},
         {"5千", "3500", nullptr, "检查缴税工资是否有误"},
@@ -63,10 +63,10 @@ TEST_F(TaxRateTest, TheCalculatorStartsFromTheThresholdOfTheSheetsTaxFormula)
         const char *tax; // of 9000
     };
     const Case cases[] = {
-        {"duty(工资.应税工资,5000)", "5000", "295"},
-        {"iif(工资.应税工资>0,duty((工资.应税工资), 4000.5),0)", "4000.5", "444.9"},
-        {"DUTY(工资.应税工资,4600)", "4600", "335"}, // the pay calculation reads the call in any case
-        {"工资.应税工资*0.1", "3500", "545"}, // no tax call: the calculator's own start
+        {"duty(工资.应税工资,5000)", "5000", "295.00"},
+        {"iif(工资.应税工资>0,duty((工资.应税工资), 4000.5),0)", "4000.5", "444.90"},
+        {"DUTY(工资.应税工资,4600)", "4600", "335.00"}, // the pay calculation reads the call in any case
+        {"工资.应税工资*0.1", "3500", "545.00"}, // no tax call: the calculator's own start
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.express);

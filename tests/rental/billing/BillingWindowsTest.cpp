@@ -2,6 +2,7 @@
 // driven through their actions: each test sets up its own customer, truck and bills under
 // fresh numbers and reads the server's rows back.
 #include "ModuleWindowTest.h"
+#include "PaintCheck.h"
 
 #include "billing/Abill.h"
 #include "billing/AbillEd.h"
@@ -147,11 +148,12 @@ protected:
     {
         TFmBillBaseEd *ed;
         plat::DbEdit *contract, *prjName, *prjAddr;
+        std::function<QString()> customer; // the customer's name as its box shows it
     };
     void inEditor(Editor which, const QString &abno, const std::function<int(const BillBoxes &)> &body)
     {
         if (which == Editor::PumpingBill) {
-            inBillEditor(abno, [&](TFmAbillEdEx *ed) { return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr}); });
+            inBillEditor(abno, [&](TFmAbillEdEx *ed) { return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr, [ed] { return ed->CbCustname->currentText(); }}); });
             return;
         }
         auto *w = open<TFmAbill>(QStringLiteral("TFmAbill"));
@@ -162,7 +164,7 @@ protected:
             if (!ed)
                 return int(plat::mrCancel);
             QApplication::setActiveWindow(ed);
-            return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr});
+            return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr, [ed] { return ed->EdCustname->text(); }});
         });
         w->ActEdit->execute();
     }
@@ -404,7 +406,10 @@ TEST_F(BillingWindows, TypedContractIsLookedUpAndABillNeedsATruck)
         abno = ed->dataSet()->fieldByName(QStringLiteral("abno")).asString();
         const auto type = typeInto;
         const auto altS = [ed] { altKey(ed, Qt::Key_S); };
+        // Refused as the box is left, and by the save while the text stands.
+        dialogs.expectMessage(QStringLiteral("合同号[HT2612%1]不存在,请重新输入或选择合同!").arg(tag));
         type(ed->EdPBillno, QStringLiteral("HT2612") + tag);
+        EXPECT_TRUE(dialogs.done());
         dialogs.expectMessage(QStringLiteral("合同号[HT2612%1]不存在,请重新输入或选择合同!").arg(tag));
         altS();
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where abno='%1'").arg(abno)), QStringLiteral("0"));
@@ -1217,14 +1222,22 @@ TEST_F(BillingWindows, EitherEditorLooksUpATypedContractAndKeepsTheProjectTyped)
         inEditor(which, b, [&](const BillBoxes &x) {
             typeText(x.prjName, QStringLiteral("自填工程"));
             typeText(x.prjAddr, QStringLiteral("自填地址"));
+            // Refused as the box is left, with the text kept; again by the save while it stands.
+            dialogs.expectMessage(QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(unknown));
             typeInto(x.contract, unknown);
+            EXPECT_TRUE(dialogs.done()) << "refused as the box is left";
+            EXPECT_TRUE(x.customer().isEmpty());
             dialogs.expectMessage(QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(unknown));
             altKey(x.ed, Qt::Key_O);
             EXPECT_EQ(x.ed->modalResult(), plat::mrNone) << "the refused editor stays open";
             EXPECT_EQ(x.contract->text(), unknown);
             EXPECT_EQ(rows(QStringLiteral("select isnull(pBillno,''),isnull(prjName,'') from abill where abno='%1'").arg(b)).value(0),
                       QStringLiteral("|")) << "nothing saved";
+            // A known number shows its customer as the box is left, before any save.
             typeInto(x.contract, QStringLiteral("HT") + tag);
+            paintChecked(x.ed);
+            EXPECT_EQ(x.customer(), QStringLiteral("窗口客户%1").arg(tag));
+            EXPECT_EQ(x.prjName->text(), QStringLiteral("自填工程"));
             altKey(x.ed, Qt::Key_O);
             EXPECT_EQ(x.prjName->text(), QStringLiteral("自填工程"));
             return x.ed->modalResult();

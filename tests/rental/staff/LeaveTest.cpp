@@ -2,6 +2,9 @@
 // count kept consistent with the dates while typing, the new record's defaults, the
 // required work number and name, and the rules behind them.
 #include "ModuleWindowTest.h"
+#include "PaintCheck.h"
+
+#include <QApplication>
 
 #include "staff/LeaveRules.h"
 #include "staff/Leavelst.h"
@@ -156,18 +159,27 @@ TEST_F(LeaveTest, NewLeaveIsOneDayTodayAndNeedsWorkNumberAndName)
         defaults << ds->fieldByName(QStringLiteral("Days")).asString();
         ed->ActOk->execute(); // refused: no work number
         EXPECT_EQ(ed->modalResult(), plat::mrNone);
-        typeText(ed->EdEmpNo, QStringLiteral("C001"));
-        QTest::keyClick(ed->EdEmpNo, Qt::Key_Return);
-        ed->ActOk->execute(); // refused: no name (the picker fills it)
+        QApplication::setActiveWindow(ed);
+        // A work number that no one has is refused as the box is left, and by the save while it stands.
+        typeText(ed->EdEmpNo, QStringLiteral("XX9"));
+        QTest::keyClick(ed->EdEmpNo, Qt::Key_Tab);
+        EXPECT_EQ(dialogs.pending(), 1) << "refused as the box is left";
+        EXPECT_EQ(ed->EdEmpNo->text(), QStringLiteral("XX9"));
+        ed->ActOk->execute();
         EXPECT_EQ(ed->modalResult(), plat::mrNone);
-        ds->fieldByName(QStringLiteral("empcName")).setValue(plat::Variant(QStringLiteral("赵会计")));
+        // A known one shows its name at once.
+        typeText(ed->EdEmpNo, QStringLiteral("C001"));
+        QTest::keyClick(ed->EdEmpNo, Qt::Key_Tab);
+        paintChecked(ed);
+        EXPECT_EQ(ed->EdEmpName->text(), QStringLiteral("赵会计"));
         typeText(ed->EdCause, QStringLiteral("体检"));
         QTest::keyClick(ed->EdCause, Qt::Key_Return);
         ed->ActOk->execute();
         return ed->modalResult();
     });
     dialogs.expectMessage(QStringLiteral("工号不能为空"));
-    dialogs.expectMessage(QStringLiteral("姓名不能为空"));
+    dialogs.expectMessage(QStringLiteral("员工[XX9]不存在,请重新输入或选择!"));
+    dialogs.expectMessage(QStringLiteral("员工[XX9]不存在,请重新输入或选择!"));
     ASSERT_TRUE(w->ActNew->execute());
     const QString midnight = QDateTime(today, QTime(0, 0)).toString(Qt::ISODate);
     EXPECT_EQ(defaults, (QStringList{midnight, midnight, midnight, QStringLiteral("1")}));

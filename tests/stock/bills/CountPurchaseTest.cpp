@@ -3,6 +3,7 @@
 // aid, the posted price that agrees with the amount, the state set by hand), and the quick
 // goods entry that both stock-in and purchase orders open.
 #include "StockFixture.h"
+#include "PaintCheck.h"
 
 #include "bills/NewStockCheck.h"
 #include "bills/Purchase.h"
@@ -340,6 +341,8 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
              u"insert into GoodsInout(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount,InoutId,ProvNo,pBillNo) values('2026-03-04','T9','TG01','个',2,11.25,22.5,4,'P001','X3')"_s});
     auto *w = open<TFmPurchase>(u"TFmPurchase"_s);
     ASSERT_TRUE(w->ActNew->execute());
+    paintChecked(w);
+    EXPECT_EQ(w->CbState->currentText(), u"采购"_s) << "a new order's state list shows what its label says";
     const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
     set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
     ASSERT_TRUE(w->ActInsertSub->execute());
@@ -357,6 +360,17 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
     ASSERT_TRUE(w->ActSave->execute());
     EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(billNo)), QStringList{u"3|3.33|9.99"_s});
     EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt,iState from Purchase where BillNo='%1'").arg(billNo)), QStringList{u"3|9.99|0"_s});
+
+    // 当前库存 follows the stock on hand: a receipt since the line was entered shows once the
+    // order is read again.
+    exec(u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-03-05','T9','TG01','个',6,11,66)"_s);
+    w->ActRefresh->execute();
+    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(billNo)));
+    paintChecked(w);
+    const int cur = w->DbgDetail->columnOfField(u"curQty"_s);
+    ASSERT_GE(cur, 0);
+    const QString shown = w->DbgDetail->model()->index(0, cur).data().toString();
+    EXPECT_DOUBLE_EQ(shown.toDouble(), 20) << shown.toStdString() << " (14 when the line was entered, 6 received since)";
 
     // The state by hand: a wrong text is refused, 4 is ignored, 3 is written.
     ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(billNo)));

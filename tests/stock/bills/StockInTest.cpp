@@ -63,12 +63,13 @@ TEST_F(StockInTest, NewReceiptResolvesTypedCodesAndSavesHeaderWithLineTotals)
     const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
     EXPECT_TRUE(billNo.startsWith(u"RK"_s)) << billNo.toStdString();
     EXPECT_EQ(w->AdsMaster->fieldByName(u"InoutId"_s).asInteger(), 4);
-    // A typed prefix gives the first matching warehouse; an unknown supplier keeps the text.
+    // A typed prefix gives the first matching warehouse; an unknown supplier is refused.
     set(w->AdsMaster, u"Deptid"_s, u"T"_s);
     EXPECT_EQ(w->AdsMaster->fieldByName(u"Deptid"_s).asString(), u"T9"_s);
     EXPECT_EQ(w->AdsMaster->fieldByName(u"DeptName"_s).asString(), u"测试仓"_s);
-    set(w->AdsMaster, u"ProvNo"_s, u"ZZ'9"_s);
-    EXPECT_EQ(w->AdsMaster->fieldByName(u"ProvCName"_s).asString(), u"没有找到"_s);
+    dialogs.expectMessage(u"供应商[ZZ'9]不存在,请重新输入或选择!"_s);
+    plat::guarded([&] { set(w->AdsMaster, u"ProvNo"_s, u"ZZ'9"_s); });
+    EXPECT_TRUE(w->AdsMaster->fieldByName(u"ProvNo"_s).asString().isEmpty());
     set(w->AdsMaster, u"ProvNo"_s, u"P00"_s);
     EXPECT_EQ(w->AdsMaster->fieldByName(u"ProvNo"_s).asString(), u"P001"_s);
 

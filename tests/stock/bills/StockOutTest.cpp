@@ -3,14 +3,17 @@
 // returns' refusals of lines without a warehouse and of negative quantities.
 #include "StockFixture.h"
 
+#include "bills/StockIn.h"
 #include "bills/StockOut.h"
 #include "bills/StockReturns.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "PaintCheck.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -201,25 +204,31 @@ TEST_F(StockOutTest, ArrowKeysReachThePriceWithoutAnErrorBox)
     EXPECT_EQ(errors, QStringList{});
 }
 
-TEST_F(StockOutTest, SaveRefusesAnUnknownTruckAndTheTruckFieldOnlyErases)
+TEST_F(StockOutTest, AnUnknownTypedTruckStopsTheSaveAndAnErasedTruckClearsItsId)
 {
     TFmStockOut *w = newIssue();
     set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
-    set(w->AdsMaster, u"carno"_s, u"X9"_s);
-    set(w->AdsMaster, u"pcarid"_s, 7);
     ASSERT_TRUE(w->ActInsertSub->execute());
     set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
     set(w->AdsDetail, u"Qty"_s, 1.0);
     const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-    dialogs.expectMessage(u"车号输入不对!"_s);
+    auto *car = qobject_cast<QLineEdit *>(w->masterEditor(u"carno"_s));
+    ASSERT_NE(car, nullptr);
+    QApplication::setActiveWindow(w->window());
+    car->setFocus();
+    // Refused as the box is left, and again by the save while the text stands.
+    dialogs.expectMessage(u"车号[X9]不存在,请重新输入或选择!"_s);
+    QTest::keyClicks(car, u"X9"_s);
+    QTest::keyClick(car, Qt::Key_Tab);
+    flushEvents();
+    EXPECT_EQ(car->text(), u"X9"_s);
+    dialogs.expectMessage(u"车号[X9]不存在,请重新输入或选择!"_s);
     w->ActSave->execute();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockOut where BillNo='%1'").arg(billNo)), u"0"_s);
 
-    QWidget *car = w->masterEditor(u"carno"_s);
-    ASSERT_NE(car, nullptr);
+    set(w->AdsMaster, u"carno"_s, u"02"_s);
+    EXPECT_GT(w->AdsMaster->fieldByName(u"pcarid"_s).asInteger(), 0) << "a typed truck number brings its truck's id";
     car->setFocus();
-    QTest::keyClick(car, Qt::Key_5);
-    EXPECT_EQ(w->AdsMaster->fieldByName(u"carno"_s).asString(), u"X9"_s);
     QTest::keyClick(car, Qt::Key_End);
     QTest::keyClick(car, Qt::Key_Backspace);
     QTest::keyClick(car, Qt::Key_Backspace);
@@ -229,6 +238,78 @@ TEST_F(StockOutTest, SaveRefusesAnUnknownTruckAndTheTruckFieldOnlyErases)
     ASSERT_TRUE(w->ActSave->execute());
     EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt,inoutkind from StockOut where BillNo='%1'").arg(billNo)),
               QStringList{u"1|10|29"_s});
+}
+
+// A code typed into a master box with real keys is looked up as Tab leaves the box: the name
+// box beside it shows the name at once, and an unknown code is refused there, the box keeping
+// the text.
+TEST_F(StockOutTest, TypedMasterCodesAreLookedUpAsTheBoxIsLeft)
+{
+    struct Case
+    {
+        const char *window;
+        const char *field;
+        const char *typed;
+        const char *shownCode; // the code box afterwards
+        const char *nameField; // empty: no name box
+        const char *name;      // the name shown, or the refusal when it begins with "!"
+    };
+    const Case cases[] = {
+        {"TFmStockBack", "Deptid", "T9", "T9", "DeptName", "测试仓"},
+        {"TFmStockBack", "Deptid", "QQ", "QQ", "DeptName", "!部门[QQ]不存在,请重新输入或选择!"},
+        {"TFmStockBack", "Accepter", "B002", "B002", "EmpcName", "陈师傅"},
+        {"TFmStockBack", "Accepter", "B0", "B0", "EmpcName", "!员工[B0]不存在,请重新输入或选择!"},
+        {"TFmStockOut", "carno", "02", "02", "", ""},
+        {"TFmStockOut", "carno", "99", "99", "", "!车号[99]不存在,请重新输入或选择!"},
+        {"TFmStockIn", "ProvNo", "P00", "P001", "ProvCName", "示范机械配件公司"},
+        {"TFmStockIn", "ProvNo", "ZZ", "ZZ", "ProvCName", "!供应商[ZZ]不存在,请重新输入或选择!"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.window) + " " + c.field + " " + c.typed);
+        auto *w = open<TFmStockBill>(QString::fromUtf8(c.window));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->ActNew->execute());
+        auto *box = qobject_cast<QLineEdit *>(w->masterEditor(QString::fromUtf8(c.field)));
+        ASSERT_NE(box, nullptr);
+        const QString name = QString::fromUtf8(c.name);
+        const bool refused = name.startsWith(u'!');
+        if (refused)
+            dialogs.expectMessage(name.mid(1));
+        QApplication::setActiveWindow(w->window());
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromUtf8(c.typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+        flushEvents();
+        paintChecked(w);
+        EXPECT_TRUE(dialogs.done()) << "the refusal comes as the box is left";
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.shownCode));
+        EXPECT_EQ(w->AdsMaster->fieldByName(QString::fromUtf8(c.field)).asString(), refused ? QString() : QString::fromUtf8(c.shownCode));
+        if (*c.nameField) {
+            auto *nameBox = qobject_cast<QLineEdit *>(w->masterEditor(QString::fromUtf8(c.nameField)));
+            ASSERT_NE(nameBox, nullptr);
+            EXPECT_EQ(nameBox->text(), refused ? QString() : name);
+        }
+        delete w;
+        flushEvents();
+    }
+}
+
+// A new document shows its maker (制单人) as soon as it is made, before any save or audit.
+TEST_F(StockOutTest, ANewDocumentShowsItsMakerAtOnce)
+{
+    shell->logon.UserName = u"制单测试员"_s;
+    for (const char *window : {"TFmStockIn", "TFmStockOut", "TFmStockRtn", "TFmStockBack"}) {
+        SCOPED_TRACE(window);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(window));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->ActNew->execute());
+        paintChecked(w);
+        auto *maker = qobject_cast<QLineEdit *>(w->masterEditor(u"CreaterName"_s));
+        ASSERT_NE(maker, nullptr);
+        EXPECT_EQ(maker->text(), u"制单测试员"_s);
+        delete w;
+        flushEvents();
+    }
 }
 
 TEST_F(StockOutTest, AuditOffersTheLayerPriceWithAllItsDecimals)
@@ -274,11 +355,17 @@ TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)
     // No prefix look-up here, but the name follows the typed code.
     set(back->AdsMaster, u"backdeptid"_s, u"T9"_s);
     EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptname"_s).asString(), u"测试仓"_s);
-    set(back->AdsMaster, u"backdeptid"_s, u"00"_s);
-    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptid"_s).asString(), u"00"_s);
-    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptname"_s).asString(), u"没有找到"_s);
+    // An unknown code is refused: the code and the name before stay.
+    dialogs.expectMessage(u"部门[00]不存在,请重新输入或选择!"_s);
+    plat::guarded([&] { set(back->AdsMaster, u"backdeptid"_s, u"00"_s); });
+    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptid"_s).asString(), u"T9"_s);
+    EXPECT_EQ(back->AdsMaster->fieldByName(u"backdeptname"_s).asString(), u"测试仓"_s);
     set(back->AdsMaster, u"Deptid"_s, u"T9"_s);
-    dialogs.expectMessage(u"没有找到[00]部门资料!"_s);
+    // A department removed after it was typed is still refused by the save.
+    execAll({u"delete from Depart where DepartId='T8'"_s, u"insert into Depart(DepartId,CName,bStock,bSys) values('T8','临时部',0,0)"_s});
+    set(back->AdsMaster, u"backdeptid"_s, u"T8"_s);
+    exec(u"delete from Depart where DepartId='T8'"_s);
+    dialogs.expectMessage(u"没有找到[T8]部门资料!"_s);
     back->ActSave->execute();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockBack where BillNo='%1'").arg(back->AdsMaster->fieldByName(u"BillNo"_s).asString())),
               u"0"_s);
