@@ -244,8 +244,16 @@ void TFmEmployee::showInfo()
         LabInfo->clear();
         return;
     }
-    auto v = [this](const char *f) { return AdsMain->fieldByName(QLatin1String(f)).asString(); };
-    LabInfo->setText(QStringLiteral("[%1,%2,%3,%4]").arg(v("EmpNo"), v("EmpcName"), v("ZZZZ"), v("SJ")));
+    // Work number, name, address and mobile, as far as they are filled: a new record shows
+    // nothing until something of it is typed.
+    QStringList parts;
+    for (const char *f : {"EmpNo", "EmpcName", "ZZZZ", "SJ"})
+        if (const QString v = AdsMain->fieldByName(QLatin1String(f)).asString().trimmed(); !v.isEmpty())
+            parts << v;
+    if (parts.isEmpty())
+        LabInfo->clear();
+    else
+        LabInfo->setText(QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']'));
 }
 
 void TFmEmployee::EdFindChange()

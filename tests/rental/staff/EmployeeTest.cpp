@@ -5,6 +5,7 @@
 // the pay rows along in the same transaction; marked rows, the pick-list buttons, and the
 // column layout and panel width kept between sessions.
 #include "ModuleWindowTest.h"
+#include "PaintCheck.h"
 
 #include "staff/EditParam.h"
 #include "staff/Employee.h"
@@ -100,22 +101,32 @@ TEST_F(EmployeeTest, BlueLineShowsTheCurrentEmployee)
 {
     exec(QStringLiteral("update employees set ZZZZ='滨海路1号',SJ='13900000002' where EmpId='0002'"));
     w->ActRefreshExecute();
+    // The filled parts of work number, name, address and mobile; an empty part leaves no comma.
     auto lineOf = [this](const QString &empId) -> QString {
-        const QStringList r = rows(QStringLiteral("select EmpNo,EmpcName,ZZZZ,SJ from employees where EmpId='%1'").arg(empId));
-        return QLatin1Char('[') + r.value(0).replace(QLatin1Char('|'), QLatin1Char(',')) + QLatin1Char(']');
+        QStringList parts =
+            rows(QStringLiteral("select EmpNo,EmpcName,ZZZZ,SJ from employees where EmpId='%1'").arg(empId)).value(0).split(QLatin1Char('|'));
+        parts.removeAll(QString());
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
     };
     EXPECT_EQ(w->LabInfo->text(), lineOf(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString())) << "on opening";
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
     EXPECT_EQ(w->LabInfo->text(), QStringLiteral("[A02,李四,滨海路1号,13900000002]"));
-    // a new employee given up: the line is the current employee's again
-    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [](QWidget *dlg) {
+    // a new employee: nothing of the record yet, so the line is empty; one typed part shows
+    // alone; given up, the line is the current employee's again
+    QStringList whileNew;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        paintChecked(w);
+        whileNew << w->LabInfo->text();
+        ed->dataSet()->fieldByName(QStringLiteral("EmpcName")).setValue(plat::Variant(QStringLiteral("新员工")));
+        paintChecked(w);
+        whileNew << w->LabInfo->text();
         ed->ActCancel->execute();
         return ed->modalResult();
     });
     w->ActNew->execute();
+    EXPECT_EQ(whileNew, (QStringList{QString(), QStringLiteral("[新员工]")}));
     EXPECT_EQ(w->LabInfo->text(), lineOf(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString()));
-    EXPECT_NE(w->LabInfo->text(), QStringLiteral("[,,,]"));
 }
 
 TEST_F(EmployeeTest, NodesAndStatusFilterTheList)
