@@ -186,6 +186,8 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
         EXPECT_LE(std::abs(button.left() - box.right()), 8);
         EXPECT_LE(std::abs(button.center().y() - box.center().y()), 4);
         seen << ds->fieldByName(QStringLiteral("EmpId")).asString() << ds->fieldByName(QStringLiteral("RYLB")).asString();
+        // the creation stamp's day, no clock time
+        seen << qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("CREATEDATE")))->text();
         ed->ActOk->execute(); // refused: no work number
         auto type = [&](const char *field, const QString &text) {
             auto *e = qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field)));
@@ -208,10 +210,12 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
     dialogs.expectMessage(QStringLiteral("工号不能为空."));
     dialogs.expectMessage(QStringLiteral("聘用日期不能为空."));
     ASSERT_TRUE(w->ActNew->execute());
-    EXPECT_EQ(seen, (QStringList{"0011", "在职", "", "1980-02-29", "2010-06-09"}));
-    EXPECT_EQ(rows(QStringLiteral("select EmpNo,EmpcName,Deptid,RYLB,CSRQ,SYRQ,ZZF,Creater from employees where EmpId='0011'")),
-              QStringList{QStringLiteral("C01|周六|002|在职|1980-02-29|2010-06-09|False|")
-                          + zentor::TestServer::demoUser()});
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(seen, (QStringList{"0011", "在职", today, "", "1980-02-29", "2010-06-09"}));
+    EXPECT_EQ(rows(QStringLiteral("select EmpNo,EmpcName,Deptid,RYLB,CSRQ,SYRQ,ZZF,Creater,CreateDate,ModiDate from employees "
+                                  "where EmpId='0011'")),
+              QStringList{QStringLiteral("C01|周六|002|在职|1980-02-29|2010-06-09|False|%1|%2|%2")
+                              .arg(zentor::TestServer::demoUser(), today)});
 }
 
 TEST_F(EmployeeTest, DuplicateWorkNumberAsksOnlyWhenItChanged)
