@@ -4,6 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "SpreadsheetExport.h"
 
 namespace keskar {
@@ -36,7 +37,7 @@ QString exportGridWithDialog(TBaseFm *window, plat::DataGrid *grid)
     if (window->FMainForm)
         window->FMainForm->ClearStatus();
     if (!path.isEmpty())
-        say(QStringLiteral("数据已导出到 ") + path, false);
+        say(plat::fileWrittenText(path), false);
     return path;
 }
 

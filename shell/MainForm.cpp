@@ -50,6 +50,14 @@
 
 namespace {
 
+// An icon that shows nothing: a window without an icon of its own carries it.
+QIcon noIcon()
+{
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
 const char *const kProductCaption = "Quorvel泵车租赁管理系统 V2.6";
 
 // The quick bar: tag, caption, module string (empty: close the main window).
@@ -1183,6 +1191,10 @@ plat::Form *TfmMain::OpenModule(const QString &Package, const QString &ClassName
     }
     QMdiSubWindow *sub = m_mdi->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    // A maximised window puts its icon at the left of the menu bar: a window without an icon
+    // of its own shows none there, not the toolkit's logo.
+    if (!form->testAttribute(Qt::WA_SetWindowIcon))
+        sub->setWindowIcon(noIcon());
     // The MDI area may not be laid out yet while the start page is in front: the
     // stacked area it shares with the start page has its size.
     const QRect r = plat::Form::mainClientGeometry(m_center->size() + QSize(4, 91));

@@ -21,9 +21,37 @@ const CodedField kCodedFields[] = {
     {"abill", "cType", kCustomerKinds},
     {"customer", "cType", kCustomerKinds},
     {"customer", "payway", {{QStringLiteral("0"), QStringLiteral("现金")}, {QStringLiteral("1"), QStringLiteral("月结")}}},
+    {"CarAnalyse", "iFlag", {{QStringLiteral("1"), QStringLiteral("收入")}, {QStringLiteral("-1"), QStringLiteral("支出")}}},
+};
+
+const char* const kOperators[] = {"op1", "op2", "op3", "op4", "op5"};
+
+struct PersonTable
+{
+    const char* table;
+    int operators; // op1 .. opN
+    const char* other; // one more person field, or none
+};
+
+const PersonTable kPersonTables[] = {
+    {"abill", 5, "Empid"}, {"car", 5, nullptr}, {"carpec", 5, nullptr}, {"carcheck", 5, nullptr}, {"carmt", 1, nullptr},
 };
 
 } // namespace
+
+bool isPersonField(const QString& table, const QString& field)
+{
+    for (const PersonTable& t : kPersonTables) {
+        if (table.compare(QLatin1String(t.table), Qt::CaseInsensitive) != 0)
+            continue;
+        if (t.other && field.compare(QLatin1String(t.other), Qt::CaseInsensitive) == 0)
+            return true;
+        for (int i = 0; i < t.operators; ++i)
+            if (field.compare(QLatin1String(kOperators[i]), Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
 
 QString codedFieldWords(const QString& table, const QString& field)
 {

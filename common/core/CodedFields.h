@@ -10,3 +10,8 @@
 // The code-words display format of table.field (names ignore letter case); empty when the field
 // is no coded field.
 QString codedFieldWords(const QString& table, const QString& field);
+
+// True for table.field that stores a person by work number (`employees.EmpNo`: a bill's
+// salesman and operators, a truck's operators, an upkeep record's operators): the captions step
+// shows the person's name there, the way the people lists show it.
+bool isPersonField(const QString& table, const QString& field);

@@ -9,6 +9,8 @@
 #include "ReportLib.h"
 #include "ServerData.h"
 #include "CodedFields.h"
+#include "CodeWords.h"
+#include "PersonChoices.h"
 #include "SqlText.h"
 
 #include "Application.h"
@@ -379,12 +381,43 @@ QString TCommFunction::GetBillNo(const QString& BillKey, const QString& Prefix)
 
 // ---- field properties, checks and layouts ---------------------------------------------------
 
+namespace {
+
+// Every person's work number with the name the people lists give it ("孙师傅", or
+// "孙师傅 (B004)" where two share the name), as a code-words display format.
+QString peopleNamesFormat(IMainForm* mf)
+{
+    plat::ClientDataSet rows;
+    if (!mf->GetDataInto(QStringLiteral("select EmpNo,EmpcName from employees where bsys=0 order by EmpNo"), rows))
+        return QString();
+    QList<keskar::Person> people;
+    // A number or name that would break the format's pairs is left showing as it is.
+    const auto usable = [](const QString& s) {
+        return !s.isEmpty() && !s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('='));
+    };
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const QString no = rows.field(0).asString().trimmed();
+        const QString name = rows.field(1).asString().trimmed();
+        if (usable(no) && usable(name))
+            people << keskar::Person{no, name};
+    }
+    const QStringList captions = keskar::personCaptions(people);
+    QList<QPair<QString, QString>> words;
+    for (qsizetype i = 0; i < people.size(); ++i)
+        words << qMakePair(people[i].no, captions[i]);
+    return plat::codeWordsFormat(words);
+}
+
+} // namespace
+
 void TCommFunction::loadFieldProperty(const QStringList& TableNames, const TDataSetList& DataSets, quint32 Lang)
 {
     IMainForm* mf = shell();
     if (TableNames.isEmpty() || DataSets.isEmpty())
         return;
     const qsizetype n = std::min(TableNames.size(), DataSets.size());
+    QString peopleWords;  // read once, at the first person field
+    bool peopleRead = false;
     for (qsizetype p = n - 1; p >= 0; --p) {
         ClientDataSet* target = DataSets[p];
         const QString table = TableNames[p];
@@ -425,10 +458,20 @@ void TCommFunction::loadFieldProperty(const QStringList& TableNames, const TData
                     f.setDisplayFormat(fieldText(*props, "sFormat"));
             }
         }
-        // Coded columns show their words (已确认, 月结, ...) wherever they are shown.
-        for (int i = 0; i < target->fieldCount(); ++i)
-            if (const QString words = codedFieldWords(table, target->field(i).name()); !words.isEmpty())
-                target->field(i).setDisplayFormat(words);
+        // Coded columns show their words (已确认, 月结, ...) wherever they are shown, and a
+        // person's work number the person's name.
+        for (int i = 0; i < target->fieldCount(); ++i) {
+            plat::Field& f = target->field(i);
+            if (const QString words = codedFieldWords(table, f.name()); !words.isEmpty())
+                f.setDisplayFormat(words);
+            else if (isPersonField(table, f.name())) {
+                if (!peopleRead) {
+                    peopleWords = peopleNamesFormat(mf);
+                    peopleRead = true;
+                }
+                f.setDisplayFormat(peopleWords);
+            }
+        }
     }
 }
 

@@ -449,6 +449,11 @@ QString Field::formatValue(const Variant &v) const
         return QStringLiteral("(BLOB)");
     case FieldType::Text:
     case FieldType::Memo:
+        if (isCodeWordsFormat(m_displayFormat)) {
+            const QString code = v.toString();
+            const QString word = wordOfCode(m_displayFormat, code.trimmed());
+            return word.isEmpty() ? code : word;
+        }
         break;
     }
     return v.toString();

@@ -1,5 +1,6 @@
 // The words of a coded field. A column that stores a small code the user knows by a word (a
-// bill's state 1 = 已确认, a customer's way of settling 1 = 月结) carries them as its display
+// bill's state 1 = 已确认, a customer's way of settling 1 = 月结, a text code such as an
+// operator's work number B004 = 孙师傅) carries them as its display
 // format, "0=预约;1=已确认;2=未确认": Field::formatValue (and so grids, footers, prints and
 // exports) shows the word of a code, a code without a word as it is. Reading the value
 // (asString, value) always gives the code, and bound text boxes show the code as it is typed

@@ -949,6 +949,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 void DataGrid::syncView()
 {
     m_fittedTitles.clear();
+    m_fittedWords.clear();
     m_syncing = true;
     const auto &cols = m_model->columns();
     for (int i = 0; i < cols.size(); ++i) {
@@ -1050,18 +1051,32 @@ void DataGrid::fitTitles()
     const QFontMetrics fm(horizontalHeader()->font());
     const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader())
                        + style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, horizontalHeader()) + 6;
+    const QFontMetrics cellFm(font());
+    ClientDataSet *ds = dataSet();
+    m_fittedWords.resize(n);
     for (int c = 0; c < n; ++c) {
         if (isColumnHidden(c))
             continue;
         const QString title = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (title == m_fittedTitles[c])
+        // A column whose codes show as words fits its widest word too ("陈师傅 (B002)"), once
+        // when the words arrive; a width the user drags afterwards stays.
+        const Field *field = ds ? ds->findField(m_model->columns().at(c).fieldName) : nullptr;
+        const QString words = field && isCodeWordsFormat(field->displayFormat()) ? field->displayFormat() : QString();
+        const bool newTitle = title != m_fittedTitles[c];
+        const bool newWords = words != m_fittedWords[c];
+        if (!newTitle && !newWords)
             continue;
-        m_fittedTitles[c] = title;
         int need = 0;
-        for (const QString &line : title.split(QLatin1Char('\n')))
-            need = std::max(need, fm.horizontalAdvance(line));
-        if (need > 0 && columnWidth(c) < need + margin)
-            setColumnWidth(c, need + margin);
+        if (newTitle)
+            for (const QString &line : title.split(QLatin1Char('\n')))
+                need = std::max(need, fm.horizontalAdvance(line) + margin);
+        if (newWords)
+            for (const QString &pair : words.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                need = std::max(need, std::min(cellFm.horizontalAdvance(pair.section(QLatin1Char('='), 1)) + 10, 320));
+        if (need > 0 && columnWidth(c) < need)
+            setColumnWidth(c, need);
+        m_fittedTitles[c] = title;
+        m_fittedWords[c] = words;
     }
 }
 

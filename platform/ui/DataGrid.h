@@ -275,7 +275,8 @@ protected:
 private:
     // Widens a shown column whose title (set or changed since it was last measured, e.g. a
     // caption that arrived after the columns were made) is wider than the column: a title
-    // is never cut. A width the user drags afterwards stays.
+    // is never cut. A column whose codes show as words is widened to its widest word when
+    // the words arrive. A width the user drags afterwards stays.
     void fitTitles();
     friend class FooterBar;
     friend class CellSelection;
@@ -318,6 +319,7 @@ private:
     mutable QList<QList<double>> m_footerValues;
     QList<QMetaObject::Connection> m_dsConns;
     QStringList m_fittedTitles; // per column: the title its width was last fitted to
+    QStringList m_fittedWords;  // per column: the code words (display format) it was fitted to
 };
 
 } // namespace plat

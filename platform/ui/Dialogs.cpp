@@ -307,8 +307,10 @@ void ScriptedDialogs::expectPreviewSavedAsPdf(const QString &pdfPath, std::funct
                 b->click();
         return int(mrCancel);
     });
-    // the preview's save asks for the file inside the dialog, so it comes second
+    // the preview's save asks for the file inside the dialog, so it comes second, and then
+    // says where the file went
     expectChoice(ModalRequest::SaveFile, pdfPath);
+    expectMessage(fileWrittenText(fileNameForFormat(pdfPath, QStringLiteral("pdf"))));
 }
 
 static QString kindName(ModalRequest::Kind k)
@@ -364,6 +366,11 @@ int ScriptedDialogs::handle(const ModalRequest &req, QVariant *out)
             *out = e.value;
         return 1;
     }
+}
+
+QString fileWrittenText(const QString &fileName)
+{
+    return QStringLiteral("数据已导出到文件:\n%1").arg(QDir::toNativeSeparators(fileName));
 }
 
 } // namespace plat

@@ -98,5 +98,8 @@ PLATFORMUI_EXPORT bool chooseSaveFile(QString *fileName, const QString &filter, 
 // `appendWhenMissing`; any other name is left as it is.
 PLATFORMUI_EXPORT QString fileNameForFormat(const QString &fileName, const QString &extension,
                                             bool appendWhenMissing = true);
+// What every export and saved print tells the user once the file is written: where it went
+// ("数据已导出到文件:" and the full name on the next line).
+PLATFORMUI_EXPORT QString fileWrittenText(const QString &fileName);
 
 } // namespace plat

@@ -759,6 +759,7 @@ public:
                     return;
                 file = fileNameForFormat(file, QStringLiteral("pdf"));
                 writePdf(m_doc, file);
+                messageBox(fileWrittenText(file), QStringLiteral("提示信息"), MbOk | MbIconInformation, this);
             });
         });
         connect(zoomIn, &QPushButton::clicked, this, [this] { setZoom(m_zoom * 1.25); });

@@ -37,7 +37,8 @@ public:
     // A chooser (Font/Color/OpenFile/SaveFile) answered with a value, or cancelled when invalid.
     void expectChoice(ModalRequest::Kind kind, const QVariant &answer);
     // A print preview (any class): `inspect` may check it, then its "保存PDF" button saves
-    // the pages to `pdfPath` and the preview is closed. Queues the dialog and its save chooser.
+    // the pages to `pdfPath` and the preview is closed. Queues the dialog, its save chooser and
+    // the message that names the file written.
     void expectPreviewSavedAsPdf(const QString &pdfPath, std::function<void(QWidget *)> inspect = {});
 
     // Every request seen so far, as "kind: caption: text".

@@ -218,7 +218,7 @@ void TFmIncmEd::NewEntry()
     AdsEntry->fieldByName(QStringLiteral("creater")).setValue(plat::Variant(user));
     AdsEntry->fieldByName(QStringLiteral("Payee")).setValue(plat::Variant(user));
     AdsEntry->fieldByName(QStringLiteral("createdatetime")).setValue(plat::Variant::fromDateTime(now));
-    AdsEntry->fieldByName(QStringLiteral("Fdate")).setValue(plat::Variant::fromDateTime(now));
+    AdsEntry->fieldByName(QStringLiteral("Fdate")).setValue(plat::Variant::fromDate(now.date())); // a day
     AdsEntry->fieldByName(QStringLiteral("Amt")).setValue(plat::Variant(m_default));
     ICommonFunction *cf = CommonFunction();
     AdsEntry->fieldByName(QStringLiteral("recno")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABincm"), QString()) : QString()));
@@ -261,7 +261,7 @@ bool TFmIncmEd::SaveEntry()
     c.custno = text("CustNo");
     c.custname = text("custname");
     const plat::Variant when = AdsEntry->fieldByName(QStringLiteral("Fdate")).value();
-    c.fdate = (when.isEmptyOrNull() ? QDateTime::currentDateTime() : when.toDateTime()).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    c.fdate = (when.isEmptyOrNull() ? QDate::currentDate() : when.toDateTime().date()).toString(QStringLiteral("yyyy-MM-dd"));
     c.amount = amount;
     c.payee = text("Payee");
     c.itemno = text("itemno");

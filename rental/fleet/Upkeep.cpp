@@ -5,6 +5,7 @@
 #include "TruckTree.h"
 
 #include "WhereFragment.h"
+#include "SqlText.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -110,12 +111,40 @@ void TFmCarUpkeep::AdsMainNewRecord()
     for (const QString &f : m_kind.todayFields)
         AdsMain->setValue(f, plat::Variant::fromDateTime(today));
     if (m_kind.userIsOp1)
-        AdsMain->setValue(QStringLiteral("op1"), plat::Variant(Logon() ? Logon()->UserId : QString()));
+        AdsMain->setValue(QStringLiteral("op1"), plat::Variant(userAsStaff()));
     // A new record starts on the truck chosen in the tree.
     if (const auto truck = arnolt::truckOf(tvCars->currentItem())) {
         AdsMain->setValue(QStringLiteral("pcarid"), plat::Variant(truck->carId.toInt()));
         AdsMain->setValue(QStringLiteral("carno"), plat::Variant(truck->carNo));
     }
+}
+
+namespace {
+const char *const kStaffSql = "select Empno,Empcname from employees where bsys=0 and rylb='在职'";
+}
+
+// The person entering the record, as one of the staff the operator list offers: the work
+// number that is the user's id, else the one staff member of the user's name. A user who is
+// none of them leaves the box empty for the clerk to choose, never a user id the list lacks.
+QString TFmCarUpkeep::userAsStaff()
+{
+    const auto *logon = Logon();
+    if (!logon || logon->UserId.isEmpty())
+        return QString();
+    QString who = QStringLiteral("Empno=") + QuotedStr(logon->UserId);
+    if (!logon->UserName.trimmed().isEmpty())
+        who += QStringLiteral(" or Empcname=") + QuotedStr(logon->UserName.trimmed());
+    plat::ClientDataSet staff;
+    if (!FetchData(&staff, QString::fromUtf8(kStaffSql) + QStringLiteral(" and (") + who + QLatin1Char(')')))
+        return QString();
+    QStringList byName;
+    for (staff.first(); !staff.eof(); staff.next()) {
+        const QString no = staff.field(0).asString();
+        if (no.compare(logon->UserId, Qt::CaseInsensitive) == 0)
+            return no;
+        byName << no;
+    }
+    return byName.size() == 1 ? byName.first() : QString();
 }
 
 void TFmCarUpkeep::ActNewExecute()
@@ -207,7 +236,7 @@ void TFmCarUpkeepEd::fillOperators()
 {
     QList<keskar::Person> staff;
     plat::ClientDataSet rows;
-    if (FetchData(&rows, QStringLiteral("select Empno,Empcname from employees where bsys=0 and rylb='在职'")))
+    if (FetchData(&rows, QString::fromUtf8(kStaffSql)))
         for (rows.first(); !rows.eof(); rows.next())
             staff << keskar::Person{rows.field(0).asString(), rows.field(1).asString()};
     for (const arnolt::UpkeepField &f : m_kind.fields)

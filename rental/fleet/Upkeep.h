@@ -44,6 +44,7 @@ protected:
 
 private:
     void load(const QString &sql);
+    QString userAsStaff();
 
     const arnolt::UpkeepKind &m_kind;
     bool m_gridSetUp = false;

@@ -223,7 +223,7 @@ void TFmIncmExp::AdsMainNewRecord()
 {
     TFmBillBaseFmEx::AdsMainNewRecord();
     ICommonFunction *cf = CommonFunction();
-    AdsMain->setValue(QStringLiteral("Fdate"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    AdsMain->setValue(QStringLiteral("Fdate"), plat::Variant::fromDate(QDate::currentDate())); // a day
     AdsMain->setValue(QStringLiteral("recno"), plat::Variant(cf ? cf->GetBillNo(QStringLiteral("ABincm"), QString()) : QString()));
     AdsMain->setValue(QStringLiteral("creater"), plat::Variant(Logon() ? Logon()->UserId : QString()));
     AdsMain->setValue(QStringLiteral("createdatetime"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));

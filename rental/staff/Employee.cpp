@@ -244,8 +244,16 @@ void TFmEmployee::showInfo()
         LabInfo->clear();
         return;
     }
-    auto v = [this](const char *f) { return AdsMain->fieldByName(QLatin1String(f)).asString(); };
-    LabInfo->setText(QStringLiteral("[%1,%2,%3,%4]").arg(v("EmpNo"), v("EmpcName"), v("ZZZZ"), v("SJ")));
+    // Work number, name, address and mobile, as far as they are filled: a new record shows
+    // nothing until something of it is typed.
+    QStringList parts;
+    for (const char *f : {"EmpNo", "EmpcName", "ZZZZ", "SJ"})
+        if (const QString v = AdsMain->fieldByName(QLatin1String(f)).asString().trimmed(); !v.isEmpty())
+            parts << v;
+    if (parts.isEmpty())
+        LabInfo->clear();
+    else
+        LabInfo->setText(QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']'));
 }
 
 void TFmEmployee::EdFindChange()
@@ -408,7 +416,8 @@ void TFmEmployee::AdsMainNewRecord()
     TFmBillBaseFmEx::AdsMainNewRecord();
     ICommonFunction *cf = CommonFunction();
     const QString user = Logon() ? Logon()->UserId : QString();
-    const plat::Variant now = plat::Variant::fromDateTime(QDateTime::currentDateTime());
+    // 建档日期 and 修改日期 are days, as every date of the record.
+    const plat::Variant today = plat::Variant::fromDate(QDate::currentDate());
     AdsMain->fieldByName(QStringLiteral("EmpId")).setValue(plat::Variant(cf ? cf->GetBillNo(QStringLiteral("Employee"), QString()) : QString()));
     AdsMain->fieldByName(QStringLiteral("ZZF")).setValue(plat::Variant(false));
     AdsMain->fieldByName(QStringLiteral("YSGZ")).setValue(plat::Variant(false));
@@ -416,8 +425,8 @@ void TFmEmployee::AdsMainNewRecord()
     AdsMain->fieldByName(QStringLiteral("rylb")).setValue(plat::Variant(kAtWork));
     AdsMain->fieldByName(QStringLiteral("Creater")).setValue(plat::Variant(user));
     AdsMain->fieldByName(QStringLiteral("Modier")).setValue(plat::Variant(user));
-    AdsMain->fieldByName(QStringLiteral("CreateDate")).setValue(now);
-    AdsMain->fieldByName(QStringLiteral("ModiDate")).setValue(now);
+    AdsMain->fieldByName(QStringLiteral("CreateDate")).setValue(today);
+    AdsMain->fieldByName(QStringLiteral("ModiDate")).setValue(today);
 }
 
 void TFmEmployee::ActNewExecute()

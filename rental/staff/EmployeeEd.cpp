@@ -288,7 +288,7 @@ void TFmEmpEd::bindFields()
     m_binding = new QObject(this);
     auto stamp = [this, ds] {
         ds->fieldByName(QStringLiteral("Modier")).setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
-        ds->fieldByName(QStringLiteral("ModiDate")).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+        ds->fieldByName(QStringLiteral("ModiDate")).setValue(plat::Variant::fromDate(QDate::currentDate()));
     };
     // The change stamp goes on when the record enters edit state, here or in the list.
     connect(ds, &plat::ClientDataSet::stateChanged, m_binding, [stamp](plat::DataSetState st) {

@@ -26,7 +26,8 @@ void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
         return;
     const QDate from = first.asDateTime().date();
     if (field.compare(QStringLiteral("Days"), Qt::CaseInsensitive) == 0) {
-        if (!days.isNull())
+        // The zero count of a reversed span keeps the end as typed (see below).
+        if (!days.isNull() && !(days.asFloat() <= 0 && !last.isNull() && last.asDateTime().date() < from))
             last.setValue(plat::Variant::fromDateTime(QDateTime(leaveLastDay(from, days.asFloat()), QTime(0, 0))));
     } else if (!last.isNull()) {
         // A typed fractional count that already ends on this day stays as typed.
@@ -34,9 +35,12 @@ void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
         if (!days.isNull() && leaveLastDay(from, days.asFloat()) == to)
             return;
         // An end before the start stays as typed, whatever was typed first: the save refuses
-        // it with a message instead of the count moving the end back to the start.
-        if (to < from)
+        // it with a message instead of the count moving the end back to the start. It counts
+        // no days, so no earlier count stands beside it.
+        if (to < from) {
+            days.setValue(plat::Variant(0.0));
             return;
+        }
         days.setValue(plat::Variant(double(leaveDays(from, to))));
     }
 }

@@ -40,7 +40,7 @@ insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3,remark) 
 insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3,remark) values (N'HT240105001',N'46米',22,3500,1500,2200,N'');
 
 insert into abill(abno,pBillno,custno,custname,Fdate,Empid,carno,pumps,prjName,prjAddr,point,prfl,prtb,prtb2,prtb3,bsfl,bstbtim,bstb,amount,inAmt,ovAmt,op1,remark,createtime,creater,istat,cType) values (N'BS240110001',N'HT240105001',N'0001',N'示范建设集团','2024-01-10',N'A001',N'01',N'37米',N'示范花园二期',N'示范市工业大道',N'三层楼板',18,2800,1200,1800,0,0,0,0,0,0,N'B002',N'',  '2024-01-09',N'admin',0,0);
-insert into abill(abno,pBillno,custno,custname,Fdate,Empid,carno,pumps,prjName,prjAddr,point,prfl,prtb,prtb2,prtb3,bsfl,bstbtim,bstb,amount,inAmt,ovAmt,op1,remark,inTime,outime,createtime,creater,istat,cType) values (N'BS240111001',N'HT240105001',N'0001',N'示范建设集团','2024-01-11 08:00',N'A001',N'01',N'37米',N'示范花园二期',N'示范市工业大道',N'四层楼板',18,2800,1200,1800,120,6,0.75,2160,0,2160,N'B002',N'','2024-01-11 08:00:00','2024-01-11 14:00:00','2024-01-11',N'admin',2,0);
+insert into abill(abno,pBillno,custno,custname,Fdate,Empid,carno,pumps,prjName,prjAddr,point,prfl,prtb,prtb2,prtb3,bsfl,bstbtim,bstb,amount,inAmt,ovAmt,op1,remark,inTime,outime,createtime,creater,istat,cType) values (N'BS240111001',N'HT240105001',N'0001',N'示范建设集团','2024-01-11',N'A001',N'01',N'37米',N'示范花园二期',N'示范市工业大道',N'四层楼板',18,2800,1200,1800,120,6,0.75,2160,0,2160,N'B002',N'','2024-01-11 08:00:00','2024-01-11 14:00:00','2024-01-11',N'admin',2,0);
 insert into MaxBillNo(BillType,MaxVal) values (N'ABill',N'BS240111001');
 
 insert into Tbgjinfo(tbname,specs,price,Qty,Amount,remark) values (N'直管',N'3米',150,20,3000,N'');

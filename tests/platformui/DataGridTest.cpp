@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include "CodeWords.h"
+
 #include <QTimer>
 #include <QToolButton>
 #include <QScrollBar>
@@ -87,6 +89,23 @@ TEST_F(GridFixture, ColumnsWithoutLayoutShowValuesAndTitlesWhole)
     EXPECT_GT(g2.columnWidth(0), fm.horizontalAdvance(QStringLiteral("2026-12-14 16:58:07")));
     EXPECT_LE(g2.columnWidth(1), 320);
     EXPECT_EQ(g2.columnWidth(2), 77);
+}
+
+// Words of a coded text column that arrive after the columns were made (the captions step
+// names the people behind work numbers) show whole: the column widens to the widest word when
+// it is painted; a width dragged afterwards stays.
+TEST_F(GridFixture, CodeWordsArrivingLaterShowWhole)
+{
+    const int c = grid.columnOfField(QStringLiteral("code"));
+    const QString word = QStringLiteral("陈师傅和他的徒弟 (B002)");
+    ds.fieldByName(QStringLiteral("code")).setDisplayFormat(codeWordsFormat({{QStringLiteral("007"), word}}));
+    grid.show();
+    grid.grab();
+    EXPECT_EQ(cell(0, "code"), word);
+    EXPECT_GT(grid.columnWidth(c), grid.fontMetrics().horizontalAdvance(word));
+    grid.horizontalHeader()->resizeSection(c, 40);
+    grid.grab();
+    EXPECT_EQ(grid.columnWidth(c), 40) << "the user's width stays";
 }
 
 TEST_F(GridFixture, FootersFollowDataChanges)

@@ -236,7 +236,7 @@ TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
     doc.title = QStringLiteral("应收款");
     QTemporaryDir dir;
     setExportSettingsFile(dir.filePath(QStringLiteral("user/Export.ini")));
-    QStringList proposed, replaceAsked;
+    QStringList proposed, replaceAsked, written;
     const QString chosen = dir.filePath(QStringLiteral("out/应收款.xls"));
     QDir().mkpath(dir.filePath(QStringLiteral("out")));
     const ModalHandler previous = setModalHandler([&](const ModalRequest &r, QVariant *out) {
@@ -246,7 +246,7 @@ TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
             return 1;
         }
         if (r.kind == ModalRequest::Message) { // the second time "应收款.pdf" is there: replace it
-            replaceAsked << r.text;
+            (r.text.contains(QStringLiteral("覆盖")) ? replaceAsked : written) << r.text;
             return int(IdYes);
         }
         if (r.kind == ModalRequest::Dialog)
@@ -266,6 +266,8 @@ TEST(Report, SavePdfProposesTheLastFolderAndKeepsThePdfExtension)
     EXPECT_EQ(QFileInfo(proposed[1]).absolutePath(), dir.filePath(QStringLiteral("out"))) << "the folder chosen last";
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/应收款.pdf")))) << "named as what it holds";
     EXPECT_EQ(replaceAsked.size(), 1) << "asked before the PDF of the first save is replaced";
+    const QString said = QStringLiteral("数据已导出到文件:\n") + QDir::toNativeSeparators(dir.filePath(QStringLiteral("out/应收款.pdf")));
+    EXPECT_EQ(written, (QStringList{said, said})) << "each save says where the file went";
     EXPECT_FALSE(QFile::exists(chosen));
 }
 

@@ -75,3 +75,24 @@ TEST(DemoData, CommissionRowsFollowTheConfirmedBillsOfTheirMonths)
         EXPECT_GT(withOperators, 0);
     }
 }
+
+// The demo's day columns hold days: a bill's and a collection's date and the employees' dates
+// (also those made from the day the data folder was made) carry no clock time.
+TEST(DemoData, DayColumnsHoldNoClockTime)
+{
+    Database db(TestServer::instance().accountPath());
+    const struct
+    {
+        const char *table, *column;
+    } days[] = {{"abill", "Fdate"},    {"ABincm", "Fdate"},     {"employees", "PYRQ"}, {"employees", "SYRQ"},
+                {"employees", "HTKSR"}, {"employees", "HTJSR"}, {"employees", "CreateDate"}};
+    for (const auto &d : days) {
+        const auto rows = select(db, QStringLiteral("select count(*), sum(case when %2 is null then 0 when "
+                                                    "datepart(hour,%2)*3600+datepart(minute,%2)*60+datepart(second,%2)>0 "
+                                                    "then 1 else 0 end) from %1")
+                                         .arg(QLatin1String(d.table), QLatin1String(d.column)));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_GT(rows[0][0].toInt(), 0) << d.table;
+        EXPECT_EQ(rows[0][1].toInt(), 0) << d.table << "." << d.column << " has clock times";
+    }
+}

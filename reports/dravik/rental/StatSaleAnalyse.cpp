@@ -40,6 +40,7 @@ void TFmStatSaleAnalyse::ActQueryDataExecute()
         ControlsDisabled frozen(AdsQueryData);
         if (!readPage(AdsQueryData, QStringLiteral("select * from CarAnalyse where 1=0 order by itemno")))
             return;
+        loadCaptions({QStringLiteral("CarAnalyse")}, {AdsQueryData}); // 标志 in words: 收入, 支出
         dravik::applyLabels(AdsQueryData, {{QStringLiteral("itemno"), QStringLiteral("项次")},
                                            {QStringLiteral("Fdate"), QStringLiteral("日期")},
                                            {QStringLiteral("carno"), QStringLiteral("车号")},

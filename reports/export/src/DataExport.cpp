@@ -6,6 +6,7 @@
 #include "Action.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "Report.h"
 #include "PrintColumns.h"
 #include "ReportGridPrinter.h"
@@ -202,7 +203,7 @@ void TfmExport::ExportExecute()
     }
     progress.reset();
     plat::rememberExportFolder(path);
-    MsginfoBox(QStringLiteral("数据已导出到文件:\n%1").arg(QDir::toNativeSeparators(path)));
+    MsginfoBox(plat::fileWrittenText(path));
 }
 
 plat::ReportDocument TfmExport::PrintDocument()

@@ -653,6 +653,22 @@ TEST_F(BillingWindows, CollectionAmountsKeepTheirCent)
     EXPECT_EQ(money(a), tag + QStringLiteral("|4.64|5.36"));
 }
 
+// A collection is taken on a day: the new entry shows and stores the date without a clock time.
+TEST_F(BillingWindows, ACollectionIsOfADay)
+{
+    const QString a = addBill(10);
+    QString shown;
+    collectOn(a, [&](TFmIncmEd *ed) {
+        if (!ed->editing())
+            ed->NewEntry();
+        shown = ed->EdFdate->text();
+        saveCollection(ed, 10);
+    });
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(shown, today);
+    EXPECT_EQ(rows(QStringLiteral("select Fdate from ABincm where pabno='%1'").arg(a)), QStringList{today});
+}
+
 // An amount typed into the collection that is no number is named, and the collection is not
 // stored with the amount the field held before: the clerk mends the text first.
 TEST_F(BillingWindows, ACollectionWithARefusedTypedAmountIsNotSaved)

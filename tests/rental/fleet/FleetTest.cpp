@@ -4,6 +4,8 @@
 // are saved together or not at all, also for a truck just created, upkeep dates are whole
 // days, and one wear rule on the server's clock holds in every window that shows it.
 #include "ModuleWindowTest.h"
+#include "GridReading.h"
+#include "PaintCheck.h"
 
 #include "fleet/Car.h"
 #include "fleet/CarEd.h"
@@ -550,6 +552,52 @@ TEST_F(FleetTest, UpkeepEditorsFollowTheirRegister)
     ASSERT_TRUE(pec->ActNew->execute());
     EXPECT_EQ(rows(QStringLiteral("select wzAddr,op1,op2,op3,op4,op5 from carpec where carno='T1'")),
               QStringList{QStringLiteral("滨海路|E01|E02|||")});
+}
+
+// 保养人 holds a work number; the register shows the person's name (with the number where two
+// share it), and a new record starts with the user only where the user is one of the staff.
+TEST_F(FleetTest, MaintenanceShowsWhoByNameAndStartsWithTheUserAsStaff)
+{
+    execAll({QStringLiteral("insert into carmt(carno,Fdate,op1) values('T3','2024-03-03','B004')"),
+             QStringLiteral("insert into carmt(carno,Fdate,op1) values('T3','2024-03-02','B002')"),
+             QStringLiteral("insert into carmt(carno,Fdate,op1) values('T3','2024-03-01','B006')")});
+    auto *mt = open<TFmCarmt>(QStringLiteral("TFmCarmt"));
+    ASSERT_NE(mt, nullptr);
+    mt->AdsMain->setFilter(QStringLiteral("carno='T3'"));
+    mt->AdsMain->setFiltered(true);
+    paintChecked(mt);
+    EXPECT_EQ(testsupport::shownColumn(mt->DbgMain, QStringLiteral("op1")),
+              (QStringList{QStringLiteral("陈师傅 (B006)"), QStringLiteral("陈师傅 (B002)"), QStringLiteral("周建国")}));
+
+    const struct
+    {
+        const char *userName, *staffFirst, *op1;
+    } cases[] = {
+        {"系统管理员", "", ""},  // no staff member: the clerk chooses
+        {"周建国", "", "B004"}, // the user's name is one staff member's
+        {"陈师傅", "", ""},     // two of that name: the clerk chooses
+        {"周建国",              // the user id is a work number: that one
+         "insert into employees(EmpId,EmpNo,EmpcName,rylb,bsys) values('T901','admin','管理员甲','在职',0)", "admin"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.userName);
+        if (*c.staffFirst)
+            exec(QString::fromUtf8(c.staffFirst));
+        shell->logon.UserName = QString::fromUtf8(c.userName);
+        auto *entry = open<TFmCarmt>(QStringLiteral("TFmCarmt")); // a window takes the logon when made
+        ASSERT_NE(entry, nullptr);
+        QString op1, shown;
+        dialogs.expectDialog(QStringLiteral("TFmcarmtEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmCarUpkeepEd *>(dlg);
+            op1 = ed->dataSet()->fieldByName(QStringLiteral("op1")).asString();
+            shown = static_cast<QComboBox *>(ed->editors.value(QStringLiteral("op1")))->currentText();
+            ed->ActCancel->execute();
+            return ed->modalResult();
+        });
+        entry->ActNew->execute();
+        EXPECT_EQ(op1, QLatin1String(c.op1));
+        EXPECT_EQ(shown.isEmpty(), op1.isEmpty()) << shown.toStdString();
+    }
 }
 
 TEST_F(FleetTest, FittedPartsAreNumberedPricedAndShowTheirWear)

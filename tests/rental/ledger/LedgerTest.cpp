@@ -157,7 +157,8 @@ TEST_F(LedgerTest, SavedRowTakesItsDirectionFromTheCategoryTypedOrPicked)
     }
 }
 
-// A saved row shows at once as the server has it: the drawer's name beside the number chosen.
+// A saved row shows at once as the server has it: the drawer's name beside the number chosen,
+// and its day (today, no clock time).
 TEST_F(LedgerTest, ANewRowShowsItsDrawersNameAtOnce)
 {
     auto *w = open<TFmIncmExp>(QStringLiteral("TFmIncmExp"));
@@ -178,6 +179,10 @@ TEST_F(LedgerTest, ANewRowShowsItsDrawersNameAtOnce)
     ASSERT_GE(name, 0);
     const QModelIndex shown = w->DbgIncmExp->model()->index(w->AdsMain->recNo() - 1, name);
     EXPECT_EQ(w->DbgIncmExp->model()->data(shown).toString(), QStringLiteral("陈师傅"));
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QModelIndex day = w->DbgIncmExp->model()->index(w->AdsMain->recNo() - 1, w->DbgIncmExp->columnOfField(QStringLiteral("Fdate")));
+    EXPECT_EQ(w->DbgIncmExp->model()->data(day).toString(), today);
+    EXPECT_EQ(rows(QStringLiteral("select Fdate from ABincm where recno=%1").arg(QuotedStr(recno))), QStringList{today});
     EXPECT_EQ(w->AdsMain->changeCount(), 0);
 }
 

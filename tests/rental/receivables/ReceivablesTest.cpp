@@ -165,6 +165,7 @@ TEST_F(ReceivablesTest, PrintShowsTheCurrentPagesNumberedThrough)
     // a query with the detail in front leaves the summary unread until something needs it
     w->PageControl->setCurrentIndex(0);
     w->EdContract->setText(QStringLiteral("HT9"));
+    exec(QStringLiteral("update abill set Empid='A001',op1='B004' where abno='A1'"));
     ASSERT_TRUE(w->ActQueryData->execute());
     const QString pdf = printedToPdf(QStringLiteral("应收帐款.pdf"), [this] { w->ActPrintFromFile->execute(); });
     ASSERT_TRUE(QFile::exists(pdf));
@@ -182,6 +183,9 @@ TEST_F(ReceivablesTest, PrintShowsTheCurrentPagesNumberedThrough)
     EXPECT_TRUE(all.contains(QStringLiteral("瑞丰建设")));
     // the bills' state and customer kind in words, as the grid shows them
     EXPECT_TRUE(all.contains(QStringLiteral("已确认")) && all.contains(QStringLiteral("合同客户"))) << all.toStdString();
+    // the salesman and the operator by name, not by work number
+    EXPECT_TRUE(all.contains(QStringLiteral("张经理")) && all.contains(QStringLiteral("周建国"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("B004")) || all.contains(QStringLiteral("A001"))) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("张先生"))) << "the summary printed is the one read at opening";
     EXPECT_FALSE(all.contains(QStringLiteral("李女士")));
 }

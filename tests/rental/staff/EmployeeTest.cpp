@@ -5,6 +5,7 @@
 // the pay rows along in the same transaction; marked rows, the pick-list buttons, and the
 // column layout and panel width kept between sessions.
 #include "ModuleWindowTest.h"
+#include "PaintCheck.h"
 
 #include "staff/EditParam.h"
 #include "staff/Employee.h"
@@ -100,22 +101,32 @@ TEST_F(EmployeeTest, BlueLineShowsTheCurrentEmployee)
 {
     exec(QStringLiteral("update employees set ZZZZ='滨海路1号',SJ='13900000002' where EmpId='0002'"));
     w->ActRefreshExecute();
+    // The filled parts of work number, name, address and mobile; an empty part leaves no comma.
     auto lineOf = [this](const QString &empId) -> QString {
-        const QStringList r = rows(QStringLiteral("select EmpNo,EmpcName,ZZZZ,SJ from employees where EmpId='%1'").arg(empId));
-        return QLatin1Char('[') + r.value(0).replace(QLatin1Char('|'), QLatin1Char(',')) + QLatin1Char(']');
+        QStringList parts =
+            rows(QStringLiteral("select EmpNo,EmpcName,ZZZZ,SJ from employees where EmpId='%1'").arg(empId)).value(0).split(QLatin1Char('|'));
+        parts.removeAll(QString());
+        return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
     };
     EXPECT_EQ(w->LabInfo->text(), lineOf(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString())) << "on opening";
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
     EXPECT_EQ(w->LabInfo->text(), QStringLiteral("[A02,李四,滨海路1号,13900000002]"));
-    // a new employee given up: the line is the current employee's again
-    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [](QWidget *dlg) {
+    // a new employee: nothing of the record yet, so the line is empty; one typed part shows
+    // alone; given up, the line is the current employee's again
+    QStringList whileNew;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        paintChecked(w);
+        whileNew << w->LabInfo->text();
+        ed->dataSet()->fieldByName(QStringLiteral("EmpcName")).setValue(plat::Variant(QStringLiteral("新员工")));
+        paintChecked(w);
+        whileNew << w->LabInfo->text();
         ed->ActCancel->execute();
         return ed->modalResult();
     });
     w->ActNew->execute();
+    EXPECT_EQ(whileNew, (QStringList{QString(), QStringLiteral("[新员工]")}));
     EXPECT_EQ(w->LabInfo->text(), lineOf(w->AdsMain->fieldByName(QStringLiteral("EmpId")).asString()));
-    EXPECT_NE(w->LabInfo->text(), QStringLiteral("[,,,]"));
 }
 
 TEST_F(EmployeeTest, NodesAndStatusFilterTheList)
@@ -175,6 +186,8 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
         EXPECT_LE(std::abs(button.left() - box.right()), 8);
         EXPECT_LE(std::abs(button.center().y() - box.center().y()), 4);
         seen << ds->fieldByName(QStringLiteral("EmpId")).asString() << ds->fieldByName(QStringLiteral("RYLB")).asString();
+        // the creation stamp's day, no clock time
+        seen << qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("CREATEDATE")))->text();
         ed->ActOk->execute(); // refused: no work number
         auto type = [&](const char *field, const QString &text) {
             auto *e = qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field)));
@@ -197,10 +210,12 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
     dialogs.expectMessage(QStringLiteral("工号不能为空."));
     dialogs.expectMessage(QStringLiteral("聘用日期不能为空."));
     ASSERT_TRUE(w->ActNew->execute());
-    EXPECT_EQ(seen, (QStringList{"0011", "在职", "", "1980-02-29", "2010-06-09"}));
-    EXPECT_EQ(rows(QStringLiteral("select EmpNo,EmpcName,Deptid,RYLB,CSRQ,SYRQ,ZZF,Creater from employees where EmpId='0011'")),
-              QStringList{QStringLiteral("C01|周六|002|在职|1980-02-29|2010-06-09|False|")
-                          + zentor::TestServer::demoUser()});
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(seen, (QStringList{"0011", "在职", today, "", "1980-02-29", "2010-06-09"}));
+    EXPECT_EQ(rows(QStringLiteral("select EmpNo,EmpcName,Deptid,RYLB,CSRQ,SYRQ,ZZF,Creater,CreateDate,ModiDate from employees "
+                                  "where EmpId='0011'")),
+              QStringList{QStringLiteral("C01|周六|002|在职|1980-02-29|2010-06-09|False|%1|%2|%2")
+                              .arg(zentor::TestServer::demoUser(), today)});
 }
 
 TEST_F(EmployeeTest, DuplicateWorkNumberAsksOnlyWhenItChanged)

@@ -112,8 +112,8 @@ TEST_F(LeaveTest, EditingKeepsDaysAndDatesTogetherAndSaves)
               QStringList{QStringLiteral("2010-05-12|2010-05-20|9")});
 }
 
-// A leave that ends before it starts is refused at save with a message, in whichever order the
-// two dates were typed, and nothing of it is saved.
+// A leave that ends before it starts counts no days and is refused at save with a message, in
+// whichever order the two dates were typed, and nothing of it is saved.
 TEST_F(LeaveTest, LeaveEndingBeforeItStartsIsRefusedWhateverTheTypingOrder)
 {
     for (const bool endFirst : {true, false}) {
@@ -132,6 +132,7 @@ TEST_F(LeaveTest, LeaveEndingBeforeItStartsIsRefusedWhateverTheTypingOrder)
                 ed->EdFDate2->setDate(QDate(2010, 5, 3));
             }
             after << ed->dataSet()->fieldByName(QStringLiteral("Fdate2")).asDateTime().date().toString(Qt::ISODate);
+            after << ed->EdDays->text();
             ed->ActOk->execute();
             EXPECT_EQ(ed->modalResult(), plat::mrNone) << "saved";
             ed->ActCancel->execute();
@@ -139,7 +140,8 @@ TEST_F(LeaveTest, LeaveEndingBeforeItStartsIsRefusedWhateverTheTypingOrder)
         });
         dialogs.expectMessage(QStringLiteral("结束日期不能早于开始日期!"));
         w->ActEdit->execute();
-        EXPECT_EQ(after, QStringList{QStringLiteral("2010-05-03")}) << "the end stays as typed";
+        EXPECT_EQ(after, (QStringList{QStringLiteral("2010-05-03"), QStringLiteral("0")}))
+            << "the end stays as typed and counts no days";
         EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days from Leavelst where empno='B003'")),
                   QStringList{QStringLiteral("2010-05-10|2010-05-12|3")});
     }

@@ -2,6 +2,8 @@
 // truck upkeep statistics (repairs, maintenance and violations per truck).
 #include "ModuleWindowTest.h"
 #include "TestReading.h"
+#include "GridReading.h"
+#include "PaintCheck.h"
 
 #include "rental/CarAnalyse.h"
 #include "rental/StatSaleAnalyse.h"
@@ -56,6 +58,10 @@ TEST_F(TruckStatsTest, BusinessStatisticsSetIncomeAgainstFuelAndRepairs)
                                        QStringLiteral("FlagDesc"), QStringLiteral("iFlag")}),
               (QStringList{QStringLiteral("1|01|3500|工程款额|1"), QStringLiteral("2|02|2000|工程款额|1"),
                            QStringLiteral("3|01|300|油耗费用|-1"), QStringLiteral("4|01|200|维修费用|-1")}));
+    paintChecked(w);
+    EXPECT_EQ(testsupport::shownColumn(w->DbgMain, QStringLiteral("iFlag")),
+              (QStringList{QStringLiteral("收入"), QStringLiteral("收入"), QStringLiteral("支出"), QStringLiteral("支出")}))
+        << "标志 in words";
     const int amount = w->DbgMain->columnOfField(QStringLiteral("Amount"));
     EXPECT_EQ(w->DbgMain->footerText(amount, 0), QStringLiteral("收入=5500.00"));
     EXPECT_EQ(w->DbgMain->footerText(amount, 1), QStringLiteral("支出=500.00"));

@@ -178,7 +178,7 @@ TEST_F(WageReportTest, DetailReportPrintsItsHeaderVariablesAndRowsAndExportsToEx
     const QString folder = dir.filePath(QStringLiteral("export"));
     QDir().mkpath(folder);
     dialogs.expectChoice(plat::ModalRequest::SaveFile, QDir(folder).filePath(QStringLiteral("工资表")));
-    dialogs.expectMessage(QStringLiteral("数据已导出到 "));
+    dialogs.expectMessage(QStringLiteral("数据已导出到文件:\n") + QDir(folder).filePath(QStringLiteral("工资表.xlsx")));
     w->Excel1->trigger();
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.xlsx")}, QDir::Files);
     ASSERT_EQ(files, QStringList{QStringLiteral("工资表.xlsx")}) << "the chosen name, as a workbook";
