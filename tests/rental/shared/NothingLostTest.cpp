@@ -222,15 +222,17 @@ TEST_F(NothingLost, ARefusedSaveLeavesSaveForTheNextTry)
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
         EXPECT_TRUE(saveShown()) << "保存 stays after the refusal";
-        // leaving is declined: the editor keeps every action it had
-        dialogs.expectMessage(QStringLiteral("正在新增记录，你要退出吗？"), plat::IdNo);
+        // leaving while the refused number stands is refused the same way: the editor stays with
+        // every action it had and the text as typed
+        dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
         press(ed, Qt::Key_Escape);
         flushEvents();
         EXPECT_TRUE(ed->isVisible());
+        EXPECT_TRUE(saveShown()) << "保存 stays after a refused leave";
         dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
-        EXPECT_TRUE(saveShown()) << "保存 stays after 否 and a second refusal";
+        EXPECT_TRUE(saveShown()) << "保存 stays after a refused leave and a second refusal";
         EXPECT_EQ(ed->EdPBillno->text(), QStringLiteral("HT-NONE-") + tag) << "Alt+S typed nothing";
         // with 保存 hidden, Alt+S still types nothing into the box
         ed->ActSaveAndInsert->setVisible(false);
