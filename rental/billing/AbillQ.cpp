@@ -1,5 +1,6 @@
 #include "AbillQ.h"
 #include "FieldGrid.h"
+#include "EmployeePick.h"
 #include "TruckPick.h"
 #include "shared/PumpTypeList.h"
 
@@ -69,10 +70,8 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     });
     auto employee = [this](QLineEdit *target) {
         plat::guarded([this, target] {
-            QString id, no, name;
-            if (ICommonFunction *cf = CommonFunction())
-                if (cf->selectEmp(id, no, name))
-                    target->setText(no);
+            if (const auto person = keskar::pickEmployee(CommonFunction(), target->text()))
+                target->setText(person->workNo);
         });
     };
     connect(BtnSalesman, &QToolButton::clicked, this, [=, this] { employee(EdSalesman); });

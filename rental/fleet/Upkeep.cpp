@@ -1,5 +1,6 @@
 #include "Upkeep.h"
 #include "PersonChoices.h"
+#include "EmployeePick.h"
 #include "TruckPick.h"
 
 #include "TruckTree.h"
@@ -384,6 +385,7 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent)
             line->addWidget(e, 1);
             if (c.kind == UpkeepConditionKind::TruckLike || c.picker != UpkeepFieldKind::Text) {
                 auto *b = new QToolButton(this);
+                b->setObjectName(QStringLiteral("Btn") + c.field);
                 b->setText(QStringLiteral("..."));
                 const UpkeepConditionKind ck = c.kind;
                 const UpkeepFieldKind picker = c.picker;
@@ -395,9 +397,8 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent)
                         if (const auto truck = keskar::pickTruck(cf))
                             e->setText(truck->carNo);
                     } else if (picker == UpkeepFieldKind::Operator) {
-                        QString id, no, name;
-                        if (cf->selectEmp(id, no, name))
-                            e->setText(no);
+                        if (const auto person = keskar::pickEmployee(cf, e->text()))
+                            e->setText(person->workNo);
                     } else {
                         QString id, name, unit, specs, addr;
                         if (cf->SelectGoodsinfo(id, name, unit, specs, addr, QString()))

@@ -5,6 +5,7 @@
 #include "SaveChecks.h"
 
 #include "Abort.h"
+#include "EmployeePick.h"
 #include "DbEditors.h"
 
 #include <QGridLayout>
@@ -68,13 +69,11 @@ void TFmLeaveLstEd::BtnEmpNoClick()
     if (!ds || !ds->isActive())
         return;
     DoEdit();
-    ICommonFunction *cf = CommonFunction();
-    // The list opens on the work number typed in the box.
-    QString empId, empNo = ds->fieldByName(QStringLiteral("empno")).asString(), empName;
-    if (!cf || !cf->selectEmp(empId, empNo, empName))
+    const auto person = keskar::pickEmployee(CommonFunction(), ds->fieldByName(QStringLiteral("empno")).asString());
+    if (!person)
         return;
-    ds->fieldByName(QStringLiteral("empno")).setValue(plat::Variant(empNo));
-    ds->fieldByName(QStringLiteral("empcName")).setValue(plat::Variant(empName));
+    ds->fieldByName(QStringLiteral("empno")).setValue(plat::Variant(person->workNo));
+    ds->fieldByName(QStringLiteral("empcName")).setValue(plat::Variant(person->name));
 }
 
 bool TFmLeaveLstEd::DoSave(QString &Err)

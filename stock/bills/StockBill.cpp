@@ -9,6 +9,7 @@
 #include "DbEditors.h"
 #include "SqlQuote.h"
 #include "Dialogs.h"
+#include "EmployeePick.h"
 #include "TruckPick.h"
 #include "TypedCode.h"
 
@@ -226,10 +227,11 @@ plat::DbButtonEdit *TFmStockBill::addPicker(const QString &label, const QString 
                 return;
             break;
         case Picker::Employee: {
-            QString empId;
-            code = AdsMaster->fieldByName(field).asString(); // the list opens on the person typed
-            if (!cf->selectEmp(empId, code, text))
+            const auto person = keskar::pickEmployee(cf, AdsMaster->fieldByName(field).asString());
+            if (!person)
                 return;
+            code = person->workNo;
+            text = person->name;
             break;
         }
         case Picker::Car: {

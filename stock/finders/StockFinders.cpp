@@ -1,4 +1,5 @@
 #include "StockFinders.h"
+#include "EmployeePick.h"
 #include "TruckPick.h"
 
 #include "FieldGrid.h"
@@ -62,13 +63,19 @@ TFmStockFinder::TFmStockFinder(const pellure::FinderKind &kind, QWidget *parent)
                 ICommonFunction *cf = CommonFunction();
                 if (!cf)
                     return;
-                QString id, name, other;
+                QString id, name;
                 bool ok = false;
                 switch (picker) {
                 case FinderPicker::Warehouse: ok = cf->SelectDepartInfo(id, name, true); break;
                 case FinderPicker::Depart: ok = cf->SelectDepartInfo(id, name); break;
                 case FinderPicker::Provider: ok = cf->SelectProvInfo(id, name); break;
-                case FinderPicker::Employee: ok = cf->selectEmp(other, id, name); break;
+                case FinderPicker::Employee:
+                    if (const auto person = keskar::pickEmployee(cf, CodeEdits.value(field)->text())) {
+                        ok = true;
+                        id = person->workNo;
+                        name = person->name;
+                    }
+                    break;
                 case FinderPicker::Car:
                     if (const auto truck = keskar::pickTruck(cf)) {
                         ok = true;

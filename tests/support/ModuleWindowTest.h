@@ -12,10 +12,12 @@
 #include "ServerShell.h"
 
 #include "ClassRegistry.h"
+#include "DataGrid.h"
 #include "Form.h"
 #include "MainWindowTesting.h"
 #include "SqlText.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QLibrary>
@@ -150,6 +152,42 @@ protected:
         print();
         EXPECT_TRUE(QFile::exists(pdf)) << name.toStdString();
         return pdf;
+    }
+
+#ifdef PICKER_MODULE_FILE
+    // Three active employees, ids <stem>1..3 with work numbers <stem>901..903 and the given
+    // names, for a box whose picker is the real one of the picker module (loaded here).
+    void addPickableEmployees(const QString &stem, const QStringList &names)
+    {
+        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
+        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+        QStringList sql{QStringLiteral("delete from employees where EmpId like '%1_'").arg(stem)};
+        for (int i = 0; i < names.size(); ++i)
+            sql << QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,rylb) values('%1%2','%1%3','%4','在职')")
+                       .arg(stem)
+                       .arg(i + 1)
+                       .arg(901 + i)
+                       .arg(names.at(i));
+        execAll(sql);
+    }
+#endif
+
+    // Clicks a box's picker button; the employee picker answers by moving one row down and
+    // confirming (or cancelling). Returns the work number the picker opened on.
+    QString pickNextEmployee(QAbstractButton *button, bool confirm = true)
+    {
+        QString openedOn;
+        dialogs.expectDialog(QStringLiteral("TFmSelectEmp"), [&](QWidget *picker) {
+            auto *grid = picker->findChild<plat::DataGrid *>();
+            if (!grid)
+                return int(plat::mrCancel);
+            openedOn = grid->dataSet()->fieldByName(QStringLiteral("empno")).asString();
+            QTest::keyClick(grid, Qt::Key_Down);
+            return int(confirm ? plat::mrOk : plat::mrCancel);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.done()) << "the employee picker did not open";
+        return openedOn;
     }
 
     QList<QPointer<plat::Form>> windows;

@@ -2,6 +2,8 @@
 
 #include "StockConditions.h"
 
+#include "EmployeePick.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
@@ -134,9 +136,13 @@ CodeNameBox *TFmStatBase::categoryBox()
 CodeNameBox *TFmStatBase::employeeBox()
 {
     return new CodeNameBox([this](QString &code, QString &name) {
-        ICommonFunction *cf = CommonFunction();
-        QString empId;
-        return cf && cf->selectEmp(empId, code, name); // the employee number goes into the box
+        // the list opens on the work number typed in the box, and the one picked goes into it
+        const auto person = keskar::pickEmployee(CommonFunction(), code);
+        if (person) {
+            code = person->workNo;
+            name = person->name;
+        }
+        return person.has_value();
     }, false, PanelBDS);
 }
 

@@ -67,7 +67,7 @@ CodeNameBox::CodeNameBox(Picker picker, bool withInclude, QWidget *parent)
             edName->clear();
     });
     connect(btnPick, &QPushButton::clicked, this, [this] {
-        QString code, name;
+        QString code = this->code(), name; // the picker is told what is typed in the box
         if (m_picker && m_picker(code, name)) {
             edCode->setText(code);
             edName->setText(name);

@@ -34,6 +34,7 @@ class CodeNameBox : public QWidget
 {
     Q_OBJECT
 public:
+    // The picker gets the code typed in the box and gives back the one chosen with its name.
     using Picker = std::function<bool(QString &code, QString &name)>;
     CodeNameBox(Picker picker, bool withInclude, QWidget *parent = nullptr);
 

@@ -184,4 +184,20 @@ TEST_F(FinderTest, StockOutFinderLeavesOutBillsOfAnUnknownKind)
     EXPECT_EQ(found(w), QStringList{u"TF4"_s});
 }
 
+// The employee picker beside a work-number box opens on the number typed there (keys on the
+// real picker module); the one chosen fills the box and its name.
+TEST_F(FinderTest, EmployeePickerOpensOnTheTypedWorkNumber)
+{
+    addPickableEmployees(u"FKB"_s, {u"领甲"_s, u"领乙"_s, u"领丙"_s});
+    auto *w = open<TFmQryStockOut>(u"TFmQryStockOut"_s);
+    ASSERT_NE(w, nullptr);
+    QLineEdit *box = w->CodeEdits.value(u"EmpNo"_s);
+    auto *button = w->findChild<QToolButton *>(u"BtnEmpNo"_s);
+    ASSERT_TRUE(box && button);
+    typeText(box, u"FKB902"_s);
+    EXPECT_EQ(pickNextEmployee(button), u"FKB902"_s);
+    EXPECT_EQ(box->text(), u"FKB903"_s);
+    EXPECT_EQ(w->findChild<QLineEdit *>(u"EdEmpNoName"_s)->text(), u"领丙"_s);
+}
+
 } // namespace

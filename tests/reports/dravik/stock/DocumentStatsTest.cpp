@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -165,6 +166,18 @@ TEST_F(DocumentStatsTest, DepartmentDrawsLessReturns)
                                        QStringLiteral("Amount")}),
               (QStringList{QStringLiteral("2031-03-10|T01|5|30"), QStringLiteral("2031-03-12|T01|-2|-12")}));
     EXPECT_EQ(rowsOf(w->Ads2, {QStringLiteral("kindName"), QStringLiteral("qty")}), QStringList{QStringLiteral("测试大类|3")});
+}
+
+// The person box's picker opens on the work number typed there (keys on the real picker
+// module); the one chosen fills the box and its name.
+TEST_F(DocumentStatsTest, PersonPickerOpensOnTheTypedWorkNumber)
+{
+    addPickableEmployees(QStringLiteral("DKB"), {QStringLiteral("物甲"), QStringLiteral("物乙"), QStringLiteral("物丙")});
+    auto *w = openFor<TFmDeptDrawAly>(QStringLiteral("TFmDeptDrawAly"));
+    typeText(w->Person->edCode, QStringLiteral("DKB902"));
+    EXPECT_EQ(pickNextEmployee(w->Person->btnPick), QStringLiteral("DKB902"));
+    EXPECT_EQ(w->Person->edCode->text(), QStringLiteral("DKB903"));
+    EXPECT_EQ(w->Person->edName->text(), QStringLiteral("物丙"));
 }
 
 TEST_F(DocumentStatsTest, GroupedStockOutAtDocumentPriceOrAtCost)
