@@ -1,5 +1,6 @@
 // The truck picker of the common functions, without its eight out-parameters: a window that
-// lets the user choose a truck asks pickTruck and reads what it needs of the answer.
+// lets the user choose a truck asks pickTruck and reads what it needs of the answer; one that
+// takes a typed truck number reads the same answer with truckNumbered.
 #pragma once
 
 #include "KeskarExport.h"
@@ -10,6 +11,7 @@
 #include <optional>
 
 class ICommonFunction;
+class TBaseFm;
 
 namespace keskar {
 
@@ -23,5 +25,9 @@ struct PickedTruck
 
 // Shows the truck picker; none when the user cancels it or there is no common-function service.
 KESKAR_EXPORT std::optional<PickedTruck> pickTruck(ICommonFunction *cf);
+
+// The truck of that number (as typed: the whole number) read as the picker answers; none when
+// no truck has it or it could not be read.
+KESKAR_EXPORT std::optional<PickedTruck> truckNumbered(TBaseFm &window, const QString &carNo);
 
 } // namespace keskar

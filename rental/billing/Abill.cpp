@@ -60,7 +60,7 @@ void TFmAbill::onCreate()
     FTableName = QStringLiteral("abill");
     FKeyField = QStringLiteral("abno");
     installReservationPricing(AdsMain);
-    lookUpTypedContracts(*this, AdsMain);
+    lookUpTypedCodes(*this, AdsMain);
     addStateField(AdsMain);
     {
         const StatusShown status(FMainForm, QStringLiteral("正在进入出车预约管理系统..."));

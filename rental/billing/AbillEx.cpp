@@ -138,7 +138,7 @@ void TFmAbillEx::onCreate()
     FTableName = QStringLiteral("abill");
     FKeyField = QStringLiteral("abno");
     installBillPricing(AdsMain);
-    lookUpTypedContracts(*this, AdsMain);
+    lookUpTypedCodes(*this, AdsMain);
     addStateField(AdsMain);
     AdsMain->hooks.afterScroll = [this](plat::ClientDataSet &) { refreshMoneyActions(); };
     {

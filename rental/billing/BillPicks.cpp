@@ -9,6 +9,7 @@
 
 #include "ClientDataSet.h"
 
+#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace arnolt {
@@ -52,6 +53,61 @@ bool pickContractIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
     return true;
 }
 
+namespace {
+
+// Set while a truck goes into a bill: the number it writes is no typed number to look up.
+bool g_takingTruck = false;
+
+// A truck into the bill, picked or typed: its number, the operators' places that are empty or
+// still hold the previous truck's man, its pump type and the contract's prices for that pump
+// type. Read while the bill still names the previous truck.
+void takeTruck(TBaseFm &window, ICommonFunction *cf, plat::ClientDataSet &bill, const keskar::PickedTruck &truck)
+{
+    const QScopedValueRollback<bool> taking(g_takingTruck, true);
+    // The crew the truck still on the bill brought along, place by place: another truck
+    // replaces them, never the people the clerk chose.
+    QString previousCrew[5];
+    const QString previousTruck = bill.fieldByName(QStringLiteral("carno")).asString().trimmed();
+    plat::ClientDataSet crew;
+    if (!previousTruck.isEmpty()
+        && window.FetchData(&crew, QStringLiteral("select op1,op2,op3,op4,op5 from car where carno=%1").arg(QuotedStr(previousTruck)))
+        && !crew.isEmpty())
+        for (int i = 0; i < 5; ++i)
+            previousCrew[i] = crew.field(i).asString().trimmed();
+    set(bill, QStringLiteral("carno"), plat::Variant(truck.carNo));
+    for (int i = 0; i < 5; ++i) {
+        plat::Field &op = bill.fieldByName(QStringLiteral("op%1").arg(i + 1));
+        const QString now = op.asString().trimmed();
+        if (now.isEmpty() || (!previousCrew[i].isEmpty() && now.compare(previousCrew[i], Qt::CaseInsensitive) == 0))
+            op.setValue(plat::Variant(truck.operators[size_t(i)]));
+    }
+    set(bill, QStringLiteral("pumps"), plat::Variant(truck.pumps));
+    const QString contract = bill.fieldByName(QStringLiteral("pBillno")).asString();
+    if (contract.trimmed().isEmpty())
+        return;
+    plat::ClientDataSet line;
+    const bool found =
+        window.FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2,priceTB3 from contractdtl where ctname=%1 and billno=%2")
+                                    .arg(QuotedStr(truck.pumps), QuotedStr(contract)))
+        && !line.isEmpty();
+    // The rule stands (no price line, every price 0), but the clerk is told where to look, so
+    // that no bill is priced at 0 unnoticed.
+    if (!found && cf)
+        cf->MsginfoBox(QStringLiteral("合同[%1]没有泵式[%2]的价格,单价都为0,请检查合同或另选车辆!").arg(contract, truck.pumps));
+    auto price = [&](const char *field) {
+        return plat::Variant(found ? line.fieldByName(QLatin1String(field)).asFloat() : 0.0);
+    };
+    // The volume price before the shift price: a reservation reprices when the shift price
+    // changes, not the volume price. A reservation keeps the flat prices too (it does not
+    // price with them), so the bill it becomes has every price of the line.
+    set(bill, QStringLiteral("prfl"), price("priceFl"));
+    set(bill, QStringLiteral("prtb"), price("priceTB"));
+    set(bill, QStringLiteral("prtb2"), price("priceTB2"));
+    set(bill, QStringLiteral("prtb3"), price("priceTB3"));
+}
+
+} // namespace
+
 bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
 {
     ICommonFunction *cf = startPick(window, bill);
@@ -60,46 +116,7 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
     const std::optional<keskar::PickedTruck> truck = keskar::pickTruck(cf);
     if (!truck)
         return false;
-    // The crew the truck still on the bill brought along, place by place: re-picking a truck
-    // replaces them, never the people the clerk chose. Read once a truck was picked.
-    QString previousCrew[5];
-    const QString previousTruck = bill->fieldByName(QStringLiteral("carno")).asString().trimmed();
-    plat::ClientDataSet crew;
-    if (!previousTruck.isEmpty()
-        && window.FetchData(&crew, QStringLiteral("select op1,op2,op3,op4,op5 from car where carno=%1").arg(QuotedStr(previousTruck)))
-        && !crew.isEmpty())
-        for (int i = 0; i < 5; ++i)
-            previousCrew[i] = crew.field(i).asString().trimmed();
-    set(*bill, QStringLiteral("carno"), plat::Variant(truck->carNo));
-    for (int i = 0; i < 5; ++i) {
-        plat::Field &op = bill->fieldByName(QStringLiteral("op%1").arg(i + 1));
-        const QString now = op.asString().trimmed();
-        if (now.isEmpty() || (!previousCrew[i].isEmpty() && now.compare(previousCrew[i], Qt::CaseInsensitive) == 0))
-            op.setValue(plat::Variant(truck->operators[i]));
-    }
-    set(*bill, QStringLiteral("pumps"), plat::Variant(truck->pumps));
-    const QString contract = bill->fieldByName(QStringLiteral("pBillno")).asString();
-    if (contract.trimmed().isEmpty())
-        return true;
-    plat::ClientDataSet line;
-    const bool found =
-        window.FetchData(&line, QStringLiteral("select priceFl,priceTB,priceTB2,priceTB3 from contractdtl where ctname=%1 and billno=%2")
-                                    .arg(QuotedStr(truck->pumps), QuotedStr(contract)))
-        && !line.isEmpty();
-    // The rule stands (no price line, every price 0), but the clerk is told where to look, so
-    // that no bill is priced at 0 unnoticed.
-    if (!found)
-        cf->MsginfoBox(QStringLiteral("合同[%1]没有泵式[%2]的价格,单价都为0,请检查合同或另选车辆!").arg(contract, truck->pumps));
-    auto price = [&](const char *field) {
-        return plat::Variant(found ? line.fieldByName(QLatin1String(field)).asFloat() : 0.0);
-    };
-    // The volume price before the shift price: a reservation reprices when the shift price
-    // changes, not the volume price. A reservation keeps the flat prices too (it does not
-    // price with them), so the bill it becomes has every price of the line.
-    set(*bill, QStringLiteral("prfl"), price("priceFl"));
-    set(*bill, QStringLiteral("prtb"), price("priceTB"));
-    set(*bill, QStringLiteral("prtb2"), price("priceTB2"));
-    set(*bill, QStringLiteral("prtb3"), price("priceTB3"));
+    takeTruck(window, cf, *bill, *truck);
     return true;
 }
 
@@ -132,10 +149,19 @@ QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill)
     return contract.isEmpty() ? QString() : fillFromContract(window, *bill, contract);
 }
 
-void lookUpTypedContracts(TBaseFm &window, plat::ClientDataSet *bills)
+void lookUpTypedCodes(TBaseFm &window, plat::ClientDataSet *bills)
 {
     keskar::lookUpTypedCode(window, bills, QStringLiteral("pBillno"), {},
                             [&window, bills](QString &contract) { return fillFromContract(window, *bills, contract); });
+    keskar::lookUpTypedCode(window, bills, QStringLiteral("carno"), [] { return !g_takingTruck; },
+                            [&window, bills](QString &carNo) {
+                                const std::optional<keskar::PickedTruck> truck = keskar::truckNumbered(window, carNo);
+                                if (!truck)
+                                    return keskar::unknownCodeText(QStringLiteral("车号"), carNo);
+                                takeTruck(window, window.CommonFunction(), *bills, *truck);
+                                carNo = truck->carNo;
+                                return QString();
+                            });
 }
 
 bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox)

@@ -2,9 +2,9 @@
 //
 // Both put the editor's row into edit state first. A picked contract fills the contract
 // number, the customer and the project and makes the bill a contract customer's (cType 0).
-// A picked truck fills the truck number, the pump type and the operators' places that are
-// empty or still hold the previous truck's operator in that place (the crew the clerk chose
-// stays); when the bill names a contract, the prices come from that contract's line for the
+// A picked (or typed, see lookUpTypedCodes) truck fills the truck number, the pump type and
+// the operators' places that are empty or still hold the previous truck's operator in that
+// place (the crew the clerk chose stays); when the bill names a contract, the prices come from that contract's line for the
 // pump type (0 when it has none): the volume price first, then the shift price, then the
 // 2.5-hour and the 4-hour flat prices (a reservation keeps them for the bill it becomes).
 //
@@ -30,10 +30,10 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill);
 // (and its project where the bill names none) and becomes a contract customer's. Returns the
 // refusal when no contract has that number; empty when it was found or none is typed.
 QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill);
-// The bill list's rule that a contract number typed into either editor is looked up as the
-// box is left: the customer (and the project where none) shows at once, an unknown number is
-// refused there.
-void lookUpTypedContracts(TBaseFm &window, plat::ClientDataSet *bills);
+// The bill list's rule that a contract or truck number typed into either editor is looked up as
+// the box is left: a contract's customer (and its project where none) shows at once, a truck
+// brings what a picked one brings (crew, pump type, prices); an unknown number is refused there.
+void lookUpTypedCodes(TBaseFm &window, plat::ClientDataSet *bills);
 // takeTypedContract as an editor's save check: false after showing the refusal, with the focus
 // on the contract box.
 bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox);

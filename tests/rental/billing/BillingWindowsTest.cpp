@@ -142,18 +142,23 @@ protected:
         EXPECT_TRUE(ed->SaveEntry());
     }
     // The two bill editors, opened from their lists on bill abno and driven by body, which
-    // returns the modal result; the boxes the typed-contract rule reads.
+    // returns the modal result; the boxes the typed-code rules read and fill.
     enum class Editor { PumpingBill, Reservation };
     struct BillBoxes
     {
         TFmBillBaseEd *ed;
         plat::DbEdit *contract, *prjName, *prjAddr;
         std::function<QString()> customer; // the customer's name as its box shows it
+        plat::DbEdit *carno, *pumps, *prfl, *prtb;
+        QComboBox *op1;
     };
     void inEditor(Editor which, const QString &abno, const std::function<int(const BillBoxes &)> &body)
     {
         if (which == Editor::PumpingBill) {
-            inBillEditor(abno, [&](TFmAbillEdEx *ed) { return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr, [ed] { return ed->CbCustname->currentText(); }}); });
+            inBillEditor(abno, [&](TFmAbillEdEx *ed) {
+                return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr, [ed] { return ed->CbCustname->currentText(); },
+                             ed->EdCarno, ed->EdPumps, ed->EdPrfl, ed->EdPrtb, ed->CbOp[0]});
+            });
             return;
         }
         auto *w = open<TFmAbill>(QStringLiteral("TFmAbill"));
@@ -164,7 +169,8 @@ protected:
             if (!ed)
                 return int(plat::mrCancel);
             QApplication::setActiveWindow(ed);
-            return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr, [ed] { return ed->EdCustname->text(); }});
+            return body({ed, ed->EdPBillno, ed->EdPrjName, ed->EdPrjAddr, [ed] { return ed->EdCustname->text(); },
+                         ed->EdCarno, ed->EdPumps, ed->EdPrfl, ed->EdPrtb, ed->CbOp[0]});
         });
         w->ActEdit->execute();
     }
@@ -419,6 +425,8 @@ TEST_F(BillingWindows, TypedContractIsLookedUpAndABillNeedsATruck)
         altS();
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where abno='%1'").arg(abno)), QStringLiteral("0"));
 
+        // Taken as a picked truck: the contract has no price for its pump type, and says so.
+        dialogs.expectMessage(QStringLiteral("合同[HT%1]没有泵式[37米]的价格,单价都为0").arg(tag));
         type(ed->EdCarno, tag);
         altS();
         ed->ActCancel->execute();
@@ -1260,6 +1268,54 @@ TEST_F(BillingWindows, EitherEditorLooksUpATypedContractAndKeepsTheProjectTyped)
         });
         EXPECT_EQ(rows(QStringLiteral("select pBillno,custno,custname,prjName,prjAddr,cType from abill where abno='%1'").arg(b)).value(0),
                   QStringLiteral("HT%1|%1|窗口客户%1|自填工程|自填地址|0").arg(tag));
+    }
+}
+
+// A truck number typed into 车号 is taken as the box is left, in both editors, as a picked
+// truck is: a known one shows its pump type, its crew and the contract's prices at once and is
+// saved with them; an unknown one is refused there with the text kept, and again by the save.
+TEST_F(BillingWindows, EitherEditorTakesATypedTruckAsAPickedOne)
+{
+    const QString liu = QStringLiteral("刘师傅") + tag, op = addEmployee(tag + QStringLiteral("E1"), liu);
+    execAll({QStringLiteral("update car set op1='%1' where carno='%2'").arg(op, tag),
+             QStringLiteral("insert into ContractDtl(billno,ctname,priceFL,priceTB,priceTB2,priceTB3) values ('HT%1','37米',25,1000,350,600)").arg(tag)});
+    const auto number = [](const QLineEdit *box) { return box->text().remove(QLatin1Char(',')).toDouble(); };
+    const QString unknown = tag + QStringLiteral("X");
+    for (const Editor which : {Editor::PumpingBill, Editor::Reservation}) {
+        for (const bool known : {true, false}) {
+            SCOPED_TRACE(std::string(nameOf(which)) + (known ? " known truck" : " unknown truck"));
+            const QString b = addBill(0, which == Editor::Reservation ? 0 : 2);
+            exec(QStringLiteral("update abill set carno='',pumps='',prfl=0,prtb=0,prtb2=0,prtb3=0,op1=null where abno='%1'").arg(b));
+            inEditor(which, b, [&](const BillBoxes &x) {
+                if (known) {
+                    typeInto(x.carno, tag);
+                    EXPECT_TRUE(dialogs.done());
+                    paintChecked(x.ed);
+                    EXPECT_EQ(x.pumps->text(), QStringLiteral("37米"));
+                    EXPECT_EQ(number(x.prfl), 25);
+                    EXPECT_EQ(number(x.prtb), 1000);
+                    EXPECT_EQ(x.op1->currentText(), liu);
+                    altKey(x.ed, Qt::Key_O);
+                    return x.ed->modalResult();
+                }
+                const QString refusal = QStringLiteral("车号[%1]不存在,请重新输入或选择!").arg(unknown);
+                dialogs.expectMessage(refusal);
+                typeInto(x.carno, unknown);
+                EXPECT_TRUE(dialogs.done()) << "refused as the box is left";
+                paintChecked(x.ed);
+                EXPECT_EQ(x.carno->text(), unknown);
+                EXPECT_TRUE(x.pumps->text().isEmpty());
+                EXPECT_EQ(number(x.prtb), 0);
+                dialogs.expectMessage(refusal);
+                altKey(x.ed, Qt::Key_O);
+                EXPECT_EQ(x.ed->modalResult(), plat::mrNone) << "the refused editor stays open";
+                typeInto(x.carno, QString()); // every command hands the box over first
+                EXPECT_TRUE(x.ed->ActCancel->execute());
+                return int(plat::mrCancel);
+            });
+            EXPECT_EQ(rows(QStringLiteral("select carno,pumps,prfl,prtb,isnull(op1,'') from abill where abno='%1'").arg(b)).value(0),
+                      known ? QStringLiteral("%1|37米|25|1000|%2").arg(tag, op) : QStringLiteral("||0|0|"));
+        }
     }
 }
 
