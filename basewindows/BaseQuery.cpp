@@ -167,6 +167,9 @@ TFmBaseQueryEx::TFmBaseQueryEx(QWidget *parent)
     lay->addWidget(TBToolbar1);
     BodyLayout = new QVBoxLayout;
     lay->addLayout(BodyLayout, 1);
+    // Room the conditions cannot use stays below them: without this the spare height is
+    // shared out between the toolbar and the body, and the toolbar drifts down the dialog.
+    lay->addStretch(0);
     AdsQueryEx = new plat::ClientDataSet(this);
 }
 

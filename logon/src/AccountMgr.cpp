@@ -442,6 +442,9 @@ void TFmAccountMgr::fillFrom(const QString &set)
         EdExists->setText(dec("DbName"));
         EdMdfFile->setText(dec("MdfPath"));
         EdLdfFile->setText(dec("LDFPath"));
+        // The tick is not stored with a set: every set shows it as the window opens, never as
+        // the set shown before or a given-up edit left it.
+        ckUseExists->setChecked(false);
         ckShowAcc->setChecked(m_ini->readBool(set, QStringLiteral("ShowAcc"), true));
     } catch (const std::exception &e) {
         sennoc::commonFunction()->MsgErrBox(QString::fromUtf8(e.what()), 2052);

@@ -185,9 +185,11 @@ void TFmQueryLog::actClearExecute()
     const StatusShown status(FMainForm, QStringLiteral("正在删除日志文件..."));
     if (!FMainForm)
         return;
-    // The server answers 1 for a statement it ran; a refused delete records no clearing.
-    if (FMainForm->RunSQL(QStringLiteral("Delete from LogFile")) != 1) {
-        MsgErrBox(QStringLiteral("删除日志文件失败!"));
+    // A refused delete records no clearing. It is said once, here, with the server's reason:
+    // the quiet road hands the reason back instead of showing the shell's own error too.
+    QString err;
+    if (!ExecMySql(QStringLiteral("Delete from LogFile"), err, false)) {
+        MsgErrBox(err.isEmpty() ? QStringLiteral("删除日志文件失败!") : QStringLiteral("删除日志文件失败!\r") + err);
         ActQueryDataExecute();
         return;
     }

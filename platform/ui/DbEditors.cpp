@@ -368,12 +368,18 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent)
             int i = findData(s);
             if (i < 0)
                 i = findText(s);
+            const QString before = currentText();
             if (i >= 0)
                 setCurrentIndex(i);
             else if (isEditable())
                 setEditText(s);
             else
                 setCurrentIndex(-1);
+            // A value put in from the field reads from its start, so a long one in a narrow list
+            // keeps its beginning in view; the list the user is in keeps its cursor while its
+            // text stays the same.
+            if (QLineEdit *line = lineEdit(); line && (!line->hasFocus() || currentText() != before))
+                line->setCursorPosition(0);
         },
         [this]() -> Variant {
             const QVariant d = currentIndex() >= 0 && currentText() == itemText(currentIndex()) ? currentData() : QVariant();

@@ -51,7 +51,6 @@ TFmABillQ::TFmABillQ(QWidget *parent)
     EdConcrete = g.add(QStringLiteral("混泥土公司"), g.make<QLineEdit>("EdConcrete"));
     EdVisa = g.add(QStringLiteral("签证单号"), g.make<QLineEdit>("EdVisa"));
     BodyLayout->addLayout(grid);
-    BodyLayout->addStretch(1);
 
     connect(BtnCustomer, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {

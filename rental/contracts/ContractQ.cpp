@@ -34,7 +34,6 @@ TFmContractQ::TFmContractQ(QWidget *parent)
     CkTo->setObjectName(QStringLiteral("CkTo"));
     EdTo = dates.date2;
     BodyLayout->addLayout(grid);
-    BodyLayout->addStretch(1);
 
     connect(BtnCustName, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {

@@ -531,6 +531,50 @@ TEST_F(AccountMgrTest, AnUnregisteredServerSetIsNeverDroppedFromHere)
     unlockedAdmin().call(QStringLiteral("AccountDrop"), {plat::Variant(spare)});
 }
 
+// "使用现有数据库" is not stored with a set: each set chosen shows it as the window opens
+// (unticked, the file boxes open in edit mode), whatever the set shown before or a given-up
+// edit left it at.
+TEST_F(AccountMgrTest, UseExistingFollowsTheSelectedSet)
+{
+    registerSet(QStringLiteral("SetA"), QStringLiteral("dbA"), QStringLiteral("/data/a.mdf"));
+    registerSet(QStringLiteral("SetB"), QStringLiteral("dbB"), QStringLiteral("/data/b.mdf"));
+    TFmAccountMgr m;
+    m.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+    ASSERT_EQ(registered(m), 2);
+    auto choose = [&](int row) {
+        QListWidgetItem *it = m.LbxAccountList->item(row);
+        QTest::mouseClick(m.LbxAccountList->viewport(), Qt::LeftButton, {}, m.LbxAccountList->visualItemRect(it).center());
+    };
+    auto tickAnd = [&](QPushButton *leave) {
+        QTest::mouseClick(m.BtnEdit, Qt::LeftButton);
+        QTest::mouseClick(m.ckUseExists, Qt::LeftButton);
+        ASSERT_TRUE(m.ckUseExists->isChecked());
+        QTest::mouseClick(leave, Qt::LeftButton);
+    };
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+        const char *set;
+    } steps[] = {
+        {"opened", [] {}, "SetA"},
+        {"to the next set after a tick saved with this one", [&] { tickAnd(m.BtnSaveAcc); choose(1); }, "SetB"},
+        {"back to the first set", [&] { choose(0); }, "SetA"},
+        {"a tick given up with 取消", [&] { tickAnd(m.BtnCancel); }, "SetA"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(m.EdAccName->text(), QString::fromLatin1(s.set));
+        EXPECT_FALSE(m.ckUseExists->isChecked());
+        QTest::mouseClick(m.BtnEdit, Qt::LeftButton);
+        EXPECT_TRUE(m.EdMdfFile->isEnabled());
+        QTest::mouseClick(m.BtnCancel, Qt::LeftButton);
+    }
+    EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+}
+
 // An operator's password that an earlier version kept in "Account.sys" (readable by every
 // user of the computer) is gone once the manager opens, and none is shown.
 TEST_F(AccountMgrTest, AnOperatorPasswordKeptByAnEarlierVersionIsRemoved)

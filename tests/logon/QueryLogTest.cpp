@@ -262,9 +262,10 @@ TEST_F(QueryLogTest, ClearLeavesOneEntry)
     EXPECT_TRUE(dialogs.done());
 }
 
-// A delete the server refuses is reported as a failure: the log keeps its rows and gets no
-// entry that claims it was cleared.
-TEST_F(QueryLogTest, AFailedClearIsReportedAndClaimsNothing)
+// A delete the server refuses is reported as a failure, once, with the server's reason (the
+// shell's own error for the statement is not shown as well): the log keeps its rows and gets
+// no entry that claims it was cleared.
+TEST_F(QueryLogTest, AFailedClearIsReportedOnceAndClaimsNothing)
 {
     zentor::Database(server().accountPath()).exec("create trigger LogFileKept before delete on LogFile begin select raise(abort, 'kept'); end");
     reset();
@@ -273,6 +274,8 @@ TEST_F(QueryLogTest, AFailedClearIsReportedAndClaimsNothing)
     log->actClearExecute();
     zentor::Database(server().accountPath()).exec("drop trigger LogFileKept");
     EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.messages().value(1).contains(QStringLiteral("kept"))) << dialogs.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join(QLatin1Char('|')).toStdString();
     const QStringList shown = descs();
     EXPECT_EQ(shown.size(), 5) << shown.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("删除日志文件!")));

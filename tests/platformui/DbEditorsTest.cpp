@@ -122,6 +122,38 @@ TEST(DbEditors, DeleteEmptiesAPickOnlyList)
     EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张三"));
 }
 
+// A value the program puts into the field reads from its start in a narrow list the user may
+// type into (a long customer name keeps its beginning in view), also in the list the user is in.
+TEST(DbEditors, AValueSetByTheProgramShowsFromItsStartInAList)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds); // name: text(20)
+    Form form;
+    auto *list = new DbComboBox(&form);
+    list->setEditable(true);
+    const QString listed = QStringLiteral("华东第一建设工程有限公司浦东分公司");
+    list->addItem(listed);
+    list->setFixedWidth(80);
+    list->setDataField(&ds, "name");
+    form.show();
+    QApplication::setActiveWindow(&form);
+    const QString typed = QStringLiteral("滨海新区第三市政工程建设有限公司");
+    QLineEdit *box = list->lineEdit();
+    for (const bool focused : {false, true}) {
+        SCOPED_TRACE(focused ? "list focused" : "list not focused");
+        if (focused)
+            list->setFocus();
+        for (const QString &value : {typed, listed}) { // a text of its own, an entry of the list
+            ds.edit();
+            ds.setValue(QStringLiteral("name"), Variant(value));
+            EXPECT_EQ(box->text(), value);
+            EXPECT_EQ(box->cursorPosition(), 0);
+            EXPECT_EQ(box->cursorPositionAt(QPoint(4, box->height() / 2)), 0) << "the start is scrolled out of sight";
+            ds.cancel();
+        }
+    }
+}
+
 // A number editor takes a number as the program shows it (thousands separators included)
 // and refuses, with the field unchanged, what is not a number.
 TEST(DbEditors, NumberEditorTakesNumbersAsShown)

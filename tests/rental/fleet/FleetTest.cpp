@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -517,6 +518,30 @@ TEST_F(FleetTest, UpkeepRecordsKeepWholeDaysAndAreFoundByThem)
     });
     checks->ActSearch->execute();
     EXPECT_EQ(column(checks->AdsMain, QStringLiteral("carno")), QStringList{QStringLiteral("T1")});
+}
+
+// Each upkeep register's query dialog, shown at its own size: the toolbar stays at the top
+// and the conditions follow right under it, whatever room they leave spare.
+TEST_F(FleetTest, UpkeepQueriesKeepToolbarAndConditionsAtTheTop)
+{
+    for (const char *name : {"TFmCarRepair", "TFmCarPec", "TFmCarCheck", "TFmCarmt"}) {
+        SCOPED_TRACE(name);
+        auto *w = open<TFmCarUpkeep>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr);
+        dialogs.expectDialog(QString::fromLatin1(name) + QLatin1Char('Q'), [](QWidget *dlg) {
+            auto *q = qobject_cast<TFmCarUpkeepQ *>(dlg);
+            q->show();
+            paintChecked(q);
+            const QRect bar = q->TBToolbar1->geometry();
+            EXPECT_LE(bar.top(), 12);
+            QLineEdit *first = q->texts.value(QStringLiteral("carno"));
+            EXPECT_NEAR(first->mapTo(q, QPoint(0, 0)).y(), bar.bottom(), 24)
+                << "the first condition sits right under the toolbar";
+            q->ActExit->execute();
+            return q->modalResult();
+        });
+        w->ActSearch->execute();
+    }
 }
 
 TEST_F(FleetTest, UpkeepEditorsFollowTheirRegister)
