@@ -29,6 +29,13 @@
 
 namespace {
 
+// The editor's 保存 as the clerk sees it: on its tool bar, shown and enabled.
+bool saveShown(TFmAbillEdEx *ed)
+{
+    auto *button = qobject_cast<QToolButton *>(ed->RzToolbar1->widgetForAction(ed->ActSaveAndInsert));
+    return button && button->isVisible() && button->isEnabled() && button->text().contains(QStringLiteral("保存"));
+}
+
 class NothingLost : public ModuleWindowTest
 {
 protected:
@@ -211,28 +218,24 @@ TEST_F(NothingLost, ARefusedSaveLeavesSaveForTheNextTry)
             return int(plat::mrCancel);
         QApplication::setActiveWindow(ed);
         newBill = ed->dataSet()->fieldByName(QStringLiteral("abno")).asString();
-        auto saveShown = [ed] {
-            auto *button = qobject_cast<QToolButton *>(ed->RzToolbar1->widgetForAction(ed->ActSaveAndInsert));
-            return button && button->isVisible() && button->isEnabled() && button->text().contains(QStringLiteral("保存"));
-        };
-        EXPECT_TRUE(saveShown());
+        EXPECT_TRUE(saveShown(ed));
         typeText(ed->EdCarno, tag);
         typeText(ed->EdPBillno, QStringLiteral("HT-NONE-") + tag);
         dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
-        EXPECT_TRUE(saveShown()) << "保存 stays after the refusal";
+        EXPECT_TRUE(saveShown(ed)) << "保存 stays after the refusal";
         // leaving while the refused number stands is refused the same way: the editor stays with
         // every action it had and the text as typed
         dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
         press(ed, Qt::Key_Escape);
         flushEvents();
         EXPECT_TRUE(ed->isVisible());
-        EXPECT_TRUE(saveShown()) << "保存 stays after a refused leave";
+        EXPECT_TRUE(saveShown(ed)) << "保存 stays after a refused leave";
         dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
-        EXPECT_TRUE(saveShown()) << "保存 stays after a refused leave and a second refusal";
+        EXPECT_TRUE(saveShown(ed)) << "保存 stays after a refused leave and a second refusal";
         EXPECT_EQ(ed->EdPBillno->text(), QStringLiteral("HT-NONE-") + tag) << "Alt+S typed nothing";
         // with 保存 hidden, Alt+S still types nothing into the box
         ed->ActSaveAndInsert->setVisible(false);
@@ -257,10 +260,6 @@ TEST_F(NothingLost, AnEditorLeftWithEscAndYesLeavesSaveToTheNext)
 {
     auto *list = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
     ASSERT_NE(list, nullptr);
-    auto saveShown = [](TFmAbillEdEx *ed) {
-        auto *button = qobject_cast<QToolButton *>(ed->RzToolbar1->widgetForAction(ed->ActSaveAndInsert));
-        return button && button->isVisible() && button->isEnabled() && button->text().contains(QStringLiteral("保存"));
-    };
     auto inEditor = [&](plat::Action *command, const std::function<void(TFmAbillEdEx *)> &body) {
         ASSERT_TRUE(list->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno)));
         dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
