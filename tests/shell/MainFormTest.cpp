@@ -13,6 +13,7 @@
 
 #include "interfaces/Application.h"
 #include "platform/ui/ScrollingText.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/TxAction.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -300,6 +302,100 @@ TEST_F(ModuleStrings, NavigationEntryOpensWithOneClick)
     EXPECT_TRUE(list->selectedItems().isEmpty());
     closeAll();
     main->GetTheme()->BShowNav = false;
+}
+
+// 重新登录 closes the session's windows before the logon: one at a time, in the order they were
+// opened, each in front while its own question about unsaved edits is asked. 否 there keeps
+// that window and the session (no logon); with every window closed the logon follows, and the
+// main title no longer names a closed window.
+TEST_F(ModuleStrings, RelogonClosesTheWindowsFirstEachAskingInFront)
+{
+    main->show();
+    flushEvents();
+    int logons = 0;
+    main->setLogonHandler([&](LogonInfo *info) {
+        ++logons;
+        return demoLogon(info);
+    });
+    auto *relogon = main->findChild<QToolButton *>(QStringLiteral("BtnLogon"));
+    ASSERT_NE(relogon, nullptr);
+    const QString editing = QStringLiteral("正在编辑资料中,是否要退出?");
+    struct Asked
+    {
+        QString text, front;
+        int logons;
+    };
+    QList<Asked> asked;
+    QList<int> answers;
+    // Each question as a real box runs it: the event loop turns while it waits for the answer.
+    const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &r, QVariant *) {
+        QCoreApplication::processEvents();
+        QMdiSubWindow *active = main->mdiArea()->activeSubWindow();
+        asked << Asked{r.text, active && active->isVisible() ? active->widget()->windowTitle() : QString(), logons};
+        return answers.isEmpty() ? int(plat::IdCancel) : answers.takeFirst();
+    });
+    struct Restore
+    {
+        plat::ModalHandler h;
+        ~Restore() { plat::setModalHandler(h); }
+    } restore{previous};
+
+    main->GetTheme()->BMaxForm = true;
+    const int priceListId = main->moduleIdOf(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmTbgjinfo"));
+    ASSERT_GT(priceListId, 0);
+    QPointer<plat::Form> priceList = main->OpenModule(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmTbgjinfo"), priceListId, false);
+    ASSERT_TRUE(priceList);
+    QPointer<plat::Form> alpha = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), 9001, false);
+    ASSERT_TRUE(alpha);
+    flushEvents();
+    ASSERT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+    auto *grid = priceList->findChild<plat::DataGrid *>(QStringLiteral("DbgTbgj"));
+    ASSERT_TRUE(grid && grid->dataSet() && !grid->dataSet()->isEmpty());
+    plat::ClientDataSet *rows = grid->dataSet();
+    rows->first();
+    const double price = rows->fieldByName(QStringLiteral("price")).asFloat();
+    rows->edit();
+    rows->fieldByName(QStringLiteral("price")).setValue(plat::Variant(price + 1));
+    rows->post();
+    ASSERT_EQ(rows->changeCount(), 1);
+    const QString titleBefore = main->windowTitle();
+    ASSERT_TRUE(titleBefore.contains(QStringLiteral("[TFmAlpha]"))) << titleBefore.toStdString(); // the maximised window's name
+
+    // 否 to the price list's question: the relogon stops there, both windows stay, no logon.
+    answers = {plat::IdYes, plat::IdNo};
+    QTest::mouseClick(relogon, Qt::LeftButton);
+    flushEvents();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("确定重新登录吗")));
+    EXPECT_EQ(asked[1].text, editing);
+    EXPECT_EQ(asked[1].front, QStringLiteral("砼泵管件")); // asked in front of its own window
+    EXPECT_EQ(asked[1].logons, 0);
+    EXPECT_EQ(logons, 0);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(priceList && alpha);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(rows->changeCount(), 1); // the edits are still there
+    EXPECT_EQ(main->tabSet()->count(), 3);
+
+    // 是: the price list goes, then the other window, and only then the logon.
+    asked.clear();
+    answers = {plat::IdYes, plat::IdYes};
+    QTest::mouseClick(relogon, Qt::LeftButton);
+    flushEvents();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, editing);
+    EXPECT_EQ(asked[1].front, QStringLiteral("砼泵管件"));
+    EXPECT_EQ(asked[1].logons, 0);
+    EXPECT_EQ(logons, 1);
+    EXPECT_FALSE(priceList);
+    EXPECT_FALSE(alpha);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(main->tabSet()->count(), 1);
+    EXPECT_TRUE(main->startPageVisible());
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral("[TFmAlpha]"))) << main->windowTitle().toStdString();
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral("[砼泵管件]"))) << main->windowTitle().toStdString();
+    EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("Quorvel泵车租赁管理系统 V2.6  - ["))) << main->windowTitle().toStdString();
+    EXPECT_TRUE(answers.isEmpty());
 }
 
 TEST_F(ShellFixture, ApplicationErrorsAreClassifiedShownAndLogged)
