@@ -550,24 +550,20 @@ TEST_F(ShellFixture, AFailedFirstLogonKeepsTheWindowForAnotherTry)
     plat::setErrorHandler(previous);
 }
 
-// "Start=1" opens the reminder after the logon; its run right is looked up on the menu row of
-// its class, whatever id the module list gives it.
+// "Start=1" opens the reminder after the logon, the real window of its module; its run right
+// is looked up on the menu row of its class, whatever id the module list gives it.
 TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
 {
     plat::IniFile(path(QStringLiteral("RunInfo.ini")))
         .writeString(QStringLiteral("TFmReminder"), QStringLiteral("Start"), QStringLiteral("1"));
-    QStringList boxes;
-    const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &r, QVariant *) {
-        boxes << r.text;
-        return int(plat::IdOk);
-    });
-    ASSERT_TRUE(main->FormShow());
+    main->show(); // logs on; any message (a module that cannot load) fails the test
+    flushEvents();
     plat::Form *reminder = nullptr;
-    const bool opened = main->FindMDIChild(QStringLiteral("TFmReminder"), reminder);
-    // Opened, or tried: the module load error names the reminder's module or class.
-    EXPECT_TRUE(opened || boxes.join(QLatin1Char('|')).contains(QStringLiteral("装载包 "))) << boxes.join(QLatin1Char('|')).toStdString();
-    if (opened)
-        reminder->close();
+    ASSERT_TRUE(main->FindMDIChild(QStringLiteral("TFmReminder"), reminder));
+    EXPECT_TRUE(reminder->isVisible());
+    EXPECT_FALSE(main->startPageVisible());
+    EXPECT_EQ(main->tabSet()->tabText(main->tabSet()->currentIndex()), reminder->windowTitle());
+    reminder->close();
     flushEvents();
 
     // Without the run right on that row nothing is tried.
@@ -577,14 +573,11 @@ TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
     const qint64 popedom = right->field(0).asInteger();
     zentor::TestServer::instance().adminSql(QStringLiteral("delete from UserPriv where Userid='admin' and Moduleid=(select ModuleID from ModuleList where "
                         "ModuleName='TFmReminder')"));
-    boxes.clear();
     ASSERT_TRUE(main->FormShow());
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(main->FindMDIChild(QStringLiteral("TFmReminder"), reminder));
     zentor::TestServer::instance().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,'admin',%1 from ModuleList where "
                         "ModuleName='TFmReminder'")
              .arg(popedom));
-    plat::setModalHandler(previous);
 }
 
 TEST_F(ShellFixture, StockPeriodFollowsAClosingAWindowReports)
