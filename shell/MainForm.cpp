@@ -626,14 +626,21 @@ bool TfmMain::CloseAllChildren()
 {
     // One at a time, in the order they were opened, each brought to the front first so that
     // its own question (unsaved edits) is asked in front of it and answered before the next.
+    QList<QPointer<QObject>> closed;
     for (plat::Form *f : mdiForms()) {
         QMdiSubWindow *sub = subWindowOf(f);
         if (!sub || sub->isHidden())
             continue; // closing already
         bringToFront(f);
+        closed << QPointer<QObject>(f) << QPointer<QObject>(sub);
         if (!f->close())
             return false;
     }
+    // Freed now, each window before its frame, rather than once the logon is under way: the
+    // window area keeps no trace of them (a maximised window's buttons in the menu bar).
+    for (const QPointer<QObject> &o : std::as_const(closed))
+        if (o)
+            QCoreApplication::sendPostedEvents(o, QEvent::DeferredDelete);
     return true;
 }
 

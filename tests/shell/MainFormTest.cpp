@@ -313,8 +313,14 @@ TEST_F(ModuleStrings, RelogonClosesTheWindowsFirstEachAskingInFront)
     main->show();
     flushEvents();
     int logons = 0;
+    QStringList seenAtLogon; // what the window area still showed of the closed windows
     main->setLogonHandler([&](LogonInfo *info) {
         ++logons;
+        QWidget *corner = main->menuBar()->cornerWidget(Qt::TopRightCorner);
+        if (corner && corner->isVisible())
+            seenAtLogon << QStringLiteral("a maximised window's buttons in the menu bar");
+        if (!main->mdiArea()->subWindowList().isEmpty())
+            seenAtLogon << QStringLiteral("a window frame");
         return demoLogon(info);
     });
     auto *relogon = main->findChild<QToolButton *>(QStringLiteral("BtnLogon"));
@@ -387,6 +393,7 @@ TEST_F(ModuleStrings, RelogonClosesTheWindowsFirstEachAskingInFront)
     EXPECT_EQ(asked[1].front, QStringLiteral("砼泵管件"));
     EXPECT_EQ(asked[1].logons, 0);
     EXPECT_EQ(logons, 1);
+    EXPECT_TRUE(seenAtLogon.isEmpty()) << seenAtLogon.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(priceList);
     EXPECT_FALSE(alpha);
     EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
