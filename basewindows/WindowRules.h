@@ -1,7 +1,7 @@
 // The decisions of the base windows, as plain functions and value types so
 // that they can be checked without any widget: which data-set operation a
-// window lets through in which edit mode, which actions the user's rights
-// enable, and what the record editor and the bill window show in each state.
+// window lets through in which edit mode, whether the user's rights hold a mask,
+// and what the record editor and the bill window show in each state.
 // The window classes only feed these with their current state and apply the
 // answers to their actions and labels.
 #pragma once
@@ -23,25 +23,6 @@ enum class DataOp { Insert, Edit, Post, Delete };
 
 // Every bit of the mask must be held (1048 = 1024 + 16 + 8 needs all three).
 KESKAR_EXPORT bool holdsAllBits(int popedom, int mask);
-
-// One action as the rights rule sees it.
-struct ActionRight
-{
-    bool carriesMask = false; // a permission-carrying action (plain actions never change)
-    bool visible = true;
-    bool enabled = true;
-    int mask = 0;
-};
-
-// Applies the rights: every visible mask-carrying action becomes enabled
-// exactly when check(mask) is true; plain and invisible actions are untouched.
-template<typename Check>
-void applyRights(QList<ActionRight> &actions, Check check)
-{
-    for (ActionRight &a : actions)
-        if (a.carriesMask && a.visible)
-            a.enabled = check(a.mask);
-}
 
 // ---- Guards ---------------------------------------------------------------
 

@@ -614,21 +614,34 @@ void TfmMain::BtnLogonClick()
     ICommonFunction *cf = GetCommonFunction();
     if (cf && cf->MsgYesnoBox(QStringLiteral("请确保数据已保存再重新登录!,确定重新登录吗?"), 2052) == plat::IdNo)
         plat::abortSilently();
-    CloseAllChildren();
+    // The session's windows go before the logon is shown: a window kept open by its own
+    // question keeps the session as it is.
+    if (!CloseAllChildren())
+        plat::abortSilently();
     hide();
     show();
 }
 
-void TfmMain::CloseAllChildren()
+bool TfmMain::CloseAllChildren()
 {
-    // Posted: each child closes through its own close handling, while the logon runs.
+    // One at a time, in the order they were opened, each brought to the front first so that
+    // its own question (unsaved edits) is asked in front of it and answered before the next.
+    QList<QPointer<QObject>> closed;
     for (plat::Form *f : mdiForms()) {
-        QPointer<plat::Form> p(f);
-        QTimer::singleShot(0, f, [p] {
-            if (p)
-                p->close();
-        });
+        QMdiSubWindow *sub = subWindowOf(f);
+        if (!sub || sub->isHidden())
+            continue; // closing already
+        bringToFront(f);
+        closed << QPointer<QObject>(f) << QPointer<QObject>(sub);
+        if (!f->close())
+            return false;
     }
+    // Freed now, each window before its frame, rather than once the logon is under way: the
+    // window area keeps no trace of them (a maximised window's buttons in the menu bar).
+    for (const QPointer<QObject> &o : std::as_const(closed))
+        if (o)
+            QCoreApplication::sendPostedEvents(o, QEvent::DeferredDelete);
+    return true;
 }
 
 namespace {
@@ -1233,18 +1246,23 @@ bool TfmMain::FindMDIChild(const QString &ClassName, plat::Form *&Form)
             continue; // closing
         if (classNameOf(f).toLower() != ClassName.toLower())
             continue;
-        const int tab = tabOfHandle(f->handle());
-        if (tab >= 0)
-            m_tabs->setCurrentIndex(tab);
-        QMdiSubWindow *sub = subWindowOf(f);
-        if (sub && sub->isMinimized())
-            sub->showNormal();
-        if (sub)
-            m_mdi->setActiveSubWindow(sub);
+        bringToFront(f);
         Form = f;
         return true;
     }
     return false;
+}
+
+void TfmMain::bringToFront(plat::Form *form)
+{
+    const int tab = tabOfHandle(form->handle());
+    if (tab >= 0)
+        m_tabs->setCurrentIndex(tab);
+    QMdiSubWindow *sub = subWindowOf(form);
+    if (sub && sub->isMinimized())
+        sub->showNormal();
+    if (sub)
+        m_mdi->setActiveSubWindow(sub);
 }
 
 QString TfmMain::GetCommonDlgClassName(TCommonDlgType Dlg)

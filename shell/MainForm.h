@@ -137,7 +137,9 @@ public:
     void BtnLogonClick();
     void btnLockClick();
     void btnChangePasswdClick();
-    void CloseAllChildren();
+    // Closes every module window, each through its own close handling; false (the rest left
+    // open) as soon as one stays open.
+    bool CloseAllChildren();
     // Destroys every module window and the common-function object, runs pending
     // deletions, then unloads the modules. Runs once (also from the destructor).
     void shutdown();
@@ -179,6 +181,8 @@ private:
     void onFormActivated(quintptr handle);
     void onFormDestroyed(quintptr handle);
     int tabOfHandle(quintptr handle) const;
+    // Selects the window's tab and makes it the active window, restored when minimised.
+    void bringToFront(plat::Form *form);
     void setStartPageVisible(bool visible);
     void applyMenuColours();
     void applyFrameSettings(QWidget *target, const shell::FrameSettings &frame);

@@ -33,6 +33,14 @@ const QString kSection = QStringLiteral("Pxmora");
 const QString kValue = QStringLiteral("TazuAccountPass");
 // The key under which earlier versions kept an operator's password in "Account.sys".
 const QString kStoredPassword = QStringLiteral("Passwd");
+// What "查找应用服务器" says after listing the servers the settings name.
+QString serverListMessage(const QStringList &found)
+{
+    if (found.isEmpty())
+        return QStringLiteral("没有找到应用服务器: 设置文件Sennoc.ini的[AccountMgr] Servers没有列出应用服务器,"
+                              "可选本机(.)或直接输入服务器地址。");
+    return QStringLiteral("取得应用服务器列表成功,共%1个:\r").arg(found.size()) + found.join(QLatin1Char('\r'));
+}
 } // namespace
 
 QString sennoc::managementPasswordFile()
@@ -296,8 +304,10 @@ TFmAccountMgr::TFmAccountMgr(QWidget *parent)
     connect(BtnExitAcc, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(LbxAccountList, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *it) { plat::guarded([this, it] { itemChosen(it); }); });
-    // Moving the selection by keys changes what a delete would act on.
-    connect(LbxAccountList, &QListWidget::currentItemChanged, this, [this] { applyState(); });
+    // Moving the selection by keys shows the set moved to, as a click does: the boxes, and so
+    // a delete, always go with the registered set selected.
+    connect(LbxAccountList, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem *it) { plat::guarded([this, it] { selectionMoved(it); }); });
     connect(ckUseExists, &QCheckBox::toggled, this, [this](bool on) {
         // Each browse button goes with its file edit.
         for (const char *name : {"EdMdfFile", "EdLdfFile", "BtnBrowseMDF", "BtnBrowseLDF"})
@@ -404,6 +414,16 @@ void TFmAccountMgr::itemChosen(QListWidgetItem *item)
         offerServerSet(item->text());
     else
         fillFrom(item->text());
+}
+
+void TFmAccountMgr::selectionMoved(QListWidgetItem *item)
+{
+    // A server set is prepared for registering only when chosen by a click: passing over it
+    // by keys starts nothing (the delete is off while it is selected).
+    if (item && !m_new && !m_edit && !item->data(Qt::UserRole).toBool())
+        fillFrom(item->text());
+    else
+        applyState();
 }
 
 void TFmAccountMgr::offerServerSet(const QString &name)
@@ -533,18 +553,21 @@ QString TFmAccountMgr::companionFile(const QString &path, const QString &extensi
 
 void TFmAccountMgr::BtnGetSerListClick()
 {
+    // The servers are the ones the settings list: the message says which, or that it names none.
+    QStringList found;
     {
         const StatusShown status(sennoc::mainForm(), QStringLiteral("正在获取应用服务器列表,请稍候..."));
         EdServerName->clear();
         EdServerName->addItem(QStringLiteral("."));
-        for (const QString &s : sennoc::settingList(QStringLiteral("AccountMgr"), QStringLiteral("Servers")))
+        found = sennoc::settingList(QStringLiteral("AccountMgr"), QStringLiteral("Servers"));
+        for (const QString &s : std::as_const(found))
             EdServerName->addItem(s);
         EdServerName->setCurrentIndex(0);
     }
-    sennoc::commonFunction()->MsginfoBox(QStringLiteral("取得应用服务器列表成功!"), 2052);
+    sennoc::commonFunction()->MsginfoBox(serverListMessage(found), 2052);
 }
 
-bool TFmAccountMgr::checkInputs()
+bool TFmAccountMgr::checkInputs(FilesNeeded files)
 {
     ICommonFunction *cf = sennoc::commonFunction();
     if (RaSqlserver->isChecked() && EdLogonName->text().isEmpty()) {
@@ -560,7 +583,7 @@ bool TFmAccountMgr::checkInputs()
         cf->MsgErrBox(QStringLiteral("请输入数据库名称!"), 2052);
         return false;
     }
-    if (!ckUseExists->isChecked() && (EdMdfFile->text().isEmpty() || EdLdfFile->text().isEmpty())) {
+    if (files == FilesNeeded::Yes && !ckUseExists->isChecked() && (EdMdfFile->text().isEmpty() || EdLdfFile->text().isEmpty())) {
         cf->MsgErrBox(QStringLiteral("请指定数据库文件存放的位置!"), 2052);
         return false;
     }
@@ -771,8 +794,9 @@ void TFmAccountMgr::BtnDeleteAccClick()
     const bool withDatabase = cf->MsgYesnoBox(QStringLiteral("是否连数据库一起删除?"), 2052) == plat::IdYes;
     try {
         if (withDatabase) {
-            // Inputs checked and the database dropped before the settings go.
-            if (!checkInputs())
+            // Inputs checked and the database dropped before the settings go. A drop names the
+            // database only: where its files lie matters to an install, not here.
+            if (!checkInputs(FilesNeeded::No))
                 return;
             const QString db = EdExists->text().trimmed();
             if (RaSqlserver->isChecked()) {

@@ -109,6 +109,8 @@ public:
     // A set the server holds that this computer has not registered: a new entry for it.
     void offerServerSet(const QString &name);
     void itemChosen(QListWidgetItem *item);
+    // The list's selection moved (by keys, or a click): a registered set fills the boxes.
+    void selectionMoved(QListWidgetItem *item);
     void applyState();
     // The registered set the delete acts on: the selected entry shown in the boxes (empty
     // when the selection is one of the server's unregistered sets).
@@ -131,7 +133,10 @@ private:
     void clearFields();
     void forgetStoredPasswords();
     QString fieldsSnapshot() const;
-    bool checkInputs();
+    // An install needs the data and log files' places (unless an existing database is used);
+    // a drop does not.
+    enum class FilesNeeded { Yes, No };
+    bool checkInputs(FilesNeeded files = FilesNeeded::Yes);
     bool connectServer(const QString &catalog);
     bool install(const QString &backup);
     bool saveSettings();

@@ -40,9 +40,14 @@ int lookupTimeoutMs()
     return (s > 0 ? s : 5) * 1000;
 }
 
+QString addressUrlSetting()
+{
+    return sennoc::setting(QStringLiteral("Logon"), QStringLiteral("AddressUrl")).trimmed();
+}
+
 QUrl addressUrl()
 {
-    const QString u = sennoc::setting(QStringLiteral("Logon"), QStringLiteral("AddressUrl")).trimmed();
+    const QString u = addressUrlSetting();
     QUrl url(u);
     if (u.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
         return QUrl();
@@ -355,6 +360,14 @@ QString TfmUserLogon::GetPublicIP()
 void TfmUserLogon::btnServerClick()
 {
     ICommonFunction *cf = sennoc::commonFunction();
+    // With no usable look-up address there is nothing to ask: that, not a failed look-up, is said.
+    if (addressUrl().isEmpty()) {
+        cf->MsginfoBox(addressUrlSetting().isEmpty()
+                           ? QStringLiteral("没有设置获取服务器地址的网址(Sennoc.ini的[Logon] AddressUrl),无法获取最新服务IP!")
+                           : QStringLiteral("获取服务器地址的网址(Sennoc.ini的[Logon] AddressUrl)不是http或https网址,无法获取最新服务IP!"),
+                       2052);
+        return;
+    }
     const QString ip = GetPublicIP();
     if (sennoc::acceptedHost(ip).isEmpty()) {
         cf->MsginfoBox(QStringLiteral("获取最新服务IP失败!"), 2052);

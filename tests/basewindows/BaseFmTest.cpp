@@ -107,6 +107,41 @@ TEST_F(BaseFmTest, AWindowWithoutAnOwnerGoesWithTheMainWindowItWasMadeUnder)
     EXPECT_FALSE(owned.isNull());
 }
 
+// The rule as a table, applied by the window itself once its module id arrives: every shown
+// action that carries a right mask is enabled exactly when the user holds the whole mask;
+// plain actions and hidden ones keep their state.
+TEST_F(BaseFmTest, RightsMasksAgainstPopedomOnlyTouchVisibleMaskActions)
+{
+    struct Case
+    {
+        int popedom;
+        QList<bool> expected; // new 2, edit 4, delete 8, card clear 4096, unaudit 1048, exit, hidden new
+    };
+    const QList<Case> cases = {
+        {1 | 2, {true, false, false, false, false, true, true}},
+        {0, {false, false, false, false, false, true, true}},
+        {1 | 1040, {false, false, false, false, false, true, true}}, // 1024+16: lacks 8 and 2
+        {1 | 1048 | 2, {true, false, true, false, true, true, true}},
+        {0xFFFF, {true, true, true, true, true, true, true}},
+    };
+    for (const Case &c : cases) {
+        shell->cf.rights[12] = c.popedom;
+        auto *w = new TFmProbe;
+        w->initialize();
+        auto *unaudit = new TxAction(QStringLiteral("反审核"), 1048, QStringLiteral("反审核"), w);
+        auto *hidden = new TxAction(QStringLiteral("隐藏的新增"), RightNew, QStringLiteral("新增"), w);
+        hidden->setVisible(false);
+        w->ActExit->setEnabled(true);
+        w->postModuleId(12);
+        pump();
+        hidden->setVisible(true); // a hidden action reads as disabled: shown again, its own state
+        const QList<QAction *> actions = {w->ActNew, w->ActEdit, w->ActDelete, w->ActClearIcCardid, unaudit, w->ActExit, hidden};
+        for (int i = 0; i < actions.size(); ++i)
+            EXPECT_EQ(actions[i]->isEnabled(), c.expected[i]) << "popedom " << c.popedom << " action " << i;
+        delete w;
+    }
+}
+
 TEST_F(BaseFmTest, RightsArriveWithTheModuleId)
 {
     shell->cf.rights[12] = 3; // run + new

@@ -12,34 +12,6 @@
 
 using namespace keskar;
 
-TEST(Rights, MasksAgainstPopedomOnlyTouchVisibleMaskActions)
-{
-    // New 2, Edit 4, Delete 8, card clear 4096, unaudit 1048, a plain Exit, an
-    // invisible masked action that must keep its enabled state.
-    struct Case
-    {
-        int popedom;
-        QList<bool> expected; // new, edit, delete, clear, unaudit, exit, hidden
-    };
-    const QList<Case> cases = {
-        {3, {true, false, false, false, false, true, true}},
-        {0, {false, false, false, false, false, true, true}},
-        {1040, {false, false, false, false, false, true, true}}, // 1024+16: lacks 8 and 2
-        {1048 | 2, {true, false, true, false, true, true, true}},
-        {0xFFFF, {true, true, true, true, true, true, true}},
-    };
-    for (const Case &c : cases) {
-        QList<ActionRight> a = {
-            {true, true, false, 2}, {true, true, false, 4}, {true, true, false, 8},
-            {true, true, false, 4096}, {true, true, false, 1048}, {false, true, true, 0},
-            {true, false, true, 2},
-        };
-        applyRights(a, [&](int mask) { return holdsAllBits(c.popedom, mask); });
-        for (int i = 0; i < a.size(); ++i)
-            EXPECT_EQ(a[i].enabled, c.expected[i]) << "popedom " << c.popedom << " action " << i;
-    }
-}
-
 TEST(Guards, ListPickerAndBillMatrices)
 {
     const Mode modes[] = {Mode::Modify, Mode::Insert, Mode::Post, Mode::Browse};

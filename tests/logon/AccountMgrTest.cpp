@@ -8,6 +8,7 @@
 #include "IniFile.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -251,13 +252,13 @@ TEST_F(AccountMgrTest, InstallDeleteAndRefusals)
 
     // Delete with the database acts on the set's stored settings: a failed input check
     // keeps the section.
-    registerSet(name, name, QString());
+    registerSet(name, QString(), QString());
     auto third = std::make_unique<TFmAccountMgr>();
     third->show();
     ASSERT_EQ(third->EdAccName->text(), name);
     dialogs.expectMessage(QStringLiteral("确定要删除["), plat::IdYes);
     dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
-    dialogs.expectMessage(QStringLiteral("请指定数据库文件存放的位置!"), plat::IdOk);
+    dialogs.expectMessage(QStringLiteral("请输入数据库名称!"), plat::IdOk);
     third->BtnDeleteAcc->click();
     EXPECT_TRUE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(name));
     // A drop the server refuses (its default account set) keeps the section too; the
@@ -502,7 +503,9 @@ TEST_F(AccountMgrTest, AnUnregisteredServerSetIsNeverDroppedFromHere)
     ASSERT_TRUE(m.newMode());
     ASSERT_EQ(m.EdExists->text(), spare);
     EXPECT_FALSE(m.BtnDeleteAcc->isEnabled());
-    QTest::keyClick(&m, Qt::Key_D, Qt::AltModifier);
+    // The user's Alt+D goes to the box being typed in.
+    ASSERT_EQ(m.focusWidget(), m.EdAccName);
+    QTest::keyClick(m.focusWidget(), Qt::Key_D, Qt::AltModifier);
     m.BtnDeleteAccClick(); // even when reached another way: no question, nothing dropped
     EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(serverHas(spare));
@@ -529,6 +532,147 @@ TEST_F(AccountMgrTest, AnUnregisteredServerSetIsNeverDroppedFromHere)
     EXPECT_TRUE(m.BtnDeleteAcc->isEnabled());
     EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
     unlockedAdmin().call(QStringLiteral("AccountDrop"), {plat::Variant(spare)});
+}
+
+// A set registered with "使用现有数据库" keeps no file places (the server never needed them):
+// deleting it with its database drops the database all the same, on either road it was
+// registered by.
+TEST_F(AccountMgrTest, ASetRegisteredForAnExistingDatabaseIsDroppedWithIt)
+{
+    const QString spare = QStringLiteral("AccX%1").arg(QCoreApplication::applicationPid());
+    const struct
+    {
+        const char *road;
+        std::function<void(TFmAccountMgr &)> registerIt;
+    } roads[] = {
+        {"chosen from the server's greyed list",
+         [&](TFmAccountMgr &m) {
+             QListWidgetItem *offered = nullptr;
+             for (int i = 0; i < m.LbxAccountList->count(); ++i)
+                 if (m.LbxAccountList->item(i)->text() == spare)
+                     offered = m.LbxAccountList->item(i);
+             ASSERT_NE(offered, nullptr);
+             QTest::mouseClick(m.LbxAccountList->viewport(), Qt::LeftButton, {}, m.LbxAccountList->visualItemRect(offered).center());
+         }},
+        {"a new set with 使用现有数据库 ticked",
+         [&](TFmAccountMgr &m) {
+             QTest::mouseClick(m.BtnNewAcc, Qt::LeftButton);
+             m.EdAccName->setText(spare);
+             m.EdExists->setText(spare);
+             m.EdServerName->setEditText(serverAddress());
+             QTest::mouseClick(m.ckUseExists, Qt::LeftButton);
+         }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        unlockedAdmin().call(QStringLiteral("AccountCreate"), {plat::Variant(spare), plat::Variant(false)});
+        TFmAccountMgr m;
+        m.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+        r.registerIt(m);
+        ASSERT_TRUE(m.newMode());
+        ASSERT_TRUE(m.ckUseExists->isChecked());
+        m.RaSqlserver->setChecked(true);
+        m.EdLogonName->setText(zentor::TestServer::demoUser());
+        m.EdPasswd->setText(zentor::TestServer::demoPassword());
+        dialogs.expectMessage(QStringLiteral("创建账套成功!"), plat::IdOk);
+        QTest::mouseClick(m.BtnSaveAcc, Qt::LeftButton);
+        ASSERT_EQ(registered(m), 1);
+        ASSERT_EQ(m.LbxAccountList->item(0)->text(), spare);
+        const plat::CipherSettings c = plat::CipherSettings::load(server().cipherFile());
+        EXPECT_TRUE(plat::decryptStr(plat::IniFile(folder + QStringLiteral("Account.sys")).readString(spare, QStringLiteral("MdfPath")),
+                                     c.accountKey, c.params)
+                        .isEmpty());
+
+        // The set shown, deleted with its database: no file places asked for.
+        dialogs.expectMessage(QStringLiteral("确定要删除[") + spare + QStringLiteral("]账套吗?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdYes);
+        answerPassword(zentor::TestServer::demoPassword());
+        QTest::mouseClick(m.BtnDeleteAcc, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(serverHas(spare));
+        EXPECT_FALSE(plat::IniFile(folder + QStringLiteral("Account.sys")).sectionExists(spare));
+        EXPECT_EQ(registered(m), 0);
+        if (serverHas(spare))
+            unlockedAdmin().call(QStringLiteral("AccountDrop"), {plat::Variant(spare)});
+    }
+}
+
+// "查找应用服务器" offers the servers the settings list, after "." (this computer), and says
+// which it found, or that the settings name none.
+TEST_F(AccountMgrTest, FindingServersSaysWhatWasFound)
+{
+    const struct
+    {
+        const char *servers;
+        QStringList offered;
+        QString message;
+    } rows[] = {
+        {"", {QStringLiteral(".")}, QStringLiteral("没有找到应用服务器: 设置文件Sennoc.ini的[AccountMgr] Servers没有列出应用服务器")},
+        {"10.0.0.5; srv2.local ;", {QStringLiteral("."), QStringLiteral("10.0.0.5"), QStringLiteral("srv2.local")},
+         QStringLiteral("取得应用服务器列表成功,共2个:\r10.0.0.5\rsrv2.local")},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.servers);
+        plat::IniFile(folder + QStringLiteral("Sennoc.ini")).writeString(QStringLiteral("AccountMgr"), QStringLiteral("Servers"), QString::fromLatin1(r.servers));
+        TFmAccountMgr m;
+        m.show();
+        QTest::mouseClick(m.BtnNewAcc, Qt::LeftButton);
+        dialogs.expectMessage(r.message, plat::IdOk);
+        QTest::mouseClick(m.BtnGetSerList, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+        QStringList offered;
+        for (int i = 0; i < m.EdServerName->count(); ++i)
+            offered << m.EdServerName->itemText(i);
+        EXPECT_EQ(offered, r.offered);
+        EXPECT_EQ(m.EdServerName->currentText(), QStringLiteral("."));
+        QTest::mouseClick(m.BtnCancel, Qt::LeftButton);
+    }
+}
+
+// Moving through the registered sets by keys shows each set reached in the boxes; 删除 then
+// deletes that set, the one shown and selected, and no other.
+TEST_F(AccountMgrTest, KeysMoveTheSetShownAndDeletedWithTheSelection)
+{
+    const QStringList sets = {QStringLiteral("SetA"), QStringLiteral("SetB"), QStringLiteral("SetC")};
+    const struct
+    {
+        QList<Qt::Key> keys;
+        const char *shown;
+    } rows[] = {
+        {{Qt::Key_Down}, "SetB"},
+        {{Qt::Key_Down, Qt::Key_Down}, "SetC"},
+        {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "SetB"},
+        {{Qt::Key_Down, Qt::Key_Up}, "SetA"},
+    };
+    for (const auto &r : rows) {
+        const QString shown = QString::fromLatin1(r.shown);
+        SCOPED_TRACE(r.shown);
+        for (const QString &s : sets) // the list in this order again
+            plat::IniFile(folder + QStringLiteral("Account.sys")).eraseSection(s);
+        for (int i = 0; i < sets.size(); ++i)
+            registerSet(sets[i], QStringLiteral("db%1").arg(i), QStringLiteral("/data/%1.mdf").arg(i));
+        TFmAccountMgr m;
+        m.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m));
+        ASSERT_EQ(registered(m), 3);
+        QTest::mouseClick(m.LbxAccountList->viewport(), Qt::LeftButton, {}, m.LbxAccountList->visualItemRect(m.LbxAccountList->item(0)).center());
+        ASSERT_EQ(m.focusWidget(), m.LbxAccountList);
+        for (Qt::Key k : r.keys)
+            QTest::keyClick(m.focusWidget(), k);
+        EXPECT_EQ(m.LbxAccountList->currentItem()->text(), shown);
+        EXPECT_EQ(m.EdAccName->text(), shown);
+        EXPECT_EQ(m.EdExists->text(), QStringLiteral("db%1").arg(sets.indexOf(shown)));
+        ASSERT_TRUE(m.BtnDeleteAcc->isEnabled());
+
+        dialogs.expectMessage(QStringLiteral("确定要删除[") + shown + QStringLiteral("]账套吗?"), plat::IdYes);
+        dialogs.expectMessage(QStringLiteral("是否连数据库一起删除?"), plat::IdNo);
+        QTest::mouseClick(m.BtnDeleteAcc, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+        plat::IniFile acc(folder + QStringLiteral("Account.sys"));
+        for (const QString &s : sets)
+            EXPECT_EQ(acc.sectionExists(s), s != shown) << s.toStdString();
+    }
 }
 
 // "使用现有数据库" is not stored with a set: each set chosen shows it as the window opens

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 
 namespace {
 
@@ -401,6 +402,39 @@ TEST_F(LogonTest, WorkerAnswerGoesToTheDialogThatStillExists)
     second->btnServerClick();
     EXPECT_TRUE(dialogs.done());
     delete second;
+}
+
+// "获取服务器" without a usable look-up address asks nothing and says why, the settings as
+// shipped included; the server box keeps what it holds.
+TEST_F(LogonTest, GettingTheServerWithoutALookUpAddressSaysSo)
+{
+    const struct
+    {
+        const char *settings;
+        std::function<void()> write;
+        const char *message;
+    } rows[] = {
+        {"no settings file", [] {}, "没有设置获取服务器地址的网址(Sennoc.ini的[Logon] AddressUrl),无法获取最新服务IP!"},
+        {"as shipped",
+         [this] { ASSERT_TRUE(QFile::copy(QStringLiteral(PR_SOURCE_DIR "/logon/Sennoc.ini"), folder + QStringLiteral("Sennoc.ini"))); },
+         "没有设置获取服务器地址的网址"},
+        {"not a web address",
+         [this] { plat::IniFile(folder + QStringLiteral("Sennoc.ini")).writeString(QStringLiteral("Logon"), QStringLiteral("AddressUrl"), QStringLiteral("ftp://host/cqip.asp")); },
+         "获取服务器地址的网址(Sennoc.ini的[Logon] AddressUrl)不是http或https网址,无法获取最新服务IP!"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.settings);
+        QFile::remove(folder + QStringLiteral("Sennoc.ini"));
+        r.write();
+        TfmUserLogon d;
+        d.show();
+        d.EdAccName->setEditText(QStringLiteral("10.1.1.1"));
+        dialogs.expectMessage(QString::fromUtf8(r.message), plat::IdOk);
+        QTest::mouseClick(d.btnServer, Qt::LeftButton);
+        EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(dialogs.messages().join(QLatin1Char('|')).contains(QStringLiteral("获取最新服务IP失败!")));
+        EXPECT_EQ(d.EdAccName->currentText(), QStringLiteral("10.1.1.1"));
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "interfaces/Application.h"
 #include "platform/ui/ScrollingText.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/TxAction.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -302,6 +304,107 @@ TEST_F(ModuleStrings, NavigationEntryOpensWithOneClick)
     main->GetTheme()->BShowNav = false;
 }
 
+// 重新登录 closes the session's windows before the logon: one at a time, in the order they were
+// opened, each in front while its own question about unsaved edits is asked. 否 there keeps
+// that window and the session (no logon); with every window closed the logon follows, and the
+// main title no longer names a closed window.
+TEST_F(ModuleStrings, RelogonClosesTheWindowsFirstEachAskingInFront)
+{
+    main->show();
+    flushEvents();
+    int logons = 0;
+    QStringList seenAtLogon; // what the window area still showed of the closed windows
+    main->setLogonHandler([&](LogonInfo *info) {
+        ++logons;
+        QWidget *corner = main->menuBar()->cornerWidget(Qt::TopRightCorner);
+        if (corner && corner->isVisible())
+            seenAtLogon << QStringLiteral("a maximised window's buttons in the menu bar");
+        if (!main->mdiArea()->subWindowList().isEmpty())
+            seenAtLogon << QStringLiteral("a window frame");
+        return demoLogon(info);
+    });
+    auto *relogon = main->findChild<QToolButton *>(QStringLiteral("BtnLogon"));
+    ASSERT_NE(relogon, nullptr);
+    const QString editing = QStringLiteral("正在编辑资料中,是否要退出?");
+    struct Asked
+    {
+        QString text, front;
+        int logons;
+    };
+    QList<Asked> asked;
+    QList<int> answers;
+    // Each question as a real box runs it: the event loop turns while it waits for the answer.
+    const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &r, QVariant *) {
+        QCoreApplication::processEvents();
+        QMdiSubWindow *active = main->mdiArea()->activeSubWindow();
+        asked << Asked{r.text, active && active->isVisible() ? active->widget()->windowTitle() : QString(), logons};
+        return answers.isEmpty() ? int(plat::IdCancel) : answers.takeFirst();
+    });
+    struct Restore
+    {
+        plat::ModalHandler h;
+        ~Restore() { plat::setModalHandler(h); }
+    } restore{previous};
+
+    main->GetTheme()->BMaxForm = true;
+    const int priceListId = main->moduleIdOf(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmTbgjinfo"));
+    ASSERT_GT(priceListId, 0);
+    QPointer<plat::Form> priceList = main->OpenModule(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmTbgjinfo"), priceListId, false);
+    ASSERT_TRUE(priceList);
+    QPointer<plat::Form> alpha = main->OpenModule(QStringLiteral("ShellAlpha.bpl"), QStringLiteral("TFmAlpha"), 9001, false);
+    ASSERT_TRUE(alpha);
+    flushEvents();
+    ASSERT_TRUE(asked.isEmpty()) << asked.value(0).text.toStdString();
+    auto *grid = priceList->findChild<plat::DataGrid *>(QStringLiteral("DbgTbgj"));
+    ASSERT_TRUE(grid && grid->dataSet() && !grid->dataSet()->isEmpty());
+    plat::ClientDataSet *rows = grid->dataSet();
+    rows->first();
+    const double price = rows->fieldByName(QStringLiteral("price")).asFloat();
+    rows->edit();
+    rows->fieldByName(QStringLiteral("price")).setValue(plat::Variant(price + 1));
+    rows->post();
+    ASSERT_EQ(rows->changeCount(), 1);
+    const QString titleBefore = main->windowTitle();
+    ASSERT_TRUE(titleBefore.contains(QStringLiteral("[TFmAlpha]"))) << titleBefore.toStdString(); // the maximised window's name
+
+    // 否 to the price list's question: the relogon stops there, both windows stay, no logon.
+    answers = {plat::IdYes, plat::IdNo};
+    QTest::mouseClick(relogon, Qt::LeftButton);
+    flushEvents();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].text.contains(QStringLiteral("确定重新登录吗")));
+    EXPECT_EQ(asked[1].text, editing);
+    EXPECT_EQ(asked[1].front, QStringLiteral("砼泵管件")); // asked in front of its own window
+    EXPECT_EQ(asked[1].logons, 0);
+    EXPECT_EQ(logons, 0);
+    EXPECT_TRUE(main->isVisible());
+    ASSERT_TRUE(priceList && alpha);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(rows->changeCount(), 1); // the edits are still there
+    EXPECT_EQ(main->tabSet()->count(), 3);
+
+    // 是: the price list goes, then the other window, and only then the logon.
+    asked.clear();
+    answers = {plat::IdYes, plat::IdYes};
+    QTest::mouseClick(relogon, Qt::LeftButton);
+    flushEvents();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].text, editing);
+    EXPECT_EQ(asked[1].front, QStringLiteral("砼泵管件"));
+    EXPECT_EQ(asked[1].logons, 0);
+    EXPECT_EQ(logons, 1);
+    EXPECT_TRUE(seenAtLogon.isEmpty()) << seenAtLogon.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(priceList);
+    EXPECT_FALSE(alpha);
+    EXPECT_TRUE(main->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(main->tabSet()->count(), 1);
+    EXPECT_TRUE(main->startPageVisible());
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral("[TFmAlpha]"))) << main->windowTitle().toStdString();
+    EXPECT_FALSE(main->windowTitle().contains(QStringLiteral("[砼泵管件]"))) << main->windowTitle().toStdString();
+    EXPECT_TRUE(main->windowTitle().startsWith(QStringLiteral("Quorvel泵车租赁管理系统 V2.6  - ["))) << main->windowTitle().toStdString();
+    EXPECT_TRUE(answers.isEmpty());
+}
+
 TEST_F(ShellFixture, ApplicationErrorsAreClassifiedShownAndLogged)
 {
     ASSERT_TRUE(main->FormShow());
@@ -454,24 +557,20 @@ TEST_F(ShellFixture, AFailedFirstLogonKeepsTheWindowForAnotherTry)
     plat::setErrorHandler(previous);
 }
 
-// "Start=1" opens the reminder after the logon; its run right is looked up on the menu row of
-// its class, whatever id the module list gives it.
+// "Start=1" opens the reminder after the logon, the real window of its module; its run right
+// is looked up on the menu row of its class, whatever id the module list gives it.
 TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
 {
     plat::IniFile(path(QStringLiteral("RunInfo.ini")))
         .writeString(QStringLiteral("TFmReminder"), QStringLiteral("Start"), QStringLiteral("1"));
-    QStringList boxes;
-    const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &r, QVariant *) {
-        boxes << r.text;
-        return int(plat::IdOk);
-    });
-    ASSERT_TRUE(main->FormShow());
+    main->show(); // logs on; any message (a module that cannot load) fails the test
+    flushEvents();
     plat::Form *reminder = nullptr;
-    const bool opened = main->FindMDIChild(QStringLiteral("TFmReminder"), reminder);
-    // Opened, or tried: the module load error names the reminder's module or class.
-    EXPECT_TRUE(opened || boxes.join(QLatin1Char('|')).contains(QStringLiteral("装载包 "))) << boxes.join(QLatin1Char('|')).toStdString();
-    if (opened)
-        reminder->close();
+    ASSERT_TRUE(main->FindMDIChild(QStringLiteral("TFmReminder"), reminder));
+    EXPECT_TRUE(reminder->isVisible());
+    EXPECT_FALSE(main->startPageVisible());
+    EXPECT_EQ(main->tabSet()->tabText(main->tabSet()->currentIndex()), reminder->windowTitle());
+    reminder->close();
     flushEvents();
 
     // Without the run right on that row nothing is tried.
@@ -481,14 +580,11 @@ TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)
     const qint64 popedom = right->field(0).asInteger();
     zentor::TestServer::instance().adminSql(QStringLiteral("delete from UserPriv where Userid='admin' and Moduleid=(select ModuleID from ModuleList where "
                         "ModuleName='TFmReminder')"));
-    boxes.clear();
     ASSERT_TRUE(main->FormShow());
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(main->FindMDIChild(QStringLiteral("TFmReminder"), reminder));
     zentor::TestServer::instance().adminSql(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) select ModuleID,'admin',%1 from ModuleList where "
                         "ModuleName='TFmReminder'")
              .arg(popedom));
-    plat::setModalHandler(previous);
 }
 
 TEST_F(ShellFixture, StockPeriodFollowsAClosingAWindowReports)

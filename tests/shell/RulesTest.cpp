@@ -146,6 +146,8 @@ TEST(MenuTree, ShortCutsReadInTheModuleListsEncoding)
         {0x4000 | 0x2E, "Ctrl+Del"},
         {0x0D, "Return"},
         {0x6B, "+"},                // the number pad's plus
+        {0x60, "0"},                // the number pad's digits, first and last
+        {0x4000 | 0x69, "Ctrl+9"},
         {0xBC | 0x4000, "Ctrl+,"},
         {0x07, ""},                 // no key of this keyboard
         {0x10000 | 0x41, ""},       // bits beyond the modifiers
