@@ -37,7 +37,24 @@ const PersonTable kPersonTables[] = {
     {"abill", 5, "Empid"}, {"car", 5, nullptr}, {"carpec", 5, nullptr}, {"carcheck", 5, nullptr}, {"carmt", 1, nullptr},
 };
 
+struct TableField
+{
+    const char* table;
+    const char* field;
+};
+
+const TableField kReadings[] = {{"StockOut", "milimeter"}, {"tbPjaz", "milimeter"}, {"car", "BSGL"}};
+
 } // namespace
+
+bool isReadingField(const QString& table, const QString& field)
+{
+    for (const TableField& r : kReadings)
+        if (table.compare(QLatin1String(r.table), Qt::CaseInsensitive) == 0
+            && field.compare(QLatin1String(r.field), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 bool isPersonField(const QString& table, const QString& field)
 {

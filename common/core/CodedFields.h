@@ -15,3 +15,8 @@ QString codedFieldWords(const QString& table, const QString& field);
 // salesman and operators, a truck's operators, an upkeep record's operators): the captions step
 // shows the person's name there, the way the people lists show it.
 bool isPersonField(const QString& table, const QString& field);
+
+// True for table.field that holds a reading (a truck's kilometre count): the captions step
+// shows it as the number it is, without money grouping or decimals it does not have, whatever
+// format the field dictionary gives it.
+bool isReadingField(const QString& table, const QString& field);

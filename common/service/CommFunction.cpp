@@ -455,7 +455,7 @@ void TCommFunction::loadFieldProperty(const QStringList& TableNames, const TData
                     SetConstraintErrorMessage(*target, f.name(), fieldText(*props, "bNullMessage"));
                 f.setDisplayLabel(fieldText(*props, captionField));
                 if (plat::isNumericType(f.type()))
-                    f.setDisplayFormat(fieldText(*props, "sFormat"));
+                    f.setDisplayFormat(isReadingField(table, f.name()) ? QString() : fieldText(*props, "sFormat"));
             }
         }
         // Coded columns show their words (已确认, 月结, ...) wherever they are shown, and a

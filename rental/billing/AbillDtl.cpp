@@ -106,8 +106,18 @@ bool TFmAbillDtl::onCloseQuery()
 
 void TFmAbillDtl::AddLine()
 {
-    if (!AdsQueryData->isActive() || editing())
+    if (!AdsQueryData->isActive())
         return;
+    if (editing()) {
+        // A new line nothing was typed into yet is the line asked for.
+        if (AdsQueryData->state() == plat::DataSetState::Insert && !AdsQueryData->modified()) {
+            DbgDtl->setFocus();
+            return;
+        }
+        // The line being typed goes in first and is stored, as every posted line is; one the
+        // server refuses stays being edited, its message shown.
+        AdsQueryData->post();
+    }
     AdsQueryData->append();
     DbgDtl->setFocus();
 }

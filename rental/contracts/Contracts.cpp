@@ -132,7 +132,7 @@ void TFmContract::AdsMainNewRecord()
     set("billno", plat::Variant(cf ? cf->GetBillNo(QStringLiteral("Contract"), QString()) : QString()));
     set("bTax", plat::Variant(false));
     set("creater", plat::Variant(Logon() ? Logon()->UserId : QString()));
-    set("createdate", plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    set("createdate", plat::Variant::fromDate(QDate::currentDate())); // 建档日期: a day
     set("Fdate", plat::Variant::fromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
     if (!FCustNo.isEmpty()) {
         set("custno", plat::Variant(FCustNo));

@@ -169,7 +169,8 @@ void TFmCustomer::AdsMainNewRecord()
     AdsMain->fieldByName(QStringLiteral("payway")).setValue(plat::Variant(0));
     AdsMain->fieldByName(QStringLiteral("payDay")).setValue(plat::Variant(0));
     AdsMain->fieldByName(QStringLiteral("creater")).setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
-    AdsMain->fieldByName(QStringLiteral("createdate")).setValue(plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    // 建档日期 is a day, as the customers made before show it.
+    AdsMain->fieldByName(QStringLiteral("createdate")).setValue(plat::Variant::fromDate(QDate::currentDate()));
     AdsMain->fieldByName(QStringLiteral("cType")).setValue(plat::Variant(0));
 }
 

@@ -71,7 +71,7 @@ void TFmCar::AdsMainNewRecord()
 {
     TFmBillBaseFmEx::AdsMainNewRecord();
     AdsMain->setValue(QStringLiteral("creater"), plat::Variant(Logon() ? Logon()->UserId : QString()));
-    AdsMain->setValue(QStringLiteral("createdate"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
+    AdsMain->setValue(QStringLiteral("createdate"), plat::Variant::fromDate(QDate::currentDate())); // 建档日期: a day
 }
 
 void TFmCar::ActNewExecute()

@@ -1,6 +1,7 @@
 #include "Pjaz.h"
 
 #include "shared/KeyMove.h"
+#include "FleetPicks.h"
 #include "PjazEd.h"
 
 #include "TruckTree.h"
@@ -56,6 +57,9 @@ void TFmPjaz::onCreate()
     TFmBillBaseFmEx::onCreate();
     FBaseSql = QStringLiteral("select * from tbPjaz order by Fdate ");
     arnolt::addWearStatus(AdsMain, [this] { return m_serverNow; });
+    // A goods id or a truck number typed into the editor fills the part as a picked one.
+    arnolt::lookUpTypedPartGoods(*this, AdsMain);
+    arnolt::lookUpTypedTrucks(*this, AdsMain, false);
     AdsMain->onFieldChange(QStringLiteral("Qty;Price"), [this](plat::Field &) {
         const double q = AdsMain->fieldByName(QStringLiteral("Qty")).asFloat();
         const double p = AdsMain->fieldByName(QStringLiteral("Price")).asFloat();
@@ -107,10 +111,8 @@ void TFmPjaz::AdsMainNewRecord()
     AdsMain->setValue(QStringLiteral("Fdate"), plat::Variant::fromDateTime(QDateTime::currentDateTime()));
     AdsMain->setValue(QStringLiteral("bBoy"), plat::Variant(false));
     AdsMain->setValue(QStringLiteral("bYH"), plat::Variant(false));
-    if (const auto truck = arnolt::truckOf(tvCars->currentItem())) {
-        AdsMain->setValue(QStringLiteral("pcarid"), plat::Variant(truck->carId.toInt()));
-        AdsMain->setValue(QStringLiteral("carno"), plat::Variant(truck->carNo));
-    }
+    if (const auto truck = arnolt::truckOf(tvCars->currentItem()))
+        arnolt::fillTruck(*AdsMain, {truck->carId, truck->carNo, {}, truck->pumps}, false);
 }
 
 void TFmPjaz::ActNewExecute()

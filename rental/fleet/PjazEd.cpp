@@ -1,5 +1,6 @@
 #include "PjazEd.h"
 #include "FieldGrid.h"
+#include "FleetPicks.h"
 #include "TruckPick.h"
 
 #include "WearStatus.h"
@@ -33,7 +34,7 @@ TFmPjazEd::TFmPjazEd(QWidget *parent)
             applyGoods(id, name, p2, p3);
     });
     auto *name = g.add(QStringLiteral("配件名称:"), g.make<plat::DbEdit>("EdCName"));
-    auto *truck = g.add(QStringLiteral("车号:"), g.make<plat::DbButtonEdit>("Edcarno", true));
+    auto *truck = g.add(QStringLiteral("车号:"), g.make<plat::DbButtonEdit>("Edcarno"));
     truck->setButtonHandler([this](plat::ClientDataSet &) {
         if (const auto truck = keskar::pickTruck(CommonFunction()))
             applyTruck(truck->carId, truck->carNo);
@@ -106,22 +107,7 @@ void TFmPjazEd::applyGoods(const QString &goodsId, const QString &name, double d
     plat::ClientDataSet *ds = dataSet();
     if (ds->state() == DataSetState::Browse)
         DoEdit();
-    ds->setValue(QStringLiteral("Goodsid"), plat::Variant(goodsId));
-    ds->setValue(QStringLiteral("CName"), plat::Variant(name));
-    ds->setValue(QStringLiteral("period2"), plat::Variant(days));
-    ds->setValue(QStringLiteral("period3"), plat::Variant(volume));
-    plat::ClientDataSet g;
-    if (FetchData(&g, QStringLiteral("select unit,bboy,byh from goods where goodsid=%1").arg(QuotedStr(goodsId))) && !g.isEmpty()) {
-        ds->setValue(QStringLiteral("Unit"), plat::Variant(g.field(0).asString()));
-        // Only goods marked "no" make the part a non-maintained or non-fuel one; unmarked goods
-        // count as both.
-        auto flag = [](const plat::Field &f) { return f.isNull() || f.value().toBool(); };
-        ds->setValue(QStringLiteral("bBoy"), plat::Variant(flag(g.field(1))));
-        ds->setValue(QStringLiteral("bYH"), plat::Variant(flag(g.field(2))));
-        // An entry that already has a price follows the goods' current price.
-        if (ds->fieldByName(QStringLiteral("Price")).asFloat() != 0)
-            ds->setValue(QStringLiteral("Price"), plat::Variant(GetGoodsPrice(goodsId, 2, QString())));
-    }
+    arnolt::fillPartGoods(*this, *ds, {goodsId, name, days, volume});
 }
 
 void TFmPjazEd::applyTruck(const QString &carId, const QString &carNo)
@@ -129,8 +115,10 @@ void TFmPjazEd::applyTruck(const QString &carId, const QString &carNo)
     plat::ClientDataSet *ds = dataSet();
     if (ds->state() == DataSetState::Browse)
         DoEdit();
-    ds->setValue(QStringLiteral("pcarid"), plat::Variant(carId.toInt()));
-    ds->setValue(QStringLiteral("carno"), plat::Variant(carNo));
+    keskar::PickedTruck truck;
+    truck.carId = carId;
+    truck.carNo = carNo;
+    arnolt::fillTruck(*ds, truck, false);
 }
 
 void TFmPjazEd::applyFitter(const QString &name)
@@ -139,6 +127,24 @@ void TFmPjazEd::applyFitter(const QString &name)
     if (ds->state() == DataSetState::Browse)
         DoEdit();
     ds->setValue(QStringLiteral("zaren"), plat::Variant(name));
+}
+
+// A part belongs to a truck and is a goods item: without them it never wears and never warns.
+bool TFmPjazEd::DoSave(QString &Err)
+{
+    plat::ClientDataSet *ds = dataSet();
+    const struct
+    {
+        const char *field, *editor, *refusal;
+    } needed[] = {{"Goodsid", "goodsid", "配件编号不能为空!"}, {"carno", "carno", "车号不能为空!"}};
+    for (const auto &n : needed)
+        if (ds->fieldByName(QLatin1String(n.field)).asString().trimmed().isEmpty()) {
+            MsgErrBox(QString::fromUtf8(n.refusal));
+            if (QWidget *box = editors.value(QLatin1String(n.editor)))
+                box->setFocus();
+            return false;
+        }
+    return TFmBillBaseEd::DoSave(Err);
 }
 
 namespace {

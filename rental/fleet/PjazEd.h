@@ -1,5 +1,7 @@
-// TFmPjazEd: the editor of one fitted part (table tbPjaz): the goods, the truck and the
-// fitter come from the pickers; the wear status follows the entered limits.
+// TFmPjazEd: the editor of one fitted part (table tbPjaz): the goods and the truck come from
+// their pickers or are typed (looked up as the box is left, FleetPicks.h), the fitter from
+// the employee picker; the wear status follows the entered limits. A part is saved only with
+// its goods and its truck.
 #pragma once
 
 #include "BillBaseFm.h"
@@ -23,6 +25,7 @@ public:
     void applyTruck(const QString &carId, const QString &carNo);
     void applyFitter(const QString &name);
     void DisplayInfo() override;
+    bool DoSave(QString &Err) override;
 
 private:
     QMetaObject::Connection m_rowWatch;

@@ -3,6 +3,7 @@
 #include "EmployeePick.h"
 #include "TruckPick.h"
 
+#include "FleetPicks.h"
 #include "TruckTree.h"
 
 #include "WhereFragment.h"
@@ -65,6 +66,8 @@ void TFmCarUpkeep::onCreate()
         if (t.isValid() && t.time() != QTime(0, 0))
             AdsMain->setValue(f.name(), plat::Variant::fromDateTime(t.date().startOfDay()));
     });
+    // A truck number typed into the editor fills the entry as a picked truck does.
+    arnolt::lookUpTypedTrucks(*this, AdsMain, m_kind.truckSetsOperators);
     DbgMain->setDataSet(AdsMain);
 }
 
@@ -114,10 +117,8 @@ void TFmCarUpkeep::AdsMainNewRecord()
     if (m_kind.userIsOp1)
         AdsMain->setValue(QStringLiteral("op1"), plat::Variant(userAsStaff()));
     // A new record starts on the truck chosen in the tree.
-    if (const auto truck = arnolt::truckOf(tvCars->currentItem())) {
-        AdsMain->setValue(QStringLiteral("pcarid"), plat::Variant(truck->carId.toInt()));
-        AdsMain->setValue(QStringLiteral("carno"), plat::Variant(truck->carNo));
-    }
+    if (const auto truck = arnolt::truckOf(tvCars->currentItem()))
+        arnolt::fillTruck(*AdsMain, {truck->carId, truck->carNo, {}, truck->pumps}, false);
 }
 
 namespace {
@@ -183,14 +184,15 @@ TFmCarUpkeepEd::TFmCarUpkeepEd(const arnolt::UpkeepKind &kind, QWidget *parent)
         QWidget *w = nullptr;
         switch (f.kind) {
         case UpkeepFieldKind::TruckId: {
+            // Shown only, whatever the field says: the truck's number decides it.
             auto *e = new plat::DbEdit(this);
+            e->setProperty("fixedReadOnly", true);
             e->setReadOnly(true);
             w = e;
             break;
         }
         case UpkeepFieldKind::TruckNo: {
             auto *e = new plat::DbButtonEdit(this);
-            e->setReadOnly(true);
             e->setButtonHandler([this](plat::ClientDataSet &) { pickTruck(); });
             w = e;
             break;
@@ -283,11 +285,10 @@ void TFmCarUpkeepEd::applyTruck(const QString &carId, const QString &carNo, cons
     plat::ClientDataSet *ds = dataSet();
     if (ds->state() == DataSetState::Browse)
         DoEdit();
-    ds->setValue(QStringLiteral("pcarid"), plat::Variant(carId.toInt()));
-    ds->setValue(QStringLiteral("carno"), plat::Variant(carNo));
-    if (m_kind.truckSetsOperators)
-        for (int i = 0; i < 5; ++i)
-            ds->setValue(QStringLiteral("op%1").arg(i + 1), plat::Variant(operators.value(i)));
+    keskar::PickedTruck truck{carId, carNo, {}, {}};
+    for (int i = 0; i < 5; ++i)
+        truck.operators[size_t(i)] = operators.value(i);
+    arnolt::fillTruck(*ds, truck, m_kind.truckSetsOperators);
 }
 
 void TFmCarUpkeepEd::applyGoods(const QString &field, const QString &name)

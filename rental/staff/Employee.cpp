@@ -1,4 +1,5 @@
 #include "Employee.h"
+#include "EmployeeDepart.h"
 #include "ProgramFiles.h"
 
 #include "EmployeeEd.h"
@@ -136,6 +137,7 @@ void TFmEmployee::onCreate()
     const StatusShown status(FMainForm, QStringLiteral("正在进入人事资料管理系统..."));
     m_filter.status = kAtWork;
     arnolt::addEmployeeFieldRules(AdsMain);
+    arnolt::lookUpTypedDepartments(*this, AdsMain);
     FBaseSql = arnolt::employeeListSql(m_filter);
     FetchData(AdsMain, FBaseSql);
     DbgEmployee->setDataSet(AdsMain);

@@ -1,6 +1,7 @@
 #include "EmployeeEd.h"
 
 #include "EditParam.h"
+#include "EmployeeDepart.h"
 #include "Showpic.h"
 #include "StaffRules.h"
 
@@ -136,10 +137,23 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     text(0, QStringLiteral("工号:"), "EmpNo", true);
     text(0, QStringLiteral("姓名:"), "EmpcName", true);
     text(0, QStringLiteral("英文名:"), "EmpeName");
-    // The department's picker button stands beside the department box.
-    BtnDept = new QToolButton(basic);
+    // The department's picker button stands beside the department box, and the department's
+    // name after it.
+    auto *deptBeside = new QWidget(basic);
+    auto *deptRow = new QHBoxLayout(deptBeside);
+    deptRow->setContentsMargins(0, 0, 0, 0);
+    deptRow->setSpacing(0);
+    BtnDept = new QToolButton(deptBeside);
     BtnDept->setText(QStringLiteral("..."));
-    place(0, QStringLiteral("部门:"), QStringLiteral("Deptid"), new plat::DbEdit, true, BtnDept);
+    auto *deptName = new plat::DbEdit(deptBeside);
+    deptName->setObjectName(QStringLiteral("EdDeptName"));
+    deptName->setProperty("fixedReadOnly", true);
+    deptName->setReadOnly(true);
+    deptName->setFocusPolicy(Qt::NoFocus);
+    deptRow->addWidget(BtnDept);
+    deptRow->addWidget(deptName, 1);
+    place(0, QStringLiteral("部门:"), QStringLiteral("Deptid"), new plat::DbEdit, true, deptBeside);
+    editors.insert(QStringLiteral("DEPTNAME"), deptName);
     combo(0, QStringLiteral("性别:"), "XB", {QString(), QStringLiteral("男"), QStringLiteral("女")}, false);
     combo(0, QStringLiteral("人员类型:"), "RYLB",
           {QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"), QStringLiteral("离休"),
@@ -357,7 +371,7 @@ void TFmEmpEd::BtnDeptClick()
     ICommonFunction *cf = CommonFunction();
     QString id, name;
     if (cf && cf->SelectDepartInfo(id, name))
-        dataSet()->fieldByName(QStringLiteral("deptid")).setValue(plat::Variant(id));
+        arnolt::fillDepartment(*dataSet(), id, name);
 }
 
 bool TFmEmpEd::checkVal(const QString &field, const QString &caption)

@@ -1,4 +1,5 @@
 #include "QryEmp.h"
+#include "EmployeeDepart.h"
 #include "FieldGrid.h"
 
 #include "Employee.h"
@@ -81,12 +82,17 @@ TQryEmp::TQryEmp(QWidget *parent)
         });
     });
     connect(edDeptid, &QLineEdit::textChanged, this, [this] { DoClearEdBtn(edDeptid, edDeptName); });
+    // A code typed shows its department's name as the box is left, as a picked one does.
+    connect(edDeptid, &QLineEdit::editingFinished, this, [this] {
+        plat::guarded([this] { edDeptName->setText(arnolt::departmentName(*this, edDeptid->text()).value_or(QString())); });
+    });
 }
 
 void TQryEmp::onCreate()
 {
     TBaseQueryFrm::onCreate();
     m_detail = new plat::ClientDataSet(this);
+    arnolt::lookUpTypedDepartments(*this, m_detail);
     const std::pair<QComboBox *, const char *> lists[] = {{edZj, "zj"},   {edZw, "zwzw"}, {edEmpType, "ygxz"}, {edhyzk, "hyzk"},
                                                          {edhk, "hk"},   {edxl, "whcd"}, {edzzmm, "zzmm"}};
     for (const auto &[box, column] : lists) {
@@ -150,7 +156,9 @@ void TQryEmp::ActViewDetailExecute()
     TBaseQueryFrm::ActViewDetailExecute();
     {
         const StatusShown status(FMainForm, QStringLiteral("正在启动,请稍候..."));
-        FetchData(m_detail, QStringLiteral("select * from employees where Empid=%1")
+        // The employee alone, with the name of the department shown beside its code.
+        FetchData(m_detail, QStringLiteral("select e.*,d.cName deptname from employees e left join Depart d on e.Deptid=d.DepartId "
+                                           "where e.Empid=%1")
                                 .arg(QuotedStr(AdsQueryData->fieldByName(QStringLiteral("Empid")).asString())));
         loadCaptions({QStringLiteral("employees")}, {m_detail});
     }

@@ -18,6 +18,7 @@
 #include "SqlText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QLibrary>
@@ -125,6 +126,13 @@ protected:
         QCoreApplication::sendEvent(editor, &commit);
     }
 
+    // Alt+letter as the keyboard sends it: to the control that has the focus.
+    static void altKey(QWidget *window, Qt::Key key)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, Qt::AltModifier);
+    }
+
     // The values of one field over a data set's rows, in order.
     static QStringList column(plat::ClientDataSet *ds, const QString &field)
     {
@@ -155,12 +163,32 @@ protected:
     }
 
 #ifdef PICKER_MODULE_FILE
+    // The real pickers of the picker module, loaded once as the shell's package manager does.
+    static void loadPickers()
+    {
+        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
+        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    }
+
+    // The next picker of that class picks the row whose field holds value, in the first of its
+    // grids that lists it.
+    void expectPick(const char *picker, const char *field, const QString &value)
+    {
+        dialogs.expectDialog(QString::fromLatin1(picker), [=](QWidget *dlg) {
+            bool found = false;
+            for (plat::DataGrid *grid : dlg->findChildren<plat::DataGrid *>())
+                if (!found && grid->dataSet() && grid->dataSet()->findField(QString::fromLatin1(field)))
+                    found = grid->dataSet()->locate(QString::fromLatin1(field), plat::Variant(value));
+            EXPECT_TRUE(found) << picker << " lists no " << value.toStdString();
+            return int(plat::mrOk);
+        });
+    }
+
     // Three active employees, ids <stem>1..3 with work numbers <stem>901..903 and the given
     // names, for a box whose picker is the real one of the picker module (loaded here).
     void addPickableEmployees(const QString &stem, const QStringList &names)
     {
-        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+        loadPickers();
         QStringList sql{QStringLiteral("delete from employees where EmpId like '%1_'").arg(stem)};
         for (int i = 0; i < names.size(); ++i)
             sql << QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,rylb) values('%1%2','%1%3','%4','在职')")

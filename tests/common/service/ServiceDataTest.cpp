@@ -15,6 +15,7 @@
 #include "platform/core/IniFile.h"
 
 #include "DataGrid.h"
+#include "DbEditors.h"
 #include "Form.h"
 
 #include <QDir>
@@ -95,6 +96,40 @@ TEST_F(ServiceTest, FieldPropertiesFromServerAndCache)
     const qsizetype queries = mf->getDataLog.size();
     cf->loadFieldProperty({"TstEmpty"}, {&again}, 0);
     EXPECT_EQ(mf->getDataLog.size(), queries);
+}
+
+// A kilometre reading shows as the number it is, in a box and in a grid, whatever format the
+// field dictionary gives it (the shipped one gives the stock issue's 公里数 a money format);
+// money beside it keeps its format.
+TEST_F(ServiceTest, ReadingsShowAsNumbersNotAsMoney)
+{
+    const struct
+    {
+        const char *table, *field, *value, *shown;
+    } cases[] = {
+        {"StockOut", "milimeter", "18000", "18000"},    {"StockOut", "milimeter", "18000.5", "18000.5"},
+        {"tbPjaz", "milimeter", "18000", "18000"},      {"car", "BSGL", "18000", "18000"},
+        {"StockOut", "GoodsAmt", "18000", "18,000.00"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.field + " = " + c.value);
+        // the dictionary of an older account set may give any reading a money format
+        mf->exec(QStringLiteral("update TablesProperty set sFormat='#,##0.00' where tableName='%1' and FieldName='%2'")
+                     .arg(QLatin1String(c.table), QLatin1String(c.field)));
+        QFile::remove(path(QStringLiteral("xml/%1.xml").arg(QLatin1String(c.table))));
+        ClientDataSet ds;
+        ds.createDataSet({fd(c.field, FieldType::Decimal)});
+        ds.append();
+        ds.fieldByName(QLatin1String(c.field)).setValue(Variant(QString::fromLatin1(c.value).toDouble()));
+        ds.post();
+        cf->loadFieldProperty({QLatin1String(c.table)}, {&ds}, 0);
+        plat::DbEdit box;
+        box.setDataField(&ds, QLatin1String(c.field));
+        plat::DataGrid grid;
+        grid.setDataSet(&ds);
+        EXPECT_EQ(box.text(), QLatin1String(c.shown));
+        EXPECT_EQ(grid.dataModel()->cellText(0, grid.columnOfField(QLatin1String(c.field))), QLatin1String(c.shown));
+    }
 }
 
 TEST_F(ServiceTest, ADamagedFieldCacheIsFetchedAgainAndRewritten)

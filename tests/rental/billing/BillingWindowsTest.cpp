@@ -107,29 +107,7 @@ protected:
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Tab);
     }
-    // Alt+letter as the keyboard sends it: to the control that has the focus.
-    static void altKey(QWidget *window, Qt::Key key)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, Qt::AltModifier);
-    }
 
-    // The real pickers of the picker module, loaded once as the shell's package manager does.
-    static void loadPickers()
-    {
-        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
-    }
-    // The next picker of that class picks the row whose field holds value.
-    void expectPick(const char *picker, const char *field, const QString &value)
-    {
-        dialogs.expectDialog(QString::fromLatin1(picker), [=](QWidget *dlg) {
-            auto *grid = dlg->findChild<plat::DataGrid *>();
-            EXPECT_TRUE(grid && grid->dataSet()->locate(QString::fromLatin1(field), plat::Variant(value)))
-                << picker << " lists no " << value.toStdString();
-            return int(plat::mrOk);
-        });
-    }
     // Types a collection of `amount` under the pumping income category into the open
     // collection window and saves it.
     void saveCollection(TFmIncmEd *ed, double amount)
@@ -1235,13 +1213,14 @@ TEST_F(BillingWindows, EitherEditorSavingAWalkInJobOnAContractTakesItsMoneyAlong
 }
 
 // A typed contract number is looked up in both editors: one no contract has is refused and
-// nothing is saved; a known one brings its customer and leaves the project the clerk typed.
+// nothing is saved; a known one brings its customer and leaves the project the clerk typed. The
+// bill was saved as a walk-in job: with the contract it is a contract customer's again.
 TEST_F(BillingWindows, EitherEditorLooksUpATypedContractAndKeepsTheProjectTyped)
 {
     for (const Editor which : {Editor::PumpingBill, Editor::Reservation}) {
         SCOPED_TRACE(nameOf(which));
         const QString b = addBill(0, which == Editor::Reservation ? 0 : 2);
-        exec(QStringLiteral("update abill set pBillno='',custno='',custname='',prjName=null,prjAddr=null where abno='%1'").arg(b));
+        exec(QStringLiteral("update abill set pBillno='',custno='',custname='',prjName=null,prjAddr=null,cType=1 where abno='%1'").arg(b));
         const QString unknown = QStringLiteral("HT2612") + tag;
         inEditor(which, b, [&](const BillBoxes &x) {
             typeText(x.prjName, QStringLiteral("自填工程"));

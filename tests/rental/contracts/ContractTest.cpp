@@ -131,8 +131,10 @@ TEST_F(ContractTest, NewContractIsSavedWithItsLinesInOneGo)
     dialogs.expectMessage(QStringLiteral("泵式不能为空."));
     ASSERT_TRUE(w->ActNew->execute());
     ASSERT_FALSE(billNo.isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("select custno,custname,prjName,bTax,creater from Contract where billno=%1").arg(QuotedStr(billNo))),
-              QStringList{QStringLiteral("C2|北区混凝土|港湾码头|False|") + zentor::TestServer::demoUser()});
+    // 建档日期 is the day, without a clock time
+    EXPECT_EQ(rows(QStringLiteral("select custno,custname,prjName,bTax,creater,createdate from Contract where billno=%1").arg(QuotedStr(billNo))),
+              QStringList{QStringLiteral("C2|北区混凝土|港湾码头|False|%1|%2")
+                              .arg(zentor::TestServer::demoUser(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))});
     EXPECT_EQ(lines(billNo), QStringList{"37米|19.5"});
 }
 

@@ -107,14 +107,17 @@ TEST_F(CustomerTest, QuickSearchTriesNumberThenNameAddressAndTelephone)
     }
 }
 
+// A new customer is numbered and defaulted; its 建档日期 is the day, without a clock time, in the
+// editor, in the list and as stored, as the customers made before.
 TEST_F(CustomerTest, NewCustomerIsNumberedDefaultedAndSaved)
 {
-    QString shown;
+    QString shown, shownDay;
     dialogs.expectDialog(QStringLiteral("TFmCustomerEd"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmCustomerEd *>(dlg);
         if (!ed)
             return int(plat::mrCancel);
         shown = ed->EdCustNo->text();
+        shownDay = ed->EdCreateDate->text();
         EXPECT_FALSE(ed->EdCustNo->isReadOnly());
         typeText(ed->EdCustName, QStringLiteral("港湾建材"));
         typeText(ed->EdTelno, QStringLiteral("0755-9"));
@@ -123,9 +126,14 @@ TEST_F(CustomerTest, NewCustomerIsNumberedDefaultedAndSaved)
     });
     ASSERT_TRUE(w->ActNew->execute());
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(rows(QStringLiteral("select custName,Telno,payway,payDay,cType,creater from customer where custno=%1")
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    EXPECT_EQ(rows(QStringLiteral("select custName,Telno,payway,payDay,cType,creater,createdate from customer where custno=%1")
                        .arg(QuotedStr(shown))),
-              QStringList{QStringLiteral("港湾建材|0755-9|0|0|0|") + zentor::TestServer::demoUser()});
+              QStringList{QStringLiteral("港湾建材|0755-9|0|0|0|%1|%2").arg(zentor::TestServer::demoUser(), today)});
+    EXPECT_EQ(shownDay, today);
+    ASSERT_TRUE(go(shown));
+    EXPECT_EQ(w->DbgCustomer->dataModel()->cellText(w->AdsMain->currentRow(), w->DbgCustomer->columnOfField(QStringLiteral("createdate"))),
+              today);
 
     // an existing customer's number can no longer be typed over
     ASSERT_TRUE(go(QStringLiteral("C101")));

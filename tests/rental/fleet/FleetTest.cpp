@@ -24,6 +24,7 @@
 #include "DbEditors.h"
 #include "ErrorHandlerScope.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -59,6 +61,29 @@ protected:
         });
     }
     int carId(const QString &no) { return scalar(QStringLiteral("select carid from car where carno='%1'").arg(no)).toInt(); }
+
+    // How a code reaches a box: typed and left with Tab, or chosen with the box's picker.
+    enum class Road { TypedKnown, TypedUnknown, Picked };
+    static const char *nameOf(Road r)
+    {
+        return r == Road::TypedKnown ? "typed known" : r == Road::TypedUnknown ? "typed unknown" : "picked";
+    }
+    // Puts `code` into a code box by that road; the picker (of class `picker`, its row found by
+    // `pickField`) answers a click on the box's button.
+    void enterCode(QLineEdit *box, Road road, const QString &code, const char *picker, const char *pickField)
+    {
+        QApplication::setActiveWindow(box->window());
+        if (road == Road::Picked) {
+            expectPick(picker, pickField, code);
+            auto *button = box->findChild<QToolButton *>();
+            ASSERT_NE(button, nullptr) << "the box has its picker button";
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_TRUE(dialogs.done()) << picker << " did not open";
+            return;
+        }
+        typeText(box, code);
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
 };
 
 TEST_F(FleetTest, TrucksThatRecordsNameStayAndOnlyBillsKeepTheirNumber)
@@ -239,6 +264,8 @@ TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)
     });
     ASSERT_TRUE(w->ActNew->execute());
     ASSERT_EQ(w->AdsMain->fieldByName(QStringLiteral("carno")).asString(), QStringLiteral("T7"));
+    EXPECT_EQ(scalar(QStringLiteral("select createdate from car where carno='T7'")), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+        << "建档日期 is the day, without a clock time";
     EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("carid")).asInteger(), carId(QStringLiteral("T7")))
         << "the list row knows the number the server gave the truck";
     EXPECT_EQ(w->AdsMain->changeCount(), 0);
@@ -689,6 +716,153 @@ TEST_F(FleetTest, FittedPartsAreNumberedPricedAndShowTheirWear)
         });
         w->ActNew->execute();
         EXPECT_EQ(flags, QString::fromUtf8(f.expected)) << f.boy << "," << f.yh;
+    }
+}
+
+// A goods id and a truck number reach a fitted part typed or picked, and both roads end in one
+// fill step: a known code typed shows at once and stores what the picker brings; one that names
+// nothing is refused as the box is left, the text kept and nothing taken, and again by the save.
+TEST_F(FleetTest, FittedPartsTakeTypedAndPickedGoodsAndTrucksAlike)
+{
+    loadPickers();
+    exec(QStringLiteral("update Goods set period2=90,period3=3000 where Goodsid='000003'"));
+    const QString price = scalar(QStringLiteral("exec Proc_GetGoodsPrice '000003',2,'',0"));
+    const QString t3 = QString::number(carId(QStringLiteral("T3")));
+    auto *w = open<TFmPjaz>(QStringLiteral("TFmPjaz"));
+    ASSERT_NE(w, nullptr);
+    struct Box
+    {
+        const char *editor, *picker, *pickField, *known, *unknownRefusal;
+    };
+    const Box goods{"goodsid", "TFmSelectGoodsinfo", "Goodsid", "000003", "物品[%1]不存在,请重新输入或选择!"};
+    const Box truck{"carno", "TFmSelectCar", "carno", "T3", "车号[%1]不存在,请重新输入或选择!"};
+    auto editBox = [](TFmPjazEd *ed, const char *name) { return qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(name))); };
+    // As stored: truck, truck id, goods, name, unit, price, wear limits.
+    const QString whole = QStringLiteral("T3|%1|000003|眼镜板|块|%2|90|3000").arg(t3, price);
+    for (const Box *box : {&goods, &truck}) {
+        const Box *other = box == &goods ? &truck : &goods;
+        for (const Road road : {Road::TypedKnown, Road::TypedUnknown, Road::Picked}) {
+            SCOPED_TRACE(std::string(box->editor) + ", " + nameOf(road));
+            const QString unknown = QStringLiteral("X9");
+            QString number;
+            QStringList shown;
+            dialogs.expectDialog(QStringLiteral("TFmPjazEd"), [&](QWidget *dlg) {
+                auto *ed = qobject_cast<TFmPjazEd *>(dlg);
+                number = ed->dataSet()->fieldByName(QStringLiteral("tbno")).asString();
+                enterCode(editBox(ed, other->editor), Road::TypedKnown, QLatin1String(other->known), other->picker, other->pickField);
+                const QString refusal = QString::fromUtf8(box->unknownRefusal).arg(unknown);
+                if (road == Road::TypedUnknown)
+                    dialogs.expectMessage(refusal);
+                enterCode(editBox(ed, box->editor), road, road == Road::TypedUnknown ? unknown : QLatin1String(box->known), box->picker,
+                          box->pickField);
+                EXPECT_TRUE(dialogs.done());
+                paintChecked(ed);
+                for (const char *f : {"goodsid", "cname", "unit", "price", "carno"})
+                    shown << editBox(ed, f)->text();
+                if (road == Road::TypedUnknown) {
+                    dialogs.expectMessage(refusal);
+                    altKey(ed, Qt::Key_S);
+                    EXPECT_EQ(ed->modalResult(), plat::mrNone) << "the refused editor stays open";
+                    EXPECT_EQ(editBox(ed, box->editor)->text(), unknown) << "the text stays for correction";
+                    editBox(ed, box->editor)->clear();
+                    ed->ActCancel->execute();
+                    return int(plat::mrCancel);
+                }
+                altKey(ed, Qt::Key_S);
+                return ed->modalResult();
+            });
+            w->ActNew->execute();
+            flushEvents(); // the closed editor goes, as between two clicks
+            const QStringList stored =
+                rows(QStringLiteral("select carno,pcarid,Goodsid,CName,Unit,Price,period2,period3 from tbPjaz where tbno='%1'").arg(number));
+            if (road == Road::TypedUnknown) {
+                const QStringList otherOnly = box == &goods ? QStringList{unknown, QString(), QString(), QString(), QStringLiteral("T3")}
+                                                            : QStringList{QStringLiteral("000003"), QStringLiteral("眼镜板"),
+                                                                          QStringLiteral("块"), shown.value(3), unknown};
+                EXPECT_EQ(shown, otherOnly) << "nothing taken from the refused code";
+                EXPECT_TRUE(stored.isEmpty()) << "nothing stored";
+                continue;
+            }
+            EXPECT_EQ(shown.mid(0, 3), (QStringList{QStringLiteral("000003"), QStringLiteral("眼镜板"), QStringLiteral("块")}));
+            EXPECT_EQ(shown.value(3).remove(QLatin1Char(',')).toDouble(), price.toDouble());
+            EXPECT_EQ(shown.value(4), QStringLiteral("T3"));
+            EXPECT_EQ(stored, QStringList{whole});
+        }
+    }
+
+    // A part without its truck or its goods is refused and nothing is stored.
+    for (const Box *given : {&goods, &truck}) {
+        const Box *missing = given == &goods ? &truck : &goods;
+        SCOPED_TRACE(std::string("without ") + missing->editor);
+        QString number;
+        dialogs.expectDialog(QStringLiteral("TFmPjazEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmPjazEd *>(dlg);
+            number = ed->dataSet()->fieldByName(QStringLiteral("tbno")).asString();
+            enterCode(editBox(ed, given->editor), Road::TypedKnown, QLatin1String(given->known), given->picker, given->pickField);
+            dialogs.expectMessage(given == &goods ? QStringLiteral("车号不能为空!") : QStringLiteral("配件编号不能为空!"));
+            altKey(ed, Qt::Key_S);
+            EXPECT_EQ(ed->modalResult(), plat::mrNone);
+            EXPECT_EQ(QApplication::focusWidget(), editBox(ed, missing->editor)) << "the box to fill has the focus";
+            ed->ActCancel->execute();
+            return int(plat::mrCancel);
+        });
+        w->ActNew->execute();
+        flushEvents();
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from tbPjaz where tbno='%1'").arg(number)), QStringLiteral("0"));
+    }
+}
+
+// A truck number typed into an upkeep entry fills it as a picked truck does (its id, and its
+// operators where the register records them): typed and picked store the same row.
+TEST_F(FleetTest, UpkeepEntriesTakeATypedTruckAsAPickedOne)
+{
+    loadPickers();
+    const QString t1 = QString::number(carId(QStringLiteral("T1")));
+    const struct
+    {
+        const char *list, *editor, *stored, *expected;
+    } registers[] = {
+        {"TFmCarmt", "TFmcarmtEd", "select carno,pcarid,remark from carmt where remark='%1'", "T1|%2|%1"},
+        {"TFmCarPec", "TFmCarpecEd", "select carno,pcarid,op1,op2,remark from carpec where remark='%1'", "T1|%2|E01|E02|%1"},
+    };
+    for (const auto &r : registers) {
+        auto *w = open<TFmCarUpkeep>(QString::fromLatin1(r.list));
+        ASSERT_NE(w, nullptr);
+        for (const Road road : {Road::TypedKnown, Road::Picked, Road::TypedUnknown}) {
+            SCOPED_TRACE(std::string(r.list) + ", " + nameOf(road));
+            const QString remark = QStringLiteral("%1-%2").arg(QLatin1String(r.list)).arg(int(road));
+            QString shownId;
+            dialogs.expectDialog(QString::fromLatin1(r.editor), [&](QWidget *dlg) {
+                auto *ed = qobject_cast<TFmCarUpkeepEd *>(dlg);
+                auto *carno = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("carno")));
+                auto *carId = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("pcarid")));
+                EXPECT_TRUE(carId->isReadOnly()) << "the truck's id is shown only";
+                if (road == Road::TypedUnknown)
+                    dialogs.expectMessage(QStringLiteral("车号[X9]不存在,请重新输入或选择!"));
+                enterCode(carno, road, road == Road::TypedUnknown ? QStringLiteral("X9") : QStringLiteral("T1"), "TFmSelectCar", "carno");
+                EXPECT_TRUE(dialogs.done());
+                paintChecked(ed);
+                shownId = carId->text();
+                typeText(ed->editors.value(QStringLiteral("remark")), remark);
+                if (road == Road::TypedUnknown) {
+                    carno->clear();
+                    ed->ActCancel->execute();
+                    return int(plat::mrCancel);
+                }
+                ed->ActOk->execute();
+                return ed->modalResult();
+            });
+            ASSERT_TRUE(w->ActNew->execute());
+            flushEvents(); // the closed editor goes, as between two clicks
+            const QStringList stored = rows(QString::fromLatin1(r.stored).arg(remark));
+            if (road == Road::TypedUnknown) {
+                EXPECT_TRUE(shownId.isEmpty());
+                EXPECT_TRUE(stored.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(shownId, t1);
+            EXPECT_EQ(stored, QStringList{QString::fromLatin1(r.expected).arg(remark, t1)});
+        }
     }
 }
 

@@ -284,8 +284,7 @@ TEST_F(LedgerTest, FinderConditionsAndTheDetailJump)
 // package manager loads it; a pick chooses the row holding `value` in the picker's list.
 TEST_F(LedgerTest, FinderPickersFillTheirConditionsAndTheQueryFollows)
 {
-    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-    ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    loadPickers();
     exec(QStringLiteral("insert into ABincm(recno,Fdate,Amt,Payee,iFlag,itemno,custno,custname,remark) "
                         "values('R5','2024-03-05 11:00',800,'A001',1,'101','L1','联城建设','收款')"));
     auto *q = open<TFmIncmExpQ>(QStringLiteral("TFmIncmExpQ"));

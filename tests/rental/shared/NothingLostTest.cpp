@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
@@ -203,6 +204,41 @@ TEST_F(NothingLost, ClosingWithAChangedGridLineStoresOrAsks)
     flushEvents();
     EXPECT_TRUE(kept.isNull() || !kept->isVisible());
     EXPECT_EQ(rows(QStringLiteral("select tbno,price from Tbgjinfo order by tbno")).join(u','), before);
+}
+
+// 增加 clicked while a line's cell is being typed into takes the cell, stores the line and adds
+// the new line; clicked again on that new, untouched line, it adds no second one and stores no
+// empty line.
+TEST_F(NothingLost, AddingAFittingsLineTakesTheCellBeingTypedFirst)
+{
+    dialogs.expectDialog(QStringLiteral("TFmAbillDtl"), [&](QWidget *dlg) {
+        auto *f = qobject_cast<TFmAbillDtl *>(dlg);
+        if (!f)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(f);
+        plat::DataGrid *grid = f->DbgDtl;
+        const QModelIndex qty = grid->model()->index(0, grid->columnOfField(QStringLiteral("qty")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(qty).center());
+        QTest::keyClicks(grid, QStringLiteral("4"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0"));
+        EXPECT_NE(QApplication::focusWidget(), grid) << "the cell's editor is open";
+        QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(scalar(QStringLiteral("select qty from ABillDtl where abno='%1'").arg(abno)), QStringLiteral("40"))
+            << "the typed value is stored";
+        EXPECT_EQ(f->AdsQueryData->state(), plat::DataSetState::Insert) << "a line is added";
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        EXPECT_EQ(grid->currentIndex().row(), 1) << "on the new line";
+        QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(grid->model()->rowCount(), 2) << "one new line at a time";
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from ABillDtl where abno='%1'").arg(abno)), QStringLiteral("1"));
+        f->AdsQueryData->cancel();
+        press(f, Qt::Key_X, Qt::AltModifier);
+        return f->modalResult();
+    });
+    doABillDtl(abno);
+    EXPECT_TRUE(dialogs.done());
 }
 
 // A save refused by a check leaves the editor as it was: 保存 stays on the tool bar, Alt+S is

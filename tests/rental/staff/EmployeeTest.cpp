@@ -10,11 +10,13 @@
 #include "staff/EditParam.h"
 #include "staff/Employee.h"
 #include "staff/EmployeeEd.h"
+#include "staff/QryEmp.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "IniFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -477,6 +479,85 @@ TEST_F(EmployeeTest, FieldRulesHoldOnTheListWithoutAnEditor)
     ds->fieldByName(QStringLiteral("PYRQ")).setValue(plat::Variant::fromDate(QDate(2010, 5, 10)));
     EXPECT_NE(ds->fieldByName(QStringLiteral("SYRQ")).asDateTime().date(), QDate(2010, 6, 9)) << "probation follows only a new hire";
     ds->cancel();
+}
+
+// 部门 shows the department's name beside its code on every road: a code typed shows it as the
+// box is left, one no department has is refused there with the text kept and nothing taken, a
+// picked one shows it; in the list's editor, in the editor the personnel query opens and in the
+// query's condition.
+TEST_F(EmployeeTest, DepartmentBoxShowsTheNameBesideItsCode)
+{
+    loadPickers();
+    shell->logon.bCkAcc = true; // a user who may choose every department
+    enum class Road { TypedKnown, TypedUnknown, Picked };
+    auto *query = open<TQryEmp>(QStringLiteral("TQryEmp"));
+    ASSERT_NE(query, nullptr);
+    for (const bool fromQuery : {false, true}) {
+        for (const Road road : {Road::TypedKnown, Road::TypedUnknown, Road::Picked}) {
+            SCOPED_TRACE(std::string(fromQuery ? "query's editor, " : "list's editor, ") + std::to_string(int(road)));
+            exec(QStringLiteral("update employees set Deptid='001' where EmpId='0004'"));
+            QStringList shown;
+            dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+                auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+                QApplication::setActiveWindow(ed);
+                auto *code = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("DEPTID")));
+                auto *name = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("DEPTNAME")));
+                shown << name->text();
+                if (road == Road::Picked) {
+                    dialogs.expectDialog(QStringLiteral("TFmSelectDepartInfo"), [](QWidget *picker) {
+                        auto *tree = picker->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+                        const auto found = tree ? tree->findItems(QStringLiteral("车队"), Qt::MatchContains | Qt::MatchRecursive)
+                                                : QList<QTreeWidgetItem *>();
+                        EXPECT_FALSE(found.isEmpty()) << "the picker lists 车队";
+                        if (!found.isEmpty()) {
+                            tree->setCurrentItem(found.first());
+                            found.first()->setSelected(true);
+                        }
+                        return int(plat::mrOk);
+                    });
+                    QTest::mouseClick(ed->BtnDept, Qt::LeftButton);
+                } else {
+                    if (road == Road::TypedUnknown)
+                        dialogs.expectMessage(QStringLiteral("部门[009]不存在,请重新输入或选择!"));
+                    typeText(code, road == Road::TypedKnown ? QStringLiteral("002") : QStringLiteral("009"));
+                    QTest::keyClick(code, Qt::Key_Tab);
+                }
+                EXPECT_TRUE(dialogs.done());
+                paintChecked(ed);
+                shown << code->text() << name->text();
+                if (road == Road::TypedUnknown) {
+                    code->clear();
+                    ed->ActCancel->execute();
+                    return int(plat::mrCancel);
+                }
+                ed->ActOk->execute();
+                return ed->modalResult();
+            });
+            if (fromQuery) {
+                query->ActQueryDataExecute();
+                ASSERT_TRUE(query->AdsQueryData->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0004"))));
+                query->ActViewDetail->execute();
+            } else {
+                w->ActRefreshExecute();
+                ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0004"))));
+                w->ActEdit->execute();
+            }
+            flushEvents(); // the closed editor goes, as between two clicks
+            const bool taken = road != Road::TypedUnknown;
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("办公室"), taken ? QStringLiteral("002") : QStringLiteral("009"),
+                                          taken ? QStringLiteral("车队") : QStringLiteral("办公室")}));
+            EXPECT_EQ(scalar(QStringLiteral("select Deptid from employees where EmpId='0004'")), taken ? "002" : "001");
+        }
+    }
+
+    // the query's condition: a code typed shows its department as the box is left
+    QApplication::setActiveWindow(query);
+    const std::pair<const char *, const char *> conditions[] = {{"001001", "财务组"}, {"009", ""}};
+    for (const auto &[typed, named] : conditions) {
+        typeText(query->edDeptid, QLatin1String(typed));
+        QTest::keyClick(query->edDeptid, Qt::Key_Tab);
+        EXPECT_EQ(query->edDeptName->text(), QString::fromUtf8(named)) << typed;
+    }
 }
 
 } // namespace

@@ -184,8 +184,7 @@ TEST_F(ReminderTest, MenuItemsActOnTheRowOfTheirList)
 
 TEST_F(ReminderTest, ClosingALeaveUpdatesItsCount)
 {
-    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-    ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    loadPickers();
     w->showList(3);
     dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *) { return int(plat::mrOk); });
     dialogs.expectMessage(QStringLiteral("销假成功!"));
