@@ -126,17 +126,11 @@ TEST_F(GoodsFillTest, EveryRoadOfAGoodsCodeFillsTheLineAlike)
                 flushEvents();
                 break;
             case Road::NotFoundPicked:
-                dialogs.expectMessage(question, plat::IdYes);
-                expectGoodsPicker(true);
-                enterCell(grid, 0, goodsColumn, u"XQ77"_s);
-                break;
             case Road::NotFoundNo:
-                dialogs.expectMessage(question, plat::IdNo);
-                enterCell(grid, 0, goodsColumn, u"XQ77"_s);
-                break;
             case Road::NotFoundCancelled:
-                dialogs.expectMessage(question, plat::IdYes);
-                expectGoodsPicker(false);
+                dialogs.expectMessage(question, road == Road::NotFoundNo ? plat::IdNo : plat::IdYes);
+                if (road != Road::NotFoundNo)
+                    expectGoodsPicker(road == Road::NotFoundPicked);
                 enterCell(grid, 0, goodsColumn, u"XQ77"_s);
                 break;
             }
