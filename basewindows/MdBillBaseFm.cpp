@@ -476,12 +476,20 @@ void TMdFmBaseBill::dropPendingChanges()
     if (FOtherSet && FOtherSet->isActive())
         FOtherSet->cancelUpdates();
     // Header: the open edit, and a change a refused save left pending.
+    bool newHeader = false;
     if (AdsMaster->isActive()) {
+        newHeader = AdsMaster->state() == plat::DataSetState::Insert;
         AdsMaster->cancel();
-        if (!AdsMaster->isEmpty() && AdsMaster->updateStatus() != plat::UpdateStatus::Unmodified)
+        if (!AdsMaster->isEmpty() && AdsMaster->updateStatus() != plat::UpdateStatus::Unmodified) {
+            newHeader = newHeader || AdsMaster->updateStatus() == plat::UpdateStatus::Inserted;
             AdsMaster->revertRecord();
+        }
     }
     FBillState = EmBrowse;
+    // A dropped new header leaves the bill shown before it current again, without a scroll:
+    // its lines, totals and audit state are shown as on any move to it.
+    if (newHeader)
+        masterScrolled();
 }
 
 bool TMdFmBaseBill::hasUnsavedChanges() const

@@ -66,6 +66,10 @@ TFmQryGoodsinoutEx::TFmQryGoodsinoutEx(QWidget *parent)
     LbBalance = new QLabel(PanelBDS);
     LbBalance->setStyleSheet(QStringLiteral("color: blue"));
     LbBalance->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The balance always reads three lines: their room is kept from the start, so the
+    // condition strip, fitted to its conditions as the window opens, holds all three whatever
+    // a query writes.
+    LbBalance->setMinimumHeight(LbBalance->fontMetrics().boundingRect(QRect(), 0, LedgerBalance().text()).height());
     fields.placeRow(LbBalance);
     DBGridEh1 = new plat::DataGrid(this);
     DBGridEh1->setDataSet(AdsQueryData);

@@ -24,12 +24,19 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+// Sets a guard for a scope and gives it back as it was, so a guarded step may run inside another.
 struct FlagOn
 {
     bool &flag;
-    explicit FlagOn(bool &f) : flag(f) { flag = true; }
-    ~FlagOn() { flag = false; }
+    const bool before;
+    explicit FlagOn(bool &f) : flag(f), before(f) { flag = true; }
+    ~FlagOn() { flag = before; }
 };
+
+QString goodsRowSql(const QString &goodsId)
+{
+    return QStringLiteral("Select * from Goods where Goodsid=%1").arg(plat::sqlQuoted(goodsId));
+}
 } // namespace
 
 TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
@@ -380,33 +387,41 @@ void TFmStockBill::goodsChanged(plat::Field &field)
     if (!QueryGoods(text, code))
         code = text;
     plat::ClientDataSet goods;
-    if (!FetchData(&goods, QStringLiteral("Select * from Goods where Goodsid=%1").arg(plat::sqlQuoted(code))) || goods.isEmpty()) {
-        if (Kind.goodsMissing == pellure::GoodsMissing::QuickEntry) {
-            if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != plat::IdYes) {
-                AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
-                return;
-            }
-            QString created;
-            // The new item fills the line as a picked one does.
-            if (InputGoodsInfo(text, created)
-                && FetchData(&goods, QStringLiteral("Select * from Goods where Goodsid=%1").arg(plat::sqlQuoted(created)))
-                && !goods.isEmpty())
-                fillLine(goods);
+    if (FetchData(&goods, goodsRowSql(code)) && !goods.isEmpty()) {
+        if (Kind.pausedCheck && goods.fieldByName(u"bPasuePur"_s).asBoolean()) {
+            MsginfoBox(u"物品暂停采购!"_s);
             return;
         }
-        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != plat::IdYes) {
+        fillLine(goods);
+        return;
+    }
+    if (Kind.goodsMissing == pellure::GoodsMissing::QuickEntry) {
+        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != plat::IdYes) {
             AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
             return;
         }
-        FGoodsChanging = false;
-        openGoodsPicker();
+        QString created;
+        if (InputGoodsInfo(text, created))
+            fillGoods(created);
         return;
     }
-    if (Kind.pausedCheck && goods.fieldByName(u"bPasuePur"_s).asBoolean()) {
-        MsginfoBox(u"物品暂停采购!"_s);
+    if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != plat::IdYes) {
+        AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
         return;
     }
+    // Cancelled, the line keeps the text as typed (the save refuses it while it names no goods).
+    if (const std::optional<QString> picked = pickGoods())
+        fillGoods(*picked);
+}
+
+bool TFmStockBill::fillGoods(const QString &goodsId)
+{
+    plat::ClientDataSet goods;
+    if (!FetchData(&goods, goodsRowSql(goodsId)) || goods.isEmpty())
+        return false;
+    FlagOn guard(FGoodsChanging);
     fillLine(goods);
+    return true;
 }
 
 void TFmStockBill::fillLine(plat::ClientDataSet &goods)
@@ -421,12 +436,31 @@ void TFmStockBill::fillLine(plat::ClientDataSet &goods)
     GoodsResolved(id, goods);
 }
 
-void TFmStockBill::openGoodsPicker()
+std::optional<QString> TFmStockBill::pickGoods()
 {
-    if (browsing())
-        return;
     ICommonFunction *cf = CommonFunction();
     if (!cf)
+        return std::nullopt;
+    QString id, name, unit, specs, addr;
+    const QString dept = AdsMaster->fieldByName(Kind.warehouseField).asString();
+    if (Kind.pausedCheck) {
+        double price = 0, price1 = 0;
+        bool paused = false, b2 = false;
+        if (!cf->SelectGoodsinfo(id, name, unit, specs, addr, price, price1, paused, b2, dept))
+            return std::nullopt;
+        if (paused) {
+            MsginfoBox(u"["_s + id + u"]"_s + name + u"暂停采购!~"_s);
+            return std::nullopt;
+        }
+    } else if (!cf->SelectGoodsinfo(id, name, unit, specs, addr, dept)) {
+        return std::nullopt;
+    }
+    return id;
+}
+
+void TFmStockBill::openGoodsPicker()
+{
+    if (browsing() || !CommonFunction())
         return;
     if (AdsDetail->state() == plat::DataSetState::Browse) {
         if (AdsDetail->isEmpty())
@@ -434,21 +468,8 @@ void TFmStockBill::openGoodsPicker()
         else
             AdsDetail->edit();
     }
-    QString id, name, unit, specs, addr;
-    if (Kind.pausedCheck) {
-        double price = 0, price1 = 0;
-        bool paused = false, b2 = false;
-        if (!cf->SelectGoodsinfo(id, name, unit, specs, addr, price, price1, paused, b2,
-                                 AdsMaster->fieldByName(Kind.warehouseField).asString()))
-            return;
-        if (paused) {
-            MsginfoBox(u"["_s + id + u"]"_s + name + u"暂停采购!~"_s);
-            return;
-        }
-    } else if (!cf->SelectGoodsinfo(id, name, unit, specs, addr, AdsMaster->fieldByName(Kind.warehouseField).asString())) {
-        return;
-    }
-    AdsDetail->fieldByName(u"Goodsid"_s).setAsString(id);
+    if (const std::optional<QString> picked = pickGoods())
+        fillGoods(*picked);
 }
 
 void TFmStockBill::lineValuesChanged()
@@ -507,9 +528,21 @@ bool TFmStockBill::PrepareSave()
     if (AdsDetail->isActive()) {
         ControlsDisabled off(AdsDetail);
         for (AdsDetail->first(); !AdsDetail->eof(); AdsDetail->next()) {
+            // A line reaches the books only with its goods and the goods' unit: a layer without
+            // a unit matches no other and can never be issued.
+            const int item = int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger());
+            const QString goods = AdsDetail->fieldByName(u"Goodsid"_s).asString().trimmed();
+            if (goods.isEmpty()) {
+                MsgErrBox(QStringLiteral("第%1项没有物品,不能保存!").arg(item));
+                return false;
+            }
+            if (AdsDetail->fieldByName(u"Unit"_s).asString().trimmed().isEmpty()) {
+                MsgErrBox(QStringLiteral("第%1项物品[%2]没有单位,不能保存!").arg(item).arg(goods));
+                return false;
+            }
             const double q = AdsDetail->fieldByName(u"Qty"_s).asFloat();
             if (Kind.refuseNegativeAtSave && q < 0) {
-                MsgErrBox(QStringLiteral("第%1项数量小于零!!!").arg(AdsDetail->fieldByName(u"ItemNo"_s).asInteger()));
+                MsgErrBox(QStringLiteral("第%1项数量小于零!!!").arg(item));
                 return false;
             }
             qty += q;

@@ -13,6 +13,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 class QGridLayout;
 class QLabel;
 
@@ -82,9 +84,18 @@ protected:
 
     void onShow() override;
     void loadMasters();
+    // A goods code typed or pasted into a line: resolved to one goods item (several open the
+    // picker), or, when none matches, quick entry or the picker as the document offers.
     void goodsChanged(plat::Field &field);
+    // The one fill step of a line's goods, whatever road brought the code (typed, pasted, the
+    // cell's picker, the picker of the "not found" question, quick entry): the goods row read
+    // by its code fills the line. False when no goods has the code.
+    bool fillGoods(const QString &goodsId);
     // Fills the current line from a Goods row: code, name, unit, specification, origin, price.
     void fillLine(plat::ClientDataSet &goods);
+    // The goods picker for the current line: the picked code, none when cancelled (or paused
+    // for purchase, which is said).
+    std::optional<QString> pickGoods();
     void openGoodsPicker();
     void lineValuesChanged();
     // The look-up of a code typed into a master box: empty when found (the code and its name

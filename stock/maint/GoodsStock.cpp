@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "GoodsLedgerLink.h"
+#include "RepairCommand.h"
 #include "Dialogs.h"
 #include "InputError.h"
 
@@ -100,14 +101,10 @@ TFmGoodsStock::TFmGoodsStock(QWidget *parent)
 
     ActReCalc = addWindowAction(QStringLiteral("系统重算"), QStringLiteral("重算列出的全部库存"), [this] { reCalcAll(); });
     ActReCalcCur = addWindowAction(QStringLiteral("重算当前"), QStringLiteral("重算当前库存"), [this] { reCalcCurrent(); });
-    // The data check and repair of the statistics module, with its run right checked.
-    ActRepair = addWindowAction(QStringLiteral("&R修复数据"), QStringLiteral("修复数据"),
-                                [this] { RunBpl(QStringLiteral("Dravik.bpl;TFmRepairDb"), true); });
     PopMenuQuery->addSeparator();
     PopMenuQuery->addAction(ActReCalc);
     PopMenuQuery->addAction(ActReCalcCur);
-    PopMenuQuery->addSeparator();
-    PopMenuQuery->addAction(ActRepair);
+    ActRepair = keskar::addRepairCommand(*this);
 
     const auto pick = [this](auto fn) { return [this, fn] { plat::guarded([this, fn] { fn(CommonFunction()); }); }; };
     connect(BtnDept, &QPushButton::clicked, this, pick([this](ICommonFunction *cf) {

@@ -228,6 +228,34 @@ TEST_F(GoodsPickerTest, TheStockPageFollowsTheQuickSearchAndADoubleClickReturnsW
     pump();
 }
 
+// A search that finds nothing leaves the stock and price pages empty: they show no layers or
+// prices of the goods the list was on before.
+TEST_F(GoodsPickerTest, ASearchThatFindsNothingEmptiesTheStockAndPricePages)
+{
+    expect([](TFmSelectGoodsinfo *f) {
+        QApplication::setActiveWindow(f);
+        f->AdsMain->first(); // G1, with two layers
+        QTabBar *tabs = f->Pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        const int qty = f->DBGridStock->columnOfField("Qty");
+        EXPECT_EQ(f->DBGridStock->model()->rowCount(), 2);
+        EXPECT_EQ(f->DBGridStock->footerValue(qty), 9.0);
+        EXPECT_EQ(f->DBGridPrice->model()->rowCount(), 1);
+        f->EdName->setFocus();
+        f->EdName->setText(QStringLiteral("没有这种物品"));
+        QTest::keyClick(f->EdName, Qt::Key_Return);
+        EXPECT_TRUE(f->AdsMain->isEmpty());
+        f->grab();
+        EXPECT_EQ(f->DBGridStock->model()->rowCount(), 0) << "no layers of the goods shown before";
+        EXPECT_EQ(f->DBGridStock->footerValue(qty), 0.0);
+        EXPECT_EQ(f->DBGridPrice->model()->rowCount(), 0) << "no prices of the goods shown before";
+        return int(plat::mrCancel);
+    });
+    QString id, name, unit, specs, addr;
+    EXPECT_FALSE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    pump();
+}
+
 TEST_F(GoodsPickerTest, PictureTimerLoadsTheCurrentGoodsImage)
 {
     // G2 has a picture, G1 none.

@@ -85,6 +85,26 @@ TEST_F(LedgerFormulaTest, LedgerListsByDirectionAndShowsTheBalance)
     EXPECT_TRUE(shell->cf.messages.contains(QStringLiteral("err:请输入物品编号")));
 }
 
+// The balance's three lines are all in sight as the window is painted, when it opens and
+// after a query.
+TEST_F(LedgerFormulaTest, TheBalanceShowsAllThreeLines)
+{
+    dialogs.expectDialog(QStringLiteral("TFmQryGoodsinoutEx"), [](QWidget *w) {
+        auto *f = static_cast<TFmQryGoodsinoutEx *>(w);
+        const auto shownHeight = [f] {
+            f->grab(); // laid out and painted as on screen
+            return f->LbBalance->visibleRegion().boundingRect().height();
+        };
+        const int threeLines = f->LbBalance->fontMetrics().boundingRect(QRect(), 0, f->LbBalance->text()).height();
+        EXPECT_EQ(f->LbBalance->text().count(QLatin1Char('\n')), 2);
+        EXPECT_GE(shownHeight(), threeLines) << "on opening";
+        f->ActQueryData->trigger();
+        EXPECT_GE(shownHeight(), threeLines) << "after a query";
+        return int(plat::mrCancel);
+    });
+    (new TFmQryGoodsinoutEx)->QryGoodsinout(QStringLiteral("G1"), QString());
+}
+
 TEST_F(LedgerFormulaTest, FormulaEditorInsertsAtTheCaretAndShowsLineAndColumn)
 {
     dialogs.expectDialog(QStringLiteral("TFmExpress"), [](QWidget *w) {

@@ -5,6 +5,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "RepairCommand.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -53,11 +54,7 @@ TFmStatGdsInoutSum::TFmStatGdsInoutSum(QWidget *parent)
                     cf->QryGoodsinout(goods, QString());
             });
         });
-    // The data check and repair of the statistics module (its run right is checked).
-    ActRepair = addWindowAction(QStringLiteral("&R修复数据"), QStringLiteral("修复数据"),
-                                [this] { RunBpl(QStringLiteral("Dravik.bpl;TFmRepairDb"), true); });
-    PopMenuQuery->addSeparator();
-    PopMenuQuery->addAction(ActRepair);
+    ActRepair = keskar::addRepairCommand(*this);
 }
 
 void TFmStatGdsInoutSum::onCreate()

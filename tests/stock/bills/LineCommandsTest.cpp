@@ -58,7 +58,9 @@ TEST_F(LineCommandsTest, EachToolCommandTakesTheCellBeingTypedFirst)
         {"删行", Qt::Key_M, {}, {u"2|TG02|1"_s}, {u"2|TG02|1"_s}},
         {"保存", Qt::Key_S, {}, {u"1|TG01|3"_s, u"2|TG02|1"_s}, {u"1|TG01|3"_s, u"2|TG02|1"_s}},
         {"退出", Qt::Key_X, {u"否正在编辑资料中"_s}, {u"1|TG01|3"_s, u"2|TG02|1"_s}, {u"1|TG01|3"_s, u"2|TG02|1"_s}},
-        {"取消", Qt::Key_C, {u"是正在编辑中,确定取消吗"_s}, {}, {}},
+        // The new order dropped, the one shown before it is painted whole: the order the 退出
+        // row saved, the newest.
+        {"取消", Qt::Key_C, {u"是正在编辑中,确定取消吗"_s}, {u"1|TG01|3"_s, u"2|TG02|1"_s}, {}},
     };
     for (const LineCommand &c : commands)
         for (const bool cellOpen : {true, false}) {

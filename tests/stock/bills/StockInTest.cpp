@@ -8,6 +8,9 @@
 #include "bills/StockIn.h"
 #include "goods/InputGoods.h"
 
+#include "GridReading.h"
+#include "PaintCheck.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +98,42 @@ TEST_F(StockInTest, NewReceiptResolvesTypedCodesAndSavesHeaderWithLineTotals)
               QStringList{u"T9|P001|7|53.69|4"_s});
     EXPECT_EQ(rows(QStringLiteral("select ItemNo,Goodsid,Amount from StockInDtl where BillNo='%1' order by ItemNo").arg(billNo)),
               (QStringList{u"1|TG01|3.69"_s, u"2|TG01|50"_s}));
+}
+
+// N新增 then C取消 (是): the document shown again is painted whole, its lines and their
+// footer, as after any move to it.
+TEST_F(StockInTest, CancellingANewDocumentShowsTheDocumentBeforeItWhole)
+{
+    execAll({QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans,GoodsQty,GoodsAmt,Creater) "
+                            "values('TCN1','%1 08:00',4,'T9',0,4,50,'admin')").arg(today()),
+             u"insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCN1',1,'TG01','个',3,12.5,37.5)"_s,
+             u"insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCN1',2,'TG02','条',1,12.5,12.5)"_s,
+             QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,pcarid,Creater) "
+                            "values('TCN2','%1 08:00','T9','002',29,0,4,40,0,'admin')").arg(today()),
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCN2',1,'TG01','个',3,10,30)"_s,
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCN2',2,'TG02','条',1,10,10)"_s});
+    for (const auto &[window, billNo] : {std::pair{"TFmStockIn", "TCN1"}, std::pair{"TFmStockOut", "TCN2"}}) {
+        SCOPED_TRACE(window);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(window));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(QString::fromLatin1(billNo))));
+        plat::DataGrid *g = w->DbgDetail;
+        const auto painted = [&] {
+            paintChecked(w);
+            // The lines' goods, and the quantity footer.
+            return QString(testsupport::shownColumn(g, u"Goodsid"_s).join(u',') + u" / "_s + g->footerText(g->columnOfField(u"Qty"_s)))
+                .toStdString();
+        };
+        const std::string before = painted();
+        EXPECT_EQ(before, "TG01,TG02 / 4.00");
+        ASSERT_TRUE(w->ActNew->execute());
+        EXPECT_EQ(painted(), " / 0.00") << "a new document starts without lines";
+        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+        w->ActCancel->execute();
+        EXPECT_EQ(w->AdsMaster->fieldByName(u"BillNo"_s).asString(), QString::fromLatin1(billNo));
+        EXPECT_EQ(painted(), before);
+        EXPECT_TRUE(w->ActAudit->isEnabled()) << "the unaudited document shown may be audited";
+    }
 }
 
 TEST_F(StockInTest, PausedAndUnknownGoodsLeaveTheLineUnfilled)

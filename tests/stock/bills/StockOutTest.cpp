@@ -11,6 +11,7 @@
 #include "DbEditors.h"
 #include "PaintCheck.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,12 +243,16 @@ TEST_F(StockOutTest, AnUnknownTypedTruckStopsTheSaveAndAnErasedTruckClearsItsId)
 
 // A code typed into a master box with real keys is looked up as Tab leaves the box: the name
 // box beside it shows the name at once, and an unknown code is refused there, the box keeping
-// the text.
+// the text. A person picked with the box's button shows the picked name, never the one before;
+// a code erased takes its name along.
 TEST_F(StockOutTest, TypedMasterCodesAreLookedUpAsTheBoxIsLeft)
 {
+    addPickableEmployees(u"SKB"_s, {u"退甲"_s, u"退乙"_s, u"退丙"_s});
+    enum How { Typed, Picked, Erased };
     struct Case
     {
         const char *window;
+        How how; // Picked and Erased: after the code typed
         const char *field;
         const char *typed;
         const char *shownCode; // the code box afterwards
@@ -255,17 +260,22 @@ TEST_F(StockOutTest, TypedMasterCodesAreLookedUpAsTheBoxIsLeft)
         const char *name;      // the name shown, or the refusal when it begins with "!"
     };
     const Case cases[] = {
-        {"TFmStockBack", "Deptid", "T9", "T9", "DeptName", "测试仓"},
-        {"TFmStockBack", "Deptid", "QQ", "QQ", "DeptName", "!部门[QQ]不存在,请重新输入或选择!"},
-        {"TFmStockBack", "Accepter", "B002", "B002", "EmpcName", "陈师傅"},
-        {"TFmStockBack", "Accepter", "B0", "B0", "EmpcName", "!员工[B0]不存在,请重新输入或选择!"},
-        {"TFmStockOut", "carno", "02", "02", "", ""},
-        {"TFmStockOut", "carno", "99", "99", "", "!车号[99]不存在,请重新输入或选择!"},
-        {"TFmStockIn", "ProvNo", "P00", "P001", "ProvCName", "示范机械配件公司"},
-        {"TFmStockIn", "ProvNo", "ZZ", "ZZ", "ProvCName", "!供应商[ZZ]不存在,请重新输入或选择!"},
+        {"TFmStockBack", Typed, "Deptid", "T9", "T9", "DeptName", "测试仓"},
+        {"TFmStockBack", Typed, "Deptid", "QQ", "QQ", "DeptName", "!部门[QQ]不存在,请重新输入或选择!"},
+        {"TFmStockBack", Typed, "Accepter", "B002", "B002", "EmpcName", "陈师傅"},
+        {"TFmStockBack", Typed, "Accepter", "B0", "B0", "EmpcName", "!员工[B0]不存在,请重新输入或选择!"},
+        {"TFmStockBack", Picked, "Accepter", "SKB901", "SKB902", "EmpcName", "退乙"},
+        {"TFmStockOut", Typed, "carno", "02", "02", "", ""},
+        {"TFmStockOut", Typed, "carno", "99", "99", "", "!车号[99]不存在,请重新输入或选择!"},
+        {"TFmStockOut", Picked, "EmpNo", "SKB902", "SKB903", "EmpName", "退丙"},
+        {"TFmStockOut", Erased, "Deptid", "T9", "", "DeptName", ""},
+        {"TFmStockOut", Erased, "EmpNo", "SKB901", "", "EmpName", ""},
+        {"TFmStockIn", Typed, "ProvNo", "P00", "P001", "ProvCName", "示范机械配件公司"},
+        {"TFmStockIn", Typed, "ProvNo", "ZZ", "ZZ", "ProvCName", "!供应商[ZZ]不存在,请重新输入或选择!"},
+        {"TFmStockIn", Erased, "ProvNo", "P00", "", "ProvCName", ""},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.window) + " " + c.field + " " + c.typed);
+        SCOPED_TRACE(std::string(c.window) + " " + c.field + " " + c.typed + (c.how == Picked ? " picked" : c.how == Erased ? " erased" : ""));
         auto *w = open<TFmStockBill>(QString::fromUtf8(c.window));
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->ActNew->execute());
@@ -280,12 +290,28 @@ TEST_F(StockOutTest, TypedMasterCodesAreLookedUpAsTheBoxIsLeft)
         QTest::keyClicks(box, QString::fromUtf8(c.typed));
         QTest::keyClick(box, Qt::Key_Tab);
         flushEvents();
+        auto *nameBox = *c.nameField ? qobject_cast<QLineEdit *>(w->masterEditor(QString::fromUtf8(c.nameField))) : nullptr;
+        if (c.how == Picked) {
+            ASSERT_NE(nameBox, nullptr);
+            ASSERT_FALSE(nameBox->text().isEmpty()) << "the typed person's name shows first";
+            auto *button = w->pickerEdit(QString::fromUtf8(c.field))->findChild<QAbstractButton *>();
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(pickNextEmployee(button), QString::fromUtf8(c.typed));
+        } else if (c.how == Erased) {
+            ASSERT_NE(nameBox, nullptr);
+            ASSERT_FALSE(nameBox->text().isEmpty()) << "the typed code's name shows first";
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyRelease(box, Qt::Key_Control);
+            QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClick(box, Qt::Key_Tab);
+            flushEvents();
+        }
         paintChecked(w);
         EXPECT_TRUE(dialogs.done()) << "the refusal comes as the box is left";
         EXPECT_EQ(box->text(), QString::fromUtf8(c.shownCode));
         EXPECT_EQ(w->AdsMaster->fieldByName(QString::fromUtf8(c.field)).asString(), refused ? QString() : QString::fromUtf8(c.shownCode));
         if (*c.nameField) {
-            auto *nameBox = qobject_cast<QLineEdit *>(w->masterEditor(QString::fromUtf8(c.nameField)));
             ASSERT_NE(nameBox, nullptr);
             EXPECT_EQ(nameBox->text(), refused ? QString() : name);
         }

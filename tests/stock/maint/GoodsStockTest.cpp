@@ -5,6 +5,8 @@
 
 #include "maint/GoodsStock.h"
 
+#include "BaseQuery.h"
+
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
@@ -15,6 +17,7 @@
 #include <QCheckBox>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -256,6 +259,43 @@ TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from LogFile where Descs like '%物品:T01,库存点:901,单位:个],原单价10.00,新单价11.00'")),
               QStringList{QStringLiteral("1")});
     EXPECT_EQ(w->AdsQueryData->recordCount(), 3) << "the list is read again";
+}
+
+// "&R修复数据" of 商品库存表 and of the in/out summary opens the data check and repair as every
+// command that opens a window does: an operator without the run right on it is told why and
+// nothing opens; with the right it opens.
+TEST_F(GoodsStockTest, TheRepairCommandsSayWhyAnOperatorWithoutTheRunRightGetsNothing)
+{
+    static QLibrary statistics(QStringLiteral(DRAVIK_MODULE_FILE));
+    ASSERT_TRUE(statistics.isLoaded() || statistics.load()) << statistics.errorString().toStdString();
+    const QString repair = QString::number(moduleIdOf(QStringLiteral("TFmRepairDb")));
+    ASSERT_NE(repair, QStringLiteral("0"));
+    shell->logon.UserId = QStringLiteral("clerk");
+    for (const char *window : {"TFmGoodsStock", "TFmStatGdsInoutSum"}) {
+        SCOPED_TRACE(window);
+        // Every right of the window, none on the repair window.
+        execAll({QStringLiteral("delete from UserPriv where Userid='clerk'"),
+                 QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) values(%1,'clerk',8191)")
+                     .arg(moduleIdOf(QString::fromLatin1(window)))});
+        auto *w = open<TBaseQueryFrm>(QString::fromLatin1(window));
+        ASSERT_NE(w, nullptr);
+        plat::Action *command = nullptr;
+        for (QAction *a : w->PopMenuQuery->actions())
+            if (a->text() == QStringLiteral("&R修复数据"))
+                command = qobject_cast<plat::Action *>(a);
+        ASSERT_NE(command, nullptr);
+        shell->openedModules.clear();
+        dialogs.expectMessage(QStringLiteral("[clerk]没有被授权运行功能,请联系系统管理员!"));
+        command->trigger();
+        EXPECT_TRUE(dialogs.done()) << "the refusal is said";
+        EXPECT_EQ(shell->openedModules, QStringList{});
+
+        exec(QStringLiteral("insert into UserPriv(Moduleid,Userid,Popedom) values(%1,'clerk',1)").arg(repair));
+        command->trigger();
+        EXPECT_EQ(shell->openedModules, QStringList{QStringLiteral("Dravik.bpl;TFmRepairDb")});
+        delete w;
+        flushEvents();
+    }
 }
 
 } // namespace
