@@ -11,6 +11,7 @@
 #include "interfaces/MainIntf.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QRegularExpression>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using keskar::DataOp;
@@ -544,6 +546,7 @@ void TFmBillBaseEd::DisplayState()
     in.canEdit = CanEdit();
     in.canInsert = CanInsert();
     in.saveInsertTag = saveAndInsertTag;
+    in.saveOnly = saveOnly;
     const keskar::EditorView v = keskar::editorView(in);
     FEdState = v.edState;
     QPalette p = RzStatusPanel->palette();
@@ -558,7 +561,8 @@ void TFmBillBaseEd::DisplayState()
     ActSaveAndInsert->setText(v.saveInsertCaption);
     ActSaveAndInsert->setToolTip(v.saveInsertHint);
     saveAndInsertTag = v.saveInsertTag;
-    ActSaveAndInsert->setVisible(v.saveInsertEnabled);
+    // Disabled, never hidden: a button appearing or vanishing would move the others.
+    ActSaveAndInsert->setVisible(true);
     ActSaveAndInsert->setEnabled(v.saveInsertEnabled);
     ActPre->setEnabled(v.preEnabled);
     ActNext->setEnabled(v.nextEnabled);
@@ -570,7 +574,41 @@ void TFmBillBaseEd::onShow()
 {
     TfmBillBasefm::onShow();
     DisplayInfo();
+    keepButtonPlaces();
     DisplayState();
+}
+
+void TFmBillBaseEd::keepButtonPlaces()
+{
+    // The captions each button takes: those of browsing and those of changing a record.
+    keskar::EditorInput browsing;
+    browsing.saveOnly = saveOnly;
+    browsing.canInsert = true;
+    keskar::EditorInput changing = browsing;
+    changing.state = keskar::DsState::Edit;
+    const keskar::EditorView a = keskar::editorView(browsing), b = keskar::editorView(changing);
+    const QList<QPair<QAction *, QStringList>> captions{
+        {ActOk, {a.okCaption, b.okCaption, ActOk->text()}},
+        {ActSaveAndInsert, {a.saveInsertCaption, b.saveInsertCaption, ActSaveAndInsert->text()}}};
+    for (const auto &[action, texts] : captions) {
+        auto *button = qobject_cast<QToolButton *>(RzToolbar1->widgetForAction(action));
+        if (!button)
+            continue;
+        const QString shown = button->text();
+        int width = 0;
+        for (const QString &caption : texts) {
+            button->setText(QAction(caption).iconText()); // as the button shows it: no "&"
+            width = std::max(width, button->sizeHint().width());
+        }
+        button->setText(shown);
+        button->setMinimumWidth(width);
+    }
+}
+
+bool TFmBillBaseEd::recordChanged()
+{
+    return m_ds && m_ds->isActive()
+           && ((changing(m_ds) && m_ds->modified()) || plat::editorsPending(this) || refusedRecordPending());
 }
 
 bool TFmBillBaseEd::CheckUnique(QString &)
@@ -687,6 +725,8 @@ void TFmBillBaseEd::dropPendingRecord()
 
 void TFmBillBaseEd::ActCancelExecute()
 {
+    if (cancelAsks && recordChanged() && MsgYesnoBox(QStringLiteral("正在编辑中,确定取消吗?")) != plat::IdYes)
+        return;
     dropPendingRecord();
     DisplayState();
 }

@@ -122,6 +122,12 @@ public:
     plat::Action *ActCancel = nullptr;
     plat::Action *ActSaveAndInsert = nullptr;
     int saveAndInsertTag = 200; // 100 save, 200 new
+    // The save button only saves and never starts a new record: "&S保存" in every state,
+    // disabled while nothing is being changed (the row input of a sheet).
+    bool saveOnly = false;
+    // Cancel asks before it drops a record that holds changes ("正在编辑中,确定取消吗?");
+    // No keeps the window and what was typed.
+    bool cancelAsks = false;
     QToolBar *RzToolbar1 = nullptr;
     QStatusBar *RzStatusEd = nullptr;
     QLabel *RzStatusPanel = nullptr;
@@ -160,6 +166,11 @@ protected:
     bool onKeyDown(QKeyEvent *event) override;
 
 private:
+    // Gives the tool buttons whose captions follow the record's state the width of their
+    // widest caption, so that no button moves under the mouse when editing starts or ends.
+    void keepButtonPlaces();
+    // The current record holds something typed or changed that is not saved.
+    bool recordChanged();
     // Drops what the current record holds unsaved: the open edit, and a change
     // that a refused save left pending.
     void dropPendingRecord();

@@ -80,11 +80,18 @@ EditorView editorView(const EditorInput &in)
         v.cancelEnabled = false;
         v.okCaption = QStringLiteral("&O确定");
         v.okHint = QStringLiteral("退出");
-        v.saveInsertCaption = QStringLiteral("&S新增");
-        v.saveInsertImage = 0;
-        v.saveInsertHint = QStringLiteral("新增一条记录");
-        if (in.canInsert)
-            v.saveInsertTag = 200;
+        if (in.saveOnly) {
+            v.saveInsertCaption = QStringLiteral("&S保存");
+            v.saveInsertImage = 3;
+            v.saveInsertHint = QStringLiteral("保存记录");
+            v.saveInsertTag = 100;
+        } else {
+            v.saveInsertCaption = QStringLiteral("&S新增");
+            v.saveInsertImage = 0;
+            v.saveInsertHint = QStringLiteral("新增一条记录");
+            if (in.canInsert)
+                v.saveInsertTag = 200;
+        }
         v.preEnabled = !in.bof;
         v.nextEnabled = !in.eof;
     } else {

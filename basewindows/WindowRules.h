@@ -59,6 +59,9 @@ struct EditorInput
     bool canEdit = false;
     bool canInsert = false;
     int saveInsertTag = 200; // the tag the save/new button had before
+    // The save button only saves (the row input of a sheet): it keeps "&S保存" while
+    // browsing, disabled, and never starts a new record.
+    bool saveOnly = false;
 };
 
 struct EditorView
@@ -72,7 +75,7 @@ struct EditorView
     QString saveInsertCaption, saveInsertHint;
     int saveInsertImage = 0;
     int saveInsertTag = 200;
-    bool saveInsertEnabled = false; // and visible
+    bool saveInsertEnabled = false; // the button stays in its place when disabled
     bool cancelEnabled = false;
     QString cancelHint;
     QString exitHint;

@@ -115,17 +115,31 @@ function(pr_add_business_module target)
   pr_add_module(${target} FILE ${A_FILE} NOPCH SOURCES $<TARGET_OBJECTS:${objects}> LIBS ${libs})
 endfunction()
 
-# pr_add_module_test(<target> MODULE <module target> [LIBS ...])
+# pr_add_module_test(<target> MODULE <module target> [AREAS area...] [OTHER_THAN area...]
+#                    [LIBS ...])
 # The test program of a business module: every source of the calling folder and its
 # subfolders (one subfolder per business area, as in the module), the module's windows
 # (their objects, so the classes are registered in the test program too), the real common
 # functions, the shared test support and the in-process stand-in server.
+# A module whose window tests take long splits its areas over two programs, so that each
+# stays well inside CTest's time limit on a busy machine: AREAS takes only the subfolders
+# named, OTHER_THAN every subfolder but those (a new area joins that program); the files of
+# the folder itself (the shared fixtures) belong to both.
 function(pr_add_module_test target)
-  cmake_parse_arguments(A "" "MODULE" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "MODULE" "LIBS;AREAS;OTHER_THAN" ${ARGN})
   if(NOT (TARGET ${A_MODULE}_objects AND TARGET commonsvc AND TARGET zentortesting))
     return()
   endif()
-  pr_glob_sources(sources ${CMAKE_CURRENT_SOURCE_DIR})
+  pr_glob_sources(found ${CMAKE_CURRENT_SOURCE_DIR})
+  set(sources "")
+  foreach(file ${found})
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${file})
+    string(REGEX MATCH "^[^/]+/" area "${rel}")
+    string(REGEX REPLACE "/$" "" area "${area}")
+    if(area STREQUAL "" OR ((NOT A_AREAS OR area IN_LIST A_AREAS) AND NOT area IN_LIST A_OTHER_THAN))
+      list(APPEND sources ${file})
+    endif()
+  endforeach()
   pr_add_gtest(${target} GUI SOURCES ${sources}
     LIBS ${A_MODULE}_objects commonsvc testsupport zentortesting Qt6::Test ${A_LIBS})
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

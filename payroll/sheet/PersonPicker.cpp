@@ -213,6 +213,10 @@ TFmWageEd::TFmWageEd(QWidget *parent)
     ActCancel->setText(QStringLiteral("&C取消"));
     ActSaveAndInsert->setText(QStringLiteral("&S保存"));
     saveAndInsertTag = 100;
+    // The rows are the sheet's: S保存 saves the row and never adds one. The buttons keep
+    // their places while a row is typed into, and 取消 asks before it drops what was typed.
+    saveOnly = true;
+    cancelAsks = true;
     auto *find = new QHBoxLayout;
     ckFilter = new QCheckBox(QStringLiteral("F2 模糊查询"), this);
     ckFilter->setChecked(true);
@@ -250,7 +254,12 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
         auto *e = new plat::DbEdit(area);
         e->setObjectName(col.fieldName);
         e->setDataField(dataSet(), col.fieldName);
-        e->setEnabled(!col.readOnly && !grid->isReadOnly());
+        const bool editable = !col.readOnly && !grid->isReadOnly();
+        e->setEnabled(editable);
+        // A data-aware box is enabled again whenever the row changes state (typing into
+        // another box): a column the sheet takes no typing in stays read-only all the same.
+        e->setProperty("fixedReadOnly", !editable);
+        e->setReadOnly(!editable);
         QString hint = f->displayLabel();
         plat::ClientDataSet q;
         if (FetchData(&q, QStringLiteral("select Express from sysfields where tableename='wage' and columneName=%1 and InputType=1 "

@@ -2,6 +2,7 @@
 #include "GridTotals.h"
 
 #include "ClientDataSet.h"
+#include "CodeWords.h"
 #include "DataGrid.h"
 
 QString wage::sheetColumnsSql()
@@ -28,4 +29,28 @@ void wage::applySheetColumns(plat::DataGrid &grid, plat::ClientDataSet &items, i
     keskar::setTotals(&grid, totals);
     if (frozenColumns <= grid.columnCount())
         grid.setFrozenColumns(frozenColumns);
+}
+
+QString wage::operatorNamesSql()
+{
+    return QStringLiteral("select userid,opername from Operator");
+}
+
+void wage::showOperatorNames(plat::ClientDataSet &sheet, plat::ClientDataSet &operators)
+{
+    plat::Field *creator = sheet.findField(QStringLiteral("Creater"));
+    if (!creator || !operators.isActive())
+        return;
+    // A name that would break the format's pairs is left out: its id shows as it is.
+    const auto usable = [](const QString &s) {
+        return !s.isEmpty() && !s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('='));
+    };
+    QList<QPair<QString, QString>> names;
+    for (operators.first(); !operators.eof(); operators.next()) {
+        const QString id = operators.field(0).asString().trimmed();
+        const QString name = operators.field(1).asString().trimmed();
+        if (usable(id) && usable(name))
+            names << qMakePair(id, name);
+    }
+    creator->setDisplayFormat(plat::codeWordsFormat(names));
 }

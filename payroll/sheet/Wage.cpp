@@ -316,6 +316,9 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
     // One data set per table: the person's columns (name, post, rank, hire and leave dates)
     // take the captions of table Employees, the pay row's those of Wage.
     loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain, AdsMain});
+    plat::ClientDataSet operators;
+    if (FetchData(&operators, wage::operatorNamesSql()))
+        wage::showOperatorNames(*AdsMain, operators);
     if (plat::Field *key = AdsMain->findField(QStringLiteral("wageNo")))
         key->setInKey(true);
     setDbgrid({DbgMain}, {windowTitle() + LabDisp->text()});

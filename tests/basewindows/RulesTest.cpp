@@ -62,7 +62,7 @@ TEST(RecordEditor, StateDisplay)
     EXPECT_FALSE(v.preEnabled);
     EXPECT_FALSE(v.nextEnabled);
 
-    // Rights New but not Edit: "&S新增" while browsing, "&S保存" hidden while inserting.
+    // Rights New but not Edit: "&S新增" while browsing, "&S保存" disabled while inserting.
     EditorInput b;
     b.state = DsState::Browse;
     b.canInsert = true;
@@ -88,6 +88,20 @@ TEST(RecordEditor, StateDisplay)
     EXPECT_FALSE(editorView(b).saveInsertEnabled);
     b.state = DsState::Inactive;
     EXPECT_FALSE(editorView(b).shown);
+
+    // A save-only button (a sheet's row input) stays "&S保存" while browsing: disabled, never
+    // a new record, whatever the rights.
+    EditorInput r;
+    r.saveOnly = true;
+    r.canEdit = r.canInsert = true;
+    v = editorView(r);
+    EXPECT_EQ(v.saveInsertCaption, QStringLiteral("&S保存"));
+    EXPECT_EQ(v.saveInsertTag, 100);
+    EXPECT_FALSE(v.saveInsertEnabled);
+    r.state = DsState::Edit;
+    v = editorView(r);
+    EXPECT_EQ(v.saveInsertCaption, QStringLiteral("&S保存"));
+    EXPECT_TRUE(v.saveInsertEnabled);
 }
 
 TEST(Bill, ButtonMatrixAndAuditLabel)

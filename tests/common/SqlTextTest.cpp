@@ -47,10 +47,12 @@ TEST(SqlText, QueryConditionOnABaseStatement)
         {"a column that merely contains the letters", "select nowhere from T", "where a=1",
          "select nowhere from T where a=1"},
     };
+    // Both roads of the query dialog: the window's base statement, and a data set's own
+    // command text when the window gives none.
     for (const auto& c : cases) {
         const QString base = QString::fromUtf8(c.base), condition = QString::fromUtf8(c.condition);
         EXPECT_EQ(JoinQueryCondition(base, condition), QString::fromUtf8(c.expected)) << c.name;
-        EXPECT_EQ(JoinQueryCondition(base, condition), GetCommandText(base, condition)) << c.name;
+        EXPECT_EQ(GetCommandText(base, condition), QString::fromUtf8(c.expected)) << c.name;
     }
 }
 

@@ -6,10 +6,17 @@
 
 #include "platform/core/ClientDataSet.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
+#include <QTest>
+#include <QTimer>
 
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -18,33 +25,96 @@ using plat::FieldDef;
 using plat::FieldType;
 using plat::Variant;
 
-TEST_F(ServiceTest, MessageBoxesCaptionsAndLanguage)
+namespace {
+
+// What a real message box showed, and the answer the press the user made gave back.
+struct ShownBox {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    int answer = -1;
+};
+
+// Shows the box for real (no scripted answer) and answers it as a user does: a click on
+// `press`, or Enter (the default button) when `press` is NoButton.
+ShownBox showAndPress(const std::function<int()>& call, QMessageBox::StandardButton press)
 {
+    auto seen = std::make_shared<ShownBox>();
+    auto opened = std::make_shared<bool>(false);
+    const plat::ModalHandler scripted = plat::setModalHandler({});
+    QTimer::singleShot(0, [seen, opened, press] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        *opened = true;
+        seen->caption = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        seen->buttons = box->standardButtons();
+        seen->defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        if (press == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (QAbstractButton* b = box->button(press))
+            QTest::mouseClick(b, Qt::LeftButton);
+        if (box->isVisible())
+            box->reject(); // a press that did not end it: the box must not stay open
+    });
+    seen->answer = call();
+    plat::setModalHandler(scripted);
+    EXPECT_TRUE(*opened) << "no message box was shown";
+    return *seen;
+}
+
+} // namespace
+
+TEST_F(ServiceTest, MessageBoxesShowTheirCaptionsButtonsAndDefaultsAndAnswer)
+{
+    using MB = QMessageBox;
     struct Case {
+        const char* name;
         std::function<int()> call;
+        const char* caption;
+        const char* text;
+        MB::Icon icon;
+        MB::StandardButtons buttons;
+        MB::StandardButton defaultButton;
+        MB::StandardButton press; // NoButton: Enter
         int answer;
-        const char* seen;
     } cases[] = {
-        {[&] { return cf->MsgErrBox(QStringLiteral("出错了")); }, plat::IdOk, "错误: 出错了"},
-        {[&] { return cf->MsginfoBox(QStringLiteral("提示")); }, plat::IdOk, "提示信息: 提示"},
-        {[&] { return cf->MsgokBox(QStringLiteral("好")); }, plat::IdOk, "提示信息: 好"},
-        {[&] { return cf->MsgYesnoBox(QStringLiteral("是否?")); }, plat::IdNo, "确认: 是否?"},
-        {[&] { return cf->MsgYesnoCancelBox(QStringLiteral("取消?")); }, plat::IdCancel, "确认: 取消?"},
-        {[&] { return cf->Msgbox(QStringLiteral("自定"), 2052, QStringLiteral("标题"), 64); }, plat::IdOk, "标题: 自定"},
+        {"error", [&] { return cf->MsgErrBox(QStringLiteral("出错了")); }, "错误", "出错了", MB::Critical, MB::Ok, MB::Ok,
+         MB::NoButton, plat::IdOk},
+        {"information", [&] { return cf->MsginfoBox(QStringLiteral("提示")); }, "提示信息", "提示", MB::Information, MB::Ok,
+         MB::Ok, MB::Ok, plat::IdOk},
+        {"ok", [&] { return cf->MsgokBox(QStringLiteral("好")); }, "提示信息", "好", MB::Information, MB::Ok, MB::Ok,
+         MB::NoButton, plat::IdOk},
+        {"yes/no, Yes clicked", [&] { return cf->MsgYesnoBox(QStringLiteral("是否?")); }, "确认", "是否?", MB::Warning,
+         MB::Yes | MB::No, MB::No, MB::Yes, plat::IdYes},
+        {"yes/no, Enter takes No", [&] { return cf->MsgYesnoBox(QStringLiteral("是否?")); }, "确认", "是否?", MB::Warning,
+         MB::Yes | MB::No, MB::No, MB::NoButton, plat::IdNo},
+        {"yes/no/cancel, No clicked", [&] { return cf->MsgYesnoCancelBox(QStringLiteral("取消?")); }, "确认", "取消?",
+         MB::Warning, MB::Yes | MB::No | MB::Cancel, MB::No, MB::No, plat::IdNo},
+        {"yes/no/cancel, Cancel clicked", [&] { return cf->MsgYesnoCancelBox(QStringLiteral("取消?")); }, "确认", "取消?",
+         MB::Warning, MB::Yes | MB::No | MB::Cancel, MB::No, MB::Cancel, plat::IdCancel},
+        {"the caller's own", [&] { return cf->Msgbox(QStringLiteral("自定"), 2052, QStringLiteral("标题"), 64); }, "标题",
+         "自定", MB::Information, MB::Ok, MB::Ok, MB::Ok, plat::IdOk},
     };
     for (const auto& c : cases) {
-        dialogs.expectMessage(QString(), c.answer);
-        EXPECT_EQ(c.call(), c.answer);
-        EXPECT_TRUE(dialogs.seen().last().endsWith(QString::fromUtf8(c.seen))) << dialogs.seen().last().toStdString();
+        const ShownBox seen = showAndPress(c.call, c.press);
+        EXPECT_EQ(seen.caption, QString::fromUtf8(c.caption)) << c.name;
+        EXPECT_EQ(seen.text, QString::fromUtf8(c.text)) << c.name;
+        EXPECT_EQ(seen.icon, c.icon) << c.name;
+        EXPECT_EQ(seen.buttons, c.buttons) << c.name;
+        EXPECT_EQ(seen.defaultButton, c.defaultButton) << c.name;
+        EXPECT_EQ(seen.answer, c.answer) << c.name;
     }
     // The caller's language does not count; the logon record's does.
-    dialogs.expectMessage(QString(), plat::IdOk);
-    cf->MsgErrBox(QStringLiteral("国家"), 1028);
-    EXPECT_TRUE(dialogs.seen().last().endsWith(QStringLiteral("错误: 国家")));
+    ShownBox seen = showAndPress([&] { return cf->MsgErrBox(QStringLiteral("国家"), 1028); }, MB::Ok);
+    EXPECT_EQ(seen.caption + u':' + seen.text, QStringLiteral("错误:国家"));
     mf->info.Language = 1028;
-    dialogs.expectMessage(QString(), plat::IdOk);
-    cf->MsgErrBox(QStringLiteral("国家"), 2052);
-    EXPECT_TRUE(dialogs.seen().last().endsWith(QStringLiteral("錯誤: 國家"))) << dialogs.seen().last().toStdString();
+    seen = showAndPress([&] { return cf->MsgYesnoBox(QStringLiteral("国家"), 2052); }, MB::Yes);
+    EXPECT_EQ(seen.caption + u':' + seen.text, QStringLiteral("確認:國家"));
+    EXPECT_EQ(seen.answer, plat::IdYes);
 }
 
 TEST_F(ServiceTest, RunInfoAndColourFiles)

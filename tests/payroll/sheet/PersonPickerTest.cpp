@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -158,6 +159,15 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
         }
         if (bonus)
             typeText(bonus, QStringLiteral("777"));
+        // While the row is being changed the sheet's other columns still take no typing: the
+        // name and a formula's result stay as they are.
+        for (QLineEdit *e : ed->editors)
+            if (QStringList{QStringLiteral("EmpcName"), QStringLiteral("A03")}.contains(e->objectName(), Qt::CaseInsensitive)) {
+                const QString was = e->text();
+                QTest::mouseClick(e, Qt::LeftButton);
+                QTest::keyClicks(e, QStringLiteral("9"));
+                EXPECT_EQ(e->text().toStdString(), was.toStdString()) << e->objectName().toStdString();
+            }
         ed->ActOk->execute();
         return ed->modalResult();
     });
@@ -166,6 +176,95 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
     EXPECT_FALSE(grossEnabled);
     EXPECT_EQ(flags, (QStringList{QStringLiteral("bDone=否"), QStringLiteral("bPause=否")}));
     EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("777.00"));
+    EXPECT_EQ(rows(QStringLiteral("select empcname from wage where Empid='T02' and WageYm='202403'")), QStringList{QStringLiteral("李二")});
+}
+
+TEST_F(PersonPickerTest, TheRowInputButtonsStayInPlaceWhileTypingAndCancelAsksFirst)
+{
+    // Typing changes captions ("&O确定" becomes "&O保存退出", S保存 is enabled) but no button
+    // appears, vanishes or moves: a click where X退出 was still leaves, never cancels.
+    TFmWage *w = openSheet();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    shell->allowed = {EmModify, EmInsert}; // even where the operator may add records
+    QStringList seen;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        flushEvents();
+        QToolBar *bar = ed->RzToolbar1;
+        // Each button's caption, whether it shows, and where (in the window).
+        const auto buttons = [&] {
+            QStringList out;
+            for (QAction *a : bar->actions())
+                if (QWidget *b = bar->widgetForAction(a)) {
+                    const QRect r(b->mapTo(ed, QPoint()), b->size());
+                    out << QStringLiteral("%1 %2 %3,%4 %5x%6")
+                               .arg(a->text(), b->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                               .arg(r.x())
+                               .arg(r.y())
+                               .arg(r.width())
+                               .arg(r.height());
+                }
+            return out;
+        };
+        const auto places = [](QStringList texts) {
+            for (QString &t : texts)
+                t = t.section(u' ', 1); // the caption may change; shown and where may not
+            return texts;
+        };
+        QWidget *exitButton = bar->widgetForAction(ed->ActExit);
+        QWidget *cancelButton = bar->widgetForAction(ed->ActCancel);
+        // X退出's place: its left end, its middle and its right end.
+        const QRect exitRect(exitButton->mapTo(ed, QPoint()), exitButton->size());
+        const QList<QPoint> exitPlaces{exitRect.topLeft() + QPoint(2, exitRect.height() / 2), exitRect.center(),
+                                       exitRect.topRight() + QPoint(-2, exitRect.height() / 2)};
+        const QStringList before = buttons();
+        // The row's S保存 only saves: it waits disabled, never offering a new row.
+        EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
+        EXPECT_FALSE(ed->ActSaveAndInsert->isEnabled());
+        QLineEdit *bonus = nullptr;
+        for (QLineEdit *e : ed->editors)
+            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
+                bonus = e;
+        if (!bonus)
+            return int(plat::mrCancel);
+        bonus->setFocus();
+        bonus->selectAll();
+        QTest::keyClicks(bonus, QStringLiteral("777"));
+        flushEvents();
+        const QStringList typed = buttons();
+        EXPECT_EQ(places(typed).join(u'|').toStdString(), places(before).join(u'|').toStdString());
+        EXPECT_EQ(ed->ActOk->text(), QStringLiteral("&O保存退出"));
+        EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
+        EXPECT_TRUE(ed->ActSaveAndInsert->isEnabled());
+        // A click at X退出's place: X退出 asks about leaving; No keeps the window and the value.
+        for (const QPoint &at : exitPlaces)
+            EXPECT_EQ(ed->childAt(at), exitButton) << at.x() << "," << at.y();
+        dialogs.expectMessage(QStringLiteral("正在修改记录，你要退出吗？"), plat::IdNo);
+        if (QWidget *hit = ed->childAt(exitPlaces.first()))
+            QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(ed, exitPlaces.first()));
+        seen << bonus->text();
+        // 取消 asks before it drops the typed value: No keeps it, Yes drops it.
+        dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdNo);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+        seen << bonus->text() << w->AdsMain->fieldByName(QStringLiteral("A02")).asString();
+        dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdYes);
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+        flushEvents();
+        seen << bonus->text() << w->AdsMain->fieldByName(QStringLiteral("A02")).asString();
+        EXPECT_EQ(places(buttons()).join(u'|').toStdString(), places(before).join(u'|').toStdString());
+        // Nothing changed any more: 取消 does not ask.
+        QTest::mouseClick(cancelButton, Qt::LeftButton);
+        seen << (ed->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+        ed->ActExit->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+    // The box shows the typed value as the item does once it is taken; the field holds it.
+    EXPECT_EQ(seen.join(u'|').toStdString(), "777.00|777.00|777|200.00|200|open");
+    EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("200.00"));
 }
 
 TEST_F(PersonPickerTest, TheRowInputRefusesAValueTooLargeNamingTheItemAndStaysOpen)
@@ -241,6 +340,7 @@ TEST_F(PersonPickerTest, ADoubleClickOnAPayCellPutsTheTypedDigitsIntoAnItemNotTh
         if (auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
             typedInto = e->objectName().toUpper() + u'=' + e->text();
         finder = ed->edFind->text();
+        dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdYes);
         ed->ActCancel->execute();
         return int(plat::mrCancel);
     });

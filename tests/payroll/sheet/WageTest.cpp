@@ -584,6 +584,32 @@ TEST_F(WageTest, FurtherPagesStartWithDepartmentAndNameAndYesNoColumnsPrintAsWor
     EXPECT_FALSE(all.contains(QStringLiteral("True")) || all.contains(QStringLiteral("False")));
 }
 
+// The maker of a row (建立人) is the operator's name on the sheet and in its print, never the
+// user id; an id no operator has stays as it is.
+TEST_F(WageTest, TheRowsMakerShowsAndPrintsAsTheOperatorsName)
+{
+    const QString operatorName = scalar(QStringLiteral("select opername from Operator where userid=%1")
+                                            .arg(QuotedStr(zentor::TestServer::demoUser())));
+    ASSERT_FALSE(operatorName.isEmpty());
+    ASSERT_NE(operatorName, zentor::TestServer::demoUser());
+    execAll({QStringLiteral("update wage set Creater=%1 where Empid in ('T01','T02')").arg(QuotedStr(zentor::TestServer::demoUser())),
+             QStringLiteral("update wage set Creater='nobody9' where Empid='T03'")});
+    TFmWage *w = openSheet();
+    const int col = w->DbgMain->columnOfField(QStringLiteral("Creater"));
+    ASSERT_GE(col, 0) << "the sheet shows the maker";
+    const auto cell = [&](const char *empid) { return w->DbgMain->model()->index(rowOf(w, empid), col).data().toString(); };
+    EXPECT_EQ(QStringList({cell("T01"), cell("T02"), cell("T03")}).join(u'|').toStdString(),
+              QStringList({operatorName, operatorName, QStringLiteral("nobody9")}).join(u'|').toStdString());
+    EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("Creater")).asString(), QStringLiteral("nobody9")) << "the value stays the id";
+
+    const QString text = testsupport::pdfText(printedToPdf(QStringLiteral("工资.pdf"), [w] { w->ActPrintFromFile->execute(); }),
+                                              {QStringLiteral("-raw")});
+    EXPECT_TRUE(text.contains(QStringLiteral("建立人"))) << text.toStdString();
+    EXPECT_EQ(text.count(operatorName), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("nobody9"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(zentor::TestServer::demoUser())) << text.toStdString();
+}
+
 TEST_F(WageTest, ThePrintedPageCarriesTheMonthCompanyMakerAndDate)
 {
     const FixedToday today(QDate(2024, 4, 2));
