@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -152,16 +151,9 @@ struct ServerProcess
             // The benchmark programs sit in bin/bench, the server in bin.
             command << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../zentor"));
         const QString program = command.takeFirst();
-        process.setReadChannel(QProcess::StandardError);
         process.start(program, command << QStringLiteral("serve") << s.dataDir() << QStringLiteral("--port")
                                        << QStringLiteral("0") << QStringLiteral("--host") << s.host());
-        static const QRegularExpression listening(QStringLiteral("on [0-9.]+:(\\d+)"));
-        while (port == 0 && process.waitForReadyRead(120000)) {
-            said += QString::fromLocal8Bit(process.readAllStandardError());
-            const QRegularExpressionMatch m = listening.match(said);
-            if (m.hasMatch())
-                port = quint16(m.captured(1).toUInt());
-        }
+        port = zentor::testing::listeningPort(process, said, 120000); // under callgrind it starts slowly
     }
     ~ServerProcess()
     {
