@@ -33,6 +33,16 @@ QStringList Schema::schemaFiles()
     return files;
 }
 
+QStringList Schema::ruleFiles()
+{
+    initSchemaResources();
+    const QString dir = QStringLiteral(":/zentor/schema/sqlite/");
+    QStringList files = QDir(dir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    for (QString &f : files)
+        f.prepend(dir);
+    return files;
+}
+
 // Seed files of one kind ("system", "demo"): the kind's own file first, then each area's
 // "<kind>_<area>.sql" in name order, so every business area keeps its rows in a file of its own.
 static QStringList seedFiles(const QString &kind)
@@ -73,10 +83,8 @@ void Schema::buildStructure(Database &db)
         }
     }
     // Rules the T-SQL cannot state (triggers) are SQLite text of their own.
-    initSchemaResources();
-    const QString rulesDir = QStringLiteral(":/zentor/schema/sqlite/");
-    for (const QString &file : QDir(rulesDir).entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        db.exec(text(rulesDir + file).toUtf8().constData());
+    for (const QString &file : ruleFiles())
+        db.exec(text(file).toUtf8().constData());
 }
 
 void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, bool demo)

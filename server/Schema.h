@@ -30,6 +30,8 @@ class Schema
 public:
     // Resource names of the schema files in the order they are applied.
     static QStringList schemaFiles();
+    // Resource names of the rules the T-SQL cannot state (SQLite triggers), applied after them.
+    static QStringList ruleFiles();
     static QString text(const QString &resourceName); // raises std::runtime_error
 
     // Creates every table with its indexes and rules, no rows.

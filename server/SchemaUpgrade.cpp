@@ -53,12 +53,13 @@ struct SchemaObject
     QString type, name, table, sql;
 };
 
-// The schema this server builds: its objects, and the declared columns of each table.
+// The schema this server builds: its objects, and the declared columns of each table. Built
+// in a database in memory, and only to bring an older set up to date: it costs as much as
+// making a set, so a set that is current never pays for it.
 struct Reference
 {
     QList<SchemaObject> objects; // tables first, in the order they were made
     QHash<QString, QList<Row>> columns; // lower-case table -> its zt_columns rows, in order
-    int version = 0; // a fingerprint of the objects, kept in a set brought up to date
 };
 
 const QString kColumnFields = QStringLiteral("tbl,col,ord,tsqltype,required,ident,pk,dflt,coll,expr");
@@ -75,19 +76,30 @@ Reference buildReference()
             out.objects << SchemaObject{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
     for (const Row &r : rowsOf(ref.handle(), QStringLiteral("select %1 from zt_columns order by tbl, ord").arg(kColumnFields)))
         out.columns[r[0].toString().toLower()] << r;
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    for (const SchemaObject &o : std::as_const(out.objects))
-        hash.addData(o.sql.toUtf8());
-    const QByteArray digest = hash.result();
-    // Positive and never 0, the version of a file no server has looked at yet.
-    out.version = int((quint32(quint8(digest[0])) << 24 | quint8(digest[1]) << 16 | quint8(digest[2]) << 8 | quint8(digest[3])) & 0x7fffffffu) | 1;
     return out;
 }
 
-const Reference &reference()
+// Raised when the engine comes to build other tables, columns, indexes or rules from the same
+// schema texts (another column metadata, rules made of declarations), so that the sets of
+// earlier servers are compared with the new build once.
+constexpr int kSchemaBuildRevision = 1;
+
+// The version of the schema this server builds, kept in a set brought up to it: a
+// fingerprint of the schema's texts as the program carries them, and of the build revision.
+// Positive and never 0, the version of a file no server has looked at yet.
+int schemaVersion()
 {
-    static const Reference ref = buildReference();
-    return ref;
+    static const int version = [] {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(QByteArray::number(kSchemaBuildRevision));
+        for (const QString &file : Schema::schemaFiles() + Schema::ruleFiles()) {
+            hash.addData(file.toUtf8());
+            hash.addData(Schema::text(file).toUtf8());
+        }
+        const QByteArray d = hash.result();
+        return int((quint32(quint8(d[0])) << 24 | quint8(d[1]) << 16 | quint8(d[2]) << 8 | quint8(d[3])) & 0x7fffffffu) | 1;
+    }();
+    return version;
 }
 
 QString quotedName(const QString &name)
@@ -140,7 +152,7 @@ void copyColumnRows(sqlite3 *db, const QList<Row> &rows)
 
 QStringList SchemaUpgrade::bringUpToDate(Database &db)
 {
-    const Reference &ref = reference();
+    const Reference ref = buildReference();
     sqlite3 *h = db.handle();
     QSet<QString> present;
     for (const Row &r : rowsOf(h, QStringLiteral("select type || ':' || lower(name) from sqlite_master")))
@@ -201,19 +213,20 @@ QStringList SchemaUpgrade::bringUpToDate(Database &db)
 
 void SchemaUpgrade::markCurrent(Database &db)
 {
-    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(reference().version).toUtf8().constData());
+    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(schemaVersion()).toUtf8().constData());
 }
 
 void SchemaUpgrade::ensureCurrent(Database &db)
 {
-    // The set keeps the fingerprint of the schema it was last brought up to: a set already
-    // current costs one read; one made or restored by an earlier server is compared once.
+    // The set keeps the version of the schema it was last brought up to: a set already
+    // current costs one read; one made or restored by an earlier server is compared with
+    // this server's schema once.
     auto version = [&db] { return rowsOf(db.handle(), QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt(); };
-    if (version() == reference().version)
+    if (version() == schemaVersion())
         return;
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    if (version() == reference().version)
+    if (version() == schemaVersion())
         return;
     try {
         bringUpToDate(db);

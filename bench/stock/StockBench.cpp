@@ -6,7 +6,6 @@
 //    below 1 s).
 #include "StockBooks.h"
 
-#include "Database.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +26,6 @@ void exec(sqlite3 *db, const char *sql)
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
-
-// The books on a database that commits as the server's connections do (WAL journal,
-// synchronous=NORMAL), not with the library's defaults (a rollback journal and a wait for
-// the disk at every commit).
-struct ServerBooks : StockBooks
-{
-    ServerBooks() { zentor::Database::applyServerSettings(db()); }
-};
 
 // `goods` goods with 20 layers each in warehouse 002 (written straight, with their journal
 // rows), and a stock-out of one line per goods that takes one and a half layers of each.
@@ -94,7 +85,7 @@ struct AuditCase
             error = books.unaudit(Doc::StockOut, QStringLiteral("CK"));
         return error.isEmpty() ? ms : -1;
     }
-    ServerBooks books;
+    StockBooks books;
 };
 
 // The audit of 500 lines against 10,000 layers and of 5,000 lines against 100,000 layers, one
@@ -175,7 +166,7 @@ void fillYear(StockBooks &books)
 
 void BM_MonthEndOfAYear(benchmark::State &state)
 {
-    ServerBooks books;
+    StockBooks books;
     fillYear(books);
     for (auto _ : state) {
         for (int m = 1; m <= 12; ++m) {

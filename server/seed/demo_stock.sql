@@ -78,7 +78,7 @@ insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,OriginNo,GoodsQty,G
 insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'CK20240328001',1,N'000001',N'根',3,155,465,N'');
 insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo,Creater,CreateTime,Remark) values (N'PD20240330001','2024-03-30 17:00',N'002',0,N'A002',N'admin','2024-03-30 17:00',N'月末盘点');
 insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',1,N'000004',N'升',200,7.5,1500,195,7.5,-5,-37.5,N'',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000004' and Price=7.5));
-insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',2,N'000005',N'桶',4,680,2720,0,0,0,0,N'',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000005' and Price=680));
+insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',2,N'000005',N'桶',4,680,2720,3,680,-1,-680,N'少一桶',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000005' and Price=680));
 
 insert into MaxBillNo(BillType,MaxVal) values (N'Purchase',N'CG20240302001');
 insert into MaxBillNo(BillType,MaxVal) values (N'StockIn',N'RK20240325001');

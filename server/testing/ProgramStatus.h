@@ -1,17 +1,37 @@
 // What the system tells of a running program (tests and benchmarks that start the server as
-// a program of its own): its threads and its resident memory, read from /proc.
+// a program of its own): the port it listens on, from its log; its threads and its resident
+// memory, read from /proc.
 #pragma once
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QThread>
 
 namespace zentor::testing {
 
 inline QString procFile(qint64 pid, const char *name) { return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)); }
+
+// Reads what a server program just started writes to its log (stderr) until it says the port
+// it listens on; 0 when it ended, or said nothing for timeoutMs, before that. said receives
+// what it wrote meanwhile.
+inline quint16 listeningPort(QProcess &process, QString &said, int timeoutMs = 30000)
+{
+    static const QRegularExpression listening(QStringLiteral("on [0-9.]+:(\\d+)"));
+    process.setReadChannel(QProcess::StandardError);
+    quint16 port = 0;
+    while (port == 0 && process.waitForReadyRead(timeoutMs)) {
+        said += QString::fromUtf8(process.readAllStandardError());
+        const QRegularExpressionMatch m = listening.match(said);
+        if (m.hasMatch())
+            port = quint16(m.captured(1).toUInt());
+    }
+    return port;
+}
 
 inline int threadCount(qint64 pid)
 {

@@ -181,8 +181,7 @@ std::unique_ptr<ExtraServer> TestServer::startAnother(const std::function<void(S
 
 qint64 TestServer::adminSql(const QString &tsql) const
 {
-    Database db(accountPath());
-    return db.engine().execute(tsql).rowsChanged;
+    return adminSql(QStringList{tsql});
 }
 
 qint64 TestServer::adminSql(const QStringList &statements) const

@@ -47,11 +47,13 @@ public:
     // Starts another server on this folder; adjust changes its settings first.
     std::unique_ptr<ExtraServer> startAnother(const std::function<void(ServerConfig &)> &adjust) const;
     // Runs T-SQL on the demo account set directly, without any operator's rights (test
-    // fixtures: operators, rights). Returns the rows changed; raises SqlError.
+    // fixtures: operators, rights). Returns the rows changed. A failure is never passed over:
+    // it raises std::runtime_error with the statement in front of the database's message, so
+    // that no test runs on rows its fixture did not make.
     qint64 adminSql(const QString &tsql) const;
     // Runs each statement in turn, as adminSql does, over one connection (a fixture's many
     // rows cost one open of the account set, not one each). Returns the rows changed in all;
-    // raises the first failure with its statement in front.
+    // raises at the first failure (the statements after it are not run).
     qint64 adminSql(const QStringList &statements) const;
     // The first cell of the last result of such a text, as text (empty when none).
     QString adminValue(const QString &tsql) const;

@@ -7,6 +7,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <functional>
+
 #include <map>
 #include <vector>
 
@@ -20,6 +23,7 @@ public:
     QSet<QString> taken;                                // numbers present in the kind's table
     QStringList errors;
     int existsQueries = 0;
+    int inUseReads = 0;
 
     std::optional<BillSettingRow> readSetting(const QString& key) override
     {
@@ -35,13 +39,21 @@ public:
                 return v;
         return {};
     }
-    QString readHighestInUse(const QString& table, const QString& field, const QString& head, int totalLen) override
+    QStringList numbersInUse(const QString&, const QString&, const QString& head, int seqLen, const QString& atMost,
+                             int limit) override
     {
-        QString best;
-        for (const QString& v : taken)
-            if (v.startsWith(head) && v.size() == totalLen && EndsInDigits(v, int(head.size())) && v > best)
-                best = v;
-        return best;
+        ++inUseReads;
+        QStringList out;
+        for (const QString& v : taken) {
+            const QString running = v.mid(head.size());
+            bool digits = running.size() == seqLen;
+            for (QChar c : running)
+                digits = digits && c.isDigit();
+            if (v.startsWith(head) && digits && running <= atMost)
+                out << v;
+        }
+        std::sort(out.begin(), out.end(), std::greater<QString>());
+        return out.mid(0, limit);
     }
     void writeMax(const QString& key, const QString& prefix, const QString& number) override
     {
@@ -129,7 +141,7 @@ TEST(BillNumber, Sequences)
         {"yesterday's row starts a new day", row("SI", 0, 4), "", {"SI200903080041"}, "SI200903090001"},
         {"$$ takes the caller's prefix", row("$$", 3, 3), "001", {"001004"}, "001005"},
         {"$$ with an empty caller prefix", row("$$", 3, 3), "", {}, "001"},
-        {"overflow past 999 keeps all digits", row("A", 3, 3), "", {"A999"}, "A1000"},
+        {"a stored maximum at the top starts again below it", row("A", 3, 3), "", {"A999"}, "A001"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,18 +156,36 @@ TEST(BillNumber, Sequences)
     }
 }
 
-TEST(BillNumber, OverflowRowLivesBesideTheShorterOne)
+// A length used up to its top: the highest free number below, found however far down it lies
+// (the numbers in use are read a page at a time); a clock number only when none is free.
+TEST(BillNumber, FullLengthTakesTheHighestFreeNumberBelow)
 {
     MemoryBackend b;
-    b.settings[QStringLiteral("K")] = row("A", 3, 3);
+    b.settings[QStringLiteral("K")] = row("A", 3, 4);
+    for (int n = 1; n <= 9999; ++n)
+        if (n != 5)
+            b.taken.insert(QStringLiteral("A%1").arg(n, 4, 10, QLatin1Char('0')));
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "A0005");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"A0005"});
+    EXPECT_EQ(b.inUseReads, 1 + 10);  // the highest, then ten pages down to 0005
+    b.taken.insert(QStringLiteral("A0005"));
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "A0903091479");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"A0005"});  // a clock number is not recorded
+    EXPECT_TRUE(b.errors.isEmpty());
+}
+
+// Without a table to test, a stored maximum at the top gives a clock number rather than a
+// longer number or a number that may be in use.
+TEST(BillNumber, FullLengthWithoutTableGivesClockNumber)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("A", 3, 3, QString());
     b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("A999"));
     HandClock clock(kMarch9);
-    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "A1000");
-    EXPECT_EQ(b.stored(QStringLiteral("K")), (QStringList{"A999", "A1000"}));
-    // The next call still reads the three-digit row and builds the same longer number; once it
-    // is saved in the table, the number falls back to prefix + clock number.
-    b.taken.insert(QStringLiteral("A1000"));
     EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "A0903091479");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"A999"});
+    EXPECT_EQ(b.existsQueries + b.inUseReads, 0);
 }
 
 TEST(BillNumber, NoSettingRowGivesBareClockNumber)
@@ -181,18 +211,25 @@ TEST(BillNumber, TakenNumbers)
     EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI200903090003");
     EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI200903090003"});
 
-    // Next number taken: the search takes the first free clock number.
+    // A stored maximum behind the numbers in use: the next number passes them.
     b.taken.insert(QStringLiteral("SI200903090004"));
     b.existsQueries = 0;
-    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
-    EXPECT_EQ(b.existsQueries, 2);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI200903090005");
+    EXPECT_EQ(b.existsQueries, 1);
+}
 
-    // That clock number taken too: the search waits for the clock instead of asking again.
-    b.taken.insert(QStringLiteral("SI0903091479"));
-    b.taken.insert(QStringLiteral("SI200903090005"));
-    b.existsQueries = 0;
-    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI09030914710");
-    EXPECT_EQ(b.existsQueries, 3);  // the regular number, the taken clock number, the free one
+// Every number of the length taken: the clock numbers are searched, waiting for the clock
+// instead of asking again for a number already refused.
+TEST(BillNumber, ClockSearchWaitsForTheNextSecond)
+{
+    MemoryBackend b;
+    b.settings[QStringLiteral("K")] = row("S", 3, 1);
+    for (char d = '1'; d <= '9'; ++d)
+        b.taken.insert(QStringLiteral("S") + QLatin1Char(d));
+    b.taken.insert(QStringLiteral("S0903091479"));
+    HandClock clock(kMarch9);
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "S09030914710");
+    EXPECT_EQ(b.existsQueries, 3);  // the top, the taken clock number, the free one
     EXPECT_EQ(clock.pauses, 4);     // 250 ms steps to the next second, no query in between
     EXPECT_TRUE(b.errors.isEmpty());
 }
@@ -204,7 +241,8 @@ TEST(BillNumber, EveryAttemptTakenEndsWithMessage)
     b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("Q5"));
     HandClock clock(kMarch9);
     clock.stepMs = 1000;
-    b.taken.insert(QStringLiteral("Q6"));
+    for (char d = '1'; d <= '9'; ++d)
+        b.taken.insert(QStringLiteral("Q") + QLatin1Char(d));
     for (int s = 0; s < 60; ++s)
         b.taken.insert(QStringLiteral("Q09030914") + QString::number(7) + QString::number(s));
     const QString no = MakeBillNo(QStringLiteral("K"), QString(), b, clock, 60000);
@@ -229,7 +267,9 @@ TEST(BillNumber, SearchIsBoundedInTime)
     all.settings = b.settings;
     all.maxRows = b.maxRows;
     const QString no = MakeBillNo(QStringLiteral("K"), QString(), all, clock, 5000);
-    EXPECT_LE(all.existsQueries, 1 + 6);  // one query per clock second at most
+    // The regular numbers (after the stored maximum, after the highest in use, the highest
+    // free one below the top), then one query per clock second at most.
+    EXPECT_LE(all.existsQueries, 3 + 6);
     EXPECT_GE(clock.now().toMSecsSinceEpoch() - kMarch9.toMSecsSinceEpoch(), 5000);
     EXPECT_EQ(all.errors.size(), 1);
     EXPECT_FALSE(no.isEmpty());
@@ -283,4 +323,8 @@ TEST(BillNumber, Statements)
               " insert MaxBillNo(BillType,MaxVal) Values('ABill','O''1') ");
     EXPECT_EQ(BillNoExistsSql(QStringLiteral("abill"), QStringLiteral("BillNo"), QStringLiteral("x'")),
               "select count(BillNo) from abill where BillNo='x'''");
+    EXPECT_EQ(NumbersInUseSql(QStringLiteral("customer"), QStringLiteral("custno"), QStringLiteral("C'"), 3,
+                              QStringLiteral("998"), 1),
+              "select top 1 custno from customer where custno>='C''000' and custno<='C''998' and len(custno)=5"
+              " and substring(custno,3,3) not like '%[^0-9]%' order by custno desc");
 }

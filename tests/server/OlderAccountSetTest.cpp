@@ -1,6 +1,7 @@
-// An account set written by an earlier server (a table and a column of today's schema
-// missing, a wage-item column of its own, rows of its users) opened by this server over the
-// wire: what is missing is added with its rules, nothing of the set's own is lost.
+// An account set written by an earlier server (a table and columns of today's schema missing,
+// one of them with a default, a wage-item column of its own, rows of its users) opened by this
+// server over the wire: what is missing is added with its rules, defaults and declarations,
+// nothing of the set's own is lost.
 #include "TestServer.h"
 #include "WireClient.h"
 
@@ -13,13 +14,33 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
+#include <string>
+
 using namespace zentor;
 using zentortest::WireClient;
 using plat::Variant;
 
 namespace {
 
-// The previous shape of the stock-count lines (no layer column) and no audit log table.
+// The server's declarations of a table's columns (or of one of them), one line per column.
+std::string declarations(Database &db, const QString &table, const QString &column = QString())
+{
+    QString sql = QStringLiteral("select tbl,col,ord,tsqltype,required,ident,pk,dflt,coll,expr from zt_columns where tbl='%1'").arg(table);
+    if (!column.isEmpty())
+        sql += QStringLiteral(" and col='%1'").arg(column);
+    QStringList out;
+    for (const plat::VariantList &r : db.engine().execute(sql + QStringLiteral(" order by ord")).rows) {
+        QStringList cells;
+        for (const Variant &v : r)
+            cells << (v.isEmptyOrNull() ? QStringLiteral("null") : v.toString());
+        out << cells.join(u'|');
+    }
+    return out.join(u'\n').toStdString();
+}
+
+// The previous shape of the stock-count lines (no layer column), of the bill-number settings
+// (no running-number length, which has a default) and no audit log table.
 void writeOlderAccountSet(const QString &path)
 {
     TestServer &srv = TestServer::instance();
@@ -32,6 +53,9 @@ void writeOlderAccountSet(const QString &path)
              "delete from zt_columns where tbl='StockCheckDtl' and col='stkno'",
              "drop table StockAuditLog",
              "delete from zt_columns where tbl='StockAuditLog'",
+             "drop trigger zt_chki_BillSetting", "drop trigger zt_chku_BillSetting",
+             "alter table BillSetting drop column SeqNoLen",
+             "delete from zt_columns where tbl='BillSetting' and col='SeqNoLen'",
              "PRAGMA user_version=0",
          })
         db.exec(sql);
@@ -69,11 +93,27 @@ TEST(OlderAccountSet, IsBroughtUpToDateWhenOpenedAndKeepsItsOwn)
         EXPECT_TRUE(zentortest::cell(lines, 1 + opening, QStringLiteral("stkno")).isEmptyOrNull());
         // The missing table, as this server makes it.
         EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select count(*) n from StockAuditLog")), 0, QStringLiteral("n")).toInt(), 0);
+        // The added column's default applies to a row written without it.
+        EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into BillSetting(BillNo,PreFix) values('OLD%1','X')").arg(opening)), 1);
+        EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select SeqNoLen from BillSetting where BillNo='OLD%1'").arg(opening)), 0,
+                                   QStringLiteral("SeqNoLen")).toString(),
+                  QStringLiteral("3"));
         // The set's own wage-item column and its rows stay.
         EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select A77 from wage where Empid='E1'")), 0, QStringLiteral("A77")).toDouble(), 12.5);
         const quint16 port = c.localPort();
         c.abort();
         ASSERT_TRUE(srv.waitForPeerClosed(port));
+    }
+
+    {
+        // The added table and column are declared as this server declares them.
+        Database upgraded(path);
+        Database current(srv.accountPath());
+        const std::string auditLog = declarations(current, QStringLiteral("StockAuditLog"));
+        EXPECT_EQ(std::count(auditLog.begin(), auditLog.end(), '\n'), 12); // thirteen columns
+        EXPECT_EQ(declarations(upgraded, QStringLiteral("StockAuditLog")), auditLog);
+        EXPECT_EQ(declarations(upgraded, QStringLiteral("BillSetting"), QStringLiteral("SeqNoLen")),
+                  declarations(current, QStringLiteral("BillSetting"), QStringLiteral("SeqNoLen")));
     }
 
     WireClient admin(srv.host(), srv.port());

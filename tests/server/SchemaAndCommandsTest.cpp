@@ -65,17 +65,10 @@ struct ServeRun
 
     explicit ServeRun(const QString &dir)
     {
-        process.setReadChannel(QProcess::StandardError);
         process.start(zentorProgram(), {QStringLiteral("serve"), dir, QStringLiteral("--port"), QStringLiteral("0")});
         if (!process.waitForStarted())
             return;
-        static const QRegularExpression listening(QStringLiteral("on 127\\.0\\.0\\.1:(\\d+)"));
-        while (port == 0 && process.waitForReadyRead(30000)) {
-            said += QString::fromUtf8(process.readAllStandardError());
-            const QRegularExpressionMatch m = listening.match(said);
-            if (m.hasMatch())
-                port = quint16(m.captured(1).toUInt());
-        }
+        port = zentor::testing::listeningPort(process, said);
     }
     ~ServeRun() { stop(); }
     // True when it ended within the stop grace.

@@ -1,8 +1,10 @@
 #include "StockBooks.h"
 
+#include "Database.h"
 #include "Schema.h"
 #include "procs/Procedures.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <sqlite3.h>
@@ -51,17 +53,53 @@ qint64 fixed(double v, double scale)
 
 } // namespace
 
+namespace {
+
+void openOrThrow(const QString &path, sqlite3 **db)
+{
+    if (sqlite3_open(path.toUtf8().constData(), db) != SQLITE_OK)
+        throw std::runtime_error("cannot open the test database " + path.toStdString());
+}
+
+// The fresh books every case starts from (schema and system rows), built once per program and
+// copied for each case: building the schema is most of what a case would cost otherwise.
+const QString &freshBooksFile()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        if (!dir.isValid())
+            throw std::runtime_error("no temporary folder");
+        const QString file = dir.filePath(QStringLiteral("fresh.db"));
+        sqlite3 *db = nullptr;
+        openOrThrow(file, &db);
+        // A file only copied from: nothing of it needs to reach the disk before it is whole.
+        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        {
+            zentor::SqlEngine engine(db);
+            for (const QString &f : zentor::Schema::schemaFiles())
+                engine.applySchema(zentor::Schema::text(f));
+            engine.execute(zentor::Schema::text(QStringLiteral(":/zentor/seed/system.sql")));
+        }
+        sqlite3_close(db);
+        return file;
+    }();
+    return path;
+}
+
+} // namespace
+
 StockBooks::StockBooks()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
-    if (sqlite3_open(m_dir.filePath(QStringLiteral("books.db")).toUtf8().constData(), &m_db) != SQLITE_OK)
-        throw std::runtime_error("cannot open the test database");
+    const QString path = m_dir.filePath(QStringLiteral("books.db"));
+    if (!QFile::copy(freshBooksFile(), path))
+        throw std::runtime_error("cannot copy the fresh books");
+    openOrThrow(path, &m_db);
+    // Commits as the server's connections do: the WAL journal without a wait for the disk.
+    zentor::Database::applyServerSettings(m_db);
     m_engine = std::make_unique<zentor::SqlEngine>(m_db);
-    for (const QString &file : zentor::Schema::schemaFiles())
-        m_engine->applySchema(zentor::Schema::text(file));
     zentor::registerServerProcedures();
-    m_engine->execute(zentor::Schema::text(QStringLiteral(":/zentor/seed/system.sql")));
 }
 
 StockBooks::~StockBooks()

@@ -1,5 +1,7 @@
 // StockBooks: a fresh account-set database (full schema and system rows) on one engine, with
-// the stock procedures registered, for the stock tests and the stock benchmarks. Makes stock
+// the stock procedures registered, for the stock tests and the stock benchmarks. It commits as
+// the server's connections do (WAL journal, synchronous=NORMAL), not with the library's
+// defaults (a rollback journal and a wait for the disk at every commit). Makes stock
 // documents, runs their audit procedures as the client sends them, takes a text snapshot of
 // every table the procedures write, and checks the books' invariants.
 #pragma once

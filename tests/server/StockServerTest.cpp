@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
+#include <cmath>
+
 using namespace zentortest;
 using plat::DataPacket;
 using plat::Variant;
@@ -87,6 +91,45 @@ TEST(StockServer, DemoBooksBalance)
                                        " where s.Qty>g.MaxStock and g.MaxStock<>0")).rowCount(), 0);
     EXPECT_GT(c.getData(QStringLiteral("select s.Goodsid from GoodsStock s join Goods g on g.Goodsid=s.Goodsid"
                                        " where s.Qty<g.MinStock and g.MinStock<>0")).rowCount(), 0);
+}
+
+// The demo's counts carry what the count window writes (the difference, valued at the counted
+// price, which the window takes from the book when none is typed) and book what their audit
+// books: the count in progress can be audited, and its losses reach the journal at the value
+// they take from the layers.
+TEST(StockServer, DemoCountsAreWhatTheCountWindowWrites)
+{
+    WireClient c = connect();
+    const DataPacket lines = c.getData(QStringLiteral("select BillNo,ItemNo,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt"
+                                                      " from StockCheckDtl order by BillNo,ItemNo"));
+    ASSERT_GT(lines.rowCount(), 0);
+    auto number = [&](int row, const char *field) { return cell(lines, row, QString::fromLatin1(field)).toDouble(); };
+    auto cents = [](double v) { return std::round(v * 100) / 100; };
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        SCOPED_TRACE(QString(cell(lines, i, QStringLiteral("BillNo")).toString() + QLatin1Char('/')
+                             + cell(lines, i, QStringLiteral("ItemNo")).toString())
+                         .toStdString());
+        EXPECT_FALSE(cell(lines, i, QStringLiteral("FactQty")).isEmptyOrNull());
+        EXPECT_NEAR(number(i, "AcAmt"), cents(number(i, "AcQty") * number(i, "AcPrice")), 1e-6);
+        EXPECT_NEAR(number(i, "FactPrice"), number(i, "AcPrice"), 1e-6);
+        EXPECT_NEAR(number(i, "LoQty"), number(i, "FactQty") - number(i, "AcQty"), 1e-6);
+        EXPECT_NEAR(number(i, "loAmt"), cents(number(i, "LoQty") * number(i, "FactPrice")), 1e-6);
+    }
+
+    const auto restore = qScopeGuard([] { zentor::TestServer::instance().restoreDemoData(); });
+    const QString open = cell(c.getData(QStringLiteral("select BillNo from StockCheck where bTrans=0")), 0, QStringLiteral("BillNo")).toString();
+    ASSERT_FALSE(open.isEmpty());
+    ASSERT_EQ(execInTran(c, QStringLiteral("exec Proc_AuditStockCheck '%1','admin'").arg(open)), QString());
+    const DataPacket booked = c.getData(QStringLiteral("select d.Goodsid, d.loAmt, j.Qty, j.Amount, j.CostAmt from StockCheckDtl d"
+                                                       " left join GoodsInout j on j.pBillNo=d.BillNo and j.Goodsid=d.Goodsid"
+                                                       " where d.BillNo='%1' and d.LoQty<>0").arg(open));
+    ASSERT_GT(booked.rowCount(), 0);
+    for (int i = 0; i < booked.rowCount(); ++i) {
+        SCOPED_TRACE(cell(booked, i, QStringLiteral("Goodsid")).toString().toStdString());
+        EXPECT_NEAR(cell(booked, i, QStringLiteral("Amount")).toDouble(), std::abs(cell(booked, i, QStringLiteral("loAmt")).toDouble()), 1e-6);
+        EXPECT_NEAR(cell(booked, i, QStringLiteral("Amount")).toDouble(), cell(booked, i, QStringLiteral("CostAmt")).toDouble(), 1e-6);
+    }
+    EXPECT_EQ(c.getData(QStringLiteral("exec Proc_RepairStock 0,0")).rowCount(), 0);
 }
 
 // A stock-out whose second line finds too little stock is refused through the windows' road

@@ -61,16 +61,14 @@ public:
         const plat::Variant v = firstRowValue(m_e.execute(ReadMaxBillNoSql(billKey, head, totalLen)), "MaxVal");
         return v.isEmptyOrNull() ? QString() : v.toString();
     }
-    QString readHighestInUse(const QString &tableName, const QString &fieldName, const QString &head, int totalLen) override
+    QStringList numbersInUse(const QString &tableName, const QString &fieldName, const QString &head, int seqLen,
+                             const QString &atMost, int limit) override
     {
-        // Texts sort as the client's database sorts them; of equal length and head, the
-        // highest running number comes first. Codes with other characters there are passed.
-        for (const plat::VariantList &r : m_e.execute(NumbersInUseSql(tableName, fieldName, head, totalLen)).rows) {
-            const QString v = r.isEmpty() || r.first().isEmptyOrNull() ? QString() : r.first().toString();
-            if (EndsInDigits(v, int(head.size())))
-                return v;
-        }
-        return {};
+        QStringList out;
+        for (const plat::VariantList &r : m_e.execute(NumbersInUseSql(tableName, fieldName, head, seqLen, atMost, limit)).rows)
+            if (!r.isEmpty() && !r.first().isEmptyOrNull())
+                out << r.first().toString();
+        return out;
     }
     void writeMax(const QString &billKey, const QString &prefix, const QString &number) override
     {

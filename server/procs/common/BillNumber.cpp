@@ -5,6 +5,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 const char* const kBillNoFailedText =
     "生成单号失败!,系统随机产一个编号,但不保证是唯一的,请多试几次,或把当天日期改成明天试一下!";
 
@@ -91,6 +93,43 @@ QString searchClockNumber(const QString& prefix, const BillSettingRow& row, Bill
 
 }  // namespace
 
+namespace {
+
+// A running number written with exactly digits digits, zeros in front.
+QString padded(qint64 n, int digits)
+{
+    const QString text = QString::number(n);
+    return ZeroString(digits - int(text.size())) + text;
+}
+
+// Numbers read at a time while looking for a free one below the top of a length.
+constexpr int kInUsePage = 1000;
+
+// The highest free running number from 1 up to atMost, walking down the numbers in use
+// (highest first); 0 when every one is taken.
+qint64 highestFreeUpTo(qint64 atMost, const BillSettingRow& row, const QString& head, int digits,
+                       BillNoBackend& backend)
+{
+    qint64 expected = atMost;
+    while (expected >= 1) {
+        const QStringList page =
+            backend.numbersInUse(row.tableName, row.fieldName, head, digits, padded(expected, digits), kInUsePage);
+        for (const QString& code : page) {
+            const qint64 n = code.mid(head.size()).toLongLong();
+            if (n > expected)
+                continue;  // the same number twice
+            if (n < expected)
+                return expected;
+            expected = n - 1;
+        }
+        if (page.size() < kInUsePage)
+            break;
+    }
+    return std::max<qint64>(expected, 0);
+}
+
+}  // namespace
+
 QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBackend& backend,
                    BillClock& clock, int maxSearchMs)
 {
@@ -99,38 +138,54 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
         return MakeRandNo(clock.now());
     const BillSettingRow& row = *setting;
     const QString prefix = row.preFix == QLatin1String("$$") ? callerPrefix : row.preFix;
-    const int seqLen = row.seqNoLen;
+    const int digits = std::clamp(row.seqNoLen, 1, 18);
+    const qint64 top = [&] {
+        qint64 p = 1;
+        for (int i = 0; i < digits; ++i)
+            p *= 10;
+        return p - 1;
+    }();
     const QString head = prefix + BillDatePart(row.billStyle, clock.now().date());
     const bool testUnique = !row.tableName.isEmpty() && !row.fieldName.isEmpty();
-    QString stored = backend.readMax(billKey, head, int(head.size()) + seqLen);
-    if (stored.isEmpty() && testUnique)
-        stored = backend.readHighestInUse(row.tableName, row.fieldName, head, int(head.size()) + seqLen);
     auto taken = [&](const QString& number) {
         return testUnique && backend.exists(row.tableName, row.fieldName, number);
     };
+    auto issue = [&](qint64 n) {
+        const QString number = head + padded(n, digits);
+        backend.writeMax(billKey, prefix, number);
+        return number;
+    };
 
-    if (stored.isEmpty()) {
-        const QString first = head + ZeroString(seqLen - 1) + QLatin1Char('1');
-        backend.writeMax(billKey, prefix, first);
-        if (taken(first))
-            return prefix + MakeRandNo(clock.now());
-        return first;
-    }
-
-    QString result;
-    const QString running = stored.mid(head.size());
-    if (isWholeNumber(running)) {
-        const QString next = QString::number(running.toLongLong() + 1);
-        result = head + ZeroString(seqLen - int(next.size())) + next;
-        backend.writeMax(billKey, prefix, result);
-    } else {
+    const QString stored = backend.readMax(billKey, head, int(head.size()) + digits);
+    const QString storedRunning = stored.mid(head.size());
+    if (!stored.isEmpty() && !isWholeNumber(storedRunning)) {
         // A stored maximum that is no number would give an empty key; use a clock number.
         backend.reportError(QStringLiteral("单号设置[%1]保存的最大单号\"%2\"不是数字,系统改用随机编号.")
                                 .arg(billKey, stored));
-        result = prefix + MakeRandNo(clock.now());
+        const QString result = prefix + MakeRandNo(clock.now());
+        return taken(result) ? searchClockNumber(prefix, row, backend, clock, maxSearchMs) : result;
     }
-    if (!taken(result))
-        return result;
+
+    // The highest number in use below the top of the length.
+    qint64 inUse = 0;
+    if (testUnique) {
+        const QStringList highest =
+            backend.numbersInUse(row.tableName, row.fieldName, head, digits, padded(top - 1, digits), 1);
+        if (!highest.isEmpty())
+            inUse = highest.first().mid(head.size()).toLongLong();
+    }
+    const qint64 last = std::max(stored.isEmpty() ? 0 : storedRunning.toLongLong(), inUse);
+    if (last < top && !taken(head + padded(last + 1, digits)))
+        return issue(last + 1);
+    if (!testUnique)
+        return prefix + MakeRandNo(clock.now());
+    // The length is used up to its top: the number after the highest in use (numbers issued
+    // and never saved), else the highest free one below it.
+    if (inUse + 1 != last + 1 && !taken(head + padded(inUse + 1, digits)))
+        return issue(inUse + 1);
+    const qint64 free = highestFreeUpTo(top - 1, row, head, digits, backend);
+    if (free > 0 && !taken(head + padded(free, digits)))
+        return issue(free);
     return searchClockNumber(prefix, row, backend, clock, maxSearchMs);
 }
 
@@ -161,13 +216,14 @@ QString BillNoExistsSql(const QString& tableName, const QString& fieldName, cons
     return QStringLiteral("select count(%1) from %2 where %1=%3").arg(fieldName, tableName, plat::sqlQuoted(number));
 }
 
-QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int totalLen)
+QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int seqLen,
+                        const QString& atMost, int limit)
 {
-    return QStringLiteral("select %1 from %2 where substring(%1,1,%3)=%4 and len(%1)=%5 order by %1 desc")
-        .arg(fieldName, tableName, QString::number(head.size()), plat::sqlQuoted(head), QString::number(totalLen));
-}
-
-bool EndsInDigits(const QString& number, int headLen)
-{
-    return number.size() > headLen && isWholeNumber(number.mid(headLen));
+    // A range of the column's own order (its index), not a function of it: the highest
+    // number is one row read, however many codes the table holds.
+    return QStringLiteral("select top %1 %2 from %3 where %2>=%4 and %2<=%5 and len(%2)=%6"
+                          " and substring(%2,%7,%8) not like '%[^0-9]%' order by %2 desc")
+        .arg(QString::number(limit), fieldName, tableName, plat::sqlQuoted(head + ZeroString(seqLen)),
+             plat::sqlQuoted(head + atMost), QString::number(head.size() + seqLen), QString::number(head.size() + 1),
+             QString::number(seqLen));
 }

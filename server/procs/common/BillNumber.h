@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -28,10 +29,11 @@ public:
     virtual std::optional<BillSettingRow> readSetting(const QString& billKey) = 0;
     // The stored maximum of the key that begins with head and has totalLen characters; empty if none.
     virtual QString readMax(const QString& billKey, const QString& head, int totalLen) = 0;
-    // The highest number in the kind's table that begins with head, has totalLen characters
-    // and ends in digits; empty if none.
-    virtual QString readHighestInUse(const QString& tableName, const QString& fieldName, const QString& head,
-                                     int totalLen) = 0;
+    // Numbers in use in the kind's table: those that begin with head, have seqLen characters
+    // after it, all digits, and a running number of at most atMost (seqLen digits); highest
+    // first, at most limit of them.
+    virtual QStringList numbersInUse(const QString& tableName, const QString& fieldName, const QString& head,
+                                     int seqLen, const QString& atMost, int limit) = 0;
     // Records a number for the key, replacing the stored row of the same prefix and length.
     virtual void writeMax(const QString& billKey, const QString& prefix, const QString& number) = 0;
     virtual bool exists(const QString& tableName, const QString& fieldName, const QString& number) = 0;
@@ -66,10 +68,14 @@ QString MakeRandNo(const QDateTime& t);
 // n characters "0".
 QString ZeroString(int n);
 
-// The next number for a key (see GetBillNo of the common functions).
-// With no stored maximum for the head, the number continues after the highest one in use
-// under it in the kind's table (a prefix never numbered here, or rows written by an earlier
-// rule), so that it does not start at 1 on numbers that exist.
+// The next number for a key (see GetBillNo of the common functions). The running number
+// continues after the higher of the stored maximum and the highest number in use below the
+// top of its length (all nines: the walk-in customer 9999 sits there), so a new set's first
+// customer is 0001 and a stored maximum that lags behind the codes in use is passed. A number
+// never outgrows its length: when the length is used up to its top, the number after the
+// highest in use is taken if it is free, else the highest free number below it; only when
+// none is free (or, for a kind without a table to test, the stored maximum is the top) is
+// the number prefix + a clock number.
 // Unlike the plain rule, a stored maximum whose running number is not a whole number is
 // reported and replaced by prefix + clock number, and the search for a free clock number
 // stops after maxSearchMs of clock time.
@@ -81,7 +87,7 @@ QString BillSettingSql(const QString& billKey);
 QString ReadMaxBillNoSql(const QString& billKey, const QString& head, int totalLen);
 QString WriteMaxBillNoSql(const QString& billKey, const QString& prefix, const QString& number);
 QString BillNoExistsSql(const QString& tableName, const QString& fieldName, const QString& number);
-// The numbers in use of a head and length, highest first.
-QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int totalLen);
-// The characters after the head are a running number (digits only, at least one).
-bool EndsInDigits(const QString& number, int headLen);
+// The numbers in use of a head and length whose running number is digits only and at most
+// atMost, highest first, at most limit of them (one indexed range read).
+QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int seqLen,
+                        const QString& atMost, int limit);

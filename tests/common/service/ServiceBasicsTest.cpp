@@ -319,9 +319,9 @@ TEST_F(ServiceTest, BillNumbersAgainstTheServer)
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTA"), QString()), QStringLiteral("SI200903090042"));
     EXPECT_EQ(mf->scalar(QStringLiteral("select count(*) from MaxBillNo where BillType='TSTA'")), QStringLiteral("1"));
 
-    // A taken number: prefix + clock number.
+    // The next number already in use: the number goes on after it.
     mf->exec(QStringLiteral("insert customer(custno,custName) values('BN1', 'SI200903090043')"));
-    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTA"), QString()), QStringLiteral("SI0903091479"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTA"), QString()), QStringLiteral("SI200903090044"));
 
     // "$$" takes the caller's prefix; style 2; no setting row.
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTB"), QStringLiteral("X01")), QStringLiteral("X01001"));

@@ -170,12 +170,14 @@ TEST_F(DepartTest, NewSubDepartmentIsNumberedUnderTheChosenNodeAndSaved)
     EXPECT_EQ(node(QStringLiteral("[002002]油料仓"))->parent(), node(QStringLiteral("[002]仓库")));
     EXPECT_FALSE(w->subDepartFlag());
 
+    // A top-level code goes on after the highest in use (the system department 009), not
+    // after the stored maximum 003 behind it.
     expectEditor(QStringLiteral("财务部"), false, &shown);
     ASSERT_TRUE(w->ActNew->execute());
-    EXPECT_EQ(shown, QStringLiteral("004"));
-    EXPECT_EQ(rows(QStringLiteral("select CName,bStock from Depart where DepartId='004'")),
+    EXPECT_EQ(shown, QStringLiteral("010"));
+    EXPECT_EQ(rows(QStringLiteral("select CName,bStock from Depart where DepartId='010'")),
               QStringList{QStringLiteral("财务部|False")});
-    EXPECT_NE(node(QStringLiteral("[004]财务部")), nullptr);
+    EXPECT_NE(node(QStringLiteral("[010]财务部")), nullptr);
     EXPECT_EQ(shell->mode, EmBrowse);
 }
 

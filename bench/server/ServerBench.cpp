@@ -1,0 +1,213 @@
+// The stand-in server's own roads, against the in-process test server's demo account set:
+//  - BM_GetBillNoPaired/N: the next goods number (`exec Proc_GetBillNo 'BGOODS','',''`, as the
+//    quick goods entry asks for it) with N goods codes in use and no stored maximum (the first
+//    number under a head, an older set), paired in every iteration with the same call over a
+//    stored maximum (the everyday road);
+//  - BM_FirstLogonFreshServerProcess: the first logon of a `zentor serve` process just started
+//    on a data folder whose account set is current (what a clerk waits for after the server
+//    was restarted). ZENTOR_BENCH_SERVER replaces the server's command line (another build of
+//    the program, or the program under valgrind's callgrind), e.g.
+//    ZENTOR_BENCH_SERVER="valgrind --tool=callgrind --toggle-collect=zentor::Session::logon* bin/zentor"
+#include "Database.h"
+#include "ProgramStatus.h"
+#include "TestServer.h"
+
+#include "ServerCalls.h"
+#include "ServerConnection.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+struct ThrowingSink : ErrorSink
+{
+    void showErrorText(const QString &t) override { throw std::runtime_error(t.toStdString()); }
+    void showErrorBox(const QString &t) override { throw std::runtime_error(t.toStdString()); }
+};
+
+// A client of the in-process server, logged on as the demo operator.
+struct Client
+{
+    ServerConnection conn;
+    ThrowingSink sink;
+    ServerCalls calls{conn, &sink};
+
+    explicit Client(quint16 port)
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        conn.setHost(QStringLiteral("%1:%2").arg(s.host()).arg(port));
+        conn.setCredentials(zentor::TestServer::demoUser(), s.demoPasswordEnciphered());
+        conn.setCallTimeout(0);
+    }
+    QString billNo()
+    {
+        ClientDataSet ds;
+        if (!calls.getData(QStringLiteral("exec Proc_GetBillNo 'BGOODS','',''"), ds) || ds.isEmpty())
+            throw std::runtime_error("no bill number");
+        ds.first();
+        return ds.fieldByName(QStringLiteral("BillNo")).asString();
+    }
+};
+
+// Goods codes 000001 up to n in the demo set (its own twelve goods first), written straight.
+void fillGoods(int n)
+{
+    static int filled = 12;
+    if (n <= filled)
+        return;
+    zentor::Database db(zentor::TestServer::instance().accountPath());
+    sqlite3 *h = db.handle();
+    sqlite3_exec(h, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "insert into Goods(Goodsid,cName,Unit,bUse) values(?1,?2,'个',1)", -1, &st, nullptr);
+    for (int i = filled + 1; i <= n; ++i) {
+        const QByteArray code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray name = QStringLiteral("物品%1").arg(i).toUtf8();
+        sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            throw std::runtime_error(sqlite3_errmsg(h));
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
+    filled = n;
+}
+
+double msSince(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void reportMedians(benchmark::State &state, std::vector<double> road, std::vector<double> bare)
+{
+    std::sort(road.begin(), road.end());
+    std::sort(bare.begin(), bare.end());
+    const double r = road[road.size() / 2], b = bare[bare.size() / 2];
+    state.counters["road_median_ms"] = r;
+    state.counters["road_slowest_ms"] = road.back();
+    state.counters["stored_median_ms"] = b;
+    state.counters["ratio"] = b > 0 ? r / b : 0;
+}
+
+void BM_GetBillNoPaired(benchmark::State &state)
+{
+    const int codes = int(state.range(0));
+    fillGoods(codes);
+    const QString highest = QStringLiteral("%1").arg(codes, 6, 10, QLatin1Char('0'));
+    const QString next = QStringLiteral("%1").arg(codes + 1, 6, 10, QLatin1Char('0'));
+    Client c(zentor::TestServer::instance().port());
+    std::vector<double> road, stored;
+    bool roadFirst = true;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            const bool isRoad = (side == 0) == roadFirst;
+            state.PauseTiming();
+            c.calls.runSQL(isRoad ? QStringLiteral("delete from MaxBillNo where BillType='BGOODS'")
+                                  : QStringLiteral("delete from MaxBillNo where BillType='BGOODS'"
+                                                   " insert MaxBillNo(BillType,MaxVal) values('BGOODS','%1')").arg(highest));
+            state.ResumeTiming();
+            QElapsedTimer t;
+            t.start();
+            const QString no = c.billNo();
+            (isRoad ? road : stored).push_back(msSince(t));
+            if (no != next)
+                state.SkipWithError(QString(QStringLiteral("unexpected number ") + no).toStdString().c_str());
+        }
+        roadFirst = !roadFirst;
+    }
+    c.calls.runSQL(QStringLiteral("delete from MaxBillNo where BillType='BGOODS'"
+                                  " insert MaxBillNo(BillType,MaxVal) values('BGOODS','000012')"));
+    reportMedians(state, road, stored);
+}
+BENCHMARK(BM_GetBillNoPaired)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The server program as an administrator starts it (or as ZENTOR_BENCH_SERVER says), on the
+// test server's data folder; killed when done.
+struct ServerProcess
+{
+    QProcess process;
+    quint16 port = 0;
+    QString said;
+
+    ServerProcess()
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        QStringList command = qEnvironmentVariable("ZENTOR_BENCH_SERVER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (command.isEmpty())
+            // The benchmark programs sit in bin/bench, the server in bin.
+            command << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../zentor"));
+        const QString program = command.takeFirst();
+        process.start(program, command << QStringLiteral("serve") << s.dataDir() << QStringLiteral("--port")
+                                       << QStringLiteral("0") << QStringLiteral("--host") << s.host());
+        port = zentor::testing::listeningPort(process, said, 120000); // under callgrind it starts slowly
+    }
+    ~ServerProcess()
+    {
+        // A server under callgrind writes its figures when it ends: ask it to stop.
+        process.terminate();
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+void BM_FirstLogonFreshServerProcess(benchmark::State &state)
+{
+    zentor::TestServer::instance();
+    std::vector<double> logons;
+    double residentMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto server = std::make_unique<ServerProcess>();
+        if (server->port == 0) {
+            state.SkipWithError(QString(QStringLiteral("the server did not start: ") + server->said).toStdString().c_str());
+            break;
+        }
+        Client c(server->port);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        c.conn.open();
+        logons.push_back(msSince(t));
+        state.PauseTiming();
+        residentMb += zentor::testing::residentMb(server->process.processId());
+        c.conn.close();
+        server.reset();
+        state.ResumeTiming();
+    }
+    if (logons.empty())
+        return;
+    std::sort(logons.begin(), logons.end());
+    state.counters["logon_median_ms"] = logons[logons.size() / 2];
+    state.counters["logon_fastest_ms"] = logons.front();
+    state.counters["logon_slowest_ms"] = logons.back();
+    // What the server program holds once the first clerk is logged on.
+    state.counters["server_mb"] = residentMb / double(logons.size());
+}
+BENCHMARK(BM_FirstLogonFreshServerProcess)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    zentor::TestServer::instance(); // makes the application object and the demo data first
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

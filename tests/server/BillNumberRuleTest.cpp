@@ -1,0 +1,136 @@
+// The numbering rule of Proc_GetBillNo on the real server, over its socket, against the codes
+// in a table of a fresh account set: which codes count as in use, where the running number
+// goes on, and when a clock number takes its place.
+#include "TestServer.h"
+#include "WireClient.h"
+
+#include "Cipher.h"
+#include "Database.h"
+#include "Schema.h"
+
+#include <gtest/gtest.h>
+
+
+using namespace zentor;
+using zentortest::WireClient;
+using plat::Variant;
+
+namespace {
+
+// The client's time of every call: its clock numbers are "0903091479".
+const QString kClientTime = QStringLiteral("2009-03-09 14:07:09");
+
+// A fresh account set without the demo (the walk-in customer 9999 is its only customer) and a
+// table of codes for a numbering kind of the tests, made once for the program (it goes with
+// the test server's folder).
+class FreshSet
+{
+public:
+    static const FreshSet &instance()
+    {
+        static const FreshSet set;
+        return set;
+    }
+    // A client logged on to the set.
+    std::unique_ptr<WireClient> client() const
+    {
+        TestServer &srv = TestServer::instance();
+        auto c = std::make_unique<WireClient>(srv.host(), srv.port());
+        EXPECT_TRUE(c->call(QStringLiteral("OpenAccount"), {Variant(name)}).ok);
+        EXPECT_TRUE(c->logonDemo());
+        return c;
+    }
+    void run(const QStringList &statements) const
+    {
+        Database db(path);
+        for (const QString &s : statements)
+            db.engine().execute(s);
+    }
+
+    const QString name = QStringLiteral("BillNoRule");
+    const QString path = TestServer::instance().dataDir() + QLatin1Char('/') + name + QStringLiteral(".db");
+
+private:
+    FreshSet()
+    {
+        Schema::buildFile(path, plat::CipherSettings::load(TestServer::instance().cipherFile()), false);
+        Database db(path);
+        db.engine().execute(QStringLiteral("create table BillNoCodes (code varchar(20) not null primary key)"));
+    }
+};
+
+QString takeNumber(WireClient &c, const QString &key, const QString &prefix)
+{
+    const plat::DataPacket p = c.getData(
+        QStringLiteral("exec Proc_GetBillNo '%1','%2','%3'").arg(key, prefix, kClientTime));
+    return p.rowCount() == 1 ? zentortest::cell(p, 0, QStringLiteral("BillNo")).toString() : QStringLiteral("(no row)");
+}
+
+QStringList quoted(const QStringList &values)
+{
+    QStringList out;
+    for (const QString &v : values)
+        out << QLatin1Char('\'') + v + QLatin1Char('\'');
+    return out;
+}
+
+TEST(BillNumberRule, NextNumberFollowsTheCodesInUse)
+{
+    const struct
+    {
+        const char *name;
+        const char *preFix; // BillSetting.PreFix; "$$": the caller's prefix
+        int seqNoLen;
+        const char *callerPrefix;
+        QStringList inUse;    // codes in the kind's table
+        QStringList stored;   // MaxBillNo rows of the kind
+        QStringList expected; // successive numbers; each is saved in the table before the next
+    } cases[] = {
+        {"codes with letters are no running numbers", "T", 4, "", {"T0001", "T0002", "T0A01", "T1x00", "TZZZZ"}, {}, {"T0003"}},
+        {"codes of another length are passed", "T", 4, "", {"T0001", "T0002", "T00003", "T123", "T99999"}, {}, {"T0003"}},
+        {"the top of the length (the walk-in 9999) is passed", "T", 4, "", {"T9999"}, {}, {"T0001", "T0002"}},
+        {"an empty table starts at 1", "T", 4, "", {}, {}, {"T0001", "T0002"}},
+        {"a stored maximum behind the codes in use", "$$", 3, "002", {"002001", "002002"}, {"002001"}, {"002003", "002004"}},
+        {"a stored maximum ahead (numbers issued, never saved)", "T", 4, "", {"T0001"}, {"T0041"}, {"T0042"}},
+        {"a stored maximum at the top", "T", 2, "", {"T01", "T02"}, {"T99"}, {"T03"}},
+        {"a full length takes the free number below, then a clock number", "T", 1, "",
+         {"T1", "T2", "T3", "T5", "T6", "T7", "T8", "T9"}, {}, {"T4", "T0903091479"}},
+    };
+    const FreshSet &set = FreshSet::instance();
+    auto c = set.client();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        QStringList setup{QStringLiteral("delete from BillNoCodes"), QStringLiteral("delete from MaxBillNo where BillType='TK'"),
+                          QStringLiteral("delete from BillSetting where BillNo='TK'"),
+                          QStringLiteral("insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen)"
+                                         " values('TK','%1','BillNoCodes','code',3,%2)")
+                              .arg(QLatin1String(k.preFix))
+                              .arg(k.seqNoLen)};
+        for (const QString &code : quoted(k.inUse))
+            setup << QStringLiteral("insert into BillNoCodes(code) values(%1)").arg(code);
+        for (const QString &max : quoted(k.stored))
+            setup << QStringLiteral("insert into MaxBillNo(BillType,MaxVal) values('TK',%1)").arg(max);
+        set.run(setup);
+        QStringList got;
+        for (int i = 0; i < k.expected.size(); ++i) {
+            got << takeNumber(*c, QStringLiteral("TK"), QLatin1String(k.callerPrefix));
+            c->runSqlEx(QStringLiteral("insert into BillNoCodes(code) values('%1')").arg(got.last()));
+        }
+        EXPECT_EQ(got.join(u' ').toStdString(), k.expected.join(u' ').toStdString());
+    }
+}
+
+// The customers of a new account set: the walk-in customer 9999 is there, the first customer
+// the clerk adds is 0001, the next 0002.
+TEST(BillNumberRule, FirstCustomersOfANewSet)
+{
+    auto c = FreshSet::instance().client();
+    QStringList got;
+    for (int i = 0; i < 2; ++i) {
+        got << takeNumber(*c, QStringLiteral("CustNo"), QString());
+        EXPECT_EQ(c->runSqlEx(QStringLiteral("insert into customer(custno,custname) values('%1','客户%1')").arg(got.last())), 1);
+    }
+    EXPECT_EQ(got.join(u' ').toStdString(), "0001 0002");
+}
+
+} // namespace
