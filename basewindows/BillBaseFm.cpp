@@ -731,19 +731,59 @@ void TFmBillBaseEd::ActCancelExecute()
     DisplayState();
 }
 
+QList<plat::ClientDataSet *> TFmBillBaseEd::pendingLineSets() const
+{
+    QList<plat::ClientDataSet *> sets;
+    for (const plat::DataGrid *g : findChildren<plat::DataGrid *>()) {
+        plat::ClientDataSet *ds = g->dataSet();
+        if (ds && ds != m_ds && ds->isActive() && !g->isReadOnly() && !sets.contains(ds)
+            && ((changing(ds) && ds->modified()) || ds->changeCount() > 0))
+            sets << ds;
+    }
+    return sets;
+}
+
+bool TFmBillBaseEd::beginsChange(plat::ClientDataSet *ds)
+{
+    if (ds == m_ds || !m_ds || !m_ds->isActive() || m_ds->isEmpty() || changing(m_ds))
+        return true;
+    if (!CanEdit())
+        return false;
+    // As the list's 修改 does: the mode first, then the record (its guard reads the mode).
+    const TEditModes before = FMainForm->GetEditMode();
+    FMainForm->SetEditMode(EmModify);
+    if (!plat::guarded([this] { m_ds->edit(); }) || !changing(m_ds)) {
+        FMainForm->SetEditMode(before);
+        return false;
+    }
+    return true;
+}
+
 bool TFmBillBaseEd::onCloseQuery()
 {
     if (!m_ds || !m_ds->isActive())
         return true;
-    // A record opened for editing and left as it was closes without a question.
-    const bool changed = m_ds->modified() || plat::editorsPending(this);
+    // A record opened for editing and left as it was closes without a question; a line typed
+    // into the record's lines is a change of the record.
+    const QList<plat::ClientDataSet *> lines = pendingLineSets();
+    const bool changed = m_ds->modified() || plat::editorsPending(this) || !lines.isEmpty();
     const bool refused = refusedRecordPending();
+    bool leave = true;
     if ((m_ds->state() == plat::DataSetState::Edit && changed)
         || (refused && m_ds->updateStatus() != plat::UpdateStatus::Inserted))
-        return MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == plat::IdYes;
-    if (m_ds->state() == plat::DataSetState::Insert || refused)
-        return MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == plat::IdYes;
-    return true;
+        leave = MsgYesnoBox(QStringLiteral("正在修改记录，你要退出吗？")) == plat::IdYes;
+    else if (m_ds->state() == plat::DataSetState::Insert || refused)
+        leave = MsgYesnoBox(QStringLiteral("正在新增记录，你要退出吗？")) == plat::IdYes;
+    else
+        return true;
+    // Yes leaves, and what was not saved goes: the lines as well as the record.
+    if (leave)
+        for (plat::ClientDataSet *ds : lines) {
+            if (changing(ds))
+                ds->cancel();
+            ds->cancelUpdates();
+        }
+    return leave;
 }
 
 void TFmBillBaseEd::onClose(plat::CloseAction &action)

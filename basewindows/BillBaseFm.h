@@ -159,6 +159,11 @@ public:
     virtual void ActCancelExecute();
     void ActExitExecute() override;
 
+    // A record shown in 浏览 turns to 修改 with the first key typed into any of the editor's
+    // controls, its lines' grid included (a typed box does so through the record's own
+    // guard); without the right to change it, the editor takes no typing.
+    bool beginsChange(plat::ClientDataSet *ds) override;
+
 protected:
     void onShow() override;
     bool onCloseQuery() override;
@@ -178,6 +183,9 @@ private:
     // is still the clerk's unsaved work (shown as being changed, saved again by OK and S保存,
     // asked about on close, dropped by Cancel), never taken as saved.
     bool refusedRecordPending() const;
+    // The grids of the editor over data sets of their own (a contract's price lines): the ones
+    // holding a line typed or posted but not yet saved.
+    QList<plat::ClientDataSet *> pendingLineSets() const;
 
     QPointer<plat::ClientDataSet> m_ds;
     QMetaObject::Connection m_stateConn;

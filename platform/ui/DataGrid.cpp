@@ -3,12 +3,14 @@
 #include "Abort.h"
 #include "CodeWords.h"
 #include "DateTimeBox.h"
+#include "Form.h"
 #include "GridFindDialog.h"
 #include "IniFile.h"
 #include "InputError.h"
 
 #include <QAbstractButton>
 #include <QBrush>
+#include <QClipboard>
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
+#include <QMetaProperty>
 #include <QToolButton>
 #include <QHeaderView>
 #include <QPainter>
@@ -23,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -130,6 +134,35 @@ class GridDelegate : public QStyledItemDelegate
 public:
     explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
+    // A scrolling cell partly under the frozen columns shows its text in the part that can be
+    // seen when it fits there whole, as its title and footer do, and no text otherwise: never
+    // a glyph cut into a sliver at the frozen edge.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &idx) const override
+    {
+        const QTableView *frozen = m_grid->frozenView();
+        const int edge = frozen && frozen->isVisible() ? frozen->width() : 0;
+        if (option.widget != m_grid || idx.column() < m_grid->frozenColumns() || edge <= option.rect.left()
+            || edge >= option.rect.right()) {
+            QStyledItemDelegate::paint(painter, option, idx);
+            return;
+        }
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, idx);
+        if (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration)) {
+            QStyledItemDelegate::paint(painter, option, idx);
+            return;
+        }
+        QRect seen = opt.rect;
+        seen.setLeft(edge);
+        const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1);
+        if (opt.fontMetrics.horizontalAdvance(opt.text) + margins <= seen.width())
+            opt.rect = seen;
+        else
+            opt.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+    }
+
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &opt, const QModelIndex &idx) const override
     {
         QWidget *editor = newEditor(parent, opt, idx);
@@ -185,18 +218,29 @@ public:
         }
         QStyledItemDelegate::setEditorData(editor, idx);
     }
+    // A typed value is refused by its column (text that does not read as its number or date)
+    // or by its field's own rule ("数量不能小于零"): either way the text stays in the cell,
+    // marked, for the clerk to mend or undo with Esc, and every command stops on it.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &idx) const override
     {
+        // One try, one message: a key or click may hand the same text over twice (the view takes
+        // the focus from the cell, then moves); the second is refused without asking again.
+        if (editor->property(refusedTextProperty).toBool() && editor->property(toldProperty).toBool())
+            return;
+        editor->setProperty(refusedTextProperty, false);
+        bool taken = false;
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            model->setData(idx, combo->currentText(), Qt::EditRole);
-            return;
+            taken = model->setData(idx, combo->currentText(), Qt::EditRole);
+        } else if (const std::optional<QString> typed = typedText(editor, fieldType(idx))) {
+            if (!readsTyped(editor, idx, *typed))
+                return;
+            taken = model->setData(idx, *typed, Qt::EditRole);
+        } else {
+            const QByteArray name = editor->metaObject()->userProperty().name();
+            taken = model->setData(idx, editor->property(name.constData()), Qt::EditRole);
         }
-        if (const std::optional<QString> typed = typedText(editor, fieldType(idx))) {
-            if (readsTyped(editor, idx, *typed))
-                model->setData(idx, *typed, Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, idx);
+        if (!taken)
+            markRefused(editor); // the rule has said why
     }
 
 protected:
@@ -235,19 +279,24 @@ private:
             fromQVariant(text, fieldType(idx), m_grid->dataModel()->columnCaption(idx.column()));
             return true;
         } catch (const InputError &) {
-            editor->setProperty(refusedTextProperty, true);
-            // One message for one try: a key or click may hand the text over twice (the view
-            // takes the focus from the cell, then moves), and the clerk is told once.
-            if (!editor->property(toldProperty).toBool()) {
-                const QPointer<QWidget> told(editor);
-                reportError(std::current_exception());
-                if (told) {
-                    told->setProperty(toldProperty, true);
-                    QTimer::singleShot(0, told, [told] { told->setProperty(toldProperty, false); });
-                }
-            }
+            const QPointer<QWidget> told(editor);
+            reportError(std::current_exception());
+            if (told)
+                markRefused(told);
             return false;
         }
+    }
+    // The text in the cell was refused, and the clerk has been told so: a second hand-over of
+    // the same text in the same turn (or until it is typed anew) asks nothing again.
+    static void markRefused(QWidget *editor)
+    {
+        editor->setProperty(refusedTextProperty, true);
+        editor->setProperty(toldProperty, true);
+        const QPointer<QWidget> told(editor);
+        QTimer::singleShot(0, told, [told] {
+            if (told)
+                told->setProperty(toldProperty, false);
+        });
     }
     // A press on a control that never takes the focus (a tool button) hands the focus to the
     // frame around the grid while the button is still down. Committing the cell then may warn
@@ -335,18 +384,27 @@ bool keepsRefusedEditor(const QAbstractItemView *view, QWidget *editor, QAbstrac
 
 } // namespace
 
-// The view of the frozen columns keeps a refused cell open as the grid does.
+// The view of the frozen columns keeps a refused cell open as the grid does, and opens a cell
+// for typing under the grid's rule.
 class FrozenView : public QTableView
 {
 public:
-    using QTableView::QTableView;
+    explicit FrozenView(DataGrid *grid) : QTableView(grid), m_grid(grid) {}
 
 protected:
+    using QTableView::edit;
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        return m_grid->mayOpenEditor(this, index, trigger) && QTableView::edit(index, trigger, event);
+    }
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (!keepsRefusedEditor(this, editor, hint))
             QTableView::closeEditor(editor, hint);
     }
+
+private:
+    DataGrid *m_grid;
 };
 
 // The current cell of the grid and of its frozen columns: it moves off a cell only when the
@@ -366,7 +424,7 @@ public:
     // The press refused leaving the cell selects no other cell either.
     void select(const QItemSelection &selection, QItemSelectionModel::SelectionFlags command) override
     {
-        if (!selection.contains(currentIndex()) && m_grid->holdsUnreadableCell())
+        if (!selection.contains(currentIndex()) && (m_grid->holdsUnreadableCell() || m_grid->holdsRefusedCell()))
             return;
         QItemSelectionModel::select(selection, command);
     }
@@ -612,8 +670,10 @@ bool DataSetModel::setData(const QModelIndex &idx, const QVariant &value, int ro
         Field &field = ds->field(f);
         Variant v = role == Qt::CheckStateRole ? Variant(value.toInt() == Qt::Checked)
                                                : fromQVariant(value, field.type(), columnCaption(idx.column()));
-        if (ds->state() == DataSetState::Browse)
-            ds->edit();
+        // A tick or a value typed into a row being browsed: the window's rule and the data
+        // set's guard decide whether the change begins.
+        if (ds->state() == DataSetState::Browse && !beginUserChange(qobject_cast<QWidget *>(QObject::parent()), ds))
+            abortSilently();
         field.setValue(v);
     });
     if (ok) {
@@ -747,6 +807,11 @@ protected:
                         if (textRect != before)
                             alignRight = !right; // the text ends on its own cell's far side
                     }
+                    // A scrolling cell partly under the frozen columns shows its text only
+                    // when it fits whole in what can be seen, as its title does.
+                    const bool cutByFrozen = pass == 0 && m_grid->frozenColumns() > 0 && r.width() < m_grid->columnWidth(c);
+                    if (cutByFrozen && textRect.width() < need)
+                        continue;
                     if (textRect != r)
                         p.fillRect(textRect.adjusted(0, 1, -1, 0), background);
                     p.drawText(textRect.adjusted(3, 0, -3, 0),
@@ -762,7 +827,9 @@ private:
 
 // The column titles. A scrolling column that lies partly under the frozen columns shows its
 // title in the part that can be seen, as its footer does, not cut off at the frozen edge
-// ("小时)" of "台班(小时)").
+// ("小时)" of "台班(小时)"), when the title fits there whole; a part too narrow for it shows
+// the title cell empty, never the title squeezed into a sliver of broken glyphs beside the
+// frozen columns.
 namespace {
 class TitleHeader : public QHeaderView
 {
@@ -778,10 +845,34 @@ protected:
         if (edge > rect.left() && edge < rect.right()) {
             QRect seen = rect;
             seen.setLeft(edge);
-            QHeaderView::paintSection(painter, seen, logicalIndex);
+            if (titleFits(seen, logicalIndex)) {
+                QHeaderView::paintSection(painter, seen, logicalIndex);
+            } else {
+                QStyleOptionHeader opt;
+                initStyleOption(&opt);
+                initStyleOptionForIndex(&opt, logicalIndex);
+                opt.rect = seen;
+                opt.text.clear();
+                opt.icon = QIcon();
+                opt.sortIndicator = QStyleOptionHeader::None;
+                style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+            }
             return;
         }
         QHeaderView::paintSection(painter, rect, logicalIndex);
+    }
+
+private:
+    // Whether every line of the column's title fits the width on one line, as in a whole title.
+    bool titleFits(const QRect &r, int logicalIndex) const
+    {
+        const QString title = model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString() : QString();
+        const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2;
+        const QFontMetrics fm(font());
+        for (const QString &line : title.split(QLatin1Char('\n')))
+            if (fm.horizontalAdvance(line) + margins > r.width())
+                return false;
+        return true;
     }
 
 private:
@@ -1555,7 +1646,7 @@ bool DataGrid::holdsUnreadableCell() const
 bool DataGrid::mayLeaveCell()
 {
     if (!holdsUnreadableCell())
-        return true;
+        return handsOverBeforeLeaving();
     // Handed over through its own view: the message names the column and the editor stays.
     QWidget *editor = openCellEditor();
     for (QWidget *w = editor->parentWidget(); w; w = w->parentWidget())
@@ -1566,6 +1657,56 @@ bool DataGrid::mayLeaveCell()
     if (editor)
         editor->setFocus();
     return false;
+}
+
+bool DataGrid::holdsRefusedCell() const
+{
+    const QWidget *editor = openCellEditor();
+    return editor && editor->property(refusedTextProperty).toBool();
+}
+
+bool DataGrid::handsOverBeforeLeaving()
+{
+    QWidget *editor = openCellEditor();
+    if (!editor || m_syncing)
+        return true;
+    // Handed over through its own view before the move, and closed there, so that the move
+    // does not hand it over a second time (a rule would run, and ask, twice).
+    const QPersistentModelIndex cell = cellOf(editor);
+    for (QWidget *w = editor->parentWidget(); w; w = w->parentWidget())
+        if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            QAbstractItemDelegate *delegate = view->itemDelegateForIndex(cell);
+            Q_EMIT delegate->commitData(editor);
+            if (editor->property(refusedTextProperty).toBool()) {
+                editor->setFocus();
+                return false;
+            }
+            Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+            break;
+        }
+    return true;
+}
+
+bool DataGrid::mayOpenEditor(const QAbstractItemView *view, const QModelIndex &index, EditTrigger trigger)
+{
+    // Only a cell that is about to open for typing asks; a tick goes through the model.
+    if (trigger == NoEditTriggers || !index.isValid() || view->indexWidget(index)
+        || !(m_model->flags(index) & Qt::ItemIsEditable) || !(view->editTriggers() & trigger))
+        return true;
+    ClientDataSet *ds = dataSet();
+    if (!ds || !ds->isActive() || ds->state() != DataSetState::Browse)
+        return true;
+    if (ds->currentRow() != index.row() && !guarded([&] {
+            ds->checkBrowseMode();
+            ds->setRecNo(index.row() + 1);
+        }))
+        return false;
+    return beginUserChange(this, ds);
+}
+
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    return mayOpenEditor(this, index, trigger) && QTableView::edit(index, trigger, event);
 }
 
 bool DataGrid::commitEdit()
@@ -1808,15 +1949,33 @@ bool DataGrid::pressCellButton()
         return false;
     closeOpenEditor();
     const CellButtonHandler handler = column(cur.column()).button; // the handler may change the columns
-    return guarded([&] {
-        if (ds->state() == DataSetState::Browse)
-            ds->edit(); // inserts a row when there is none
-        handler(*ds);
-    });
+    // A picked value is a change as a typed one is: the window's rule and the data set's guard
+    // decide first (a row is appended when there is none).
+    if (ds->state() == DataSetState::Browse && !beginUserChange(this, ds))
+        return false;
+    return guarded([&] { handler(*ds); });
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *e)
 {
+    // Ctrl+V on a cell not being typed into pastes into it as typing would: the cell opens under
+    // the same rule as for a typed key, with the clipboard's first line in place of its value,
+    // and the text is handed over and checked as typed text is.
+    if (e->matches(QKeySequence::Paste) && state() != EditingState) {
+        const QModelIndex cell = currentIndex();
+        if (edit(cell, EditKeyPressed, nullptr)) {
+            QWidget *editor = indexWidget(cell);
+            auto *line = qobject_cast<QLineEdit *>(editor);
+            if (auto *combo = qobject_cast<QComboBox *>(editor); combo && !line)
+                line = combo->lineEdit();
+            if (line) {
+                line->selectAll();
+                line->insert(QGuiApplication::clipboard()->text().section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0));
+            }
+        }
+        e->accept();
+        return;
+    }
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
         if (pressCellButton()) {
             e->accept();

@@ -257,6 +257,7 @@ public:
     // the field; the row stays in edit. False when the cell's text was refused (no number or
     // date its column can read): the editor stays open with it.
     bool closeOpenEditor();
+    using QTableView::edit; // opens the cell's editor, under the same rule as a clerk's key
 
 Q_SIGNALS:
     void titleClicked(int column);
@@ -267,6 +268,9 @@ protected:
     void updateGeometries() override;
     void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    // A clerk's key, double-click or F2 opens a cell only when the change may begin (see
+    // mayOpenEditor); a cell that cannot change takes no typing.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
@@ -280,11 +284,22 @@ private:
     void fitTitles();
     friend class FooterBar;
     friend class CellSelection;
+    friend class FrozenView;
+    // Whether `view` (this grid or its frozen columns) may open `index` for typing on `trigger`:
+    // a cell about to open on a row being browsed asks the window's edit-mode rule and the data
+    // set's guard first (beginUserChange), so a window in 浏览 whose rows cannot change takes
+    // no typing, and one that turns to 修改 on the first key does so before the cell opens.
+    bool mayOpenEditor(const QAbstractItemView *view, const QModelIndex &index, EditTrigger trigger);
+    // Hands the open cell's text over before the current cell moves; false (the editor kept,
+    // its message shown) when the column or the field's rule refused it.
+    bool handsOverBeforeLeaving();
     // The cell editor open in this view or the frozen one; null when none is.
     QWidget *openCellEditor() const;
     // A move off the current cell: refused (its message shown, the editor kept) while the cell
-    // holds text its column cannot read.
+    // holds text its column cannot read or its field's rule refuses.
     bool mayLeaveCell();
+    // True while the open cell holds text refused when it was last handed over.
+    bool holdsRefusedCell() const;
     // True while a cell's editor holds text its column cannot read (nothing is shown).
     bool holdsUnreadableCell() const;
     void syncView();        // hidden flags and widths from the column records

@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "DataGrid.h"
+#include "Form.h"
 #include "PrintColumns.h"
 #include "InputError.h"
 #include "CodeWords.h"
@@ -87,13 +88,9 @@ bool FieldLink::beginEdit()
     // Pending first: putting the row into edit state repaints every editor
     // from the field, and this one must keep what the user just entered.
     m_pending = true;
+    // The window's edit-mode rule and the data set's guard decide, as for a grid's cell.
     if (m_ds->state() == DataSetState::Browse)
-        ok = guarded([this] {
-            if (m_ds->isEmpty())
-                m_ds->append();
-            else
-                m_ds->edit();
-        });
+        ok = beginUserChange(m_editor, m_ds);
     if (!ok) {
         m_pending = false;
         refresh();

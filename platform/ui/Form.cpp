@@ -251,6 +251,26 @@ void fitToContent(Form *form)
 
 } // namespace
 
+bool beginUserChange(QWidget *control, ClientDataSet *ds)
+{
+    if (!ds || !ds->isActive())
+        return false;
+    if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
+        return true;
+    Form *window = nullptr;
+    for (QWidget *w = control; w && !window; w = w->parentWidget())
+        window = qobject_cast<Form *>(w);
+    bool allowed = true;
+    if (window && !guarded([&] { allowed = window->beginsChange(ds); }))
+        return false;
+    return allowed && guarded([ds] {
+        if (ds->isEmpty())
+            ds->append();
+        else
+            ds->edit();
+    });
+}
+
 int titleBarWidth(const QWidget *window)
 {
     // The title bar holds the caption beside the window menu and its buttons; the window

@@ -33,6 +33,8 @@ class QKeyEvent;
 
 namespace plat {
 
+class ClientDataSet;
+
 // Modal results (the classic values).
 enum ModalResult : int {
     mrNone = 0,
@@ -110,6 +112,17 @@ public:
     // Returns true when the key was consumed (Tab only).
     bool previewKey(QKeyEvent *event);
 
+    // The window's edit-mode rule, asked when the clerk starts to change `ds` (not yet being
+    // edited) from one of the window's controls: the first key typed into a grid cell or a
+    // bound box, a paste into a cell, a cell's picker button. True lets the change begin (the
+    // window may turn to 修改 on the way); false refuses it, and the control takes no typing.
+    // The base lets every change begin; the data set's own guards still decide.
+    virtual bool beginsChange(ClientDataSet *ds)
+    {
+        Q_UNUSED(ds);
+        return true;
+    }
+
 protected:
     virtual void onCreate() {}
     virtual void onShow() {}
@@ -143,6 +156,11 @@ private:
     QEventLoop *m_loop = nullptr;
     QPointer<QWidget> m_frame;  // the MDI frame hosting the form, if any
 };
+
+// The clerk starts to change `ds` from `control` (see Form::beginsChange): the window around
+// the control is asked, then a data set being browsed is put into edit (a row appended when it
+// has none). False, with nothing changed, when the window or the data set's guard refuses.
+PLATFORMUI_EXPORT bool beginUserChange(QWidget *control, ClientDataSet *ds);
 
 // The width a window needs for its title bar to show its whole caption; keepTitleWhole widens
 // a window run modally (a form, a message box) to it, so no caption is cut ("提…息").

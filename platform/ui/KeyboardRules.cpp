@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace plat {
@@ -36,6 +38,62 @@ QList<QAction *> commandActions(QWidget *scope)
         if (!list.contains(a))
             list << a;
     return list;
+}
+
+// Adds the items of `menu` and of its submenus (each menu once: a print button's action may
+// carry the very menu it stands in).
+void addMenuItems(const QMenu *menu, QList<const QMenu *> &seen, QList<QAction *> &items)
+{
+    if (!menu || seen.contains(menu))
+        return;
+    seen << menu;
+    for (QAction *a : menu->actions()) {
+        if (a->menu())
+            addMenuItems(a->menu(), seen, items);
+        else if (!items.contains(a))
+            items << a;
+    }
+}
+
+// The commands a window shows besides its buttons: the actions of its shown tool bars (a bar
+// too narrow for all of them still shows the last ones behind its » button), and the items of
+// the drop-down menus of its shown, enabled buttons and tool-bar actions and of its menu bars.
+// A menu the window only pops up from a handler, and an action it only holds (a base window's
+// 新增 or 数据导出 that this kind of window never places), show nothing.
+QList<QAction *> shownMenuItems(QWidget *scope)
+{
+    QList<const QMenu *> seen;
+    QList<QAction *> items;
+    for (QToolBar *bar : scope->findChildren<QToolBar *>()) {
+        if (!usable(bar, scope))
+            continue;
+        for (QAction *a : bar->actions()) {
+            if (!a->isVisible() || a->isSeparator())
+                continue;
+            if (!a->menu() && !items.contains(a))
+                items << a;
+            else if (a->isEnabled())
+                addMenuItems(a->menu(), seen, items);
+        }
+    }
+    for (QAbstractButton *b : scope->findChildren<QAbstractButton *>()) {
+        if (!usable(b, scope))
+            continue;
+        if (auto *tool = qobject_cast<QToolButton *>(b)) {
+            addMenuItems(tool->menu(), seen, items);
+            if (tool->defaultAction())
+                addMenuItems(tool->defaultAction()->menu(), seen, items);
+        } else if (auto *push = qobject_cast<QPushButton *>(b)) {
+            addMenuItems(push->menu(), seen, items);
+        }
+    }
+    for (QMenuBar *bar : scope->findChildren<QMenuBar *>()) {
+        if (!usable(bar, scope))
+            continue;
+        for (QAction *a : bar->actions())
+            addMenuItems(a->menu(), seen, items);
+    }
+    return items;
 }
 
 bool usable(const QAction *a)
@@ -89,8 +147,9 @@ bool runMarkedCommand(QWidget *scope, const QKeyEvent *event)
     if (event->isAutoRepeat())
         return true;
     const QChar letter = QChar(key).toUpper();
-    // What the window shows comes first: a base window registers commands that a kind of
-    // window never shows (a query window's Alt+D is its drill-down, not a hidden delete).
+    // Only what the window shows, buttons first, then the items of the menus they drop down: a
+    // base window holds commands that a kind of window never shows (a picker's 新增, a query
+    // window's hidden 删除 beside its D详细资料), and those never run by a letter.
     // A tool button shows its action's caption without the mark: read it from the action.
     for (QAbstractButton *b : scope->findChildren<QAbstractButton *>()) {
         if (!isCommandButton(b) || !usable(b, scope))
@@ -102,7 +161,7 @@ bool runMarkedCommand(QWidget *scope, const QKeyEvent *event)
             return true;
         }
     }
-    for (QAction *a : commandActions(scope)) {
+    for (QAction *a : shownMenuItems(scope)) {
         if (usable(a) && markedLetter(a->text()) == letter) {
             a->trigger();
             return true;

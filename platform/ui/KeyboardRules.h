@@ -1,10 +1,12 @@
 // The keyboard rules every window of the program shares, applied by the form's key preview
 // (Form::previewKey) before the focused control sees the key:
 //   - Enter on a focused push or tool button presses it (Enter elsewhere moves the focus);
-//   - Alt+letter runs the enabled, visible command of the window whose caption marks that
-//     letter ("&Q查询", "&O.确定"), whether it shows as a button, a tool button or a menu item,
-//     once per press (a held key's repeats run nothing, so they never reach the window behind
-//     one that the command closed); an Alt+letter that names no command is no text and never
+//   - Alt+letter runs the command the window shows and enables whose caption marks that
+//     letter ("&Q查询", "&O.确定"): a button or tool button, else an item of a menu that a shown
+//     button drops down or a menu bar holds; an action the window holds but places nowhere
+//     (a base window's 新增 in a picker) never runs by a letter. Once per press (a held key's
+//     repeats run nothing, so they never reach the window behind one that the command
+//     closed); an Alt+letter that names no command is no text and never
 //     reaches the focused box;
 //   - Esc in a window run modally presses its cancel or close command ("取消", "关闭", "退出").
 #pragma once

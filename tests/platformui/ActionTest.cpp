@@ -1,13 +1,20 @@
 // Actions and the guard: handlers run only when enabled, Abort is silent, other
 // errors reach the application error handler, and enabled/visible reach every
-// tool button and menu item.
+// tool button and menu item. A window's command takes the cell being typed first, and a
+// value refused there stops it.
 #include "TxAction.h"
 #include "Abort.h"
+#include "DataGrid.h"
 #include "ErrorHandlerScope.h"
+#include "Form.h"
+#include "GridFixture.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -74,4 +81,96 @@ TEST(TxAction, ExecuteRunsOnlyWhenEnabledAndStateReachesWidgets)
     EXPECT_EQ(act.FPopedom, 2);
     EXPECT_EQ(act.FpopedomDesc, QStringLiteral("新增"));
     EXPECT_EQ(act.FActionId, 0);
+}
+
+// A value typed into a cell is refused when its column cannot read it ("abc" for a number) or
+// when its field's own rule refuses it (a negative quantity): either refusal stops the window's
+// command, whichever road runs it (its tool button, its Alt+letter, a program's execute), with
+// one message, the text kept in the cell for mending and the field as it was. A value taken
+// runs the command on it.
+TEST(Action, ARefusedTypedValueStopsTheCommandOnEveryRoad)
+{
+    ClientDataSet ds;
+    gridtest::fill(ds); // qty of the first row: 3
+    ds.onFieldValidate(QStringLiteral("qty"), [](Field &, Variant &v) {
+        if (!v.isNull() && v.toInt() < 0)
+            throw DataSetError("数量不能小于零!");
+    });
+    Form window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new QToolBar(&window);
+    layout->addWidget(bar);
+    auto *grid = new DataGrid(&window);
+    grid->setDataSet(&ds);
+    layout->addWidget(grid);
+    auto *save = new Action(QStringLiteral("&S保存"), &window);
+    QList<qint64> ranOn; // the quantity each run of the command saw
+    save->setHandler([&] { ranOn << ds.fieldByName(QStringLiteral("qty")).asInteger(); });
+    bar->addAction(save);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *button = qobject_cast<QToolButton *>(bar->widgetForAction(save));
+    ASSERT_NE(button, nullptr);
+    const int qty = grid->columnOfField(QStringLiteral("qty"));
+    const auto typeQty = [&](const QString &text) {
+        const QModelIndex cell = grid->model()->index(0, qty);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::keyClick(grid->viewport(), Qt::Key_F2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        return QApplication::focusWidget();
+    };
+    struct Road
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"tool button", [&] { QTest::mouseClick(button, Qt::LeftButton); }},
+        {"Alt+S", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier); }},
+        {"execute", [&] { EXPECT_FALSE(save->execute()); }},
+    };
+    struct Refused
+    {
+        const char *typed;
+        const char *message;
+    };
+    const Refused refusals[] = {{"abc", "数量：“abc”不是有效的整数"}, {"-3", "数量不能小于零!"}};
+    for (const Refused &r : refusals)
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(r.typed) + " by " + road.name);
+            QStringList errors;
+            {
+                const ErrorHandlerScope scope([&](std::exception_ptr e) { errors << exceptionText(e); });
+                const QPointer<QWidget> editor = typeQty(QString::fromUtf8(r.typed));
+                ASSERT_TRUE(editor && editor != grid);
+                road.run();
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(ranOn.isEmpty()) << "the command ran on the value the cell had before";
+                ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+                EXPECT_TRUE(errors[0].contains(QString::fromUtf8(r.message))) << errors[0].toStdString();
+                ASSERT_TRUE(editor && QApplication::focusWidget() == editor) << "the cell is still being typed into";
+                EXPECT_EQ(editor->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromUtf8(r.typed));
+                EXPECT_EQ(ds.fieldByName(QStringLiteral("qty")).asInteger(), 3);
+                QTest::keyClick(editor, Qt::Key_Escape); // undoes the cell
+            }
+            ds.cancel();
+            ranOn.clear();
+        }
+    // Mended, the value is taken and the command runs on it.
+    for (const Road &road : roads) {
+        SCOPED_TRACE(std::string("7 by ") + road.name);
+        typeQty(QStringLiteral("7"));
+        if (QLatin1String(road.name) == QLatin1String("execute"))
+            EXPECT_TRUE(save->execute());
+        else
+            road.run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ranOn, QList<qint64>{7});
+        EXPECT_EQ(grid->dataModel()->cellText(0, qty), QStringLiteral("7"));
+        ds.cancel();
+        ranOn.clear();
+    }
 }

@@ -14,6 +14,7 @@
 #include "ErrorHandlerScope.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -740,6 +741,57 @@ TEST_F(GridOnWindow, ARefusedTypedCellKeepsTheTextAsTypedForTheClerkToMend)
         press(Qt::Key_Escape);
         EXPECT_EQ(cell(1, "day"), QString());
     }
+}
+
+// Ctrl+V on a cell that is not being typed into pastes into it as typing would: the cell opens
+// with the clipboard's first line in place of its value, and the text goes through the same
+// checks when it is handed over (a number the column cannot read is refused, named, and kept).
+// A cell whose row cannot change (the data set's guard refuses the edit, as a window in 浏览
+// does) opens neither for a paste nor for a typed key: it takes no typing at all.
+TEST_F(GridOnWindow, PasteGoesIntoACellAsTypingWouldAndARefusedRowTakesNone)
+{
+    const auto pasteInto = [this](int row, const char *field, const QString &clip) {
+        QApplication::clipboard()->setText(clip);
+        clickCell(row, field);
+        ASSERT_EQ(QApplication::focusWidget(), &grid);
+        press(Qt::Key_V, Qt::ControlModifier);
+    };
+    pasteInto(0, "qty", QStringLiteral("42\n"));
+    EXPECT_EQ(shownText(), QStringLiteral("42")) << "the cell is open with the pasted text";
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ds.fieldByName("qty").asInteger(), 42);
+    EXPECT_EQ(cell(0, "qty"), QStringLiteral("42"));
+
+    pasteInto(1, "name", QStringLiteral("赵六"));
+    press(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cell(1, "name"), QStringLiteral("赵六"));
+
+    {
+        ShownErrors errors;
+        pasteInto(2, "qty", QStringLiteral("4x2"));
+        press(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(errors.texts.size(), 1);
+        EXPECT_TRUE(errors.texts[0].startsWith(QStringLiteral("数量："))) << errors.texts[0].toStdString();
+        EXPECT_EQ(shownText(), QStringLiteral("4x2")) << "a refused paste stays in the cell";
+        EXPECT_EQ(cell(2, "qty"), QStringLiteral("5"));
+        press(Qt::Key_Escape);
+    }
+    ds.checkBrowseMode();
+
+    ds.hooks.beforeEdit = [](ClientDataSet &) { abortSilently(); };
+    pasteInto(0, "qty", QStringLiteral("7"));
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "a refused row opened for the paste";
+    typeKeys(QStringLiteral("9"));
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "a refused row opened for a key";
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                       grid.visualRect(grid.model()->index(0, grid.columnOfField("qty"))).center());
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "a refused row opened for a double-click";
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    EXPECT_EQ(cell(0, "qty"), QStringLiteral("42"));
+    EXPECT_EQ(exits, 0);
 }
 
 // A grid whose footer of three lines decides whether the last rows fit settles at every

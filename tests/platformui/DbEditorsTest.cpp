@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolTip>
@@ -255,5 +256,58 @@ TEST(DbEditors, ATextLongerThanItsFieldIsCutWithAWord)
         form.setFocus(); // the memo hands its text over when left
         ASSERT_TRUE(commitEditors(&form));
         EXPECT_EQ(ds.fieldByName("name").asString(), QStringLiteral("张") + QString(18, QLatin1Char('x')) + QStringLiteral("三"));
+    }
+}
+
+// A yes/no field typed into a box: its words 是/否, and the values a program writes (1/0,
+// True/False in any case), each go in as the yes or no they mean; any other text is refused
+// with a message naming the box, the text kept and the field as it was.
+TEST(DbEditors, AYesNoBoxReadsItsWordsAndTheProgramsValues)
+{
+    struct Case
+    {
+        const char *typed;
+        bool taken;
+        bool stored;
+    };
+    const Case cases[] = {{"是", true, true},     {"否", true, false},     {"1", true, true},
+                          {"0", true, false},     {"True", true, true},    {"false", true, false},
+                          {" 是 ", true, true},   {"也许", false, false},   {"2", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        ClientDataSet ds;
+        gridtest::fill(ds); // paid: True on the first row, False on the second
+        ds.fieldByName("paid").setDisplayLabel(QStringLiteral("已付"));
+        const bool before = !c.stored; // the other value, so that a taken value shows as a change
+        ds.setRecNo(before ? 1 : 2);
+        Form form;
+        auto *paid = new DbEdit(&form);
+        paid->setDataField(&ds, "paid");
+        form.show();
+        QApplication::setActiveWindow(&form);
+        EXPECT_EQ(paid->text(), before ? QStringLiteral("是") : QStringLiteral("否"));
+        paid->setFocus();
+        paid->selectAll();
+        QTest::keyClick(paid, Qt::Key_Delete);
+        // Typed as an input method hands it over (是 and 否 are no key of their own).
+        QInputMethodEvent typed;
+        typed.setCommitString(QString::fromUtf8(c.typed));
+        QCoreApplication::sendEvent(paid, &typed);
+        ASSERT_EQ(paid->text(), QString::fromUtf8(c.typed));
+        QStringList errors;
+        auto old = setErrorHandler([&](std::exception_ptr e) { errors << exceptionText(e); });
+        const bool taken = commitEditors(&form);
+        setErrorHandler(old);
+        EXPECT_EQ(taken, c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            EXPECT_EQ(ds.fieldByName("paid").asBoolean(), c.stored);
+            EXPECT_EQ(paid->text(), c.stored ? QStringLiteral("是") : QStringLiteral("否")) << "shown as its word";
+        } else {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_EQ(errors[0], QStringLiteral("已付：“%1”不是有效的是/否").arg(QString::fromUtf8(c.typed)));
+            EXPECT_EQ(paid->text(), QString::fromUtf8(c.typed)) << "the text stays for mending";
+            EXPECT_EQ(ds.fieldByName("paid").asBoolean(), before);
+        }
     }
 }

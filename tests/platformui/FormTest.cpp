@@ -20,6 +20,10 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QMenu>
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -247,8 +251,9 @@ TEST(Form, KeyboardCommandsOfButtonsActionsAndEsc)
     auto *detail = new QAction(QStringLiteral("&D详细资料"), form);
     auto *hidden = new QAction(QStringLiteral("&H帮助"), form);
     hidden->setVisible(false);
-    form->addAction(detail);
-    form->addAction(hidden);
+    auto *bar = new QToolBar(form); // the window shows both on its tool bar
+    bar->addAction(detail);
+    bar->addAction(hidden);
     int queries = 0, details = 0, helps = 0;
     QObject::connect(query, &QPushButton::clicked, [&] { ++queries; });
     QObject::connect(detail, &QAction::triggered, [&] { ++details; });
@@ -314,7 +319,7 @@ TEST(Form, EscCancelsBeforeClosingAndAltSkipsHiddenButtons)
     auto *hiddenDelete = new QPushButton(QStringLiteral("&D删除"), form);
     hiddenDelete->hide();
     auto *detail = new QAction(QStringLiteral("&D详细资料"), form);
-    form->addAction(detail);
+    (new QToolBar(form))->addAction(detail);
     int cancels = 0, deletes = 0, details = 0;
     QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancels; });
     QObject::connect(hiddenDelete, &QPushButton::clicked, [&] { ++deletes; });
@@ -450,4 +455,69 @@ TEST(Form, NoKeyReachesTheWindowBehindAnOpenQuestion)
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, 2000));
+}
+
+// An Alt+letter runs only a command the window shows and enables: a button or tool button, or an
+// item of a menu that a shown button drops down or a menu bar holds. A command the window holds
+// but places nowhere (a base window's 新增 in a picker), one on a hidden button or tool bar, one
+// in a menu the window only pops up from a handler, and a shown one that is disabled, run
+// nothing, and their letter types nothing either.
+TEST(Form, AltLetterRunsOnlyACommandTheWindowShowsAndEnables)
+{
+    struct Row
+    {
+        const char *caption;
+        Qt::Key key;
+        std::function<void(Form *, QAction *)> place;
+        bool enabled;
+        bool runs;
+    };
+    const Row rows[] = {
+        {"&S保存 on a tool bar", Qt::Key_S, [](Form *f, QAction *a) { (new QToolBar(f))->addAction(a); }, true, true},
+        {"&C放弃 on a tool bar, disabled", Qt::Key_C, [](Form *f, QAction *a) { (new QToolBar(f))->addAction(a); }, false, false},
+        {"&P打印 in a shown button's drop-down", Qt::Key_P,
+         [](Form *f, QAction *a) {
+             auto *button = new QToolButton(f);
+             button->setText(QStringLiteral("打印"));
+             auto *menu = new QMenu(button);
+             menu->addAction(a);
+             button->setMenu(menu);
+         },
+         true, true},
+        {"&F文件 in the menu bar", Qt::Key_F, [](Form *f, QAction *a) { (new QMenuBar(f))->addMenu(QStringLiteral("文件"))->addAction(a); }, true, true},
+        {"&N新增 held by the window only", Qt::Key_N, [](Form *f, QAction *a) { f->addAction(a); }, true, false},
+        {"&E修改 on a hidden tool bar", Qt::Key_E,
+         [](Form *f, QAction *a) {
+             auto *bar = new QToolBar(f);
+             bar->addAction(a);
+             bar->hide();
+         },
+         true, false},
+        {"&T数据导出 in a menu popped up by a handler", Qt::Key_T, [](Form *f, QAction *a) { (new QMenu(f))->addAction(a); }, true, false},
+        {"&D删除 on a hidden button", Qt::Key_D,
+         [](Form *f, QAction *a) {
+             auto *button = new QToolButton(f);
+             button->setDefaultAction(a);
+             button->hide();
+         },
+         true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.caption);
+        Form form;
+        auto *layout = new QVBoxLayout(&form);
+        auto *edit = new QLineEdit(&form);
+        layout->addWidget(edit);
+        auto *command = new QAction(QString::fromUtf8(row.caption).section(QLatin1Char(' '), 0, 0), &form);
+        command->setEnabled(row.enabled);
+        int runs = 0;
+        QObject::connect(command, &QAction::triggered, [&] { ++runs; });
+        row.place(&form, command);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        edit->setFocus();
+        QTest::keyClick(edit, row.key, Qt::AltModifier);
+        EXPECT_EQ(runs, row.runs ? 1 : 0);
+        EXPECT_EQ(edit->text(), QString()) << "the letter typed into the box";
+    }
 }

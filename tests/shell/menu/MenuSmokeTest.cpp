@@ -1,11 +1,11 @@
 // The whole shipped menu and the quick bar, as a user meets them: the real main window is
 // shown, logs on to a fresh demo server with the real modules, opens every visible menu entry
 // and every quick-bar button one by one, brings each page of what opened to the front, and
-// closes it with its exit key (Alt+X). Every page is painted as the user sees it (grab), and
+// closes it with its exit key (Alt+X; Esc or 取消 for a window that shows no X). Every page is painted as the user sees it (grab), and
 // a bill window is painted once more with a new record begun. An error box (one raised while
 // painting included), a warning or critical message of Qt's (it points at a fault: a layout
 // set twice, a connection to a signal that does not exist, ...), an entry whose window does
-// not open, a window that Alt+X does not leave, or a visible grid column on any page headed
+// not open, a window that its exit key does not leave, or a visible grid column on any page headed
 // by its raw field name instead of a caption fails the run. Entries
 // whose modules are not built yet are listed in ExpectedMissing.h.
 #include "ExpectedMissing.h"
@@ -20,6 +20,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/KeyboardRules.h"
 #include "platform/ui/TxAction.h"
 
 #include <QAction>
@@ -209,7 +210,7 @@ protected:
         if (!deadCommand.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("shows the command ") + deadCommand);
         if (!noExitKey.isEmpty() && failure.isEmpty())
-            fail(QStringLiteral("Alt+X does not leave ") + noExitKey.join(QStringLiteral(", ")));
+            fail(QStringLiteral("neither Alt+X nor Esc leaves ") + noExitKey.join(QStringLiteral(", ")));
         if (!rawTitles.isEmpty() && failure.isEmpty())
             fail(QStringLiteral("columns headed by their field names: ") + rawTitles.join(QStringLiteral(", ")));
         const QString warned = qtWarnings->take();
@@ -218,17 +219,26 @@ protected:
         return failure;
     }
 
-    // Alt+X typed into the window in front, as the user leaves it.
-    static void pressExitKey(plat::Form *window)
+    // Alt+X typed into the window in front, as the user leaves it; a window that shows no X
+    // command (only 确定 and 取消: Alt+X runs nothing there) is left by its Esc or, where Esc
+    // does nothing (a window that is no dialog), by its 取消.
+    static void pressExitKey(plat::Form *form)
     {
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-            if (auto *area = sub->mdiArea())
-                area->setActiveSubWindow(sub);
-        QApplication::setActiveWindow(window->window());
-        window->setFocus();
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key_X, Qt::AltModifier);
-        flushEvents();
+        const QPointer<plat::Form> window(form); // freed once it closes
+        for (const auto &[key, mods] : {std::pair{Qt::Key_X, Qt::AltModifier}, std::pair{Qt::Key_Escape, Qt::NoModifier}}) {
+            if (!window || !window->isVisible())
+                return;
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+                if (auto *area = sub->mdiArea())
+                    area->setActiveSubWindow(sub);
+            QApplication::setActiveWindow(window->window());
+            window->setFocus();
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, key, mods);
+            flushEvents();
+        }
+        if (window && window->isVisible() && plat::pressCancelCommand(window))
+            flushEvents();
     }
 
     // A bill window painted with a new record begun (its "新增"), as a clerk starts one.

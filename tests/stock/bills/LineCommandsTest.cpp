@@ -5,10 +5,12 @@
 #include "StockFixture.h"
 
 #include "bills/Purchase.h"
+#include "bills/StockIn.h"
 
 #include "DataGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -102,6 +104,103 @@ TEST_F(LineCommandsTest, EachToolCommandTakesTheCellBeingTypedFirst)
             delete w;
             flushEvents();
         }
+}
+
+// A quantity the cell refuses stops every command run by its Alt+letter, whichever the
+// refusal: text that does not read as a number ("abc", named by the column) or a value the
+// quantity's own rule refuses (a negative one on a stock-in, "数量不能小于零!!!!!"). The
+// message is shown once, the typed text stays in the cell for mending, the line keeps the
+// quantity it had, no line is added or removed, nothing is saved and no question is asked;
+// the cell undone with Esc, the same document saves with its lines as they were.
+TEST_F(LineCommandsTest, EachToolCommandStopsOnAQuantityTheCellRefuses)
+{
+    struct Refused
+    {
+        const char *typed;
+        const char *error;   // the message of a text that does not read
+        const char *message; // the rule's own message box
+    };
+    const Refused refusals[] = {{"abc", "数量：“abc”不是有效的数值", ""}, {"-3", "", "数量不能小于零!!!!!"}};
+    const std::pair<const char *, Qt::Key> commands[] = {
+        {"增行", Qt::Key_I}, {"删行", Qt::Key_M}, {"保存", Qt::Key_S}, {"退出", Qt::Key_X}, {"取消", Qt::Key_C}};
+    const QStringList lines{u"1|TG01|12.00"_s, u"2|TG02|1.00"_s}; // as the grid shows them
+    const QStringList saved{u"1|TG01|12"_s, u"2|TG02|1"_s};
+    for (const Refused &r : refusals)
+        for (const auto &[name, key] : commands) {
+            SCOPED_TRACE(std::string(name) + " on " + r.typed);
+            auto *w = open<TFmStockIn>(u"TFmStockIn"_s);
+            ASSERT_TRUE(w && w->ActNew->execute());
+            const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+            set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+            set(w->AdsMaster, u"ProvNo"_s, u"P001"_s);
+            for (const auto &[goods, qty] : {std::pair{"TG01", 12.0}, std::pair{"TG02", 1.0}}) {
+                ASSERT_TRUE(w->ActInsertSub->execute());
+                set(w->AdsDetail, u"Goodsid"_s, QString::fromLatin1(goods));
+                set(w->AdsDetail, u"Qty"_s, qty);
+            }
+            clickCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s));
+            for (const QChar c : QString::fromLatin1(r.typed)) // the first key opens the cell
+                QTest::keyClicks(QApplication::focusWidget(), QString(c));
+            const QPointer<QWidget> cell = QApplication::focusWidget();
+            ASSERT_TRUE(cell && cell != w->DbgDetail);
+            if (*r.message)
+                dialogs.expectMessage(QString::fromUtf8(r.message));
+            altKey(key);
+            flushEvents();
+            ASSERT_TRUE(dialogs.done()) << dialogs.pending() << " messages not shown";
+            EXPECT_EQ(errors, *r.error ? QStringList{QString::fromUtf8(r.error)} : QStringList{});
+            errors.clear();
+            ASSERT_TRUE(cell && QApplication::focusWidget() == cell) << "the cell is no longer being typed into";
+            EXPECT_EQ(cell->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromLatin1(r.typed));
+            EXPECT_EQ(shownLines(w).join(u' '), lines.join(u' '));
+            EXPECT_EQ(w->FBillState, EmInsert);
+            EXPECT_TRUE(rows(QStringLiteral("select ItemNo from StockInDtl where BillNo='%1'").arg(billNo)).isEmpty());
+
+            QTest::keyClick(cell, Qt::Key_Escape);
+            altKey(Qt::Key_S);
+            flushEvents();
+            EXPECT_EQ(w->FBillState, EmBrowse);
+            EXPECT_EQ(rows(QStringLiteral("select ItemNo,Goodsid,Qty from StockInDtl where BillNo='%1' order by ItemNo").arg(billNo))
+                          .join(u' '),
+                      saved.join(u' '));
+            EXPECT_EQ(errors, QStringList{});
+            errors.clear();
+            delete w;
+            flushEvents();
+        }
+}
+
+// A saved document shown in 浏览 takes no typing: a key, a paste or a double-click on a line's
+// cell opens nothing and changes nothing, and X退出 leaves without a question with the saved
+// lines as they were.
+TEST_F(LineCommandsTest, ASavedDocumentShownInBrowseTakesNoTyping)
+{
+    auto *w = open<TFmStockIn>(u"TFmStockIn"_s);
+    ASSERT_TRUE(w && w->ActNew->execute());
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    set(w->AdsMaster, u"ProvNo"_s, u"P001"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 12.0);
+    ASSERT_TRUE(w->ActSave->execute());
+    ASSERT_EQ(w->FBillState, EmBrowse);
+    const int qty = w->DbgDetail->columnOfField(u"Qty"_s);
+    clickCell(w->DbgDetail, 0, qty);
+    QTest::keyClicks(QApplication::focusWidget(), u"5"_s);
+    EXPECT_EQ(QApplication::focusWidget(), w->DbgDetail) << "a key opened the cell";
+    QApplication::clipboard()->setText(u"7"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), w->DbgDetail) << "a paste opened the cell";
+    clickCell(w->DbgDetail, 0, qty, true);
+    EXPECT_EQ(QApplication::focusWidget(), w->DbgDetail) << "a double-click opened the cell";
+    EXPECT_EQ(shownLines(w), QStringList{u"1|TG01|12.00"_s});
+    EXPECT_EQ(w->AdsDetail->state(), plat::DataSetState::Browse);
+    altKey(Qt::Key_X);
+    flushEvents();
+    EXPECT_EQ(rows(QStringLiteral("select ItemNo,Goodsid,Qty from StockInDtl where BillNo='%1'").arg(billNo)),
+              QStringList{u"1|TG01|12"_s});
+    EXPECT_EQ(errors, QStringList{});
 }
 
 } // namespace
