@@ -192,7 +192,11 @@ TEST_F(LineCommandsTest, ASavedDocumentShownInBrowseTakesNoTyping)
     QApplication::clipboard()->setText(u"7"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), w->DbgDetail) << "a paste opened the cell";
+    // A double-click on a saved line shows the goods' ledger; it never opens the cell.
+    loadPickers();
+    dialogs.expectDialog(u"TFmQryGoodsinoutEx"_s, [](QWidget *) { return int(plat::mrCancel); });
     clickCell(w->DbgDetail, 0, qty, true);
+    EXPECT_TRUE(dialogs.done());
     EXPECT_EQ(QApplication::focusWidget(), w->DbgDetail) << "a double-click opened the cell";
     EXPECT_EQ(shownLines(w), QStringList{u"1|TG01|12.00"_s});
     EXPECT_EQ(w->AdsDetail->state(), plat::DataSetState::Browse);
