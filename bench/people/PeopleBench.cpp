@@ -11,6 +11,7 @@
 //                               painted and closed, with 1,000 employees against 12, through
 //                               the real main window and the in-process stand-in server
 #include "MainForm.h"
+#include "../OffscreenBenchMain.h"
 #include "MainWindowTesting.h"
 
 #include "basewindows/PersonChoices.h"
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 using namespace plat;
@@ -42,10 +44,11 @@ double msSince(std::chrono::steady_clock::time_point t0)
 }
 
 // Runs `road` and `baseline` once each per iteration, the order alternating, and reports
-// their mean times (scaled: per cell, for instance) and the ratio.
+// their mean times (scaled: per cell, for instance) and the ratio. `setUp(isRoad)`, when
+// given, readies each side outside the time.
 template <class Road, class Baseline>
 void runPaired(benchmark::State &state, const char *roadName, const char *baseName, Road road, Baseline baseline,
-               double scale = 1.0)
+               double scale = 1.0, const std::function<void(bool)> &setUp = {})
 {
     double roadMs = 0, baseMs = 0;
     int iteration = 0;
@@ -53,6 +56,11 @@ void runPaired(benchmark::State &state, const char *roadName, const char *baseNa
         const bool roadFirst = iteration++ % 2 == 0;
         for (int half = 0; half < 2; ++half) {
             const bool isRoad = (half == 0) == roadFirst;
+            if (setUp) {
+                state.PauseTiming();
+                setUp(isRoad);
+                state.ResumeTiming();
+            }
             const auto t0 = std::chrono::steady_clock::now();
             isRoad ? road() : baseline();
             (isRoad ? roadMs : baseMs) += msSince(t0);
@@ -256,25 +264,10 @@ void BM_ListOpenPaintPaired(benchmark::State &state)
     Desk::staff(false);
     desk.openPaintAndClose(list);
     QStringList shown;
-    double largeMs = 0, smallMs = 0;
-    int iteration = 0;
-    for (auto _ : state) {
-        const bool largeFirst = iteration++ % 2 == 0;
-        for (int half = 0; half < 2; ++half) {
-            const bool large = (half == 0) == largeFirst;
-            state.PauseTiming();
-            Desk::staff(large);
-            state.ResumeTiming();
-            const auto t0 = std::chrono::steady_clock::now();
-            shown << (large ? openListLargeStaff(desk, list) : openListSmallStaff(desk, list));
-            (large ? largeMs : smallMs) += msSince(t0);
-        }
-    }
+    runPaired(
+        state, "staff1000_ms", "staff12_ms", [&] { shown << openListLargeStaff(desk, list); },
+        [&] { shown << openListSmallStaff(desk, list); }, 1.0, &Desk::staff);
     Desk::staff(false);
-    const double n = double(state.iterations());
-    state.counters["staff1000_ms"] = largeMs / n;
-    state.counters["staff12_ms"] = smallMs / n;
-    state.counters["ratio"] = smallMs > 0 ? largeMs / smallMs : 0;
     shown.removeDuplicates();
     if (!desk.boxes.isEmpty())
         state.SkipWithError(desk.boxes.join(QLatin1Char('|')).toStdString().c_str());
@@ -287,11 +280,5 @@ BENCHMARK(BM_ListOpenPaintPaired)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen(argc, argv);
 }
