@@ -19,11 +19,7 @@ class X11Visibility : public QAbstractNativeEventFilter
 public:
     static X11Visibility *instance()
     {
-        static X11Visibility *filter = [] {
-            auto *f = new X11Visibility;
-            QCoreApplication::instance()->installNativeEventFilter(f);
-            return f;
-        }();
+        static X11Visibility *filter = new X11Visibility;
         return filter;
     }
 
@@ -33,6 +29,8 @@ public:
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (!x11 || !x11->connection())
             return;
+        // Installed again it stays installed once (the application of the moment reads it).
+        QCoreApplication::instance()->installNativeEventFilter(this);
         xcb_connection_t *c = x11->connection();
         xcb_get_window_attributes_reply_t *attributes =
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
