@@ -12,6 +12,8 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 # The data packets' zlib streams are made and read by a faster implementation of the format.
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+# On an X11 display the server tells a window it is wholly covered (Qt does not pass that on).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # The independent readers the tests check written files with, and the virtual desktop
 # of the desktop smoke test.

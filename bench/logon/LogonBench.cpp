@@ -4,6 +4,7 @@
 //   BM_Logon              logon accepted -> main window with its menus, settings and log entry
 //   BM_OpenLogViewer      a menu entry's window (the operation-log viewer) opened and closed
 //   BM_ReopenOpenWindow   the same entry while its window is open: the window comes forward
+#include "../OffscreenBenchMain.h"
 #include "MainForm.h"
 #include "MainWindowTesting.h"
 
@@ -114,11 +115,5 @@ BENCHMARK(BM_ReopenOpenWindow)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen(argc, argv);
 }

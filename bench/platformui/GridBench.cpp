@@ -4,6 +4,7 @@
 //   BM_GridLoad        binding the loaded data set to a DataGrid (model reset, columns, first paint's data)
 //   BM_GridScrollPage  fetching the display texts of one screen (30 rows x 20 columns)
 //   BM_GridSort        a title click: local sort of the data set and the grid following it
+#include "../OffscreenBenchMain.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
@@ -108,11 +109,5 @@ BENCHMARK(BM_GridSort)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksOffscreen(argc, argv);
 }

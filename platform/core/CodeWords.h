@@ -10,11 +10,32 @@
 #include "DataPacket.h"
 #include "PlatformExport.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 namespace plat {
+
+// The words of one such format, read once: a code's word is then one look-up, however many
+// codes the format holds (a people format names every employee).
+class PLATFORM_EXPORT CodeWordTable
+{
+public:
+    explicit CodeWordTable(const QString &format);
+    // The word of a code; empty when the code has none.
+    QString word(const QString &code) const { return m_words.value(code); }
+
+    // The table of a format, read once per word list: the formats a thread used last are
+    // kept with their tables, and a format met again (the fields of one people list share
+    // its text; another copy of the same words is compared once) is not read again.
+    static std::shared_ptr<const CodeWordTable> of(const QString &format);
+
+private:
+    QHash<QString, QString> m_words;
+};
 
 // The display format that shows each code (its plain text: "1") as its word.
 PLATFORM_EXPORT QString codeWordsFormat(const QList<QPair<QString, QString>> &words);

@@ -1040,7 +1040,7 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
 void DataGrid::syncView()
 {
     m_fittedTitles.clear();
-    m_fittedWords.clear();
+    m_wordFits.clear();
     m_syncing = true;
     const auto &cols = m_model->columns();
     for (int i = 0; i < cols.size(); ++i) {
@@ -1139,35 +1139,58 @@ void DataGrid::fitTitles()
 {
     const int n = columnCount();
     m_fittedTitles.resize(n);
+    m_wordFits.resize(n);
     const QFontMetrics fm(horizontalHeader()->font());
     const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader())
                        + style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, horizontalHeader()) + 6;
     const QFontMetrics cellFm(font());
-    ClientDataSet *ds = dataSet();
-    m_fittedWords.resize(n);
+    // The rows being painted: a column of words fits the words it shows, not every word its
+    // list holds (a people list names the whole staff).
+    const int rows = m_model->rowCount();
+    const int firstRow = std::max(0, rowAt(0));
+    const int below = rowAt(viewport()->height() - 1);
+    const int lastRow = below < 0 ? rows - 1 : below;
     for (int c = 0; c < n; ++c) {
         if (isColumnHidden(c))
             continue;
         const QString title = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        // A column whose codes show as words fits its widest word too ("陈师傅 (B002)"), once
-        // when the words arrive; a width the user drags afterwards stays.
-        const Field *field = ds ? ds->findField(m_model->columns().at(c).fieldName) : nullptr;
-        const QString words = field && isCodeWordsFormat(field->displayFormat()) ? field->displayFormat() : QString();
-        const bool newTitle = title != m_fittedTitles[c];
-        const bool newWords = words != m_fittedWords[c];
-        if (!newTitle && !newWords)
-            continue;
-        int need = 0;
-        if (newTitle)
+        if (title != m_fittedTitles[c]) {
+            int need = 0;
             for (const QString &line : title.split(QLatin1Char('\n')))
                 need = std::max(need, fm.horizontalAdvance(line) + margin);
-        if (newWords)
-            for (const QString &pair : words.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                need = std::max(need, std::min(cellFm.horizontalAdvance(pair.section(QLatin1Char('='), 1)) + 10, 320));
-        if (need > 0 && columnWidth(c) < need)
+            if (need > 0 && columnWidth(c) < need)
+                setColumnWidth(c, need);
+        }
+        fitWords(c, firstRow, lastRow, cellFm);
+        m_fittedTitles[c] = title; // after the widths this fitting set
+    }
+}
+
+void DataGrid::fitWords(int c, int firstRow, int lastRow, const QFontMetrics &cellFm)
+{
+    ClientDataSet *ds = dataSet();
+    const Field *field = ds ? ds->findField(m_model->columns().at(c).fieldName) : nullptr;
+    WordFit &fit = m_wordFits[c];
+    if (!field || !isCodeWordsFormat(field->displayFormat())) {
+        fit = WordFit();
+        return;
+    }
+    // New words (the captions step named the people behind the work numbers) are fitted
+    // anew; the same words are known by their table.
+    const std::shared_ptr<const CodeWordTable> words = CodeWordTable::of(field->displayFormat());
+    if (words != fit.words)
+        fit = WordFit{words, {}, 0};
+    for (int r = firstRow; r <= lastRow; ++r) {
+        const QString shown = m_model->cellText(r, c);
+        if (shown.isEmpty() || fit.measured.contains(shown))
+            continue;
+        fit.measured.insert(shown);
+        const int need = std::min(cellFm.horizontalAdvance(shown) + 10, 320);
+        if (need <= fit.widest)
+            continue;
+        fit.widest = need;
+        if (columnWidth(c) < need)
             setColumnWidth(c, need);
-        m_fittedTitles[c] = title;
-        m_fittedWords[c] = words;
     }
 }
 

@@ -26,15 +26,18 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace plat {
 
 class IniFile;
 class FooterBar;
+class CodeWordTable;
 
 // The grid library's footer value types (the values keep their classic numbers);
 // Computed is a text made by a FooterFormula.
@@ -279,9 +282,11 @@ protected:
 private:
     // Widens a shown column whose title (set or changed since it was last measured, e.g. a
     // caption that arrived after the columns were made) is wider than the column: a title
-    // is never cut. A column whose codes show as words is widened to its widest word when
-    // the words arrive. A width the user drags afterwards stays.
+    // is never cut. A column whose codes show as words is widened to the widest word its
+    // painted rows show, each text measured once; a wider word that comes into view later
+    // widens it again. A width the user drags afterwards stays until then.
     void fitTitles();
+    void fitWords(int column, int firstRow, int lastRow, const QFontMetrics &cellFm);
     friend class FooterBar;
     friend class CellSelection;
     friend class FrozenView;
@@ -334,7 +339,15 @@ private:
     mutable QList<QList<double>> m_footerValues;
     QList<QMetaObject::Connection> m_dsConns;
     QStringList m_fittedTitles; // per column: the title its width was last fitted to
-    QStringList m_fittedWords;  // per column: the code words (display format) it was fitted to
+    // Per column whose codes show as words: the words' table, the texts measured since they
+    // arrived, and the widest need among them.
+    struct WordFit
+    {
+        std::shared_ptr<const CodeWordTable> words;
+        QSet<QString> measured;
+        int widest = 0;
+    };
+    QList<WordFit> m_wordFits;
 };
 
 } // namespace plat

@@ -109,6 +109,29 @@ TEST_F(GridFixture, CodeWordsArrivingLaterShowWhole)
     EXPECT_EQ(grid.columnWidth(c), 40) << "the user's width stays";
 }
 
+// A column of words fits the words its rows show, not every word its list holds (a people
+// list names the whole staff): a long name of someone in no row leaves it as it is, and the
+// row that brings that person later widens it to the name.
+TEST_F(GridFixture, CodeWordsColumnFitsTheWordsItShows)
+{
+    const int c = grid.columnOfField(QStringLiteral("code"));
+    const QString shown = QStringLiteral("陈师傅"), absent = QStringLiteral("欧阳师傅和他的三个徒弟 (B009)");
+    ds.fieldByName(QStringLiteral("code"))
+        .setDisplayFormat(codeWordsFormat({{QStringLiteral("007"), shown}, {QStringLiteral("B009"), absent}}));
+    grid.show();
+    grid.grab();
+    const int fitted = grid.columnWidth(c);
+    const int absentWidth = grid.fontMetrics().horizontalAdvance(absent);
+    EXPECT_LT(fitted, absentWidth) << "nobody in the list has the long name";
+    EXPECT_GT(fitted, grid.fontMetrics().horizontalAdvance(shown));
+
+    ds.appendRecord({Variant(QStringLiteral("B009")), Variant(QStringLiteral("欧阳")), Variant(1), Variant(1.0), Variant::null(),
+                     Variant(false)});
+    grid.grab();
+    EXPECT_EQ(cell(3, "code"), absent);
+    EXPECT_GT(grid.columnWidth(c), absentWidth) << "the name arrived with its row";
+}
+
 TEST_F(GridFixture, FootersFollowDataChanges)
 {
     grid.setFooter(grid.columnOfField("code"), FooterKind::StaticText, QStringLiteral("合计:"));

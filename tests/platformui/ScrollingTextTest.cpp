@@ -1,10 +1,17 @@
 // The scrolling status text: it moves as painted, a click changes its mode in a fixed
-// round, and text that leaves its box comes back in on the other side.
+// round, and text that leaves its box comes back in on the other side. It moves only while
+// it can be seen, and a step repaints the text's strip alone. The tests are the text's only
+// clock (Clock::Caller): no step comes from the wall clock while they step it.
 #include "ScrollingText.h"
+#include "WindowCover.h"
 
 #include "PaintCheck.h"
 
 #include <QApplication>
+#include <QExposeEvent>
+#include <QMainWindow>
+#include <QPaintEvent>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,11 +30,38 @@ int paintedTextLeft(ScrollingText *t)
                 return x;
     return -1;
 }
+
+// The regions painted in the widgets it watches, as their paint events name them.
+struct PaintLog : QObject {
+    QList<QPair<QObject *, QRegion>> painted;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted.append({watched, static_cast<QPaintEvent *>(e)->region()});
+        return false;
+    }
+};
+
+// A greeting in the status bar of a main window, stepped by the test alone.
+struct Greeting {
+    QMainWindow window;
+    ScrollingText *text = new ScrollingText(QStringLiteral("欢迎使用 Hello"));
+    Greeting()
+    {
+        text->setClock(ScrollingText::Clock::Caller);
+        text->setFixedWidth(260);
+        window.statusBar()->addWidget(text);
+        window.resize(600, 300);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+};
 } // namespace
 
 TEST(ScrollingText, MovesAsPaintedAndAClickGoesToTheNextMode)
 {
     ScrollingText t(QStringLiteral("Hello there"));
+    t.setClock(ScrollingText::Clock::Caller);
     t.resize(300, 24);
     t.show();
     QApplication::processEvents();
@@ -60,6 +94,7 @@ TEST(ScrollingText, MovesAsPaintedAndAClickGoesToTheNextMode)
 TEST(ScrollingText, TextLeavingTheBoxComesBackOnTheOtherSide)
 {
     ScrollingText t(QStringLiteral("Hello"));
+    t.setClock(ScrollingText::Clock::Caller);
     t.resize(100, 24);
     t.show();
     const int textWidth = t.fontMetrics().horizontalAdvance(t.text());
@@ -80,4 +115,74 @@ TEST(ScrollingText, TextLeavingTheBoxComesBackOnTheOtherSide)
     const int lastRight = stepUntilJump();
     EXPECT_GT(lastRight, t.width() - ScrollingText::StepPixels) << "wholly out at the right first";
     EXPECT_EQ(t.offset(), -textWidth) << "back in at the left";
+}
+
+// Hidden, in a minimised window or in one wholly covered by others (as the display server
+// says), the text stands and its clock is stopped; seen again it moves on. Standing still by
+// its mode, it does not move whatever is shown.
+TEST(ScrollingText, MovesOnlyWhileItCanBeSeen)
+{
+    Greeting g;
+    ScrollingText *t = g.text;
+    EXPECT_TRUE(t->isMoving());
+
+    g.window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(t->isMoving()) << "minimised";
+    g.window.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(t->isMoving()) << "restored";
+
+    g.window.statusBar()->hide();
+    EXPECT_FALSE(t->isMoving()) << "its status bar hidden";
+    g.window.statusBar()->show();
+    EXPECT_TRUE(t->isMoving());
+
+    auto *cover = t->findChild<plat::WindowCover *>();
+    ASSERT_TRUE(cover);
+    cover->setCovered(true);
+    EXPECT_FALSE(t->isMoving()) << "its window wholly covered";
+    QExposeEvent uncovered(QRegion(0, 0, 600, 300));
+    QCoreApplication::sendEvent(g.window.windowHandle(), &uncovered);
+    EXPECT_TRUE(t->isMoving()) << "its window exposed again: no longer covered";
+
+    g.window.hide();
+    EXPECT_FALSE(t->isMoving()) << "its window hidden";
+    g.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g.window));
+    EXPECT_TRUE(t->isMoving());
+
+    t->setMode(ScrollingText::Still);
+    EXPECT_FALSE(t->isMoving());
+}
+
+// A step repaints the strip the text passes through and nothing else: not the rest of the
+// box, not the status bar or the window behind it.
+TEST(ScrollingText, AStepRepaintsTheTextsStripAlone)
+{
+    Greeting g;
+    ScrollingText *t = g.text;
+    QApplication::processEvents();
+    PaintLog log;
+    for (QWidget *w : {static_cast<QWidget *>(&g.window), static_cast<QWidget *>(g.window.statusBar()), static_cast<QWidget *>(t)})
+        w->installEventFilter(&log);
+    const int textWidth = t->fontMetrics().horizontalAdvance(t->text());
+    ASSERT_LT(textWidth + 20, t->width()) << "a text shorter than its box";
+    for (int i = 0; i < 3; ++i) {
+        log.painted.clear();
+        const int before = t->offset();
+        t->step();
+        QApplication::processEvents(); // the window repaints what the step marked
+        ASSERT_FALSE(log.painted.isEmpty()) << "the step was painted";
+        for (const auto &[widget, region] : std::as_const(log.painted)) {
+            if (widget != t)
+                continue;
+            const QRect r = region.boundingRect();
+            EXPECT_LE(r.width(), textWidth + 1 + ScrollingText::StepPixels) << "step " << i;
+            EXPECT_GE(r.left(), std::min(before, t->offset()));
+            EXPECT_LE(r.height(), t->fontMetrics().height());
+        }
+        EXPECT_TRUE(std::all_of(log.painted.begin(), log.painted.end(), [t](const auto &p) { return p.first == t; }))
+            << "only the text's box is painted";
+    }
 }
