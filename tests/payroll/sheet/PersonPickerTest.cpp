@@ -399,4 +399,64 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
                                  QStringLiteral("555"), first, QStringLiteral("edFind")}));
 }
 
+// The row input shows the row's maker (建立人) as the sheet does: the operator's name, an id no
+// operator has as it is; the box takes no typing, follows the row, and a save stores the id.
+TEST_F(PersonPickerTest, TheRowInputShowsTheMakerByName)
+{
+    const QString user = zentor::TestServer::demoUser();
+    const QString operatorName = scalar(QStringLiteral("select opername from Operator where userid=%1").arg(QuotedStr(user)));
+    ASSERT_FALSE(operatorName.isEmpty());
+    ASSERT_NE(operatorName, user);
+    execAll({QStringLiteral("update wage set Creater=%1 where Empid in ('T01','T03')").arg(QuotedStr(user)),
+             QStringLiteral("update wage set Creater='nobody9' where Empid='T02'")});
+    TFmWage *w = openSheet();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+    QStringList shown;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        QLineEdit *maker = nullptr, *bonus = nullptr;
+        for (QLineEdit *e : ed->editors) {
+            if (e->objectName().compare(QStringLiteral("Creater"), Qt::CaseInsensitive) == 0)
+                maker = e;
+            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
+                bonus = e;
+        }
+        if (!maker || !bonus) {
+            ADD_FAILURE() << "the row input shows no 建立人 or no 奖金";
+            return int(plat::mrCancel);
+        }
+        EXPECT_TRUE(maker->isVisible());
+        const auto row = [&] { return w->AdsMain->fieldByName(QStringLiteral("Empid")).asString(); };
+        shown << row() + QLatin1Char('=') + maker->text();
+        // typing into the row leaves the box as it is, and the box itself takes no typing
+        typeText(bonus, QStringLiteral("321"));
+        QTest::mouseClick(maker, Qt::LeftButton);
+        QTest::keyClicks(maker, QStringLiteral("x"));
+        shown << row() + QLatin1Char('=') + maker->text();
+        dialogs.expectMessage(QStringLiteral("是否保存当前数据?"), plat::IdYes);
+        bonus->setFocus();
+        QTest::keyClick(bonus, Qt::Key_Right); // saves, next employee
+        shown << row() + QLatin1Char('=') + maker->text();
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
+    const auto expected = [&](const QString &empid) -> QString {
+        const QString id = scalar(QStringLiteral("select Creater from wage where Empid='%1' and WageYm='%2'").arg(empid, QString::fromLatin1(kMonth)));
+        return empid + QLatin1Char('=') + (id == user ? operatorName : id);
+    };
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], QStringLiteral("T01=") + operatorName);
+    EXPECT_EQ(shown[1], QStringLiteral("T01=") + operatorName);
+    EXPECT_EQ(shown[2], expected(shown[2].section(u'=', 0, 0)));
+    EXPECT_NE(shown[2].section(u'=', 0, 0), QStringLiteral("T01")) << "moved to the next employee";
+    EXPECT_EQ(rows(QStringLiteral("select Creater,A02 from wage where Empid='T01' and WageYm='%1'").arg(QString::fromLatin1(kMonth))),
+              QStringList{user + QStringLiteral("|321")})
+        << "the save stores the id, never the name shown";
+}
+
 } // namespace
