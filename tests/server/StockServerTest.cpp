@@ -35,6 +35,23 @@ QString execInTran(WireClient &c, const QString &sql)
     return r.result.toBool() ? QString() : r.args.value(1).toString();
 }
 
+// What the stock procedures write, in one line: the layers (count, quantity, value, those
+// without a unit), the journal, the undo log and the audited documents.
+QString booksState(WireClient &c)
+{
+    const DataPacket p = c.getData(QStringLiteral(
+        "select (select count(*) from GoodsStock) layers, (select sum(Qty) from GoodsStock) qty,"
+        " (select sum(Amount) from GoodsStock) amount, (select count(*) from GoodsStock where ifnull(Unit,'')='') unitless,"
+        " (select count(*) from GoodsInout) journal, (select count(*) from StockAuditLog) undo,"
+        " (select count(*) from StockIn where bTrans=1) + (select count(*) from StockOut where bTrans=1)"
+        " + (select count(*) from StockReturn where bTrans=1) + (select count(*) from StockBack where bTrans=1)"
+        " + (select count(*) from StockCheck where bTrans=1) audited"));
+    QStringList out;
+    for (const char *f : {"layers", "qty", "amount", "unitless", "journal", "undo", "audited"})
+        out << cell(p, 0, QString::fromLatin1(f)).toString();
+    return out.join(u'|');
+}
+
 QStringList column(const DataPacket &p, const QString &field)
 {
     QStringList out;
@@ -142,25 +159,14 @@ TEST(StockServer, RefusedAuditMidwayChangesNothing)
     const QString dept = cell(layer, 0, QStringLiteral("Deptid")).toString();
     const QString goods = cell(layer, 0, QStringLiteral("Goodsid")).toString();
     const QString unit = cell(layer, 0, QStringLiteral("Unit")).toString();
-    const QString books = QStringLiteral(
-        "select (select count(*) from GoodsStock) layers, (select sum(Qty) from GoodsStock) qty,"
-        " (select sum(Amount) from GoodsStock) amount, (select count(*) from GoodsInout) journal,"
-        " (select count(*) from StockAuditLog) undo, (select count(*) from StockOut where bTrans=1) audited");
-    auto state = [&] {
-        const DataPacket p = c.getData(books);
-        QStringList out;
-        for (const char *f : {"layers", "qty", "amount", "journal", "undo", "audited"})
-            out << cell(p, 0, QString::fromLatin1(f)).toString();
-        return out.join(u'|');
-    };
-    const QString before = state();
+    const QString before = booksState(c);
     ASSERT_EQ(execInTran(c, QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,inoutkind,bTrans) values('T-SHORT','2024-03-20','%1',29,0)"
                                            " insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('T-SHORT',1,'%2','%3',1,1,1)"
                                            " insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('T-SHORT',2,'%2','%3',999999,1,999999)")
                                 .arg(dept, goods, unit)),
               QString());
     EXPECT_TRUE(execInTran(c, QStringLiteral("exec Proc_AuditStockOutBill 'T-SHORT','admin'")).contains(QStringLiteral("库存不足")));
-    EXPECT_EQ(state().toStdString(), before.toStdString());
+    EXPECT_EQ(booksState(c).toStdString(), before.toStdString());
     EXPECT_EQ(execInTran(c, QStringLiteral("delete from StockOutDtl where BillNo='T-SHORT' delete from StockOut where BillNo='T-SHORT'")), QString());
 }
 
@@ -190,17 +196,6 @@ TEST(StockServer, AuditRefusesALineWithoutUnit)
         {"StockBack", "StockBackDtl", "领用退回单", "Proc_AuditStockBack", "null"},
         {"StockCheck", "StockCheckDtl", "盘点单", "Proc_AuditStockCheck", "''"},
     };
-    const QString books = QStringLiteral(
-        "select (select count(*) from GoodsStock) layers, (select sum(Qty) from GoodsStock) qty,"
-        " (select sum(Amount) from GoodsStock) amount, (select count(*) from GoodsInout) journal,"
-        " (select count(*) from StockAuditLog) undo, (select count(*) from GoodsStock where ifnull(Unit,'')='') unitless");
-    auto state = [&] {
-        const DataPacket p = c.getData(books);
-        QStringList out;
-        for (const char *f : {"layers", "qty", "amount", "journal", "undo", "unitless"})
-            out << cell(p, 0, QString::fromLatin1(f)).toString();
-        return out.join(u'|');
-    };
     for (const Document &d : documents) {
         SCOPED_TRACE(d.master);
         const QString bill = QStringLiteral("T-NOUNIT-") + QLatin1String(d.master);
@@ -218,11 +213,11 @@ TEST(StockServer, AuditRefusesALineWithoutUnit)
                                              count ? QStringLiteral("DeptId") : QStringLiteral("Deptid"), bill, dept)
                                     + lineSql(1, QStringLiteral("'%1'").arg(unit), 1) + lineSql(2, QLatin1String(d.missingUnit), 2)),
                   QString());
-        const QString before = state();
+        const QString before = booksState(c);
         const QString refusal = execInTran(c, QStringLiteral("exec %1 '%2','admin'").arg(QLatin1String(d.audit), bill));
         EXPECT_TRUE(refusal.contains(QStringLiteral("%1[%2]第2项物品[%3]没有单位,不能审核!").arg(QString::fromUtf8(d.caption), bill, goods)))
             << refusal.toStdString();
-        EXPECT_EQ(state().toStdString(), before.toStdString()) << "nothing is booked";
+        EXPECT_EQ(booksState(c).toStdString(), before.toStdString()) << "nothing is booked";
         EXPECT_EQ(cell(c.getData(QStringLiteral("select bTrans from %1 where BillNo='%2'").arg(QLatin1String(d.master), bill)), 0,
                        QStringLiteral("bTrans"))
                       .toInt(),

@@ -41,6 +41,14 @@ protected:
         flushEvents();
         return w;
     }
+    // The row input's box of a sheet column (none when the column is not shown).
+    static QLineEdit *box(TFmWageEd *ed, const char *field)
+    {
+        for (QLineEdit *e : ed->editors)
+            if (e->objectName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return e;
+        return nullptr;
+    }
     static QStringList testIds(plat::ClientDataSet *ds)
     {
         QStringList out;
@@ -224,10 +232,7 @@ TEST_F(PersonPickerTest, TheRowInputButtonsStayInPlaceWhileTypingAndCancelAsksFi
         // The row's S保存 only saves: it waits disabled, never offering a new row.
         EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
         EXPECT_FALSE(ed->ActSaveAndInsert->isEnabled());
-        QLineEdit *bonus = nullptr;
-        for (QLineEdit *e : ed->editors)
-            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
-                bonus = e;
+        QLineEdit *bonus = box(ed, "A02");
         if (!bonus)
             return int(plat::mrCancel);
         bonus->setFocus();
@@ -362,12 +367,7 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
         if (!ed)
             return int(plat::mrCancel);
         QApplication::setActiveWindow(ed);
-        auto editor = [&](const char *field) -> QLineEdit * {
-            for (QLineEdit *e : ed->editors)
-                if (e->objectName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                    return e;
-            return nullptr;
-        };
+        auto editor = [&](const char *field) { return box(ed, field); };
         auto focused = [&] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
         auto row = [&] { return w->AdsMain->fieldByName(QStringLiteral("Empid")).asString(); };
         QLineEdit *basic = editor("A01");
@@ -417,13 +417,7 @@ TEST_F(PersonPickerTest, TheRowInputShowsTheMakerByName)
         if (!ed)
             return int(plat::mrCancel);
         QApplication::setActiveWindow(ed);
-        QLineEdit *maker = nullptr, *bonus = nullptr;
-        for (QLineEdit *e : ed->editors) {
-            if (e->objectName().compare(QStringLiteral("Creater"), Qt::CaseInsensitive) == 0)
-                maker = e;
-            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
-                bonus = e;
-        }
+        QLineEdit *maker = box(ed, "Creater"), *bonus = box(ed, "A02");
         if (!maker || !bonus) {
             ADD_FAILURE() << "the row input shows no 建立人 or no 奖金";
             return int(plat::mrCancel);

@@ -66,8 +66,9 @@ protected:
         QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key(key), mods);
     }
 
-    // Types into a cell of a shown grid as a clerk does: a click on it, the text, Enter.
-    static void enterCell(plat::DataGrid *grid, int row, const QString &field, const QString &text)
+    // Starts typing into a cell of a shown grid as a clerk does: a click on it and the text,
+    // the cell's editor left open. Returns the widget that has the typing.
+    static QWidget *typeInCell(plat::DataGrid *grid, int row, const QString &field, const QString &text)
     {
         QApplication::setActiveWindow(grid->window());
         const QModelIndex at = grid->model()->index(row, grid->columnOfField(field));
@@ -79,7 +80,14 @@ protected:
             return f && grid->isAncestorOf(f) ? f : static_cast<QWidget *>(grid);
         };
         QTest::keyClicks(typing(), text.mid(1));
-        QTest::keyClick(typing(), Qt::Key_Return);
+        EXPECT_NE(typing(), grid) << "the cell's editor is open";
+        return typing();
+    }
+
+    // Types into a cell of a shown grid as a clerk does: a click on it, the text, Enter.
+    static void enterCell(plat::DataGrid *grid, int row, const QString &field, const QString &text)
+    {
+        QTest::keyClick(typeInCell(grid, row, field, text), Qt::Key_Return);
         flushEvents();
     }
 
@@ -215,13 +223,8 @@ TEST_F(NothingLost, AddingAFittingsLineTakesTheCellBeingTypedFirst)
         auto *f = qobject_cast<TFmAbillDtl *>(dlg);
         if (!f)
             return int(plat::mrCancel);
-        QApplication::setActiveWindow(f);
         plat::DataGrid *grid = f->DbgDtl;
-        const QModelIndex qty = grid->model()->index(0, grid->columnOfField(QStringLiteral("qty")));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(qty).center());
-        QTest::keyClicks(grid, QStringLiteral("4"));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0"));
-        EXPECT_NE(QApplication::focusWidget(), grid) << "the cell's editor is open";
+        typeInCell(grid, 0, QStringLiteral("qty"), QStringLiteral("40"));
         QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
         flushEvents();
         EXPECT_EQ(scalar(QStringLiteral("select qty from ABillDtl where abno='%1'").arg(abno)), QStringLiteral("40"))
@@ -263,15 +266,9 @@ TEST_F(NothingLost, DeletingAFittingsLineTakesTheCellBeingTypedFirst)
             auto *f = qobject_cast<TFmAbillDtl *>(dlg);
             if (!f)
                 return int(plat::mrCancel);
-            QApplication::setActiveWindow(f);
             plat::DataGrid *grid = f->DbgDtl;
             EXPECT_TRUE(f->AdsQueryData->locate(QStringLiteral("valnam"), plat::Variant(QStringLiteral("弯管"))));
-            const int row = f->AdsQueryData->currentRow();
-            const QModelIndex qty = grid->model()->index(row, grid->columnOfField(QStringLiteral("qty")));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(qty).center());
-            QTest::keyClicks(grid, QStringLiteral("4"));
-            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
-            EXPECT_NE(QApplication::focusWidget(), grid) << "the cell's editor is open";
+            typeInCell(grid, f->AdsQueryData->currentRow(), QStringLiteral("qty"), QStringLiteral("47"));
             dialogs.expectMessage(QStringLiteral("是否删除?"), c.answer);
             QTest::mouseClick(f->BtnDelete, Qt::LeftButton);
             flushEvents();
