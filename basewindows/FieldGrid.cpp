@@ -3,9 +3,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 namespace keskar {
+
+void keepCodeWhole(QLineEdit *code, int chars)
+{
+    if (!code || code->maximumWidth() < QWIDGETSIZE_MAX)
+        return; // a box of a fixed width was sized by its window
+    // The width a line edit asks for to show this text: its text and margins inside the frame
+    // the style draws around them.
+    const QMargins text = code->textMargins();
+    const int inner = code->fontMetrics().horizontalAdvance(QString(qMax(1, chars), QLatin1Char('0'))) + text.left() + text.right()
+                      + 2 * 2 /* the line edit's own side margins */ + 1 /* the cursor */;
+    QStyleOptionFrame opt;
+    opt.initFrom(code);
+    opt.lineWidth = code->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, code);
+    const QSize outer = code->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(inner, code->sizeHint().height()), code);
+    code->setMinimumWidth(outer.width());
+}
 
 FieldGrid::FieldGrid(QWidget *owner, QGridLayout *layout, int perRow, bool withUnits)
     : m_owner(owner)
@@ -83,8 +101,11 @@ plat::DateRangeControls FieldGrid::dateRange(const QString &label, const QDate &
 
 QLineEdit *FieldGrid::shownBeside(QWidget *cell, QAnyStringView name) const
 {
+    auto *row = static_cast<QHBoxLayout *>(cell->layout());
+    if (QLayoutItem *first = row->itemAt(0))
+        keepCodeWhole(qobject_cast<QLineEdit *>(first->widget()));
     auto *shown = make<QLineEdit>(name, true);
-    static_cast<QHBoxLayout *>(cell->layout())->addWidget(shown, 1);
+    row->addWidget(shown, 1);
     return shown;
 }
 

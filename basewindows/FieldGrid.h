@@ -39,6 +39,11 @@ B *ellipsisButton(QWidget *parent, QAnyStringView name)
     return button;
 }
 
+// A code box sharing its row with the name of the code keeps room for a whole code of `chars`
+// characters (the codes of departments, kinds and operators run to ten): the name box beside it
+// gives way, never the code.
+KESKAR_EXPORT void keepCodeWhole(QLineEdit *code, int chars = 10);
+
 class KESKAR_EXPORT FieldGrid
 {
 public:
@@ -105,7 +110,8 @@ public:
                                       int cells = 1);
 
     // A read-only box after the widgets of a cell made by withButton or cellRow (the name
-    // of the code picked), sharing the cell's room with the first editor; made named.
+    // of the code picked), sharing the cell's room with the first editor, which keeps room for
+    // a whole code (keepCodeWhole); made named.
     QLineEdit *shownBeside(QWidget *cell, QAnyStringView name) const;
 
     // One cell of several widgets side by side, without margins: fill `row`, then place `box`.

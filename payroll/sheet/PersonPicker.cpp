@@ -11,6 +11,7 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "CodeWords.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
@@ -37,6 +38,28 @@
 using ormalt::CodeTreeBuilder;
 
 namespace {
+
+// A box of the row input for a column that shows codes by their words (the row's maker, a user
+// id shown as the operator's name): it shows the field as the sheet shows it, by the field's
+// own display format, follows the row, takes no typing and never writes back.
+class WordsBox : public QLineEdit
+{
+public:
+    WordsBox(QWidget *parent, plat::ClientDataSet *ds, const QString &field)
+        : QLineEdit(parent)
+    {
+        setReadOnly(true);
+        auto *link = new plat::FieldLink(
+            this,
+            [this](const plat::Variant &v, const plat::Field *f) {
+                setText(f && !v.isEmptyOrNull() ? f->formatValue(v) : QString());
+                setCursorPosition(0);
+            },
+            [] { return plat::Variant(); });
+        link->setDataField(ds, field);
+        link->refresh();
+    }
+};
 const QStringList kPersonTypes = {QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"),
                                   QStringLiteral("离休"), QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")};
 const QStringList kMonthNames = {QStringLiteral("一月"), QStringLiteral("二月"), QStringLiteral("三月"), QStringLiteral("四月"),
@@ -251,10 +274,16 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
         if (!f)
             continue;
         auto *label = new QLabel(col.title.isEmpty() ? f->displayLabel() : col.title, area);
-        auto *e = new plat::DbEdit(area);
-        e->setObjectName(col.fieldName);
-        e->setDataField(dataSet(), col.fieldName);
         const bool editable = !col.readOnly && !grid->isReadOnly();
+        QLineEdit *e = nullptr;
+        if (!editable && plat::isCodeWordsFormat(f->displayFormat())) {
+            e = new WordsBox(area, dataSet(), col.fieldName);
+        } else {
+            auto *bound = new plat::DbEdit(area);
+            bound->setDataField(dataSet(), col.fieldName);
+            e = bound;
+        }
+        e->setObjectName(col.fieldName);
         e->setEnabled(editable);
         // A data-aware box is enabled again whenever the row changes state (typing into
         // another box): a column the sheet takes no typing in stays read-only all the same.

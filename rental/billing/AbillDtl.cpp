@@ -91,7 +91,12 @@ bool TFmAbillDtl::saveLines()
     if (!ok && !err.isEmpty())
         MsgErrBox(err);
     if (ok) {
-        openBill(m_abno); // the database numbers the lines
+        // The database numbers the lines; the clerk stays on the line that was current (a new
+        // line carries the number the server gave it).
+        const plat::Variant line = AdsQueryData->isEmpty() ? plat::Variant() : AdsQueryData->fieldByName(QStringLiteral("itemno")).value();
+        openBill(m_abno);
+        if (!line.isEmptyOrNull())
+            AdsQueryData->locate(QStringLiteral("itemno"), line);
         if (FMainForm)
             FMainForm->ShowStatus(QStringLiteral("砼泵管件已保存"));
     }
@@ -124,7 +129,20 @@ void TFmAbillDtl::AddLine()
 
 void TFmAbillDtl::DeleteLine()
 {
-    if (!AdsQueryData->isActive() || editing() || AdsQueryData->isEmpty())
+    if (!AdsQueryData->isActive())
+        return;
+    if (editing()) {
+        // A new line nothing was typed into goes as it came: nothing of it is stored.
+        if (AdsQueryData->state() == plat::DataSetState::Insert && !AdsQueryData->modified()) {
+            AdsQueryData->cancel();
+            DbgDtl->setFocus();
+            return;
+        }
+        // The line being typed goes in first and is stored, as every posted line is (one the
+        // server refuses stops here, its message shown); then it is the line asked about.
+        AdsQueryData->post();
+    }
+    if (AdsQueryData->isEmpty())
         return;
     if (MsgYesnoBox(QStringLiteral("是否删除?")) != plat::IdYes)
         return;

@@ -2,6 +2,7 @@
 
 #include "EditParam.h"
 #include "EmployeeDepart.h"
+#include "FieldGrid.h"
 #include "Showpic.h"
 #include "StaffRules.h"
 
@@ -152,7 +153,9 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     deptName->setFocusPolicy(Qt::NoFocus);
     deptRow->addWidget(BtnDept);
     deptRow->addWidget(deptName, 1);
-    place(0, QStringLiteral("部门:"), QStringLiteral("Deptid"), new plat::DbEdit, true, deptBeside);
+    auto *deptCode = new plat::DbEdit;
+    keskar::keepCodeWhole(deptCode);
+    place(0, QStringLiteral("部门:"), QStringLiteral("Deptid"), deptCode, true, deptBeside);
     editors.insert(QStringLiteral("DEPTNAME"), deptName);
     combo(0, QStringLiteral("性别:"), "XB", {QString(), QStringLiteral("男"), QStringLiteral("女")}, false);
     combo(0, QStringLiteral("人员类型:"), "RYLB",

@@ -383,6 +383,9 @@ void TFmStockBill::goodsChanged(plat::Field &field)
     if (FGoodsChanging || text.isEmpty())
         return;
     FlagOn guard(FGoodsChanging);
+    // Nothing of the goods the line named before stays: a code that ends up naming no goods
+    // leaves the line without a unit, and the save refuses it by name.
+    clearGoods();
     QString code;
     if (!QueryGoods(text, code))
         code = text;
@@ -422,6 +425,18 @@ bool TFmStockBill::fillGoods(const QString &goodsId)
     FlagOn guard(FGoodsChanging);
     fillLine(goods);
     return true;
+}
+
+bool TFmStockBill::goodsKnown(const QString &goodsId)
+{
+    plat::ClientDataSet goods;
+    return !goodsId.trimmed().isEmpty() && FetchData(&goods, goodsRowSql(goodsId.trimmed())) && !goods.isEmpty();
+}
+
+void TFmStockBill::clearGoods()
+{
+    for (const QString &f : {u"GoodsName"_s, u"Unit"_s, u"Specs"_s, u"PdcAddr"_s})
+        AdsDetail->fieldByName(f).setAsString(QString());
 }
 
 void TFmStockBill::fillLine(plat::ClientDataSet &goods)

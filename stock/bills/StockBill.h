@@ -93,6 +93,10 @@ protected:
     bool fillGoods(const QString &goodsId);
     // Fills the current line from a Goods row: code, name, unit, specification, origin, price.
     void fillLine(plat::ClientDataSet &goods);
+    // Empties what the current line shows of its goods (name, unit, specification, origin).
+    void clearGoods();
+    // Whether a goods item has this code.
+    bool goodsKnown(const QString &goodsId);
     // The goods picker for the current line: the picked code, none when cancelled (or paused
     // for purchase, which is said).
     std::optional<QString> pickGoods();

@@ -65,6 +65,10 @@ bool TFmStockOut::CheckGoodsQty(const QString &deptId, const QString &goodsId, d
     plat::ClientDataSet d;
     if (FetchData(&d, pellure::sufficiencySql(deptId, goodsId, unit, price, qty)) && !d.isEmpty())
         return true;
+    // A code that names no goods has no stock to check; the save refuses the line by its own
+    // message.
+    if (!goodsKnown(goodsId))
+        return true;
     MsginfoBox(QStringLiteral("物品[%1]库存不足够,请检查或分单!").arg(goodsId));
     return false;
 }

@@ -12,6 +12,8 @@ class TFmStockOut : public TFmStockBill
 public:
     explicit TFmStockOut(QWidget *parent = nullptr);
 
+    // False, with the warning, when the warehouse holds too little of the goods at the price; a
+    // code that names no goods is not checked (true).
     bool CheckGoodsQty(const QString &deptId, const QString &goodsId, double price, double qty, const QString &unit);
     bool CheckCar(const QString &carNo);
     bool PrepareSave() override;

@@ -96,3 +96,28 @@ TEST(DemoData, DayColumnsHoldNoClockTime)
         EXPECT_EQ(rows[0][1].toInt(), 0) << d.table << "." << d.column << " has clock times";
     }
 }
+
+// The demo reads like a small company's few months of work: no demo row says it was entered
+// or last changed on the day the data folder was made (today, or yesterday for a run begun
+// before midnight). Every record stamp of the schema is looked at, so a new one is too.
+TEST(DemoData, NoRowIsStampedWithTheDayTheFolderWasMade)
+{
+    Database db(TestServer::instance().accountPath());
+    const auto stamps = select(db, QStringLiteral("select o.name, c.name from sysobjects o join syscolumns c on c.id=o.id "
+                                                  "where o.xtype='U' and c.typename in ('datetime','date','smalldatetime') "
+                                                  "and (c.name like 'create%' or c.name like 'modi%') order by 1,2"));
+    QStringList seen;
+    for (const plat::VariantList &s : stamps)
+        seen << (s[0].toString() + QLatin1Char('.') + s[1].toString()).toLower();
+    ASSERT_TRUE(seen.contains(QStringLiteral("employees.createdate"))) << seen.join(u' ').toStdString();
+    ASSERT_TRUE(seen.contains(QStringLiteral("wage.createdate"))) << seen.join(u' ').toStdString();
+
+    const QDate today = QDate::currentDate();
+    const QString from = today.addDays(-1).toString(Qt::ISODate), to = today.addDays(1).toString(Qt::ISODate);
+    for (const plat::VariantList &s : stamps) {
+        const QString table = s[0].toString(), column = s[1].toString();
+        const auto rows = select(db, QStringLiteral("select count(*) from %1 where %2>='%3' and %2<'%4'").arg(table, column, from, to));
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows[0][0].toInt(), 0) << table.toStdString() << "." << column.toStdString() << " holds the day the folder was made";
+    }
+}

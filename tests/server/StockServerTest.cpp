@@ -35,6 +35,23 @@ QString execInTran(WireClient &c, const QString &sql)
     return r.result.toBool() ? QString() : r.args.value(1).toString();
 }
 
+// What the stock procedures write, in one line: the layers (count, quantity, value, those
+// without a unit), the journal, the undo log and the audited documents.
+QString booksState(WireClient &c)
+{
+    const DataPacket p = c.getData(QStringLiteral(
+        "select (select count(*) from GoodsStock) layers, (select sum(Qty) from GoodsStock) qty,"
+        " (select sum(Amount) from GoodsStock) amount, (select count(*) from GoodsStock where ifnull(Unit,'')='') unitless,"
+        " (select count(*) from GoodsInout) journal, (select count(*) from StockAuditLog) undo,"
+        " (select count(*) from StockIn where bTrans=1) + (select count(*) from StockOut where bTrans=1)"
+        " + (select count(*) from StockReturn where bTrans=1) + (select count(*) from StockBack where bTrans=1)"
+        " + (select count(*) from StockCheck where bTrans=1) audited"));
+    QStringList out;
+    for (const char *f : {"layers", "qty", "amount", "unitless", "journal", "undo", "audited"})
+        out << cell(p, 0, QString::fromLatin1(f)).toString();
+    return out.join(u'|');
+}
+
 QStringList column(const DataPacket &p, const QString &field)
 {
     QStringList out;
@@ -142,26 +159,70 @@ TEST(StockServer, RefusedAuditMidwayChangesNothing)
     const QString dept = cell(layer, 0, QStringLiteral("Deptid")).toString();
     const QString goods = cell(layer, 0, QStringLiteral("Goodsid")).toString();
     const QString unit = cell(layer, 0, QStringLiteral("Unit")).toString();
-    const QString books = QStringLiteral(
-        "select (select count(*) from GoodsStock) layers, (select sum(Qty) from GoodsStock) qty,"
-        " (select sum(Amount) from GoodsStock) amount, (select count(*) from GoodsInout) journal,"
-        " (select count(*) from StockAuditLog) undo, (select count(*) from StockOut where bTrans=1) audited");
-    auto state = [&] {
-        const DataPacket p = c.getData(books);
-        QStringList out;
-        for (const char *f : {"layers", "qty", "amount", "journal", "undo", "audited"})
-            out << cell(p, 0, QString::fromLatin1(f)).toString();
-        return out.join(u'|');
-    };
-    const QString before = state();
+    const QString before = booksState(c);
     ASSERT_EQ(execInTran(c, QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,inoutkind,bTrans) values('T-SHORT','2024-03-20','%1',29,0)"
                                            " insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('T-SHORT',1,'%2','%3',1,1,1)"
                                            " insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('T-SHORT',2,'%2','%3',999999,1,999999)")
                                 .arg(dept, goods, unit)),
               QString());
     EXPECT_TRUE(execInTran(c, QStringLiteral("exec Proc_AuditStockOutBill 'T-SHORT','admin'")).contains(QStringLiteral("库存不足")));
-    EXPECT_EQ(state().toStdString(), before.toStdString());
+    EXPECT_EQ(booksState(c).toStdString(), before.toStdString());
     EXPECT_EQ(execInTran(c, QStringLiteral("delete from StockOutDtl where BillNo='T-SHORT' delete from StockOut where BillNo='T-SHORT'")), QString());
+}
+
+// A line whose unit is missing (saved before the windows refused it, or written by another
+// road) never reaches the books: each audit refuses the document, naming the line, and the
+// line before it, booked first otherwise, is not booked either.
+TEST(StockServer, AuditRefusesALineWithoutUnit)
+{
+    WireClient c = connect();
+    const auto restore = qScopeGuard([] { zentor::TestServer::instance().restoreDemoData(); });
+    const DataPacket layer = c.getData(QStringLiteral("select top 1 Deptid, Goodsid, Unit from GoodsStock where Qty>=5 order by stkno"));
+    ASSERT_EQ(layer.rowCount(), 1);
+    const QString dept = cell(layer, 0, QStringLiteral("Deptid")).toString();
+    const QString goods = cell(layer, 0, QStringLiteral("Goodsid")).toString();
+    const QString unit = cell(layer, 0, QStringLiteral("Unit")).toString();
+    ASSERT_FALSE(unit.trimmed().isEmpty());
+
+    struct Document
+    {
+        const char *master, *detail, *caption, *audit;
+        const char *missingUnit; // the second line's unit as written: null, empty or blank
+    };
+    const Document documents[] = {
+        {"StockIn", "StockInDtl", "入库单", "Proc_AuditInStockBill", "null"},
+        {"StockOut", "StockOutDtl", "出库单", "Proc_AuditStockOutBill", "''"},
+        {"StockReturn", "StockReturnDtl", "退货单", "Proc_AuditStockReturn", "'  '"},
+        {"StockBack", "StockBackDtl", "领用退回单", "Proc_AuditStockBack", "null"},
+        {"StockCheck", "StockCheckDtl", "盘点单", "Proc_AuditStockCheck", "''"},
+    };
+    for (const Document &d : documents) {
+        SCOPED_TRACE(d.master);
+        const QString bill = QStringLiteral("T-NOUNIT-") + QLatin1String(d.master);
+        const bool count = qstrcmp(d.master, "StockCheck") == 0;
+        // two lines of the same goods: the first with its unit, the second without; a count
+        // finds both as gains (nothing on the book, some counted)
+        const QString line = count ? QStringLiteral(" insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,"
+                                                    "FactPrice,LoQty,loAmt) values('%1',%2,'%3',%4,0,1,0,%5,1,%5,%5)")
+                                   : QStringLiteral(" insert into %1(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('%2',%3,'%4',%5,%6,1,%6)")
+                                         .arg(QLatin1String(d.detail), QStringLiteral("%1"), QStringLiteral("%2"), QStringLiteral("%3"),
+                                              QStringLiteral("%4"), QStringLiteral("%5"));
+        auto lineSql = [&](int item, const QString &unitSql, int qty) { return line.arg(bill).arg(item).arg(goods, unitSql).arg(qty); };
+        ASSERT_EQ(execInTran(c, QStringLiteral("insert into %1(BillNo,%2,%3,bTrans) values('%4','2024-03-20','%5',0)")
+                                        .arg(QLatin1String(d.master), count ? QStringLiteral("FDate") : QStringLiteral("Fdate"),
+                                             count ? QStringLiteral("DeptId") : QStringLiteral("Deptid"), bill, dept)
+                                    + lineSql(1, QStringLiteral("'%1'").arg(unit), 1) + lineSql(2, QLatin1String(d.missingUnit), 2)),
+                  QString());
+        const QString before = booksState(c);
+        const QString refusal = execInTran(c, QStringLiteral("exec %1 '%2','admin'").arg(QLatin1String(d.audit), bill));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("%1[%2]第2项物品[%3]没有单位,不能审核!").arg(QString::fromUtf8(d.caption), bill, goods)))
+            << refusal.toStdString();
+        EXPECT_EQ(booksState(c).toStdString(), before.toStdString()) << "nothing is booked";
+        EXPECT_EQ(cell(c.getData(QStringLiteral("select bTrans from %1 where BillNo='%2'").arg(QLatin1String(d.master), bill)), 0,
+                       QStringLiteral("bTrans"))
+                      .toInt(),
+                  0);
+    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // Audit and unaudit of the stock documents. Each audit checks, inside the caller's
 // transaction, that the document exists, is not audited yet, is dated after the closed stock
-// month and has no negative line; then it books every line through the costing engine
-// (receipts and returns from departments add layers at the line price, issues and returns to
-// suppliers take layers by the cost method, a count adds its gains at the counted price and
-// takes each loss from the layer its line was counted on),
+// month, has no negative line and no line to book without its goods or unit; then it books
+// every line through the costing engine (receipts and returns from departments add layers at
+// the line price, issues and returns to suppliers take layers by the cost method, a count adds
+// its gains at the counted price and takes each loss from the layer its line was counted on),
 // writes one journal row per line with the cost taken, and marks the document audited. An
 // unaudit reverses the logged changes and removes the journal rows. Any refusal raises an
 // error with a text for the user and leaves every table as it was: the engine undoes the
@@ -168,6 +168,14 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                                .arg(l.goodsid));
         if (l.goodsid.isEmpty() && !l.qty.isZero())
             throw SqlError(QStringLiteral("%1[%2]第%3项没有物品编号,不能审核!").arg(QString::fromUtf8(doc.caption), billNo).arg(l.itemNo));
+        // The windows save no line without the goods' unit; one saved before that rule, or
+        // written by another road, would book a layer that matches no other and can never be
+        // issued.
+        if (l.unit.trimmed().isEmpty() && !l.qty.isZero())
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]没有单位,不能审核!")
+                               .arg(QString::fromUtf8(doc.caption), billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid));
     }
 }
 

@@ -41,6 +41,14 @@ protected:
         flushEvents();
         return w;
     }
+    // The row input's box of a sheet column (none when the column is not shown).
+    static QLineEdit *box(TFmWageEd *ed, const char *field)
+    {
+        for (QLineEdit *e : ed->editors)
+            if (e->objectName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+                return e;
+        return nullptr;
+    }
     static QStringList testIds(plat::ClientDataSet *ds)
     {
         QStringList out;
@@ -224,10 +232,7 @@ TEST_F(PersonPickerTest, TheRowInputButtonsStayInPlaceWhileTypingAndCancelAsksFi
         // The row's S保存 only saves: it waits disabled, never offering a new row.
         EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
         EXPECT_FALSE(ed->ActSaveAndInsert->isEnabled());
-        QLineEdit *bonus = nullptr;
-        for (QLineEdit *e : ed->editors)
-            if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
-                bonus = e;
+        QLineEdit *bonus = box(ed, "A02");
         if (!bonus)
             return int(plat::mrCancel);
         bonus->setFocus();
@@ -362,12 +367,7 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
         if (!ed)
             return int(plat::mrCancel);
         QApplication::setActiveWindow(ed);
-        auto editor = [&](const char *field) -> QLineEdit * {
-            for (QLineEdit *e : ed->editors)
-                if (e->objectName().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-                    return e;
-            return nullptr;
-        };
+        auto editor = [&](const char *field) { return box(ed, field); };
         auto focused = [&] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
         auto row = [&] { return w->AdsMain->fieldByName(QStringLiteral("Empid")).asString(); };
         QLineEdit *basic = editor("A01");
@@ -397,6 +397,60 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
     const QString second = w->AdsMain->fieldByName(QStringLiteral("Empid")).asString();
     EXPECT_EQ(seen, (QStringList{QStringLiteral("A02"), QStringLiteral("A01"), second, QStringLiteral("555.00"), first,
                                  QStringLiteral("555"), first, QStringLiteral("edFind")}));
+}
+
+// The row input shows the row's maker (建立人) as the sheet does: the operator's name, an id no
+// operator has as it is; the box takes no typing, follows the row, and a save stores the id.
+TEST_F(PersonPickerTest, TheRowInputShowsTheMakerByName)
+{
+    const QString user = zentor::TestServer::demoUser();
+    const QString operatorName = scalar(QStringLiteral("select opername from Operator where userid=%1").arg(QuotedStr(user)));
+    ASSERT_FALSE(operatorName.isEmpty());
+    ASSERT_NE(operatorName, user);
+    execAll({QStringLiteral("update wage set Creater=%1 where Empid in ('T01','T03')").arg(QuotedStr(user)),
+             QStringLiteral("update wage set Creater='nobody9' where Empid='T02'")});
+    TFmWage *w = openSheet();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T01"))));
+    QStringList shown;
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        QLineEdit *maker = box(ed, "Creater"), *bonus = box(ed, "A02");
+        if (!maker || !bonus) {
+            ADD_FAILURE() << "the row input shows no 建立人 or no 奖金";
+            return int(plat::mrCancel);
+        }
+        EXPECT_TRUE(maker->isVisible());
+        const auto row = [&] { return w->AdsMain->fieldByName(QStringLiteral("Empid")).asString(); };
+        shown << row() + QLatin1Char('=') + maker->text();
+        // typing into the row leaves the box as it is, and the box itself takes no typing
+        typeText(bonus, QStringLiteral("321"));
+        QTest::mouseClick(maker, Qt::LeftButton);
+        QTest::keyClicks(maker, QStringLiteral("x"));
+        shown << row() + QLatin1Char('=') + maker->text();
+        dialogs.expectMessage(QStringLiteral("是否保存当前数据?"), plat::IdYes);
+        bonus->setFocus();
+        QTest::keyClick(bonus, Qt::Key_Right); // saves, next employee
+        shown << row() + QLatin1Char('=') + maker->text();
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
+    const auto expected = [&](const QString &empid) -> QString {
+        const QString id = scalar(QStringLiteral("select Creater from wage where Empid='%1' and WageYm='%2'").arg(empid, QString::fromLatin1(kMonth)));
+        return empid + QLatin1Char('=') + (id == user ? operatorName : id);
+    };
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], QStringLiteral("T01=") + operatorName);
+    EXPECT_EQ(shown[1], QStringLiteral("T01=") + operatorName);
+    EXPECT_EQ(shown[2], expected(shown[2].section(u'=', 0, 0)));
+    EXPECT_NE(shown[2].section(u'=', 0, 0), QStringLiteral("T01")) << "moved to the next employee";
+    EXPECT_EQ(rows(QStringLiteral("select Creater,A02 from wage where Empid='T01' and WageYm='%1'").arg(QString::fromLatin1(kMonth))),
+              QStringList{user + QStringLiteral("|321")})
+        << "the save stores the id, never the name shown";
 }
 
 } // namespace

@@ -66,8 +66,9 @@ protected:
         QTest::keyClick(focus && window->isAncestorOf(focus) ? focus : window, Qt::Key(key), mods);
     }
 
-    // Types into a cell of a shown grid as a clerk does: a click on it, the text, Enter.
-    static void enterCell(plat::DataGrid *grid, int row, const QString &field, const QString &text)
+    // Starts typing into a cell of a shown grid as a clerk does: a click on it and the text,
+    // the cell's editor left open. Returns the widget that has the typing.
+    static QWidget *typeInCell(plat::DataGrid *grid, int row, const QString &field, const QString &text)
     {
         QApplication::setActiveWindow(grid->window());
         const QModelIndex at = grid->model()->index(row, grid->columnOfField(field));
@@ -79,7 +80,14 @@ protected:
             return f && grid->isAncestorOf(f) ? f : static_cast<QWidget *>(grid);
         };
         QTest::keyClicks(typing(), text.mid(1));
-        QTest::keyClick(typing(), Qt::Key_Return);
+        EXPECT_NE(typing(), grid) << "the cell's editor is open";
+        return typing();
+    }
+
+    // Types into a cell of a shown grid as a clerk does: a click on it, the text, Enter.
+    static void enterCell(plat::DataGrid *grid, int row, const QString &field, const QString &text)
+    {
+        QTest::keyClick(typeInCell(grid, row, field, text), Qt::Key_Return);
         flushEvents();
     }
 
@@ -215,13 +223,8 @@ TEST_F(NothingLost, AddingAFittingsLineTakesTheCellBeingTypedFirst)
         auto *f = qobject_cast<TFmAbillDtl *>(dlg);
         if (!f)
             return int(plat::mrCancel);
-        QApplication::setActiveWindow(f);
         plat::DataGrid *grid = f->DbgDtl;
-        const QModelIndex qty = grid->model()->index(0, grid->columnOfField(QStringLiteral("qty")));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(qty).center());
-        QTest::keyClicks(grid, QStringLiteral("4"));
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("0"));
-        EXPECT_NE(QApplication::focusWidget(), grid) << "the cell's editor is open";
+        typeInCell(grid, 0, QStringLiteral("qty"), QStringLiteral("40"));
         QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
         flushEvents();
         EXPECT_EQ(scalar(QStringLiteral("select qty from ABillDtl where abno='%1'").arg(abno)), QStringLiteral("40"))
@@ -239,6 +242,69 @@ TEST_F(NothingLost, AddingAFittingsLineTakesTheCellBeingTypedFirst)
     });
     doABillDtl(abno);
     EXPECT_TRUE(dialogs.done());
+}
+
+// 删除 clicked while a line's cell is being typed into takes the cell and stores the line first,
+// then asks about that same line: 否 keeps it with the typed value stored, 是 deletes it and
+// only it. A new line nothing was typed into simply goes, with nothing stored.
+TEST_F(NothingLost, DeletingAFittingsLineTakesTheCellBeingTypedFirst)
+{
+    exec(QStringLiteral("insert into ABillDtl(abno,valnam,price,qty) values ('%1','弯管',8,6)").arg(abno));
+    const QString lines = QStringLiteral("select valnam,qty from ABillDtl where abno='%1' order by itemno").arg(abno);
+    struct Case
+    {
+        plat::DialogAnswer answer;
+        QStringList stored;
+    };
+    const Case cases[] = {
+        {plat::IdNo, {QStringLiteral("卡箍|20"), QStringLiteral("弯管|47")}},
+        {plat::IdYes, {QStringLiteral("卡箍|20")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer == plat::IdYes ? "是" : "否");
+        dialogs.expectDialog(QStringLiteral("TFmAbillDtl"), [&](QWidget *dlg) {
+            auto *f = qobject_cast<TFmAbillDtl *>(dlg);
+            if (!f)
+                return int(plat::mrCancel);
+            plat::DataGrid *grid = f->DbgDtl;
+            EXPECT_TRUE(f->AdsQueryData->locate(QStringLiteral("valnam"), plat::Variant(QStringLiteral("弯管"))));
+            typeInCell(grid, f->AdsQueryData->currentRow(), QStringLiteral("qty"), QStringLiteral("47"));
+            dialogs.expectMessage(QStringLiteral("是否删除?"), c.answer);
+            QTest::mouseClick(f->BtnDelete, Qt::LeftButton);
+            flushEvents();
+            EXPECT_TRUE(dialogs.done()) << "the question is asked";
+            EXPECT_EQ(rows(lines), c.stored);
+            EXPECT_EQ(grid->model()->rowCount(), c.stored.size()) << "the grid shows what is stored";
+            EXPECT_EQ(f->AdsQueryData->state(), plat::DataSetState::Browse);
+            if (c.answer == plat::IdNo) {
+                EXPECT_EQ(shownInCurrentRow(grid, QStringLiteral("qty")), QStringLiteral("47")) << "still on the typed line";
+            }
+            press(f, Qt::Key_X, Qt::AltModifier);
+            return f->modalResult();
+        });
+        doABillDtl(abno);
+        EXPECT_TRUE(dialogs.done());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed window goes
+    }
+
+    dialogs.expectDialog(QStringLiteral("TFmAbillDtl"), [&](QWidget *dlg) {
+        auto *f = qobject_cast<TFmAbillDtl *>(dlg);
+        if (!f)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(f);
+        QTest::mouseClick(f->BtnAdd, Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(f->DbgDtl->model()->rowCount(), 2);
+        QTest::mouseClick(f->BtnDelete, Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(f->DbgDtl->model()->rowCount(), 1) << "the untouched new line goes";
+        EXPECT_EQ(f->AdsQueryData->state(), plat::DataSetState::Browse);
+        EXPECT_EQ(rows(lines), QStringList{QStringLiteral("卡箍|20")});
+        press(f, Qt::Key_X, Qt::AltModifier);
+        return f->modalResult();
+    });
+    doABillDtl(abno);
+    EXPECT_TRUE(dialogs.done()) << "nothing asked for a line with nothing in it";
 }
 
 // A save refused by a check leaves the editor as it was: 保存 stays on the tool bar, Alt+S is

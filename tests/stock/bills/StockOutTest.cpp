@@ -70,6 +70,61 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsSho
     EXPECT_TRUE(dialogs.done());
 }
 
+// A quantity typed on a line whose code names no goods (the "not found" question answered 否,
+// or 是 and the picker cancelled) is not checked against the stock: there are no goods to
+// check. Nothing of goods named before stays on the line, and the save refuses the line with
+// its own message.
+TEST_F(StockOutTest, AQuantityOnALineWithoutKnownGoodsIsNotCheckedAgainstTheStock)
+{
+    loadPickers();
+    struct Road
+    {
+        const char *name;
+        bool filledFirst; // the line held TG01 before XQ77 was typed over it
+        plat::DialogAnswer answer;
+        QString painted; // 物品编号|名称|单位|规格
+        QString refusal;
+    };
+    const Road roads[] = {
+        {"否", false, plat::IdNo, u"|||"_s, u"第1项没有物品,不能保存!"_s},
+        {"是, picker cancelled", false, plat::IdYes, u"XQ77|||"_s, u"第1项物品[XQ77]没有单位,不能保存!"_s},
+        {"否, over TG01", true, plat::IdNo, u"|||"_s, u"第1项没有物品,不能保存!"_s},
+        {"是, picker cancelled, over TG01", true, plat::IdYes, u"XQ77|||"_s, u"第1项物品[XQ77]没有单位,不能保存!"_s},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        TFmStockOut *w = newIssue();
+        set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+        ASSERT_TRUE(w->ActInsertSub->execute());
+        plat::DataGrid *grid = w->DbgDetail;
+        if (road.filledFirst)
+            enterCell(grid, 0, grid->columnOfField(u"Goodsid"_s), u"TG01"_s);
+        dialogs.expectMessage(u"没有找到[XQ77]资料,是否调出选择资料框?"_s, road.answer);
+        if (road.answer == plat::IdYes)
+            dialogs.expectDialog(u"TFmSelectGoodsinfo"_s, [](QWidget *) { return int(plat::mrCancel); });
+        enterCell(grid, 0, grid->columnOfField(u"Goodsid"_s), u"XQ77"_s);
+        EXPECT_TRUE(dialogs.done());
+        const qsizetype shown = dialogs.messages().size();
+        enterCell(grid, 0, grid->columnOfField(u"Qty"_s), u"30"_s);
+        EXPECT_EQ(dialogs.messages().mid(shown), QStringList{}) << "no stock warning";
+        QStringList painted;
+        for (const char *f : {"Goodsid", "GoodsName", "Unit", "Specs"})
+            painted << grid->dataModel()->cellText(0, grid->columnOfField(QLatin1String(f)));
+        EXPECT_EQ(painted.join(u'|'), road.painted);
+        EXPECT_EQ(grid->dataModel()->cellText(0, grid->columnOfField(u"Qty"_s)), u"30.00"_s) << "the quantity stands";
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        dialogs.expectMessage(road.refusal);
+        w->ActSave->execute();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_NE(w->FBillState, EmBrowse);
+        EXPECT_EQ(rows(QStringLiteral("select count(*) from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"0"_s});
+        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+        w->ActCancel->execute();
+        delete w;
+        flushEvents();
+    }
+}
+
 // An over-issue typed into the quantity cell and saved at once: one click on S保存 takes the
 // cell, warns once and saves, whether the window stands alone or in the main window's frame
 // (whose frame takes the focus when a tool button is pressed).
