@@ -31,6 +31,37 @@ FieldLink::FieldLink(QWidget *editor, std::function<void(const Variant &, const 
                      std::function<Variant()> read)
     : QObject(editor), m_editor(editor), m_show(std::move(show)), m_read(std::move(read))
 {
+    editor->installEventFilter(this);
+}
+
+bool FieldLink::eventFilter(QObject *watched, QEvent *event)
+{
+    // A read-only state the link did not set is the window's word on the box.
+    if (watched == m_editor && event->type() == QEvent::ReadOnlyChange && !m_applying)
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+            m_windowReadOnly = line->isReadOnly();
+    return QObject::eventFilter(watched, event);
+}
+
+void FieldLink::applyState()
+{
+    m_applying = true;
+    // The window's setEnabled(false) marks the box "force disabled"; the link disables a box of
+    // a closed data set without that mark, so a window that disables the box meanwhile is
+    // still heard, and an open data set gives back only what the link took.
+    if (!m_editor->testAttribute(Qt::WA_ForceDisabled)) {
+        if (m_ds && m_ds->isActive()) {
+            m_editor->setEnabled(true);
+        } else if (m_editor->isEnabled()) {
+            m_editor->setEnabled(false);
+            m_editor->setAttribute(Qt::WA_ForceDisabled, false);
+        }
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
+        const Field *f = field();
+        line->setReadOnly(m_windowReadOnly || (f && f->readOnly()));
+    }
+    m_applying = false;
 }
 
 void FieldLink::setDataField(ClientDataSet *ds, const QString &fieldName)
@@ -74,7 +105,7 @@ void FieldLink::refresh()
     m_showing = true;
     m_show(f && !m_ds->isEmpty() ? f->value() : Variant::null(), f);
     m_showing = false;
-    m_editor->setEnabled(m_ds && m_ds->isActive());
+    applyState();
 }
 
 bool FieldLink::beginEdit()
@@ -211,7 +242,6 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                         : showsNumber(f->type(), f->displayFormat()) ? f->formatValue(v)
                                                                      : v.toString();
             setText(shown);
-            setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant {
             const Field *f = m_link->field();
@@ -259,7 +289,7 @@ DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)
 bool DbButtonEdit::pressButton()
 {
     ClientDataSet *ds = m_link->dataSet();
-    if (!m_handler || !ds || !ds->isActive() || !isEnabled())
+    if (!m_handler || !ds || !ds->isActive() || !isEnabled() || isReadOnly())
         return false;
     if (!m_link->commit()) // what was typed goes in first
         return false;
@@ -283,6 +313,14 @@ void DbButtonEdit::keyPressEvent(QKeyEvent *e)
     DbEdit::keyPressEvent(e);
 }
 
+void DbButtonEdit::changeEvent(QEvent *e)
+{
+    DbEdit::changeEvent(e);
+    // A box that shows only offers no pick.
+    if (e->type() == QEvent::ReadOnlyChange)
+        m_button->setVisible(!isReadOnly());
+}
+
 DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, parent)
 {
     m_link = new FieldLink(
@@ -291,7 +329,6 @@ DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, par
             setDateTime(v.isEmptyOrNull() || !f
                             ? QDateTime()
                             : DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime());
-            setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant { return read(); });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });

@@ -8,6 +8,11 @@
 // again); the value goes into the field when the editor is left (or at once for
 // check boxes, combo boxes and dates), and commitEditors() hands over every
 // pending value under a window before it saves.
+//
+// What the window says of a box stands through every row and state: a box it disabled
+// (setEnabled(false)) or made read-only (setReadOnly(true)) takes no typing and no pick while
+// a row is added, changed, posted or cancelled. The editor itself only disables a box while
+// its data set is closed, and makes a text box read-only while its field is.
 #pragma once
 
 #include "PlatformUiExport.h"
@@ -48,7 +53,14 @@ public:
     // Shows the field's value of the current row.
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Disabled while the data set is closed, read-only while the field is, without taking
+    // over what the window said of the box.
+    void applyState();
+
     QWidget *m_editor;
     std::function<void(const Variant &, const Field *)> m_show;
     std::function<Variant()> m_read;
@@ -57,6 +69,8 @@ private:
     QList<QMetaObject::Connection> m_conns;
     bool m_pending = false;
     bool m_showing = false;
+    bool m_applying = false;      // the link itself changes the box's state
+    bool m_windowReadOnly = false; // the window made the (text) box read-only
 };
 
 // Commits every bound editor below `root`, and the cell being typed into in a grid there
@@ -85,7 +99,8 @@ public:
 
 // An edit with a "…" button at its end (and Ctrl+Enter) that runs a picker:
 // the handler gets the data set already in edit state (a new row when it was
-// empty) and writes the picked values into it. A refused edit never runs it.
+// empty) and writes the picked values into it. A refused edit never runs it, nor
+// does a box that is read-only (which shows no button) or disabled.
 class PLATFORMUI_EXPORT DbButtonEdit : public DbEdit
 {
 public:
@@ -97,6 +112,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     QAction *m_button;

@@ -148,7 +148,6 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     BtnDept->setText(QStringLiteral("..."));
     auto *deptName = new plat::DbEdit(deptBeside);
     deptName->setObjectName(QStringLiteral("EdDeptName"));
-    deptName->setProperty("fixedReadOnly", true);
     deptName->setReadOnly(true);
     deptName->setFocusPolicy(Qt::NoFocus);
     deptRow->addWidget(BtnDept);
