@@ -568,6 +568,7 @@ void TFmBillBaseEd::DisplayState()
     ActNext->setEnabled(v.nextEnabled);
     ActCancel->setToolTip(v.cancelHint);
     ActExit->setToolTip(v.exitHint);
+    typingRuleChanged();
 }
 
 void TFmBillBaseEd::onShow()
@@ -743,9 +744,14 @@ QList<plat::ClientDataSet *> TFmBillBaseEd::pendingLineSets() const
     return sets;
 }
 
+bool TFmBillBaseEd::turnsToModify(const plat::ClientDataSet *ds) const
+{
+    return ds != m_ds && m_ds && m_ds->isActive() && !m_ds->isEmpty() && !changing(m_ds);
+}
+
 bool TFmBillBaseEd::beginsChange(plat::ClientDataSet *ds)
 {
-    if (ds == m_ds || !m_ds || !m_ds->isActive() || m_ds->isEmpty() || changing(m_ds))
+    if (!turnsToModify(ds))
         return true;
     if (!CanEdit())
         return false;
@@ -757,6 +763,11 @@ bool TFmBillBaseEd::beginsChange(plat::ClientDataSet *ds)
         return false;
     }
     return true;
+}
+
+bool TFmBillBaseEd::takesTyping(const plat::ClientDataSet *ds) const
+{
+    return !turnsToModify(ds) || CanEdit();
 }
 
 bool TFmBillBaseEd::onCloseQuery()

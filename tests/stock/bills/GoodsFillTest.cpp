@@ -188,4 +188,31 @@ TEST_F(GoodsFillTest, ALineWhoseGoodsHasNoUnitIsRefusedByTheSave)
     EXPECT_EQ(w->FBillState, EmInsert);
 }
 
+// A saved document in 浏览 takes no typing in its lines, so its goods cell offers no "…" picker;
+// 修改 brings the picker back, and the save takes it away again.
+TEST_F(GoodsFillTest, TheCellsPickerShowsOnlyWhereTheLineTakesTyping)
+{
+    auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
+    ASSERT_TRUE(w->ActNew->execute());
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    plat::DataGrid *grid = w->DbgDetail;
+    const int goodsColumn = grid->columnOfField(u"Goodsid"_s);
+    enterCell(grid, 0, goodsColumn, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 1.0);
+    w->ActSave->execute();
+    ASSERT_EQ(w->FBillState, EmBrowse);
+
+    const auto pickerShown = [&] {
+        clickCell(grid, 0, goodsColumn);
+        return grid->cellButton() && grid->cellButton()->isVisible();
+    };
+    EXPECT_FALSE(pickerShown()) << "a browsed document offers no pick in its lines";
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_TRUE(pickerShown()) << "修改 opens the lines again";
+    w->ActSave->execute();
+    ASSERT_EQ(w->FBillState, EmBrowse);
+    EXPECT_FALSE(pickerShown()) << "the save closes them";
+}
+
 } // namespace
