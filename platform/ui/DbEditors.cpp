@@ -62,6 +62,7 @@ void FieldLink::applyState()
         line->setReadOnly(m_windowReadOnly || (f && f->readOnly()));
     }
     m_applying = false;
+    Q_EMIT stateApplied();
 }
 
 void FieldLink::setDataField(ClientDataSet *ds, const QString &fieldName)
@@ -284,6 +285,14 @@ DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)
     m_button = addAction(ellipsisIcon(font()), QLineEdit::TrailingPosition);
     m_button->setToolTip(QStringLiteral("选择 (Ctrl+Enter)"));
     connect(m_button, &QAction::triggered, this, [this] { pressButton(); });
+    connect(m_link, &FieldLink::stateApplied, this, [this] { placeButton(); });
+}
+
+void DbButtonEdit::placeButton()
+{
+    const ClientDataSet *ds = m_link->dataSet();
+    // A box bound to nothing keeps its button: the window decides what it does.
+    m_button->setVisible(!isReadOnly() && (!ds || mayBeginUserChange(this, ds)));
 }
 
 bool DbButtonEdit::pressButton()
@@ -318,7 +327,7 @@ void DbButtonEdit::changeEvent(QEvent *e)
     DbEdit::changeEvent(e);
     // A box that shows only offers no pick.
     if (e->type() == QEvent::ReadOnlyChange)
-        m_button->setVisible(!isReadOnly());
+        placeButton();
 }
 
 DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, parent)

@@ -53,6 +53,11 @@ public:
     // Shows the field's value of the current row.
     void refresh();
 
+Q_SIGNALS:
+    // The box was given the state of its data set and field again (a move, a change of the
+    // row's state, a new binding).
+    void stateApplied();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -100,7 +105,9 @@ public:
 // An edit with a "…" button at its end (and Ctrl+Enter) that runs a picker:
 // the handler gets the data set already in edit state (a new row when it was
 // empty) and writes the picked values into it. A refused edit never runs it, nor
-// does a box that is read-only (which shows no button) or disabled.
+// does a box that is read-only or disabled. The button shows only where a pick could
+// go in: not on a read-only box, nor while the window takes no typing into the box's
+// data set (a bill in 浏览: see Form::takesTyping).
 class PLATFORMUI_EXPORT DbButtonEdit : public DbEdit
 {
 public:
@@ -109,6 +116,9 @@ public:
     QAction *buttonAction() const { return m_button; }
     // Runs the handler as a click would; false when there is none or the edit was refused.
     bool pressButton();
+    // Shows or hides the button by the rule above; the box does so itself as its data set's
+    // state changes, and a window whose rule changed asks for it (Form::typingRuleChanged).
+    void placeButton();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

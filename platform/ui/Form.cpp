@@ -274,6 +274,10 @@ void Form::typingRuleChanged()
 {
     for (DataGrid *grid : findChildren<DataGrid *>())
         grid->placeCellButton();
+    // The picker box has no meta-object of its own: found among the line edits.
+    for (QLineEdit *line : findChildren<QLineEdit *>())
+        if (auto *box = dynamic_cast<DbButtonEdit *>(line))
+            box->placeButton();
 }
 
 bool beginUserChange(QWidget *control, ClientDataSet *ds)

@@ -131,7 +131,7 @@ public:
         return true;
     }
     // The window's answer to takesTyping may have changed (it turned to or from 浏览): its
-    // grids show or hide their cells' "…" buttons at once.
+    // grids and picker boxes show or hide their "…" buttons at once.
     void typingRuleChanged();
 
 protected:

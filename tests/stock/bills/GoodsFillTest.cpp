@@ -7,8 +7,10 @@
 #include "bills/StockBill.h"
 
 #include "DataGrid.h"
+#include "DbEditors.h"
 #include "PaintCheck.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLibrary>
@@ -188,8 +190,8 @@ TEST_F(GoodsFillTest, ALineWhoseGoodsHasNoUnitIsRefusedByTheSave)
     EXPECT_EQ(w->FBillState, EmInsert);
 }
 
-// A saved document in 浏览 takes no typing in its lines, so its goods cell offers no "…" picker;
-// 修改 brings the picker back, and the save takes it away again.
+// A saved document in 浏览 takes no typing, so neither its goods cell nor its warehouse box
+// offers a "…" picker; 修改 brings the pickers back, and the save takes them away again.
 TEST_F(GoodsFillTest, TheCellsPickerShowsOnlyWhereTheLineTakesTyping)
 {
     auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
@@ -203,16 +205,19 @@ TEST_F(GoodsFillTest, TheCellsPickerShowsOnlyWhereTheLineTakesTyping)
     w->ActSave->execute();
     ASSERT_EQ(w->FBillState, EmBrowse);
 
-    const auto pickerShown = [&] {
+    auto *warehouseButton = w->pickerEdit(u"Deptid"_s)->findChild<QAbstractButton *>();
+    ASSERT_NE(warehouseButton, nullptr);
+    // The pickers shown: the goods cell's, the warehouse box's.
+    const auto pickersShown = [&] {
         clickCell(grid, 0, goodsColumn);
-        return grid->cellButton() && grid->cellButton()->isVisible();
+        return std::make_pair(grid->cellButton() && grid->cellButton()->isVisible(), warehouseButton->isVisible());
     };
-    EXPECT_FALSE(pickerShown()) << "a browsed document offers no pick in its lines";
+    EXPECT_EQ(pickersShown(), std::make_pair(false, false)) << "a browsed document offers no pick";
     ASSERT_TRUE(w->ActEdit->execute());
-    EXPECT_TRUE(pickerShown()) << "修改 opens the lines again";
+    EXPECT_EQ(pickersShown(), std::make_pair(true, true)) << "修改 opens the document again";
     w->ActSave->execute();
     ASSERT_EQ(w->FBillState, EmBrowse);
-    EXPECT_FALSE(pickerShown()) << "the save closes them";
+    EXPECT_EQ(pickersShown(), std::make_pair(false, false)) << "the save closes it";
 }
 
 } // namespace
