@@ -568,6 +568,7 @@ void TFmBillBaseEd::DisplayState()
     ActNext->setEnabled(v.nextEnabled);
     ActCancel->setToolTip(v.cancelHint);
     ActExit->setToolTip(v.exitHint);
+    typingRuleChanged();
 }
 
 void TFmBillBaseEd::onShow()
@@ -743,9 +744,14 @@ QList<plat::ClientDataSet *> TFmBillBaseEd::pendingLineSets() const
     return sets;
 }
 
+bool TFmBillBaseEd::turnsToModify(const plat::ClientDataSet *ds) const
+{
+    return ds != m_ds && m_ds && m_ds->isActive() && !m_ds->isEmpty() && !changing(m_ds);
+}
+
 bool TFmBillBaseEd::beginsChange(plat::ClientDataSet *ds)
 {
-    if (ds == m_ds || !m_ds || !m_ds->isActive() || m_ds->isEmpty() || changing(m_ds))
+    if (!turnsToModify(ds))
         return true;
     if (!CanEdit())
         return false;
@@ -757,6 +763,11 @@ bool TFmBillBaseEd::beginsChange(plat::ClientDataSet *ds)
         return false;
     }
     return true;
+}
+
+bool TFmBillBaseEd::takesTyping(const plat::ClientDataSet *ds) const
+{
+    return !turnsToModify(ds) || CanEdit();
 }
 
 bool TFmBillBaseEd::onCloseQuery()
@@ -791,18 +802,20 @@ void TFmBillBaseEd::onClose(plat::CloseAction &action)
     ActCancel->setToolTip(QStringLiteral("退出"));
     dropPendingRecord();
     TfmBillBasefm::onClose(action);
+    // Whatever road leaves the editor (X退出, Esc, the title bar, O确定), the list behind it is
+    // back in 浏览 and keeps none of the editor's modes (it publishes its own again): a 修改
+    // left behind would let the list's grid take typing without 修改 pressed.
+    if (action != plat::CloseAction::None && FMainForm) {
+        FMainForm->SetEditMode(EmBrowse);
+        FMainForm->SetAllowedModes({});
+    }
 }
 
 void TFmBillBaseEd::ActExitExecute()
 {
     // A close the user declined ("否" to the question) leaves the editor as it was, with the
     // modes its actions follow: "&S保存" stays for the next try.
-    if (!close())
-        return;
-    if (FMainForm) {
-        FMainForm->SetEditMode(EmBrowse);
-        FMainForm->SetAllowedModes({});
-    }
+    close();
 }
 
 bool TFmBillBaseEd::onKeyDown(QKeyEvent *event)

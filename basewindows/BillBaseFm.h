@@ -163,6 +163,7 @@ public:
     // controls, its lines' grid included (a typed box does so through the record's own
     // guard); without the right to change it, the editor takes no typing.
     bool beginsChange(plat::ClientDataSet *ds) override;
+    bool takesTyping(const plat::ClientDataSet *ds) const override;
 
 protected:
     void onShow() override;
@@ -174,6 +175,9 @@ private:
     // Gives the tool buttons whose captions follow the record's state the width of their
     // widest caption, so that no button moves under the mouse when editing starts or ends.
     void keepButtonPlaces();
+    // A change of `ds` (the editor's lines) while the record is browsed turns the record to 修改
+    // first, which needs the right to change it.
+    bool turnsToModify(const plat::ClientDataSet *ds) const;
     // The current record holds something typed or changed that is not saved.
     bool recordChanged();
     // Drops what the current record holds unsaved: the open edit, and a change

@@ -61,9 +61,6 @@ public:
             e = new E(QString(), m_owner); // editors that carry a text: check boxes
         e->setObjectName(name);
         if (readOnly) {
-            // Bound editors take read-only from their field on every row; a box the window
-            // shows read-only stays so whatever the field says.
-            e->setProperty("fixedReadOnly", true);
             if constexpr (requires { e->setReadOnly(true); })
                 e->setReadOnly(true);
             else

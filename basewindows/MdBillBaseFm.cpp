@@ -311,7 +311,19 @@ void TMdFmBaseBill::SetButtonStatus()
     QPalette p = MdStatuePanel1->palette();
     p.setColor(QPalette::WindowText, b.stateRed ? Qt::red : Qt::black);
     MdStatuePanel1->setPalette(p);
+    typingRuleChanged();
     Displayinfo();
+}
+
+bool TMdFmBaseBill::takesTyping(const plat::ClientDataSet *ds) const
+{
+    // A first row is appended, any other is edited: the same rules the data sets' guards apply.
+    const DataOp op = ds->isEmpty() ? DataOp::Insert : DataOp::Edit;
+    if (ds == AdsDetail)
+        return keskar::billItemAllows(op, Mode(int(FBillState)));
+    if (ds == AdsMaster)
+        return keskar::billHeaderAllows(op, Mode(int(FBillState)));
+    return true;
 }
 
 void TMdFmBaseBill::SetAuditButton()

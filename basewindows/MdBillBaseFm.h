@@ -132,6 +132,9 @@ public:
 
     // A bill being added or changed, or changes a refused save left pending.
     bool hasUnsavedChanges() const;
+    // The header and the lines take typing only as the bill's state lets them change (新增 or
+    // 修改 first): a line's "…" button shows only then.
+    bool takesTyping(const plat::ClientDataSet *ds) const override;
 
 protected:
     void onShow() override;

@@ -879,6 +879,10 @@ void TfmMain::applyFrameSettings(QWidget *target, const shell::FrameSettings &fr
     css += sel(QStringLiteral(":focus")) + QStringLiteral(" { background-color: %1; }").arg(plat::colorFromValue(frame.EdFocusColor).name());
     css += sel(QStringLiteral(":disabled"))
         + QStringLiteral(" { background-color: %1; }").arg(plat::colorFromValue(frame.EdDisableColor).name());
+    // A box that shows only (a name beside a code, a computed value, 建立人) looks like one
+    // that is off, focused or not; a pick-only list is no such box.
+    css += QStringLiteral("QLineEdit:read-only, QLineEdit:read-only:focus { background-color: %1; }")
+               .arg(plat::colorFromValue(frame.EdDisableColor).name());
     if (frame.BShowFrame) {
         auto side = [&](int bit, const char *name) {
             return (frame.FrameSides & bit) ? QStringLiteral("border-%1: 1px solid %2;")

@@ -49,7 +49,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -501,19 +500,12 @@ struct ServerChild
     ServerChild()
     {
         zentor::TestServer &s = zentor::TestServer::instance();
-        process.setReadChannel(QProcess::StandardError);
         // The benchmark programs sit in bin/bench, the server in bin.
         process.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../zentor")),
                       {QStringLiteral("serve"), s.dataDir(), QStringLiteral("--port"), QStringLiteral("0"),
                        QStringLiteral("--host"), s.host()});
-        static const QRegularExpression listening(QStringLiteral("on [0-9.]+:(\\d+)"));
         QString said;
-        while (port == 0 && process.waitForReadyRead(30000)) {
-            said += QString::fromLocal8Bit(process.readAllStandardError());
-            const QRegularExpressionMatch m = listening.match(said);
-            if (m.hasMatch())
-                port = quint16(m.captured(1).toUInt());
-        }
+        port = zentor::testing::listeningPort(process, said);
         if (port == 0)
             error = QStringLiteral("the server did not start: ") + said;
         idleThreads = threads();

@@ -391,14 +391,10 @@ QString peopleNamesFormat(IMainForm* mf)
     if (!mf->GetDataInto(QStringLiteral("select EmpNo,EmpcName from employees where bsys=0 order by EmpNo"), rows))
         return QString();
     QList<keskar::Person> people;
-    // A number or name that would break the format's pairs is left showing as it is.
-    const auto usable = [](const QString& s) {
-        return !s.isEmpty() && !s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('='));
-    };
     for (rows.first(); !rows.eof(); rows.next()) {
         const QString no = rows.field(0).asString().trimmed();
         const QString name = rows.field(1).asString().trimmed();
-        if (usable(no) && usable(name))
+        if (plat::fitsCodeWords(no) && plat::fitsCodeWords(name))
             people << keskar::Person{no, name};
     }
     const QStringList captions = keskar::personCaptions(people);

@@ -284,11 +284,8 @@ void TFmWageEd::buildFields(plat::DataGrid *grid)
             e = bound;
         }
         e->setObjectName(col.fieldName);
+        // A column the sheet takes no typing in shows only, greyed, whatever the row does.
         e->setEnabled(editable);
-        // A data-aware box is enabled again whenever the row changes state (typing into
-        // another box): a column the sheet takes no typing in stays read-only all the same.
-        e->setProperty("fixedReadOnly", !editable);
-        e->setReadOnly(!editable);
         QString hint = f->displayLabel();
         plat::ClientDataSet q;
         if (FetchData(&q, QStringLiteral("select Express from sysfields where tableename='wage' and columneName=%1 and InputType=1 "

@@ -41,15 +41,11 @@ void wage::showOperatorNames(plat::ClientDataSet &sheet, plat::ClientDataSet &op
     plat::Field *creator = sheet.findField(QStringLiteral("Creater"));
     if (!creator || !operators.isActive())
         return;
-    // A name that would break the format's pairs is left out: its id shows as it is.
-    const auto usable = [](const QString &s) {
-        return !s.isEmpty() && !s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('='));
-    };
     QList<QPair<QString, QString>> names;
     for (operators.first(); !operators.eof(); operators.next()) {
         const QString id = operators.field(0).asString().trimmed();
         const QString name = operators.field(1).asString().trimmed();
-        if (usable(id) && usable(name))
+        if (plat::fitsCodeWords(id) && plat::fitsCodeWords(name))
             names << qMakePair(id, name);
     }
     creator->setDisplayFormat(plat::codeWordsFormat(names));

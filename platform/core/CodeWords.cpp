@@ -21,6 +21,11 @@ QString codeWordsFormat(const QList<QPair<QString, QString>> &words)
     return pairs.join(kPairs);
 }
 
+bool fitsCodeWords(const QString &text)
+{
+    return !text.isEmpty() && !text.contains(kPairs) && !text.contains(kIs);
+}
+
 bool isCodeWordsFormat(const QString &format)
 {
     return format.indexOf(kIs) > 0;

@@ -39,6 +39,9 @@ private:
 
 // The display format that shows each code (its plain text: "1") as its word.
 PLATFORM_EXPORT QString codeWordsFormat(const QList<QPair<QString, QString>> &words);
+// True for a code or word that can stand in such a format: not empty, and holding neither of
+// the format's separators (a name that would break its pairs is left out, its code shown as it is).
+PLATFORM_EXPORT bool fitsCodeWords(const QString &text);
 // True for a display format made by codeWordsFormat.
 PLATFORM_EXPORT bool isCodeWordsFormat(const QString &format);
 // The word of a code under such a format; empty when the code has none.

@@ -970,6 +970,7 @@ void DataGrid::setDataSet(ClientDataSet *ds)
         if (m_model->columns().isEmpty())
             buildColumnsFromFields();
         m_dsConns << connect(ds, &ClientDataSet::currentChanged, this, [this](int) { followDataSet(); });
+        m_dsConns << connect(ds, &ClientDataSet::stateChanged, this, [this] { placeCellButton(); });
         m_dsConns << connect(ds, &ClientDataSet::modelReset, this, [this] {
             ClientDataSet *d = dataSet();
             if (d && m_model->columns().isEmpty() && d->fieldCount() > 0)
@@ -1940,7 +1941,8 @@ void DataGrid::placeCellButton()
         return;
     const QModelIndex cur = currentIndex();
     const bool wanted = cur.isValid() && cur.column() < columnCount() && column(cur.column()).button
-                        && !isReadOnly() && !column(cur.column()).readOnly && !isColumnHidden(cur.column());
+                        && !isReadOnly() && !column(cur.column()).readOnly && !isColumnHidden(cur.column())
+                        && mayBeginUserChange(this, dataSet());
     QRect cell;
     if (wanted) {
         if (cur.column() < m_frozenCount && m_frozen) {

@@ -222,8 +222,14 @@ public:
 
     // ---- cell button, find, row heights ----------------------------------------
     void setColumnButton(int column, CellButtonHandler handler);
-    // The button over the current cell (hidden when that column has none).
+    // The button over the current cell: shown only where the cell would open for typing (the
+    // grid and the column editable, and the window taking typing into the rows: see
+    // Form::takesTyping), hidden elsewhere.
     QWidget *cellButton() const;
+    // Shows, places or hides the button for the current cell; the grid does so itself as the
+    // cell, the columns or the rows' state change, and a window whose rule changed asks for it
+    // (Form::typingRuleChanged).
+    void placeCellButton();
     // Runs the current cell's button as a click would (Ctrl+Enter does too);
     // false when the cell has none or the row could not be edited.
     bool pressCellButton();
@@ -319,7 +325,6 @@ private:
     void syncFrozen();
     void placeFrozen();
     int frozenWidth() const;
-    void placeCellButton();
 
     DataSetModel *m_model;
     FooterBar *m_footer;

@@ -31,6 +31,38 @@ FieldLink::FieldLink(QWidget *editor, std::function<void(const Variant &, const 
                      std::function<Variant()> read)
     : QObject(editor), m_editor(editor), m_show(std::move(show)), m_read(std::move(read))
 {
+    editor->installEventFilter(this);
+}
+
+bool FieldLink::eventFilter(QObject *watched, QEvent *event)
+{
+    // A read-only state the link did not set is the window's word on the box.
+    if (watched == m_editor && event->type() == QEvent::ReadOnlyChange && !m_applying)
+        if (auto *line = qobject_cast<QLineEdit *>(m_editor))
+            m_windowReadOnly = line->isReadOnly();
+    return QObject::eventFilter(watched, event);
+}
+
+void FieldLink::applyState()
+{
+    m_applying = true;
+    // The window's setEnabled(false) marks the box "force disabled"; the link disables a box of
+    // a closed data set without that mark, so a window that disables the box meanwhile is
+    // still heard, and an open data set gives back only what the link took.
+    if (!m_editor->testAttribute(Qt::WA_ForceDisabled)) {
+        if (m_ds && m_ds->isActive()) {
+            m_editor->setEnabled(true);
+        } else if (m_editor->isEnabled()) {
+            m_editor->setEnabled(false);
+            m_editor->setAttribute(Qt::WA_ForceDisabled, false);
+        }
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(m_editor)) {
+        const Field *f = field();
+        line->setReadOnly(m_windowReadOnly || (f && f->readOnly()));
+    }
+    m_applying = false;
+    Q_EMIT stateApplied();
 }
 
 void FieldLink::setDataField(ClientDataSet *ds, const QString &fieldName)
@@ -74,7 +106,7 @@ void FieldLink::refresh()
     m_showing = true;
     m_show(f && !m_ds->isEmpty() ? f->value() : Variant::null(), f);
     m_showing = false;
-    m_editor->setEnabled(m_ds && m_ds->isActive());
+    applyState();
 }
 
 bool FieldLink::beginEdit()
@@ -211,7 +243,6 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                         : showsNumber(f->type(), f->displayFormat()) ? f->formatValue(v)
                                                                      : v.toString();
             setText(shown);
-            setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant {
             const Field *f = m_link->field();
@@ -254,12 +285,20 @@ DbButtonEdit::DbButtonEdit(QWidget *parent) : DbEdit(parent)
     m_button = addAction(ellipsisIcon(font()), QLineEdit::TrailingPosition);
     m_button->setToolTip(QStringLiteral("选择 (Ctrl+Enter)"));
     connect(m_button, &QAction::triggered, this, [this] { pressButton(); });
+    connect(m_link, &FieldLink::stateApplied, this, [this] { placeButton(); });
+}
+
+void DbButtonEdit::placeButton()
+{
+    const ClientDataSet *ds = m_link->dataSet();
+    // A box bound to nothing keeps its button: the window decides what it does.
+    m_button->setVisible(!isReadOnly() && (!ds || mayBeginUserChange(this, ds)));
 }
 
 bool DbButtonEdit::pressButton()
 {
     ClientDataSet *ds = m_link->dataSet();
-    if (!m_handler || !ds || !ds->isActive() || !isEnabled())
+    if (!m_handler || !ds || !ds->isActive() || !isEnabled() || isReadOnly())
         return false;
     if (!m_link->commit()) // what was typed goes in first
         return false;
@@ -283,6 +322,14 @@ void DbButtonEdit::keyPressEvent(QKeyEvent *e)
     DbEdit::keyPressEvent(e);
 }
 
+void DbButtonEdit::changeEvent(QEvent *e)
+{
+    DbEdit::changeEvent(e);
+    // A box that shows only offers no pick.
+    if (e->type() == QEvent::ReadOnlyChange)
+        placeButton();
+}
+
 DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, parent)
 {
     m_link = new FieldLink(
@@ -291,7 +338,6 @@ DbDateTimeBox::DbDateTimeBox(Kind kind, QWidget *parent) : DateTimeBox(kind, par
             setDateTime(v.isEmptyOrNull() || !f
                             ? QDateTime()
                             : DataPacket::coerce(v, FieldDef{QString(), FieldType::DateTime}).toDateTime());
-            setReadOnly((f && f->readOnly()) || property("fixedReadOnly").toBool());
         },
         [this]() -> Variant { return read(); });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });

@@ -8,6 +8,11 @@
 // again); the value goes into the field when the editor is left (or at once for
 // check boxes, combo boxes and dates), and commitEditors() hands over every
 // pending value under a window before it saves.
+//
+// What the window says of a box stands through every row and state: a box it disabled
+// (setEnabled(false)) or made read-only (setReadOnly(true)) takes no typing and no pick while
+// a row is added, changed, posted or cancelled. The editor itself only disables a box while
+// its data set is closed, and makes a text box read-only while its field is.
 #pragma once
 
 #include "PlatformUiExport.h"
@@ -48,7 +53,19 @@ public:
     // Shows the field's value of the current row.
     void refresh();
 
+Q_SIGNALS:
+    // The box was given the state of its data set and field again (a move, a change of the
+    // row's state, a new binding).
+    void stateApplied();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Disabled while the data set is closed, read-only while the field is, without taking
+    // over what the window said of the box.
+    void applyState();
+
     QWidget *m_editor;
     std::function<void(const Variant &, const Field *)> m_show;
     std::function<Variant()> m_read;
@@ -57,6 +74,8 @@ private:
     QList<QMetaObject::Connection> m_conns;
     bool m_pending = false;
     bool m_showing = false;
+    bool m_applying = false;      // the link itself changes the box's state
+    bool m_windowReadOnly = false; // the window made the (text) box read-only
 };
 
 // Commits every bound editor below `root`, and the cell being typed into in a grid there
@@ -85,7 +104,10 @@ public:
 
 // An edit with a "…" button at its end (and Ctrl+Enter) that runs a picker:
 // the handler gets the data set already in edit state (a new row when it was
-// empty) and writes the picked values into it. A refused edit never runs it.
+// empty) and writes the picked values into it. A refused edit never runs it, nor
+// does a box that is read-only or disabled. The button shows only where a pick could
+// go in: not on a read-only box, nor while the window takes no typing into the box's
+// data set (a bill in 浏览: see Form::takesTyping).
 class PLATFORMUI_EXPORT DbButtonEdit : public DbEdit
 {
 public:
@@ -94,9 +116,13 @@ public:
     QAction *buttonAction() const { return m_button; }
     // Runs the handler as a click would; false when there is none or the edit was refused.
     bool pressButton();
+    // Shows or hides the button by the rule above; the box does so itself as its data set's
+    // state changes, and a window whose rule changed asks for it (Form::typingRuleChanged).
+    void placeButton();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
     QAction *m_button;

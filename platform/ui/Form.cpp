@@ -251,15 +251,42 @@ void fitToContent(Form *form)
 
 } // namespace
 
+// The window whose edit-mode rule a control's change follows.
+static Form *ruleWindow(QWidget *control)
+{
+    for (QWidget *w = control; w; w = w->parentWidget())
+        if (auto *window = qobject_cast<Form *>(w))
+            return window;
+    return nullptr;
+}
+
+bool mayBeginUserChange(QWidget *control, const ClientDataSet *ds)
+{
+    if (!ds || !ds->isActive())
+        return false;
+    if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
+        return true;
+    const Form *window = ruleWindow(control);
+    return !window || window->takesTyping(ds);
+}
+
+void Form::typingRuleChanged()
+{
+    for (DataGrid *grid : findChildren<DataGrid *>())
+        grid->placeCellButton();
+    // The picker box has no meta-object of its own: found among the line edits.
+    for (QLineEdit *line : findChildren<QLineEdit *>())
+        if (auto *box = dynamic_cast<DbButtonEdit *>(line))
+            box->placeButton();
+}
+
 bool beginUserChange(QWidget *control, ClientDataSet *ds)
 {
     if (!ds || !ds->isActive())
         return false;
     if (ds->state() == DataSetState::Edit || ds->state() == DataSetState::Insert)
         return true;
-    Form *window = nullptr;
-    for (QWidget *w = control; w && !window; w = w->parentWidget())
-        window = qobject_cast<Form *>(w);
+    Form *window = ruleWindow(control);
     bool allowed = true;
     if (window && !guarded([&] { allowed = window->beginsChange(ds); }))
         return false;

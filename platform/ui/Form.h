@@ -122,6 +122,17 @@ public:
         Q_UNUSED(ds);
         return true;
     }
+    // The same rule asked in advance, starting nothing: whether a change of `ds` (being
+    // browsed) from the window's controls would begin now. A cell's "…" button shows only
+    // where it would (a bill in 浏览 offers no picker in its lines). The base takes typing.
+    virtual bool takesTyping(const ClientDataSet *ds) const
+    {
+        Q_UNUSED(ds);
+        return true;
+    }
+    // The window's answer to takesTyping may have changed (it turned to or from 浏览): its
+    // grids and picker boxes show or hide their "…" buttons at once.
+    void typingRuleChanged();
 
 protected:
     virtual void onCreate() {}
@@ -161,6 +172,9 @@ private:
 // the control is asked, then a data set being browsed is put into edit (a row appended when it
 // has none). False, with nothing changed, when the window or the data set's guard refuses.
 PLATFORMUI_EXPORT bool beginUserChange(QWidget *control, ClientDataSet *ds);
+// Whether beginUserChange would let the clerk change `ds` from `control` now, asked of the
+// window's takesTyping without starting anything: true for a row already being changed.
+PLATFORMUI_EXPORT bool mayBeginUserChange(QWidget *control, const ClientDataSet *ds);
 
 // The width a window needs for its title bar to show its whole caption; keepTitleWhole widens
 // a window run modally (a form, a message box) to it, so no caption is cut ("提…息").

@@ -186,7 +186,6 @@ TFmCarUpkeepEd::TFmCarUpkeepEd(const arnolt::UpkeepKind &kind, QWidget *parent)
         case UpkeepFieldKind::TruckId: {
             // Shown only, whatever the field says: the truck's number decides it.
             auto *e = new plat::DbEdit(this);
-            e->setProperty("fixedReadOnly", true);
             e->setReadOnly(true);
             w = e;
             break;

@@ -5,12 +5,14 @@
 #include "Fixture.h"
 
 #include "Abort.h"
+#include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include <QLabel>
@@ -309,6 +311,81 @@ TEST_F(ListWindowTest, ClosingAChangingEditorAsksEveryTime)
         }
         delete w;
     }
+}
+
+// Every road out of a record editor ends as X退出 does: the shared mode back at 浏览 and the
+// allowed modes cleared (the list publishes its own again when it is used). An editor that turned
+// to 修改 (a key in its lines while the record was browsed) and was left by its title bar or Esc
+// must not leave 修改 behind: the list's grid would then take typing without 修改 pressed.
+TEST_F(ListWindowTest, EveryCloseRoadOfTheEditorLeavesTheListBrowsing)
+{
+    enum class Road { TitleBar, Esc, ExitButton };
+    const char *const roadNames[] = {"title bar", "Esc", "X退出"};
+    plat::ScriptedDialogs modal([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    for (const Road road : {Road::TitleBar, Road::Esc, Road::ExitButton})
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << roadNames[int(road)] << (typed ? ", turned to 修改 by a key, 是" : ""));
+            auto *w = openList(2);
+            auto *grid = new plat::DataGrid(w);
+            grid->setDataSet(w->AdsMain);
+            w->BodyLayout->addWidget(grid);
+            w->show();
+            pump();
+            ASSERT_TRUE(w->ActEdit->execute());
+            // The editor with lines of its own (as a contract's price lines).
+            plat::ClientDataSet lines;
+            lines.createDataSet({{QStringLiteral("ctname"), plat::FieldType::Text, 20}});
+            lines.appendRecord({plat::Variant(QStringLiteral("泵A"))});
+            lines.mergeChangeLog();
+            auto *ed = new TFmIandeEd;
+            auto *lineGrid = new plat::DataGrid(ed);
+            lineGrid->setDataSet(&lines);
+            ed->BodyLayout->addWidget(lineGrid);
+            ed->setDataSet(w->AdsMain);
+            ed->initialize();
+            QPointer<TFmIandeEd> alive(ed);
+            modal.expectDialog(QString(), [&](QWidget *) {
+                QApplication::setActiveWindow(ed);
+                ed->ActCancel->execute(); // the record browsed
+                lineGrid->setFocus();
+                lineGrid->setCurrentIndex(lineGrid->model()->index(0, 0));
+                if (typed) {
+                    QTest::keyClicks(lineGrid, "X");
+                    if (QWidget *cell = QApplication::focusWidget(); cell && cell != lineGrid)
+                        QTest::keyClick(cell, Qt::Key_Return);
+                    pump(); // the grid takes the cell through a queued call
+                    EXPECT_EQ(ed->RzStatusPanel->text(), QStringLiteral("状态:修改 [1/2]"));
+                    EXPECT_EQ(shell->mode, EmModify);
+                    shell->cf.yesNoAnswers = {plat::IdYes};
+                }
+                switch (road) {
+                case Road::TitleBar: ed->close(); break;
+                case Road::Esc: QTest::keyClick(lineGrid, Qt::Key_Escape); break;
+                case Road::ExitButton:
+                    QTest::mouseClick(ed->RzToolbar1->widgetForAction(ed->ActExit), Qt::LeftButton);
+                    break;
+                }
+                EXPECT_FALSE(alive && alive->isShownModally()) << "closed";
+                return int(plat::mrCancel);
+            });
+            ed->showModal();
+            pump();
+            EXPECT_TRUE(alive.isNull());
+            EXPECT_EQ(int(shell->mode), int(EmBrowse));
+            EXPECT_EQ(shell->allowed, TArrayModes{});
+
+            // The list's grid in 浏览 takes no typing until 修改 is pressed again.
+            QApplication::setActiveWindow(w);
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, grid->columnOfField(QStringLiteral("TypeName"))));
+            QTest::keyClicks(grid, "Z");
+            if (QWidget *cell = QApplication::focusWidget(); cell && cell != grid)
+                QTest::keyClick(cell, Qt::Key_Return);
+            pump();
+            EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+            EXPECT_EQ(w->AdsMain->fieldByName(QStringLiteral("TypeName")).asString(), QStringLiteral("类型1"));
+            delete w;
+        }
 }
 
 // ---- against the real server --------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QToolTip>
 
 #include <functional>
@@ -310,4 +311,120 @@ TEST(DbEditors, AYesNoBoxReadsItsWordsAndTheProgramsValues)
             EXPECT_EQ(ds.fieldByName("paid").asBoolean(), before);
         }
     }
+}
+
+// A box the window disabled or made read-only (a name, a computed value, 建立人 beside the boxes
+// the clerk types into) stays so whatever the row does: a new row, an edit begun by typing into
+// another box, a post, a cancel. It keeps the look of a box that takes no typing, and nothing
+// typed or picked there reaches the field. A box the window left alone follows the data set: off
+// while it is closed, open to typing once it is open.
+TEST(DbEditors, ABoxTheWindowDisabledOrMadeReadOnlyStaysSoThroughEveryStateChange)
+{
+    enum class Word { None, Disabled, ReadOnly };
+    enum class Road { Insert, Edit, Post, Cancel };
+    enum class Box { Text, Date, Check, Picker };
+    const char *const words[] = {"none", "disabled", "read-only"};
+    const char *const roads[] = {"insert", "edit", "post", "cancel"};
+    const char *const boxes[] = {"text", "date", "check", "picker"};
+    for (const Box kind : {Box::Text, Box::Date, Box::Check, Box::Picker})
+        for (const Word word : {Word::None, Word::Disabled, Word::ReadOnly})
+            for (const Road road : {Road::Insert, Road::Edit, Road::Post, Road::Cancel})
+                for (const bool saidWhileClosed : {false, true}) {
+                    if (kind == Box::Check && word == Word::ReadOnly)
+                        continue; // a check box has no read-only state of its own
+                    SCOPED_TRACE(testing::Message() << boxes[int(kind)] << ", " << words[int(word)] << ", "
+                                                    << roads[int(road)]
+                                                    << (saidWhileClosed ? ", said before the rows came" : ""));
+                    ClientDataSet ds;
+                    Form form;
+                    auto *typed = new DbNumberEdit(&form); // the box the clerk types into
+                    QWidget *box = nullptr;
+                    const char *field = "code";
+                    int picks = 0;
+                    switch (kind) {
+                    case Box::Text: box = new DbEdit(&form); break;
+                    case Box::Date: box = new DbDateEdit(&form); field = "day"; break;
+                    case Box::Check: box = new DbCheckBox(QStringLiteral("已付"), &form); field = "paid"; break;
+                    case Box::Picker: {
+                        auto *picker = new DbButtonEdit(&form);
+                        picker->setButtonHandler([&picks](ClientDataSet &d) {
+                            ++picks;
+                            d.setValue(QStringLiteral("code"), Variant(QStringLiteral("999")));
+                        });
+                        box = picker;
+                        break;
+                    }
+                    }
+                    const auto bind = [&] {
+                        typed->setDataField(&ds, "qty");
+                        if (auto *e = dynamic_cast<DbEdit *>(box))
+                            e->setDataField(&ds, field);
+                        else if (auto *d = qobject_cast<DbDateEdit *>(box))
+                            d->setDataField(&ds, field);
+                        else if (auto *c = dynamic_cast<DbCheckBox *>(box))
+                            c->setDataField(&ds, field);
+                    };
+                    const auto say = [&] {
+                        if (word == Word::Disabled)
+                            box->setEnabled(false);
+                        else if (word == Word::ReadOnly)
+                            static_cast<QLineEdit *>(box)->setReadOnly(true);
+                    };
+                    if (saidWhileClosed) {
+                        bind();
+                        say();
+                        EXPECT_FALSE(box->isEnabled()) << "a box of a closed data set";
+                        gridtest::fill(ds);
+                    } else {
+                        gridtest::fill(ds);
+                        bind();
+                        say();
+                    }
+                    form.show();
+                    QApplication::setActiveWindow(&form);
+                    const Variant before = road == Road::Insert ? Variant::null() : ds.fieldByName(field).value();
+                    const auto typeInto = [&](QWidget *w, const char *text) {
+                        w->setFocus();
+                        QTest::keyClicks(w, text);
+                    };
+                    switch (road) {
+                    case Road::Insert: ds.append(); break;
+                    case Road::Edit: typeInto(typed, "4"); break;
+                    case Road::Post:
+                        typeInto(typed, "4");
+                        ASSERT_TRUE(commitEditors(&form));
+                        ds.post();
+                        break;
+                    case Road::Cancel:
+                        typeInto(typed, "4");
+                        ds.cancel();
+                        break;
+                    }
+                    auto *line = qobject_cast<QLineEdit *>(box);
+                    EXPECT_EQ(box->isEnabled(), word != Word::Disabled);
+                    if (line) {
+                        EXPECT_EQ(line->isReadOnly(), word == Word::ReadOnly);
+                    }
+                    if (word == Word::None)
+                        continue;
+                    // The clerk tries the box: a key, a click, the picker's button.
+                    if (ds.state() == DataSetState::Browse)
+                        ds.edit(); // even a row being changed takes nothing there
+                    if (line) {
+                        QTest::mouseClick(line, Qt::LeftButton);
+                        typeInto(line, "9");
+                    } else {
+                        QTest::mouseClick(box, Qt::LeftButton);
+                    }
+                    if (auto *picker = dynamic_cast<DbButtonEdit *>(box)) {
+                        EXPECT_FALSE(picker->pressButton());
+                        for (const QToolButton *b : picker->findChildren<QToolButton *>())
+                            EXPECT_FALSE(b->isVisible() && b->isEnabled()) << "no picker button offered";
+                        QTest::keyClick(picker, Qt::Key_Return, Qt::ControlModifier);
+                        EXPECT_EQ(picks, 0);
+                    }
+                    EXPECT_TRUE(commitEditors(&form));
+                    EXPECT_TRUE(ds.fieldByName(field).value() == before)
+                        << ds.fieldByName(field).asString().toStdString();
+                }
 }

@@ -34,6 +34,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -652,6 +653,43 @@ TEST_F(ShellFixture, StatusBarGreetingMakerAndContactsFollowTheSettings)
     QTest::mouseClick(support, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     EXPECT_EQ(links.urls, QList<QUrl>{QUrl(QStringLiteral("https://support.example/chat"))});
+}
+
+// The theme's edit colours: a box that shows only (read-only) looks like one that is off, with
+// the focus or without; a box that takes typing keeps the typing colours, and a box made
+// editable again takes them at once.
+TEST_F(ShellFixture, AReadOnlyBoxLooksLikeADisabledOneUnderTheTheme)
+{
+    plat::IniFile ini(path(QStringLiteral("ThemeConfig.ini")));
+    ini.writeString(QStringLiteral("$system"), QStringLiteral("DefaultTheme"), QStringLiteral("T"));
+    ini.writeInteger(QStringLiteral("T"), QStringLiteral("EdBackColor"), 0xFFFFFF);    // white
+    ini.writeInteger(QStringLiteral("T"), QStringLiteral("EdDisableColor"), 0xC0C0C0); // silver
+    ini.writeInteger(QStringLiteral("T"), QStringLiteral("EdFocusColor"), 0xCCFFFF);   // pale yellow
+    QWidget window;
+    auto *lay = new QVBoxLayout(&window);
+    auto *typed = new QLineEdit(&window);
+    auto *shown = new QLineEdit(&window);
+    auto *off = new QLineEdit(&window);
+    shown->setReadOnly(true);
+    off->setEnabled(false);
+    for (QLineEdit *e : {typed, shown, off})
+        lay->addWidget(e);
+    main->LoadTheme(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const auto colourOf = [&](QLineEdit *e) {
+        return window.grab().toImage().pixelColor(e->geometry().center()).name().toStdString();
+    };
+    const std::string silver = "#c0c0c0";
+    shown->setFocus();
+    EXPECT_EQ(colourOf(typed), "#ffffff");
+    EXPECT_EQ(colourOf(off), silver);
+    EXPECT_EQ(colourOf(shown), silver) << "the focus does not make it look as if it took typing";
+    typed->setFocus();
+    EXPECT_EQ(colourOf(shown), silver);
+    shown->setFocus();
+    shown->setReadOnly(false);
+    EXPECT_EQ(colourOf(shown), "#ffffcc") << "editable again: the focus colour";
 }
 
 #include "MainFormTest.moc"

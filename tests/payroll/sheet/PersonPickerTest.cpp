@@ -167,10 +167,11 @@ TEST_F(PersonPickerTest, TheRowInputEditsEnteredItemsAndShowsFormulas)
         }
         if (bonus)
             typeText(bonus, QStringLiteral("777"));
-        // While the row is being changed the sheet's other columns still take no typing: the
-        // name and a formula's result stay as they are.
+        // While the row is being changed the sheet's other columns still take no typing and
+        // look it (greyed): the name and a formula's result stay as they are.
         for (QLineEdit *e : ed->editors)
             if (QStringList{QStringLiteral("EmpcName"), QStringLiteral("A03")}.contains(e->objectName(), Qt::CaseInsensitive)) {
+                EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString() << " while the row is being changed";
                 const QString was = e->text();
                 QTest::mouseClick(e, Qt::LeftButton);
                 QTest::keyClicks(e, QStringLiteral("9"));

@@ -7,8 +7,10 @@
 #include "bills/StockBill.h"
 
 #include "DataGrid.h"
+#include "DbEditors.h"
 #include "PaintCheck.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QLibrary>
@@ -186,6 +188,36 @@ TEST_F(GoodsFillTest, ALineWhoseGoodsHasNoUnitIsRefusedByTheSave)
     w->ActSave->execute();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockBack where BillNo='%1'").arg(billNo)), u"0"_s);
     EXPECT_EQ(w->FBillState, EmInsert);
+}
+
+// A saved document in 浏览 takes no typing, so neither its goods cell nor its warehouse box
+// offers a "…" picker; 修改 brings the pickers back, and the save takes them away again.
+TEST_F(GoodsFillTest, TheCellsPickerShowsOnlyWhereTheLineTakesTyping)
+{
+    auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
+    ASSERT_TRUE(w->ActNew->execute());
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    plat::DataGrid *grid = w->DbgDetail;
+    const int goodsColumn = grid->columnOfField(u"Goodsid"_s);
+    enterCell(grid, 0, goodsColumn, u"TG01"_s);
+    set(w->AdsDetail, u"Qty"_s, 1.0);
+    w->ActSave->execute();
+    ASSERT_EQ(w->FBillState, EmBrowse);
+
+    auto *warehouseButton = w->pickerEdit(u"Deptid"_s)->findChild<QAbstractButton *>();
+    ASSERT_NE(warehouseButton, nullptr);
+    // The pickers shown: the goods cell's, the warehouse box's.
+    const auto pickersShown = [&] {
+        clickCell(grid, 0, goodsColumn);
+        return std::make_pair(grid->cellButton() && grid->cellButton()->isVisible(), warehouseButton->isVisible());
+    };
+    EXPECT_EQ(pickersShown(), std::make_pair(false, false)) << "a browsed document offers no pick";
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(pickersShown(), std::make_pair(true, true)) << "修改 opens the document again";
+    w->ActSave->execute();
+    ASSERT_EQ(w->FBillState, EmBrowse);
+    EXPECT_EQ(pickersShown(), std::make_pair(false, false)) << "the save closes it";
 }
 
 } // namespace
