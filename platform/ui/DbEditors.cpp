@@ -302,15 +302,11 @@ bool DbButtonEdit::pressButton()
         return false;
     if (!m_link->commit()) // what was typed goes in first
         return false;
-    return guarded([&] {
-        if (ds->state() == DataSetState::Browse) {
-            if (ds->isEmpty())
-                ds->append();
-            else
-                ds->edit();
-        }
-        m_handler(*ds);
-    });
+    // A picked value is a change as a typed one is: the window's rule and the data set's guard
+    // decide first (a row is appended when there is none), as for a grid cell's button.
+    if (ds->state() == DataSetState::Browse && !beginUserChange(this, ds))
+        return false;
+    return guarded([&] { m_handler(*ds); });
 }
 
 void DbButtonEdit::keyPressEvent(QKeyEvent *e)

@@ -7,6 +7,7 @@
 #include "Form.h"
 #include "ScriptedDialogs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QPointer>
 #include <QApplication>
@@ -391,4 +392,44 @@ TEST_F(Editors, ButtonEditRunsThePickerOnAnEditableRow)
     ds.post();
     EXPECT_EQ(ds.recordCount(), 1);
     EXPECT_EQ(ds.fieldByName(QStringLiteral("pumps")).asString(), QStringLiteral("48M"));
+}
+
+namespace {
+// A window in 浏览 whose rows take no typing until the clerk turns it to 修改.
+class BrowsingWindow : public Form
+{
+public:
+    bool changing = false;
+    bool beginsChange(ClientDataSet *) override { return changing; }
+    bool takesTyping(const ClientDataSet *) const override { return changing; }
+};
+} // namespace
+
+// The picker box follows the window's typing rule as a grid cell's button does: while the
+// window takes no typing it shows no "…" and Ctrl+Enter picks nothing; once it does, both work.
+TEST_F(Editors, ButtonEditFollowsTheWindowsTypingRule)
+{
+    BrowsingWindow window;
+    auto *car = new DbButtonEdit(&window);
+    car->setDataField(&ds, QStringLiteral("carno"));
+    int runs = 0;
+    car->setButtonHandler([&runs](ClientDataSet &d) {
+        ++runs;
+        d.setValue(QStringLiteral("carno"), Variant(QStringLiteral("粤A-1234")));
+    });
+    window.show();
+    auto *button = car->findChild<QAbstractButton *>();
+    ASSERT_NE(button, nullptr);
+
+    EXPECT_FALSE(button->isVisible());
+    QTest::keyClick(car, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+
+    window.changing = true;
+    window.typingRuleChanged();
+    EXPECT_TRUE(button->isVisible());
+    QTest::keyClick(car, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(car->text(), QStringLiteral("粤A-1234"));
 }
