@@ -39,9 +39,9 @@ B *ellipsisButton(QWidget *parent, QAnyStringView name)
     return button;
 }
 
-// A code box sharing its row with the name of the code keeps room for a whole code of `chars`
-// characters (the codes of departments, kinds and operators run to ten): the name box beside it
-// gives way, never the code.
+// A code box keeps room for a whole code of `chars` characters (the codes of departments, kinds
+// and operators run to ten; an identity card number to 18): a name box sharing its row gives
+// way, never the code.
 KESKAR_EXPORT void keepCodeWhole(QLineEdit *code, int chars = 10);
 
 class KESKAR_EXPORT FieldGrid

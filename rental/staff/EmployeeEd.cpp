@@ -133,10 +133,6 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
             }
     };
 
-    // An identity card (18) or bank card number (19) shows whole in its box.
-    auto showsDigits = [](QLineEdit *ed, int digits) {
-        ed->setMinimumWidth(ed->fontMetrics().horizontalAdvance(QString(digits, u'0')) + 12);
-    };
     auto *id = text(0, QStringLiteral("员工编号:"), "EmpId");
     id->setReadOnly(true);
     text(0, QStringLiteral("工号:"), "EmpNo", true);
@@ -165,7 +161,8 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
           {QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"), QStringLiteral("离休"),
            QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")},
           false);
-    showsDigits(text(0, QStringLiteral("身份证号:"), "SFZH"), 18);
+    // An identity card (18) or bank card number (19) shows whole in its box.
+    keskar::keepCodeWhole(text(0, QStringLiteral("身份证号:"), "SFZH"), 18);
     date(0, QStringLiteral("出生日期:"), "CSRQ");
     pick(0, QStringLiteral("职级:"), "ZJ");
     pick(0, QStringLiteral("职务:"), "zwZW");
@@ -187,7 +184,7 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     text(0, QStringLiteral("手机:"), "SJ", true);
     text(0, QStringLiteral("联系电话:"), "LXDH");
     pick(0, QStringLiteral("银行名称:"), "YHMC");
-    showsDigits(text(0, QStringLiteral("银行帐号:"), "YHZH"), 19);
+    keskar::keepCodeWhole(text(0, QStringLiteral("银行帐号:"), "YHZH"), 19);
     pick(0, QStringLiteral("工资方式:"), "GZFS");
 
     auto *photo = new PhotoLabel(basic);
