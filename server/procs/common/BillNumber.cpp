@@ -181,7 +181,7 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
         return prefix + MakeRandNo(clock.now());
     // The length is used up to its top: the number after the highest in use (numbers issued
     // and never saved), else the highest free one below it.
-    if (inUse + 1 != last + 1 && !taken(head + padded(inUse + 1, digits)))
+    if (inUse != last && !taken(head + padded(inUse + 1, digits)))
         return issue(inUse + 1);
     const qint64 free = highestFreeUpTo(top - 1, row, head, digits, backend);
     if (free > 0 && !taken(head + padded(free, digits)))
