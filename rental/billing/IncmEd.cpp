@@ -120,9 +120,8 @@ void TFmIncmEd::setBill(const QString &abno, const QString &pBillno, const QStri
     m_custno = custno;
     m_custname = custname;
     m_saved = false;
-    const bool walkIn = custno.trimmed() == QLatin1String("9999");
-    LabCustomer->setText(QStringLiteral("客户名称:") + (walkIn ? QStringLiteral("临时客户-") : QString()) + custname);
-    LabWalkIn->setVisible(walkIn);
+    LabCustomer->setText(QStringLiteral("客户名称:") + (walkIn() ? QStringLiteral("临时客户-") : QString()) + custname);
+    LabWalkIn->setVisible(walkIn());
 }
 
 bool TFmIncmEd::editing() const
@@ -172,7 +171,9 @@ void TFmIncmEd::readCollections()
     m_balance = 0;
     if (FetchData(&one, QStringLiteral("select tolAmt from customer where custno=%1").arg(QuotedStr(m_custno))) && !one.isEmpty())
         m_balance = one.field(0).asFloat();
-    m_default = proposedCollection(m_default, m_balance);
+    // Walk-in money is no credit for another walk-in job: its bill asks for all it lacks.
+    if (!walkIn())
+        m_default = proposedCollection(m_default, m_balance);
     LabBalance->setText(QStringLiteral("余额:") + balanceText(m_balance));
     loadCaptions({QStringLiteral("ABincm")}, {AdsIncome});
     DbgIncome->setDataSet(AdsIncome);
@@ -249,7 +250,7 @@ bool TFmIncmEd::SaveEntry()
         EdAmt->setFocus();
         return false;
     }
-    if (m_custno.trimmed() == QLatin1String("9999") && text("remark").trimmed().isEmpty()) {
+    if (walkIn() && text("remark").trimmed().isEmpty()) {
         MsgErrBox(QStringLiteral("请在备注里面说明款项客户，用于识别."));
         EdRemark->setFocus();
         return false;

@@ -69,6 +69,8 @@ protected:
 
 private:
     void updateButtons();
+    // The walk-in customer "9999": its money pays only the bill it is taken against.
+    bool walkIn() const { return m_custno.trimmed() == QLatin1String("9999"); }
 
     QString m_abno, m_pBillno, m_custno, m_custname;
     QString m_lastCategory; // of the last collection saved in this window

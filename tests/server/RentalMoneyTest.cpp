@@ -21,14 +21,20 @@ using zentortest::WireClient;
 namespace {
 
 // Counts the confirmed walk-in bills whose received amount is not what was collected against
-// them (up to the bill's amount): walk-in money stays with its bill.
+// them: walk-in money stays with its bill, all of it.
 QString walkInBillsOffTheirCollections()
 {
-    const QString collected = QStringLiteral("(select isnull(sum(Amt),0) from ABincm r where r.custno='9999' and r.iFlag=1 "
-                                             "and r.Amt>0 and r.pabno=b.abno)");
-    return QStringLiteral("select count(*) from abill b where custno='9999' and istat=1 and "
-                          "inAmt<>(case when amount<%1 then amount else %1 end)")
-        .arg(collected);
+    return QStringLiteral("select count(*) from abill b where custno='9999' and istat=1 and inAmt<>"
+                          "(select isnull(sum(Amt),0) from ABincm r where r.custno='9999' and r.iFlag=1 and r.pabno=b.abno)");
+}
+
+// The walk-in customer's balance as its bills tell it: the open amounts of its confirmed bills,
+// less the money collected against its bills that are not confirmed (reversed to be mended).
+QString walkInBalanceByItsBills()
+{
+    return QStringLiteral("select (select isnull(sum(ovAmt),0) from abill where custno='9999' and istat=1)"
+                          " - (select isnull(sum(r.Amt),0) from ABincm r join abill b on b.abno=r.pabno"
+                          " where r.custno='9999' and r.iFlag=1 and b.istat<>1)");
 }
 
 // Counts the walk-in register rows that name no walk-in bill: money nothing can ever use.
@@ -200,6 +206,7 @@ protected:
             // against it, up to its amount.
             EXPECT_EQ(count(walkInBillsOffTheirCollections()), 0);
             EXPECT_EQ(count(strandedWalkInMoney()), 0);
+            EXPECT_EQ(tol, sumOf(walkInBalanceByItsBills()));
         }
         // What the register rows paid is what the bills received.
         EXPECT_EQ(sumOf(QStringLiteral("select isnull(sum(inAmt),0) from abill where custno=%1 and istat=1").arg(cn)),
@@ -420,7 +427,7 @@ TEST_F(RentalMoney, WalkInMoneyPaysOnlyTheChosenBill)
     };
     const QStringList othersBefore = walkInRows();
     ASSERT_GE(othersBefore.size(), 2) << "other open walk-in bills exist beside this test's";
-    ASSERT_EQ(collect(w1, 500, QStringLiteral("9999"), QStringLiteral("张三")), QString());
+    ASSERT_EQ(collect(w1, 400, QStringLiteral("9999"), QStringLiteral("张三")), QString());
     EXPECT_EQ(billCents(w1, "inAmt"), 40000);
     EXPECT_EQ(walkInRows(), othersBefore) << "one walk-in customer's money paid another's bill";
     const QString w3 = addBill(50, QStringLiteral("9999"));
@@ -448,6 +455,78 @@ TEST_F(RentalMoney, WalkInMoneyStaysWithItsBillThroughReversalAndReconfirmation)
     EXPECT_EQ(billCents(w, "inAmt"), 40000);
     EXPECT_EQ(billCents(w, "ovAmt"), 5000);
     EXPECT_EQ(count(QStringLiteral("select count(*) from abill where abno=%1 and istat=1 and ovAmt>0").arg(q(w))), 1);
+    expectBooksBalance(QStringLiteral("9999"));
+}
+
+// Walk-in money pays only its own bill, so no road leaves any of it on no bill: a collection
+// above what the bill still lacks is refused, naming both amounts, and so is confirming a bill
+// mended below what was collected against it. After every step, refused or not, the walk-in
+// customer's balance is what its bills say.
+TEST_F(RentalMoney, WalkInMoneyNeverExceedsItsBillOnAnyRoad)
+{
+    enum Road { Confirm, Collect, Reverse, Change, DeleteCollection };
+    struct Step
+    {
+        Road road;
+        double amount;       // collected, or the bill's new amount
+        const char *refusal; // "" when the step goes through; %1 is the bill
+    };
+    const QString above = QStringLiteral("临时客户的收款只付本单:收款金额%2大于泵送单[%1]的未收金额%3,不能收款.");
+    const QString overHeld = QStringLiteral("泵送单[%1]已收临时客户的款%2,多于总金额%3,不能确认;请先在收支管理中删除多收的收款.");
+    const struct
+    {
+        const char *name;
+        double bill;
+        std::vector<Step> steps;
+        qint64 inAmt; // the bill's received amount at the end
+    } cases[] = {
+        {"more than the bill", 200, {{Confirm, 0, ""}, {Collect, 300, "300.00|200.00"}, {Collect, 200, ""}, {Collect, 0.01, "0.01|0.00"}}, 20000},
+        {"more than the rest of the bill", 200, {{Confirm, 0, ""}, {Collect, 150, ""}, {Collect, 100, "100.00|50.00"}, {Collect, 50, ""}}, 20000},
+        {"before the confirmation", 200, {{Collect, 250, "250.00|200.00"}, {Collect, 200, ""}, {Confirm, 0, ""}, {Collect, 1, "1.00|0.00"}}, 20000},
+        {"reversed, lowered and confirmed again", 400,
+         {{Confirm, 0, ""}, {Collect, 400, ""}, {Reverse, 0, ""}, {Change, 300, ""}, {Confirm, 0, "!400.00|300.00"},
+          {DeleteCollection, 0, ""}, {Confirm, 0, ""}, {Collect, 300, ""}}, 30000},
+        {"reversed, raised and confirmed again", 400,
+         {{Confirm, 0, ""}, {Collect, 400, ""}, {Reverse, 0, ""}, {Change, 450, ""}, {Confirm, 0, ""}, {Collect, 60, "60.00|50.00"},
+          {Collect, 50, ""}}, 45000},
+        {"paid and its money deleted", 200, {{Confirm, 0, ""}, {Collect, 200, ""}, {DeleteCollection, 0, ""}, {Collect, 200, ""}}, 20000},
+        {"money handed back", 200, {{Confirm, 0, ""}, {Collect, 200, ""}, {Collect, -50, "-"}}, 20000},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString w = addBill(k.bill, QStringLiteral("9999"));
+        for (const Step &step : k.steps) {
+            const char *const roads[] = {"confirm", "collect", "reverse", "change the amount", "delete the collection"};
+            SCOPED_TRACE(std::string(roads[step.road]) + " " + std::to_string(step.amount));
+            QString got;
+            switch (step.road) {
+            case Confirm: got = confirm(w); break;
+            case Collect: got = collect(w, step.amount, QStringLiteral("9999"), QStringLiteral("现场付款")); break;
+            case Reverse: got = reverse(w); break;
+            case Change:
+                got = exec(QStringLiteral("update abill set amount=%1,ovAmt=%1 where abno=%2").arg(step.amount).arg(q(w)));
+                break;
+            case DeleteCollection: got = deleteEntry(lastRecno); break;
+            }
+            const QString refusal = QString::fromUtf8(step.refusal);
+            QString expected;
+            if (refusal == QLatin1String("-"))
+                expected = QStringLiteral("临时客户的收款金额不能为负数;退款请在收支管理中删除原收款.");
+            else if (refusal.startsWith(u'!'))
+                expected = overHeld.arg(w, refusal.mid(1).section(u'|', 0, 0), refusal.section(u'|', 1));
+            else if (!refusal.isEmpty())
+                expected = above.arg(w, refusal.section(u'|', 0, 0), refusal.section(u'|', 1));
+            EXPECT_EQ(got, expected);
+            expectBooksBalance(QStringLiteral("9999"));
+        }
+        EXPECT_EQ(billCents(w, "inAmt"), k.inAmt);
+    }
+    // Walk-in money goes to a walk-in bill only: a contract customer's bill pays none of it.
+    const QString contractBill = addBill(300);
+    ASSERT_EQ(confirm(contractBill), QString());
+    EXPECT_EQ(collect(contractBill, 100, QStringLiteral("9999"), QStringLiteral("现场付款")),
+              QStringLiteral("泵送单[%1]不是临时客户的泵送单,临时客户的收款只付本单.").arg(contractBill));
+    EXPECT_EQ(billCents(contractBill, "inAmt"), 0);
     expectBooksBalance(QStringLiteral("9999"));
 }
 
@@ -586,6 +665,7 @@ TEST(RentalDemoBooks, Balance)
         } else {
             EXPECT_EQ(scalar(walkInBillsOffTheirCollections()).toInt(), 0);
             EXPECT_EQ(scalar(strandedWalkInMoney()).toInt(), 0);
+            EXPECT_EQ(cents(cell(cu, r, "tolAmt")), cents(scalar(walkInBalanceByItsBills())));
         }
         EXPECT_GT(cents(cell(cu, r, "conAmt")), 0) << "every demo customer has confirmed work";
     }

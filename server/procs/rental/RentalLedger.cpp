@@ -197,6 +197,14 @@ void RentalLedger::confirm(const QString &abno, const QString &userId)
         throw SqlError(QStringLiteral("当前泵送单已确认!"));
     if (b.amount < 0)
         throw SqlError(QStringLiteral("泵送单[%1]的总金额为负数,不能确认!").arg(b.abno));
+    // Walk-in money pays only its own bill: a bill lowered below what was collected against it
+    // (reversed to be mended) would leave the rest on no bill at all.
+    if (isWalkIn(b.custno)) {
+        const qint64 held = walkInCollected(b.abno);
+        if (held > b.amount)
+            throw SqlError(QStringLiteral("泵送单[%1]已收临时客户的款%2,多于总金额%3,不能确认;请先在收支管理中删除多收的收款.")
+                               .arg(b.abno, centsText(held), centsText(b.amount)));
+    }
 
     m_e.execute(QStringLiteral("insert into AbillInfo(carno,pabno,custno,pBillno,custname,Fdate,Amt,remark,creater) "
                                "values (%1,%2,%3,%4,%5,getdate(),%6,%7,%8)")
@@ -290,6 +298,7 @@ qint64 RentalLedger::collect(const CollectionEntry &in)
             throw SqlError(QStringLiteral("请在备注里面说明款项客户，用于识别."));
         if (in.pabno.trimmed().isEmpty())
             throw SqlError(QStringLiteral("临时客户不能预收款."));
+        checkWalkInCollection(in.pabno.trimmed(), in.amountCents);
     }
     if (in.recno.trimmed().isEmpty())
         throw SqlError(QStringLiteral("收款单号不能为空"));
@@ -312,6 +321,27 @@ qint64 RentalLedger::collect(const CollectionEntry &in)
     const qint64 applied = in.amountCents > 0 ? allocate(in.custno, in.pabno.trimmed(), in.amountCents, in.recno) : 0;
     recomputeCustomer(in.custno);
     return applied;
+}
+
+qint64 RentalLedger::walkInCollected(const QString &abno)
+{
+    const ResultSet rs = m_e.execute(
+        QStringLiteral("select isnull(sum(Amt),0) from ABincm where pabno=%1 and custno=%2 and iFlag=1")
+            .arg(lit(abno), lit(walkInCustomer())));
+    return rs.rows.isEmpty() ? 0 : toCents(rs.rows.first().first());
+}
+
+void RentalLedger::checkWalkInCollection(const QString &abno, qint64 cents)
+{
+    const ResultSet rs = m_e.execute(QStringLiteral("select amount,custno from abill where abno=%1").arg(lit(abno)));
+    if (rs.rows.isEmpty() || !isWalkIn(textOf(rs.rows.first()[1])))
+        throw SqlError(QStringLiteral("泵送单[%1]不是临时客户的泵送单,临时客户的收款只付本单.").arg(abno));
+    if (cents < 0)
+        throw SqlError(QStringLiteral("临时客户的收款金额不能为负数;退款请在收支管理中删除原收款."));
+    const qint64 open = toCents(rs.rows.first()[0]) - walkInCollected(abno);
+    if (cents > open)
+        throw SqlError(QStringLiteral("临时客户的收款只付本单:收款金额%1大于泵送单[%2]的未收金额%3,不能收款.")
+                           .arg(centsText(cents), abno, centsText(std::max<qint64>(open, 0))));
 }
 
 void RentalLedger::deleteEntry(const QString &recno)

@@ -42,7 +42,8 @@ public:
     // Books the bill: ledger row, customer credit applied (a walk-in bill takes back only the
     // money collected against it before a reversal), truck volume and shifts, wear on the
     // truck's parts fitted on or before the bill's day (recorded per part in ABillWear),
-    // state 1. A negative amount is refused.
+    // state 1. A negative amount is refused, and so is a walk-in bill whose collections
+    // hold more than its amount.
     void confirm(const QString &abno, const QString &userId);
     // Takes a confirmation back exactly: ledger row, truck totals, the recorded wear; the
     // bill returns to state 2 with nothing received, and the money it had received is spread
@@ -50,7 +51,8 @@ public:
     // money stays with that bill for its re-confirmation).
     void reverse(const QString &abno);
     // Saves the register row and spreads its amount (chosen bill first, then the customer's
-    // open confirmed bills by ascending number; the walk-in customer: the chosen bill only).
+    // open confirmed bills by ascending number). A walk-in collection pays only its own
+    // walk-in bill and is refused above what that bill still lacks, or below zero.
     // Returns the cents applied to bills.
     qint64 collect(const CollectionEntry &entry);
 
@@ -82,6 +84,11 @@ private:
     void applyCredit(const QString &custno);
     // A walk-in bill: pays it from the unapplied money of the collections taken against it.
     void payFromOwnCollections(const QString &abno, qint64 open);
+    // What the walk-in collections taken against a bill hold, in cents.
+    qint64 walkInCollected(const QString &abno);
+    // A walk-in collection pays its own walk-in bill and no more than that bill still lacks;
+    // refused otherwise (the money would stay on no bill).
+    void checkWalkInCollection(const QString &abno, qint64 cents);
 
     SqlEngine &m_e;
 };

@@ -493,6 +493,58 @@ TEST_F(BillingWindows, CollectionRefusesAZeroAmountAndSavesWithCategory)
     EXPECT_DOUBLE_EQ(w->AdsMain->fieldByName(QStringLiteral("ovAmt")).asFloat(), 0) << "the list shows the new open amount";
 }
 
+// A walk-in job's money pays that job only. The collection window proposes all the bill lacks
+// even while other walk-in money waits for a mended bill, and a collection typed above it is
+// refused with the server's words naming both amounts, the entry staying as typed.
+TEST_F(BillingWindows, AWalkInCollectionAboveItsBillIsRefusedAsTyped)
+{
+    auto walkInBill = [this](double amount) {
+        const QString abno = QStringLiteral("%1-%2").arg(tag).arg(++bills);
+        exec(QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
+                            " values ('%1','','9999','临时客户','2024-05-10','%2','37米',10,0.5,%3,0,%3,2,1)")
+                 .arg(abno, tag)
+                 .arg(amount, 0, 'f', 2));
+        return abno;
+    };
+    // Another walk-in job, paid on site and reversed to be mended: its money waits for it, more
+    // than all the walk-in jobs lack together.
+    const QString mended = walkInBill(100000);
+    execAll({QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(mended),
+             QStringLiteral("exec Proc_ABincmSave '%1-SK','%1','','9999',N'临时客户','2024-05-10',100000,'admin','101',N'李四','admin'").arg(mended),
+             QStringLiteral("exec Proc_ABillUnConfirm '%1'").arg(mended)});
+    const QString w = walkInBill(200);
+    collectOn(w, [&](TFmIncmEd *ed) {
+        if (!ed->editing())
+            ed->NewEntry();
+        ASSERT_LT(ed->balance(), -200) << "the walk-in customer holds money";
+        EXPECT_EQ(ed->EdAmt->text().toDouble(), 200) << "the walk-in money of another job is no credit for this one";
+        const QString balance = ed->LabBalance->text();
+        const int collections = ed->DbgIncome->model()->rowCount();
+        chooseByKeys(ed->CbItemno, QStringLiteral("泵送收入"));
+        typeInto(ed->EdAmt, QStringLiteral("300"));
+        typeText(ed->EdRemark, QStringLiteral("张三"));
+        dialogs.expectMessage(QStringLiteral("临时客户的收款只付本单:收款金额300.00大于泵送单[%1]的未收金额200.00,不能收款.").arg(w));
+        QTest::keyClick(ed->EdRemark, Qt::Key_Return);
+        EXPECT_TRUE(dialogs.done());
+        paintChecked(ed);
+        EXPECT_TRUE(ed->editing()) << "the entry stays as typed";
+        EXPECT_EQ(ed->EdAmt->text().toDouble(), 300);
+        EXPECT_EQ(ed->EdRemark->text(), QStringLiteral("张三"));
+        EXPECT_EQ(ed->LabBalance->text(), balance);
+        EXPECT_EQ(ed->DbgIncome->model()->rowCount(), collections);
+
+        typeInto(ed->EdAmt, QStringLiteral("200"));
+        ed->EdRemark->setFocus();
+        dialogs.expectMessage(QStringLiteral("成功"));
+        QTest::keyClick(ed->EdRemark, Qt::Key_Return);
+        paintChecked(ed);
+        EXPECT_EQ(ed->DbgIncome->model()->rowCount(), collections + 1);
+    });
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(money(w), QStringLiteral("9999|200|0"));
+    EXPECT_EQ(rows(QStringLiteral("select Amt,remark from ABincm where pabno='%1'").arg(w)), QStringList{QStringLiteral("200|张三")});
+}
+
 // The pipes of a job are recorded after it, on a confirmed bill too: its fittings lines carry no
 // money, while the bill itself stays closed.
 TEST_F(BillingWindows, FittingsCopyThePriceListAndThePriceListKeepsAmounts)
