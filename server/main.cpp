@@ -108,6 +108,9 @@ int runSql(const QString &dir, const QString &text, const QString &account)
         return 1;
     }
     Database db(path);
+    // The administrator's text changes booked rows only through their procedures, as the
+    // clients' do.
+    db.engine().guardBookedRows();
     const ResultSet rs = db.engine().execute(text);
     if (rs.hasResult) {
         QStringList head;

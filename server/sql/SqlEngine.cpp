@@ -107,6 +107,7 @@ struct SqlEngine::Impl
     QString refusal;         // why the authorizer refused the last statement
     int procedureDepth = 0;  // > 0: a stored procedure runs (the write guards are lifted)
     int guardsAt = -2;       // schema version the write guards were made for
+    bool guardedAlways = false; // the write guards hold without an operator too (the tools)
 
     struct TrustedScope
     {
@@ -352,7 +353,7 @@ struct SqlEngine::Impl
     // again whenever the schema changed or a transaction that may have made them was undone.
     void ensureGuards()
     {
-        if (!policy || guardsAt == schemaVersion)
+        if (!guarded() || guardsAt == schemaVersion)
             return;
         TrustedScope own(this);
         QList<WriteGuard> guards;
@@ -412,7 +413,8 @@ struct SqlEngine::Impl
         guardsAt = schemaVersion;
     }
 
-    bool guardLifted() const { return !policy || trusted > 0 || procedureDepth > 0; }
+    bool guarded() const { return policy || guardedAlways; }
+    bool guardLifted() const { return !guarded() || trusted > 0 || procedureDepth > 0; }
 
     // Whether the operator holds every bit of a right and the browse bit on a module.
     bool holds(const QString &module, qint64 right) const
@@ -1650,7 +1652,24 @@ struct GuardFunctions
         sqlite3_result_error(ctx, text.constData(), int(text.size()));
     }
 };
+
+void registerGuardFunctions(sqlite3 *db, SqlEngine::Impl *impl)
+{
+    sqlite3_create_function_v2(db, "zt_guard_lifted", 0, SQLITE_UTF8, impl, GuardFunctions::lifted, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "zt_may", 2, SQLITE_UTF8, impl, GuardFunctions::may, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "zt_refuse", 1, SQLITE_UTF8, impl, GuardFunctions::refuse, nullptr, nullptr, nullptr);
+}
 } // namespace
+
+void SqlEngine::guardBookedRows()
+{
+    Impl::TrustedScope own(d.get());
+    d->refresh();
+    registerGuardFunctions(m_db, d.get());
+    d->guardedAlways = true;
+    d->guardsAt = -2;
+    d->ensureGuards();
+}
 
 void SqlEngine::setAccessPolicy(const AccessPolicy &policy)
 {
@@ -1665,9 +1684,7 @@ void SqlEngine::setAccessPolicy(const AccessPolicy &policy)
         d->exec(QStringLiteral("CREATE TEMP TRIGGER zt_own_passwd BEFORE UPDATE OF passwd ON main.Operator"
                                " WHEN OLD.userid COLLATE BINARY IS NOT zt_session_user()"
                                " BEGIN SELECT RAISE(ABORT, '没有权限:只能修改自己的密码'); END"));
-    sqlite3_create_function_v2(m_db, "zt_guard_lifted", 0, SQLITE_UTF8, d.get(), GuardFunctions::lifted, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db, "zt_may", 2, SQLITE_UTF8, d.get(), GuardFunctions::may, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(m_db, "zt_refuse", 1, SQLITE_UTF8, d.get(), GuardFunctions::refuse, nullptr, nullptr, nullptr);
+    registerGuardFunctions(m_db, d.get());
     d->guardsAt = -2;
     d->ensureGuards();
     sqlite3_set_authorizer(m_db, &Impl::authorize, d.get());

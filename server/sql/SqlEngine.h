@@ -225,6 +225,10 @@ public:
     void setAccessPolicy(const AccessPolicy &policy);
     void clearAccessPolicy();
     bool restricted() const;
+    // Holds the write guards (see WriteGuard) on this connection whether an operator logs on
+    // or not: the administrator's tool changes booked rows only through their procedures, as
+    // the clients do. Rights stay unrestricted without an operator.
+    void guardBookedRows();
     // The operator the connection is logged on as; empty before logon and for the tools.
     QString operatorId() const;
     // The operator a procedure records (creator, auditor, confirmer): the connection's own,

@@ -246,6 +246,48 @@ TEST(Commands, InitSqlAndBackupBehaveAsDocumented)
     }
 }
 
+// The administrator's `zentor sql` holds the booked-row guard as the clients do: a confirmed
+// bill changes only through its reversal, while rows under a right (the settings) stay open
+// to the administrator.
+TEST(Commands, TheAdministratorsSqlChangesBookedRowsOnlyThroughTheirProcedures)
+{
+    if (!QFileInfo::exists(zentorProgram()))
+        GTEST_SKIP() << "zentor program not built";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.filePath(QStringLiteral("data"));
+    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), TestServer::instance().cipherFile()}).exitCode, 0);
+    auto sql = [&](const QString &text) { return runZentor({QStringLiteral("sql"), dir, text}); };
+    const QString refusal = QStringLiteral("泵送单[ADM1]已确认,只能由反确认改动;请先反确认");
+    const QString remark = QStringLiteral("select remark from abill where abno='ADM1'");
+
+    const QString columns = QStringLiteral("insert into abill(abno,custno,custname,Fdate,amount,inAmt,ovAmt,istat) values ");
+    CmdRun r = sql(columns + QStringLiteral("('ADM0','9999',N'临时客户','2024-05-10',100,0,100,1)"));
+    EXPECT_NE(r.exitCode, 0) << "a bill written as confirmed";
+    EXPECT_TRUE(r.err.contains(QStringLiteral("泵送单[ADM0]已确认"))) << r.err.toStdString();
+    ASSERT_EQ(sql(columns + QStringLiteral("('ADM1','9999',N'临时客户','2024-05-10',100,0,100,2)")).exitCode, 0);
+    r = sql(QStringLiteral("exec Proc_ABillConfirm 'ADM1','admin'"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    for (const QString &change : {QStringLiteral("update abill set remark=N'改' where abno='ADM1'"),
+                                  QStringLiteral("update abill set istat=2 where abno='ADM1'"),
+                                  QStringLiteral("delete from abill where abno='ADM1'")}) {
+        SCOPED_TRACE(change.toStdString());
+        r = sql(change);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(refusal)) << r.err.toStdString();
+    }
+    EXPECT_EQ(sql(QStringLiteral("select istat,remark from abill where abno='ADM1'")).out.split(u'\n').value(1), QStringLiteral("1\t"));
+
+    r = sql(QStringLiteral("update sysSetting set FlRat=3"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = sql(QStringLiteral("exec Proc_ABillUnConfirm 'ADM1'"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = sql(QStringLiteral("update abill set remark=N'改' where abno='ADM1'"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(sql(remark).out.split(u'\n').value(1), QStringLiteral("改"));
+}
+
 TEST(Commands, ServeListensAndNeverLogsAPassword)
 {
     if (!QFileInfo::exists(zentorProgram()))
