@@ -1,8 +1,9 @@
 // The stand-in server's own roads, against the in-process test server's demo account set:
-//  - BM_GetBillNoPaired/N: the next goods number (`exec Proc_GetBillNo 'BGOODS','',''`, as the
-//    quick goods entry asks for it) with N goods codes in use and no stored maximum (the first
-//    number under a head, an older set), paired in every iteration with the same call over a
-//    stored maximum (the everyday road);
+//  - BM_GetBillNoPaired/N/B: the next goods number (`exec Proc_GetBillNo 'BGOODS','',''`, as the
+//    quick goods entry asks for it) with N goods codes in use and B 13-digit barcodes beside
+//    them in the same column (codes of another length inside the prefix's range, above the
+//    highest goods code) and no stored maximum (the first number under a head, an older set),
+//    paired in every iteration with the same call over a stored maximum (the everyday road);
 //  - BM_FirstLogonFreshServerProcess: the first logon of a `zentor serve` process just started
 //    on a data folder whose account set is current (what a clerk waits for after the server
 //    was restarted). ZENTOR_BENCH_SERVER replaces the server's command line (another build of
@@ -62,10 +63,10 @@ struct Client
     }
 };
 
-// Goods codes 000001 up to n in the demo set (its own twelve goods first), written straight.
-void fillGoods(int n)
+// Codes filled+1 up to n of a run (codeOf(i)) as goods of the demo set, written straight.
+template<typename CodeOf>
+void fillCodes(int &filled, int n, CodeOf codeOf)
 {
-    static int filled = 12;
     if (n <= filled)
         return;
     zentor::Database db(zentor::TestServer::instance().accountPath());
@@ -74,8 +75,8 @@ void fillGoods(int n)
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h, "insert into Goods(Goodsid,cName,Unit,bUse) values(?1,?2,'个',1)", -1, &st, nullptr);
     for (int i = filled + 1; i <= n; ++i) {
-        const QByteArray code = QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')).toUtf8();
-        const QByteArray name = QStringLiteral("物品%1").arg(i).toUtf8();
+        const QByteArray code = codeOf(i).toUtf8();
+        const QByteArray name = QStringLiteral("物品%1").arg(QString::fromUtf8(code)).toUtf8();
         sqlite3_bind_text(st, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         if (sqlite3_step(st) != SQLITE_DONE)
@@ -85,6 +86,24 @@ void fillGoods(int n)
     sqlite3_finalize(st);
     sqlite3_exec(h, "commit", nullptr, nullptr, nullptr);
     filled = n;
+}
+
+// Goods codes 000001 up to n in the demo set (its own twelve goods first), written straight.
+void fillGoods(int n)
+{
+    static int filled = 12;
+    fillCodes(filled, n, [](int i) { return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); });
+}
+
+// The first n of a fixed run of distinct 13-digit barcodes ("69" and eleven digits spread over
+// their whole range, as the makers' numbers are), as goods codes.
+void fillBarcodes(int n)
+{
+    static int filled = 0;
+    fillCodes(filled, n, [](int i) {
+        constexpr qint64 spread = 9876543217; // prime to 10: distinct remainders for distinct i
+        return QStringLiteral("69%1").arg(qint64(i) * spread % 100000000000, 11, 10, QLatin1Char('0'));
+    });
 }
 
 double msSince(const QElapsedTimer &t)
@@ -107,6 +126,7 @@ void BM_GetBillNoPaired(benchmark::State &state)
 {
     const int codes = int(state.range(0));
     fillGoods(codes);
+    fillBarcodes(int(state.range(1)));
     const QString highest = QStringLiteral("%1").arg(codes, 6, 10, QLatin1Char('0'));
     const QString next = QStringLiteral("%1").arg(codes + 1, 6, 10, QLatin1Char('0'));
     Client c(zentor::TestServer::instance().port());
@@ -133,7 +153,13 @@ void BM_GetBillNoPaired(benchmark::State &state)
                                   " insert MaxBillNo(BillType,MaxVal) values('BGOODS','000012')"));
     reportMedians(state, road, stored);
 }
-BENCHMARK(BM_GetBillNoPaired)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(20);
+// The barcodes stay once written: the runs with them come last.
+BENCHMARK(BM_GetBillNoPaired)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // The server program as an administrator starts it (or as ZENTOR_BENCH_SERVER says), on the
 // test server's data folder; killed when done.

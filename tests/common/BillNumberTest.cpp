@@ -275,16 +275,17 @@ TEST(BillNumber, SearchIsBoundedInTime)
     EXPECT_FALSE(no.isEmpty());
 }
 
+// A stored maximum that is no number counts as none: the next free number, which replaces it.
 TEST(BillNumber, StoredMaximumThatIsNoNumber)
 {
     MemoryBackend b;
     b.settings[QStringLiteral("K")] = row("SI", 3, 4);
     b.maxRows.emplace_back(QStringLiteral("K"), QStringLiteral("SI00x1"));
+    b.taken.insert(QStringLiteral("SI0001"));
     HandClock clock(kMarch9);
-    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0903091479");
-    ASSERT_EQ(b.errors.size(), 1);
-    EXPECT_TRUE(b.errors[0].contains(QLatin1String("SI00x1")));
-    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI00x1"});  // nothing recorded
+    EXPECT_EQ(MakeBillNo(QStringLiteral("K"), QString(), b, clock), "SI0002");
+    EXPECT_EQ(b.stored(QStringLiteral("K")), QStringList{"SI0002"});
+    EXPECT_TRUE(b.errors.isEmpty());
 }
 
 TEST(BillNumber, EmptyTableNameMeansNoUniquenessTest)
@@ -325,6 +326,6 @@ TEST(BillNumber, Statements)
               "select count(BillNo) from abill where BillNo='x'''");
     EXPECT_EQ(NumbersInUseSql(QStringLiteral("customer"), QStringLiteral("custno"), QStringLiteral("C'"), 3,
                               QStringLiteral("998"), 1),
-              "select top 1 custno from customer where custno>='C''000' and custno<='C''998' and len(custno)=5"
+              "select top 1 custno from customer where length(custno)=5 and custno>='C''000' and custno<='C''998'"
               " and substring(custno,3,3) not like '%[^0-9]%' order by custno desc");
 }

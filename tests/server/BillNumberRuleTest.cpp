@@ -7,8 +7,11 @@
 #include "Cipher.h"
 #include "Database.h"
 #include "Schema.h"
+#include "procs/common/BillNumber.h"
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 
 using namespace zentor;
@@ -95,6 +98,10 @@ TEST(BillNumberRule, NextNumberFollowsTheCodesInUse)
         {"a stored maximum at the top", "T", 2, "", {"T01", "T02"}, {"T99"}, {"T03"}},
         {"a full length takes the free number below, then a clock number", "T", 1, "",
          {"T1", "T2", "T3", "T5", "T6", "T7", "T8", "T9"}, {}, {"T4", "T0903091479"}},
+        {"a stored maximum that is no number is replaced", "T", 4, "", {"T0001", "T0002"}, {"T00x1"}, {"T0003", "T0004"}},
+        {"a lagging stored maximum below a gap", "T", 4, "", {"T0001", "T0002", "T0006"}, {"T0002"}, {"T0007", "T0008"}},
+        {"longer codes under the prefix sort among the running numbers", "T", 4, "",
+         {"T0001", "T0002", "T00029", "T0002999999999", "T5555555555555", "T9"}, {"T0001"}, {"T0003", "T0004"}},
     };
     const FreshSet &set = FreshSet::instance();
     auto c = set.client();
@@ -117,7 +124,46 @@ TEST(BillNumberRule, NextNumberFollowsTheCodesInUse)
             c->runSqlEx(QStringLiteral("insert into BillNoCodes(code) values('%1')").arg(got.last()));
         }
         EXPECT_EQ(got.join(u' ').toStdString(), k.expected.join(u' ').toStdString());
+        // The stored maximum is the last number of the pattern's length issued (a clock number
+        // is not recorded), whatever was stored before.
+        QString lastOfLength;
+        const int length = int(qstrlen(k.preFix == QLatin1String("$$") ? k.callerPrefix : k.preFix)) + k.seqNoLen;
+        for (const QString &no : k.expected)
+            if (no.size() == length)
+                lastOfLength = no;
+        QStringList stored;
+        for (const Variant &v : c->getData(QStringLiteral("select MaxVal from MaxBillNo where BillType='TK'")).cells)
+            stored << v.toString();
+        EXPECT_EQ(stored, QStringList{lastOfLength});
     }
+}
+
+// The highest code in use is one indexed read of the codes of the pattern's length: the read
+// searches the kind's index by length and code, so codes of other lengths within the prefix's
+// range (barcodes beside goods codes) are never visited.
+TEST(BillNumberRule, CodesInUseAreReadByTheirLength)
+{
+    const FreshSet &set = FreshSet::instance();
+    set.run({QStringLiteral("delete from BillSetting where BillNo='TL'"),
+             QStringLiteral("insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen)"
+                            " values('TL','T','BillNoCodes','code',3,4)")});
+    auto c = set.client();
+    takeNumber(*c, QStringLiteral("TL"), QString());
+    Database db(set.path);
+    const QStringList statements =
+        db.engine().translate(NumbersInUseSql(QStringLiteral("BillNoCodes"), QStringLiteral("code"), QStringLiteral("T"), 4,
+                                              QStringLiteral("9998"), 1));
+    ASSERT_EQ(statements.size(), 1);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.handle(), ("explain query plan " + statements.first()).toUtf8().constData(), -1, &st, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db.handle());
+    QStringList plan;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        plan << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 3)));
+    sqlite3_finalize(st);
+    EXPECT_EQ(plan.join(u'\n').toStdString(),
+              "SEARCH BillNoCodes USING COVERING INDEX zt_codelen_billnocodes_code (<expr>=? AND code>? AND code<?)");
 }
 
 // The customers of a new account set: the walk-in customer 9999 is there, the first customer

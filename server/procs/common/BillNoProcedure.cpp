@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sqlite3.h>
+
 namespace zentor {
 
 namespace {
@@ -64,6 +66,7 @@ public:
     QStringList numbersInUse(const QString &tableName, const QString &fieldName, const QString &head, int seqLen,
                              const QString &atMost, int limit) override
     {
+        ensureCodeLengthIndex(tableName, fieldName);
         QStringList out;
         for (const plat::VariantList &r : m_e.execute(NumbersInUseSql(tableName, fieldName, head, seqLen, atMost, limit)).rows)
             if (!r.isEmpty() && !r.first().isEmptyOrNull())
@@ -84,7 +87,31 @@ public:
     QStringList messages;
 
 private:
+    // The kind's codes by length, made the first time a number of the kind is taken, so that
+    // codes of other lengths in the prefix's range are never read. A table that cannot have
+    // it (none of that name) is read without it.
+    void ensureCodeLengthIndex(const QString &tableName, const QString &fieldName)
+    {
+        if (m_indexed)
+            return;
+        m_indexed = true;
+        sqlite3 *db = m_e.db();
+        const QByteArray name = CodeLengthIndexName(tableName, fieldName).toUtf8();
+        sqlite3_stmt *st = nullptr;
+        bool present = false;
+        if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type='index' and name=?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            present = sqlite3_step(st) == SQLITE_ROW;
+        }
+        sqlite3_finalize(st);
+        if (present)
+            return;
+        const SqlEngine::Trusted own(m_e);
+        sqlite3_exec(db, CodeLengthIndexSql(tableName, fieldName).toUtf8().constData(), nullptr, nullptr, nullptr);
+    }
+
     SqlEngine &m_e;
+    bool m_indexed = false;
 };
 
 // The client's time (so numbers carry the date the user works on), moving on with the

@@ -156,15 +156,11 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
         return number;
     };
 
+    // A stored maximum whose running number is no number counts as none: the codes in use
+    // tell where the sequence stands, and the number issued replaces it.
     const QString stored = backend.readMax(billKey, head, int(head.size()) + digits);
     const QString storedRunning = stored.mid(head.size());
-    if (!stored.isEmpty() && !isWholeNumber(storedRunning)) {
-        // A stored maximum that is no number would give an empty key; use a clock number.
-        backend.reportError(QStringLiteral("单号设置[%1]保存的最大单号\"%2\"不是数字,系统改用随机编号.")
-                                .arg(billKey, stored));
-        const QString result = prefix + MakeRandNo(clock.now());
-        return taken(result) ? searchClockNumber(prefix, row, backend, clock, maxSearchMs) : result;
-    }
+    const qint64 storedLast = isWholeNumber(storedRunning) ? storedRunning.toLongLong() : 0;
 
     // The highest number in use below the top of the length.
     qint64 inUse = 0;
@@ -174,7 +170,7 @@ QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBa
         if (!highest.isEmpty())
             inUse = highest.first().mid(head.size()).toLongLong();
     }
-    const qint64 last = std::max(stored.isEmpty() ? 0 : storedRunning.toLongLong(), inUse);
+    const qint64 last = std::max(storedLast, inUse);
     if (last < top && !taken(head + padded(last + 1, digits)))
         return issue(last + 1);
     if (!testUnique)
@@ -219,11 +215,27 @@ QString BillNoExistsSql(const QString& tableName, const QString& fieldName, cons
 QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int seqLen,
                         const QString& atMost, int limit)
 {
-    // A range of the column's own order (its index), not a function of it: the highest
-    // number is one row read, however many codes the table holds.
-    return QStringLiteral("select top %1 %2 from %3 where %2>=%4 and %2<=%5 and len(%2)=%6"
+    // The codes of exactly the pattern's length, a range of them in their own order: read
+    // from the high end of the index by length and code (CodeLengthIndexSql), the highest
+    // number is one row read, however many codes of other lengths (barcodes beside goods
+    // codes) lie within the prefix's range.
+    return QStringLiteral("select top %1 %2 from %3 where length(%2)=%6 and %2>=%4 and %2<=%5"
                           " and substring(%2,%7,%8) not like '%[^0-9]%' order by %2 desc")
         .arg(QString::number(limit), fieldName, tableName, plat::sqlQuoted(head + ZeroString(seqLen)),
              plat::sqlQuoted(head + atMost), QString::number(head.size() + seqLen), QString::number(head.size() + 1),
              QString::number(seqLen));
+}
+
+QString CodeLengthIndexName(const QString& tableName, const QString& fieldName)
+{
+    return QStringLiteral("zt_codelen_%1_%2").arg(tableName.toLower(), fieldName.toLower());
+}
+
+QString CodeLengthIndexSql(const QString& tableName, const QString& fieldName)
+{
+    auto name = [](QString n) -> QString {
+        return QLatin1Char('"') + n.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    };
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(length(%3), %3)")
+        .arg(name(CodeLengthIndexName(tableName, fieldName)), name(tableName), name(fieldName));
 }

@@ -76,9 +76,9 @@ QString ZeroString(int n);
 // highest in use is taken if it is free, else the highest free number below it; only when
 // none is free (or, for a kind without a table to test, the stored maximum is the top) is
 // the number prefix + a clock number.
-// Unlike the plain rule, a stored maximum whose running number is not a whole number is
-// reported and replaced by prefix + clock number, and the search for a free clock number
-// stops after maxSearchMs of clock time.
+// A stored maximum whose running number is not a whole number counts as none (the next
+// number is the next free one, and it replaces that maximum), and the search for a free
+// clock number stops after maxSearchMs of clock time.
 QString MakeBillNo(const QString& billKey, const QString& callerPrefix, BillNoBackend& backend,
                    BillClock& clock, int maxSearchMs = 5000);
 
@@ -91,3 +91,7 @@ QString BillNoExistsSql(const QString& tableName, const QString& fieldName, cons
 // atMost, highest first, at most limit of them (one indexed range read).
 QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int seqLen,
                         const QString& atMost, int limit);
+// The index NumbersInUseSql reads: the kind's codes by length, then code (SQLite text; names
+// quoted). The server makes it for a kind's table when it first takes a number of the kind.
+QString CodeLengthIndexName(const QString& tableName, const QString& fieldName);
+QString CodeLengthIndexSql(const QString& tableName, const QString& fieldName);
