@@ -334,10 +334,11 @@ TEST_F(ServiceTest, BillNumbersAgainstTheServer)
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0939002"));
     EXPECT_EQ(cf->GetBillNo(QStringLiteral("NOSUCHKEY"), QStringLiteral("Z")), QStringLiteral("0903091479"));
 
-    // A stored maximum that is no number: reported, and a clock number instead of an empty one.
+    // A stored maximum that is no number counts as none: the first number again (the kind has
+    // no table of codes in use), which replaces it.
     mf->exec(QStringLiteral("update MaxBillNo set MaxVal='P09390x1' where BillType='TSTC'"));
-    dialogs.expectMessage(QStringLiteral("P09390x1"), plat::IdOk);
-    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0903091479"));
+    EXPECT_EQ(cf->GetBillNo(QStringLiteral("TSTC"), QString()), QStringLiteral("P0939001"));
+    EXPECT_EQ(mf->scalar(QStringLiteral("select MaxVal from MaxBillNo where BillType='TSTC'")), QStringLiteral("P0939001"));
     cf->setBillClock(nullptr);
 }
 
