@@ -1766,6 +1766,20 @@ void DataGrid::followDataSet()
     m_syncing = false;
 }
 
+QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const
+{
+    // A move of the data set (a search, a locate, a new load) is not a click: the Ctrl or
+    // Shift still held from the key that opened the window (Ctrl+Enter in a cell) would add
+    // the row to the one chosen before, and two rows would look chosen while one is current.
+    if (m_syncing && !event && selectionMode() != QAbstractItemView::NoSelection) {
+        const QItemSelectionModel::SelectionFlags behaviour = selectionBehavior() == SelectRows ? QItemSelectionModel::Rows
+            : selectionBehavior() == SelectColumns                                               ? QItemSelectionModel::Columns
+                                                                                                 : QItemSelectionModel::NoUpdate;
+        return QItemSelectionModel::ClearAndSelect | behaviour;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);

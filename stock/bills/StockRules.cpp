@@ -156,6 +156,11 @@ StockDocKind makeStockBack()
     k.auditTemplate = QStringLiteral("Exec Proc_AuditStockBack %1,%2");
     k.unAuditTemplate = QStringLiteral("Exec Proc_unAuditStockBack %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TfmQryStockBack");
+    // Goods come back at the line's price, as a receipt's do: the amount is that of the price
+    // the line keeps (4 decimals), the one the audit books; nothing is costed from the layers.
+    k.cutPrice = true;
+    k.costedDocument.clear();
+    k.costedMovement.clear();
     k.departFields = {QStringLiteral("backdeptid")};
     k.lookups = {{QStringLiteral("Deptid"), QStringLiteral("DeptName"), LookupTable::Depart, true},
                  {QStringLiteral("backdeptid"), QStringLiteral("backdeptname"), LookupTable::Depart, true},

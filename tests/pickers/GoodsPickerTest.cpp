@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QApplication>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using ormalt::CodeTreeBuilder;
@@ -225,6 +226,66 @@ TEST_F(GoodsPickerTest, TheStockPageFollowsTheQuickSearchAndADoubleClickReturnsW
     EXPECT_EQ(shownBefore, (QStringList{"G1", "G1"}));
     EXPECT_EQ(shownAfter, QStringList{"G2"});
     EXPECT_EQ(id, QStringLiteral("G2"));
+    pump();
+}
+
+// Opened again after a pick from its stock page, the picker stands on the goods picked: one
+// row is current and only that row looks chosen, even while the Ctrl of the Ctrl+Enter that
+// opened it from a cell is still held; a row clicked then is the one 选择 returns.
+TEST_F(GoodsPickerTest, OpenedAgainAfterAPickFromTheStockPageOneRowIsChosen)
+{
+    QString msg;
+    ASSERT_TRUE(calls->execMySQL(QStringLiteral("insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) "
+                                                "values('2026-01-08','003','G3','桶',2,5,10)"),
+                                 msg, false))
+        << msg.toStdString();
+    const auto selectedRows = [](const plat::DataGrid *grid) {
+        QList<int> rows;
+        for (const QModelIndex &i : grid->selectionModel()->selectedIndexes())
+            if (!rows.contains(i.row()))
+                rows << i.row();
+        return rows;
+    };
+    expect([&](TFmSelectGoodsinfo *f) {
+        QApplication::setActiveWindow(f);
+        const QRect g3 = f->DBGridEh1->visualRect(f->DBGridEh1->model()->index(2, 0));
+        QTest::mouseClick(f->DBGridEh1->viewport(), Qt::LeftButton, {}, g3.center());
+        QTabBar *tabs = f->Pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        const plat::DataGrid *page = f->DBGridStock;
+        const QRect layer = page->visualRect(page->model()->index(0, page->columnOfField(QStringLiteral("Qty"))));
+        QTest::mouseClick(page->viewport(), Qt::LeftButton, {}, layer.center());
+        QTest::mouseDClick(page->viewport(), Qt::LeftButton, {}, layer.center());
+        return f->modalResult();
+    });
+    QString id, name, unit, specs, addr;
+    ASSERT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    ASSERT_EQ(id, QStringLiteral("G3"));
+
+    QList<int> shownChosen, clickedChosen;
+    int shownCurrent = -1;
+    expect([&](TFmSelectGoodsinfo *f) {
+        QTest::keyRelease(f, Qt::Key_Control);
+        QApplication::setActiveWindow(f);
+        f->grab();
+        shownChosen = selectedRows(f->DBGridEh1);
+        shownCurrent = f->DBGridEh1->currentIndex().row();
+        const QRect g1 = f->DBGridEh1->visualRect(f->DBGridEh1->model()->index(0, 0));
+        QTest::mouseClick(f->DBGridEh1->viewport(), Qt::LeftButton, {}, g1.center());
+        clickedChosen = selectedRows(f->DBGridEh1);
+        for (QToolButton *b : f->findChildren<QToolButton *>())
+            if (b->defaultAction() == f->ActExit && b->isVisible())
+                QTest::mouseClick(b, Qt::LeftButton);
+        return f->modalResult();
+    });
+    QWidget caller;
+    QTest::keyPress(&caller, Qt::Key_Control, Qt::ControlModifier); // held as the picker opens
+    id.clear();
+    ASSERT_TRUE((new TFmSelectGoodsinfo)->SelectGoodsinfo(id, name, unit, specs, addr, QString()));
+    EXPECT_EQ(shownChosen, QList<int>{2}) << "only the goods picked before looks chosen";
+    EXPECT_EQ(shownCurrent, 2);
+    EXPECT_EQ(clickedChosen, QList<int>{0});
+    EXPECT_EQ(id, QStringLiteral("G1"));
     pump();
 }
 

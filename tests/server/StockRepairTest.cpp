@@ -214,6 +214,20 @@ TEST_F(StockLayersFixture, ADocumentDatedBeforeAPriceChangeLeavesNoValueWithoutQ
     EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
 }
 
+// A layer's date moved (调整日期) before the day its quantity came in: its price change is dated
+// when the quantity came in, so no balance before that day holds the value without it.
+TEST_F(StockLayersFixture, APriceChangeAfterTheLayersDateWasMovedIsDatedWithItsReceipt)
+{
+    const QString layer = books.scalar(QStringLiteral("select stkno from GoodsStock where Price=12"));
+    books.run(QStringLiteral("update goodsstock set Fdate='2023-12-01' where stkno=%1").arg(layer));
+    ASSERT_EQ(books.tryRun(QStringLiteral("exec Proc_ChangeStockPrice %1,'12.4'").arg(layer)), QString());
+    EXPECT_EQ(books.scalar(QStringLiteral("select substring(FDate,1,10) from GoodsInout where InoutId=9")), QStringLiteral("2024-01-04"));
+    const zentor::ResultSet december = books.run(QStringLiteral("exec Proc_QueryStock '2023-12-01','2023-12-31','',0"));
+    for (const plat::VariantList &r : december.rows)
+        EXPECT_EQ(QStringLiteral("%1|%2").arg(r[7].toDouble()).arg(r[9].toDouble()), QStringLiteral("0|0"));
+    EXPECT_TRUE(books.invariantFaults().isEmpty()) << books.invariantFaults().join(u'\n').toStdString();
+}
+
 // With the month of today closed, a value change is dated on the first day of the next month:
 // the price change of a layer and the value repair alike.
 TEST_F(StockLayersFixture, AValueChangeInAClosedMonthIsDatedInTheNextOpenMonth)

@@ -79,8 +79,15 @@ QString balanceSql(const LedgerFilter &f, bool hideZero)
         .arg(hideZero ? 1 : 0);
 }
 
+bool isValueChange(int kind)
+{
+    return kind == 9 || kind == 24;
+}
+
 QString documentWindow(LedgerPage page, int kind)
 {
+    if (isValueChange(kind))
+        return QString();
     if (page == LedgerPage::Receipts) {
         switch (kind) {
         case 2: return QStringLiteral("Pellure.bpl;TFmStockCheck");

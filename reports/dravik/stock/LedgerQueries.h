@@ -32,6 +32,9 @@ QString balanceSql(const LedgerFilter &f, bool hideZero);
 // The window a journal row's document opens in; empty when none does.
 enum class LedgerPage { Receipts, Issues };
 QString documentWindow(LedgerPage page, int kind);
+// A change of a layer's value without quantity (a price change, a repair, the month-end's
+// settling): no document stands behind its row.
+bool isValueChange(int kind);
 
 struct SummaryFilter
 {

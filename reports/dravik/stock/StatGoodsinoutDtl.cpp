@@ -146,9 +146,13 @@ void TFmStatGoodsinoutDtl::drillDown(int page)
             cf->QryGoodsinout(goods, QString());
         return;
     }
+    const int kind = int(ds->fieldByName(QStringLiteral("InoutId")).asInteger());
+    if (dravik::isValueChange(kind)) {
+        MsginfoBox(QStringLiteral("[%1]是库存金额的调整,没有单据可以查看。").arg(ds->fieldByName(QStringLiteral("pBillNo")).asString()));
+        return;
+    }
     const QString window = dravik::documentWindow(
-        page == ReceiptsPage ? dravik::LedgerPage::Receipts : dravik::LedgerPage::Issues,
-        int(ds->fieldByName(QStringLiteral("InoutId")).asInteger()));
+        page == ReceiptsPage ? dravik::LedgerPage::Receipts : dravik::LedgerPage::Issues, kind);
     if (!window.isEmpty())
         cf->ViewDetailData(window, QStringLiteral("BillNo"), ds->fieldByName(QStringLiteral("pBillNo")).asString(), goods);
 }

@@ -94,7 +94,7 @@ struct Line
     QString goodsid;
     QString unit;
     Quantity qty;        // count: the difference (LoQty)
-    UnitPrice price;     // count: the counted price, else the book price
+    UnitPrice price;     // count: the counted price (the book price when none was put there)
     double amount = 0;   // as written on the line
     Quantity counted;    // count only: FactQty
     bool uncounted = false; // count only: FactQty empty, the line was never counted
@@ -106,9 +106,10 @@ struct Line
 QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &billNo)
 {
     const QByteArray sql = doc.flow == Flow::Count
-        ? QByteArray("select ItemNo, Goodsid, ifnull(Unit,''), LoQty, case when ifnull(FactPrice,0)<>0 then FactPrice"
-                     " else AcPrice end, loAmt, FactQty, AcQty, AcPrice, ifnull(stkno,0) from StockCheckDtl where BillNo=?1"
-                     " order by ItemNo")
+        // The difference is booked at the price the line shows it at: the counted price, 0
+        // included (the window puts the book price there when a quantity is counted).
+        ? QByteArray("select ItemNo, Goodsid, ifnull(Unit,''), LoQty, ifnull(FactPrice,AcPrice), loAmt, FactQty, AcQty,"
+                     " AcPrice, ifnull(stkno,0) from StockCheckDtl where BillNo=?1 order by ItemNo")
         : QStringLiteral("select ItemNo, Goodsid, ifnull(Unit,''), Qty, Price, Amount, 0, 0, 0, 0 from %1 where BillNo=?1 order by ItemNo")
               .arg(QLatin1String(doc.detail))
               .toUtf8();

@@ -34,8 +34,10 @@ void bookValueChange(sqlite3 *db, const StockKey &key, Money difference, const Q
     if (!closed.isEmpty() && monthOf(date) <= closed)
         date = monthStart(nextMonth(closed));
     const bool rise = difference.millionths > 0;
+    // The value moved is the row's amount as well as its cost: a list of the journal's
+    // amounts adds up to the balances.
     Statement st(db, "insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,Amount,CostPrice,CostAmt,pBillNo)"
-                     " values(?1,?2,?3,?4,?5,0,0,0,0,?6,?7)");
+                     " values(?1,?2,?3,?4,?5,0,0,?6,0,?6,?7)");
     st.bind(1, date).bind(2, key.goodsid).bind(3, key.unit).bind(4, key.deptid);
     st.bind(5, rise ? kValueRiseKind : kValueFallKind);
     st.bind(6, Money{rise ? difference.millionths : -difference.millionths}.toDouble());

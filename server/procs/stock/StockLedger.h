@@ -43,7 +43,7 @@ enum class CostMethod { OldestFirst = 0, NewestFirst = 1, OldestFirstPricedPropo
 
 // Movement kinds of a change of value without a change of quantity (a layer's price changed,
 // a repair): a rise books into stock, a fall out of it, each a journal row of quantity 0 with
-// the difference as its cost, so that the journal and the layers keep the same value.
+// the difference as its amount and cost, so that the journal and the layers keep the same value.
 constexpr int kValueRiseKind = 9;
 constexpr int kValueFallKind = 24;
 

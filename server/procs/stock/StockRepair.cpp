@@ -150,12 +150,20 @@ ResultSet changeStockPrice(SqlEngine &engine, const plat::VariantList &args)
     const Money before = Money::fromDouble(layer.real(4));
     const QString layerDate = layer.text(5);
     layer.reset();
+    // The layer's date may have been moved (调整日期) before the day its quantity came in; the
+    // value change is dated with the quantity, so no balance holds the value without it.
+    Statement received(db, "select FDate from StockAuditLog where stkno=?1 and bCreated=1 and FDate is not null"
+                           " order by LogNo desc limit 1");
+    received.bind(1, stkno);
+    const QString valueDate = received.step() ? received.text(0) : layerDate;
+    received.reset();
     const Money after = qty * price;
     Statement upd(db, "update GoodsStock set Price=?2, Amount=?3 where stkno=?1");
     upd.bind(1, stkno).bind(2, price.toDouble()).bind(3, after.toDouble()).run();
-    // Dated with the layer: a document dated before today that takes from the layer later
-    // takes it at the new price, and every balance holding the layer then holds the change too.
-    bookValueChange(db, key, after - before, QStringLiteral("调价%1").arg(stkno), layerDate);
+    // Dated when the layer came in: a document dated before today that takes from the layer
+    // later takes it at the new price, and every balance holding the layer then holds the
+    // change too.
+    bookValueChange(db, key, after - before, QStringLiteral("调价%1").arg(stkno), valueDate);
     scope.release();
     ResultSet rs;
     rs.rowsChanged = 1;

@@ -140,12 +140,16 @@ TEST_F(CountPurchaseTest, GeneratedLinesStayUncountedAndTheAuditNamesThem)
     EXPECT_TRUE(paintedIn(g, 1, difference, Qt::red));
     EXPECT_EQ(errors, QStringList{});
 
-    // Clearing the counted quantity takes the count back: no difference again.
-    // (The grid's number editor cannot be emptied by keys yet; the cleared value is what an
-    // emptied cell commits.)
+    // Clearing the counted quantity by keys takes the count back: no difference again.
     clickCell(g, 1, counted);
-    set(w->AdsDetail, u"FactQty"_s, plat::Variant());
+    QTest::keyClick(g, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, g) << "F2 opens the cell's editor";
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
     flushEvents();
+    EXPECT_EQ(g->dataModel()->cellText(1, counted), QString()) << "the emptied cell shows no quantity";
     EXPECT_TRUE(w->AdsDetail->fieldByName(u"FactQty"_s).isNull());
     EXPECT_TRUE(w->AdsDetail->fieldByName(u"LoQty"_s).isNull());
     EXPECT_TRUE(w->AdsDetail->fieldByName(u"loAmt"_s).isNull());
@@ -219,6 +223,8 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
     } cases[] = {
         {"3", nullptr, "-1.00|-3.00", {u"21|1|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
         {"5", "3.2", "1.00|3.20", {u"2|1|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
+        // a gain counted at price 0 shows no amount and enters no value
+        {"5", "0", "1.00|0.00", {u"2|1|0"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|0"_s}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);

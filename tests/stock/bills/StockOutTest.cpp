@@ -452,4 +452,32 @@ TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)
               u"0"_s);
 }
 
+// A return from a department typed by keys at a price of more than 4 decimals: the line's
+// amount is that of the price it keeps, and the audit books exactly what the document shows,
+// with no note about a cost taken from the layers (nothing is).
+TEST_F(StockOutTest, AReturnFromADepartmentBooksTheAmountItShows)
+{
+    auto *back = open<TFmStockBack>(u"TFmStockBack"_s);
+    ASSERT_TRUE(back->ActNew->execute());
+    const QString billNo = back->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    set(back->AdsMaster, u"Deptid"_s, u"T9"_s);
+    set(back->AdsMaster, u"backdeptid"_s, u"T9"_s);
+    ASSERT_TRUE(back->ActInsertSub->execute());
+    plat::DataGrid *g = back->DbgDetail;
+    const int qty = g->columnOfField(u"Qty"_s), price = g->columnOfField(u"Price"_s), amount = g->columnOfField(u"Amount"_s);
+    enterCell(g, 0, g->columnOfField(u"Goodsid"_s), u"TG01"_s);
+    enterCell(g, 0, qty, u"1000"_s);
+    enterCell(g, 0, price, u"1.23456"_s);
+    paintChecked(back);
+    EXPECT_EQ(g->dataModel()->cellText(0, price) + u'|' + g->dataModel()->cellText(0, amount), u"1.2346|1,234.60"_s);
+    ASSERT_TRUE(back->ActSave->execute());
+    EXPECT_EQ(rows(QStringLiteral("select GoodsAmt from StockBack where BillNo='%1'").arg(billNo)), QStringList{u"1234.6"_s});
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(u"审核成功!"_s);
+    back->ActAudit->execute();
+    EXPECT_EQ(rows(QStringLiteral("select Qty,Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)),
+              QStringList{u"1000|1234.6|1234.6"_s});
+    EXPECT_EQ(rows(u"select Qty,Price,Amount from GoodsStock where Goodsid='TG01' and Qty=1000"_s), QStringList{u"1000|1.2346|1234.6"_s});
+}
+
 } // namespace

@@ -22,7 +22,7 @@ TEST(StockRules, LineAmountCutsQuantityAndPurchasePriceThenRounds)
         {purchaseKind(), 2.999, 1.23456, 4, 3.6915},
         {stockOutKind(), 2.999, 1.23456, 4, 3.6913},
         {stockReturnKind(), 2.999, 1.23456, 4, 3.6913},
-        {stockBackKind(), 2.999, 1.23456, 4, 3.6913},
+        {stockBackKind(), 2.999, 1.23456, 4, 3.6915},
         {stockInKind(), 2.999, 1.23456, 2, 3.69},
         {stockInKind(), 3, 0.125, 2, 0.38}, // halves away from zero
     };

@@ -14,6 +14,8 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
+#include <QApplication>
 
 namespace {
 
@@ -100,6 +102,48 @@ TEST_F(LedgerTest, ConditionsNarrowTheJournalAndTheBalances)
     EXPECT_EQ(w->AdsQueryData->recordCount() + w->AdsStock->recordCount(), 0);
 }
 
+// Price changes move value without quantity: their rows show the value they moved, so the
+// pages add up to what the stock gained and lost, and a double-click on one opens no document
+// (none stands behind it) but says so.
+TEST_F(LedgerTest, ValueChangesShowTheirValueAndOpenNoDocument)
+{
+    execAll({QStringLiteral("insert into GoodsStock(stkno,FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values(9901,'2024-03-05','901','T01','个',7,5,35)"),
+             QStringLiteral("insert into GoodsStock(stkno,FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values(9902,'2024-03-05','901001','T02','个',3,10,30)"),
+             QStringLiteral("exec Proc_ChangeStockPrice 9901,'6'"), QStringLiteral("exec Proc_ChangeStockPrice 9902,'9'")});
+    w->readPage(0);
+    w->readPage(1);
+    // As painted: quantity 0, the value moved as the amount, and in the footers.
+    const auto shown = [](plat::DataGrid *g, const QStringList &fields) {
+        QStringList rows;
+        for (int r = 0; r < g->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (const QString &f : fields)
+                cells << g->dataModel()->cellText(r, g->columnOfField(f));
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    EXPECT_EQ(shown(w->DbgIn, {QStringLiteral("pBillNo"), QStringLiteral("inQty"), QStringLiteral("inAmt")}).last(),
+              QStringLiteral("调价9901|0.00|7.00"));
+    EXPECT_DOUBLE_EQ(w->DbgIn->footerValue(w->DbgIn->columnOfField(QStringLiteral("inAmt"))), 97);
+    const QStringList issues = shown(w->DbgOut, {QStringLiteral("pBillNo"), QStringLiteral("outQty"), QStringLiteral("outAmt"),
+                                                 QStringLiteral("outCostAmt")});
+    ASSERT_EQ(issues.size(), 3);
+    EXPECT_EQ(issues.first(), QStringLiteral("调价9902|0.00|3.00|3.00"));
+    EXPECT_DOUBLE_EQ(w->DbgOut->footerValue(w->DbgOut->columnOfField(QStringLiteral("outAmt"))), 31);
+
+    // A double-click on the value row, as a user does it on the issues page.
+    w->Pages->setCurrentIndex(1);
+    QApplication::setActiveWindow(w);
+    const QRect cell = w->DbgOut->visualRect(w->DbgOut->model()->index(0, w->DbgOut->columnOfField(QStringLiteral("pBillNo"))));
+    QTest::mouseClick(w->DbgOut->viewport(), Qt::LeftButton, {}, cell.center());
+    dialogs.expectMessage(QStringLiteral("[调价9902]是库存金额的调整,没有单据可以查看。"));
+    QTest::mouseDClick(w->DbgOut->viewport(), Qt::LeftButton, {}, cell.center());
+    flushEvents();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(shell->openedModules, QStringList{});
+}
+
 TEST(LedgerDrillDown, EachKindOpensItsDocumentWindow)
 {
     using dravik::LedgerPage;
@@ -113,6 +157,7 @@ TEST(LedgerDrillDown, EachKindOpensItsDocumentWindow)
         {LedgerPage::Receipts, 6, "Quennel.bpl;TFmStockBack"}, {LedgerPage::Receipts, 8, ""},
         {LedgerPage::Issues, 21, "Pellure.bpl;TFmStockCheck"}, {LedgerPage::Issues, 23, ""},
         {LedgerPage::Issues, 32, "Pellure.bpl;TFmStockRtn"},   {LedgerPage::Issues, 29, "Pellure.bpl;TFmStockOut"},
+        {LedgerPage::Receipts, 9, ""},                         {LedgerPage::Issues, 24, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dravik::documentWindow(c.page, c.kind), QString::fromLatin1(c.window)) << c.kind;
