@@ -137,6 +137,22 @@ bool TBaseFm::askDeleteCurrent()
     return MsgYesnoBox(QStringLiteral("你确定要删除当前记录吗?")) == plat::IdYes;
 }
 
+bool TBaseFm::onCloseQuery()
+{
+    if (!holdsPendingChanges())
+        return true;
+    ICommonFunction *cf = CommonFunction();
+    switch (cf ? cf->MsgYesnoCancelBox(QStringLiteral("数据已修改,是否保存?")) : int(plat::IdCancel)) {
+    case plat::IdYes:
+        // A store that is refused has shown why; the window stays with what was typed.
+        return storePendingChanges();
+    case plat::IdNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TBaseFm::WriteLog(const QString &Text, int Code)
 {
     if (FMainForm)

@@ -228,6 +228,15 @@ protected:
     // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
     bool askDeleteCurrent();
 
+    // Closing by any road (the title bar, Esc, the window's own 取消 or 退出) asks
+    // "数据已修改,是否保存?" while the window holds changes it has not stored: 是 stores them
+    // and closes (a refused store keeps the window), 否 closes without them, 取消 keeps the
+    // window with everything typed. A window declares such changes in holdsPendingChanges()
+    // and stores them in storePendingChanges(), as its own save command does.
+    bool onCloseQuery() override;
+    virtual bool holdsPendingChanges() const { return false; }
+    virtual bool storePendingChanges() { return true; }
+
     keskar::ReportVars FVarList;
 
 private:

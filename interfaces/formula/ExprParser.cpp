@@ -155,20 +155,43 @@ void TExprParser::RegisterOperators()
             RegisterIden(QString::fromUtf8(OperNames[std::size_t(op)]), itOper, op);
 }
 
+namespace {
+
+// The built-in functions by name and number, and whether a formula writes them with arguments:
+// "now", "tick", "pi", "date" and "CurZQ" take none; "wageDays" computes nothing whatever it is
+// given, so it asks for none.
+struct BuiltinFunction
+{
+    const char *name;
+    int id;
+    bool takesArguments;
+};
+constexpr BuiltinFunction kBuiltinFunctions[] = {
+    {"now", 1, false},        {"tick", 2, false},     {"case", 3, true},      {"switch", 3, true},
+    {"if", 4, true},          {"ifthen", 4, true},    {"iif", 4, true},       {"int", 5, true},
+    {"frac", 6, true},        {"str", 7, true},       {"pi", 8, false},       {"copy", 9, true},
+    {"abs", 10, true},        {"year", 11, true},     {"month", 12, true},    {"day", 13, true},
+    {"round", 14, true},      {"tax", 15, true},      {"wageDays", 16, false}, {"date", 17, false},
+    {"pos", 18, true},        {"length", 19, true},   {"upcase", 20, true},   {"lowcase", 21, true},
+    {"trim", 22, true},       {"sum", 23, true},      {"power", 24, true},    {"strtodate", 25, true},
+    {"CurZQ", 26, false},     {"strToint", 27, true}, {"EndofMonth", 28, true}};
+
+} // namespace
+
 void TExprParser::RegisterFunctions()
 {
     // Registered after the operator words, so "ifthen" names the function and not the
     // operator word "IfThen": a later registration replaces an earlier one.
-    static const std::pair<const char *, int> functions[] = {
-        {"now", 1},     {"tick", 2},       {"case", 3},     {"switch", 3},    {"if", 4},
-        {"ifthen", 4},  {"iif", 4},        {"int", 5},      {"frac", 6},      {"str", 7},
-        {"pi", 8},      {"copy", 9},       {"abs", 10},     {"year", 11},     {"month", 12},
-        {"day", 13},    {"round", 14},     {"tax", 15},     {"wageDays", 16}, {"date", 17},
-        {"pos", 18},    {"length", 19},    {"upcase", 20},  {"lowcase", 21},  {"trim", 22},
-        {"sum", 23},    {"power", 24},     {"strtodate", 25}, {"CurZQ", 26},  {"strToint", 27},
-        {"EndofMonth", 28}};
-    for (const auto &[name, id] : functions)
-        RegisterIden(QString::fromLatin1(name), itFun, id);
+    for (const BuiltinFunction &f : kBuiltinFunctions)
+        RegisterIden(QString::fromLatin1(f.name), itFun, f.id);
+}
+
+bool TExprParser::FunctionTakesArguments(int Id)
+{
+    for (const BuiltinFunction &f : kBuiltinFunctions)
+        if (f.id == Id)
+            return f.takesArguments;
+    return false;
 }
 
 namespace {

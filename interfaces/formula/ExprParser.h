@@ -236,6 +236,10 @@ public:
     void RegisterIden(const QString &Name, TIdenType Kind, int Id);
     void UnRegisterIden(const QString &Name);
     void ClearIdens();
+    // Whether the built-in function of that number is written with arguments ("round(x,2)");
+    // false for those that take none ("now", "pi", "date", "tick", "CurZQ") and for a number
+    // that is no built-in function.
+    static bool FunctionTakesArguments(int Id);
 
     // --- tokenizer step: reads from Pos (1-based) and returns how many nodes it delivered
     // (0 at the end of the text). Pair[0] holds the token (Pos 0 when there is none), Pair[1]

@@ -14,24 +14,28 @@ namespace {
 
 bool isWordStart(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
 
-// The evaluator computes the call: a built-in function or one of a function library.
-bool knownFunction(const TExprParser &parser, const QString &name)
+// What a name is as a function: none, or one the evaluator computes (a built-in function or
+// one of a function library) written with or without arguments.
+enum class FunctionUse { None, WithArguments, WithoutArguments };
+
+FunctionUse functionUse(const TExprParser &parser, const QString &name)
 {
     int id = 0;
     if (parser.IdenType(name, id) == itFun)
-        return true;
+        return TExprParser::FunctionTakesArguments(id) ? FunctionUse::WithArguments : FunctionUse::WithoutArguments;
     // The tax call is expanded by the pay calculation before the evaluator sees the formula.
     if (name.compare(QLatin1String("duty"), Qt::CaseInsensitive) == 0)
-        return true;
+        return FunctionUse::WithArguments;
     if (LibMgrInstance) {
         const QByteArray key = TIdenHash::NormalKey(plat::toGb18030(name));
         for (TFunLib *lib : std::as_const(LibMgrInstance->Libs)) {
             qint32 v = 0;
+            // A library does not say what its functions take: named alone, one is a call.
             if (lib && lib->Idens.Exists(key, v))
-                return true;
+                return FunctionUse::WithoutArguments;
         }
     }
-    return false;
+    return FunctionUse::None;
 }
 
 } // namespace
@@ -173,11 +177,18 @@ QString unknownName(const TExprParser &parser, const QString &code, const std::f
         names << name;
     }
     for (const Name &n : std::as_const(names)) {
-        if (knownFunction(parser, n.text))
-            continue;
-        if (n.call)
+        const FunctionUse use = functionUse(parser, n.text);
+        if (n.call) {
+            if (use != FunctionUse::None)
+                continue;
             return QStringLiteral("未知的函数:") + n.text;
+        }
         if (assigned.contains(n.text.toUpper()) || (known && known(n.text)))
+            continue;
+        // A function named without the arguments it takes would compute an empty value.
+        if (use == FunctionUse::WithArguments)
+            return QStringLiteral("函数缺少参数:") + n.text;
+        if (use == FunctionUse::WithoutArguments)
             continue;
         return QStringLiteral("未知的项目名称:") + n.text;
     }

@@ -47,10 +47,12 @@ INTERFACES_EXPORT bool namesColumn(QStringView express, QStringView column);
 
 // The first name of a formula whose captions are already replaced that names nothing, as the
 // message of a formula that cannot run: "未知的函数:roud" for a call, "未知的项目名称:xyz"
-// for any other name; empty when every name is known. Known are the functions the parser
-// evaluates (built in or from a function library), the tax call "duty" the pay calculation
-// expands, names the formula itself assigns with ":=", and the names known() accepts (the
-// pay sheet's columns, the captions left standing). Comments and literals are not read.
+// for any other name, "函数缺少参数:round" for a function that takes arguments named without
+// them; empty when every name is known. Known are the functions the parser evaluates (built
+// in or from a function library), the tax call "duty" the pay calculation expands, names the
+// formula itself assigns with ":=", and the names known() accepts (the pay sheet's columns,
+// the captions left standing). Functions that take no arguments ("now", "pi", "date",
+// "CurZQ") may be named alone. Comments and literals are not read.
 INTERFACES_EXPORT QString unknownName(const TExprParser &parser, const QString &code,
                                       const std::function<bool(const QString &)> &known);
 

@@ -152,9 +152,8 @@ TFmBankSet::TFmBankSet(QWidget *parent)
     EdPath->installEventFilter(this);
     connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnSaveClick(); }); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
+    // 取消 is a road out like the title bar: the close asks about what was typed.
     connect(BtnCancel, &QPushButton::clicked, this, [this] {
-        if (AdsBank->isActive() && AdsBank->state() != plat::DataSetState::Browse)
-            AdsBank->cancel();
         setModalResult(plat::mrCancel);
         if (!isShownModally())
             close();
@@ -235,6 +234,19 @@ void TFmBankSet::showHeader()
     EdFlag1->setText(AdsBank->fieldByName(QStringLiteral("cFlag1")).asString());
     EdPath->setText(AdsBank->fieldByName(QStringLiteral("outPath")).asString());
     updateEnabled();
+    m_headerShown = headerBoxes();
+}
+
+QStringList TFmBankSet::headerBoxes() const
+{
+    return {cmbBank->currentText(), cmbWageItem->currentData().toString(), QString::number(spRecCount->value()),
+            cmbFlag->currentText(),  EdFlag1->text(),                       EdPath->text()};
+}
+
+QStringList TFmBankSet::partBoxes() const
+{
+    return {cmbKind->currentText(), EdLiteral->text(), QString::number(rdDefinedWidth->isChecked()), cmbFill->currentText(),
+            QString::number(rdTrailing->isChecked())};
 }
 
 void TFmBankSet::headerToRow()
@@ -251,7 +263,8 @@ void TFmBankSet::headerToRow()
 
 void TFmBankSet::partToRow()
 {
-    if (m_shownPart < 0 || m_shownPart >= AdsDtl->recordCount())
+    // A part looked at and left as it was is no change to save.
+    if (m_shownPart < 0 || m_shownPart >= AdsDtl->recordCount() || partBoxes() == m_partShown)
         return;
     AdsDtl->setRecNo(m_shownPart + 1);
     beginEdit(AdsDtl);
@@ -261,6 +274,7 @@ void TFmBankSet::partToRow()
     setText(AdsDtl, "posVal", cmbFill->currentText());
     setText(AdsDtl, "bPos", rdTrailing->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     AdsDtl->post();
+    m_partShown = partBoxes(); // the row holds what the boxes show
 }
 
 void TFmBankSet::showPart(int index)
@@ -283,6 +297,7 @@ void TFmBankSet::showPart(int index)
     EdPrefix->setText(AdsDtl->fieldByName(QStringLiteral("prefix")).asString());
     EdPostfix->setText(AdsDtl->fieldByName(QStringLiteral("postFix")).asString());
     updateEnabled();
+    m_partShown = partBoxes();
 }
 
 void TFmBankSet::rebuildTabs()
@@ -350,6 +365,7 @@ void TFmBankSet::BtnSaveClick()
     headerToRow();
     if (!saveHeader())
         return;
+    m_headerShown = headerBoxes();
     // Missing part rows up to the number of parts; surplus rows stay in the table.
     const int wanted = int(AdsBank->fieldByName(QStringLiteral("RecCount")).asInteger());
     const QString bankNo = AdsBank->fieldByName(QStringLiteral("BankNo")).asString();
@@ -369,14 +385,31 @@ void TFmBankSet::BtnSaveClick()
     rebuildTabs();
 }
 
-void TFmBankSet::BtnOkClick()
+bool TFmBankSet::storePendingChanges()
 {
     if (!partCountGiven())
-        return;
+        return false;
     partToRow();
     headerToRow();
     // A refused save keeps the window open with the edits, to be mended and saved again.
     if (!saveHeader() || !saveParts())
+        return false;
+    m_headerShown = headerBoxes();
+    m_partShown = partBoxes();
+    m_stored = true;
+    return true;
+}
+
+bool TFmBankSet::holdsPendingChanges() const
+{
+    const bool partShown = m_shownPart >= 0 && m_shownPart < AdsDtl->recordCount();
+    return AdsBank->changeCount() > 0 || AdsDtl->changeCount() > 0 || headerBoxes() != m_headerShown
+        || (partShown && partBoxes() != m_partShown);
+}
+
+void TFmBankSet::BtnOkClick()
+{
+    if (!storePendingChanges())
         return;
     setModalResult(plat::mrOk);
     if (!isShownModally())
@@ -408,5 +441,7 @@ bool DoBankSet(int AccSet, const QString &BankName)
     QPointer<TFmBankSet> dlg = new TFmBankSet;
     dlg->open(AccSet, BankName);
     dlg->setDialogMode(true);
-    return dlg->showModal() == plat::mrOk;
+    const bool ok = dlg->showModal() == plat::mrOk;
+    // A format stored on the way out (是 to the close question) is as good as one stored by 确定.
+    return ok || (dlg && dlg->formatStored());
 }

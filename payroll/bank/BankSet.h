@@ -54,10 +54,16 @@ public:
     void BtnSaveClick();
     void BtnOkClick();
     void chooseOutputFile();
+    // The format and its parts were stored by 确定 or by the close question.
+    bool formatStored() const { return m_stored; }
 
 protected:
     void onShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Header or part boxes changed since they were shown or stored, or rows posted and not
+    // saved: every close asks about them.
+    bool holdsPendingChanges() const override;
+    bool storePendingChanges() override;
 
 private:
     bool partCountGiven();
@@ -71,12 +77,17 @@ private:
     bool saveHeader();
     bool saveParts();
     void updateEnabled();
+    QStringList headerBoxes() const;
+    QStringList partBoxes() const;
 
     int m_accSet = 0;
     QString m_bank;
     bool m_opened = false;
     int m_shownPart = -1;
     bool m_showing = false;
+    bool m_stored = false;
+    QStringList m_headerShown; // the header boxes as last shown or stored
+    QStringList m_partShown;   // the part boxes as last shown or stored
 };
 
 // Opens the format editor modally; true when it was closed with "&O确定".

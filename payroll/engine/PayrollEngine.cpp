@@ -300,12 +300,14 @@ void PayrollEngine::prepare(const plat::ClientDataSet &sheet)
             f.problem = formula::captionFormulaProblem(*m_parser, text, captions, isColumn, &sample, &numeric);
             // The syntax does not depend on the row: check it once.
             const QString reason = f.problem.isEmpty() ? m_parser->CheckSyntax(sample) : QString();
-            // A tax call short of a bracket keeps its own message, given as the call is
-            // expanded.
+            // A tax call short of a bracket ("duty" named alone included) keeps its own message,
+            // given as the call is expanded.
             QString dutyError;
-            const bool dutyBracket = !reason.isEmpty() && sample.contains(QStringLiteral("duty"))
+            const bool dutyBracket = (!reason.isEmpty() || !f.problem.isEmpty()) && sample.contains(QStringLiteral("duty"))
                 && !TaxBrackets().expand(numeric, &dutyError) && dutyError.contains(QStringLiteral("括号"));
-            if (!reason.isEmpty() && !dutyBracket)
+            if (dutyBracket)
+                f.problem.clear();
+            else if (!reason.isEmpty())
                 f.problem = QStringLiteral("公式语法错误:") + reason;
         }
         m_formulas << f;

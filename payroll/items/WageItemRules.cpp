@@ -69,8 +69,14 @@ QString editorColumnType(const QString &type, int len, int point)
 QString copyColumnType(const QString &type, int len, int point)
 {
     const QString t = type.trimmed().toUpper();
-    if (t == QLatin1String("N"))
-        return QStringLiteral("numeric(%1,%2)").arg(len).arg(point);
+    if (t == QLatin1String("N")) {
+        // Length and scale as the item has them, where the database takes them: a length of 0
+        // or less is the editor's 12, and the scale lies between 0 and the length.
+        const int precision = len <= 0 ? 12 : len;
+        return QStringLiteral("numeric(%1,%2)").arg(precision).arg(std::clamp(point, 0, precision));
+    }
+    if (t == QLatin1String("M"))
+        return QStringLiteral("Money");
     if (t == QLatin1String("C"))
         return QStringLiteral("varchar(%1)").arg(len);
     if (t == QLatin1String("D"))

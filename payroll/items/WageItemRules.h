@@ -25,8 +25,9 @@ QString scaleDisplayFormat(int point);
 // The format a number item keeps when its decimals become `point`: its own when it shows
 // exactly that many decimals, else the scale's display format (an empty format included).
 QString formatForScale(const QString &format, int point);
-// The copy's mapping: the same without the defaults ("N" takes length and scale as they
-// are) and without "M".
+// The copy's mapping: "N" takes length and scale as they are where the database accepts them
+// (a length of 0 or less becomes 12, the scale is kept between 0 and the length), the other
+// types as the editor maps them.
 QString copyColumnType(const QString &type, int len, int point);
 
 // Prefix + "01" ... "99": the first candidate for which taken() is false; "" when all are.

@@ -193,6 +193,8 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
 void TFmTaxRate::onShow()
 {
     TBaseFm::onShow();
+    // A dialog the menu shows modally: Esc closes it (asking first about unsaved brackets).
+    setDialogMode(true);
     load();
 }
 
@@ -203,18 +205,28 @@ void TFmTaxRate::load()
     loadCaptions({QStringLiteral("TaxRate")}, {AdsRate});
 }
 
-void TFmTaxRate::btnokClick()
+bool TFmTaxRate::holdsPendingChanges() const
+{
+    return AdsRate->isActive()
+        && ((AdsRate->state() != plat::DataSetState::Browse && AdsRate->modified()) || AdsRate->changeCount() > 0);
+}
+
+bool TFmTaxRate::storePendingChanges()
 {
     AdsRate->checkBrowseMode();
-    if (AdsRate->changeCount() > 0 && FMainForm) {
-        QString err;
-        bool ok = false;
-        FMainForm->UpdateDataEx(AdsRate, QStringLiteral("taxrate"), err, ok, QStringLiteral("rid"), false);
-        if (!ok) {
-            // Nothing is lost: the window stays open with the changes to correct.
-            MsgErrBox(err.isEmpty() ? QStringLiteral("保存税率失败") : err);
-            return;
-        }
-    }
-    close();
+    if (AdsRate->changeCount() == 0 || !FMainForm)
+        return true;
+    QString err;
+    bool ok = false;
+    FMainForm->UpdateDataEx(AdsRate, QStringLiteral("taxrate"), err, ok, QStringLiteral("rid"), false);
+    if (!ok)
+        // Nothing is lost: the window stays open with the changes to correct.
+        MsgErrBox(err.isEmpty() ? QStringLiteral("保存税率失败") : err);
+    return ok;
+}
+
+void TFmTaxRate::btnokClick()
+{
+    if (storePendingChanges())
+        close();
 }

@@ -47,6 +47,9 @@ public:
 
 protected:
     void onShow() override;
+    // Brackets added, changed or deleted and not yet saved: every close asks about them.
+    bool holdsPendingChanges() const override;
+    bool storePendingChanges() override;
 
 private:
     void load();

@@ -614,6 +614,7 @@ bool Form::previewKey(QKeyEvent *ev)
             consumed = true;
         } else if (m_dialogMode) {
             setModalResult(mrCancel);
+            consumed = true; // answered, even when the close asked and was told to stay
         } else if (m_running) {
             consumed = pressCancelCommand(this);
         }

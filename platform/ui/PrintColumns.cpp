@@ -105,6 +105,30 @@ const DataGrid *gridShowing(const ClientDataSet *ds, const DataGrid *except)
     return hidden;
 }
 
+std::optional<double> footerFigure(FooterKind kind, const ClientDataSet &ds, const QString &fieldName)
+{
+    const int rows = ds.isActive() ? ds.recordCount() : 0;
+    if (kind == FooterKind::Count)
+        return double(rows);
+    if (kind != FooterKind::Sum && kind != FooterKind::Average)
+        return std::nullopt;
+    const int fi = ds.isActive() ? ds.fieldIndex(fieldName) : -1;
+    if (fi < 0 || !isNumericType(ds.field(fi).type()))
+        return std::nullopt;
+    double sum = 0;
+    int n = 0;
+    for (int r = 0; r < rows; ++r) {
+        const Variant &v = ds.valueAt(r, fi);
+        if (v.isEmptyOrNull())
+            continue;
+        sum += v.toDouble();
+        ++n;
+    }
+    if (kind == FooterKind::Sum)
+        return sum;
+    return n ? sum / n : 0.0;
+}
+
 bool adoptFooters(DataGrid &grid)
 {
     const DataGrid *shown = gridShowing(grid.dataSet(), &grid);

@@ -23,6 +23,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace plat {
 
 class DataGrid;
@@ -32,6 +34,12 @@ PLATFORMUI_EXPORT QString booleanText(bool value);
 // The text a printed or exported cell shows for a value of a field: what the grid shows (the
 // field's display format applied), a yes/no value in words; empty for no value.
 PLATFORMUI_EXPORT QString printedText(const Field &field, const Variant &value);
+
+// The figure a totals cell of that footer kind carries over the rows of the data set, as the
+// grid's footer computes it: the sum or the average of a number column, the number of rows;
+// none for a text footer or a column that holds no numbers. Prints and exports take their
+// totals line from here, so it matches what the grid shows.
+PLATFORMUI_EXPORT std::optional<double> footerFigure(FooterKind kind, const ClientDataSet &ds, const QString &fieldName);
 
 // The width a text takes when printed in a font, with the cell's inner margins.
 PLATFORMUI_EXPORT double printedTextWidth(const QString &text, const ReportFont &font);

@@ -38,28 +38,15 @@ QStringList textLines(const QString &text)
 // The text of one totals cell, as the column's footer asks for it.
 QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
 {
-    const int fi = ds.fieldIndex(c.fieldName);
-    const int rows = ds.isActive() ? ds.recordCount() : 0;
     switch (c.footer) {
     case FooterKind::None:
         return QString();
     case FooterKind::Count:
-        return QString::number(rows);
+        return QString::number(ds.isActive() ? ds.recordCount() : 0);
     case FooterKind::Sum:
     case FooterKind::Average: {
-        if (fi < 0 || !isNumericType(ds.field(fi).type()))
-            return QString();
-        double sum = 0;
-        int n = 0;
-        for (int r = 0; r < rows; ++r) {
-            const Variant &v = ds.valueAt(r, fi);
-            if (v.isEmptyOrNull())
-                continue;
-            sum += v.toDouble();
-            ++n;
-        }
-        const double value = c.footer == FooterKind::Sum ? sum : (n ? sum / n : 0);
-        return ds.field(fi).formatValue(Variant(value));
+        const std::optional<double> figure = footerFigure(c.footer, ds, c.fieldName);
+        return figure ? ds.field(ds.fieldIndex(c.fieldName)).formatValue(Variant(*figure)) : QString();
     }
     default:
         // Texts (static ones and whatever else a footer shows) as the grid shows them.

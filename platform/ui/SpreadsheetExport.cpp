@@ -113,7 +113,8 @@ QList<ExportColumn> exportColumns(const DataGrid &grid)
         e.fieldName = col.fieldName;
         e.title = grid.model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
         e.footer = col.footer;
-        e.footerText = col.footerText;
+        // A computed footer exports the text the grid shows for it.
+        e.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
         out.append(e);
     }
     return out;
@@ -235,20 +236,16 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
                 put(r + 1, c, exportText(f, v), text);
         }
     }
-    // Footer row: two rows below the last data row (row 3 when there is none), or right under
-    // the rows with the sums.
+    // The totals line, as the grid's footer shows it: two rows below the last data row (row 3
+    // when there is none), or right under the rows. Sums, averages and counts are numbers.
     const int footerRow = style.totalsUnderRows ? count + 1 : count + 2;
     for (int c = 0; c < columns.size() && !stopped; ++c) {
-        if (columns[c].footer == FooterKind::Sum && style.totalsUnderRows && fields[c] >= 0
-            && isNumericType(ds.field(fields[c]).type())) {
-            double sum = 0;
-            for (int r = 0; r < count; ++r)
-                if (const Variant &v = ds.valueAt(r, fields[c]); !v.isEmptyOrNull())
-                    sum += v.toDouble();
-            worksheet_write_number(ws, lxw_row_t(footerRow), lxw_col_t(c), sum, number);
-        } else if (columns[c].footer != FooterKind::None) {
-            put(footerRow, c, columns[c].footer == FooterKind::StaticText ? columns[c].footerText : QString(), text);
-        }
+        if (columns[c].footer == FooterKind::None)
+            continue;
+        if (const std::optional<double> figure = footerFigure(columns[c].footer, ds, columns[c].fieldName))
+            worksheet_write_number(ws, lxw_row_t(footerRow), lxw_col_t(c), *figure, number);
+        else if (columns[c].footer != FooterKind::Sum && columns[c].footer != FooterKind::Average)
+            put(footerRow, c, columns[c].footerText, text);
     }
     const lxw_error err = workbook_close(wb);
     if (stopped) {

@@ -1,13 +1,13 @@
 // Export of a grid (or a data set) to a spreadsheet file (.xlsx).
 //
 // Row 1 holds the titles of the visible columns, rows 2 on the rows of the data
-// set, and two rows below the last data row the footer texts of the columns
-// that have a footer (a fixed text such as "合计:"; sums and counts carry no
-// text). The grid export writes every cell as text (so codes such as "007" keep
-// their zeros); the export window writes numbers, dates and booleans with their
-// types and text fields as text. Hidden columns are left out and the sheet's
-// columns are numbered without gaps. The folder of the file is created when it
-// is missing.
+// set, and two rows below the last data row the totals line of the columns that
+// have a footer, as the grid's footer shows it (a fixed text such as "合计:", and
+// sums, averages and counts as numbers). The grid export writes every cell as
+// text (so codes such as "007" keep their zeros); the export window writes
+// numbers, dates and booleans with their types and text fields as text. Hidden
+// columns are left out and the sheet's columns are numbered without gaps. The
+// folder of the file is created when it is missing.
 #pragma once
 
 #include "PlatformUiExport.h"
@@ -45,8 +45,7 @@ struct WorkbookStyle {
     QString fontName;      // empty: the library's default font
     bool boldCaptions = false;
     bool typedCells = false; // numbers, dates and booleans keep their types
-    // The totals line right under the rows, with each sum footer's sum as a number (instead of
-    // the footer texts alone, two rows down).
+    // The totals line right under the rows (instead of two rows down).
     bool totalsUnderRows = false;
 };
 

@@ -4,6 +4,7 @@
 #include "FormulaEditor.h"
 #include "GoodsLedger.h"
 #include "ScriptedDialogs.h"
+#include "interfaces/formula/FunctionNameCases.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -193,6 +194,7 @@ TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFormulaThatDoesNotParseWithTheRea
         {"/* 日薪 */ 工资.基本工资/21.75", ""},
         {"iif('xyz'='工资.检察',1,0)", ""},
         {"roud(工资.基本工资*0.1,2)", "未知的函数:roud"},
+        {"工资.基本工资-duty", "函数缺少参数:duty"}, // the run's tax call says "少一个左括号"
         {"a99*2+5", "未知的项目名称:a99"},
         {"工资.基本工资+xyz", "未知的项目名称:xyz"},
         {"工资.夜班+1", "未知的项目名称:工资.夜班"},
@@ -220,5 +222,29 @@ TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFormulaThatDoesNotParseWithTheRea
         QString expr;
         EXPECT_EQ((new TFmExpress)->CalcExp(expr, 0), !*c.reason);
         EXPECT_EQ(result, *c.reason ? 0 : int(plat::mrOk)) << "a refused formula keeps the editor open";
+    }
+}
+
+TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFunctionNamedWithoutItsArguments)
+{
+    for (const formulatest::FunctionNameCase &c : formulatest::kFunctionNameCases) {
+        SCOPED_TRACE(c.formula);
+        int result = -1;
+        dialogs.expectDialog(QStringLiteral("TFmExpress"), [&](QWidget *w) {
+            auto *f = static_cast<TFmExpress *>(w);
+            f->MemoExpr->setPlainText(QString::fromUtf8(c.formula));
+            shell->cf.messages.clear();
+            f->BtnOk->click();
+            if (*c.refusal)
+                EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:公式有误,不能保存:\r\n") + QString::fromUtf8(c.refusal)});
+            else
+                EXPECT_TRUE(shell->cf.messages.isEmpty()) << shell->cf.messages.join(u'\n').toStdString();
+            result = f->modalResult();
+            return result ? result : int(plat::mrCancel);
+        });
+        QString expr;
+        EXPECT_EQ((new TFmExpress)->CalcExp(expr, 0), !*c.refusal);
+        EXPECT_EQ(expr, *c.refusal ? QString() : QString::fromUtf8(c.formula));
+        EXPECT_EQ(result, *c.refusal ? 0 : int(plat::mrOk)) << "a refused formula keeps the editor open";
     }
 }

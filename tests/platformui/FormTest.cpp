@@ -393,6 +393,42 @@ TEST(Form, OneEscRunsOneCommandAndAltNeverTypes)
     flushDeletes();
 }
 
+// A dialog whose close asks and is told to stay: the question handed the focus back to the
+// window itself (as a window manager may), and the same Esc, travelling on to the window,
+// must not close it, and ask, a second time.
+class AskingDialog : public Form
+{
+public:
+    int asked = 0;
+
+protected:
+    bool onCloseQuery() override
+    {
+        ++asked;
+        setFocus();
+        return false;
+    }
+};
+
+TEST(Form, OneEscInADialogAsksOnce)
+{
+    QPointer<AskingDialog> form = new AskingDialog;
+    form->setFocusPolicy(Qt::StrongFocus);
+    auto *edit = new QLineEdit(form);
+    ScriptedDialogs dialogs([](const QString &why) { ADD_FAILURE() << why.toStdString(); });
+    dialogs.expectDialog(QString(), [&](QWidget *) {
+        form->setDialogMode(true);
+        QApplication::setActiveWindow(form);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_EQ(form->asked, 1);
+        EXPECT_TRUE(form->isShownModally()) << "the answer kept the window";
+        return int(mrCancel);
+    });
+    form->showModal();
+    delete form.data();
+}
+
 // While a question is open over a window, no key reaches that window: neither Alt+letter
 // typed with the question in front (its parent is the window, yet it is a window of its own)
 // nor a key the window manager hands to the window behind (the shortcut map would match the

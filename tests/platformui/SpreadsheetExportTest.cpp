@@ -1,6 +1,6 @@
 // The spreadsheet export written and read back with an independent reader:
 // titles in row 1, text cells from row 2 (leading zeros kept), hidden columns
-// left out without gaps, the footer row two rows below the data.
+// left out without gaps, the footer row two rows below the data with the grid's totals.
 #include "SpreadsheetExport.h"
 #include "GridFixture.h"
 
@@ -41,6 +41,8 @@ TEST(SpreadsheetExport, GridReadsBackAsTextWithFooterRow)
     grid.setColumnVisible(grid.columnOfField("name"), false);
     grid.setFooter(grid.columnOfField("code"), FooterKind::StaticText, QStringLiteral("合计:"));
     grid.setFooter(grid.columnOfField("qty"), FooterKind::Sum);
+    grid.setFooter(grid.columnOfField("amount"), FooterKind::Average);
+    grid.setFooter(grid.columnOfField("day"), FooterKind::Count);
     ds.setRecNo(2);
 
     QTemporaryDir dir;
@@ -73,9 +75,14 @@ TEST(SpreadsheetExport, GridReadsBackAsTextWithFooterRow)
     EXPECT_EQ(cells.value("D2"), Cell(QStringLiteral("2024-03-05"), true));
     EXPECT_EQ(cells.value("A3"), Cell(QStringLiteral("002"), true));
     EXPECT_EQ(cells.value("C4").first, QString()); // null
-    // Footer: row 6 = two below the last data row 4
+    // Footer: row 6 = two below the last data row 4, with the figures the grid's footer shows
     EXPECT_EQ(cells.value("A6"), Cell(QStringLiteral("合计:"), true));
-    EXPECT_EQ(cells.value("B6").first, QString());
+    EXPECT_EQ(cells.value("B6"), Cell(QStringLiteral("9"), false)) << "the sum, as a number";
+    EXPECT_EQ(cells.value("B6").first.toDouble(), grid.footerValue(grid.columnOfField("qty")));
+    EXPECT_EQ(cells.value("C6").first.toDouble(), grid.footerValue(grid.columnOfField("amount"))) << "the average";
+    EXPECT_EQ(cells.value("C6").first.toDouble(), 6.375);
+    EXPECT_EQ(cells.value("D6"), Cell(QStringLiteral("3"), false)) << "the count";
+    EXPECT_FALSE(cells.contains("E6"));
     EXPECT_FALSE(cells.contains("A5"));
     EXPECT_FALSE(cells.contains("A7"));
 }

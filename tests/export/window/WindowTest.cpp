@@ -443,6 +443,43 @@ void exportAs(plat::ScriptedDialogs &dialogs, TestShell &shell, plat::ClientData
 
 } // namespace
 
+// The XLSX of a list ends in the totals line its grid shows, as its PDF does: the text, the
+// sum and the count, numbers as numbers.
+TEST_F(ExportWindow, XlsxEndsInTheTotalsLineTheListShows)
+{
+    QTemporaryDir dir;
+    plat::setExportSettingsFile(dir.filePath(QStringLiteral("user/Export.ini")));
+    plat::ClientDataSet ds;
+    ds.createDataSet({plat::FieldDef{QStringLiteral("billno"), plat::FieldType::Text, 20},
+                      plat::FieldDef{QStringLiteral("amt"), plat::FieldType::Decimal, 0, 18, 2},
+                      plat::FieldDef{QStringLiteral("qty"), plat::FieldType::Integer, 4}});
+    for (int r = 1; r <= 3; ++r)
+        ds.appendRecord({plat::Variant(QStringLiteral("RK%1").arg(r)), plat::Variant(1000000.0 * r + 0.25), plat::Variant(r)});
+    ds.first();
+    plat::DataGrid list; // the list's own window
+    list.setDataSet(&ds);
+    list.setFooter(list.columnOfField(QStringLiteral("billno")), plat::FooterKind::StaticText, QStringLiteral("合计:"));
+    list.setFooter(list.columnOfField(QStringLiteral("amt")), plat::FooterKind::Sum);
+    list.setFooter(list.columnOfField(QStringLiteral("qty")), plat::FooterKind::Count);
+
+    const QString path = dir.filePath(QStringLiteral("入库单.xlsx"));
+    exportAs(dialogs, shell, &ds, QStringLiteral("入库单"), QStringLiteral("Excel (*.xlsx)"), path);
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PR_EXPORT_READER), QStringLiteral("xlsx"), path});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QJsonObject got = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    const QJsonArray rows = got[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(rows.size(), 5) << "three rows, a blank one, the totals";
+    QStringList totals, types;
+    for (const auto &v : rows[4].toArray())
+        totals << v.toString();
+    for (const auto &v : got[QStringLiteral("types")].toArray()[4].toArray())
+        types << v.toString();
+    EXPECT_EQ(totals, (QStringList{QStringLiteral("合计:"), QStringLiteral("6000000.75"), QStringLiteral("3")}));
+    EXPECT_EQ(totals.value(1).toDouble(), list.footerValue(list.columnOfField(QStringLiteral("amt"))));
+    EXPECT_EQ(types, (QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("number")}));
+}
+
 // A name typed with another format's extension (".csv" with Excel chosen) is written as what it
 // holds: "泵车.xlsx", a workbook; no Excel file named ".csv".
 TEST_F(ExportWindow, ANameWithAnotherFormatsExtensionGetsTheChosenFormats)

@@ -321,7 +321,10 @@ TEST_F(WageBankTest, FormatEditorRefusesAFormatWithoutPartsAndOpensTheFileChoose
         dialogs.expectChoice(plat::ModalRequest::SaveFile, dir.filePath(QStringLiteral("out")));
         QTest::mouseDClick(e->EdPath, Qt::LeftButton);
         chosenFilter = e->EdPath->text();
+        // 取消 with the changes typed asks; 否 leaves without them
+        dialogs.expectMessage(QStringLiteral("数据已修改,是否保存?"), plat::IdNo);
         e->BtnCancel->click();
+        EXPECT_FALSE(e->isVisible());
         return int(plat::mrCancel);
     });
     EXPECT_FALSE(DoBankSet(0, kBank));

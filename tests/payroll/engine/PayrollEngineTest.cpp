@@ -2,6 +2,8 @@
 // saved and read back; calculation order, self-reference, failing formulas and the look-ups.
 #include "PayrollFixture.h"
 
+#include "interfaces/formula/FunctionNameCases.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,7 +15,7 @@ protected:
     void setExpress(const char *col, const char *express)
     {
         exec(QStringLiteral("update sysFields set Express='%1' where TableEName='Wage' and ColumnEName='%2'")
-                 .arg(QString::fromUtf8(express), QLatin1String(col)));
+                 .arg(QString::fromUtf8(express).replace(QLatin1Char('\''), QStringLiteral("''")), QLatin1String(col)));
     }
     // A08's formula set and its values reset to 7, then a run from T01's row; the messages.
     QStringList runA08(const char *express, bool allRows, wage::PayrollEngine::Result &result)
@@ -109,6 +111,7 @@ TEST_F(PayrollEngineTest, AFailingFormulaIsReportedAndKeepsItsItem)
         {"工资.基本工资/0", "公式计算错误:\r\n公式=a08=工资.基本工资/0\r\n\r\n出错信息如下:\r\n"},
         {"duty(工资.基本工资,3500", "请检查计税公式是否正确,该公式可能少一个右括号"},
         {"duty 工资.基本工资", "请检查计税公式是否正确,该公式可能少一个左括号"},
+        {"工资.基本工资-duty", "请检查计税公式是否正确,该公式可能少一个左括号"},
         {"duty(工资.基本工资+1,3500)", "'5000+1' 不是有效的数值\r\n计算所得税有误,公式:duty(5000+1,3500)"},
     };
     for (const Case &c : cases) {
@@ -218,6 +221,27 @@ TEST_F(PayrollEngineRunTest, AFormulaThatCannotRunIsReportedOnceNamingWhyAndKeep
         for (const char *id : {"T01", "T02", "T03"})
             EXPECT_EQ(stored(QLatin1String(id), QStringLiteral("A08")), QStringLiteral("7.00"));
         EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A07")), QStringLiteral("5945.00"));
+    }
+}
+
+TEST_F(PayrollEngineRunTest, AFunctionNamedWithoutItsArgumentsIsRefusedAsTheEditorRefusesIt)
+{
+    for (const formulatest::FunctionNameCase &c : formulatest::kFunctionNameCases) {
+        SCOPED_TRACE(c.formula);
+        wage::PayrollEngine::Result r;
+        const QStringList messages = runA08(c.formula, true, r);
+        EXPECT_TRUE(r.saved) << r.error.toStdString();
+        if (*c.refusal) {
+            EXPECT_EQ(r.formulaErrors, 1);
+            EXPECT_EQ(messages, QStringList{QStringLiteral("公式计算错误:\r\n公式=a08=") + QString::fromUtf8(c.formula)
+                                            + QStringLiteral("\r\n\r\n出错信息如下:\r\n") + QString::fromUtf8(c.refusal)
+                                            + QStringLiteral("\r\n请检查公式和数据的合法性!")});
+            EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A08")), QStringLiteral("7.00")) << "the item keeps its value";
+        } else {
+            EXPECT_EQ(r.formulaErrors, 0);
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+            EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A08")), QString::fromUtf8(c.stored));
+        }
     }
 }
 

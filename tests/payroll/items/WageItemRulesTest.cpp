@@ -16,15 +16,18 @@ TEST(WageItemRules, ColumnTypesOfTheEditorAndOfTheCopy)
         int len, point;
         const char *editor, *copy;
     };
+    // The copy keeps an item's own length and scale where the database takes them.
     const Case cases[] = {
         {"N", 10, 2, "numeric(10,2)", "numeric(10,2)"},
-        {"N", 0, 0, "numeric(12,2)", "numeric(0,0)"},
+        {"N", 0, 0, "numeric(12,2)", "numeric(12,0)"},
         {"N", 8, 0, "numeric(8,2)", "numeric(8,0)"},
-        {"n", -1, 4, "numeric(12,4)", "numeric(-1,4)"},
+        {"n", -1, 4, "numeric(12,4)", "numeric(12,4)"},
+        {"N", 4, 6, "numeric(4,6)", "numeric(4,4)"},
+        {"N", 6, -2, "numeric(6,2)", "numeric(6,0)"},
         {"C", 20, 0, "varchar(20)", "varchar(20)"},
         {"D", 0, 0, "DateTime", "DateTime"},
         {"B", 0, 0, "bit", "bit"},
-        {"M", 0, 0, "Money", ""},
+        {"M", 0, 0, "Money", "Money"},
         {"X", 10, 2, "", ""},
         {"", 10, 2, "", ""},
     };

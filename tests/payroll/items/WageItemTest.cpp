@@ -568,4 +568,49 @@ TEST_F(WageItemTest, CopyDuplicatesAnAccountSetUnderTheDestinationPrefix)
     EXPECT_TRUE(locate(QStringLiteral("E03"))) << "the list shows the copies";
 }
 
+TEST_F(WageItemTest, CopiedItemsGetColumnsTheServerTakesWhateverLengthAndScaleTheyHold)
+{
+    struct Case
+    {
+        const char *column, *type;
+        int len, point;
+        const char *copied; // the copy's column on the server
+    };
+    const Case cases[] = {
+        {"D01", "N", 0, 0, "numeric(12,0)"},
+        {"D02", "N", -1, 4, "numeric(12,4)"},
+        {"D03", "N", 4, 6, "numeric(4,4)"},
+        {"D04", "M", 0, 0, "money"},
+        {"D05", "N", 10, 2, "numeric(10,2)"},
+    };
+    execAll({QStringLiteral("insert into GzAcclst(GzAccid,GzAccName,cFlag) values(7,'司机帐套','D')"),
+             QStringLiteral("insert into GzAcclst(GzAccid,GzAccName,cFlag) values(8,'临时工帐套','E')")});
+    int order = 0;
+    for (const Case &c : cases)
+        exec(QStringLiteral("insert into sysFields(TableEName,TableCName,ColumnEName,ColumnCName,ColumnType,ColumnLen,ColumnPoint,"
+                            "Formats,DispEQNo,CalcEqNo,InputType,ItemType,Express,gzAccid) values "
+                            "('Wage','工资','%1','项%1','%2',%3,%4,'',%5,0,'0','G','',7)")
+                 .arg(QLatin1String(c.column), QLatin1String(c.type))
+                 .arg(c.len)
+                 .arg(c.point)
+                 .arg(++order));
+    dialogs.expectDialog(QStringLiteral("TFmExpreCopy"), [](QWidget *dlg) {
+        auto *d = static_cast<TFmExpreCopy *>(dlg);
+        d->cmbSource->setCurrentIndex(d->cmbSource->findText(QStringLiteral("7|司机帐套")));
+        d->cmbDest->setCurrentIndex(d->cmbDest->findText(QStringLiteral("8|临时工帐套")));
+        d->BtnCopy->click();
+        if (!d->modalResult())
+            d->BtnExit->click();
+        return d->modalResult();
+    });
+    w->ActCopyExecute();
+    for (const Case &c : cases) {
+        const QString copy = QLatin1Char('E') + QLatin1String(c.column).mid(1);
+        SCOPED_TRACE(copy.toStdString());
+        EXPECT_EQ(scalar(QStringLiteral("select ColumnCName from sysFields where gzAccid=8 and ColumnEName='%1'").arg(copy)),
+                  QStringLiteral("项%1_E").arg(QLatin1String(c.column)));
+        EXPECT_EQ(columnType(copy), QLatin1String(c.copied));
+    }
+}
+
 } // namespace
