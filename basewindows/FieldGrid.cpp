@@ -1,5 +1,6 @@
 #include "FieldGrid.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,17 +8,25 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace keskar {
 
 void keepCodeWhole(QLineEdit *code, int chars)
 {
     if (!code || code->maximumWidth() < QWIDGETSIZE_MAX)
         return; // a box of a fixed width was sized by its window
+    // A code is digits and capitals (the X that ends an identity card number, the B of a work
+    // number), and a capital may be wider than a digit: room for `chars` of the widest, in
+    // the font's fractional widths rounded up.
+    const QFontMetricsF font(code->font());
+    const qreal widest = std::max(font.horizontalAdvance(QLatin1Char('0')), font.horizontalAdvance(QLatin1Char('X')));
+    const int codeWidth = int(std::ceil(widest * qMax(1, chars)));
     // The width a line edit asks for to show this text: its text and margins inside the frame
     // the style draws around them.
     const QMargins text = code->textMargins();
-    const int inner = code->fontMetrics().horizontalAdvance(QString(qMax(1, chars), QLatin1Char('0'))) + text.left() + text.right()
-                      + 2 * 2 /* the line edit's own side margins */ + 1 /* the cursor */;
+    const int inner = codeWidth + text.left() + text.right() + 2 * 2 /* the line edit's own side margins */ + 1 /* the cursor */;
     QStyleOptionFrame opt;
     opt.initFrom(code);
     opt.lineWidth = code->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, code);

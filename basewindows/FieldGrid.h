@@ -39,8 +39,9 @@ B *ellipsisButton(QWidget *parent, QAnyStringView name)
     return button;
 }
 
-// A code box keeps room for a whole code of `chars` characters (the codes of departments, kinds
-// and operators run to ten; an identity card number to 18): a name box sharing its row gives
+// A code box keeps room for a whole code of `chars` characters, each as wide as a digit or the
+// capital X (the codes of departments, kinds and operators run to ten, a work number with its
+// letter; an identity card number, its X included, to 18): a name box sharing its row gives
 // way, never the code.
 KESKAR_EXPORT void keepCodeWhole(QLineEdit *code, int chars = 10);
 

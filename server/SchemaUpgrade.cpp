@@ -84,21 +84,10 @@ Reference buildReference()
 // earlier servers are compared with the new build once.
 constexpr int kSchemaBuildRevision = 1;
 
-// The version of the schema this server builds, kept in a set brought up to it: a
-// fingerprint of the schema's texts as the program carries them, and of the build revision.
-// Positive and never 0, the version of a file no server has looked at yet.
+// The version of the schema this server builds, kept in a set brought up to it.
 int schemaVersion()
 {
-    static const int version = [] {
-        QCryptographicHash hash(QCryptographicHash::Sha1);
-        hash.addData(QByteArray::number(kSchemaBuildRevision));
-        for (const QString &file : Schema::schemaFiles() + Schema::ruleFiles()) {
-            hash.addData(file.toUtf8());
-            hash.addData(Schema::text(file).toUtf8());
-        }
-        const QByteArray d = hash.result();
-        return int((quint32(quint8(d[0])) << 24 | quint8(d[1]) << 16 | quint8(d[2]) << 8 | quint8(d[3])) & 0x7fffffffu) | 1;
-    }();
+    static const int version = SchemaUpgrade::versionOf(SchemaUpgrade::schemaTexts());
     return version;
 }
 
@@ -209,6 +198,26 @@ QStringList SchemaUpgrade::bringUpToDate(Database &db)
         throw;
     }
     return added;
+}
+
+QList<SchemaUpgrade::SchemaText> SchemaUpgrade::schemaTexts()
+{
+    QList<SchemaText> texts;
+    for (const QString &file : Schema::schemaFiles() + Schema::ruleFiles())
+        texts << SchemaText{file, Schema::text(file)};
+    return texts;
+}
+
+int SchemaUpgrade::versionOf(const QList<SchemaText> &texts)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(kSchemaBuildRevision));
+    for (const SchemaText &t : texts) {
+        hash.addData(t.name.toUtf8());
+        hash.addData(t.text.toUtf8());
+    }
+    const QByteArray d = hash.result();
+    return int((quint32(quint8(d[0])) << 24 | quint8(d[1]) << 16 | quint8(d[2]) << 8 | quint8(d[3])) & 0x7fffffffu) | 1;
 }
 
 void SchemaUpgrade::markCurrent(Database &db)

@@ -4,6 +4,7 @@
 // changed, so a user's rows and the wage-item columns a pay setup added stay as they are.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,19 @@ public:
     static QStringList bringUpToDate(Database &db);
     // Marks a set this server has just built as current.
     static void markCurrent(Database &db);
+
+    // One text the schema is built from: its resource name and what it holds.
+    struct SchemaText
+    {
+        QString name, text;
+    };
+    // Every text the schema this server builds comes from: the schema files, then the rules
+    // (triggers) applied after them.
+    static QList<SchemaText> schemaTexts();
+    // The version a set built from `texts` is marked with: a fingerprint of each text with
+    // its name, and of the build revision. Positive and never 0, the version of a file no
+    // server has looked at yet.
+    static int versionOf(const QList<SchemaText> &texts);
 };
 
 } // namespace zentor

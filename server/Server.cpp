@@ -93,7 +93,8 @@ bool isAccountAuthMethod(const QString &method)
 
 bool allowedBeforeLogon(const QString &method)
 {
-    return isLogonMethod(method) || method.compare(QLatin1String("OpenAccount"), Qt::CaseInsensitive) == 0;
+    return isLogonMethod(method) || method.compare(QLatin1String("OpenAccount"), Qt::CaseInsensitive) == 0
+        || method.compare(QLatin1String("Logoff"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -511,6 +511,17 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
         return plat::Variant(true);
     }
 
+    if (is("Logoff")) {
+        // The client is done with the connection: the account set is let go of before the
+        // answer, so that what the client asks next on another connection (dropping the set)
+        // finds it free. Logging on starts again.
+        closeDatabase();
+        m_loggedOn = false;
+        m_accountSetsUnlocked = false;
+        m_user.clear();
+        return plat::Variant(true);
+    }
+
     if (!m_loggedOn)
         throw std::runtime_error(QStringLiteral("没有登录,拒绝调用[%1]").arg(method).toStdString());
 

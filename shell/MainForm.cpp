@@ -50,6 +50,13 @@
 
 namespace {
 
+// The objects of a list, each behind a pointer that turns null when the object goes.
+template <class T>
+QList<QPointer<T>> guardedList(const QList<T *> &objects)
+{
+    return QList<QPointer<T>>(objects.begin(), objects.end());
+}
+
 // An icon that shows nothing: a window without an icon of its own carries it.
 QIcon noIcon()
 {
@@ -164,21 +171,23 @@ void TfmMain::shutdown()
     // children and top-level windows), whatever was created with the application as
     // owner, and the common-function object; then the pending deletions and posted
     // events run, and only then are the modules unloaded.
-    for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
+    // A window may free others as it goes (a window it made, or another's frame), so each
+    // list is held as guarded pointers and an entry already gone is passed over.
+    for (const QPointer<QMdiSubWindow> &sub : guardedList(m_mdi->subWindowList())) {
+        if (!sub)
+            continue;
         QWidget *w = sub->widget();
         sub->setWidget(nullptr);
         delete w;
-        delete sub;
+        delete sub.data();
     }
-    const QList<QWidget *> tops = QApplication::topLevelWidgets();
-    for (QWidget *w : tops)
-        if (w != this && !w->parent() && (qobject_cast<plat::Form *>(w) || w == m_commonObject.data()))
-            delete w;
+    for (const QPointer<QWidget> &w : guardedList(QApplication::topLevelWidgets()))
+        if (w && w != this && !w->parent() && (qobject_cast<plat::Form *>(w) || w == m_commonObject.data()))
+            delete w.data();
     if (qApp) {
-        const QList<QObject *> owned = qApp->children();
-        for (QObject *o : owned)
-            if (o->isWidgetType())
-                delete o;
+        for (const QPointer<QObject> &o : guardedList(qApp->children()))
+            if (o && o->isWidgetType())
+                delete o.data();
     }
     delete m_commonObject.data();
     m_common = nullptr;

@@ -68,13 +68,34 @@ void ServerConnection::close()
 {
     if (!m_socket)
         return;
+    // A connection in good order logs off before it goes, and the server answers once it has
+    // let go of the connection's account set: whatever the client asks next on another
+    // connection (dropping that set) finds it free, however soon. A server that does not
+    // answer within the time a connection may take is not waited for longer.
+    if (isOpen() && !m_loggingOn) {
+        const int callTimeout = m_callTimeoutMs;
+        m_callTimeoutMs = m_connectTimeoutMs;
+        try {
+            call(QStringLiteral("Logoff"));
+        } catch (const std::exception &) {
+            // gone, or a server that keeps no log-off: closed all the same
+        }
+        m_callTimeoutMs = callTimeout;
+    }
+    drop();
+}
+
+void ServerConnection::drop()
+{
+    if (!m_socket)
+        return;
     m_socket->abort();
     m_socket.reset();
 }
 
 void ServerConnection::fail(ConnectionError::Kind kind, const QString &message)
 {
-    close();
+    drop();
     throw ConnectionError(kind, message);
 }
 
@@ -177,7 +198,7 @@ CallResult ServerConnection::call(const QString &method, const VariantList &args
         try {
             onPart(part);
         } catch (...) {
-            close(); // the rest of the reply is still on its way
+            drop(); // the rest of the reply is still on its way
             throw;
         }
     }

@@ -85,6 +85,8 @@ public:
     void setAfterOpen(std::function<void(ServerConnection &)> hook) { m_afterOpen = std::move(hook); }
 
     void open();    // raises ConnectionError, or ServerError when the logon is refused
+    // Logs off and closes: when it returns, the server has let go of the connection's
+    // account set (a server that does not answer in the connect time is closed on).
     void close();
     void reconnect() { close(); open(); }
     bool isOpen() const;
@@ -99,6 +101,8 @@ public:
 
 private:
     void logOn();
+    // Closes the socket at once, saying nothing (a broken connection, a reply left unread).
+    void drop();
     // Reads the next frame's payload into m_frame, straight from the socket.
     void receiveFrame(const QString &method, const QDeadlineTimer &deadline);
     void receive(char *to, qsizetype n, const QString &method, const QDeadlineTimer &deadline);

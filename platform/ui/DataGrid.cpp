@@ -1955,7 +1955,7 @@ void DataGrid::placeCellButton()
         return;
     const QModelIndex cur = currentIndex();
     const bool wanted = cur.isValid() && cur.column() < columnCount() && column(cur.column()).button
-                        && !isReadOnly() && !column(cur.column()).readOnly && !isColumnHidden(cur.column())
+                        && (m_model->flags(cur) & Qt::ItemIsEditable) && !isColumnHidden(cur.column())
                         && mayBeginUserChange(this, dataSet());
     QRect cell;
     if (wanted) {
@@ -1984,7 +1984,8 @@ bool DataGrid::pressCellButton()
 {
     ClientDataSet *ds = dataSet();
     const QModelIndex cur = currentIndex();
-    if (!ds || !cur.isValid() || isReadOnly() || !column(cur.column()).button || column(cur.column()).readOnly)
+    // Only a cell that takes typing (the grid, its column and its field) takes a pick.
+    if (!ds || !cur.isValid() || !column(cur.column()).button || !(m_model->flags(cur) & Qt::ItemIsEditable))
         return false;
     closeOpenEditor();
     const CellButtonHandler handler = column(cur.column()).button; // the handler may change the columns

@@ -223,7 +223,7 @@ public:
     // ---- cell button, find, row heights ----------------------------------------
     void setColumnButton(int column, CellButtonHandler handler);
     // The button over the current cell: shown only where the cell would open for typing (the
-    // grid and the column editable, and the window taking typing into the rows: see
+    // grid, the column and the field editable, and the window taking typing into the rows: see
     // Form::takesTyping), hidden elsewhere.
     QWidget *cellButton() const;
     // Shows, places or hides the button for the current cell; the grid does so itself as the

@@ -3,6 +3,7 @@
 // UpdateDataEx, a stale edit refused with nothing applied, typed empty results.
 #include "TestServer.h"
 #include "DataFolder.h"
+#include "Database.h"
 #include "Server.h"
 
 #include "ClientDataSet.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 
 using namespace plat;
@@ -146,6 +149,41 @@ TEST_F(Zentor, BothEndsOfAConnectionSendWithoutDelay)
             }
     }
     EXPECT_GE(pairs, 1);
+}
+
+// When a connection's close returns, the server has let go of the account set it worked on:
+// the set can be dropped at once, whichever way the client closed the connection (closing it,
+// opening it again, or letting it go).
+TEST_F(Zentor, AClosedConnectionHasLetGoOfItsAccountSet)
+{
+    zentor::TestServer &s = zentor::TestServer::instance();
+    const zentor::DataFolder folder(zentor::ServerConfig::load(s.dataDir()));
+    const struct
+    {
+        const char *road;
+        std::function<void(std::unique_ptr<ServerConnection> &)> close;
+    } roads[] = {
+        {"closed", [](std::unique_ptr<ServerConnection> &c) { c->close(); }},
+        {"opened again", [](std::unique_ptr<ServerConnection> &c) { c->open(); }},
+        {"let go", [](std::unique_ptr<ServerConnection> &c) { c.reset(); }},
+    };
+    int n = 0;
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        const QString name = QStringLiteral("Closing%1x%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        folder.create(name, false);
+        auto conn = std::make_unique<ServerConnection>();
+        conn->setHost(QStringLiteral("%1:%2").arg(s.host()).arg(s.port()));
+        conn->open();
+        conn->call(QStringLiteral("OpenAccount"), {Variant(name)});
+        ASSERT_EQ(conn->call(QStringLiteral("Logon"), {Variant(zentor::TestServer::demoUser()), Variant(s.demoPasswordEnciphered())})
+                      .value.toInt64(),
+                  1);
+        ASSERT_TRUE(zentor::Database::isOpen(folder.pathOf(name)));
+        r.close(conn);
+        EXPECT_FALSE(zentor::Database::isOpen(folder.pathOf(name)));
+        EXPECT_NO_THROW(folder.drop(name));
+    }
 }
 
 TEST_F(Zentor, EveryMethodButLogonNeedsALogon)

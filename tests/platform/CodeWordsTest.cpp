@@ -75,3 +75,25 @@ TEST(CodeWords, TheWordsShownAreThoseOfTheFormatNow)
     op1.setDisplayFormat(QStringLiteral("B002=另一个"));
     EXPECT_EQ(c.shown("op1", b002), QStringLiteral("另一个"));
 }
+
+// What may stand in a word list: a code or word that says something and would not break the
+// list's pairs. A name holding ";" (which parts the pairs) or "=" (which parts a code from its
+// word) stays out, so that it cannot take the words of the codes after it.
+TEST(CodeWords, WhatWouldBreakAWordListStaysOutOfIt)
+{
+    const struct
+    {
+        const char *text;
+        bool fits;
+    } rows[] = {
+        {"B004", true},
+        {"孙师傅 (B004)", true},
+        {"", false},
+        {"王;五", false},
+        {";", false},
+        {"a=b", false},
+        {"=", false},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(fitsCodeWords(QString::fromUtf8(r.text)), r.fits) << r.text;
+}

@@ -3,6 +3,7 @@
 // texts of several lines.
 #include "Abort.h"
 #include "DataGrid.h"
+#include "Form.h"
 #include "GridFindDialog.h"
 #include "GridFixture.h"
 #include "ScriptedDialogs.h"
@@ -17,6 +18,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,70 @@ TEST_F(Grid, CellButtonRunsThePickerAndWritesBack)
     EXPECT_FALSE(button->isVisible());
     EXPECT_FALSE(grid.pressCellButton());
     EXPECT_EQ(runs, 2);
+}
+
+namespace {
+// A bill window whose lines take typing only while it says so (浏览 takes none; 修改 does).
+class BillWindow : public Form
+{
+public:
+    const ClientDataSet *typingInto = nullptr;
+    bool beginsChange(ClientDataSet *ds) override { return ds == typingInto; }
+    bool takesTyping(const ClientDataSet *ds) const override { return ds == typingInto; }
+};
+} // namespace
+
+// A bill's line cell offers its "…" picker only where the line takes typing: the window's rule
+// says so (at once when it changes), the column and the field take typing, or the line is being
+// changed already. Where the button does not show, Ctrl+Enter picks nothing either.
+TEST(GridCellButton, ShowsOnlyWhereTheLineTakesTyping)
+{
+    ClientDataSet lines;
+    gridtest::fill(lines);
+    lines.fieldByName(QStringLiteral("qty")).setReadOnly(true);
+    BillWindow window;
+    auto *grid = new DataGrid(&window);
+    (new QVBoxLayout(&window))->addWidget(grid);
+    grid->setDataSet(&lines);
+    int picks = 0;
+    for (const char *field : {"code", "name", "qty"})
+        grid->setColumnButton(grid->columnOfField(QString::fromLatin1(field)), [&picks](ClientDataSet &) { ++picks; });
+    GridColumn code = grid->column(grid->columnOfField(QStringLiteral("code")));
+    code.readOnly = true;
+    QList<GridColumn> columns;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        columns << (c == grid->columnOfField(QStringLiteral("code")) ? code : grid->column(c));
+    grid->setColumns(columns);
+    window.resize(600, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid->setFocus();
+    QWidget *button = grid->cellButton();
+    const auto shownAt = [&](const char *field) {
+        grid->setCurrentIndex(grid->model()->index(0, grid->columnOfField(QString::fromLatin1(field))));
+        return button->isVisible();
+    };
+
+    EXPECT_FALSE(shownAt("name")) << "a bill in 浏览 offers no pick";
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(lines.state(), DataSetState::Browse);
+
+    window.typingInto = &lines;
+    window.typingRuleChanged();
+    EXPECT_TRUE(button->isVisible()) << "修改: the pick shows at once";
+    EXPECT_FALSE(shownAt("code")) << "a read-only column";
+    EXPECT_FALSE(shownAt("qty")) << "a read-only field";
+    ASSERT_TRUE(shownAt("name"));
+    QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(lines.state(), DataSetState::Edit);
+
+    window.typingInto = nullptr;
+    window.typingRuleChanged();
+    EXPECT_TRUE(button->isVisible()) << "the line being changed takes typing still";
+    lines.post();
+    EXPECT_FALSE(button->isVisible()) << "posted, in 浏览";
 }
 
 TEST_F(Grid, FindMovesToTheNextMatchingCell)

@@ -493,11 +493,24 @@ TEST(Form, NoKeyReachesTheWindowBehindAnOpenQuestion)
     EXPECT_TRUE(QTest::qWaitFor([&] { return saves == 1; }, 2000));
 }
 
+namespace {
+// A command "打印" whose drop-down menu holds `item`.
+QAction *dropDownOf(Form *f, QAction *item)
+{
+    auto *command = new QAction(QStringLiteral("打印"), f);
+    auto *menu = new QMenu(f);
+    menu->addAction(item);
+    command->setMenu(menu);
+    return command;
+}
+} // namespace
+
 // An Alt+letter runs only a command the window shows and enables: a button or tool button, or an
-// item of a menu that a shown button drops down or a menu bar holds. A command the window holds
-// but places nowhere (a base window's 新增 in a picker), one on a hidden button or tool bar, one
-// in a menu the window only pops up from a handler, and a shown one that is disabled, run
-// nothing, and their letter types nothing either.
+// item of a menu that a shown button or tool-bar command drops down or a menu bar holds. A
+// command the window holds but places nowhere (a base window's 新增 in a picker), one on a
+// hidden button or tool bar, one in a menu the window only pops up from a handler or that a
+// disabled or hidden command drops down, and a shown one that is disabled, run nothing, and
+// their letter types nothing either.
 TEST(Form, AltLetterRunsOnlyACommandTheWindowShowsAndEnables)
 {
     struct Row
@@ -520,6 +533,21 @@ TEST(Form, AltLetterRunsOnlyACommandTheWindowShowsAndEnables)
              button->setMenu(menu);
          },
          true, true},
+        {"&R预览 in the drop-down of a tool-bar command", Qt::Key_R, [](Form *f, QAction *a) { (new QToolBar(f))->addAction(dropDownOf(f, a)); }, true, true},
+        {"&G设计 in the drop-down of a disabled tool-bar command", Qt::Key_G,
+         [](Form *f, QAction *a) {
+             QAction *command = dropDownOf(f, a);
+             command->setEnabled(false);
+             (new QToolBar(f))->addAction(command);
+         },
+         true, false},
+        {"&H导出 in the drop-down of a hidden tool-bar command", Qt::Key_H,
+         [](Form *f, QAction *a) {
+             QAction *command = dropDownOf(f, a);
+             command->setVisible(false);
+             (new QToolBar(f))->addAction(command);
+         },
+         true, false},
         {"&F文件 in the menu bar", Qt::Key_F, [](Form *f, QAction *a) { (new QMenuBar(f))->addMenu(QStringLiteral("文件"))->addAction(a); }, true, true},
         {"&N新增 held by the window only", Qt::Key_N, [](Form *f, QAction *a) { f->addAction(a); }, true, false},
         {"&E修改 on a hidden tool bar", Qt::Key_E,

@@ -7,10 +7,12 @@
 
 #include "PaintCheck.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QExposeEvent>
 #include <QMainWindow>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -154,6 +156,62 @@ TEST(ScrollingText, MovesOnlyWhileItCanBeSeen)
 
     t->setMode(ScrollingText::Still);
     EXPECT_FALSE(t->isMoving());
+}
+
+// On its own clock the text's timer runs only while the text can be seen: covered, minimised
+// or hidden, the timer is stopped (nothing wakes the program for it), and it runs again once
+// the window is seen. The test drives the window's cover and reads the timers the event
+// dispatcher holds for the box; no tick is waited for.
+TEST(ScrollingText, ItsTimerStopsWhileItsWindowCannotBeSeen)
+{
+    Greeting g;
+    ScrollingText *t = g.text;
+    t->setClock(ScrollingText::Clock::OwnTimer);
+    const auto timerRuns = [t] { return !QAbstractEventDispatcher::instance()->registeredTimers(t).isEmpty(); };
+    EXPECT_TRUE(timerRuns());
+
+    auto *cover = t->findChild<plat::WindowCover *>();
+    ASSERT_TRUE(cover);
+    cover->setCovered(true);
+    EXPECT_FALSE(timerRuns()) << "its window wholly covered";
+    QExposeEvent uncovered(QRegion(0, 0, 600, 300));
+    QCoreApplication::sendEvent(g.window.windowHandle(), &uncovered);
+    EXPECT_TRUE(timerRuns()) << "exposed again";
+
+    g.window.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(timerRuns()) << "minimised";
+    g.window.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(timerRuns()) << "restored";
+    g.window.hide();
+    EXPECT_FALSE(timerRuns()) << "hidden";
+}
+
+// What the screen shows of the box after each step is the box painted whole: a step repaints
+// the strip the text leaves as well as the one it enters, so no trace of the text stays
+// behind, whichever way it scrolls.
+TEST(ScrollingText, AStepLeavesNoTraceOfTheText)
+{
+    Greeting g;
+    ScrollingText *t = g.text;
+    t->setText(QStringLiteral("HIH"));
+    QApplication::processEvents();
+    const QRect box(t->mapTo(&g.window, QPoint(0, 0)), t->size());
+    const auto onScreen = [&] {
+        return g.window.screen()->grabWindow(g.window.winId(), box.x(), box.y(), box.width(), box.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const ScrollingText::Mode mode : {ScrollingText::ScrollLeft, ScrollingText::ScrollRight}) {
+        SCOPED_TRACE(mode == ScrollingText::ScrollLeft ? "to the left" : "to the right");
+        t->setMode(mode);
+        QApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            t->step();
+            const QImage shown = onScreen();
+            ASSERT_FALSE(shown.isNull()) << "the screen's image of the window";
+            EXPECT_EQ(shown, t->grab().toImage().convertToFormat(QImage::Format_RGB32)) << "step " << i;
+        }
+    }
 }
 
 // A step repaints the strip the text passes through and nothing else: not the rest of the

@@ -1,18 +1,22 @@
 // An account set written by an earlier server (a table and columns of today's schema missing,
 // one of them with a default, a wage-item column of its own, rows of its users) opened by this
 // server over the wire: what is missing is added with its rules, defaults and declarations,
-// nothing of the set's own is lost.
+// nothing of the set's own is lost, and the set is marked with this server's version. The
+// version is a fingerprint of every text the schema is built from, its rules too.
 #include "TestServer.h"
 #include "WireClient.h"
 
 #include "Cipher.h"
 #include "Database.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
@@ -39,9 +43,22 @@ std::string declarations(Database &db, const QString &table, const QString &colu
     return out.join(u'\n').toStdString();
 }
 
+// The version a set is marked with.
+int versionMarkOf(const QString &path)
+{
+    Database db(path);
+    sqlite3_stmt *st = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db.handle(), "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
 // The previous shape of the stock-count lines (no layer column), of the bill-number settings
-// (no running-number length, which has a default) and no audit log table.
-void writeOlderAccountSet(const QString &path)
+// (no running-number length, which has a default) and no audit log table, marked with
+// `version`.
+void writeOlderAccountSet(const QString &path, int version)
 {
     TestServer &srv = TestServer::instance();
     Schema::buildFile(path, plat::CipherSettings::load(srv.cipherFile()), false);
@@ -56,9 +73,9 @@ void writeOlderAccountSet(const QString &path)
              "drop trigger zt_chki_BillSetting", "drop trigger zt_chku_BillSetting",
              "alter table BillSetting drop column SeqNoLen",
              "delete from zt_columns where tbl='BillSetting' and col='SeqNoLen'",
-             "PRAGMA user_version=0",
          })
         db.exec(sql);
+    db.exec(QStringLiteral("PRAGMA user_version=%1").arg(version).toUtf8().constData());
     db.engine().execute(QStringLiteral("alter table wage add A77 numeric(12,2)"));
     db.engine().execute(QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty) values('PD-OLD',1,'G1','个',3)"));
     db.engine().execute(QStringLiteral("insert into wage(Empid,WageYm,A77) values('E1','202401',12.5)"));
@@ -67,61 +84,102 @@ void writeOlderAccountSet(const QString &path)
 TEST(OlderAccountSet, IsBroughtUpToDateWhenOpenedAndKeepsItsOwn)
 {
     TestServer &srv = TestServer::instance();
-    const QString name = QStringLiteral("OldShape%1").arg(QCoreApplication::applicationPid());
-    const QString path = srv.dataDir() + QLatin1Char('/') + name + QStringLiteral(".db");
-    writeOlderAccountSet(path);
+    const QList<SchemaUpgrade::SchemaText> texts = SchemaUpgrade::schemaTexts();
+    const int thisVersion = SchemaUpgrade::versionOf(texts);
+    // An earlier build: the same schema, its last rule written otherwise.
+    QList<SchemaUpgrade::SchemaText> earlierTexts = texts;
+    earlierTexts.last().text += QStringLiteral("\n-- an earlier rule");
+    const struct
     {
-        Database before(path);
-        EXPECT_THROW(before.engine().execute(QStringLiteral("select stkno from StockCheckDtl")), SqlError);
-    }
+        const char *markedBy;
+        int version;
+    } sets[] = {
+        {"no server yet", 0},
+        {"an earlier build", SchemaUpgrade::versionOf(earlierTexts)},
+    };
+    for (const auto &set : sets) {
+        SCOPED_TRACE(set.markedBy);
+        ASSERT_NE(set.version, thisVersion);
+        const QString name = QStringLiteral("OldShape%1v%2").arg(QCoreApplication::applicationPid()).arg(set.version);
+        const QString path = srv.dataDir() + QLatin1Char('/') + name + QStringLiteral(".db");
+        writeOlderAccountSet(path, set.version);
+        {
+            Database before(path);
+            EXPECT_THROW(before.engine().execute(QStringLiteral("select stkno from StockCheckDtl")), SqlError);
+        }
 
-    for (int opening = 0; opening < 2; ++opening) { // the second finds it current
-        SCOPED_TRACE(opening);
-        WireClient c(srv.host(), srv.port());
-        ASSERT_TRUE(c.call(QStringLiteral("OpenAccount"), {Variant(name)}).ok);
-        ASSERT_TRUE(c.logonDemo());
-        // The column the count needs, with its type rule.
-        EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,stkno) "
-                                            "values('PD-NEW%1',1,'G1','个',1,7)").arg(opening)), 1);
-        EXPECT_FALSE(c.call(QStringLiteral("RunSqlEx"), {Variant(QStringLiteral("update StockCheckDtl set stkno='x' where BillNo='PD-OLD'")), Variant(0)}).ok);
-        const plat::DataPacket lines = c.getData(QStringLiteral("select BillNo,AcQty,stkno from StockCheckDtl order by BillNo"));
-        ASSERT_EQ(lines.rowCount(), 2 + opening);
-        EXPECT_EQ(zentortest::cell(lines, 0, QStringLiteral("BillNo")).toString(), QStringLiteral("PD-NEW0"));
-        EXPECT_EQ(zentortest::cell(lines, 0, QStringLiteral("stkno")).toInt(), 7);
-        EXPECT_EQ(zentortest::cell(lines, 1 + opening, QStringLiteral("BillNo")).toString(), QStringLiteral("PD-OLD"));
-        EXPECT_EQ(zentortest::cell(lines, 1 + opening, QStringLiteral("AcQty")).toDouble(), 3.0);
-        EXPECT_TRUE(zentortest::cell(lines, 1 + opening, QStringLiteral("stkno")).isEmptyOrNull());
-        // The missing table, as this server makes it.
-        EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select count(*) n from StockAuditLog")), 0, QStringLiteral("n")).toInt(), 0);
-        // The added column's default applies to a row written without it.
-        EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into BillSetting(BillNo,PreFix) values('OLD%1','X')").arg(opening)), 1);
-        EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select SeqNoLen from BillSetting where BillNo='OLD%1'").arg(opening)), 0,
-                                   QStringLiteral("SeqNoLen")).toString(),
-                  QStringLiteral("3"));
-        // The set's own wage-item column and its rows stay.
-        EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select A77 from wage where Empid='E1'")), 0, QStringLiteral("A77")).toDouble(), 12.5);
-        const quint16 port = c.localPort();
-        c.abort();
-        ASSERT_TRUE(srv.waitForPeerClosed(port));
-    }
+        for (int opening = 0; opening < 2; ++opening) { // the second finds it current
+            SCOPED_TRACE(opening);
+            WireClient c(srv.host(), srv.port());
+            ASSERT_TRUE(c.call(QStringLiteral("OpenAccount"), {Variant(name)}).ok);
+            ASSERT_TRUE(c.logonDemo());
+            // The column the count needs, with its type rule.
+            EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,stkno) "
+                                                "values('PD-NEW%1',1,'G1','个',1,7)").arg(opening)), 1);
+            EXPECT_FALSE(c.call(QStringLiteral("RunSqlEx"), {Variant(QStringLiteral("update StockCheckDtl set stkno='x' where BillNo='PD-OLD'")), Variant(0)}).ok);
+            const plat::DataPacket lines = c.getData(QStringLiteral("select BillNo,AcQty,stkno from StockCheckDtl order by BillNo"));
+            ASSERT_EQ(lines.rowCount(), 2 + opening);
+            EXPECT_EQ(zentortest::cell(lines, 0, QStringLiteral("BillNo")).toString(), QStringLiteral("PD-NEW0"));
+            EXPECT_EQ(zentortest::cell(lines, 0, QStringLiteral("stkno")).toInt(), 7);
+            EXPECT_EQ(zentortest::cell(lines, 1 + opening, QStringLiteral("BillNo")).toString(), QStringLiteral("PD-OLD"));
+            EXPECT_EQ(zentortest::cell(lines, 1 + opening, QStringLiteral("AcQty")).toDouble(), 3.0);
+            EXPECT_TRUE(zentortest::cell(lines, 1 + opening, QStringLiteral("stkno")).isEmptyOrNull());
+            // The missing table, as this server makes it.
+            EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select count(*) n from StockAuditLog")), 0, QStringLiteral("n")).toInt(), 0);
+            // The added column's default applies to a row written without it.
+            EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into BillSetting(BillNo,PreFix) values('OLD%1','X')").arg(opening)), 1);
+            EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select SeqNoLen from BillSetting where BillNo='OLD%1'").arg(opening)), 0,
+                                       QStringLiteral("SeqNoLen")).toString(),
+                      QStringLiteral("3"));
+            // The set's own wage-item column and its rows stay.
+            EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select A77 from wage where Empid='E1'")), 0, QStringLiteral("A77")).toDouble(), 12.5);
+            const quint16 port = c.localPort();
+            c.abort();
+            ASSERT_TRUE(srv.waitForPeerClosed(port));
+        }
 
-    {
-        // The added table and column are declared as this server declares them.
-        Database upgraded(path);
-        Database current(srv.accountPath());
-        const std::string auditLog = declarations(current, QStringLiteral("StockAuditLog"));
-        EXPECT_EQ(std::count(auditLog.begin(), auditLog.end(), '\n'), 12); // thirteen columns
-        EXPECT_EQ(declarations(upgraded, QStringLiteral("StockAuditLog")), auditLog);
-        EXPECT_EQ(declarations(upgraded, QStringLiteral("BillSetting"), QStringLiteral("SeqNoLen")),
-                  declarations(current, QStringLiteral("BillSetting"), QStringLiteral("SeqNoLen")));
-    }
+        {
+            // The added table and column are declared as this server declares them.
+            Database upgraded(path);
+            Database current(srv.accountPath());
+            const std::string auditLog = declarations(current, QStringLiteral("StockAuditLog"));
+            EXPECT_EQ(std::count(auditLog.begin(), auditLog.end(), '\n'), 12); // thirteen columns
+            EXPECT_EQ(declarations(upgraded, QStringLiteral("StockAuditLog")), auditLog);
+            EXPECT_EQ(declarations(upgraded, QStringLiteral("BillSetting"), QStringLiteral("SeqNoLen")),
+                      declarations(current, QStringLiteral("BillSetting"), QStringLiteral("SeqNoLen")));
+        }
+        // Marked as this server marks the sets it builds: the next opening finds it current.
+        EXPECT_EQ(versionMarkOf(path), thisVersion);
 
-    WireClient admin(srv.host(), srv.port());
-    ASSERT_TRUE(admin.logonDemo());
-    ASSERT_TRUE(admin.unlockAccountSets());
-    const plat::wire::Reply dropped = admin.call(QStringLiteral("AccountDrop"), {Variant(name)});
-    EXPECT_TRUE(dropped.ok) << dropped.error.toStdString();
-    EXPECT_FALSE(QFile::exists(path));
+        WireClient admin(srv.host(), srv.port());
+        ASSERT_TRUE(admin.logonDemo());
+        ASSERT_TRUE(admin.unlockAccountSets());
+        const plat::wire::Reply dropped = admin.call(QStringLiteral("AccountDrop"), {Variant(name)});
+        EXPECT_TRUE(dropped.ok) << dropped.error.toStdString();
+        EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+// The version covers every text the schema is built from, the rules (triggers) too: a server
+// whose schema differs from an earlier one in any of them brings that one's sets up to date.
+TEST(OlderAccountSet, TheVersionChangesWithEverySchemaText)
+{
+    const QList<SchemaUpgrade::SchemaText> texts = SchemaUpgrade::schemaTexts();
+    QStringList names;
+    for (const SchemaUpgrade::SchemaText &t : texts)
+        names << t.name;
+    ASSERT_FALSE(Schema::ruleFiles().isEmpty());
+    EXPECT_EQ(names, Schema::schemaFiles() + Schema::ruleFiles());
+    const int version = SchemaUpgrade::versionOf(texts);
+    EXPECT_GT(version, 0);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QList<SchemaUpgrade::SchemaText> changed = texts;
+        changed[i].text.replace(changed[i].text.size() / 2, 1, QStringLiteral("#"));
+        ASSERT_NE(changed[i].text, texts[i].text);
+        EXPECT_NE(SchemaUpgrade::versionOf(changed), version) << texts[i].name.toStdString();
+    }
+    // A set this server builds is marked with it.
+    EXPECT_EQ(versionMarkOf(TestServer::instance().accountPath()), version);
 }
 
 } // namespace

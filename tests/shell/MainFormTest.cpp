@@ -655,6 +655,50 @@ TEST_F(ShellFixture, StatusBarGreetingMakerAndContactsFollowTheSettings)
     EXPECT_EQ(links.urls, QList<QUrl>{QUrl(QStringLiteral("https://support.example/chat"))});
 }
 
+namespace {
+// A window that takes its partner along when it goes (as a window frees one it made): the
+// partner is let go of first, so that it does not take this one in turn.
+class TakesItsPartnerAlong : public plat::Form
+{
+public:
+    QPointer<TakesItsPartnerAlong> partner;
+    ~TakesItsPartnerAlong() override
+    {
+        TakesItsPartnerAlong *other = partner;
+        if (!other)
+            return;
+        other->partner = nullptr;
+        // The whole window as the user sees it: in the window area, its frame.
+        auto *frame = qobject_cast<QMdiSubWindow *>(other->parentWidget());
+        delete (frame ? static_cast<QWidget *>(frame) : static_cast<QWidget *>(other));
+    }
+};
+} // namespace
+
+// Ending the program frees every module window, the top-level ones and those of the window
+// area, also when one of them frees another on its way out: whichever goes first, the other is
+// not freed a second time.
+TEST_F(ShellFixture, EndingFreesWindowsThatFreeEachOther)
+{
+    for (const bool inArea : {false, true}) {
+        SCOPED_TRACE(inArea ? "in the window area" : "top-level windows");
+        QPointer<TakesItsPartnerAlong> first = new TakesItsPartnerAlong, second = new TakesItsPartnerAlong;
+        first->partner = second;
+        second->partner = first;
+        QPointer<QMdiSubWindow> frames[2];
+        if (inArea) {
+            frames[0] = main->mdiArea()->addSubWindow(first);
+            frames[1] = main->mdiArea()->addSubWindow(second);
+        }
+        main->shutdown();
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(second);
+        EXPECT_FALSE(frames[0] || frames[1]);
+        main = std::make_unique<TfmMain>(
+            QStringList{QStringLiteral(PR_BIN_DIR "/Lib/"), QStringLiteral(PR_SHELL_MODULE_DIR "/")});
+    }
+}
+
 // The theme's edit colours: a box that shows only (read-only) looks like one that is off, with
 // the focus or without; a box that takes typing keeps the typing colours, and a box made
 // editable again takes them at once.

@@ -1,0 +1,77 @@
+// The code boxes of an editor's field grid: a box for a code keeps room for the whole code,
+// however narrow its window, and the name box sharing its row gives way.
+#include "FieldGrid.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The box as painted, with the start of its text in view or with its end.
+QImage paintedWith(QLineEdit *box, int cursorAt)
+{
+    box->setCursorPosition(cursorAt);
+    return box->grab().toImage();
+}
+
+} // namespace
+
+// A whole code shows in its box at the narrowest the window can be: the first character and
+// the last are in view together (the box paints the same with the start or the end of its
+// text in view). A code of digits and capitals beside its name (the grid's road), an identity
+// card number ending in X and a bank card number (a window's own boxes) alike.
+TEST(FieldGrid, ACodeBoxShowsTheWholeCodeAtTheNarrowestWindow)
+{
+    const struct
+    {
+        const char *road;
+        const char *code;
+        int chars; // 0: the grid's own rule, a code beside its name
+    } rows[] = {
+        {"a code beside its name, as wide as ten characters get", "XBXBXBXBXB", 0},
+        {"an identity card number", "44030019800229001X", 18},
+        {"a bank card number", "6222020200112233445", 19},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.road);
+        QWidget window;
+        keskar::FieldGrid grid(&window, new QGridLayout(&window), 1);
+        const keskar::FieldGrid::CellRow cell = grid.cellRow();
+        auto *code = new QLineEdit(cell.box);
+        cell.row->addWidget(code, 1);
+        if (r.chars > 0) {
+            keskar::keepCodeWhole(code, r.chars);
+            cell.row->addWidget(new QLineEdit(cell.box), 1);
+        } else {
+            grid.shownBeside(cell.box, "name");
+        }
+        grid.place(QStringLiteral("代码:"), cell.box);
+        window.show();
+        window.resize(window.minimumSizeHint().width(), window.height());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(window.width(), window.minimumSizeHint().width());
+
+        code->clearFocus(); // no text cursor in the pictures
+        code->setText(QString::fromLatin1(r.code));
+        EXPECT_EQ(paintedWith(code, 0), paintedWith(code, code->text().size())) << "the box is " << code->width() << " px wide";
+    }
+}
+
+// A box its window gave a width of its own keeps it: the rule widens only boxes that take the
+// room they are given.
+TEST(FieldGrid, ACodeBoxOfAWidthOfItsOwnKeepsIt)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    auto *code = new QLineEdit(&window);
+    code->setFixedWidth(40);
+    row->addWidget(code);
+    keskar::keepCodeWhole(code, 18);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(code->width(), 40);
+}
