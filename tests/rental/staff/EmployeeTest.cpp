@@ -635,21 +635,26 @@ TEST_F(EmployeeTest, TheEditorShowsLongNumbersWhole)
     };
     dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmEmpEd *>(dlg);
-        paintChecked(ed);
-        for (const auto &[field, number] : boxes) {
-            SCOPED_TRACE(field);
-            auto *box = qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field)));
-            if (!box) {
-                ADD_FAILURE() << "no box";
-                continue;
+        // as it opens, and narrowed as far as it goes
+        for (const bool narrowed : {false, true}) {
+            if (narrowed)
+                ed->resize(ed->minimumSizeHint());
+            paintChecked(ed);
+            for (const auto &[field, number] : boxes) {
+                SCOPED_TRACE(std::string(field) + (narrowed ? " narrowed" : ""));
+                auto *box = qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field)));
+                if (!box) {
+                    ADD_FAILURE() << "no box";
+                    continue;
+                }
+                EXPECT_EQ(box->displayText(), QLatin1String(number));
+                // the room inside the frame the style draws, less the box's own text margins
+                const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+                const QMargins margins = box->textMargins();
+                const int room = box->contentsRect().width() - 2 * frame - margins.left() - margins.right() - 2 * 2;
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->displayText()), room)
+                    << "a box " << box->width() << " px wide cuts the number";
             }
-            EXPECT_EQ(box->displayText(), QLatin1String(number));
-            // the room inside the frame the style draws, less the box's own text margins
-            const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
-            const QMargins margins = box->textMargins();
-            const int room = box->contentsRect().width() - 2 * frame - margins.left() - margins.right() - 2 * 2;
-            EXPECT_LE(box->fontMetrics().horizontalAdvance(box->displayText()), room)
-                << "a box " << box->width() << " px wide cuts the number";
         }
         ed->ActCancel->execute();
         return int(plat::mrCancel);
