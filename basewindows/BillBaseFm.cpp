@@ -730,6 +730,7 @@ void TFmBillBaseEd::ActCancelExecute()
         return;
     dropPendingRecord();
     DisplayState();
+    DisplayInfo(); // the record shown again is painted whole, as after a move to it
 }
 
 QList<plat::ClientDataSet *> TFmBillBaseEd::pendingLineSets() const

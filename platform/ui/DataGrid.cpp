@@ -947,6 +947,10 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new DataSetMod
         for (int r = from.row(); m_rowsFitText && r <= to.row(); ++r)
             resizeRowToContents(r);
     });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_rowsLeaving = false;
+        followDataSet();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         syncView();
         followDataSet();
@@ -1780,6 +1784,12 @@ QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex
     return QTableView::selectionCommand(index, event);
 }
 
+void DataGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    m_rowsLeaving = true;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
@@ -1787,7 +1797,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         setProperty(keptColumnProperty, current.column());
     placeCellButton();
     ClientDataSet *ds = dataSet();
-    if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentRow())
+    if (m_syncing || m_rowsLeaving || !ds || !current.isValid() || current.row() == ds->currentRow())
         return;
     m_syncing = true;
     const bool ok = guarded([&] {

@@ -276,6 +276,9 @@ protected:
     // The row the data set moves to is the whole selection, whatever keys are held then.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event = nullptr) const override;
+    // A row the data set takes out itself (a cancelled new row, a delete) leaves the data set
+    // on the row it chose: the current cell Qt moves off the leaving row does not move it.
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void updateGeometries() override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -341,6 +344,7 @@ private:
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     bool m_syncing = false;
+    bool m_rowsLeaving = false; // between the model's rowsAboutToBeRemoved and rowsRemoved
     bool m_inGeometryUpdate = false;
     mutable bool m_footersDirty = true;
     mutable QList<QList<QString>> m_footerTexts;  // [row][column]

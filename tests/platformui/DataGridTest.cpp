@@ -275,6 +275,24 @@ TEST_F(GridFixture, TitleClickSortsTheDataSetAndTheGridFollows)
     EXPECT_EQ(grid.currentIndex().row(), 0);
 }
 
+// A row the data set takes out itself leaves the data set on the row it chose: a new row
+// inserted before any row and then cancelled gives the row it stood on back, the first, a
+// middle and the last alike; the grid's current cell follows and never moves it.
+TEST_F(GridFixture, ACancelledNewRowGivesBackTheRowItStoodOn)
+{
+    grid.show();
+    for (const int row : {0, 1, 2}) {
+        SCOPED_TRACE(row);
+        grid.setCurrentIndex(grid.model()->index(row, 0));
+        const std::string before = ds.fieldByName("code").asString().toStdString();
+        ds.insert();
+        EXPECT_EQ(grid.currentIndex().row(), row) << "the new row shows where it was inserted";
+        ds.cancel();
+        EXPECT_EQ(ds.fieldByName("code").asString().toStdString(), before);
+        EXPECT_EQ(grid.currentIndex().row(), row);
+    }
+}
+
 TEST_F(GridFixture, LayoutRoundTripKeepsOrderWidthVisibilityAndSort)
 {
     grid.moveColumn(grid.columnOfField("qty"), 0);

@@ -11,6 +11,14 @@ TFmStatSaleAnalyse::TFmStatSaleAnalyse(QWidget *parent)
     setWindowTitle(QStringLiteral("经营统计表"));
 }
 
+namespace {
+// The day of a date column, its time of day dropped, still a date.
+QString dayOf(const QString &column)
+{
+    return QStringLiteral("convert(datetime,convert(varchar(10),%1,120))").arg(column);
+}
+} // namespace
+
 double TFmStatSaleAnalyse::appendRows(const QString &sql, const QString &desc, int flag)
 {
     plat::ClientDataSet rows;
@@ -49,17 +57,20 @@ void TFmStatSaleAnalyse::ActQueryDataExecute()
                                            {QStringLiteral("iFlag"), QStringLiteral("标志")}});
         AdsQueryData->fieldByName(QStringLiteral("Amount")).setDisplayFormat(QStringLiteral("0.00"));
         const QString period = truckConditions(QStringLiteral("Fdate"));
-        IncomeTotal += appendRows(QStringLiteral("select Fdate, carno,sum(amount) Amount from Abill where istat=1 %1 "
-                                                 "group by Fdate,carno ")
-                                      .arg(period),
+        // The report is per day: a bill's time of day does not split its truck's day.
+        const QString billDay = dayOf(QStringLiteral("Fdate"));
+        const QString repairDay = dayOf(QStringLiteral("Rdate"));
+        IncomeTotal += appendRows(QStringLiteral("select %1 Fdate,carno,sum(amount) Amount from Abill where istat=1 %2 "
+                                                 "group by %1,carno ")
+                                      .arg(billDay, period),
                                   QStringLiteral("工程款额"), 1);
-        ExpenseTotal += appendRows(QStringLiteral("select Fdate,carno,sum(Amount) Amount from tbpjaz where bYH=1 %1 "
-                                                  "group by Fdate,carno ")
-                                       .arg(period),
+        ExpenseTotal += appendRows(QStringLiteral("select %1 Fdate,carno,sum(Amount) Amount from tbpjaz where bYH=1 %2 "
+                                                  "group by %1,carno ")
+                                       .arg(billDay, period),
                                    QStringLiteral("油耗费用"), -1);
-        ExpenseTotal += appendRows(QStringLiteral("select Rdate Fdate,carno,sum(charge) Amount from carRepair where 1=1 %1 "
-                                                  "group by RDate,carno")
-                                       .arg(truckConditions(QStringLiteral("Rdate"))),
+        ExpenseTotal += appendRows(QStringLiteral("select %1 Fdate,carno,sum(charge) Amount from carRepair where 1=1 %2 "
+                                                  "group by %1,carno")
+                                       .arg(repairDay, truckConditions(QStringLiteral("Rdate"))),
                                    QStringLiteral("维修费用"), -1);
         AdsQueryData->first();
     }

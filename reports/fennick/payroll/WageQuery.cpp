@@ -65,6 +65,8 @@ TFmWageQuery::TFmWageQuery(QWidget *parent)
             }
         });
     });
+    // An erased department code takes its name along.
+    connect(edDeptid, &QLineEdit::textChanged, this, [this] { DoClearEdBtn(edDeptid, edDeptName); });
     edZj = fields.add(QStringLiteral("职级:"), fields.make<QComboBox>("edZj"));
     edZw = fields.add(QStringLiteral("职务:"), fields.make<QComboBox>("edZw"));
     edEmpType = fields.add(QStringLiteral("职员类别:"), fields.make<QComboBox>("edEmpType"));

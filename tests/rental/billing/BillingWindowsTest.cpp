@@ -39,6 +39,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
@@ -300,6 +301,59 @@ TEST_F(BillingWindows, EditorPricesTheJobFromTimesAndSavesAWalkInBill)
     w->ActEdit->execute();
     EXPECT_EQ(rows(QStringLiteral("select custno,cType,amount,ovAmt,bstbtim,inTime,outime from abill where abno='%1'").arg(a)).value(0),
               QStringLiteral("9999|1|700|700|3.5|2024-05-10 08:00:00|2024-05-10 11:30:00"));
+}
+
+// N新增 from the list, a save refused for the missing customer (the new bill stays on screen as
+// typed), then C取消: the editor shows the bill the list stood on whole, every box as the
+// editor paints that bill.
+TEST_F(BillingWindows, CancellingARefusedNewBillShowsTheBillBeforeItWhole)
+{
+    const QString a = addBill(350);
+    exec(QStringLiteral("update abill set istat=0,remark='之前' where abno='%1'").arg(a)); // a reservation
+    const auto painted = [](TFmAbillEdEx *ed) {
+        paintChecked(ed);
+        QString state;
+        for (int i = 0; i < 3; ++i)
+            if (ed->RbState[i]->isChecked())
+                state = ed->RbState[i]->text();
+        return QStringList{ed->windowTitle(), ed->EdAbno->text(), ed->EdPBillno->text(), ed->CbCustname->currentText(),
+                           ed->EdCarno->text(), ed->EdPumps->text(), ed->EdBsfl->text(), ed->EdAmount->text(),
+                           ed->EdRemark->text(), state}
+            .join(QLatin1Char('|'))
+            .toStdString();
+    };
+    std::string shown;
+    inBillEditor(a, [&](TFmAbillEdEx *ed) {
+        shown = painted(ed);
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    EXPECT_EQ(shown, QStringLiteral("泵送单-合同客户|%1|HT%2|窗口客户%2|%2|37米|10|350|之前|预约").arg(a, tag).toStdString());
+
+    auto *w = openBills();
+    select(w, a);
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        const QString newBill = ed->EdAbno->text();
+        EXPECT_NE(newBill, a);
+        typeText(ed->EdRemark, QStringLiteral("新的"));
+        dialogs.expectMessage(QStringLiteral("客户名称不能为空!"));
+        altKey(ed, Qt::Key_S);
+        flushEvents();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(ed->EdAbno->text() + ed->EdRemark->text(), newBill + QStringLiteral("新的")) << "the refused bill stays";
+        QTest::mouseClick(ed->RzToolbar1->widgetForAction(ed->ActCancel), Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(painted(ed), shown);
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    QTest::mouseClick(w->ToolBar1->widgetForAction(w->ActNew), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where remark='新的'")), QStringLiteral("0"));
 }
 
 // A clerk types the times by keyboard alone; a departure before the arrival and a negative

@@ -866,4 +866,54 @@ TEST_F(FleetTest, UpkeepEntriesTakeATypedTruckAsAPickedOne)
     }
 }
 
+// A truck number erased in an upkeep entry takes the truck along: the entry shows no 车编号 and
+// is stored with neither number nor id, in every register that may keep an entry without a truck.
+TEST_F(FleetTest, AnErasedTruckNumberStoresNoTruck)
+{
+    const QString t1 = QString::number(carId(QStringLiteral("T1")));
+    const struct
+    {
+        const char *list, *editor, *table;
+    } registers[] = {
+        {"TFmCarRepair", "TFmCarRepairEd", "carRepair"},
+        {"TFmCarPec", "TFmCarpecEd", "carpec"},
+        {"TFmCarCheck", "TFmCarCheckEd", "carcheck"},
+    };
+    for (const auto &r : registers) {
+        SCOPED_TRACE(r.list);
+        auto *w = open<TFmCarUpkeep>(QString::fromLatin1(r.list));
+        ASSERT_NE(w, nullptr);
+        const QString remark = QStringLiteral("erased-%1").arg(QLatin1String(r.list));
+        exec(QStringLiteral("delete from %1 where remark='%2'").arg(QLatin1String(r.table), remark));
+        QStringList shownIds;
+        dialogs.expectDialog(QString::fromLatin1(r.editor), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmCarUpkeepEd *>(dlg);
+            QApplication::setActiveWindow(ed);
+            auto *carno = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("carno")));
+            auto *carIdBox = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("pcarid")));
+            carno->setFocus();
+            QTest::keyClicks(carno, QStringLiteral("T1"));
+            QTest::keyClick(carno, Qt::Key_Tab);
+            paintChecked(ed);
+            shownIds << carIdBox->text();
+            carno->setFocus();
+            QTest::keyClick(carno, Qt::Key_End);
+            QTest::keyClick(carno, Qt::Key_Backspace);
+            QTest::keyClick(carno, Qt::Key_Backspace);
+            QTest::keyClick(carno, Qt::Key_Tab);
+            paintChecked(ed);
+            shownIds << carno->text() + QLatin1Char('|') + carIdBox->text();
+            typeText(ed->editors.value(QStringLiteral("remark")), remark);
+            QTest::mouseClick(ed->RzToolbar1->widgetForAction(ed->ActOk), Qt::LeftButton);
+            return ed->modalResult();
+        });
+        QTest::mouseClick(w->ToolBar1->widgetForAction(w->ActNew), Qt::LeftButton);
+        flushEvents(); // the closed editor goes, as between two clicks
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(shownIds, (QStringList{t1, QStringLiteral("|")})) << "the id goes with the number it stood for";
+        EXPECT_EQ(rows(QStringLiteral("select coalesce(carno,''),pcarid from %1 where remark='%2'").arg(QLatin1String(r.table), remark)),
+                  QStringList{QStringLiteral("|")});
+    }
+}
+
 } // namespace

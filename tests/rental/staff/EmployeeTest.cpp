@@ -25,8 +25,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
+#include <QToolBar>
 #include <QTreeWidget>
 
 namespace {
@@ -558,6 +560,107 @@ TEST_F(EmployeeTest, DepartmentBoxShowsTheNameBesideItsCode)
         QTest::keyClick(query->edDeptid, Qt::Key_Tab);
         EXPECT_EQ(query->edDeptName->text(), QString::fromUtf8(named)) << typed;
     }
+}
+
+// A department code erased with the keys takes the department's name along at once, wherever a
+// code box shows the name beside it: the list's editor, the editor the personnel query opens
+// (where the save then refuses the missing department and the server keeps the one before),
+// and the query's condition.
+TEST_F(EmployeeTest, AnErasedDepartmentCodeEmptiesTheNameBesideIt)
+{
+    auto *query = open<TQryEmp>(QStringLiteral("TQryEmp"));
+    ASSERT_NE(query, nullptr);
+    auto erase = [](QLineEdit *code) {
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_End);
+        for (int i = int(code->text().size()); i > 0; --i)
+            QTest::keyClick(code, Qt::Key_Backspace);
+        QTest::keyClick(code, Qt::Key_Tab);
+    };
+    for (const bool fromQuery : {false, true}) {
+        SCOPED_TRACE(fromQuery ? "the query's editor" : "the list's editor");
+        QStringList shown;
+        dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+            QApplication::setActiveWindow(ed);
+            auto *code = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("DEPTID")));
+            auto *name = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("DEPTNAME")));
+            shown << code->text() + QLatin1Char('|') + name->text();
+            erase(code);
+            paintChecked(ed);
+            shown << code->text() + QLatin1Char('|') + name->text();
+            dialogs.expectMessage(QStringLiteral("部门不能为空."));
+            QTest::mouseClick(ed->RzToolbar1->widgetForAction(ed->ActOk), Qt::LeftButton);
+            paintChecked(ed);
+            shown << code->text() + QLatin1Char('|') + name->text();
+            ed->ActCancel->execute();
+            return int(plat::mrCancel);
+        });
+        if (fromQuery) {
+            query->ActQueryDataExecute();
+            ASSERT_TRUE(query->AdsQueryData->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+            query->ActViewDetail->execute();
+        } else {
+            ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+            w->ActEdit->execute();
+        }
+        flushEvents();
+        EXPECT_EQ(shown, (QStringList{QStringLiteral("001|办公室"), QStringLiteral("|"), QStringLiteral("|")}));
+        EXPECT_EQ(scalar(QStringLiteral("select Deptid from employees where EmpId='0001'")), QStringLiteral("001"));
+    }
+
+    // the query's condition
+    QApplication::setActiveWindow(query);
+    typeText(query->edDeptid, QStringLiteral("001001"));
+    QTest::keyClick(query->edDeptid, Qt::Key_Tab);
+    ASSERT_EQ(query->edDeptName->text(), QStringLiteral("财务组"));
+    erase(query->edDeptid);
+    paintChecked(query);
+    EXPECT_EQ(query->edDeptName->text(), QString());
+}
+
+// The employee editor shows an identity card number, a bank card number and a department code
+// whole: each painted box has room for its whole text.
+TEST_F(EmployeeTest, TheEditorShowsLongNumbersWhole)
+{
+    execAll({QStringLiteral("insert into Depart(DepartId,CName,bStock,bSys) values('003001','一车队',0,0)"),
+             QStringLiteral("update employees set SFZH='440300198001010011',YHZH='6222021001112223334',Deptid='003001' "
+                            "where EmpId='0001'")});
+    w->ActRefreshExecute();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+    const std::pair<const char *, const char *> boxes[] = {
+        {"SFZH", "440300198001010011"}, // 18 digits
+        {"YHZH", "6222021001112223334"}, // 19 digits
+        {"DEPTID", "003001"},
+    };
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        // as it opens, and narrowed as far as it goes
+        for (const bool narrowed : {false, true}) {
+            if (narrowed)
+                ed->resize(ed->minimumSizeHint());
+            paintChecked(ed);
+            for (const auto &[field, number] : boxes) {
+                SCOPED_TRACE(std::string(field) + (narrowed ? " narrowed" : ""));
+                auto *box = qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field)));
+                if (!box) {
+                    ADD_FAILURE() << "no box";
+                    continue;
+                }
+                EXPECT_EQ(box->displayText(), QLatin1String(number));
+                // the room inside the frame the style draws, less the box's own text margins
+                const int frame = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+                const QMargins margins = box->textMargins();
+                const int room = box->contentsRect().width() - 2 * frame - margins.left() - margins.right() - 2 * 2;
+                EXPECT_LE(box->fontMetrics().horizontalAdvance(box->displayText()), room)
+                    << "a box " << box->width() << " px wide cuts the number";
+            }
+        }
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    w->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
 }
 
 } // namespace

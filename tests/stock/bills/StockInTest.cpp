@@ -6,6 +6,7 @@
 
 #include "bills/Purchase.h"
 #include "bills/StockIn.h"
+#include "bills/StockReturns.h"
 #include "goods/InputGoods.h"
 
 #include "GridReading.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 using namespace Qt::StringLiterals;
 
@@ -133,6 +135,74 @@ TEST_F(StockInTest, CancellingANewDocumentShowsTheDocumentBeforeItWhole)
         EXPECT_EQ(w->AdsMaster->fieldByName(u"BillNo"_s).asString(), QString::fromLatin1(billNo));
         EXPECT_EQ(painted(), before);
         EXPECT_TRUE(w->ActAudit->isEnabled()) << "the unaudited document shown may be audited";
+    }
+}
+
+// A new document whose save was refused stays on screen as typed; C取消 (是) then shows the
+// document before it whole: its header and its lines as painted before 新增.
+TEST_F(StockInTest, CancellingARefusedNewDocumentShowsTheDocumentBeforeItWhole)
+{
+    execAll({QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans,GoodsQty,GoodsAmt,Creater) "
+                            "values('TRF1','%1 08:00',4,'T9',0,4,50,'admin')").arg(today()),
+             u"insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRF1',1,'TG01','个',3,12.5,37.5)"_s,
+             u"insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRF1',2,'TG02','条',1,12.5,12.5)"_s,
+             QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,pcarid,Creater) "
+                            "values('TRF2','%1 08:00','T9','001',29,0,4,40,0,'admin')").arg(today()),
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRF2',1,'TG01','个',3,10,30)"_s,
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRF2',2,'TG02','条',1,10,10)"_s,
+             QStringLiteral("insert into StockBack(BillNo,Fdate,Deptid,backdeptid,bTrans,GoodsQty,GoodsAmt,Creater) "
+                            "values('TRF3','%1 08:00','T9','001',0,4,40,'admin')").arg(today()),
+             u"insert into StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRF3',1,'TG01','个',3,10,30)"_s,
+             u"insert into StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TRF3',2,'TG02','条',1,10,10)"_s,
+             QStringLiteral("insert into Purchase(BillNo,ProvNo,Fdate,Deptid,reqDeptid,bTrans,iState,GoodsQty,GoodsAmt,PurQty,purAmt,CreateTime) "
+                            "values('TRF4','P001','%1','T9','001',0,0,4,40,0,0,'%1')").arg(today()),
+             u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TRF4',1,'TG01','个',3,10,30)"_s,
+             u"insert into PurchaseDtl(BillNO,ItemNo,Goodsid,unit,Qty,Price,Amount) values('TRF4',2,'TG02','条',1,10,10)"_s});
+    const struct
+    {
+        const char *window, *billNo;
+        const char *lines, *refusedLines; // quantities and their footer as the document paints them
+    } documents[] = {{"TFmStockIn", "TRF1", "3.00,1.00 / 4.00", "2.00 / 2.00"},
+                     {"TFmStockOut", "TRF2", "3.00,1.00 / 4.00", "2.00 / 2.00"},
+                     {"TFmStockBack", "TRF3", "3.00,1.00 / 4.00", "2.00 / 2.00"},
+                     {"TFmPurchase", "TRF4", "3,1 / 4", "2 / 2"}};
+    for (const auto &[window, billNo, lines, refusedLines] : documents) {
+        SCOPED_TRACE(window);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(window));
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w->window());
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(QString::fromLatin1(billNo))));
+        plat::DataGrid *g = w->DbgDetail;
+        const auto box = [w](const char *field) { return qobject_cast<QLineEdit *>(w->masterEditor(QLatin1String(field)))->text(); };
+        const auto painted = [&] {
+            paintChecked(w);
+            return QString(box("BillNo") + u' ' + box("Deptid") + u' ' + box("DeptName") + u" / "_s
+                           + testsupport::shownColumn(g, u"Goodsid"_s).join(u',') + u" / "_s
+                           + testsupport::shownColumn(g, u"Qty"_s).join(u',') + u" / "_s + g->footerText(g->columnOfField(u"Qty"_s)))
+                .toStdString();
+        };
+        const std::string before = painted();
+        EXPECT_EQ(before, billNo + std::string(" T9 测试仓 / TG01,TG02 / ") + lines);
+        const auto click = [w](QAction *a) { QTest::mouseClick(w->MdToolBar->widgetForAction(a), Qt::LeftButton); };
+        click(w->ActNew);
+        auto *warehouse = qobject_cast<QLineEdit *>(w->masterEditor(u"Deptid"_s));
+        warehouse->setFocus();
+        QTest::keyClicks(warehouse, u"T9"_s);
+        QTest::keyClick(warehouse, Qt::Key_Tab);
+        click(w->ActInsertSub);
+        enterCell(g, 0, g->columnOfField(u"Qty"_s), u"2"_s); // a line without goods
+        const QString newBill = box("BillNo");
+        dialogs.expectMessage(u"第1项没有物品,不能保存!"_s);
+        click(w->ActSave);
+        flushEvents();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(painted(), QString(newBill + u" T9 测试仓 /  / "_s).toStdString() + refusedLines) << "the refused document stays as typed";
+        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+        click(w->ActCancel);
+        flushEvents();
+        EXPECT_EQ(painted(), before);
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where BillNo='%2'").arg(QString::fromLatin1(window).mid(3), newBill)),
+                  u"0"_s);
     }
 }
 

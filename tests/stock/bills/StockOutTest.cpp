@@ -3,6 +3,7 @@
 // returns' refusals of lines without a warehouse and of negative quantities.
 #include "StockFixture.h"
 
+#include "bills/Purchase.h"
 #include "bills/StockIn.h"
 #include "bills/StockOut.h"
 #include "bills/StockReturns.h"
@@ -370,6 +371,61 @@ TEST_F(StockOutTest, TypedMasterCodesAreLookedUpAsTheBoxIsLeft)
             ASSERT_NE(nameBox, nullptr);
             EXPECT_EQ(nameBox->text(), refused ? QString() : name);
         }
+        delete w;
+        flushEvents();
+    }
+}
+
+// A department code erased with the keys in a document's header takes the department's name
+// along at once; the document is stored without a department and shows none once saved.
+TEST_F(StockOutTest, AnErasedDepartmentEmptiesTheNameBesideIt)
+{
+    const struct
+    {
+        const char *window, *table, *field, *nameField;
+    } boxes[] = {
+        {"TFmStockOut", "StockOut", "AccDeptid", "AccDeptName"},   // 领用部门
+        {"TFmPurchase", "Purchase", "reqDeptid", "reqdeptname"},   // 申请部门
+        {"TFmStockBack", "StockBack", "backdeptid", "backdeptname"}, // 退回部门
+    };
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.window);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(b.window));
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w->window());
+        QTest::mouseClick(w->MdToolBar->widgetForAction(w->ActNew), Qt::LeftButton);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        auto type = [](QLineEdit *box, const QString &text) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_End);
+            for (int i = int(box->text().size()); i > 0; --i)
+                QTest::keyClick(box, Qt::Key_Backspace);
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+            flushEvents();
+        };
+        type(qobject_cast<QLineEdit *>(w->masterEditor(u"Deptid"_s)), u"T9"_s);
+        auto *code = qobject_cast<QLineEdit *>(w->masterEditor(QLatin1String(b.field)));
+        auto *name = qobject_cast<QLineEdit *>(w->masterEditor(QLatin1String(b.nameField)));
+        ASSERT_TRUE(code && name);
+        type(code, u"003001"_s);
+        paintChecked(w);
+        EXPECT_EQ(name->text(), u"一车队"_s);
+        type(code, QString()); // erased
+        paintChecked(w);
+        EXPECT_EQ(code->text() + u'|' + name->text(), u"|"_s) << "the name goes with its code";
+
+        QTest::mouseClick(w->MdToolBar->widgetForAction(w->ActInsertSub), Qt::LeftButton);
+        enterCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Goodsid"_s), u"TG01"_s);
+        enterCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s), u"1"_s);
+        QTest::mouseClick(w->MdToolBar->widgetForAction(w->ActSave), Qt::LeftButton);
+        flushEvents();
+        EXPECT_TRUE(w->browsing()) << "saved";
+        EXPECT_EQ(rows(QStringLiteral("select coalesce(%1,''),Deptid from %2 where BillNo='%3'")
+                           .arg(QLatin1String(b.field), QLatin1String(b.table), billNo)),
+                  QStringList{u"|T9"_s});
+        paintChecked(w);
+        EXPECT_EQ(code->text() + u'|' + name->text(), u"|"_s) << "the saved document shows no department";
         delete w;
         flushEvents();
     }

@@ -7,6 +7,7 @@
 #include "finders/StockFinders.h"
 
 #include "DataGrid.h"
+#include "PaintCheck.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -198,6 +199,32 @@ TEST_F(FinderTest, EmployeePickerOpensOnTheTypedWorkNumber)
     EXPECT_EQ(pickNextEmployee(button), u"FKB902"_s);
     EXPECT_EQ(box->text(), u"FKB903"_s);
     EXPECT_EQ(w->findChild<QLineEdit *>(u"EdEmpNoName"_s)->text(), u"领丙"_s);
+}
+
+// A finder's 部门 box: a department picked shows its name beside the code; the code erased with
+// the keys takes the name along.
+TEST_F(FinderTest, AnErasedDepartmentTakesItsNameAlong)
+{
+    const std::pair<const char *, const char *> boxes[] = {
+        {"TFmQryStockOut", "AccDeptid"}, {"TFmQryPurchase", "reqDeptid"}, {"TfmQryStockBack", "backdeptid"}};
+    for (const auto &[finder, field] : boxes) {
+        SCOPED_TRACE(finder);
+        auto *w = open<TFmStockFinder>(QString::fromLatin1(finder));
+        ASSERT_NE(w, nullptr);
+        QLineEdit *code = w->CodeEdits.value(QLatin1String(field));
+        QLineEdit *name = w->NameEdits.value(QLatin1String(field));
+        ASSERT_TRUE(code && name);
+        QApplication::setActiveWindow(w);
+        code->setText(u"003001"_s); // as the department picker leaves them
+        name->setText(u"一车队"_s);
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(code, Qt::Key_Backspace);
+        QTest::keyClick(code, Qt::Key_Tab);
+        paintChecked(w);
+        EXPECT_EQ(QString(code->text() + u'|' + name->text()).toStdString(), "|");
+    }
 }
 
 } // namespace

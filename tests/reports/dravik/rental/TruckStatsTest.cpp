@@ -80,6 +80,32 @@ TEST_F(TruckStatsTest, BusinessStatisticsSetIncomeAgainstFuelAndRepairs)
     EXPECT_EQ(w->DbgMain->footerText(amount, 2), QStringLiteral("收入-支出=3000.00"));
 }
 
+// The report is per day: a truck's bills (and fuel) of one day at different times of day add
+// up to one row of that day, as the grid paints it.
+TEST_F(TruckStatsTest, BusinessStatisticsGiveATrucksDayOneRowWhateverTheTimeOfDay)
+{
+    execAll({
+        QStringLiteral("insert into abill(abno,Fdate,istat,carno,amount) values('B1','2024-03-05 08:15',1,'01',3000)"),
+        QStringLiteral("insert into abill(abno,Fdate,istat,carno,amount) values('B2','2024-03-05 14:40',1,'01',500.5)"),
+        QStringLiteral("insert into abill(abno,Fdate,istat,carno,amount) values('B3','2024-03-06 09:00',1,'01',100)"),
+        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,Amount,bYH) values('P1','2024-03-05 07:30',N'01',300,1)"),
+        QStringLiteral("insert into tbPjaz(tbno,Fdate,carno,Amount,bYH) values('P2','2024-03-05 17:10',N'01',20,1)"),
+    });
+    auto *w = open<TFmStatSaleAnalyse>(QStringLiteral("TFmStatSaleAnalyse"));
+    ASSERT_NE(w, nullptr);
+    paintChecked(w);
+    QStringList painted;
+    for (int row = 0; row < w->DbgMain->dataModel()->rowCount(); ++row) {
+        QStringList cells;
+        for (const char *field : {"itemno", "Fdate", "carno", "Amount", "FlagDesc"})
+            cells << w->DbgMain->dataModel()->cellText(row, w->DbgMain->columnOfField(QLatin1String(field)));
+        painted << cells.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(painted.join(QLatin1Char('\n')).toStdString(),
+              "1|2024-03-05|01|3500.50|工程款额\n2|2024-03-06|01|100.00|工程款额\n3|2024-03-05|01|320.00|油耗费用");
+    EXPECT_EQ(w->DbgMain->footerText(w->DbgMain->columnOfField(QStringLiteral("itemno")), 2).toStdString(), "合计:3笔");
+}
+
 TEST_F(TruckStatsTest, UpkeepStatisticsCountPerTruckWithoutMixingSimilarNumbers)
 {
     execAll({

@@ -3,6 +3,7 @@
 // shares its number with a return of another kind.
 #include "ModuleWindowTest.h"
 #include "TestReading.h"
+#include "PaintCheck.h"
 
 #include "common/StockConditions.h"
 #include "stock/DocumentQueries.h"
@@ -11,6 +12,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <functional>
 
 namespace {
 
@@ -220,6 +224,35 @@ TEST_F(DocumentStatsTest, GroupedStockInAndSupplyAmounts)
     sum->Pages->setCurrentIndex(1); // the warehouse page is read when shown
     EXPECT_EQ(rowsOf(sum->ads2, QStringList{QStringLiteral("deptid"), QStringLiteral("deptname")} + figures),
               QStringList{QStringLiteral("901001|测试子仓|10|50||10|3|7|35")});
+}
+
+// The 部门 condition of the document statistics: a department picked shows its name beside the
+// code; the code erased with the keys takes the name along.
+TEST_F(DocumentStatsTest, AnErasedDepartmentTakesItsNameAlong)
+{
+    const std::pair<const char *, std::function<CodeNameBox *(QWidget *)>> boxes[] = {
+        {"TFmDeptDrawAly", [](QWidget *w) { return qobject_cast<TFmDeptDrawAly *>(w)->Depart; }},
+        {"TFmStockinGroupAly", [](QWidget *w) { return qobject_cast<TFmStockinGroupAly *>(w)->Depart; }},
+        {"TFmStockoutGroupAly", [](QWidget *w) { return qobject_cast<TFmStockoutGroupAly *>(w)->Depart; }},
+        {"TfmGoodsoutbyProv", [](QWidget *w) { return qobject_cast<TfmGoodsoutbyProv *>(w)->Depart; }},
+    };
+    for (const auto &[window, departOf] : boxes) {
+        SCOPED_TRACE(window);
+        auto *w = open<plat::Form>(QString::fromLatin1(window));
+        ASSERT_NE(w, nullptr);
+        CodeNameBox *dept = departOf(w);
+        ASSERT_NE(dept, nullptr);
+        QApplication::setActiveWindow(w);
+        dept->edCode->setText(QStringLiteral("003001")); // as the department picker leaves them
+        dept->edName->setText(QStringLiteral("一车队"));
+        dept->edCode->setFocus();
+        QTest::keyClick(dept->edCode, Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(dept->edCode, Qt::Key_Backspace);
+        QTest::keyClick(dept->edCode, Qt::Key_Tab);
+        paintChecked(w);
+        EXPECT_EQ(QString(dept->edCode->text() + QLatin1Char('|') + dept->edName->text()).toStdString(), "|");
+    }
 }
 
 } // namespace

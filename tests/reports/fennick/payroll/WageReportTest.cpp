@@ -3,6 +3,7 @@
 // the printed pages (read back from the PDF the preview saves), the Excel export read back,
 // and the demo year the annual report shows.
 #include "ModuleWindowTest.h"
+#include "PaintCheck.h"
 #include "TestReading.h"
 
 #include "payroll/WageQuery.h"
@@ -18,6 +19,7 @@
 #include "ReportLayout.h"
 #include "SpreadsheetExport.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QSet>
@@ -347,6 +349,24 @@ TEST_F(WageReportTest, QueryPeriodKindsExcludeEachOther)
     const int last = q->AdsQueryData->recordCount() - 1;
     EXPECT_EQ(m->index(last - 1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue)) << "R01 在职";
     EXPECT_EQ(m->index(last, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray)) << "R02 离职";
+}
+
+// The query's 部门 box: a department picked shows its name beside the code; the code erased
+// with the keys takes the name along, so no condition shows a department it no longer has.
+TEST_F(WageReportTest, QueryDepartmentErasedTakesItsNameAlong)
+{
+    auto *q = open<TFmWageQuery>(QStringLiteral("TFmWageQuery"));
+    ASSERT_NE(q, nullptr);
+    QApplication::setActiveWindow(q);
+    q->edDeptid->setText(QStringLiteral("001")); // as the department picker leaves them
+    q->edDeptName->setText(QStringLiteral("办公室"));
+    q->edDeptid->setFocus();
+    QTest::keyClick(q->edDeptid, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(q->edDeptid, Qt::Key_Backspace);
+    QTest::keyClick(q->edDeptid, Qt::Key_Tab);
+    paintChecked(q);
+    EXPECT_EQ(q->edDeptid->text() + QLatin1Char('|') + q->edDeptName->text(), QStringLiteral("|"));
 }
 
 TEST_F(WageReportTest, QueryByYearItemsAndAccounts)
