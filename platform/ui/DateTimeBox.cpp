@@ -6,6 +6,7 @@
 
 #include "Abort.h"
 #include "InputError.h"
+#include "RefusedInput.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -254,8 +255,11 @@ void DateTimeBox::leaveText()
     if (!m_typing || m_readByCell)
         return;
     QString why;
-    if (!interpretText(&why))
-        reportError(std::make_exception_ptr(InputError(inputErrorText(why))));
+    if (interpretText(&why))
+        return;
+    const QPointer<DateTimeBox> self(this);
+    reportError(std::make_exception_ptr(InputError(inputErrorText(why))));
+    keepKeysIn(self); // a text that is no value keeps the keys
 }
 
 void DateTimeBox::keyPressEvent(QKeyEvent *e)
@@ -275,8 +279,9 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
 void DateTimeBox::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    // The calendar taking the focus is no leaving.
-    if (m_popup && m_popup->isVisible())
+    // The calendar taking the focus is no leaving, nor is a message or another window coming
+    // up in front (the message about this very text among them).
+    if ((m_popup && m_popup->isVisible()) || !leftByClerk(e->reason()))
         return;
     leaveText();
 }

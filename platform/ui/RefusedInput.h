@@ -1,0 +1,47 @@
+// What a box or a grid cell does when the text typed into it is refused (a number that does not
+// read, a day that does not exist, a code that names nothing, a field rule's "no"): it keeps the
+// keys. The box takes the focus back, its tab page brought forward, with its whole text
+// selected, so the keys typed next replace the refused text instead of landing in the box the
+// clerk was on the way to, and a Tab, a click elsewhere or a command never carries them on.
+// It says why once for each try to leave it, never again for the message or question that
+// comes up in front of it.
+//
+// And what drops typed text instead: a cancel, or a close the clerk answered with 是, takes
+// nothing over, refused or not.
+#pragma once
+
+#include "PlatformUiExport.h"
+
+#include <Qt>
+
+class QAction;
+class QWidget;
+
+namespace plat {
+
+// Gives `box` the focus back (bringing forward the tab pages that hold it) with its text
+// selected.
+PLATFORMUI_EXPORT void keepKeysIn(QWidget *box);
+
+// Whether a box that lost the focus for `reason` was left by the clerk (Tab, a click, a
+// shortcut, a program's move) rather than by a message, a question, a drop-down or another
+// window coming up in front. Only the clerk's leaving hands the typed text over: a message
+// about the text must not hand it over, and so refuse it, again.
+PLATFORMUI_EXPORT bool leftByClerk(Qt::FocusReason reason);
+
+// Hands over the text of the box or cell `focus` of window `root` (a bound box, a date box, a
+// grid's cell) before the clerk leaves it by a key; false when it was refused, said once, and
+// the box keeps the keys.
+PLATFORMUI_EXPORT bool commitFocusedEditor(QWidget *focus, QWidget *root);
+
+// Drops what is typed and not yet handed over in every bound box and grid cell below `root`,
+// refused or not: each shows its field again.
+PLATFORMUI_EXPORT void dropEditors(QWidget *root);
+
+// Whether a command takes what is being typed in its window first (the default, see
+// plat::Action). A cancel drops it instead, and a close leaves it to the window's close step,
+// so neither may stop on a value the clerk is about to throw away.
+PLATFORMUI_EXPORT void setCommitsTyping(QAction *command, bool on);
+PLATFORMUI_EXPORT bool commitsTyping(const QAction *command);
+
+} // namespace plat
