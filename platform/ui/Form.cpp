@@ -520,6 +520,7 @@ void Form::closeEvent(QCloseEvent *e)
     // window then asks its own question where it has one, and 是 leaves without what was
     // typed, while a window without one stays open with the text to mend.
     const bool typingTaken = commitEditors(this);
+    const QPointer<QWidget> refused = typingTaken ? nullptr : QApplication::focusWidget();
     const bool asksAboutTyping = property(closeAsksAboutTypingProperty).toBool();
     if ((!typingTaken && !asksAboutTyping)
         || (typingTaken && !property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
@@ -527,6 +528,9 @@ void Form::closeEvent(QCloseEvent *e)
         e->ignore();
         if (m_running)
             m_modalResult = mrNone;
+        // The window stays: the refused box has the keys again once the question is gone.
+        if (refused && isAncestorOf(refused))
+            keepKeysIn(refused);
         return;
     }
     if (!typingTaken)

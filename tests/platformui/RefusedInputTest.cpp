@@ -5,6 +5,7 @@
 #include "Action.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "GridFixture.h"
 
@@ -171,3 +172,4 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
             w.lines.cancel();
         }
 }
+

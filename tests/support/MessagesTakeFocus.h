@@ -25,6 +25,7 @@ public:
     {
         m_box = std::make_unique<QWidget>();
         m_box->setWindowTitle(QStringLiteral("提示信息"));
+        m_box->setWindowModality(Qt::ApplicationModal); // in front of a window run modally too
         auto *focusTaker = new QLineEdit(m_box.get()); // a message box's focused button
         (new QVBoxLayout(m_box.get()))->addWidget(focusTaker);
         m_errors = plat::setErrorHandler([this](std::exception_ptr e) {
