@@ -38,17 +38,17 @@ FieldLink::FieldLink(QWidget *editor, std::function<void(const Variant &, const 
 namespace {
 // Set on a link while the refusal of its pending text is being told (the message is up).
 const char *const refusingProperty = "refusingText";
-// Set on a link whose box lost the focus to a message, a question or another window, not to
-// the clerk leaving it; cleared when it has the focus again.
-const char *const leftQuietlyProperty = "leftQuietly";
+// Set on a link whose box lost the focus to a message or a question (see handsOverOnLeaving);
+// cleared when it has the focus again.
+const char *const keepsTextProperty = "keepsTextOnLeaving";
 } // namespace
 
 bool FieldLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && event->type() == QEvent::FocusOut)
-        setProperty(leftQuietlyProperty, !leftByClerk(static_cast<QFocusEvent *>(event)->reason()));
+        setProperty(keepsTextProperty, !handsOverOnLeaving(static_cast<QFocusEvent *>(event)->reason()));
     else if (watched == m_editor && event->type() == QEvent::FocusIn)
-        setProperty(leftQuietlyProperty, false);
+        setProperty(keepsTextProperty, false);
     // A read-only state the link did not set is the window's word on the box.
     if (watched == m_editor && event->type() == QEvent::ReadOnlyChange && !m_applying)
         if (auto *line = qobject_cast<QLineEdit *>(m_editor))
@@ -361,10 +361,10 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
         }
     });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });
-    // Enter or the clerk leaving the box hands the text over; a message or another window
-    // coming up in front does not.
+    // Enter or leaving the box hands the text over, but not to a message or question coming up
+    // in front (the message about this very text among them).
     connect(this, &QLineEdit::editingFinished, m_link, [this] {
-        if (!m_link->property(leftQuietlyProperty).toBool())
+        if (!m_link->property(keepsTextProperty).toBool())
             m_link->commit();
     });
 }
@@ -725,7 +725,7 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent)
 void DbMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (leftByClerk(e->reason()))
+    if (handsOverOnLeaving(e->reason()))
         m_link->commit();
 }
 

@@ -337,6 +337,9 @@ Form::Form(QWidget *parent) : QWidget(parent)
 
 Form::~Form()
 {
+    // What is still typed goes with the window: no box being destroyed hands its text over
+    // (and is refused) as its focus goes.
+    dropEditors(this);
     endModalLoop();
     const quintptr h = handle();
     FormHub *hub = FormHub::instance();

@@ -55,9 +55,10 @@ void keepKeysIn(QWidget *box)
         Qt::QueuedConnection);
 }
 
-bool leftByClerk(Qt::FocusReason reason)
+bool handsOverOnLeaving(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    const bool leftByClerk = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    return leftByClerk || !messageOnScreen();
 }
 
 namespace {

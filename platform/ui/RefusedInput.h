@@ -23,11 +23,26 @@ namespace plat {
 // selected.
 PLATFORMUI_EXPORT void keepKeysIn(QWidget *box);
 
-// Whether a box that lost the focus for `reason` was left by the clerk (Tab, a click, a
-// shortcut, a program's move) rather than by a message, a question, a drop-down or another
-// window coming up in front. Only the clerk's leaving hands the typed text over: a message
-// about the text must not hand it over, and so refuse it, again.
-PLATFORMUI_EXPORT bool leftByClerk(Qt::FocusReason reason);
+// Whether a box that lost the focus for `reason` hands its typed text over: when the clerk
+// left it (Tab, a click, a shortcut, a program's move), or when another window came up in front
+// (a picker opened beside the box finds the typed code looked up); never when a message box or
+// a question did. The message about a text must not hand it over, and so refuse it, again, nor
+// may a question whose answer may drop it (取消's, a close's).
+PLATFORMUI_EXPORT bool handsOverOnLeaving(Qt::FocusReason reason);
+
+// True while a message box or a question of the dialog seam (Dialogs.h) is on screen.
+PLATFORMUI_EXPORT bool messageOnScreen();
+
+// Marks a message box as on screen for its lifetime; the dialog seam puts one up around every
+// message and question it shows.
+class PLATFORMUI_EXPORT MessageOnScreen
+{
+public:
+    MessageOnScreen();
+    ~MessageOnScreen();
+    MessageOnScreen(const MessageOnScreen &) = delete;
+    MessageOnScreen &operator=(const MessageOnScreen &) = delete;
+};
 
 // Hands over the text of the box or cell `focus` of window `root` (a bound box, a date box, a
 // grid's cell) before the clerk leaves it by a key; false when it was refused, said once, and

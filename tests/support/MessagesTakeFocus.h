@@ -9,6 +9,7 @@
 
 #include "Abort.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -29,6 +30,8 @@ public:
         auto *focusTaker = new QLineEdit(m_box.get()); // a message box's focused button
         (new QVBoxLayout(m_box.get()))->addWidget(focusTaker);
         m_errors = plat::setErrorHandler([this](std::exception_ptr e) {
+            // The program shows an error's message through the dialog seam, as a message box.
+            const plat::MessageOnScreen onScreen;
             Shown shown(m_box.get());
             if (m_errors)
                 m_errors(e);
