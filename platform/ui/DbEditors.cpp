@@ -36,7 +36,7 @@ FieldLink::FieldLink(QWidget *editor, std::function<void(const Variant &, const 
 }
 
 namespace {
-// Set on a link while the refusal of its pending text is being told (the message is up).
+// Set on a link while it hands its text over: a refusal's message may be up meanwhile.
 const char *const refusingProperty = "refusingText";
 // Set on a link whose box lost the focus to a message or a question (see handsOverOnLeaving);
 // cleared when it has the focus again.
