@@ -286,8 +286,8 @@ void DateTimeBox::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
     // The calendar taking the focus is no leaving, nor is a message or a question coming up in
-    // front (the message about this very text among them).
-    if ((m_popup && m_popup->isVisible()) || !handsOverOnLeaving(e->reason()))
+    // front (the message about this very text among them), nor a tool button's press.
+    if ((m_popup && m_popup->isVisible()) || !handsOverOnLeaving(this, e))
         return;
     leaveText();
 }

@@ -38,15 +38,15 @@ FieldLink::FieldLink(QWidget *editor, std::function<void(const Variant &, const 
 namespace {
 // Set on a link while it hands its text over: a refusal's message may be up meanwhile.
 const char *const refusingProperty = "refusingText";
-// Set on a link whose box lost the focus to a message or a question (see handsOverOnLeaving);
-// cleared when it has the focus again.
+// Set on a link whose box lost the focus in a way that hands nothing over (see
+// handsOverOnLeaving); cleared when it has the focus again.
 const char *const keepsTextProperty = "keepsTextOnLeaving";
 } // namespace
 
 bool FieldLink::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor && event->type() == QEvent::FocusOut)
-        setProperty(keepsTextProperty, !handsOverOnLeaving(static_cast<QFocusEvent *>(event)->reason()));
+        setProperty(keepsTextProperty, !handsOverOnLeaving(m_editor, static_cast<QFocusEvent *>(event)));
     else if (watched == m_editor && event->type() == QEvent::FocusIn)
         setProperty(keepsTextProperty, false);
     // A read-only state the link did not set is the window's word on the box.
@@ -725,7 +725,7 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent)
 void DbMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    if (handsOverOnLeaving(e->reason()))
+    if (handsOverOnLeaving(this, e))
         m_link->commit();
 }
 

@@ -1,6 +1,8 @@
 #include "RefusedInput.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -55,10 +57,15 @@ void keepKeysIn(QWidget *box)
         Qt::QueuedConnection);
 }
 
-bool handsOverOnLeaving(Qt::FocusReason reason)
+bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event)
 {
-    const bool leftByClerk = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-    return leftByClerk || !messageOnScreen();
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return !messageOnScreen();
+    const QWidget *now = QApplication::focusWidget();
+    const bool pressAround = reason == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton && now
+                             && now != box && now->isAncestorOf(box);
+    return !pressAround;
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <Qt>
 
 class QAction;
+class QFocusEvent;
 class QWidget;
 
 namespace plat {
@@ -23,12 +24,14 @@ namespace plat {
 // selected.
 PLATFORMUI_EXPORT void keepKeysIn(QWidget *box);
 
-// Whether a box that lost the focus for `reason` hands its typed text over: when the clerk
-// left it (Tab, a click, a shortcut, a program's move), or when another window came up in front
-// (a picker opened beside the box finds the typed code looked up); never when a message box or
-// a question did. The message about a text must not hand it over, and so refuse it, again, nor
-// may a question whose answer may drop it (取消's, a close's).
-PLATFORMUI_EXPORT bool handsOverOnLeaving(Qt::FocusReason reason);
+// Whether `box`, losing the focus as `event` says, hands its typed text over: when the clerk
+// left it (Tab, a click into another box, a shortcut, a program's move), or when another window
+// came up in front (a picker opened beside the box finds the typed code looked up). Never when
+// a message box or a question did: the message about a text must not hand it over, and so
+// refuse it, again, nor may a question whose answer may drop it (取消's, a close's). Nor when
+// the press of a tool button (which takes no focus) handed the focus to the frame around the
+// box: the command the button runs takes the text itself, or drops it.
+PLATFORMUI_EXPORT bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event);
 
 // True while a message box or a question of the dialog seam (Dialogs.h) is on screen.
 PLATFORMUI_EXPORT bool messageOnScreen();

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -127,4 +129,38 @@ TEST_F(StockKeysStay, CancelAndCloseGetPastRefusedValuesWithOneWordAndStoreNothi
             windows.clear();
             flushEvents();
         }
+}
+
+// In the main window's frame, whose frame takes the focus while a tool button is held down: a
+// refused header code says nothing while X退出 is down (a message then would swallow the
+// click), and once it comes up the close says why once and asks.
+TEST_F(StockKeysStay, XExitPressedInTheFrameTellsOnceItComesUp)
+{
+    TFmStockOut *w = newIssue();
+    ASSERT_NE(w, nullptr);
+    QMdiArea area;
+    QMdiSubWindow *frame = area.addSubWindow(w);
+    area.resize(1100, 700);
+    area.show();
+    frame->showMaximized();
+    QApplication::setActiveWindow(&area);
+    QLineEdit *code = box(w, u"Deptid"_s);
+    ASSERT_NE(code, nullptr);
+    code->setFocus();
+    QTest::keyClicks(code, u"ZZ"_s);
+    QWidget *exit = w->MdToolBar->widgetForAction(w->ActExit);
+    ASSERT_NE(exit, nullptr);
+    const int before = told();
+    QTest::mousePress(exit, Qt::LeftButton);
+    EXPECT_EQ(told(), before) << "no message while the button is down";
+    dialogs.expectMessage(u"部门[ZZ]不存在,请重新输入或选择!"_s);
+    dialogs.expectMessage(u"正在编辑资料中,是否要退出?"_s, plat::IdNo);
+    QTest::mouseRelease(exit, Qt::LeftButton);
+    flushEvents();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(told(), before + 2);
+    EXPECT_EQ(QApplication::focusWidget(), code);
+    EXPECT_EQ(code->selectedText(), u"ZZ"_s);
+    frame->setWidget(nullptr);
+    w->setParent(nullptr);
 }
