@@ -6,11 +6,13 @@
 
 #include "billing/AbillEdEx.h"
 #include "billing/AbillEx.h"
+#include "billing/Tbgjinfo.h"
 #include "fleet/Pjaz.h"
 #include "fleet/PjazEd.h"
 #include "staff/Employee.h"
 #include "staff/EmployeeEd.h"
 
+#include "DataGrid.h"
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
@@ -257,4 +259,29 @@ TEST_F(KeysStay, CancelAndCloseGetPastRefusedValuesWithOneWordAndStoreNothing)
                 windows.clear();
                 flushEvents();
             }
+}
+
+// 放弃 in 砼泵管件 never takes the cell being typed: a price the cell refuses is dropped with the
+// line's other changes, without a word, and nothing is stored.
+TEST_F(KeysStay, GivingUpALineDropsARefusedCellWithoutAWord)
+{
+    auto *w = open<TFmTbgjinfo>(QStringLiteral("TFmTbgjinfo"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_FALSE(w->AdsMain->isEmpty());
+    const QString before = rows(QStringLiteral("select tbno,price from Tbgjinfo order by tbno")).join(u',');
+    const int price = w->DbgTbgj->columnOfField(QStringLiteral("price"));
+    const QString shown = w->DbgTbgj->model()->index(0, price).data().toString();
+    QApplication::setActiveWindow(w);
+    const QModelIndex cell = w->DbgTbgj->model()->index(0, price);
+    QTest::mouseClick(w->DbgTbgj->viewport(), Qt::LeftButton, {}, w->DbgTbgj->visualRect(cell).center());
+    QTest::keyClicks(w->DbgTbgj, QStringLiteral("a"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("bc"));
+    ASSERT_NE(QApplication::focusWidget(), w->DbgTbgj) << "the cell is being typed into";
+    const int told0 = told();
+    press(w, Qt::Key_R, Qt::AltModifier);
+    flushEvents();
+    EXPECT_EQ(told(), told0) << errors.join(u'\n').toStdString();
+    EXPECT_EQ(w->DbgTbgj->model()->index(0, price).data().toString(), shown);
+    EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
+    EXPECT_EQ(rows(QStringLiteral("select tbno,price from Tbgjinfo order by tbno")).join(u','), before);
 }
