@@ -5,6 +5,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "RefusedInput.h"
 #include "Dialogs.h"
 #include "ServerCalls.h"
 
@@ -483,8 +484,13 @@ TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     // (never the cancel command, which would drop it without a word).
     setProperty("escapeCommand", QVariant::fromValue<QObject *>(ActExit));
     // Closing asks about the record; a line typed into a grid of the editor is the
-    // editor's to save or drop.
+    // editor's to save or drop, and so is a value a box refused.
     setProperty("closeAsksAboutLines", true);
+    setProperty("closeAsksAboutTyping", true);
+    // 取消 drops what is typed, refused or not, and X退出 (Esc with it) is a close, which hands
+    // over what it can and asks: neither stops on a value first.
+    plat::setCommitsTyping(ActCancel, false);
+    plat::setCommitsTyping(ActExit, false);
 }
 
 void TFmBillBaseEd::setDataSet(plat::ClientDataSet *ds)
@@ -728,6 +734,7 @@ void TFmBillBaseEd::ActCancelExecute()
 {
     if (cancelAsks && recordChanged() && MsgYesnoBox(QStringLiteral("正在编辑中,确定取消吗?")) != plat::IdYes)
         return;
+    plat::dropEditors(this);
     dropPendingRecord();
     DisplayState();
     DisplayInfo(); // the record shown again is painted whole, as after a move to it

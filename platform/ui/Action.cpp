@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "DbEditors.h"
 #include "Form.h"
+#include "RefusedInput.h"
 
 namespace plat {
 
@@ -35,7 +36,7 @@ void Action::run()
     // Every command works on what the clerk sees: the cell or box still being typed into is
     // handed over first, and a value it refuses (named in its message) stops the command with
     // the text kept for mending.
-    if (m_handler) {
+    if (m_handler && commitsTyping(this)) {
         if (Form *window = formAround(parent()); window && !commitEditors(window)) {
             m_lastOk = false;
             return;

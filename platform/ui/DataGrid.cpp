@@ -7,6 +7,7 @@
 #include "GridFindDialog.h"
 #include "IniFile.h"
 #include "InputError.h"
+#include "RefusedInput.h"
 
 #include <QAbstractButton>
 #include <QBrush>
@@ -378,7 +379,7 @@ bool keepsRefusedEditor(const QAbstractItemView *view, QWidget *editor, QAbstrac
     const QPersistentModelIndex cell = cellOf(editor);
     if (!cell.isValid() || cell != view->currentIndex())
         return false;
-    editor->setFocus();
+    keepKeysIn(editor);
     return true;
 }
 
@@ -1683,7 +1684,7 @@ bool DataGrid::mayLeaveCell()
             break;
         }
     if (editor)
-        editor->setFocus();
+        keepKeysIn(editor);
     return false;
 }
 
@@ -1706,7 +1707,7 @@ bool DataGrid::handsOverBeforeLeaving()
             QAbstractItemDelegate *delegate = view->itemDelegateForIndex(cell);
             Q_EMIT delegate->commitData(editor);
             if (editor->property(refusedTextProperty).toBool()) {
-                editor->setFocus();
+                keepKeysIn(editor);
                 return false;
             }
             Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -6,6 +6,7 @@
 
 #include "Abort.h"
 #include "InputError.h"
+#include "RefusedInput.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -251,11 +252,20 @@ QString DateTimeBox::inputErrorText(const QString &why) const
 
 void DateTimeBox::leaveText()
 {
-    if (!m_typing || m_readByCell)
+    // Not read again while the message about it is up.
+    const char *const telling = "tellingRefusal";
+    if (!m_typing || m_readByCell || property(telling).toBool())
         return;
     QString why;
-    if (!interpretText(&why))
-        reportError(std::make_exception_ptr(InputError(inputErrorText(why))));
+    if (interpretText(&why))
+        return;
+    const QPointer<DateTimeBox> self(this);
+    setProperty(telling, true);
+    reportError(std::make_exception_ptr(InputError(inputErrorText(why))));
+    if (!self)
+        return;
+    setProperty(telling, false);
+    keepKeysIn(self); // a text that is no value keeps the keys
 }
 
 void DateTimeBox::keyPressEvent(QKeyEvent *e)
@@ -275,8 +285,9 @@ void DateTimeBox::keyPressEvent(QKeyEvent *e)
 void DateTimeBox::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    // The calendar taking the focus is no leaving.
-    if (m_popup && m_popup->isVisible())
+    // The calendar taking the focus is no leaving, nor is a message or a question coming up in
+    // front (the message about this very text among them), nor a tool button's press.
+    if ((m_popup && m_popup->isVisible()) || !handsOverOnLeaving(this, e))
         return;
     leaveText();
 }

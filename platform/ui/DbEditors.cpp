@@ -6,6 +6,7 @@
 #include "Form.h"
 #include "PrintColumns.h"
 #include "InputError.h"
+#include "RefusedInput.h"
 #include "CodeWords.h"
 #include "DataPacket.h"
 
@@ -34,8 +35,20 @@ FieldLink::FieldLink(QWidget *editor, std::function<void(const Variant &, const 
     editor->installEventFilter(this);
 }
 
+namespace {
+// Set on a link while it hands its text over: a refusal's message may be up meanwhile.
+const char *const refusingProperty = "refusingText";
+// Set on a link whose box lost the focus in a way that hands nothing over (see
+// handsOverOnLeaving); cleared when it has the focus again.
+const char *const keepsTextProperty = "keepsTextOnLeaving";
+} // namespace
+
 bool FieldLink::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_editor && event->type() == QEvent::FocusOut)
+        setProperty(keepsTextProperty, !handsOverOnLeaving(m_editor, static_cast<QFocusEvent *>(event)));
+    else if (watched == m_editor && event->type() == QEvent::FocusIn)
+        setProperty(keepsTextProperty, false);
     // A read-only state the link did not set is the window's word on the box.
     if (watched == m_editor && event->type() == QEvent::ReadOnlyChange && !m_applying)
         if (auto *line = qobject_cast<QLineEdit *>(m_editor))
@@ -136,34 +149,112 @@ bool FieldLink::commit()
 {
     if (!m_pending)
         return true;
+    // The message about this very text is on screen (and took the focus): told once.
+    if (property(refusingProperty).toBool())
+        return false;
     Field *f = field();
     if (!f || m_ds->state() == DataSetState::Browse) {
         m_pending = false;
         refresh();
         return true;
     }
+    const QPointer<FieldLink> self(this);
+    setProperty(refusingProperty, true);
     const bool ok = guarded([&] { f->setValue(m_read()); });
+    if (!self)
+        return false;
+    setProperty(refusingProperty, false);
     if (ok) {
         // The box shows what the field took: a rule may have completed the text (a code
         // typed in part gives the whole code).
         m_pending = false;
         refresh();
+    } else {
+        keepKeysIn(m_editor);
     }
     return ok;
+}
+
+namespace {
+
+// The grid around a control, up to the window `root`.
+DataGrid *gridAround(QWidget *w, QWidget *root)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto *grid = qobject_cast<DataGrid *>(w))
+            return grid;
+        if (w == root || w->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+// A date box's typed text read as leaving it does; false when it is no value, said once, the
+// box keeping the keys. (A grid cell's box is the grid's to read.)
+bool readTypedDate(DateTimeBox *box)
+{
+    QString why;
+    if (!box->isTyping() || box->interpretText(&why))
+        return true;
+    const QPointer<DateTimeBox> told(box);
+    reportError(std::make_exception_ptr(InputError(box->inputErrorText(why))));
+    keepKeysIn(told);
+    return false;
+}
+
+} // namespace
+
+bool commitFocusedEditor(QWidget *focus, QWidget *root)
+{
+    if (DataGrid *grid = gridAround(focus, root))
+        return grid->closeOpenEditor();
+    for (QWidget *w = focus; w; w = w->parentWidget()) {
+        if (FieldLink *link = w->findChild<FieldLink *>(QString(), Qt::FindDirectChildrenOnly))
+            return link->commit();
+        if (auto *box = qobject_cast<DateTimeBox *>(w)) // a date box bound to nothing
+            return readTypedDate(box);
+        if (w == root || w->isWindow())
+            break;
+    }
+    return true;
 }
 
 bool commitEditors(QWidget *root)
 {
     // A command run from a tool button or a shortcut leaves the focus in the cell: what was
-    // typed there counts as much as what was typed into a field.
-    bool ok = true;
-    if (auto *grid = qobject_cast<DataGrid *>(root))
-        ok = grid->closeOpenEditor();
+    // typed there counts as much as what was typed into a field. The box or cell with the
+    // focus goes first, and the first refusal ends it: the clerk hears of one text at a time,
+    // in the box that keeps the keys, never a chain of messages.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == root || root->isAncestorOf(focus)) && !commitFocusedEditor(focus, root))
+        return false;
+    if (auto *grid = qobject_cast<DataGrid *>(root); grid && !grid->closeOpenEditor())
+        return false;
     for (DataGrid *grid : root->findChildren<DataGrid *>())
-        ok = grid->closeOpenEditor() && ok;
+        if (!grid->closeOpenEditor())
+            return false;
     for (FieldLink *l : root->findChildren<FieldLink *>())
-        ok = l->commit() && ok;
-    return ok;
+        if (!l->commit())
+            return false;
+    return true;
+}
+
+void dropEditors(QWidget *root)
+{
+    QList<DataGrid *> grids = root->findChildren<DataGrid *>();
+    if (auto *grid = qobject_cast<DataGrid *>(root))
+        grids.prepend(grid);
+    // A cell being typed into is undone as its Esc undoes it.
+    for (DataGrid *grid : std::as_const(grids))
+        for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(grid), static_cast<QAbstractItemView *>(grid->frozenView())})
+            if (QWidget *editor = view ? view->indexWidget(view->currentIndex()) : nullptr) {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(editor, &esc);
+            }
+    // A box is bound anew to its field, which forgets what it held unread and shows the field.
+    for (FieldLink *l : root->findChildren<FieldLink *>())
+        if (l->pending())
+            l->setDataField(l->dataSet(), l->fieldName());
 }
 
 bool editorsPending(QWidget *root)
@@ -270,7 +361,12 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
         }
     });
     connect(this, &QLineEdit::textEdited, m_link, [this] { m_link->beginEdit(); });
-    connect(this, &QLineEdit::editingFinished, m_link, [this] { m_link->commit(); });
+    // Enter or leaving the box hands the text over, but not to a message or question coming up
+    // in front (the message about this very text among them).
+    connect(this, &QLineEdit::editingFinished, m_link, [this] {
+        if (!m_link->property(keepsTextProperty).toBool())
+            m_link->commit();
+    });
 }
 
 DbNumberEdit::DbNumberEdit(QWidget *parent) : DbEdit(parent)
@@ -629,7 +725,8 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent)
 void DbMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
-    m_link->commit();
+    if (handsOverOnLeaving(this, e))
+        m_link->commit();
 }
 
 } // namespace plat

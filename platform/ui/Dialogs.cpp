@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "RefusedInput.h"
 #include "ScriptedDialogs.h"
 #include "Form.h"
 
@@ -57,8 +58,28 @@ bool hasModalHandler()
     return bool(handlerSlot());
 }
 
+namespace {
+int g_messagesOnScreen = 0;
+} // namespace
+
+MessageOnScreen::MessageOnScreen()
+{
+    ++g_messagesOnScreen;
+}
+
+MessageOnScreen::~MessageOnScreen()
+{
+    --g_messagesOnScreen;
+}
+
+bool messageOnScreen()
+{
+    return g_messagesOnScreen > 0;
+}
+
 int messageBox(const QString &text, const QString &caption, unsigned style, QWidget *parent)
 {
+    const MessageOnScreen shown;
     if (ModalHandler h = handlerSlot()) {
         ModalRequest req;
         req.kind = ModalRequest::Message;

@@ -6,6 +6,7 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "RefusedInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -36,6 +37,10 @@ const char *const escapeCommandProperty = "escapeCommand";
 // Set on a window whose own close rule asks about the lines typed into its grids (the list,
 // bill and record windows): closing then leaves those lines to that rule.
 const char *const closeAsksAboutLinesProperty = "closeAsksAboutLines";
+// Set on a window whose own close rule asks about everything typed into it (the bill and
+// record windows): a close over a refused value then says why once and leaves the choice to
+// that question, whose 是 drops what was typed.
+const char *const closeAsksAboutTypingProperty = "closeAsksAboutTyping";
 
 // Closing never drops a changed grid line silently: the cell being typed hands its text over
 // and the line is posted, so a window that stores each posted line stores it. A refused post
@@ -332,6 +337,9 @@ Form::Form(QWidget *parent) : QWidget(parent)
 
 Form::~Form()
 {
+    // What is still typed goes with the window: no box being destroyed hands its text over
+    // (and is refused) as its focus goes.
+    dropEditors(this);
     endModalLoop();
     const quintptr h = handle();
     FormHub *hub = FormHub::instance();
@@ -510,15 +518,26 @@ void Form::showEvent(QShowEvent *e)
 void Form::closeEvent(QCloseEvent *e)
 {
     bool canClose = false;
-    // Whatever road closes the window, what is still being typed is handed over first; a value
-    // refused (with its message) keeps the window open with the text to mend.
-    if (!commitEditors(this) || (!property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
+    // Whatever road closes the window, what is still being typed is handed over first. A value
+    // refused says why (once: the first refusal ends the hand-over) and keeps the keys; the
+    // window then asks its own question where it has one, and 是 leaves without what was
+    // typed, while a window without one stays open with the text to mend.
+    const bool typingTaken = commitEditors(this);
+    const QPointer<QWidget> refused = typingTaken ? nullptr : QApplication::focusWidget();
+    const bool asksAboutTyping = property(closeAsksAboutTypingProperty).toBool();
+    if ((!typingTaken && !asksAboutTyping)
+        || (typingTaken && !property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
         || !guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
         e->ignore();
         if (m_running)
             m_modalResult = mrNone;
+        // The window stays: the refused box has the keys again once the question is gone.
+        if (refused && isAncestorOf(refused))
+            keepKeysIn(refused);
         return;
     }
+    if (!typingTaken)
+        dropEditors(this);
     CloseAction action = CloseAction::Free;
     if (!guarded([&] { onClose(action); }) || action == CloseAction::None) {
         e->ignore();
@@ -594,6 +613,9 @@ bool Form::previewKey(QKeyEvent *ev)
         if (!(mods & (Qt::ShiftModifier | Qt::ControlModifier)) && pressFocusedButton(focus)) {
             consumed = true;
         } else if (!(focus && (inGrid(focus, this) || isMemo(focus)))) {
+            // A box whose text is refused keeps the keys: the focus stays, and so does the key.
+            if (focus && !commitFocusedEditor(focus, this))
+                return true;
             if (mods & Qt::ShiftModifier)
                 moveFocus(this, focus, false);
             else if (!(mods & Qt::ControlModifier))
@@ -627,8 +649,9 @@ bool Form::previewKey(QKeyEvent *ev)
         consumed = true;
     } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         if (!(focus && inGrid(focus, this))) {
-            moveFocus(this, focus, key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
-            consumed = true; // moved once here; Qt must not move it again
+            if (!focus || commitFocusedEditor(focus, this))
+                moveFocus(this, focus, key == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+            consumed = true; // moved once here (or kept by a refusal); Qt must not move it again
         }
     }
     // One press, one command: an Esc the step above answered (a question asked and answered

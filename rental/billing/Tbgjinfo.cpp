@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "RefusedInput.h"
 
 #include "platform/core/Rounding.h"
 
@@ -20,9 +21,11 @@ TFmTbgjinfo::TFmTbgjinfo(QWidget *parent)
     BodyLayout->addWidget(DbgTbgj);
     ActSave = addWindowAction(QStringLiteral("&S存盘"), QStringLiteral("保存修改"), [this] { SaveRows(); });
     ActCancelRow = addWindowAction(QStringLiteral("&R放弃"), QStringLiteral("放弃正在编辑的行"), [this] {
+        plat::dropEditors(this);
         if (AdsMain->state() != plat::DataSetState::Browse)
             AdsMain->cancel();
     });
+    plat::setCommitsTyping(ActCancelRow, false); // it drops what is typed, refused or not
     ActSave->setObjectName(QStringLiteral("ActSave"));
     ActCancelRow->setObjectName(QStringLiteral("ActCancelRow"));
     ToolBar1->insertAction(ActExit, ActSave);

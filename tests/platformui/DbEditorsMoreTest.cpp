@@ -2,6 +2,7 @@
 // buttons, driven like a user drives them, with field rules reacting.
 #include "Abort.h"
 #include "DbEditors.h"
+#include "RefusedInput.h"
 #include "ErrorHandlerScope.h"
 #include "InputError.h"
 #include "Form.h"
@@ -169,8 +170,8 @@ TEST_F(Editors, DateAndTimeAreTypedInTheProgramsFormat)
     typeInto(hour, QStringLiteral("18:45"));
     EXPECT_EQ(dt("outime"), QDateTime(QDate(2026, 12, 15), QTime(18, 45)));
 
-    // A day that does not exist, or no date at all, is refused with a message naming the box;
-    // the field keeps its value, and the save step refuses it again.
+    // A day that does not exist, or no date at all, is refused with a message naming the box,
+    // which keeps the keys; the field keeps its value, and the save step refuses it again.
     const QDateTime before = dt("inTime");
     const struct {
         QLineEdit *box;
@@ -186,10 +187,14 @@ TEST_F(Editors, DateAndTimeAreTypedInTheProgramsFormat)
         ASSERT_EQ(errors.size(), 1) << c.typed;
         EXPECT_FALSE(errors[0].startsWith(QStringLiteral("fault"))) << errors[0].toStdString();
         EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8(c.caption))) << errors[0].toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), c.box) << c.typed;
+        dropEditors(&form); // given up: the box shows its field again
+        EXPECT_EQ(dt("inTime"), before);
     }
-    typeInto(hour, QStringLiteral("18:45"));
-    EXPECT_EQ(dt("inTime"), before);
+    errors.clear();
+    typeInto(in, QStringLiteral("soon"));
     EXPECT_FALSE(commitEditors(&form));
+    EXPECT_EQ(errors.size(), 2) << "leaving and saving are a try each";
     in->setFocus();
     in->selectAll();
     QTest::keyClick(in, Qt::Key_Delete); // typed text being mended: Delete edits it

@@ -5,6 +5,7 @@
 #include "sheet/Wage.h"
 
 #include "DataGrid.h"
+#include "MessagesTakeFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,7 +14,9 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -455,3 +458,40 @@ TEST_F(PersonPickerTest, TheRowInputShowsTheMakerByName)
 }
 
 } // namespace
+
+// "1e20" typed into an item of the row input and S保存: the refusal is said once for the one
+// try (its message box taking the focus from the item does not hand the text over again), the
+// item keeps the keys with its text selected, and nothing is saved.
+TEST_F(PersonPickerTest, ARefusedItemIsSaidOncePerSave)
+{
+    TFmWage *w = openSheet();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+    dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmWageEd *>(dlg);
+        QLineEdit *bonus = ed ? box(ed, "A02") : nullptr;
+        if (!bonus)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        typeText(bonus, QStringLiteral("1e20"));
+        auto *save = qobject_cast<QToolButton *>(ed->RzToolbar1->widgetForAction(ed->ActSaveAndInsert));
+        EXPECT_TRUE(save && save->isEnabled());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE(attempt);
+            {
+                const MessagesTakeFocus boxes;
+                QTest::mouseClick(save, Qt::LeftButton);
+                flushEvents();
+            }
+            EXPECT_EQ(errors.size(), attempt) << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(errors.last().contains(QStringLiteral("“1e20”不是有效的数值"))) << errors.last().toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), bonus);
+            EXPECT_EQ(bonus->selectedText(), QStringLiteral("1e20"));
+        }
+        dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdYes);
+        ed->ActCancel->execute();
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("200.00"));
+}

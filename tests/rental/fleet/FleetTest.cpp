@@ -843,9 +843,10 @@ TEST_F(FleetTest, UpkeepEntriesTakeATypedTruckAsAPickedOne)
                 EXPECT_TRUE(dialogs.done());
                 paintChecked(ed);
                 shownId = carId->text();
+                if (road == Road::TypedUnknown)
+                    carno->clear(); // the refused code keeps the keys until it is mended
                 typeText(ed->editors.value(QStringLiteral("remark")), remark);
                 if (road == Road::TypedUnknown) {
-                    carno->clear();
                     ed->ActCancel->execute();
                     return int(plat::mrCancel);
                 }

@@ -327,9 +327,10 @@ TEST_F(NothingLost, ARefusedSaveLeavesSaveForTheNextTry)
         press(ed, Qt::Key_S, Qt::AltModifier);
         flushEvents();
         EXPECT_TRUE(saveShown(ed)) << "保存 stays after the refusal";
-        // leaving while the refused number stands is refused the same way: the editor stays with
-        // every action it had and the text as typed
+        // leaving while the refused number stands says why again and asks; 否 keeps the editor
+        // with every action it had and the text as typed
         dialogs.expectMessage(QStringLiteral("合同号[HT-NONE-%1]不存在").arg(tag));
+        dialogs.expectMessage(QStringLiteral("正在新增记录，你要退出吗？"), plat::IdNo);
         press(ed, Qt::Key_Escape);
         flushEvents();
         EXPECT_TRUE(ed->isVisible());

@@ -110,8 +110,10 @@ TEST_F(LineCommandsTest, EachToolCommandTakesTheCellBeingTypedFirst)
 // refusal: text that does not read as a number ("abc", named by the column) or a value the
 // quantity's own rule refuses (a negative one on a stock-in, "数量不能小于零!!!!!"). The
 // message is shown once, the typed text stays in the cell for mending, the line keeps the
-// quantity it had, no line is added or removed, nothing is saved and no question is asked;
-// the cell undone with Esc, the same document saves with its lines as they were.
+// quantity it had, no line is added or removed and nothing is saved; 退出 then asks its
+// question (否 here), and 取消, which drops what is typed instead of taking it, says nothing
+// of the cell and asks only its own. The cell undone with Esc, the same document saves with
+// its lines as they were.
 TEST_F(LineCommandsTest, EachToolCommandStopsOnAQuantityTheCellRefuses)
 {
     struct Refused
@@ -121,12 +123,22 @@ TEST_F(LineCommandsTest, EachToolCommandStopsOnAQuantityTheCellRefuses)
         const char *message; // the rule's own message box
     };
     const Refused refusals[] = {{"abc", "数量：“abc”不是有效的数值", ""}, {"-3", "", "数量不能小于零!!!!!"}};
-    const std::pair<const char *, Qt::Key> commands[] = {
-        {"增行", Qt::Key_I}, {"删行", Qt::Key_M}, {"保存", Qt::Key_S}, {"退出", Qt::Key_X}, {"取消", Qt::Key_C}};
+    struct Command
+    {
+        const char *name;
+        Qt::Key key;
+        const char *question; // asked after the refusal, answered 否
+        bool takesTyping;     // the command takes the cell first (and so is told of it)
+    };
+    const Command commands[] = {{"增行", Qt::Key_I, "", true},
+                                {"删行", Qt::Key_M, "", true},
+                                {"保存", Qt::Key_S, "", true},
+                                {"退出", Qt::Key_X, "正在编辑资料中,是否要退出?", true},
+                                {"取消", Qt::Key_C, "正在编辑中,确定取消吗?", false}};
     const QStringList lines{u"1|TG01|12.00"_s, u"2|TG02|1.00"_s}; // as the grid shows them
     const QStringList saved{u"1|TG01|12"_s, u"2|TG02|1"_s};
     for (const Refused &r : refusals)
-        for (const auto &[name, key] : commands) {
+        for (const auto &[name, key, question, takesTyping] : commands) {
             SCOPED_TRACE(std::string(name) + " on " + r.typed);
             auto *w = open<TFmStockIn>(u"TFmStockIn"_s);
             ASSERT_TRUE(w && w->ActNew->execute());
@@ -143,12 +155,14 @@ TEST_F(LineCommandsTest, EachToolCommandStopsOnAQuantityTheCellRefuses)
                 QTest::keyClicks(QApplication::focusWidget(), QString(c));
             const QPointer<QWidget> cell = QApplication::focusWidget();
             ASSERT_TRUE(cell && cell != w->DbgDetail);
-            if (*r.message)
+            if (*r.message && takesTyping)
                 dialogs.expectMessage(QString::fromUtf8(r.message));
+            if (*question)
+                dialogs.expectMessage(QString::fromUtf8(question), plat::IdNo);
             altKey(key);
             flushEvents();
             ASSERT_TRUE(dialogs.done()) << dialogs.pending() << " messages not shown";
-            EXPECT_EQ(errors, *r.error ? QStringList{QString::fromUtf8(r.error)} : QStringList{});
+            EXPECT_EQ(errors, *r.error && takesTyping ? QStringList{QString::fromUtf8(r.error)} : QStringList{});
             errors.clear();
             ASSERT_TRUE(cell && QApplication::focusWidget() == cell) << "the cell is no longer being typed into";
             EXPECT_EQ(cell->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromLatin1(r.typed));
