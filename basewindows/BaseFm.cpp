@@ -1,6 +1,7 @@
 // The root window: shell binding, rights, theme, standard actions and helpers.
 #include "BaseFm.h"
 #include "ModuleLookup.h"
+#include "SaveChecks.h"
 #include "WindowRules.h"
 
 #include "Abort.h"
@@ -12,6 +13,7 @@
 #include "interfaces/card/CardMgr.h"
 #include "interfaces/card/CardSettings.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 #include "Report.h"
 
 #include <QAbstractButton>
@@ -124,6 +126,13 @@ int TBaseFm::MsgErrBox(const QString &Text)
 {
     ICommonFunction *cf = CommonFunction();
     return cf ? cf->MsgErrBox(Text) : 0;
+}
+
+void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal)
+{
+    MsgErrBox(refusal.message);
+    if (QWidget *box = plat::boxOfField(this, &ds, refusal.field))
+        plat::keepKeysIn(box);
 }
 
 int TBaseFm::MsgYesnoBox(const QString &Text)

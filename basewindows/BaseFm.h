@@ -27,6 +27,10 @@
 
 #include <optional>
 
+namespace keskar {
+struct SaveRefusal;
+}
+
 namespace plat {
 class ClientDataSet;
 class DataGrid;
@@ -227,6 +231,10 @@ protected:
     int MsgYesnoBox(const QString &Text);
     // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
     bool askDeleteCurrent();
+    // Says why a save of the record of `ds` is refused, then gives the keys to the box of the
+    // field the refusal names (its tab page brought forward, its text selected), so the clerk
+    // mends it straight away.
+    void refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal);
 
     // Closing by any road (the title bar, Esc, the window's own 取消 or 退出) asks
     // "数据已修改,是否保存?" while the window holds changes it has not stored: 是 stores them

@@ -257,6 +257,19 @@ void dropEditors(QWidget *root)
             l->setDataField(l->dataSet(), l->fieldName());
 }
 
+QWidget *boxOfField(QWidget *root, const ClientDataSet *ds, const QString &fieldName)
+{
+    if (!root || !ds)
+        return nullptr;
+    for (FieldLink *l : root->findChildren<FieldLink *>()) {
+        auto *box = qobject_cast<QWidget *>(l->parent());
+        if (box && l->dataSet() == ds && l->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0
+            && box->isVisibleTo(root) && box->isEnabled() && !box->property("readOnly").toBool())
+            return box;
+    }
+    return nullptr;
+}
+
 bool editorsPending(QWidget *root)
 {
     for (const FieldLink *l : root->findChildren<FieldLink *>())

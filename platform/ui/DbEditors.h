@@ -81,6 +81,10 @@ private:
 // Commits every bound editor below `root`, and the cell being typed into in a grid there
 // (or in `root` itself when it is a grid); false when a value was refused.
 PLATFORMUI_EXPORT bool commitEditors(QWidget *root);
+// The box below `root` bound to field `fieldName` of `ds` (names compared as the data set
+// compares them) that the clerk can type into now: shown and enabled; null when there is none.
+// A save refused for a field's value gives the keys to this box.
+PLATFORMUI_EXPORT QWidget *boxOfField(QWidget *root, const ClientDataSet *ds, const QString &fieldName);
 // True when an editor below `root` holds a change not yet handed to its field.
 PLATFORMUI_EXPORT bool editorsPending(QWidget *root);
 

@@ -296,12 +296,12 @@ bool TFmAbillEdEx::DoSave(QString &Err)
     }
     // A negative volume or time, or a departure before the arrival, would lower the truck's
     // totals and the parts' wear once the bill is confirmed.
-    for (const QString &refusal :
-         {keskar::negativeValueMessage(*ds, {{"bsfl", QStringLiteral("方量")}, {"bstbtim", QStringLiteral("台班")},
+    for (const keskar::SaveRefusal &refusal :
+         {keskar::negativeValueRefusal(*ds, {{"bsfl", QStringLiteral("方量")}, {"bstbtim", QStringLiteral("台班")},
                                              {"bstb", QStringLiteral("台班数")}}),
-          keskar::endBeforeStartMessage(*ds, "inTime", QStringLiteral("进场时间"), "outime", QStringLiteral("退场时间"))}) {
-        if (!refusal.isEmpty()) {
-            MsgErrBox(refusal);
+          keskar::endBeforeStartRefusal(*ds, "inTime", QStringLiteral("进场时间"), "outime", QStringLiteral("退场时间"))}) {
+        if (refusal.refused()) {
+            refuseSave(*ds, refusal);
             return false;
         }
     }

@@ -88,11 +88,10 @@ bool TFmLeaveLstEd::DoSave(QString &Err)
         MsgErrBox(QStringLiteral("姓名不能为空"));
         return false;
     }
-    const QString order = keskar::endBeforeStartMessage(*ds, "FDate1", QStringLiteral("开始日期"), "Fdate2",
-                                                        QStringLiteral("结束日期"));
-    if (!order.isEmpty()) {
-        MsgErrBox(order);
-        EdFDate2->setFocus();
+    const keskar::SaveRefusal order = keskar::endBeforeStartRefusal(*ds, "FDate1", QStringLiteral("开始日期"), "Fdate2",
+                                                                    QStringLiteral("结束日期"));
+    if (order.refused()) {
+        refuseSave(*ds, order);
         return false;
     }
     return TFmBillBaseEd::DoSave(Err);

@@ -1,4 +1,5 @@
 #include "InputGoods.h"
+#include "RefusedInput.h"
 
 #include "FieldGrid.h"
 
@@ -126,18 +127,23 @@ bool TFmInputGoods::SaveGoods()
 
 void TFmInputGoods::BtnOkClick()
 {
-    if (EdName->text().trimmed().isEmpty()) {
-        MsgErrBox(u"物品名称不能为空!"_s);
-        return;
-    }
-    if (CbUnit->currentText().trimmed().isEmpty()) {
-        MsgErrBox(u"单位不能为空!"_s);
-        return;
-    }
-    if (EdKind->text().trimmed().isEmpty()) {
-        MsgErrBox(u"物品分类不能为空"_s);
-        return;
-    }
+    // A refused entry gives the keys to the box it names.
+    const struct
+    {
+        QWidget *box;
+        QString text;
+        QString refusal;
+    } required[] = {
+        {EdName, EdName->text(), u"物品名称不能为空!"_s},
+        {CbUnit, CbUnit->currentText(), u"单位不能为空!"_s},
+        {EdKind, EdKind->text(), u"物品分类不能为空"_s},
+    };
+    for (const auto &r : required)
+        if (r.text.trimmed().isEmpty()) {
+            MsgErrBox(r.refusal);
+            plat::keepKeysIn(r.box);
+            return;
+        }
     if (SaveGoods())
         setModalResult(plat::mrOk);
 }

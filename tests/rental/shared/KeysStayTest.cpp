@@ -143,6 +143,65 @@ TEST_F(KeysStay, ARefusedBoxOfTheBillEditorKeepsTheKeys)
     list->ActNew->execute();
 }
 
+// A save refused by a record check hands the keys to the box the refusal names, wherever the
+// clerk pressed Alt+S: "方量不能为负数!" puts the caret in 方量 with its text selected, and once that
+// is mended, "退场时间不能早于进场时间!" puts it in 退场时间. What is typed next mends the box named.
+TEST_F(KeysStay, ARefusedSaveGivesTheKeysToTheBoxItNames)
+{
+    execAll({QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag)});
+    auto *list = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
+    ASSERT_NE(list, nullptr);
+    dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        typeText(ed->EdPBillno, QStringLiteral("HT") + tag);
+        dialogs.expectMessage(QStringLiteral("没有泵式[37米]的价格")); // the contract has no prices: a word, no refusal
+        typeText(ed->EdCarno, tag);
+        typeText(ed->EdBsfl, QStringLiteral("-5"));
+        typeText(ed->EdInTime, QStringLiteral("2024-03-05 10:00"));
+        typeText(ed->EdOutime, QStringLiteral("2024-03-05 08:00"));
+        struct Refusal
+        {
+            QString message;
+            QLineEdit *box;
+            QString mended;
+            std::function<bool()> stored; // the field holds what was typed next
+        };
+        plat::ClientDataSet *bill = ed->dataSet();
+        const Refusal refusals[] = {
+            {QStringLiteral("方量不能为负数!"), ed->EdBsfl, QStringLiteral("8"),
+             [bill] { return bill->fieldByName(QStringLiteral("bsfl")).asFloat() == 8.0; }},
+            {QStringLiteral("退场时间不能早于进场时间!"), ed->EdOutime, QStringLiteral("2024-03-05 12:00"),
+             [bill] { return bill->fieldByName(QStringLiteral("outime")).asDateTime().time().hour() == 12; }},
+        };
+        for (const Refusal &r : refusals) {
+            SCOPED_TRACE(r.message.toStdString());
+            typeText(ed->EdRemark, QStringLiteral("备注"));
+            {
+                const MessagesTakeFocus boxesTakeFocus;
+                dialogs.expectMessage(r.message);
+                press(ed, Qt::Key_S, Qt::AltModifier);
+                flushEvents();
+            }
+            EXPECT_TRUE(dialogs.done()) << "the refusal was said";
+            EXPECT_EQ(QApplication::focusWidget(), r.box) << "the keys go to the box the refusal names";
+            EXPECT_FALSE(r.box->text().isEmpty());
+            EXPECT_EQ(selectedText(r.box), r.box->text()) << "its text selected";
+            QTest::keyClicks(QApplication::focusWidget(), r.mended);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            flushEvents();
+            EXPECT_TRUE(r.stored()) << "what is typed next mends it: " << r.box->text().toStdString();
+        }
+        dialogs.expectMessage(QStringLiteral("正在新增记录"), plat::IdYes);
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    list->ActNew->execute();
+    EXPECT_TRUE(dialogs.done());
+}
+
 // 取消 and every close of an editor get past refused values: 取消 drops them without a word
 // (the record editors ask nothing before dropping), and a close (the title bar, Esc, X退出)
 // says why once and asks the editor's question: 否 keeps the editor with the refused box
