@@ -37,6 +37,31 @@ protected:
             r << ds->fieldByName("inoutid").asString();
         return r;
     }
+    // Types `formula` into the formula editor and presses 确定: a refusal (non-empty `refusal`)
+    // is said with its reason and keeps the editor open; an accepted formula closes it with
+    // 确定 and reads back as typed when `readsBackAsTyped`.
+    void expectEditorVerdict(const char *formula, const char *refusal, bool readsBackAsTyped)
+    {
+        SCOPED_TRACE(formula);
+        int result = -1;
+        dialogs.expectDialog(QStringLiteral("TFmExpress"), [&](QWidget *w) {
+            auto *f = static_cast<TFmExpress *>(w);
+            f->MemoExpr->setPlainText(QString::fromUtf8(formula));
+            shell->cf.messages.clear();
+            f->BtnOk->click();
+            if (*refusal)
+                EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:公式有误,不能保存:\r\n") + QString::fromUtf8(refusal)});
+            else
+                EXPECT_TRUE(shell->cf.messages.isEmpty()) << shell->cf.messages.join(u'\n').toStdString();
+            result = f->modalResult();
+            return result ? result : int(plat::mrCancel);
+        });
+        QString expr;
+        EXPECT_EQ((new TFmExpress)->CalcExp(expr, 0), !*refusal);
+        if (readsBackAsTyped)
+            EXPECT_EQ(expr, *refusal ? QString() : QString::fromUtf8(formula));
+        EXPECT_EQ(result, *refusal ? 0 : int(plat::mrOk)) << "a refused formula keeps the editor open";
+    }
 };
 
 TEST_F(LedgerFormulaTest, LedgerListsByDirectionAndShowsTheBalance)
@@ -204,47 +229,12 @@ TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFormulaThatDoesNotParseWithTheRea
         {"工资.基本工资 工资.奖金", "“工资.基本工资”和“工资.奖金”之间缺少运算符"},
         {"(工资.基本工资))", "多余的右括号“)”"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.formula);
-        int result = -1;
-        dialogs.expectDialog(QStringLiteral("TFmExpress"), [&](QWidget *w) {
-            auto *f = static_cast<TFmExpress *>(w);
-            f->MemoExpr->setPlainText(QString::fromUtf8(c.formula));
-            shell->cf.messages.clear();
-            f->BtnOk->click();
-            if (*c.reason)
-                EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:公式有误,不能保存:\r\n") + QString::fromUtf8(c.reason)});
-            else
-                EXPECT_TRUE(shell->cf.messages.isEmpty());
-            result = f->modalResult();
-            return result ? result : int(plat::mrCancel);
-        });
-        QString expr;
-        EXPECT_EQ((new TFmExpress)->CalcExp(expr, 0), !*c.reason);
-        EXPECT_EQ(result, *c.reason ? 0 : int(plat::mrOk)) << "a refused formula keeps the editor open";
-    }
+    for (const Case &c : cases)
+        expectEditorVerdict(c.formula, c.reason, false);
 }
 
 TEST_F(LedgerFormulaTest, FormulaEditorRefusesAFunctionNamedWithoutItsArguments)
 {
-    for (const formulatest::FunctionNameCase &c : formulatest::kFunctionNameCases) {
-        SCOPED_TRACE(c.formula);
-        int result = -1;
-        dialogs.expectDialog(QStringLiteral("TFmExpress"), [&](QWidget *w) {
-            auto *f = static_cast<TFmExpress *>(w);
-            f->MemoExpr->setPlainText(QString::fromUtf8(c.formula));
-            shell->cf.messages.clear();
-            f->BtnOk->click();
-            if (*c.refusal)
-                EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:公式有误,不能保存:\r\n") + QString::fromUtf8(c.refusal)});
-            else
-                EXPECT_TRUE(shell->cf.messages.isEmpty()) << shell->cf.messages.join(u'\n').toStdString();
-            result = f->modalResult();
-            return result ? result : int(plat::mrCancel);
-        });
-        QString expr;
-        EXPECT_EQ((new TFmExpress)->CalcExp(expr, 0), !*c.refusal);
-        EXPECT_EQ(expr, *c.refusal ? QString() : QString::fromUtf8(c.formula));
-        EXPECT_EQ(result, *c.refusal ? 0 : int(plat::mrOk)) << "a refused formula keeps the editor open";
-    }
+    for (const formulatest::FunctionNameCase &c : formulatest::kFunctionNameCases)
+        expectEditorVerdict(c.formula, c.refusal, true);
 }
