@@ -37,6 +37,12 @@ start_virtual_display() {
     openbox >/dev/null 2>&1 &
     wm_pid=$!
     wm=", window manager openbox"
+    # A window mapped before the manager has taken the screen is never managed (it stays
+    # unmapped): wait until openbox says it runs.
+    for _ in $(seq 1 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+      sleep 0.1
+    done
   fi
   echo "run: no display; started the virtual display $DISPLAY (1280x900$wm)"
   echo "run: to see it, take a screenshot from another terminal:"
