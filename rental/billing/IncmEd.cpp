@@ -1,4 +1,5 @@
 #include "IncmEd.h"
+#include "RefusedInput.h"
 #include "GridTotals.h"
 #include "FieldGrid.h"
 
@@ -270,7 +271,10 @@ bool TFmIncmEd::SaveEntry()
     c.creater = text("creater");
     QString msg;
     if (!ExecMySql(collectCall(c), msg, true)) {
+        // The server weighs a collection by its amount (more than a walk-in bill lacks, below
+        // zero): the amount box takes the keys, its text selected, for the clerk to mend it.
         MsgErrBox(msg);
+        plat::keepKeysIn(EdAmt);
         return false;
     }
     m_saved = true; // only a collection the server took changes what the opener shows

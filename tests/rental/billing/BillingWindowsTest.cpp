@@ -583,6 +583,8 @@ TEST_F(BillingWindows, AWalkInCollectionAboveItsBillIsRefusedAsTyped)
         paintChecked(ed);
         EXPECT_TRUE(ed->editing()) << "the entry stays as typed";
         EXPECT_EQ(ed->EdAmt->text().toDouble(), 300);
+        EXPECT_EQ(QApplication::focusWidget(), ed->EdAmt) << "the amount the refusal names takes the keys";
+        EXPECT_EQ(ed->EdAmt->selectedText(), ed->EdAmt->text());
         EXPECT_EQ(ed->EdRemark->text(), QStringLiteral("张三"));
         EXPECT_EQ(ed->LabBalance->text(), balance);
         EXPECT_EQ(ed->DbgIncome->model()->rowCount(), collections);
