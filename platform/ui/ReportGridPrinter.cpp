@@ -42,7 +42,7 @@ QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
     case FooterKind::None:
         return QString();
     case FooterKind::Count:
-        return QString::number(ds.isActive() ? ds.recordCount() : 0);
+        return QString::number(qint64(footerFigure(c.footer, ds, c.fieldName).value_or(0)));
     case FooterKind::Sum:
     case FooterKind::Average: {
         const std::optional<double> figure = footerFigure(c.footer, ds, c.fieldName);
