@@ -114,15 +114,15 @@ QList<WriteGuard> writeGuards()
     for (const char *doc : documents) {
         const QString header = QLatin1String(doc);
         const QString lines = header + QStringLiteral("Dtl");
-        // The data-check tools rebuild the totals from the lines; the goods window renames a
-        // goods (its code, its unit) on every row that names it, the books with them.
+        // The data-check tools rebuild the totals from the lines (an audited line keeps the
+        // amount it was booked with); the goods window renames a goods (its code, its unit) on
+        // every row that names it, the books with them.
         WriteGuard h{header, QStringLiteral("%1.bTrans = 1"), audited, {}, {}};
         WriteGuard l{lines, QStringLiteral("exists (select 1 from main.%1 h where h.BillNo = %2.BillNo and h.bTrans = 1)").arg(header, QStringLiteral("%1")),
                      audited, {}, {}};
         if (header != QLatin1String("StockCheck")) {
             h.derived = {{QStringLiteral("GoodsQty"), QStringLiteral("(select sum(d.Qty) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))},
                          {QStringLiteral("GoodsAmt"), QStringLiteral("(select sum(d.Amount) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))}};
-            l.derived = {{QStringLiteral("Amount"), QStringLiteral("%1.Qty * %1.Price")}};
         }
         l.derived.insert(QStringLiteral("Goodsid"), QString());
         l.derived.insert(QStringLiteral("Unit"), QString());

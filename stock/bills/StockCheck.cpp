@@ -2,6 +2,8 @@
 
 #include "NewStockCheck.h"
 
+#include "SaveChecks.h"
+
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
@@ -179,8 +181,28 @@ bool TFmStockCheck::NewCheckDtl(const QString &billNo, const QString &deptId, bo
 bool TFmStockCheck::PrepareSave()
 {
     // A count has no master totals; its warehouse was checked when it was created.
-    if (AdsDetail->isActive() && AdsDetail->state() != plat::DataSetState::Browse)
+    if (browsing() || !AdsDetail->isActive())
+        return true;
+    if (AdsDetail->state() != plat::DataSetState::Browse)
         AdsDetail->post();
+    // The save stops on the first loss priced otherwise, standing on its counted price; a
+    // search that hides lines is switched off first, so that every line is weighed.
+    if (AdsDetail->filtered())
+        AdsDetail->setFiltered(false);
+    for (AdsDetail->first(); !AdsDetail->eof(); AdsDetail->next()) {
+        const QString refusal = pellure::countLossRefusal(int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger()),
+                                                          AdsDetail->fieldByName(u"Goodsid"_s).asString(),
+                                                          AdsDetail->fieldByName(u"LoQty"_s).asFloat(),
+                                                          AdsDetail->fieldByName(u"FactPrice"_s).asFloat(),
+                                                          AdsDetail->fieldByName(u"AcPrice"_s).asFloat());
+        if (refusal.isEmpty())
+            continue;
+        const int price = DbgDetail->columnOfField(u"FactPrice"_s);
+        if (price >= 0)
+            DbgDetail->setCurrentIndex(DbgDetail->model()->index(AdsDetail->recNo() - 1, price));
+        refuseSave(*AdsDetail, {refusal, u"FactPrice"_s});
+        return false;
+    }
     return true;
 }
 

@@ -268,9 +268,21 @@ const StockDocKind &stockCheckKind()
 
 double lineAmount(double qty, double price, int pointLen, bool cutPrice)
 {
-    const double q = keskar::getMyVal(qty, 2);
-    const double p = cutPrice ? keskar::getMyVal(price, 4) : price;
-    return keskar::roundEx(q * p, pointLen);
+    // Worked in whole units of the last digit, so that the product is the decimal one:
+    // 10.10 × 18.95 is 191.395, which rounds to 191.40 (as a double it reads 191.39499...).
+    const qint64 hundredths = std::llround(keskar::getMyVal(qty, 2) * 100.0);
+    const qint64 priceUnits = std::llround((cutPrice ? keskar::getMyVal(price, 4) : price) * 1e8); // 1e-8
+    const __int128 product = __int128(hundredths) * priceUnits;                                    // 1e-10
+    const int decimals = std::clamp(pointLen, 0, 8);
+    __int128 step = 1;
+    for (int i = decimals; i < 10; ++i)
+        step *= 10;
+    const __int128 magnitude = product < 0 ? -product : product;
+    __int128 units = magnitude / step;
+    if (2 * (magnitude % step) >= step)
+        ++units;
+    const double scale = std::pow(10.0, decimals);
+    return double(product < 0 ? -units : units) / scale;
 }
 
 QString auditStatement(const QString &tpl, const QString &billNo, const QString &userId)
@@ -393,9 +405,18 @@ QList<double> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived>
 CountDifference countDifference(double bookQty, double countedQty, double countedPrice, int pointLen)
 {
     CountDifference d;
-    d.qty = countedQty - bookQty;
-    d.amount = keskar::roundEx(keskar::getMyVal(d.qty, 2) * keskar::getMyVal(countedPrice, 4), pointLen);
+    d.qty = keskar::roundEx(countedQty - bookQty, 2);
+    d.amount = lineAmount(d.qty, countedPrice, pointLen, true);
     return d;
+}
+
+QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice)
+{
+    if (difference >= 0 || std::llround(countedPrice * 10000.0) == std::llround(bookPrice * 10000.0))
+        return QString();
+    return QStringLiteral("第%1项物品[%2]盘亏,实盘单价%3与帐面单价%4不同,不能保存!\r盘亏按库存批次的帐面单价计算,请把实盘单价改为%4.")
+        .arg(itemNo)
+        .arg(goodsId, QString::number(countedPrice, 'f', 4), QString::number(bookPrice, 'f', 4));
 }
 
 QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double price, double qty)

@@ -84,7 +84,8 @@ const StockDocKind &stockBackKind();
 const StockDocKind &stockCheckKind();
 
 // The amount of a line: quantity cut to 2 decimals times the price (cut to 4 decimals when
-// cutPrice), rounded half away from zero to the company's decimals.
+// cutPrice), rounded half away from zero to the company's decimals, as decimal figures
+// multiply (a price as entered counts to 8 decimals).
 double lineAmount(double qty, double price, int pointLen, bool cutPrice);
 
 // An audit or unaudit template filled with the quoted bill number and user id.
@@ -143,6 +144,10 @@ struct CountDifference
     double amount = 0;
 };
 CountDifference countDifference(double bookQty, double countedQty, double countedPrice, int pointLen);
+// A loss leaves the layer its count line was made from, at that layer's (the book) price: a
+// loss line counted at another price would show a value the books cannot lose. The save's
+// refusal of such a line, empty when the line is no loss or priced at the book price.
+QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice);
 
 // The sufficiency check of an issue line: the rows come back only when the warehouse holds
 // at least qty at exactly this price and unit.

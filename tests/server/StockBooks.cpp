@@ -148,7 +148,8 @@ void StockBooks::add(Doc kind, const QString &billNo, const QString &date, const
         sql += QStringLiteral(" insert into %1(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values(%2,%3,%4,%5,%6,%7,%8)")
                    .arg(QLatin1String(t.detail), q(billNo))
                    .arg(++item)
-                   .arg(q(l.goods), q(l.unit), num(l.qty), num(l.price), num(std::round(l.qty * l.price * 100) / 100));
+                   .arg(q(l.goods), q(l.unit), num(l.qty), num(l.price),
+                        num(l.amount.value_or(std::round(l.qty * l.price * 100) / 100)));
     run(sql);
 }
 

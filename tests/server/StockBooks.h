@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -21,12 +22,15 @@ namespace stocktest {
 
 enum class Doc { StockIn, StockOut, Return, Back, Count };
 
+// A document line; its amount is quantity × price at two decimals, as the windows store it,
+// unless one is given.
 struct Line
 {
     QString goods;
     double qty = 0;
     double price = 0;
     QString unit = QStringLiteral("个");
+    std::optional<double> amount;
 };
 
 // A count line: book quantity, counted quantity, counted price; the layer it was made from

@@ -62,7 +62,7 @@ public:
     }
 
     // A count of one goods item as the count window makes it: one line per layer, or one line
-    // without a layer when the warehouse holds none. Counted prices are the layer's or new.
+    // without a layer when the warehouse holds none. Gains are counted at the layer's price or a new one.
     QList<CountLine> counted(const QString &dept)
     {
         // Between a little below nothing (refused) and some gain.
@@ -73,7 +73,10 @@ public:
         QList<CountLine> lines;
         for (const auto &layer : layers.rows) {
             const double book = layer[1].toDouble(), bookPrice = layer[2].toDouble();
-            lines << CountLine{g, book, count(book), pick(2) ? bookPrice : price(), QStringLiteral("个"), layer[0].toInt64(), bookPrice};
+            const double counted = count(book);
+            // A loss is counted at its layer's price (the audit refuses another).
+            const double at = counted < book || pick(2) ? bookPrice : price();
+            lines << CountLine{g, book, counted, at, QStringLiteral("个"), layer[0].toInt64(), bookPrice};
         }
         if (lines.isEmpty())
             lines << CountLine{g, 0, count(0), price()};
@@ -217,8 +220,9 @@ TEST(StockAudit, UnauditBringsBackTheIssuedLayersUnderTheirNumbers)
     books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-01-05"), QStringLiteral("W1"), {{QStringLiteral("G1"), 4.5, 0}});
     const QString layers = books.snapshot();
     ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
-    // 3 @ 1.2345 whole and 1.5 @ 2.5: 3.7035 + 3.75.
-    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select CostAmt from GoodsInout where pBillNo='OUT1'")).toDouble(), 7.4535);
+    // 3 @ 1.2345 shows 3.70 and went in worth that (2 @ 1.2333 and 1 @ 1.2334), taken whole,
+    // and 1.5 @ 2.5: 3.70 + 3.75.
+    EXPECT_DOUBLE_EQ(books.scalar(QStringLiteral("select CostAmt from GoodsInout where pBillNo='OUT1'")).toDouble(), 7.45);
     EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock")), QStringLiteral("1"));
     ASSERT_EQ(books.unaudit(Doc::StockOut, QStringLiteral("OUT1")), QString());
     EXPECT_EQ(books.snapshot(), layers);
@@ -306,8 +310,9 @@ TEST(StockAudit, JournalUnitCostRoundsHalvesAwayFromZero)
 {
     StockBooks books;
     const QString g = QStringLiteral("G1");
-    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {{g, 1, 0.0001}});
-    books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-01-03"), QStringLiteral("W1"), {{g, 1, 0.0002}});
+    // Amounts of four decimals, as a company that keeps four stores them.
+    books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {{g, 1, 0.0001, QStringLiteral("个"), 0.0001}});
+    books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-01-03"), QStringLiteral("W1"), {{g, 1, 0.0002, QStringLiteral("个"), 0.0002}});
     books.add(Doc::StockOut, QStringLiteral("OUT1"), QStringLiteral("2024-01-04"), QStringLiteral("W1"), {{g, 2, 0.0001}});
     for (const auto &[kind, no] : {std::pair{Doc::StockIn, "IN1"}, {Doc::StockIn, "IN2"}, {Doc::StockOut, "OUT1"}})
         ASSERT_EQ(books.audit(kind, QLatin1String(no)), QString()) << no;

@@ -99,7 +99,7 @@ void TFmRepairDb::repairDocuments()
 {
     if (!mayRepair())
         return;
-    if (MsgYesnoBox(QStringLiteral("将按明细重新计算未月结期间所有进出库单据的金额与单头合计(已月结期间的单据不变),\r\r========>继续吗?"))
+    if (MsgYesnoBox(QStringLiteral("将按明细重新计算未月结期间未审核进出库单据的金额,与各单据的单头合计(已审核单据的金额不变,已月结期间的单据不变),\r\r========>继续吗?"))
         != plat::IdYes)
         return;
     QString err;

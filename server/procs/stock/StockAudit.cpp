@@ -1,16 +1,19 @@
 // Audit and unaudit of the stock documents. Each audit checks, inside the caller's
 // transaction, that the document exists, is not audited yet, is dated after the closed stock
-// month, has no negative line and no line to book without its goods or unit; then it books
-// every line through the costing engine (receipts and returns from departments add layers at
-// the line price, issues and returns to suppliers take layers by the cost method, a count adds
-// its gains at the counted price and takes each loss from the layer its line was counted on),
-// writes one journal row per line with the cost taken, and marks the document audited. An
-// unaudit reverses the logged changes and removes the journal rows. Any refusal raises an
-// error with a text for the user and leaves every table as it was: the engine undoes the
-// failed batch (its transaction, or its savepoint inside a caller's transaction). The audit
-// holds no savepoint of its own: one held over all its lines would keep every page they
-// change in the statement undo record, and each statement's end would walk that record, so
-// a line would cost more the more lines came before it.
+// month, has no negative line, no line with an amount but no quantity and no line to book
+// without its goods or unit; then it books every line through the costing engine and marks
+// the document audited. What goes into stock goes in at the value the document shows:
+// receipts and returns from departments add layers worth each line's amount, a count adds
+// its gains worth their amounts; what leaves stock leaves at the layers' cost: issues and
+// returns to suppliers take layers by the cost method, a count takes each loss from the layer
+// its line was counted on, at that layer's price (a loss priced otherwise is refused). One
+// journal row per line keeps the line's price and amount and the cost taken. An unaudit
+// reverses the logged changes and removes the journal rows. Any refusal raises an error with
+// a text for the user and leaves every table as it was: the engine undoes the failed batch
+// (its transaction, or its savepoint inside a caller's transaction). The audit holds no
+// savepoint of its own: one held over all its lines would keep every page they change in the
+// statement undo record, and each statement's end would walk that record, so a line would
+// cost more the more lines came before it.
 #include "StockProcedures.h"
 
 #include "StockLedger.h"
@@ -95,7 +98,7 @@ struct Line
     QString unit;
     Quantity qty;        // count: the difference (LoQty)
     UnitPrice price;     // count: the counted price (the book price when none was put there)
-    double amount = 0;   // as written on the line
+    Money amount;        // as written on the line (count: the difference's amount, signed)
     Quantity counted;    // count only: FactQty
     bool uncounted = false; // count only: FactQty empty, the line was never counted
     Quantity book;       // count only: AcQty
@@ -123,7 +126,7 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         l.unit = st.text(2);
         l.qty = Quantity::fromDouble(st.real(3));
         l.price = UnitPrice::fromDouble(st.real(4));
-        l.amount = st.real(5);
+        l.amount = Money::fromDouble(st.real(5));
         l.counted = Quantity::fromDouble(st.real(6));
         l.uncounted = doc.flow == Flow::Count && st.isNull(6);
         l.book = Quantity::fromDouble(st.real(7));
@@ -132,6 +135,15 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         lines << l;
     }
     return lines;
+}
+
+// An amount as a refusal names it: the company's two decimals, more where it has them.
+QString amountText(Money m)
+{
+    QString t = QString::number(m.toDouble(), 'f', 4);
+    while (t.endsWith(u'0') && t.indexOf(u'.') < t.size() - 3)
+        t.chop(1);
+    return t;
 }
 
 // How many uncounted lines a count's refusal names; the rest are only counted.
@@ -155,28 +167,42 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                            .arg(uncounted.size())
                            .arg(named));
     }
+    const QString caption = QString::fromUtf8(doc.caption);
     for (const Line &l : lines) {
         if (l.price.tenThousandths < 0)
-            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]单价小于零,不能审核!")
-                               .arg(QString::fromUtf8(doc.caption), billNo)
-                               .arg(l.itemNo)
-                               .arg(l.goodsid));
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]单价小于零,不能审核!").arg(caption, billNo).arg(l.itemNo).arg(l.goodsid));
         const bool negative = doc.flow == Flow::Count ? l.counted.isNegative() : l.qty.isNegative();
         if (negative)
-            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量小于零,不能审核!")
-                               .arg(QString::fromUtf8(doc.caption), billNo)
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量小于零,不能审核!").arg(caption, billNo).arg(l.itemNo).arg(l.goodsid));
+        // The journal books lines that move a quantity: an amount on a line without one would
+        // stay in the document's total and nowhere in the books.
+        if (l.qty.isZero() && !l.amount.isZero())
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量为零,金额却为%5,不能审核!")
+                               .arg(caption, billNo)
                                .arg(l.itemNo)
-                               .arg(l.goodsid));
+                               .arg(l.goodsid)
+                               .arg(amountText(l.amount)));
+        // What comes into stock is booked at the amount the line shows.
+        const bool inward = doc.flow == Flow::In || (doc.flow == Flow::Count && !l.qty.isNegative());
+        if (inward && l.amount.millionths < 0)
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]金额小于零,不能审核!").arg(caption, billNo).arg(l.itemNo).arg(l.goodsid));
+        // A loss leaves the layer its line was counted on, at that layer's price: a loss shown
+        // at another price would book a value the count does not show.
+        if (doc.flow == Flow::Count && l.qty.isNegative() && !(l.price == l.bookPrice))
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]盘亏,实盘单价%5与帐面单价%6不同,不能审核!"
+                                          "盘亏按库存批次的帐面单价计算,请把实盘单价改为帐面单价.")
+                               .arg(caption, billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid)
+                               .arg(l.price.toDouble(), 0, 'f', 4)
+                               .arg(l.bookPrice.toDouble(), 0, 'f', 4));
         if (l.goodsid.isEmpty() && !l.qty.isZero())
-            throw SqlError(QStringLiteral("%1[%2]第%3项没有物品编号,不能审核!").arg(QString::fromUtf8(doc.caption), billNo).arg(l.itemNo));
+            throw SqlError(QStringLiteral("%1[%2]第%3项没有物品编号,不能审核!").arg(caption, billNo).arg(l.itemNo));
         // The windows save no line without the goods' unit; one saved before that rule, or
         // written by another road, would book a layer that matches no other and can never be
         // issued.
         if (l.unit.trimmed().isEmpty() && !l.qty.isZero())
-            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]没有单位,不能审核!")
-                               .arg(QString::fromUtf8(doc.caption), billNo)
-                               .arg(l.itemNo)
-                               .arg(l.goodsid));
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]没有单位,不能审核!").arg(caption, billNo).arg(l.itemNo).arg(l.goodsid));
     }
 }
 
@@ -223,11 +249,11 @@ public:
                        "pBillNo,ProvNo) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)")
     {
     }
-    void write(const QString &date, const StockKey &key, int kind, Quantity qty, double price, double amount, Money cost,
+    void write(const QString &date, const StockKey &key, int kind, Quantity qty, double price, Money amount, Money cost,
                const QString &billNo, const QString &provider)
     {
         m_insert.bind(1, date).bind(2, key.goodsid).bind(3, key.unit).bind(4, key.deptid).bind(5, kind);
-        m_insert.bind(6, qty.toDouble()).bind(7, price).bind(8, amount);
+        m_insert.bind(6, qty.toDouble()).bind(7, price).bind(8, amount.toDouble());
         m_insert.bind(9, priceOf(cost, qty).toDouble()).bind(10, cost.toDouble());
         m_insert.bind(11, billNo);
         if (provider.isEmpty())
@@ -280,10 +306,11 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         const bool inward = doc.flow == Flow::In || (doc.flow == Flow::Count && !l.qty.isNegative());
         const Quantity qty = l.qty.isNegative() ? Quantity{-l.qty.hundredths} : l.qty;
         const int kind = doc.flow == Flow::Count && !inward ? doc.lossKind : doc.kind;
-        const Money cost = inward                      ? ledger.receive(booking, key, m.date, qty, l.price)
+        const Money shown{std::abs(l.amount.millionths)};
+        const Money cost = inward                      ? ledger.receive(booking, key, m.date, qty, shown)
                            : doc.flow == Flow::Count ? ledger.takeFromLayer(booking, key, l.layer, qty)
                                                      : ledger.issue(booking, key, qty);
-        journal.write(m.date, key, kind, qty, l.price.toDouble(), std::abs(l.amount), cost, billNo, m.provider);
+        journal.write(m.date, key, kind, qty, l.price.toDouble(), shown, cost, billNo, m.provider);
         rs.rowsChanged += 2;
     }
     if (doc.flow == Flow::Count) {

@@ -138,7 +138,7 @@ void StockLedger::log(const Booking &booking, qint64 stkno, bool created, const 
     st.run();
 }
 
-Money StockLedger::receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price)
+void StockLedger::addLayer(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price)
 {
     const Money value = qty * price;
     const qint64 stkno = nextLayerNumber();
@@ -148,6 +148,21 @@ Money StockLedger::receive(const Booking &booking, const StockKey &key, const QS
     st.bind(6, qty.toDouble()).bind(7, price.toDouble()).bind(8, value.toDouble());
     st.run();
     log(booking, stkno, true, date, key, price, qty, value);
+}
+
+Money StockLedger::receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, Money value)
+{
+    if (qty.hundredths <= 0 || value.millionths < 0)
+        throw SqlError(QStringLiteral("物品[%1]入库数量%2、金额%3不正确!").arg(key.goodsid, qty.toText()).arg(value.toDouble(), 0, 'f', 4));
+    // A hundredth of quantity at a ten-thousandth of price is a millionth of value: the value
+    // over the quantity, cut, leaves fewer millionths than the quantity has hundredths, and
+    // that many hundredths one ten-thousandth dearer carry them.
+    const qint64 low = value.millionths / qty.hundredths;
+    const qint64 carried = value.millionths - low * qty.hundredths;
+    if (qty.hundredths > carried)
+        addLayer(booking, key, date, Quantity{qty.hundredths - carried}, UnitPrice{low});
+    if (carried > 0)
+        addLayer(booking, key, date, Quantity{carried}, UnitPrice{low + 1});
     return value;
 }
 

@@ -71,8 +71,13 @@ public:
     StockLedger(const StockLedger &) = delete;
     StockLedger &operator=(const StockLedger &) = delete;
 
-    // Adds a layer dated `date` (canonical text) of qty at price; returns its value.
-    Money receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price);
+    // Takes qty worth exactly `value` into stock, dated `date` (canonical text): the value a
+    // document shows, which need not be qty × a price of 4 decimals (3 at 10.00). Every layer
+    // stays worth its quantity × its price: the quantity goes in as one layer at the price
+    // the value gives, cut to 4 decimals, and, where that leaves a remainder, the part of it
+    // that carries the remainder as a second layer one ten-thousandth dearer
+    // (3 at 10.00: 2 at 3.3333 and 1 at 3.3334). Returns the value.
+    Money receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, Money value);
 
     // Takes qty out of the key's layers; returns the cost taken. Raises SqlError naming the
     // goods, the warehouse and both quantities when the layers hold less than qty.
@@ -96,6 +101,7 @@ public:
 
 private:
     qint64 nextLayerNumber();
+    void addLayer(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price);
     // Takes qty (valued amount) out of a layer that held layerQty worth layerAmount, and logs it.
     void consume(const Booking &booking, const StockKey &key, qint64 stkno, const QString &date, UnitPrice price,
                  Quantity layerQty, Money layerAmount, Quantity qty, Money amount);

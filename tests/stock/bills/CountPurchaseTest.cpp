@@ -39,8 +39,9 @@ protected:
                  u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,3,12)"_s});
     }
     // A new count of T9 with its two lines counted as 10 and `second` (at `price` when given),
-    // saved through the window; null when any step failed.
-    TFmStockCheck *countedAndSaved(const QString &second, const char *price = nullptr)
+    // saved through the window (the save's refusal expected when given); null when any step
+    // failed.
+    TFmStockCheck *countedAndSaved(const QString &second, const char *price = nullptr, const char *refusal = nullptr)
     {
         auto *w = newCount(false);
         if (!w || !w->ActEdit->execute())
@@ -50,6 +51,8 @@ protected:
         enterCell(g, 1, g->columnOfField(u"FactQty"_s), second);
         if (price)
             enterCell(g, 1, g->columnOfField(u"FactPrice"_s), QString::fromLatin1(price));
+        if (refusal)
+            dialogs.expectMessage(QString::fromUtf8(refusal));
         return w->ActSave->execute() ? w : nullptr;
     }
     void expectNewCheck(const QString &dept, bool allGoods)
@@ -212,26 +215,44 @@ TEST_F(CountPurchaseTest, SearchBoxFindsAndFiltersLinesOfACountOfAllGoods)
 // A count's lines are the layers: a loss leaves the line's own layer at its book price, a gain
 // enters at its counted price, so the count as shown, the journal and the layers agree. T9
 // holds TG01 in two layers, 10 @ 2.5 (older) and 4 @ 3; the older line is counted as booked.
+// A loss counted at another price than its layer's (0 included) is refused by the save,
+// standing on that price; the clerk puts the book price back and the loss is booked at it.
 TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
 {
     const struct
     {
         const char *counted, *price; // the dearer line's counted quantity and typed price
+        const char *refusal;         // the save's refusal of that price, if any
         const char *shown;           // its difference as the grid shows it
-        QStringList journal;         // the count's rows: kind|quantity|cost
+        QStringList journal;         // the count's rows: kind|quantity|amount|cost
         QStringList layers;          // quantity|price, oldest first
     } cases[] = {
-        {"3", nullptr, "-1.00|-3.00", {u"21|1|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
-        {"5", "3.2", "1.00|3.20", {u"2|1|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
+        {"3", nullptr, nullptr, "-1.00|-3.00", {u"21|1|3|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
+        {"3", "2.8", "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同,不能保存!", "-1.00|-3.00", {u"21|1|3|3"_s},
+         {u"10|2.5"_s, u"3|3"_s}},
+        {"3", "0", "第2项物品[TG01]盘亏,实盘单价0.0000与帐面单价3.0000不同,不能保存!", "-1.00|-3.00", {u"21|1|3|3"_s},
+         {u"10|2.5"_s, u"3|3"_s}},
+        {"5", "3.2", nullptr, "1.00|3.20", {u"2|1|3.2|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
         // a gain counted at price 0 shows no amount and enters no value
-        {"5", "0", "1.00|0.00", {u"2|1|0"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|0"_s}},
+        {"5", "0", nullptr, "1.00|0.00", {u"2|1|0|0"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|0"_s}},
+        // a gain whose amount is no price of 4 decimals enters worth what it shows
+        {"7", "3.3333", nullptr, "3.00|10.00", {u"2|3|10|10"_s}, {u"10|2.5"_s, u"4|3"_s, u"2|3.3333"_s, u"1|3.3334"_s}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.shown);
-        auto *w = countedAndSaved(QString::fromLatin1(c.counted), c.price);
+        SCOPED_TRACE(c.price ? c.price : "book price");
+        auto *w = countedAndSaved(QString::fromLatin1(c.counted), c.price, c.refusal);
         ASSERT_NE(w, nullptr);
-        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         plat::DataGrid *g = w->DbgDetail;
+        if (c.refusal) {
+            ASSERT_TRUE(dialogs.done());
+            EXPECT_EQ(w->FBillState, EmModify) << "the count is not saved";
+            EXPECT_EQ(g->currentIndex().row(), 1);
+            EXPECT_EQ(g->currentIndex().column(), g->columnOfField(u"FactPrice"_s));
+            enterCell(g, 1, g->columnOfField(u"FactPrice"_s), u"3"_s);
+            ASSERT_TRUE(w->ActSave->execute());
+            ASSERT_EQ(w->FBillState, EmBrowse);
+        }
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
         dialogs.expectMessage(u"审核成功!"_s);
         w->ActAudit->execute();
@@ -241,7 +262,7 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
         EXPECT_EQ(g->dataModel()->cellText(1, g->columnOfField(u"LoQty"_s)) + u'|'
                       + g->dataModel()->cellText(1, g->columnOfField(u"loAmt"_s)),
                   QString::fromLatin1(c.shown));
-        EXPECT_EQ(rows(QStringLiteral("select InoutId,Qty,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), c.journal);
+        EXPECT_EQ(rows(QStringLiteral("select InoutId,Qty,Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), c.journal);
         EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s), c.layers);
         EXPECT_EQ(errors, QStringList{});
         putTwoLayers(); // the next case starts from the same two layers
@@ -333,10 +354,17 @@ TEST_F(CountPurchaseTest, CountedQuantityGivesTheDifferenceAtTheCountedPrice)
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"FactPrice"_s).asFloat(), 2.5);
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"LoQty"_s).asFloat(), -2);
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"loAmt"_s).asFloat(), -5);
+    set(w->AdsDetail, u"FactQty"_s, 12.0);
     set(w->AdsDetail, u"FactPrice"_s, 3.0);
-    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"loAmt"_s).asFloat(), -6);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"loAmt"_s).asFloat(), 6);
+    // 10.10 at 18.95 is 191.395: half a cent goes up, as the decimal figures say.
+    set(w->AdsDetail, u"FactQty"_s, 20.1);
+    set(w->AdsDetail, u"FactPrice"_s, 18.95);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"loAmt"_s).asFloat(), 191.4);
+    set(w->AdsDetail, u"FactQty"_s, 12.0);
+    set(w->AdsDetail, u"FactPrice"_s, 3.0);
     ASSERT_TRUE(w->ActSave->execute());
-    EXPECT_EQ(rows(u"select FactQty,FactPrice,LoQty,loAmt from StockCheckDtl where BillNo='TPD1'"_s), QStringList{u"8|3|-2|-6"_s});
+    EXPECT_EQ(rows(u"select FactQty,FactPrice,LoQty,loAmt from StockCheckDtl where BillNo='TPD1'"_s), QStringList{u"12|3|2|6"_s});
 }
 
 TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithTheAmount)

@@ -6,6 +6,8 @@
 
 #include "bills/Purchase.h"
 #include "bills/StockIn.h"
+#include "bills/StockOut.h"
+#include "bills/StockReturns.h"
 
 #include "DataGrid.h"
 
@@ -219,6 +221,65 @@ TEST_F(LineCommandsTest, ASavedDocumentShownInBrowseTakesNoTyping)
     EXPECT_EQ(rows(QStringLiteral("select ItemNo,Goodsid,Qty from StockInDtl where BillNo='%1'").arg(billNo)),
               QStringList{u"1|TG01|12"_s});
     EXPECT_EQ(errors, QStringList{});
+}
+
+// A negative quantity typed into a line: every stock document refuses it in the cell with its
+// own message (the cell keeps the text, the line its quantity), since its audit would book
+// stock the wrong way; a purchase order, which books nothing, keeps it and sums it. A negative
+// line that reached a stored document by another road stops the save by its number.
+TEST_F(LineCommandsTest, ANegativeQuantityIsRefusedByEveryStockDocumentAndKeptByAnOrder)
+{
+    const struct
+    {
+        const char *className;
+        const char *refusal; // none: kept
+    } documents[] = {{"TFmStockIn", "数量不能小于零!!!!!"},
+                     {"TFmStockOut", "数量不能小于零!!!"},
+                     {"TFmStockRtn", "数量不能小于零!!!"},
+                     {"TFmStockBack", "数量不能小于零!!!"},
+                     {"TFmPurchase", nullptr}};
+    exec(u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',5,10,50)"_s);
+    for (const auto &d : documents) {
+        SCOPED_TRACE(d.className);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(d.className));
+        ASSERT_TRUE(w && w->ActNew->execute());
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        set(w->AdsMaster, w->Kind.warehouseField, u"T9"_s);
+        ASSERT_TRUE(w->ActInsertSub->execute());
+        set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+        set(w->AdsDetail, u"Qty"_s, 2.0);
+        plat::DataGrid *g = w->DbgDetail;
+        const int qty = g->columnOfField(u"Qty"_s);
+        if (d.refusal)
+            dialogs.expectMessage(QString::fromUtf8(d.refusal));
+        enterCell(g, 0, qty, u"-2"_s);
+        ASSERT_TRUE(dialogs.done());
+        if (d.refusal) {
+            const QPointer<QWidget> cell = QApplication::focusWidget();
+            ASSERT_TRUE(cell && cell != g) << "the cell keeps the keys";
+            EXPECT_EQ(cell->inputMethodQuery(Qt::ImSurroundingText).toString(), u"-2"_s);
+            QTest::keyClick(cell, Qt::Key_Escape);
+        }
+        EXPECT_DOUBLE_EQ(g->dataModel()->cellText(0, qty).toDouble(), d.refusal ? 2 : -2);
+        ASSERT_TRUE(w->ActSave->execute());
+        ASSERT_EQ(w->FBillState, EmBrowse);
+        EXPECT_EQ(scalar(QStringLiteral("select GoodsQty from %1 where BillNo='%2'").arg(w->Kind.masterTable, billNo)),
+                  d.refusal ? u"2"_s : u"-2"_s);
+        if (!d.refusal)
+            continue;
+        // Written by another road: the save names the line and stores nothing.
+        exec(QStringLiteral("update %1 set Qty=-2 where BillNo='%2'").arg(w->Kind.detailTable, billNo));
+        w->ActRefresh->execute();
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(billNo)));
+        ASSERT_TRUE(w->ActEdit->execute());
+        dialogs.expectMessage(u"第1项数量小于零!!!"_s);
+        w->ActSave->execute();
+        ASSERT_TRUE(dialogs.done());
+        EXPECT_NE(w->FBillState, EmBrowse);
+        EXPECT_EQ(scalar(QStringLiteral("select GoodsQty from %1 where BillNo='%2'").arg(w->Kind.masterTable, billNo)), u"2"_s);
+        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+        w->ActCancel->execute();
+    }
 }
 
 } // namespace

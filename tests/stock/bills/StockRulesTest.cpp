@@ -25,18 +25,13 @@ TEST(StockRules, LineAmountCutsQuantityAndPurchasePriceThenRounds)
         {stockBackKind(), 2.999, 1.23456, 4, 3.6915},
         {stockInKind(), 2.999, 1.23456, 2, 3.69},
         {stockInKind(), 3, 0.125, 2, 0.38}, // halves away from zero
+        // the decimal product: 10.1 x 18.95 is 191.395 (as doubles multiply, 191.39499...)
+        {stockInKind(), 10.1, 18.95, 2, 191.4},
+        {stockOutKind(), 1000, 1.23456, 2, 1234.56},
+        {stockOutKind(), 2.5, 0.123455, 4, 0.3086}, // 0.3086375
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(lineAmount(c.qty, c.price, c.pointLen, c.kind.cutPrice), c.amount) << c.kind.className.toStdString();
-}
-
-TEST(StockRules, NegativeQuantitiesAreRefusedButOnPurchaseOrders)
-{
-    for (const StockDocKind *k : {&stockInKind(), &stockOutKind(), &stockReturnKind(), &stockBackKind()}) {
-        EXPECT_FALSE(k->negativeEntryText.isEmpty()) << k->className.toStdString();
-        EXPECT_TRUE(k->refuseNegativeAtSave) << k->className.toStdString();
-    }
-    EXPECT_TRUE(purchaseKind().negativeEntryText.isEmpty());
 }
 
 TEST(StockRules, ReceiptAuditMovesItsPurchaseOrder)

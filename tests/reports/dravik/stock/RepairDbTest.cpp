@@ -1,6 +1,6 @@
 // The data check and repair window: a check lists what is wrong, its repair mends it,
-// the document recomputation rebuilds the totals of open months from the lines, and no
-// repair runs without the privileged right.
+// the document recomputation rebuilds the totals of open months from the lines (those of
+// unaudited documents recomputed first), and no repair runs without the privileged right.
 #include "ModuleWindowTest.h"
 
 #include "stock/RepairDb.h"
@@ -55,12 +55,17 @@ TEST_F(RepairDbTest, QuantityDifferencesAreNotCalledRepaired)
     EXPECT_EQ(scalar(QStringLiteral("select Qty from GoodsStock where Goodsid='T02'")), QStringLiteral("2"));
 }
 
+// An audited document (RKT1) keeps the line amounts it was booked with and gets their sums;
+// an unaudited one (RKT4) has its lines recomputed first.
 TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuestion)
 {
     execAll({QStringLiteral("update sysSetting set YearMth='202402'"),
              QStringLiteral("delete from StockInDtl where BillNo='RKT3'"),
              QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans,GoodsQty,GoodsAmt) values('RKT3','2024-02-29 23:00',4,'901',1,5,5)"),
-             QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT3',1,'T01',2,3.5,5)")});
+             QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT3',1,'T01',2,3.5,5)"),
+             QStringLiteral("delete from StockInDtl where BillNo='RKT4'"),
+             QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans,GoodsQty,GoodsAmt) values('RKT4','2024-03-02',4,'901',0,0,0)"),
+             QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT4',1,'T01',2,3.5,10)")});
     auto *w = open<TFmRepairDb>(QStringLiteral("TFmRepairDb"));
     ASSERT_NE(w, nullptr);
     dialogs.expectMessage(QStringLiteral("已月结期间的单据不变"), plat::IdNo);
@@ -70,9 +75,10 @@ TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuest
     dialogs.expectMessage(QStringLiteral("修复完毕"));
     w->BtnDocuments->click();
     EXPECT_EQ(rows(QStringLiteral("select BillNo,GoodsQty,GoodsAmt from StockIn where BillNo like 'RKT%' order by BillNo")),
-              (QStringList{QStringLiteral("RKT1|3|11"), QStringLiteral("RKT2||"), QStringLiteral("RKT3|5|5")}));
+              (QStringList{QStringLiteral("RKT1|3|0"), QStringLiteral("RKT2||"), QStringLiteral("RKT3|5|5"),
+                           QStringLiteral("RKT4|2|7")}));
     EXPECT_EQ(rows(QStringLiteral("select Amount from StockInDtl where BillNo='RKT1' order by ItemNo")),
-              (QStringList{QStringLiteral("7"), QStringLiteral("4")}));
+              (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_EQ(scalar(QStringLiteral("select Amount from StockInDtl where BillNo='RKT3'")), QStringLiteral("5"));
 }
 
