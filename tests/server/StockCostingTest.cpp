@@ -254,8 +254,19 @@ protected:
         books.add(Doc::StockOut, QStringLiteral("OUT2"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
                   {{QStringLiteral("G1"), 1, 10}, {QStringLiteral("G1"), 2.01, 10}});
         books.add(Doc::Back, QStringLiteral("BK1"), QStringLiteral("2024-02-05"), QStringLiteral("W1"), {{QStringLiteral("G3"), 1, 10}});
+        // IN4: an amount on a line without a quantity; BK2: a negative amount coming back.
+        books.add(Doc::StockIn, QStringLiteral("IN4"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G2"), 1, 10}, {QStringLiteral("G2"), 0, 2, QStringLiteral("个"), 10}});
+        books.add(Doc::Back, QStringLiteral("BK2"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G3"), 1, 10, QStringLiteral("个"), -10}});
         ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
         ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
+        // CK1 and CK2 count a loss of 1 on IN1's layer (3 @ 10) at 8 and at 0.
+        const qint64 layer = books.scalar(QStringLiteral("select stkno from GoodsStock where Goodsid='G1'")).toLongLong();
+        books.addCount(QStringLiteral("CK1"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 2, 8, QStringLiteral("个"), layer, 10}});
+        books.addCount(QStringLiteral("CK2"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 2, 0, QStringLiteral("个"), layer, 10}});
         books.run(QStringLiteral("update sysSetting set YearMth='202401'"));
     }
     StockBooks books;
@@ -296,6 +307,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NegativeLine", Doc::StockIn, "IN2", true, "第2项物品[G2]数量小于零"},
                       Refusal{"ClosedMonth", Doc::StockIn, "IN3", true, "属于已月结的期间(202401),不能审核!"},
                       Refusal{"Shortage", Doc::StockOut, "OUT2", true, "物品[G1]库存不足"},
+                      Refusal{"AmountWithoutQuantity", Doc::StockIn, "IN4", true, "入库单[IN4]第2项物品[G2]数量为零,金额却为10.00,不能审核!"},
+                      Refusal{"NegativeAmountIn", Doc::Back, "BK2", true, "领用退回单[BK2]第1项物品[G3]金额小于零,不能审核!"},
+                      Refusal{"LossAtAnotherPrice", Doc::Count, "CK1", true,
+                              "盘点单[CK1]第1项物品[G1]盘亏,实盘单价8.0000与帐面单价10.0000不同,不能审核!"},
+                      Refusal{"LossAtZero", Doc::Count, "CK2", true, "盘点单[CK2]第1项物品[G1]盘亏,实盘单价0.0000与帐面单价10.0000不同"},
                       Refusal{"NotAudited", Doc::Back, "BK1", false, "领用退回单[BK1]还没有审核,不能反审核!"},
                       Refusal{"ReceiptIssuedSince", Doc::StockIn, "IN1", false, "物品[G1]已出库,不能反审核!"}),
     [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
@@ -323,6 +339,50 @@ TEST(StockAudit, JournalUnitCostRoundsHalvesAwayFromZero)
 }
 
 } // namespace
+
+// What comes into stock goes in worth the amount its line shows, whatever quantity × price
+// says: as one layer at the price that amount gives, and, where a 4-decimal price leaves a
+// remainder, a second layer one ten-thousandth dearer that carries it. The journal's amount
+// and cost are that amount; every layer stays worth its quantity × its price.
+TEST(StockAudit, InwardLinesGoInWorthTheAmountTheyShow)
+{
+    const struct
+    {
+        const char *name;
+        Doc kind;
+        Line line;
+        QStringList layers; // Qty|Price|Amount
+    } cases[] = {
+        {"receipt 3 x 3.33 at 10.00", Doc::StockIn, {QStringLiteral("G1"), 3, 3.33, QStringLiteral("个"), 10},
+         {QStringLiteral("2|3.3333|6.6666"), QStringLiteral("1|3.3334|3.3334")}},
+        {"receipt 1000 x 1.23456", Doc::StockIn, {QStringLiteral("G1"), 1000, 1.23456, QStringLiteral("个"), 1234.6},
+         {QStringLiteral("1000|1.2346|1234.6")}},
+        {"receipt 2.5 x 0.123456", Doc::StockIn, {QStringLiteral("G1"), 2.5, 0.123456, QStringLiteral("个"), 0.31},
+         {QStringLiteral("2.5|0.124|0.31")}},
+        {"receipt 0.07 at 1.00", Doc::StockIn, {QStringLiteral("G1"), 0.07, 14.2857, QStringLiteral("个"), 1},
+         {QStringLiteral("0.06|14.2857|0.857142"), QStringLiteral("0.01|14.2858|0.142858")}},
+        {"receipt at 0", Doc::StockIn, {QStringLiteral("G1"), 4, 0, QStringLiteral("个"), 0}, {QStringLiteral("4|0|0")}},
+        {"return from a department 3 x 3.3333", Doc::Back, {QStringLiteral("G1"), 3, 3.3333}, // shows 10.00
+         {QStringLiteral("2|3.3333|6.6666"), QStringLiteral("1|3.3334|3.3334")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StockBooks books;
+        books.add(c.kind, QStringLiteral("D1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {c.line});
+        ASSERT_EQ(books.audit(c.kind, QStringLiteral("D1")), QString());
+        const QString shown = books.scalar(QStringLiteral("select Amount from %1 where BillNo='D1'")
+                                               .arg(c.kind == Doc::StockIn ? QStringLiteral("StockInDtl") : QStringLiteral("StockBackDtl")));
+        EXPECT_EQ(books.run(QStringLiteral("select Amount, CostAmt from GoodsInout where pBillNo='D1'")).rows.value(0),
+                  (plat::VariantList{plat::Variant(shown.toDouble()), plat::Variant(shown.toDouble())}));
+        QStringList layers;
+        for (const plat::VariantList &r : books.run(QStringLiteral("select Qty, Price, Amount from GoodsStock order by stkno")).rows)
+            layers << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        EXPECT_EQ(layers, c.layers);
+        EXPECT_EQ(books.invariantFaults(), QStringList{});
+        ASSERT_EQ(books.unaudit(c.kind, QStringLiteral("D1")), QString());
+        EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock")), QStringLiteral("0"));
+    }
+}
 
 // A count line whose book holds nothing books nothing either way: left uncounted, the audit
 // takes it as counted 0. Uncounted lines that hold stock refuse the audit; the refusal names

@@ -187,4 +187,45 @@ TEST_F(MonthFootTest, TheFixUpOfLayerValuesNeedsTheMonthEndsRightAlone)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout")), QStringLiteral("2")) << "the journal held the right value";
 }
 
+// The month-end's recomputation of document lines (after every run, trial or real) leaves an
+// audited document with the amounts it was booked with, whatever its quantity × price; the
+// lines of an unaudited one become quantity × price and every header the sum of its lines.
+TEST_F(MonthFootTest, TheRecomputationLeavesAuditedDocumentsAsBooked)
+{
+    const struct
+    {
+        const char *master, *detail, *billNo;
+        int audited;
+        double qty, price, amount;
+        const char *after; // line amount|header amount
+    } documents[] = {
+        {"StockOut", "StockOutDtl", "TMO1", 1, 1000, 1.2346, 1234.56, "1234.56|1234.56"},
+        {"StockIn", "StockInDtl", "TMI1", 1, 3, 3.33, 10, "10|10"},
+        {"StockReturn", "StockReturnDtl", "TMR1", 1, 2, 1.2346, 2.47, "2.47|2.47"},
+        {"StockOut", "StockOutDtl", "TMO2", 0, 1000, 1.2346, 1234.56, "1234.6|1234.6"},
+    };
+    for (const auto &d : documents)
+        execAll({QStringLiteral("delete from %1 where BillNo='%2'").arg(QLatin1String(d.detail), QLatin1String(d.billNo)),
+                 QStringLiteral("delete from %1 where BillNo='%2'").arg(QLatin1String(d.master), QLatin1String(d.billNo)),
+                 QStringLiteral("insert into %1(BillNo,FDate,Deptid,bTrans,GoodsQty,GoodsAmt) values('%2','2030-03-05','002',%3,%4,%5)")
+                     .arg(QLatin1String(d.master), QLatin1String(d.billNo))
+                     .arg(d.audited)
+                     .arg(d.qty)
+                     .arg(d.amount),
+                 QStringLiteral("insert into %1(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('%2',1,'000001','根',%3,%4,%5)")
+                     .arg(QLatin1String(d.detail), QLatin1String(d.billNo))
+                     .arg(d.qty)
+                     .arg(d.price)
+                     .arg(d.amount)});
+    TFmMonthFoot *w = openWindow();
+    dialogs.expectMessage(QStringLiteral("校验数据完成."));
+    w->BtnPreCalc->click();
+    ASSERT_TRUE(dialogs.done()) << "the recomputation went through";
+    for (const auto &d : documents)
+        EXPECT_EQ(rows(QStringLiteral("select l.Amount,m.GoodsAmt from %1 l join %2 m on m.BillNo=l.BillNo where l.BillNo='%3'")
+                           .arg(QLatin1String(d.detail), QLatin1String(d.master), QLatin1String(d.billNo))),
+                  QStringList{QString::fromLatin1(d.after)})
+            << d.billNo;
+}
+
 } // namespace
