@@ -5,6 +5,7 @@
 #include "DbEditors.h"
 #include "SqlQuote.h"
 #include "Dialogs.h"
+#include "SaveChecks.h"
 
 #include <QLabel>
 
@@ -48,22 +49,30 @@ void TFmStockOut::GoodsResolved(const QString &goodsId, plat::ClientDataSet &)
 
 void TFmStockOut::AmountChanged()
 {
-    LogonInfo *li = Logon();
-    const int mode = li ? li->PriceMode : 0;
     const double q = keskar::getMyVal(AdsDetail->fieldByName(u"Qty"_s).asFloat(), 2);
-    if ((mode == 0 || mode == 1) && q > 0) {
-        const QString goods = AdsDetail->fieldByName(u"Goodsid"_s).asString();
-        if (goods.isEmpty())
-            return;
-        CheckGoodsQty(AdsMaster->fieldByName(u"Deptid"_s).asString(), goods, AdsDetail->fieldByName(u"Price"_s).asFloat(), q,
-                      AdsDetail->fieldByName(u"Unit"_s).asString());
-    }
+    const QString goods = AdsDetail->fieldByName(u"Goodsid"_s).asString().trimmed();
+    if (q <= 0 || goods.isEmpty())
+        return;
+    const QString unit = AdsDetail->fieldByName(u"Unit"_s).asString();
+    CheckGoodsQty(AdsMaster->fieldByName(u"Deptid"_s).asString(), goods, AskedOf(goods, unit), unit);
 }
 
-bool TFmStockOut::CheckGoodsQty(const QString &deptId, const QString &goodsId, double price, double qty, const QString &unit)
+double TFmStockOut::AskedOf(const QString &goodsId, const QString &unit) const
+{
+    const int goods = AdsDetail->fieldIndex(u"Goodsid"_s), units = AdsDetail->fieldIndex(u"Unit"_s),
+              qty = AdsDetail->fieldIndex(u"Qty"_s);
+    double asked = 0;
+    for (int row = 0; row < AdsDetail->recordCount(); ++row)
+        if (AdsDetail->valueAt(row, goods).toString().trimmed().compare(goodsId, Qt::CaseInsensitive) == 0
+            && AdsDetail->valueAt(row, units).toString().trimmed().compare(unit.trimmed(), Qt::CaseInsensitive) == 0)
+            asked += std::max(0.0, keskar::getMyVal(AdsDetail->valueAt(row, qty).toDouble(), 2));
+    return asked;
+}
+
+bool TFmStockOut::CheckGoodsQty(const QString &deptId, const QString &goodsId, double qty, const QString &unit)
 {
     plat::ClientDataSet d;
-    if (FetchData(&d, pellure::sufficiencySql(deptId, goodsId, unit, price, qty)) && !d.isEmpty())
+    if (FetchData(&d, pellure::sufficiencySql(deptId, goodsId, unit, qty)) && !d.isEmpty())
         return true;
     // A code that names no goods has no stock to check; the save refuses the line by its own
     // message.
@@ -78,9 +87,7 @@ bool TFmStockOut::CheckCar(const QString &carNo)
     plat::ClientDataSet d;
     if (FetchData(&d, QStringLiteral("select * from car where carno=%1").arg(plat::sqlQuoted(carNo))) && !d.isEmpty())
         return true;
-    MsgErrBox(u"车号输入不对!"_s);
-    if (QWidget *e = masterEditor(u"carno"_s))
-        e->setFocus();
+    refuseSave(*AdsMaster, {u"车号输入不对!"_s, u"carno"_s});
     return false;
 }
 

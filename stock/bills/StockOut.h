@@ -1,7 +1,7 @@
 // TFmStockOut: goods issued from a warehouse to a department, optionally for a pump truck.
 // Lines are priced from the stock layers the cost method takes first; the window warns
-// when the warehouse lacks the quantity at the line's price, checks the truck number at
-// save and, before the audit, offers to correct prices that differ from the layers'.
+// when the warehouse holds less of the goods than the document's lines ask, checks the truck
+// number at save and, before the audit, offers to correct prices that differ from the layers'.
 #pragma once
 
 #include "StockBill.h"
@@ -12,9 +12,11 @@ class TFmStockOut : public TFmStockBill
 public:
     explicit TFmStockOut(QWidget *parent = nullptr);
 
-    // False, with the warning, when the warehouse holds too little of the goods at the price; a
-    // code that names no goods is not checked (true).
-    bool CheckGoodsQty(const QString &deptId, const QString &goodsId, double price, double qty, const QString &unit);
+    // False, with the warning, when the warehouse's layers of the goods (at any price) hold less
+    // than qty; a code that names no goods is not checked (true).
+    bool CheckGoodsQty(const QString &deptId, const QString &goodsId, double qty, const QString &unit);
+    // What the document's lines of the goods and unit ask together (quantities cut to 2 decimals).
+    double AskedOf(const QString &goodsId, const QString &unit) const;
     bool CheckCar(const QString &carNo);
     bool PrepareSave() override;
     void ActAuditExecute() override;

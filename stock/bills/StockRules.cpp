@@ -419,14 +419,11 @@ QString countLossRefusal(int itemNo, const QString &goodsId, double difference, 
         .arg(goodsId, QString::number(countedPrice, 'f', 4), QString::number(bookPrice, 'f', 4));
 }
 
-QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double price, double qty)
+QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double qty)
 {
-    const QString d = plat::sqlQuoted(deptId), g = plat::sqlQuoted(goodsId), u = plat::sqlQuoted(unit);
-    const QString p = fixed(price, 4);
-    return QStringLiteral("select goodsid from(select Goodsid,deptid,unit,price,sum(Qty) Qty from GoodsStock  where Deptid=%1 and "
-                          "Goodsid=%2 and unit=%3 and price=%4 group by Goodsid,deptid,unit,price) a  where a.Qty>=%5 and "
-                          "price=%4 and goodsid=%2 and deptid=%1 and unit=%3")
-        .arg(d, g, u, p, fixed(qty, 2));
+    return QStringLiteral("select Goodsid from GoodsStock where Deptid=%1 and Goodsid=%2 and Unit=%3 and Qty>0 "
+                          "group by Goodsid having sum(Qty)>=%4")
+        .arg(plat::sqlQuoted(deptId), plat::sqlQuoted(goodsId), plat::sqlQuoted(unit), fixed(qty, 2));
 }
 
 } // namespace pellure

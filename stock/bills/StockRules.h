@@ -149,8 +149,9 @@ CountDifference countDifference(double bookQty, double countedQty, double counte
 // refusal of such a line, empty when the line is no loss or priced at the book price.
 QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice);
 
-// The sufficiency check of an issue line: the rows come back only when the warehouse holds
-// at least qty at exactly this price and unit.
-QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double price, double qty);
+// The sufficiency check of an issue: a row comes back only when the warehouse's layers of the
+// goods and unit hold at least qty together, whatever their prices, since the audit takes
+// from them all in the order of the cost method.
+QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double qty);
 
 } // namespace pellure

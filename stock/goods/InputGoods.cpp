@@ -78,19 +78,26 @@ void TFmInputGoods::DrawNumber()
         EdGoodsid->setText(cf->GetBillNo(u"BGOODS"_s, QString()));
 }
 
-void TFmInputGoods::LookUpKind()
+void TFmInputGoods::refuse(QWidget *box, const QString &why)
+{
+    MsgErrBox(why);
+    plat::keepKeysIn(box);
+}
+
+bool TFmInputGoods::LookUpKind()
 {
     const QString code = EdKind->text().trimmed();
     if (code.isEmpty())
-        return;
+        return true;
     plat::ClientDataSet k;
     if (FetchData(&k, QStringLiteral("select KindName from MainKinds where Kindid=%1").arg(plat::sqlQuoted(code))) && !k.isEmpty()) {
         EdKindName->setText(k.field(0).asString());
-        return;
+        return true;
     }
-    EdKind->clear();
+    // The typed code stays for mending, selected; the name of a code before goes.
     EdKindName->clear();
-    MsginfoBox(u"没有找到相关的物品分类资料!"_s);
+    refuse(EdKind, u"没有找到相关的物品分类资料!"_s);
+    return false;
 }
 
 QString TFmInputGoods::ExistsGoods(const QString &name)
@@ -107,7 +114,7 @@ bool TFmInputGoods::SaveGoods()
 {
     const QString dup = ExistsGoods(EdName->text());
     if (!dup.isEmpty()) {
-        MsgErrBox(u"存在以下重复物品资料:\r------------------------\r"_s + dup);
+        refuse(EdName, u"存在以下重复物品资料:\r------------------------\r"_s + dup);
         return false;
     }
     auto q = [](const QString &s) { return plat::sqlQuoted(s); };
@@ -119,7 +126,7 @@ bool TFmInputGoods::SaveGoods()
     QString err;
     if (!ExecMySql(sql, err, true)) {
         // The item is not there: the dialog stays open with the server's reason.
-        MsgErrBox(u"保存物品资料出错!\r"_s + err);
+        refuse(EdName, u"保存物品资料出错!\r"_s + err);
         return false;
     }
     return true;
@@ -140,10 +147,12 @@ void TFmInputGoods::BtnOkClick()
     };
     for (const auto &r : required)
         if (r.text.trimmed().isEmpty()) {
-            MsgErrBox(r.refusal);
-            plat::keepKeysIn(r.box);
+            refuse(r.box, r.refusal);
             return;
         }
+    // A kind code typed and never looked up (no Enter) must name a kind as well.
+    if (!LookUpKind())
+        return;
     if (SaveGoods())
         setModalResult(plat::mrOk);
 }

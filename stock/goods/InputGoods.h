@@ -1,7 +1,8 @@
 // TFmInputGoods: quick entry of a goods item from a bill line whose typed code matched
-// nothing. It draws a new goods number, refuses an empty name, unit or kind and a name that
-// exists already, inserts the item (active, no prices) and hands the new code back. A
-// refused insert keeps the dialog open with the server's reason.
+// nothing. It draws a new goods number, refuses an empty name, unit or kind, a kind code that
+// names no kind and a name that exists already, inserts the item (active, no prices) and
+// hands the new code back. A refused insert keeps the dialog open with the server's reason.
+// Every refusal gives the keys to the box it is about, its whole text selected.
 #pragma once
 
 #include "BaseFm.h"
@@ -30,7 +31,8 @@ public:
 
     void BtnOkClick();
     void DrawNumber();
-    void LookUpKind();
+    // The kind code looked up exactly: its name shown, or the refusal (false).
+    bool LookUpKind();
 
     // "编号：code 物品名称:name\r" for every goods item already named so; empty when none.
     QString ExistsGoods(const QString &name);
@@ -38,6 +40,10 @@ public:
 
 protected:
     void onShow() override;
+
+private:
+    // Says why, and gives the keys to the box with its whole text selected.
+    void refuse(QWidget *box, const QString &why);
 };
 
 // Shows the dialog with the proposed name; true and the new code when it closed with OK.

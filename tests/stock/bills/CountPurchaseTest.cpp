@@ -423,6 +423,8 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
     EXPECT_EQ(w->LblState->text(), u"***(采购)"_s);
 }
 
+// Quick goods entry refuses an unknown kind, a name that exists and an insert the server
+// refuses, each time with the keys in the box the refusal is about, and stays open.
 TEST_F(CountPurchaseTest, QuickGoodsEntryRefusesDuplicatesAndStaysOpenWhenTheInsertFails)
 {
     exec(u"insert into Goods(Goodsid,CName,Unit,bUse) values('TG03','测试滤芯','个',1)"_s);
@@ -432,16 +434,37 @@ TEST_F(CountPurchaseTest, QuickGoodsEntryRefusesDuplicatesAndStaysOpenWhenTheIns
         auto *d = qobject_cast<TFmInputGoods *>(dlg);
         if (!d)
             return int(plat::mrCancel);
+        QApplication::setActiveWindow(d);
+        // Each refusal gives the keys to its box, the whole text selected.
+        const auto keysIn = [d](QLineEdit *box) {
+            flushEvents();
+            EXPECT_EQ(d->focusWidget(), box) << (d->focusWidget() ? d->focusWidget()->objectName().toStdString() : "none") << " for " << box->objectName().toStdString();
+            EXPECT_EQ(box->selectedText(), box->text());
+            EXPECT_FALSE(box->text().isEmpty());
+        };
         d->CbUnit->setCurrentText(u"个"_s);
+        // A kind code that names no kind, by Enter and by O确定.
+        d->EdKind->setText(u"99X"_s);
+        d->EdKind->setFocus();
+        dialogs.expectMessage(u"没有找到相关的物品分类资料!"_s);
+        QTest::keyClick(d->EdKind, Qt::Key_Return);
+        keysIn(d->EdKind);
+        EXPECT_EQ(d->EdKind->text(), u"99X"_s);
+        d->EdName->setFocus();
+        dialogs.expectMessage(u"没有找到相关的物品分类资料!"_s);
+        d->BtnOk->click();
+        keysIn(d->EdKind);
         d->EdKind->setText(u"001001"_s);
         dialogs.expectMessage(u"编号：TG01 物品名称:测试滤芯\r编号：TG03 物品名称:测试滤芯\r"_s);
         d->BtnOk->click();
+        keysIn(d->EdName);
         firstTry = QString::number(d->modalResult());
         // A number taken behind the dialog's back: the server refuses the insert.
         d->EdName->setText(u"测试新件"_s);
         exec(QStringLiteral("insert into Goods(Goodsid,CName,Unit,bUse) values('%1','别的','个',1)").arg(d->EdGoodsid->text()));
         dialogs.expectMessage(u"保存物品资料出错!"_s);
         d->BtnOk->click();
+        keysIn(d->EdName);
         secondTry = QString::number(d->modalResult());
         d->DrawNumber();
         d->BtnOk->click();

@@ -43,7 +43,9 @@ protected:
     }
 };
 
-TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsShort)
+// Priced from the oldest layer; warned only when the warehouse's layers together, at any price
+// and under any cost method, hold less than the line asks (T9: 5 at 10.00 and 5 at 12.00).
+TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenTheWarehouseRunsShort)
 {
     TFmStockOut *w = newIssue();
     dialogs.expectMessage(u"请选择出货仓库!"_s);
@@ -55,18 +57,21 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenThatPriceRunsSho
     set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Price"_s).asFloat(), 10);
     EXPECT_TRUE(w->LblHint->text().startsWith(u"库存数量:5.00,单价:"_s)) << w->LblHint->text().toStdString();
-    set(w->AdsDetail, u"Qty"_s, 5.0);
-    dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
     set(w->AdsDetail, u"Qty"_s, 6.0);
-    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Amount"_s).asFloat(), 60) << "the warning does not refuse";
+    set(w->AdsDetail, u"Qty"_s, 10.0);
+    ASSERT_TRUE(dialogs.done()) << "10 in stock at two prices covers 10";
+    dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
+    set(w->AdsDetail, u"Qty"_s, 11.0);
+    EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Amount"_s).asFloat(), 110) << "the warning does not refuse";
     set(w->AdsDetail, u"Qty"_s, 5.0);
     set(w->AdsDetail, u"Price"_s, 12.0);
     // A negative price is refused as it is typed, not taken for a shortage.
     dialogs.expectMessage(u"单价不能小于零"_s);
     plat::guarded([&] { set(w->AdsDetail, u"Price"_s, -1.0); });
     EXPECT_DOUBLE_EQ(w->AdsDetail->fieldByName(u"Price"_s).asFloat(), 12);
-    // With any priced layer taken first there is no check at all.
+    // With any priced layer taken first the audit still takes from them all.
     shell->logon.PriceMode = 2;
+    dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
     set(w->AdsDetail, u"Qty"_s, 500.0);
     EXPECT_TRUE(dialogs.done());
 }
@@ -147,7 +152,8 @@ TEST_F(StockOutTest, OneSaveClickTakesTheTypedOverIssueWarnsOnceAndSaves)
         set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
         const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         clickCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s));
-        QTest::keyClicks(w->DbgDetail, u"6"_s);
+        QTest::keyClicks(w->DbgDetail, u"1"_s);
+        QTest::keyClicks(QApplication::focusWidget(), u"1"_s);
         dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
         QWidget *save = w->MdToolBar->widgetForAction(w->ActSave);
         ASSERT_NE(save, nullptr);
@@ -159,14 +165,71 @@ TEST_F(StockOutTest, OneSaveClickTakesTheTypedOverIssueWarnsOnceAndSaves)
         flushEvents();
         EXPECT_TRUE(dialogs.done()) << "the warning shows once";
         EXPECT_EQ(w->FBillState, EmBrowse) << "saved by the one click";
-        EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"6|60"_s});
-        EXPECT_EQ(w->DbgDetail->dataModel()->cellText(0, w->DbgDetail->columnOfField(u"Qty"_s)), u"6.00"_s);
+        EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"11|110"_s});
+        EXPECT_EQ(w->DbgDetail->dataModel()->cellText(0, w->DbgDetail->columnOfField(u"Qty"_s)), u"11.00"_s);
         EXPECT_EQ(errors, QStringList{});
         if (frame) {
             frame->setWidget(nullptr);
             w->setParent(nullptr);
         }
     }
+}
+
+// The stock check weighs what the audit will take: every layer of the goods in the warehouse,
+// whatever its price, against what the document's lines of the goods ask together. T9 holds
+// 1,011 of TG01 (1,001 and 5 at 10.00, 5 at 12.00): 20 typed at the small layer's price 12.00
+// draws no warning, and one click on S保存 saves it; a line that asks more than the warehouse
+// holds (with the lines before it) warns once as it is typed, and each save says nothing more
+// and saves, as the clerk may split the document before the audit.
+TEST_F(StockOutTest, TheStockCheckWeighsWhatTheAuditTakesAndEverySaveSaves)
+{
+    exec(u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-01','T9','TG01','个',1001,10,10010)"_s);
+    TFmStockOut *w = newIssue();
+    QMdiArea area;
+    QMdiSubWindow *frame = area.addSubWindow(w);
+    area.resize(1100, 700);
+    area.show();
+    frame->showMaximized();
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    plat::DataGrid *g = w->DbgDetail;
+    QWidget *save = w->MdToolBar->widgetForAction(w->ActSave);
+    ASSERT_NE(save, nullptr);
+    const auto clickSave = [&] {
+        QTest::mouseClick(save, Qt::LeftButton);
+        flushEvents();
+    };
+    enterCell(g, 0, g->columnOfField(u"Qty"_s), u"20"_s);
+    clickCell(g, 0, g->columnOfField(u"Price"_s));
+    for (const QChar c : u"12"_s)
+        QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    clickSave();
+    EXPECT_EQ(dialogs.messages(), QStringList{}) << "1,011 in stock covers 20";
+    ASSERT_EQ(w->FBillState, EmBrowse) << "saved by the one click";
+    EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"20|240"_s});
+
+    // 1,000 more on a second line: 1,020 together, more than the warehouse holds.
+    ASSERT_TRUE(w->ActEdit->execute());
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+    dialogs.expectMessage(u"物品[TG01]库存不足够,请检查或分单!"_s);
+    enterCell(g, 1, g->columnOfField(u"Qty"_s), u"1000"_s);
+    ASSERT_TRUE(dialogs.done());
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        clickSave();
+        EXPECT_TRUE(dialogs.done());
+        ASSERT_EQ(w->FBillState, EmBrowse);
+        EXPECT_EQ(rows(QStringLiteral("select GoodsQty from StockOut where BillNo='%1'").arg(billNo)), QStringList{u"1020"_s});
+        ASSERT_TRUE(w->ActEdit->execute());
+    }
+    dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+    w->ActCancel->execute();
+    frame->setWidget(nullptr);
+    w->setParent(nullptr);
+    EXPECT_EQ(errors, QStringList{});
 }
 
 // Text the quantity cell cannot read stops the save: the clerk is told once, the cell keeps
@@ -272,8 +335,22 @@ TEST_F(StockOutTest, AnUnknownTypedTruckStopsTheSaveAndAnErasedTruckClearsItsId)
     auto *car = qobject_cast<QLineEdit *>(w->masterEditor(u"carno"_s));
     ASSERT_NE(car, nullptr);
     QApplication::setActiveWindow(w->window());
-    car->setFocus();
-    // Refused as the box is left, and again by the save while the text stands.
+    // A truck taken away after it was chosen: the save says so and gives the keys to the truck
+    // box, its whole number selected for the next keys to replace.
+    execAll({u"delete from car where carno='T99'"_s, u"insert into car(carno,pumps) values('T99','37米')"_s});
+    set(w->AdsMaster, u"carno"_s, u"T99"_s);
+    exec(u"delete from car where carno='T99'"_s);
+    clickCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Remark"_s));
+    dialogs.expectMessage(u"车号输入不对!"_s);
+    w->ActSave->execute();
+    flushEvents();
+    ASSERT_TRUE(dialogs.done());
+    EXPECT_NE(w->FBillState, EmBrowse);
+    EXPECT_EQ(QApplication::focusWidget(), car);
+    EXPECT_EQ(car->selectedText(), u"T99"_s);
+
+    // Typed over the selected number: refused as the box is left, and again by the save while
+    // the text stands.
     dialogs.expectMessage(u"车号[X9]不存在,请重新输入或选择!"_s);
     QTest::keyClicks(car, u"X9"_s);
     QTest::keyClick(car, Qt::Key_Tab);
