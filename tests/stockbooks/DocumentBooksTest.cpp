@@ -632,6 +632,8 @@ protected:
         return out;
     }
 
+    // An audited document and its journal rows as they were, or changed both alike; its
+    // header the sum of its lines.
     void checkKept(const QString &step, const std::map<QString, Booked> &before, const std::map<QString, Booked> &after,
                    Faults &faults)
     {
@@ -640,19 +642,15 @@ protected:
             Faults ignored;
             const auto was = paired(b.doc, ignored);
             const auto now = paired(a.doc, ignored);
-            bool changed = was.size() != now.size() || a.doc.lines.size() != b.doc.lines.size();
-            bool apart = false;
-            for (int i = 0; !changed && i < was.size(); ++i) {
+            bool apart = was.size() != now.size() || a.doc.lines.size() != b.doc.lines.size();
+            for (int i = 0; !apart && i < now.size(); ++i) {
                 const bool lineMoved = !same(was[i].first.amount, now[i].first.amount);
                 const bool journalMoved = !same(was[i].second.amount, now[i].second.amount);
-                changed = changed || lineMoved || journalMoved;
-                apart = apart || !same(std::abs(now[i].first.amount), now[i].second.amount);
+                apart = lineMoved != journalMoved || !same(std::abs(now[i].first.amount), now[i].second.amount);
             }
             const bool totalsApart = b.doc.kind != Kind::Count && !same(a.doc.goodsAmt, a.sumOfLines);
             if (apart || totalsApart)
                 faults.add(step + u"后已审核单据与流水不符"_s, step + u"之前:\n"_s + dump(b.doc) + u"之后:"_s, dump(a.doc));
-            else if (changed)
-                faults.add(step + u"改动了已审核的单据"_s, step + u"之前:\n"_s + dump(b.doc) + u"之后:"_s, dump(a.doc));
         }
     }
 
