@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DataPacket.h"
 #include "Schema.h"
+#include "procs/common/BillNumberIndexes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,6 +204,8 @@ void DataFolder::drop(const QString &name) const
         throw std::runtime_error(QStringLiteral("帐套[%1]正在被其他连接使用,不能删除").arg(n).toStdString());
     if (!removed)
         throw std::runtime_error(QStringLiteral("删除帐套[%1]失败").arg(n).toStdString());
+    // A set made later under the same name is prepared afresh.
+    BillNumberIndexes::forget(path);
 }
 
 void DataFolder::restrictToOwner() const

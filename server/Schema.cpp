@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "SchemaUpgrade.h"
+#include "procs/common/BillNumberIndexes.h"
 #include "WalCheckpointer.h"
 #include "procs/Procedures.h"
 
@@ -121,6 +122,8 @@ void Schema::build(Database &db, const plat::CipherSettings &cipherSettings, boo
         for (const QString &file : seedFiles(QStringLiteral("demo")))
             run(file);
     }
+    // A new set comes with the indexes of its bill numbers.
+    BillNumberIndexes::makeFor(e);
 }
 
 void Schema::buildFile(const QString &path, const plat::CipherSettings &cipher, bool demo)

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "procs/stock/StockLedger.h"
 #include "sql/SqlEngine.h"
 
 #include <QCryptographicHash>
@@ -60,6 +61,7 @@ struct Reference
 {
     QList<SchemaObject> objects; // tables first, in the order they were made
     QHash<QString, QList<Row>> columns; // lower-case table -> its zt_columns rows, in order
+    QList<Row> movementKinds; // Inoutid, Remark, iDir of the kinds this server names
 };
 
 const QString kColumnFields = QStringLiteral("tbl,col,ord,tsqltype,required,ident,pk,dflt,coll,expr");
@@ -76,13 +78,56 @@ Reference buildReference()
             out.objects << SchemaObject{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString()};
     for (const Row &r : rowsOf(ref.handle(), QStringLiteral("select %1 from zt_columns order by tbl, ord").arg(kColumnFields)))
         out.columns[r[0].toString().toLower()] << r;
+    // The movement kinds, as the seed of a new set has them (one statement a line).
+    for (const QString &line : Schema::text(QStringLiteral(":/zentor/seed/system.sql")).split(QLatin1Char('\n')))
+        if (line.trimmed().startsWith(QLatin1String("insert into Inoutkinds("), Qt::CaseInsensitive))
+            ref.engine().execute(line);
+    out.movementKinds = rowsOf(ref.handle(), QStringLiteral("select Inoutid, Remark, iDir from Inoutkinds order by Inoutid"));
     return out;
 }
 
+// The rows an earlier server left behind that this one reads otherwise: the movement kinds it
+// names (a set made before the kinds of a change of value has journal rows of kinds the
+// ledger cannot place), and the value rows of the journal (quantity 0, kinds 9 and 24), which
+// carried their value only as their cost: their amount is that value, as this server books
+// them, so the ledger's amounts add up to the balances. A kind the set has is left as it is.
+QStringList bringRowsUpToDate(Database &db, const Reference &ref)
+{
+    QStringList added;
+    sqlite3 *h = db.handle();
+    for (const Row &k : ref.movementKinds) {
+        if (!rowsOf(h, QStringLiteral("select 1 from Inoutkinds where Inoutid=?1"), k[0].toString()).isEmpty())
+            continue;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(h, "insert into Inoutkinds(Inoutid, Remark, iDir) values(?1, ?2, ?3)", -1, &st, nullptr) != SQLITE_OK)
+            throw SqlError(QString::fromUtf8(sqlite3_errmsg(h)));
+        const QByteArray remark = k[1].toString().toUtf8();
+        sqlite3_bind_int64(st, 1, k[0].toLongLong());
+        sqlite3_bind_text(st, 2, remark.constData(), int(remark.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 3, k[2].toLongLong());
+        const int rc = sqlite3_step(st);
+        const QString err = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(st);
+        if (!err.isEmpty())
+            throw SqlError(err);
+        added << QStringLiteral("movement kind %1").arg(k[0].toLongLong());
+    }
+    db.exec(QStringLiteral("update GoodsInout set Amount=CostAmt where InoutId in (%1,%2) and Qty=0"
+                           " and ifnull(Amount,0)=0 and ifnull(CostAmt,0)<>0")
+                .arg(stock::kValueRiseKind)
+                .arg(stock::kValueFallKind)
+                .toUtf8()
+                .constData());
+    if (sqlite3_changes(h) > 0)
+        added << QStringLiteral("value rows %1").arg(sqlite3_changes(h));
+    return added;
+}
+
 // Raised when the engine comes to build other tables, columns, indexes or rules from the same
-// schema texts (another column metadata, rules made of declarations), so that the sets of
-// earlier servers are compared with the new build once.
-constexpr int kSchemaBuildRevision = 1;
+// schema texts (another column metadata, rules made of declarations), or the upgrade brings
+// other rows up to date, so that the sets of earlier servers are compared with the new build once.
+// 2: the rows of bringRowsUpToDate.
+constexpr int kSchemaBuildRevision = 2;
 
 // The version of the schema this server builds, kept in a set brought up to it.
 int schemaVersion()
@@ -191,6 +236,7 @@ QStringList SchemaUpgrade::bringUpToDate(Database &db)
             if (!newTables.contains(o.table.toLower()))
                 added << o.type + QLatin1Char(' ') + o.name;
         }
+        added << bringRowsUpToDate(db, ref);
         markCurrent(db);
         e.commit();
     } catch (...) {

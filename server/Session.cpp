@@ -13,6 +13,7 @@
 #include "Packet.h"
 #include "PacketCodec.h"
 #include "procs/Procedures.h"
+#include "procs/common/BillNumberIndexes.h"
 
 #include "sql/SqlFunctions.h"
 
@@ -358,8 +359,14 @@ Database &Session::database()
     if (!m_db) {
         const QString path = m_folder.pathOf(m_account);
         auto db = std::make_unique<Database>(path, false);
-        // A set written by an earlier server gets what this one's windows need.
+        // A set written by an earlier server gets what this one's windows need, and the
+        // indexes of its bill numbers, once for the process (a set opened at the server's
+        // start has them already).
         SchemaUpgrade::ensureCurrent(*db);
+        if (!BillNumberIndexes::prepared(path))
+            BillNumberIndexes::prepare(db->engine());
+        // A numbering kind written on this connection gets its index after the call.
+        sqlite3_update_hook(db->handle(), &Session::onRowChanged, this);
         m_db = std::move(db);
         m_db->engine().setLimits(m_timeBudgetMs, m_cancelled);
         m_db->engine().startBudget();
@@ -428,7 +435,21 @@ plat::wire::Reply Session::handle(const plat::wire::Call &call)
             }
         }
     }
+    if (m_billSettingsWritten && m_db && !m_db->engine().inTransaction()) {
+        m_billSettingsWritten = false;
+        try {
+            BillNumberIndexes::prepare(m_db->engine());
+        } catch (const SqlError &) {
+            // The kind's first number looks again.
+        }
+    }
     return reply;
+}
+
+void Session::onRowChanged(void *self, int, const char *, const char *table, sqlite3_int64)
+{
+    if (table && sqlite3_stricmp(table, "BillSetting") == 0)
+        static_cast<Session *>(self)->m_billSettingsWritten = true;
 }
 
 bool Session::logon(const QString &user, const QString &pass)

@@ -87,6 +87,8 @@ private:
     plat::Variant dispatch(const QString &method, plat::VariantList &args);
     bool logon(const QString &user, const QString &password);
     void closeDatabase();
+    // The database's update hook: notes a write to the numbering settings (BillSetting).
+    static void onRowChanged(void *self, int op, const char *db, const char *table, long long rowid);
     // The change-log writer's statements, prepared once per table and row shape and told
     // apart by the shape's key: the cached one (reset, bindings cleared), or null when the
     // shape was not met yet; then prepared from its text and kept.
@@ -98,6 +100,7 @@ private:
     std::unique_ptr<Database> m_db;
     QHash<QByteArray, sqlite3_stmt *> m_deltaStatements;
     bool m_loggedOn = false;
+    bool m_billSettingsWritten = false; // since the last call: the kinds' indexes are made after it
     bool m_accountSetsUnlocked = false;
     QString m_user;
     int m_timeBudgetMs = 0;

@@ -7,6 +7,8 @@
 #include "Database.h"
 #include "procs/Procedures.h"
 #include "Schema.h"
+#include "SchemaUpgrade.h"
+#include "procs/common/BillNumberIndexes.h"
 #include "Server.h"
 
 #include "Memory.h"
@@ -91,6 +93,31 @@ QString cellText(const plat::Variant &v)
     return s;
 }
 
+void logLine(const QString &line)
+{
+    std::fprintf(stderr, "zentor: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Every account set of the folder brought up to this server's schema, with the indexes of its
+// bill numbers, before the first clerk comes: the waits this takes (an index over a large
+// table, an older set's upgrade) are the start's, and the log says each. A set that cannot be
+// opened is said and left to the connection that opens it (which reports why).
+void prepareAccountSets(const DataFolder &folder)
+{
+    for (const QString &name : folder.accountSets()) {
+        try {
+            Database db(folder.pathOf(name));
+            SchemaUpgrade::ensureCurrent(db);
+            BillNumberIndexes::prepare(db.engine());
+        } catch (const SqlError &e) {
+            logLine(QStringLiteral("account set %1 not prepared: %2").arg(name, e.message()));
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("account set %1 not prepared: %2").arg(name, QString::fromUtf8(e.what())));
+        }
+    }
+}
+
 void out(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -112,6 +139,11 @@ int runSql(const QString &dir, const QString &text, const QString &account)
     // clients' do.
     db.engine().guardBookedRows();
     const ResultSet rs = db.engine().execute(text);
+    // A numbering kind the text added gets its index now, where the one who added it waits.
+    if (rs.rowsChanged > 0) {
+        BillNumberIndexes::setLog(logLine);
+        BillNumberIndexes::prepare(db.engine());
+    }
     if (rs.hasResult) {
         QStringList head;
         for (const ColumnDef &c : rs.columns)
@@ -179,6 +211,8 @@ int main(int argc, char **argv)
             // What the server writes is its owner's alone; descriptors up to the hard limit.
             ::umask(077);
             folder.restrictToOwner();
+            BillNumberIndexes::setLog(logLine);
+            prepareAccountSets(folder);
             rlimit files{};
             if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
                 files.rlim_cur = files.rlim_max;

@@ -4,6 +4,10 @@
 //    them in the same column (codes of another length inside the prefix's range, above the
 //    highest goods code) and no stored maximum (the first number under a head, an older set),
 //    paired in every iteration with the same call over a stored maximum (the everyday road);
+//  - BM_FirstBillNoFreshServerProcess: the first goods number taken in a `zentor serve` process
+//    just started on the set of 100,000 goods codes and 100,000 barcodes whose code-length
+//    index an earlier server never made (what the first clerk waits for); with the process's
+//    start and the logon before it;
 //  - BM_FirstLogonFreshServerProcess: the first logon of a `zentor serve` process just started
 //    on a data folder whose account set is current (what a clerk waits for after the server
 //    was restarted). ZENTOR_BENCH_SERVER replaces the server's command line (another build of
@@ -191,6 +195,63 @@ struct ServerProcess
         }
     }
 };
+
+// The set as a server before the code-length index left it: the goods number's index gone,
+// no stored maximum of the goods numbers.
+void asAnEarlierServerLeftIt()
+{
+    zentor::Database db(zentor::TestServer::instance().accountPath());
+    db.exec("drop index if exists zt_codelen_goods_goodsid");
+    db.exec("delete from MaxBillNo where BillType='BGOODS'");
+}
+
+void BM_FirstBillNoFreshServerProcess(benchmark::State &state)
+{
+    fillGoods(100000);
+    fillBarcodes(100000);
+    const QString next = QStringLiteral("100001");
+    std::vector<double> starts, logons, numbers;
+    for (auto _ : state) {
+        state.PauseTiming();
+        asAnEarlierServerLeftIt();
+        QElapsedTimer t;
+        t.start();
+        auto server = std::make_unique<ServerProcess>();
+        if (server->port == 0) {
+            state.SkipWithError(QString(QStringLiteral("the server did not start: ") + server->said).toStdString().c_str());
+            break;
+        }
+        starts.push_back(msSince(t));
+        Client c(server->port);
+        t.restart();
+        c.conn.open();
+        logons.push_back(msSince(t));
+        state.ResumeTiming();
+        t.restart();
+        const QString no = c.billNo();
+        numbers.push_back(msSince(t));
+        state.PauseTiming();
+        if (no != next)
+            state.SkipWithError(QString(QStringLiteral("unexpected number ") + no).toStdString().c_str());
+        c.conn.close();
+        server.reset();
+        state.ResumeTiming();
+    }
+    if (numbers.empty())
+        return;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["number_median_ms"] = median(numbers);
+    state.counters["number_slowest_ms"] = *std::max_element(numbers.begin(), numbers.end());
+    state.counters["logon_median_ms"] = median(logons);
+    state.counters["start_median_ms"] = median(starts);
+    zentor::Database db(zentor::TestServer::instance().accountPath());
+    db.exec("delete from MaxBillNo where BillType='BGOODS'");
+    db.exec("insert into MaxBillNo(BillType,MaxVal) values('BGOODS','000012')");
+}
+BENCHMARK(BM_FirstBillNoFreshServerProcess)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FirstLogonFreshServerProcess(benchmark::State &state)
 {

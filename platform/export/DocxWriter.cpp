@@ -122,6 +122,14 @@ void DocxWriter::write(const QString &path, const ExportSource &src, const Expor
         }
         doc += QStringLiteral("</w:tr>");
     }
+    for (int t = 0; t < src.totalsLineCount(); ++t) {
+        doc += QStringLiteral("<w:tr>");
+        for (int c = 0; c < cols; ++c) {
+            const ExportCell ec = src.totalsCell(t, c);
+            doc += cell(ec.text, false, ec.number);
+        }
+        doc += QStringLiteral("</w:tr>");
+    }
     doc += QStringLiteral("</w:tbl><w:p/><w:sectPr><w:footerReference w:type=\"default\" r:id=\"rId1\"/>"
                           "<w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1134\" w:right=\"1134\" "
                           "w:bottom=\"1134\" w:left=\"1134\" w:header=\"567\" w:footer=\"567\" w:gutter=\"0\"/>"

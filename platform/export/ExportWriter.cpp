@@ -112,6 +112,30 @@ ExportCell ExportSource::cell(int row, int col) const
     return out;
 }
 
+int ExportSource::totalsLineCount() const
+{
+    return plat::totalsLineCount(m_columns);
+}
+
+ExportCell ExportSource::totalsCell(int line, int col) const
+{
+    ExportCell out;
+    const ExportColumn &c = m_columns[col];
+    const TotalsCell cell = totalsCellOf(c, line);
+    if (cell.kind == FooterKind::None)
+        return out;
+    if (const std::optional<double> figure = footerFigure(cell.kind, m_ds, c.fieldName)) {
+        out.null = false;
+        out.number = true;
+        out.value = *figure;
+        out.text = cell.kind == FooterKind::Count ? QString::number(qint64(*figure)) : QString::number(*figure, 'g', 15);
+    } else if (cell.kind != FooterKind::Sum && cell.kind != FooterKind::Average && !cell.text.isEmpty()) {
+        out.null = false;
+        out.text = cell.text;
+    }
+    return out;
+}
+
 // ---- shared steps -----------------------------------------------------------------------
 
 void exportStep(const ExportProgress &progress, int row, int count)

@@ -75,7 +75,9 @@ struct ExportCell {
 };
 
 // The columns and rows to write: the visible fields of a data set (or the
-// columns given), titled by their display labels.
+// columns given), titled by their display labels, and the totals lines of the
+// columns' footers (every writer puts them under the rows: the grid's footer rows,
+// texts as the grid shows them, sums, averages and counts as numbers).
 class PLATFORMEXPORT_EXPORT ExportSource
 {
 public:
@@ -88,6 +90,8 @@ public:
     QString caption(int col) const { return m_columns[col].title; }
     bool isNumeric(int col) const;
     ExportCell cell(int row, int col) const;
+    int totalsLineCount() const;
+    ExportCell totalsCell(int line, int col) const;
 
 private:
     const ClientDataSet &m_ds;

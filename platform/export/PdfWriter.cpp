@@ -21,6 +21,7 @@ void PdfWriter::write(const QString &path, const ExportSource &src, const Export
         p.width = 1; // as wide as its widest text
         p.footer = c.footer;
         p.footerText = c.footerText;
+        p.lowerFooters = c.lowerFooters;
         columns.append(p);
         titles << c.title;
     }

@@ -112,6 +112,14 @@ void RtfWriter::write(const QString &path, const ExportSource &src, const Export
         }
         doc += "\\row\n";
     }
+    for (int t = 0; t < src.totalsLineCount(); ++t) {
+        doc += rowDef + "\n";
+        for (int c = 0; c < cols; ++c) {
+            const ExportCell cell = src.totalsCell(t, c);
+            doc += QByteArray("\\pard\\intbl") + (cell.number ? "\\qr " : " ") + rtfText(cell.text) + "\\cell\n";
+        }
+        doc += "\\row\n";
+    }
     doc += "\\pard\\par\n}\n";
     writeBytesAtomically(path, doc);
 }

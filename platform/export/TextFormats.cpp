@@ -74,6 +74,12 @@ void TextWriter::write(const QString &path, const ExportSource &src, const Expor
                 row << src.cell(r, c).text;
             line(row);
         }
+        for (int t = 0; t < src.totalsLineCount(); ++t) {
+            QStringList totals;
+            for (int c = 0; c < src.columnCount(); ++c)
+                totals << src.totalsCell(t, c).text;
+            line(totals);
+        }
         ts.flush();
         out.finish();
     });
@@ -108,7 +114,20 @@ void HtmlWriter::write(const QString &path, const ExportSource &src, const Expor
             }
             ts << "</tr>\n";
         }
-        ts << "</tbody>\n</table>\n</body>\n</html>\n";
+        ts << "</tbody>\n";
+        if (src.totalsLineCount() > 0) {
+            ts << "<tfoot>\n";
+            for (int t = 0; t < src.totalsLineCount(); ++t) {
+                ts << "<tr>";
+                for (int c = 0; c < src.columnCount(); ++c) {
+                    const ExportCell cell = src.totalsCell(t, c);
+                    ts << (cell.number ? "<td class=\"n\">" : "<td>") << cell.text.toHtmlEscaped() << "</td>";
+                }
+                ts << "</tr>\n";
+            }
+            ts << "</tfoot>\n";
+        }
+        ts << "</table>\n</body>\n</html>\n";
         ts.flush();
         out.finish();
     });
@@ -152,6 +171,23 @@ void XmlWriter::write(const QString &path, const ExportSource &src, const Export
             x.writeEndElement();
         }
         x.writeEndElement();
+        if (src.totalsLineCount() > 0) {
+            x.writeStartElement(QStringLiteral("totals"));
+            for (int t = 0; t < src.totalsLineCount(); ++t) {
+                x.writeStartElement(QStringLiteral("line"));
+                for (int c = 0; c < src.columnCount(); ++c) {
+                    const ExportCell cell = src.totalsCell(t, c);
+                    x.writeStartElement(QStringLiteral("cell"));
+                    if (cell.null)
+                        x.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
+                    else
+                        x.writeCharacters(cell.text);
+                    x.writeEndElement();
+                }
+                x.writeEndElement();
+            }
+            x.writeEndElement();
+        }
         x.writeEndElement();
         x.writeEndDocument();
         if (x.hasError())

@@ -206,9 +206,10 @@ QByteArray buildWorkbook(const ExportSource &src, const ExportSettings &settings
 {
     const int rows = src.rowCount();
     const int cols = src.columnCount();
-    if (rows + 1 > 65536)
+    const int totals = src.totalsLineCount();
+    if (rows + 1 + totals > 65536)
         throw ExportError(QStringLiteral("Excel 97-2003 工作表最多 65536 行, 此数据有 %1 行; 请选 Excel (*.xlsx)")
-                              .arg(rows + 1)
+                              .arg(rows + 1 + totals)
                               .toStdString());
     if (cols > 256)
         throw ExportError("Excel 97-2003 工作表最多 256 列; 请选 Excel (*.xlsx)");
@@ -239,33 +240,39 @@ QByteArray buildWorkbook(const ExportSource &src, const ExportSettings &settings
     };
     for (int c = 0; c < cols; ++c)
         label(0, c, settings.boldCaptions ? kXfBold : kXfCell, src.caption(c));
+    // One cell at (r, c) of the sheet.
+    auto put = [&](int r, int c, const ExportCell &cell) {
+        if (cell.null)
+            return;
+        if (cell.number || cell.moment != ExportCell::Moment::None) {
+            Bytes b;
+            b.u16(r);
+            b.u16(c);
+            b.u16(cell.number ? kXfCell : momentXf(cell.moment));
+            b.f64(cell.value);
+            record(cells, 0x0203, b.d);
+        } else if (cell.boolean) {
+            // BOOLERR: a real TRUE/FALSE cell, not the word
+            Bytes b;
+            b.u16(r);
+            b.u16(c);
+            b.u16(kXfCell);
+            b.u8(cell.value != 0 ? 1 : 0);
+            b.u8(0);
+            record(cells, 0x0205, b.d);
+        } else {
+            label(r, c, kXfCell, cell.text);
+        }
+    };
     for (int r = 0; r < rows; ++r) {
         exportStep(progress, r + 1, rows);
-        for (int c = 0; c < cols; ++c) {
-            const ExportCell cell = src.cell(r, c);
-            if (cell.null)
-                continue;
-            if (cell.number || cell.moment != ExportCell::Moment::None) {
-                Bytes b;
-                b.u16(r + 1);
-                b.u16(c);
-                b.u16(cell.number ? kXfCell : momentXf(cell.moment));
-                b.f64(cell.value);
-                record(cells, 0x0203, b.d);
-            } else if (cell.boolean) {
-                // BOOLERR: a real TRUE/FALSE cell, not the word
-                Bytes b;
-                b.u16(r + 1);
-                b.u16(c);
-                b.u16(kXfCell);
-                b.u8(cell.value != 0 ? 1 : 0);
-                b.u8(0);
-                record(cells, 0x0205, b.d);
-            } else {
-                label(r + 1, c, kXfCell, cell.text);
-            }
-        }
+        for (int c = 0; c < cols; ++c)
+            put(r + 1, c, src.cell(r, c));
     }
+    // The totals lines right under the rows.
+    for (int t = 0; t < totals; ++t)
+        for (int c = 0; c < cols; ++c)
+            put(rows + 1 + t, c, src.totalsCell(t, c));
 
     // Workbook globals.
     QByteArray wb;

@@ -129,6 +129,37 @@ std::optional<double> footerFigure(FooterKind kind, const ClientDataSet &ds, con
     return n ? sum / n : 0.0;
 }
 
+QList<TotalsCell> gridTotals(const DataGrid &grid, int column)
+{
+    QList<TotalsCell> out;
+    if (column < 0 || column >= grid.columnCount())
+        return out;
+    const GridColumn &col = grid.column(column);
+    for (int row = 0; row < grid.footerRowCount(); ++row) {
+        const FooterCell cell = row == 0 ? FooterCell{col.footer, col.footerText, col.footerFormula, col.footerColor}
+                                         : col.lowerFooters.value(row - 1);
+        out.append(TotalsCell{cell.kind, cell.kind == FooterKind::StaticText ? cell.text : grid.footerText(column, row)});
+    }
+    return out;
+}
+
+QString totalsText(const TotalsCell &cell, const ClientDataSet &ds, const QString &fieldName)
+{
+    switch (cell.kind) {
+    case FooterKind::None:
+        return QString();
+    case FooterKind::Count:
+        return QString::number(qint64(footerFigure(cell.kind, ds, fieldName).value_or(0)));
+    case FooterKind::Sum:
+    case FooterKind::Average: {
+        const std::optional<double> figure = footerFigure(cell.kind, ds, fieldName);
+        return figure ? ds.field(ds.fieldIndex(fieldName)).formatValue(Variant(*figure)) : QString();
+    }
+    default:
+        return cell.text;
+    }
+}
+
 bool adoptFooters(DataGrid &grid)
 {
     const DataGrid *shown = gridShowing(grid.dataSet(), &grid);
@@ -137,8 +168,17 @@ bool adoptFooters(DataGrid &grid)
     for (int c = 0; c < shown->columnCount(); ++c) {
         const GridColumn &col = shown->column(c);
         const int to = grid.columnOfField(col.fieldName);
-        if (col.footer != FooterKind::None && to >= 0)
-            grid.setFooter(to, col.footer, col.footerText);
+        if (to < 0)
+            continue;
+        QList<FooterCell> cells{FooterCell{col.footer, col.footerText, col.footerFormula, col.footerColor}};
+        cells += col.lowerFooters;
+        for (int row = 0; row < cells.size(); ++row) {
+            const FooterCell &cell = cells[row];
+            if (cell.kind == FooterKind::Computed && cell.formula)
+                grid.setFooterFormula(to, cell.formula, row);
+            else if (cell.kind != FooterKind::None)
+                grid.setFooter(to, cell.kind, cell.text, row);
+        }
     }
     return true;
 }

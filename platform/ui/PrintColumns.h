@@ -38,8 +38,43 @@ PLATFORMUI_EXPORT QString printedText(const Field &field, const Variant &value);
 // The figure a totals cell of that footer kind carries over the rows of the data set, as the
 // grid's footer computes it: the sum or the average of a number column, the number of rows;
 // none for a text footer or a column that holds no numbers. Prints and exports take their
-// totals line from here, so it matches what the grid shows.
+// totals lines from here, so they match what the grid shows.
 PLATFORMUI_EXPORT std::optional<double> footerFigure(FooterKind kind, const ClientDataSet &ds, const QString &fieldName);
+
+// One cell of a totals line: the kind of the grid's footer cell and the text the grid shows in
+// it (a window's own footer, computed from its figures, is that text).
+struct TotalsCell {
+    FooterKind kind = FooterKind::None;
+    QString text;
+};
+// The footer cells of a grid's column, one per footer row of the grid (the first row first).
+PLATFORMUI_EXPORT QList<TotalsCell> gridTotals(const DataGrid &grid, int column);
+// The text a totals cell prints over the rows of the data set: a sum or an average in the
+// field's format, a count as a whole number (figured from the rows, footerFigure), any other
+// cell the text the grid shows.
+PLATFORMUI_EXPORT QString totalsText(const TotalsCell &cell, const ClientDataSet &ds, const QString &fieldName);
+
+// Totals lines of printed or exported columns that carry the grid's first footer row as
+// `footer` and `footerText` and its further rows as `lowerFooters`: the cell of a line (0: the
+// first), and the number of lines down to the last that holds a cell (0: no totals).
+template <class Column>
+TotalsCell totalsCellOf(const Column &c, int line)
+{
+    return line == 0 ? TotalsCell{c.footer, c.footerText} : c.lowerFooters.value(line - 1);
+}
+template <class Column>
+int totalsLineCount(const QList<Column> &columns)
+{
+    int lines = 0;
+    for (const Column &c : columns) {
+        if (c.footer != FooterKind::None)
+            lines = qMax(lines, 1);
+        for (int i = 0; i < c.lowerFooters.size(); ++i)
+            if (c.lowerFooters[i].kind != FooterKind::None)
+                lines = qMax(lines, i + 2);
+    }
+    return lines;
+}
 
 // The width a text takes when printed in a font, with the cell's inner margins.
 PLATFORMUI_EXPORT double printedTextWidth(const QString &text, const ReportFont &font);
@@ -78,8 +113,9 @@ PLATFORMUI_EXPORT QList<int> leadingColumns(int count);
 // (the payroll reports keep their report grid hidden). Null when none does.
 PLATFORMUI_EXPORT const DataGrid *gridShowing(const ClientDataSet *ds, const DataGrid *except = nullptr);
 
-// Gives `grid` the footers of the grid that shows its data set elsewhere (the calling window's),
-// so a window that prints or exports those rows carries their totals line. Returns whether one was found.
+// Gives `grid` the footers of the grid that shows its data set elsewhere (the calling window's):
+// every footer row, the texts a window computes for itself too, so a window that prints or
+// exports those rows carries their totals lines. Returns whether one was found.
 PLATFORMUI_EXPORT bool adoptFooters(DataGrid &grid);
 
 // Whether a page's texts name the page number (directly, or through a variable that stands for it).

@@ -35,34 +35,23 @@ QStringList textLines(const QString &text)
     return t.split(QLatin1Char('\n'));
 }
 
-// The text of one totals cell, as the column's footer asks for it.
-QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds)
+// The text of a totals cell of a column, as its footer asks for it.
+QString footerCellText(const GridPrintColumn &c, const ClientDataSet &ds, int line = 0)
 {
-    switch (c.footer) {
-    case FooterKind::None:
-        return QString();
-    case FooterKind::Count:
-        return QString::number(qint64(footerFigure(c.footer, ds, c.fieldName).value_or(0)));
-    case FooterKind::Sum:
-    case FooterKind::Average: {
-        const std::optional<double> figure = footerFigure(c.footer, ds, c.fieldName);
-        return figure ? ds.field(ds.fieldIndex(c.fieldName)).formatValue(Variant(*figure)) : QString();
-    }
-    default:
-        // Texts (static ones and whatever else a footer shows) as the grid shows them.
-        return c.footerText;
-    }
+    return totalsText(totalsCellOf(c, line), ds, c.fieldName);
 }
-// Each column's widest text: its title, its values, its totals cell.
+// Each column's widest text: its title, its values, its totals cells.
 QList<double> neededWidths(const QList<GridPrintColumn> &columns, const ClientDataSet &ds, int rows,
                            const std::function<QString(int, int)> &valueText, const ReportFont &titleFont,
                            const ReportFont &rowFont)
 {
     QList<double> need;
+    const int lines = totalsLineCount(columns);
     for (int i = 0; i < columns.size(); ++i) {
         QSet<QString> seen;
-        double w = qMax(printedTextWidth(columns[i].title, titleFont),
-                        printedTextWidth(footerCellText(columns[i], ds), rowFont));
+        double w = printedTextWidth(columns[i].title, titleFont);
+        for (int line = 0; line < lines; ++line)
+            w = qMax(w, printedTextWidth(footerCellText(columns[i], ds, line), rowFont));
         for (int r = 0; r < rows; ++r) {
             const QString t = valueText(r, i);
             if (!seen.contains(t)) {
@@ -86,8 +75,10 @@ QList<GridPrintColumn> gridPrintColumns(const DataGrid &grid)
         p.fieldName = col.fieldName;
         p.title = grid.model()->headerData(c, Qt::Horizontal).toString().remove(QLatin1Char('\n'));
         p.width = grid.columnWidth(c);
-        p.footer = col.footer;
-        p.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
+        const QList<TotalsCell> totals = gridTotals(grid, c);
+        p.footer = totals.value(0).kind;
+        p.footerText = totals.value(0).text;
+        p.lowerFooters = totals.mid(1);
         out.append(p);
     }
     QStringList titles;
@@ -217,9 +208,7 @@ ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, c
     const double footerH = double(cut(page.footerHeight * 18.0 / 15.0));
     const double titleH = qMax(rowH, 8 * UnitsPerMm);
 
-    bool anyFooter = false;
-    for (const auto &c : columns)
-        anyFooter = anyFooter || c.footer != FooterKind::None;
+    const int totalsLines = totalsLineCount(columns);
 
     auto text = [](ReportPage &pg, QRectF r, const QString &s, const ReportFont &f, int align) {
         PlacedText t;
@@ -317,9 +306,9 @@ ReportDocument GridPrinter::layoutPages(const QList<GridPrintColumn> &columns, c
             y += rowH;
             ++placed;
         }
-        if (anyFooter) {
+        for (int line = 0; line < totalsLines; ++line) {
             room(rowH);
-            cellRow(pg, y, [&](int i) { return footerCellText(columns[i], ds); }, page.rowFont, page.rowAlign);
+            cellRow(pg, y, [&](int i) { return footerCellText(columns[i], ds, line); }, page.rowFont, page.rowAlign);
             y += rowH;
             ++placed;
         }

@@ -14,6 +14,7 @@
 #include "PlatformUiExport.h"
 
 #include "DataGrid.h"
+#include "PrintColumns.h"
 #include "Report.h"
 
 #include <QMap>
@@ -31,6 +32,7 @@ struct GridPrintColumn {
     int width = 64; // grid pixels, printed as report units
     FooterKind footer = FooterKind::None;
     QString footerText; // the footer text as the grid shows it (sums and counts are recomputed)
+    QList<TotalsCell> lowerFooters; // the grid's further footer rows, each a totals line more
     bool key = false;   // a column repeated first on the further pages of a wide print
 };
 

@@ -112,9 +112,11 @@ QList<ExportColumn> exportColumns(const DataGrid &grid)
         ExportColumn e;
         e.fieldName = col.fieldName;
         e.title = grid.model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
-        e.footer = col.footer;
         // A computed footer exports the text the grid shows for it.
-        e.footerText = col.footer == FooterKind::StaticText ? col.footerText : grid.footerText(c);
+        const QList<TotalsCell> totals = gridTotals(grid, c);
+        e.footer = totals.value(0).kind;
+        e.footerText = totals.value(0).text;
+        e.lowerFooters = totals.mid(1);
         out.append(e);
     }
     return out;
@@ -236,16 +238,21 @@ void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<Exp
                 put(r + 1, c, exportText(f, v), text);
         }
     }
-    // The totals line, as the grid's footer shows it: two rows below the last data row (row 3
-    // when there is none), or right under the rows. Sums, averages and counts are numbers.
+    // The totals lines, as the grid's footer rows show them: from two rows below the last data
+    // row (row 3 when there is none), or right under the rows. Sums, averages and counts are
+    // numbers.
     const int footerRow = style.totalsUnderRows ? count + 1 : count + 2;
-    for (int c = 0; c < columns.size() && !stopped; ++c) {
-        if (columns[c].footer == FooterKind::None)
-            continue;
-        if (const std::optional<double> figure = footerFigure(columns[c].footer, ds, columns[c].fieldName))
-            worksheet_write_number(ws, lxw_row_t(footerRow), lxw_col_t(c), *figure, number);
-        else if (columns[c].footer != FooterKind::Sum && columns[c].footer != FooterKind::Average)
-            put(footerRow, c, columns[c].footerText, text);
+    const int lines = stopped ? 0 : totalsLineCount(columns);
+    for (int line = 0; line < lines; ++line) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const TotalsCell cell = totalsCellOf(columns[c], line);
+            if (cell.kind == FooterKind::None)
+                continue;
+            if (const std::optional<double> figure = footerFigure(cell.kind, ds, columns[c].fieldName))
+                worksheet_write_number(ws, lxw_row_t(footerRow + line), lxw_col_t(c), *figure, number);
+            else if (cell.kind != FooterKind::Sum && cell.kind != FooterKind::Average)
+                put(footerRow + line, c, cell.text, text);
+        }
     }
     const lxw_error err = workbook_close(wb);
     if (stopped) {

@@ -1,9 +1,10 @@
 // Export of a grid (or a data set) to a spreadsheet file (.xlsx).
 //
 // Row 1 holds the titles of the visible columns, rows 2 on the rows of the data
-// set, and two rows below the last data row the totals line of the columns that
-// have a footer, as the grid's footer shows it (a fixed text such as "合计:", and
-// sums, averages and counts as numbers). The grid export writes every cell as
+// set, and two rows below the last data row the totals lines of the columns that
+// have a footer, one per footer row of the grid, as the grid's footer shows them
+// (a fixed text such as "合计:", a text the window computes such as "收入=5500.00",
+// and sums, averages and counts as numbers). The grid export writes every cell as
 // text (so codes such as "007" keep their zeros); the export window writes
 // numbers, dates and booleans with their types and text fields as text. Hidden
 // columns are left out and the sheet's columns are numbered without gaps. The
@@ -13,6 +14,7 @@
 #include "PlatformUiExport.h"
 
 #include "DataGrid.h"
+#include "PrintColumns.h"
 
 #include <QString>
 
@@ -30,8 +32,9 @@ public:
 struct ExportColumn {
     QString fieldName;
     QString title;
-    FooterKind footer = FooterKind::None;
+    FooterKind footer = FooterKind::None; // the grid's first footer row
     QString footerText;
+    QList<TotalsCell> lowerFooters;       // its further footer rows, as the grid shows them
 };
 
 // Called before each data row (1-based row, row count); returning false stops
@@ -54,7 +57,7 @@ struct WorkbookStyle {
 PLATFORMUI_EXPORT void writeWorkbook(const QString &path, const ClientDataSet &ds, const QList<ExportColumn> &columns,
                                      const ExportProgress &progress = {}, const WorkbookStyle &style = {});
 
-// The visible columns of a grid, in grid order, with titles and footers.
+// The visible columns of a grid, in grid order, with titles and footers (every footer row).
 PLATFORMUI_EXPORT QList<ExportColumn> exportColumns(const DataGrid &grid);
 
 // The text a cell of the export holds for a value of a field: a number as its plain value,

@@ -168,6 +168,9 @@ create index ix_abill_cust on abill(custno, istat);
 create index ix_abillinfo_pabno on AbillInfo(pabno);
 create index ix_abillinfo_cust on AbillInfo(custno);
 create index ix_abincm_cust on ABincm(custno);
+-- A bill's collections (a walk-in bill's money is found by its bill, not among every
+-- walk-in collection).
+create index ix_abincm_pabno on ABincm(pabno, custno);
 
 -- What each register row paid on each bill, so that deleting the row (or reversing the bill)
 -- takes back exactly that. Money the row paid nowhere stays credit on the customer's account.

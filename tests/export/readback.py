@@ -139,9 +139,13 @@ def read_html(path):
 def read_xml(path):
     root = ET.parse(path).getroot()
     titles = [c.get("title") for c in root.find("columns")]
-    rows = [[None if c.get("null") == "true" else (c.text or "") for c in r] for r in root.find("rows")]
-    return {"titles": titles, "rows": [[norm(v) for v in r] for r in rows],
-            "declaredRows": int(root.get("rows")), "title": root.get("title")}
+    def cells(r):
+        return [norm(None if c.get("null") == "true" else (c.text or "")) for c in r]
+    rows = [cells(r) for r in root.find("rows")]
+    totals = root.find("totals")
+    # The totals lines follow the rows, as in the other formats.
+    rows += [cells(line) for line in (totals if totals is not None else [])]
+    return {"titles": titles, "rows": rows, "declaredRows": int(root.get("rows")), "title": root.get("title")}
 
 
 def read_pdf(path):

@@ -166,6 +166,63 @@ TEST(BillNumberRule, CodesInUseAreReadByTheirLength)
               "SEARCH BillNoCodes USING COVERING INDEX zt_codelen_billnocodes_code (<expr>=? AND code>? AND code<?)");
 }
 
+// The indexes the numbers read are made where a wait is expected, never in the number a clerk
+// takes: when a connection first opens a set the server process has not prepared (a set an
+// earlier server left without them), and after the call that writes a new numbering kind. The
+// process remembers them: a number asks nothing of the schema (an index dropped behind the
+// server's back is not looked for again), and the numbers stay right.
+TEST(BillNumberRule, IndexesAreMadeWhenTheSetOpensNotWhenANumberIsTaken)
+{
+    TestServer &srv = TestServer::instance();
+    const QString name = QStringLiteral("BillNoIdx");
+    const QString path = srv.dataDir() + QLatin1Char('/') + name + QStringLiteral(".db");
+    Schema::buildFile(path, plat::CipherSettings::load(srv.cipherFile()), false);
+    auto indexes = [&] {
+        Database db(path);
+        QStringList out;
+        for (const plat::VariantList &r : db.engine().execute(
+                 QStringLiteral("select name from sqlite_master where type='index' and name like 'zt_codelen_%' order by name")).rows)
+            out << r.first().toString();
+        return out;
+    };
+    ASSERT_TRUE(indexes().contains(QStringLiteral("zt_codelen_goods_goodsid"))); // a new set has them
+    {
+        // As an earlier server left it: the goods' index never made, a kind of its own.
+        Database db(path);
+        db.exec("drop index zt_codelen_goods_goodsid");
+        db.engine().execute(QStringLiteral("create table IdxCodes (code varchar(20) not null primary key)"));
+        db.engine().execute(QStringLiteral("create table IdxCodes2 (code varchar(20) not null primary key)"));
+        db.engine().execute(QStringLiteral("insert into IdxCodes(code) values('A0001')"));
+        db.engine().execute(QStringLiteral("insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen)"
+                                           " values('IA','A','IdxCodes','code',3,4)"));
+    }
+    ASSERT_FALSE(indexes().contains(QStringLiteral("zt_codelen_goods_goodsid")));
+
+    WireClient c(srv.host(), srv.port());
+    ASSERT_TRUE(c.call(QStringLiteral("OpenAccount"), {Variant(name)}).ok);
+    ASSERT_TRUE(c.logonDemo());
+    {
+        SCOPED_TRACE("opened by the first connection: made before any number is taken");
+        const QStringList made = indexes();
+        EXPECT_TRUE(made.contains(QStringLiteral("zt_codelen_goods_goodsid"))) << made.join(u' ').toStdString();
+        EXPECT_TRUE(made.contains(QStringLiteral("zt_codelen_idxcodes_code"))) << made.join(u' ').toStdString();
+    }
+    {
+        SCOPED_TRACE("a kind written on a connection: made after that call");
+        EXPECT_EQ(c.runSqlEx(QStringLiteral("insert into BillSetting(BillNo,PreFix,TableName,FieldName,BillStyle,SeqNoLen)"
+                                            " values('IB','B','IdxCodes2','code',3,4)")),
+                  1);
+        EXPECT_TRUE(indexes().contains(QStringLiteral("zt_codelen_idxcodes2_code")));
+    }
+    {
+        SCOPED_TRACE("remembered: a number asks nothing of the schema");
+        Database(path).exec("drop index zt_codelen_idxcodes_code");
+        EXPECT_EQ(takeNumber(c, QStringLiteral("IA"), QString()), QStringLiteral("A0002"));
+        EXPECT_FALSE(indexes().contains(QStringLiteral("zt_codelen_idxcodes_code")));
+        EXPECT_EQ(takeNumber(c, QStringLiteral("IB"), QString()), QStringLiteral("B0001"));
+    }
+}
+
 // The customers of a new account set: the walk-in customer 9999 is there, the first customer
 // the clerk adds is 0001, the next 0002.
 TEST(BillNumberRule, FirstCustomersOfANewSet)

@@ -43,6 +43,19 @@ std::string declarations(Database &db, const QString &table, const QString &colu
     return out.join(u'\n').toStdString();
 }
 
+// The rows of a statement, a line each, cells joined by "|".
+std::string rowsText(Database &db, const QString &sql)
+{
+    QStringList out;
+    for (const plat::VariantList &r : db.engine().execute(sql).rows) {
+        QStringList cells;
+        for (const Variant &v : r)
+            cells << (v.isEmptyOrNull() ? QStringLiteral("null") : v.toString());
+        out << cells.join(u'|');
+    }
+    return out.join(u'\n').toStdString();
+}
+
 // The version a set is marked with.
 int versionMarkOf(const QString &path)
 {
@@ -55,9 +68,27 @@ int versionMarkOf(const QString &path)
     return version;
 }
 
+// The journal rows of an older set, and what they hold once the set is brought up to date: its
+// value rows (quantity 0, kinds 9 and 24) were written with their value only as their cost,
+// and get it as their amount, as this server books them; other rows stay as they are.
+const struct
+{
+    const char *bill;
+    int kind;
+    double qty, amount, cost;
+    double amountAfter;
+} kOlderJournal[] = {
+    {"调价1", 9, 0, 0, 7.5, 7.5},   // a rise of the value
+    {"调价2", 24, 0, 0, 3.25, 3.25}, // a fall
+    {"调价3", 9, 0, 4, 4, 4},       // written by a server that booked it whole
+    {"RK-OLD", 4, 2, 10, 9.99, 10},  // a receipt: its amount is its own
+    {"CK-OLD", 29, 1, 0, 5, 0},      // an issue at price 0 keeps its amount
+};
+
 // The previous shape of the stock-count lines (no layer column), of the bill-number settings
-// (no running-number length, which has a default) and no audit log table, marked with
-// `version`.
+// (no running-number length, which has a default), no audit log table, no index of the
+// collections by their bill, no movement kinds of a change of value and the journal rows
+// above, marked with `version`.
 void writeOlderAccountSet(const QString &path, int version)
 {
     TestServer &srv = TestServer::instance();
@@ -71,6 +102,7 @@ void writeOlderAccountSet(const QString &path, int version)
              "drop table StockAuditLog",
              "delete from zt_columns where tbl='StockAuditLog'",
              "drop trigger zt_chki_BillSetting", "drop trigger zt_chku_BillSetting",
+             "drop index ix_abincm_pabno",
              "alter table BillSetting drop column SeqNoLen",
              "delete from zt_columns where tbl='BillSetting' and col='SeqNoLen'",
          })
@@ -79,6 +111,15 @@ void writeOlderAccountSet(const QString &path, int version)
     db.engine().execute(QStringLiteral("alter table wage add A77 numeric(12,2)"));
     db.engine().execute(QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty) values('PD-OLD',1,'G1','个',3)"));
     db.engine().execute(QStringLiteral("insert into wage(Empid,WageYm,A77) values('E1','202401',12.5)"));
+    db.engine().execute(QStringLiteral("delete from Inoutkinds where Inoutid in (9,24)"));
+    for (const auto &j : kOlderJournal)
+        db.engine().execute(QStringLiteral("insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,Amount,CostPrice,CostAmt,pBillNo)"
+                                           " values('2024-02-10','G1','个','01',%1,%2,0,%3,0,%4,N'%5')")
+                                .arg(j.kind)
+                                .arg(j.qty)
+                                .arg(j.amount)
+                                .arg(j.cost)
+                                .arg(QString::fromUtf8(j.bill)));
 }
 
 TEST(OlderAccountSet, IsBroughtUpToDateWhenOpenedAndKeepsItsOwn)
@@ -131,6 +172,29 @@ TEST(OlderAccountSet, IsBroughtUpToDateWhenOpenedAndKeepsItsOwn)
             EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select SeqNoLen from BillSetting where BillNo='OLD%1'").arg(opening)), 0,
                                        QStringLiteral("SeqNoLen")).toString(),
                       QStringLiteral("3"));
+            // The movement kinds of a change of value, as a new set has them, and the value rows'
+            // amounts.
+            {
+                Database upgraded(path);
+                // A walk-in bill's collections are found by the bill.
+                EXPECT_EQ(rowsText(upgraded, QStringLiteral("select name from sqlite_master where name='ix_abincm_pabno'")),
+                          "ix_abincm_pabno");
+                Database current(srv.accountPath());
+                const std::string kinds = rowsText(current, QStringLiteral("select Inoutid,Remark,iDir from Inoutkinds where Inoutid in (9,24)"
+                                                                           " order by Inoutid"));
+                EXPECT_EQ(std::count(kinds.begin(), kinds.end(), '\n'), 1); // both kinds
+                EXPECT_EQ(rowsText(upgraded, QStringLiteral("select Inoutid,Remark,iDir from Inoutkinds where Inoutid in (9,24)"
+                                                            " order by Inoutid")),
+                          kinds);
+            }
+            for (const auto &j : kOlderJournal) {
+                SCOPED_TRACE(j.bill);
+                EXPECT_DOUBLE_EQ(zentortest::cell(c.getData(QStringLiteral("select Amount from GoodsInout where pBillNo=N'%1'")
+                                                                .arg(QString::fromUtf8(j.bill))),
+                                                  0, QStringLiteral("Amount"))
+                                     .toDouble(),
+                                 j.amountAfter);
+            }
             // The set's own wage-item column and its rows stay.
             EXPECT_EQ(zentortest::cell(c.getData(QStringLiteral("select A77 from wage where Empid='E1'")), 0, QStringLiteral("A77")).toDouble(), 12.5);
             const quint16 port = c.localPort();

@@ -37,6 +37,15 @@ QString walkInBalanceByItsBills()
                           " where r.custno='9999' and r.iFlag=1 and b.istat<>1)");
 }
 
+// Counts the bills not confirmed that do not show the money they hold: a walk-in bill the
+// walk-in collections taken against it, any other bill none.
+QString billsNotShowingTheirMoney()
+{
+    return QStringLiteral("select count(*) from abill b where istat<>1 and inAmt<>(case when custno='9999' then"
+                          " (select isnull(sum(Amt),0) from ABincm r where r.custno='9999' and r.iFlag=1 and r.pabno=b.abno)"
+                          " else 0 end)");
+}
+
 // Counts the walk-in register rows that name no walk-in bill: money nothing can ever use.
 QString strandedWalkInMoney()
 {
@@ -195,10 +204,10 @@ protected:
                 EXPECT_GE(in, 0);
                 EXPECT_LE(in, amount);
                 open += ov;
-            } else {
-                EXPECT_EQ(in, 0);
             }
         }
+        // A bill not confirmed shows the money it holds.
+        EXPECT_EQ(count(billsNotShowingTheirMoney()), 0);
         if (cn != QLatin1String("'9999'")) {
             EXPECT_EQ(open, std::max<qint64>(tol, 0));
         } else {
@@ -445,12 +454,13 @@ TEST_F(RentalMoney, WalkInMoneyStaysWithItsBillThroughReversalAndReconfirmation)
     expectBooksBalance(QStringLiteral("9999"));
 
     ASSERT_EQ(reverse(w), QString());
-    EXPECT_EQ(billCents(w, "inAmt"), 0);
+    EXPECT_EQ(billCents(w, "inAmt"), 40000) << "the bill shows the money it holds";
     EXPECT_EQ(billCents(other, "inAmt"), 0) << "the freed walk-in money paid another walk-in job";
     expectBooksBalance(QStringLiteral("9999"));
 
-    // Corrected and confirmed again: paid as before, not owed.
-    c.runSqlEx(QStringLiteral("update abill set amount=450,ovAmt=450 where abno=%1").arg(q(w)));
+    // Corrected (the editor keeps 应收金额 its amount less what it holds) and confirmed again:
+    // paid as before, not owed.
+    c.runSqlEx(QStringLiteral("update abill set amount=450,ovAmt=450-inAmt where abno=%1").arg(q(w)));
     ASSERT_EQ(confirm(w), QString());
     EXPECT_EQ(billCents(w, "inAmt"), 40000);
     EXPECT_EQ(billCents(w, "ovAmt"), 5000);
@@ -504,7 +514,8 @@ TEST_F(RentalMoney, WalkInMoneyNeverExceedsItsBillOnAnyRoad)
             case Collect: got = collect(w, step.amount, QStringLiteral("9999"), QStringLiteral("现场付款")); break;
             case Reverse: got = reverse(w); break;
             case Change:
-                got = exec(QStringLiteral("update abill set amount=%1,ovAmt=%1 where abno=%2").arg(step.amount).arg(q(w)));
+                // As the editor saves it: 应收金额 is the amount less what the bill holds.
+                got = exec(QStringLiteral("update abill set amount=%1,ovAmt=%1-inAmt where abno=%2").arg(step.amount).arg(q(w)));
                 break;
             case DeleteCollection: got = deleteEntry(lastRecno); break;
             }
@@ -670,8 +681,8 @@ TEST(RentalDemoBooks, Balance)
         EXPECT_GT(cents(cell(cu, r, "conAmt")), 0) << "every demo customer has confirmed work";
     }
     EXPECT_LT(cents(scalar(QStringLiteral("select tolAmt from customer where custno='0004'"))), 0) << "the prepayment is credit";
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where ovAmt<>amount-inAmt or inAmt<0 or inAmt>amount "
-                                    "or (istat<>1 and inAmt<>0)")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from abill where ovAmt<>amount-inAmt or inAmt<0 or inAmt>amount")).toInt(), 0);
+    EXPECT_EQ(scalar(billsNotShowingTheirMoney()).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from car c where carno in ('01','02','03') and ("
                                     "BSFL<>(select isnull(sum(bsfl),0) from abill b where b.carno=c.carno and b.istat=1) or "
                                     "BSTB<>(select isnull(sum(bstb),0) from abill b where b.carno=c.carno and b.istat=1))")).toInt(), 0);

@@ -365,3 +365,40 @@ TEST(Commands, ServeHandsBackAConnectionsMemoryWhenItEnds)
     // alone 3 MB); handed back, what stays is about 1.5 MB.
     EXPECT_LT(afterThree - afterOne, 4.0) << afterOne << " MB after one client, " << afterThree << " MB after three";
 }
+
+// The server makes the indexes of the bill numbers as it starts, before it listens, and says
+// so: the wait is the start's, not the first clerk's. A set they are made for already costs
+// nothing and is not mentioned.
+TEST(Commands, ServeMakesTheBillNumberIndexesBeforeItListens)
+{
+    if (!QFileInfo::exists(zentorProgram()))
+        GTEST_SKIP() << "zentor program not built";
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString dir = tmp.filePath(QStringLiteral("data"));
+    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), TestServer::instance().cipherFile()}).exitCode, 0);
+    const QString path = DataFolder(ServerConfig::load(dir)).pathOf(ServerConfig::load(dir).defaultAccount);
+    auto goodsIndex = [&] {
+        Database db(path);
+        return count(db, QStringLiteral("select count(*) from sqlite_master where name='zt_codelen_goods_goodsid'"));
+    };
+    // As a server before these indexes left the set.
+    Database(path).exec("drop index zt_codelen_goods_goodsid");
+    ASSERT_EQ(goodsIndex(), 0);
+
+    {
+        ServeRun serve(dir);
+        ASSERT_NE(serve.port, 0) << serve.said.toStdString();
+        // Said before it listens, and there before any client came.
+        const qsizetype making = serve.said.indexOf(QStringLiteral("making the bill-number index of Goods.Goodsid"));
+        const qsizetype made = serve.said.indexOf(QRegularExpression(QStringLiteral("bill-number index of Goods.Goodsid made in \\d+ ms")));
+        const qsizetype serving = serve.said.indexOf(QStringLiteral("serving"));
+        EXPECT_GE(making, 0) << serve.said.toStdString();
+        EXPECT_GT(made, making) << serve.said.toStdString();
+        EXPECT_GT(serving, made) << serve.said.toStdString();
+        EXPECT_EQ(goodsIndex(), 1);
+    }
+    ServeRun again(dir);
+    ASSERT_NE(again.port, 0) << again.said.toStdString();
+    EXPECT_FALSE(again.said.contains(QStringLiteral("bill-number index"))) << again.said.toStdString();
+}

@@ -86,24 +86,22 @@ bool isValueChange(int kind)
 
 QString documentWindow(LedgerPage page, int kind)
 {
-    if (isValueChange(kind))
-        return QString();
+    // The windows of the documents whose audit books each kind. No document of this system
+    // books the others (moves, the other receipts and issues of the module the kind numbers
+    // come from): a window would show another document than the row's.
     if (page == LedgerPage::Receipts) {
         switch (kind) {
         case 2: return QStringLiteral("Pellure.bpl;TFmStockCheck");
         case 4: return QStringLiteral("Pellure.bpl;TFmStockIn");
-        case 5: return QStringLiteral("Pellure.bpl;TFmStockMove");
-        case 6: return QStringLiteral("Quennel.bpl;TFmStockBack");
-        case 7: return QStringLiteral("Pellure.bpl;TFmStockQum");
+        case 8: return QStringLiteral("Pellure.bpl;TFmStockBack");
         default: return QString();
         }
     }
     switch (kind) {
     case 21: return QStringLiteral("Pellure.bpl;TFmStockCheck");
-    case 23: return QString();
-    case 25: return QStringLiteral("Pellure.bpl;TFmStockMove");
+    case 29: return QStringLiteral("Pellure.bpl;TFmStockOut");
     case 32: return QStringLiteral("Pellure.bpl;TFmStockRtn");
-    default: return QStringLiteral("Pellure.bpl;TFmStockOut");
+    default: return QString();
     }
 }
 

@@ -29,7 +29,9 @@ QString issuesSql(const LedgerFilter &f, bool onlyCostDiffers);
 // (category contained anywhere, warehouse equal: "包含" does not apply, goods).
 QString balanceSql(const LedgerFilter &f, bool hideZero);
 
-// The window a journal row's document opens in; empty when none does.
+// The window a journal row's document opens in; empty when no document of this system books
+// the kind (a change of value; a move or another receipt or issue of the module the kind
+// numbers come from).
 enum class LedgerPage { Receipts, Issues };
 QString documentWindow(LedgerPage page, int kind);
 // A change of a layer's value without quantity (a price change, a repair, the month-end's

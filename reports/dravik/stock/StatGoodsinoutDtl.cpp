@@ -147,14 +147,20 @@ void TFmStatGoodsinoutDtl::drillDown(int page)
         return;
     }
     const int kind = int(ds->fieldByName(QStringLiteral("InoutId")).asInteger());
+    const QString billNo = ds->fieldByName(QStringLiteral("pBillNo")).asString();
     if (dravik::isValueChange(kind)) {
-        MsginfoBox(QStringLiteral("[%1]是库存金额的调整,没有单据可以查看。").arg(ds->fieldByName(QStringLiteral("pBillNo")).asString()));
+        MsginfoBox(QStringLiteral("[%1]是库存金额的调整,没有单据可以查看。").arg(billNo));
         return;
     }
     const QString window = dravik::documentWindow(
         page == ReceiptsPage ? dravik::LedgerPage::Receipts : dravik::LedgerPage::Issues, kind);
-    if (!window.isEmpty())
-        cf->ViewDetailData(window, QStringLiteral("BillNo"), ds->fieldByName(QStringLiteral("pBillNo")).asString(), goods);
+    if (window.isEmpty()) {
+        const QString kindName = ds->fieldByName(QStringLiteral("Remark")).asString();
+        MsginfoBox(QStringLiteral("[%1]是%2,系统中没有这种单据可以查看。")
+                       .arg(billNo, kindName.isEmpty() ? QString::number(kind) : kindName));
+        return;
+    }
+    cf->ViewDetailData(window, QStringLiteral("BillNo"), billNo, goods);
 }
 
 void TFmStatGoodsinoutDtl::addReportVariables()

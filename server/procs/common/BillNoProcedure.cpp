@@ -2,6 +2,7 @@
 // the batch's write transaction, so reading the stored maximum, the uniqueness test and
 // recording the new maximum cannot interleave with another client taking a number.
 #include "BillNumber.h"
+#include "BillNumberIndexes.h"
 
 #include "procs/Procedures.h"
 #include "sql/SqlEngine.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <sqlite3.h>
 
 namespace zentor {
 
@@ -87,27 +87,15 @@ public:
     QStringList messages;
 
 private:
-    // The kind's codes by length, made the first time a number of the kind is taken, so that
-    // codes of other lengths in the prefix's range are never read. A table that cannot have
-    // it (none of that name) is read without it.
+    // The kind's codes by length, so that codes of other lengths in the prefix's range are
+    // never read: made when the set was opened, remembered by the process since (see
+    // BillNumberIndexes). A table that cannot have it (none of that name) is read without it.
     void ensureCodeLengthIndex(const QString &tableName, const QString &fieldName)
     {
         if (m_indexed)
             return;
         m_indexed = true;
-        sqlite3 *db = m_e.db();
-        const QByteArray name = CodeLengthIndexName(tableName, fieldName).toUtf8();
-        sqlite3_stmt *st = nullptr;
-        bool present = false;
-        if (sqlite3_prepare_v2(db, "select 1 from sqlite_master where type='index' and name=?1", -1, &st, nullptr) == SQLITE_OK) {
-            sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            present = sqlite3_step(st) == SQLITE_ROW;
-        }
-        sqlite3_finalize(st);
-        if (present)
-            return;
-        const SqlEngine::Trusted own(m_e);
-        sqlite3_exec(db, CodeLengthIndexSql(tableName, fieldName).toUtf8().constData(), nullptr, nullptr, nullptr);
+        BillNumberIndexes::ensure(m_e, tableName, fieldName);
     }
 
     SqlEngine &m_e;

@@ -92,6 +92,6 @@ QString BillNoExistsSql(const QString& tableName, const QString& fieldName, cons
 QString NumbersInUseSql(const QString& tableName, const QString& fieldName, const QString& head, int seqLen,
                         const QString& atMost, int limit);
 // The index NumbersInUseSql reads: the kind's codes by length, then code (SQLite text; names
-// quoted). The server makes it for a kind's table when it first takes a number of the kind.
+// quoted). The server makes it when it opens the set (BillNumberIndexes).
 QString CodeLengthIndexName(const QString& tableName, const QString& fieldName);
 QString CodeLengthIndexSql(const QString& tableName, const QString& fieldName);

@@ -186,6 +186,20 @@ void RentalLedger::takeCollectionsAlong(const QString &abno)
     recomputeCustomer(walkInCustomer());
     recomputeCustomer(custno);
     applyCredit(custno);
+    showHeldMoney(abno);
+}
+
+void RentalLedger::showHeldMoney(const QString &abno)
+{
+    if (abno.isEmpty())
+        return;
+    const ResultSet rs = m_e.execute(QStringLiteral("select amount,istat,custno from abill where abno=%1").arg(lit(abno)));
+    if (rs.rows.isEmpty() || (!rs.rows.first()[1].isEmptyOrNull() && rs.rows.first()[1].toInt() == 1))
+        return;
+    const qint64 amount = toCents(rs.rows.first()[0]);
+    const qint64 held = isWalkIn(textOf(rs.rows.first()[2])) ? walkInCollected(abno) : 0;
+    m_e.execute(QStringLiteral("update abill set inAmt=%1,ovAmt=%2 where abno=%3")
+                    .arg(centsText(held), centsText(amount - held), lit(abno)));
 }
 
 void RentalLedger::confirm(const QString &abno, const QString &userId)
@@ -273,8 +287,9 @@ void RentalLedger::reverse(const QString &abno)
     for (const QString &c : std::as_const(customers))
         recomputeCustomer(c);
     // The money the bill had received is still the customer's: it pays the other open bills
-    // (a walk-in bill keeps it for its re-confirmation).
+    // (a walk-in bill keeps it for its re-confirmation, and shows it).
     applyCredit(b.custno);
+    showHeldMoney(b.abno);
 }
 
 qint64 RentalLedger::collect(const CollectionEntry &in)
@@ -320,6 +335,8 @@ qint64 RentalLedger::collect(const CollectionEntry &in)
     // A negative entry (money handed back) is kept as typed and pays no bill.
     const qint64 applied = in.amountCents > 0 ? allocate(in.custno, in.pabno.trimmed(), in.amountCents, in.recno) : 0;
     recomputeCustomer(in.custno);
+    if (isWalkIn(in.custno))
+        showHeldMoney(in.pabno.trimmed()); // a walk-in bill not confirmed yet holds it
     return applied;
 }
 
@@ -347,10 +364,11 @@ void RentalLedger::checkWalkInCollection(const QString &abno, qint64 cents)
 void RentalLedger::deleteEntry(const QString &recno)
 {
     const ResultSet row =
-        m_e.execute(QStringLiteral("select custno from ABincm where recno=%1").arg(lit(recno)));
+        m_e.execute(QStringLiteral("select custno,pabno from ABincm where recno=%1").arg(lit(recno)));
     if (row.rows.isEmpty())
         throw SqlError(QStringLiteral("收支记录[%1]不存在或已被删除!").arg(recno));
     const QString custno = textOf(row.rows.first().first());
+    const QString pabno = textOf(row.rows.first()[1]).trimmed();
     const ResultSet paid =
         m_e.execute(QStringLiteral("select abno,Amt from ABincmAlloc where recno=%1").arg(lit(recno)));
     for (const plat::VariantList &p : paid.rows) {
@@ -369,6 +387,8 @@ void RentalLedger::deleteEntry(const QString &recno)
         recomputeCustomer(custno);
         applyCredit(custno);
     }
+    if (!pabno.isEmpty())
+        showHeldMoney(pabno);
 }
 
 void RentalLedger::applyCredit(const QString &custno)

@@ -46,9 +46,9 @@ public:
     // hold more than its amount.
     void confirm(const QString &abno, const QString &userId);
     // Takes a confirmation back exactly: ledger row, truck totals, the recorded wear; the
-    // bill returns to state 2 with nothing received, and the money it had received is spread
-    // over the customer's other open confirmed bills as a collection would (a walk-in bill's
-    // money stays with that bill for its re-confirmation).
+    // bill returns to state 2, and the money it had received is spread over the customer's
+    // other open confirmed bills as a collection would (a walk-in bill's money stays with that
+    // bill for its re-confirmation, and the bill shows it as received).
     void reverse(const QString &abno);
     // Saves the register row and spreads its amount (chosen bill first, then the customer's
     // open confirmed bills by ascending number). A walk-in collection pays only its own
@@ -65,6 +65,12 @@ public:
     // collections taken against it to its customer, whose credit then pays its open bills as
     // a collection would. Nothing for a walk-in bill or one without such collections.
     void takeCollectionsAlong(const QString &abno);
+
+    // A bill not confirmed shows the money it holds: a walk-in bill the walk-in collections taken
+    // against it (kept for its confirmation), any other bill none (its customer's money is on
+    // the account); its open amount is the rest. A confirmed bill's figures are what its
+    // collections paid on it, and stay.
+    void showHeldMoney(const QString &abno);
 
     // Recomputes conAmt and payAmt of one customer from the ledger and the register.
     void recomputeCustomer(const QString &custno);

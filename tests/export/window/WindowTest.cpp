@@ -480,6 +480,104 @@ TEST_F(ExportWindow, XlsxEndsInTheTotalsLineTheListShows)
     EXPECT_EQ(types, (QStringList{QStringLiteral("text"), QStringLiteral("number"), QStringLiteral("number")}));
 }
 
+// A window that builds its own footer (the business statistics: income, costs and their
+// difference in three footer rows, and the count of rows under the first column) gets every
+// line of it into every export format, under the rows as the grid shows them, as a list's
+// totals line; a count is a number. The export window reaches them from the window's grid,
+// and the list's own "导出Excel" writes them too.
+TEST_F(ExportWindow, EveryFooterRowAWindowBuildsReachesEveryFormat)
+{
+    QTemporaryDir dir;
+    plat::setExportSettingsFile(dir.filePath(QStringLiteral("user/Export.ini")));
+    plat::ClientDataSet ds;
+    ds.createDataSet({plat::FieldDef{QStringLiteral("itemno"), plat::FieldType::Integer},
+                      plat::FieldDef{QStringLiteral("carno"), plat::FieldType::Text, 10},
+                      plat::FieldDef{QStringLiteral("Amount"), plat::FieldType::Float}});
+    ds.fieldByName(QStringLiteral("itemno")).setDisplayLabel(QStringLiteral("项次"));
+    ds.fieldByName(QStringLiteral("carno")).setDisplayLabel(QStringLiteral("车号"));
+    ds.fieldByName(QStringLiteral("Amount")).setDisplayLabel(QStringLiteral("金额"));
+    const double amounts[] = {3500, 2000, -300, -200};
+    for (int r = 0; r < 4; ++r)
+        ds.appendRecord({plat::Variant(r + 1), plat::Variant(QStringLiteral("0%1").arg(r % 2 + 1)), plat::Variant(amounts[r])});
+    ds.first();
+    auto total = [](const plat::ClientDataSet &d, int sign) {
+        double t = 0;
+        for (int r = 0; r < d.recordCount(); ++r) {
+            const double v = d.valueAt(r, d.fieldIndex(QStringLiteral("Amount"))).toDouble();
+            if (v * sign > 0)
+                t += v * sign;
+        }
+        return QString::number(t, 'f', 2);
+    };
+    plat::DataGrid window; // the window's own grid and footer
+    window.setDataSet(&ds);
+    const int amount = window.columnOfField(QStringLiteral("Amount"));
+    window.setFooterFormula(amount, [=](const plat::ClientDataSet &d) -> QString { return QStringLiteral("收入=") + total(d, 1); }, 0);
+    window.setFooterFormula(amount, [=](const plat::ClientDataSet &d) -> QString { return QStringLiteral("支出=") + total(d, -1); }, 1);
+    window.setFooterFormula(amount, [](const plat::ClientDataSet &) { return QStringLiteral("收入-支出=5000.00"); }, 2);
+    window.setFooter(window.columnOfField(QStringLiteral("carno")), plat::FooterKind::Count);
+    window.setFooterFormula(window.columnOfField(QStringLiteral("itemno")),
+                            [](const plat::ClientDataSet &d) { return QStringLiteral("合计:%1笔").arg(d.recordCount()); }, 2);
+    const QList<QStringList> lines = {{QString(), QStringLiteral("4"), QStringLiteral("收入=5500.00")},
+                                      {QString(), QString(), QStringLiteral("支出=500.00")},
+                                      {QStringLiteral("合计:4笔"), QString(), QStringLiteral("收入-支出=5000.00")}};
+
+    const struct
+    {
+        const char *format, *extension, *reader;
+        int gap; // empty rows between the rows and the totals
+    } formats[] = {
+        {"Excel (*.xlsx)", ".xlsx", "xlsx", 1}, {"Excel 97-2003 (*.xls)", ".xls", "xls", 0},
+        {"Word (*.docx)", ".docx", "docx", 0},  {"Word (*.rtf)", ".rtf", "rtf", 0},
+        {"文本 CSV (*.csv)", ".csv", "csv", 0},  {"HTML (*.html)", ".html", "html", 0},
+        {"XML (*.xml)", ".xml", "xml", 0},     {"PDF (*.pdf)", ".pdf", "pdf", 0},
+    };
+    auto readBack = [](const char *reader, const QString &path) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PR_EXPORT_READER), QLatin1String(reader), path});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    };
+    for (const auto &f : formats) {
+        SCOPED_TRACE(f.format);
+        const QString path = dir.filePath(QStringLiteral("经营统计表") + QLatin1String(f.extension));
+        exportAs(dialogs, shell, &ds, QStringLiteral("经营统计表"), QString::fromUtf8(f.format), path);
+        const QJsonObject got = readBack(f.reader, path);
+        if (QLatin1String(f.reader) == QLatin1String("pdf")) {
+            const QString text = got[QStringLiteral("text")].toString();
+            QStringList shown;
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                if (line.contains(QLatin1Char('=')))
+                    shown << line.simplified();
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("4 收入=5500.00"), QStringLiteral("支出=500.00"),
+                                          QStringLiteral("合计:4笔 收入-支出=5000.00")}))
+                << text.toStdString();
+            continue;
+        }
+        const QJsonArray rows = got[QStringLiteral("rows")].toArray();
+        ASSERT_EQ(rows.size(), 4 + f.gap + lines.size());
+        for (int l = 0; l < lines.size(); ++l) {
+            QStringList cells;
+            for (const auto &v : rows[4 + f.gap + l].toArray())
+                cells << v.toString();
+            EXPECT_EQ(cells, lines[l]) << "line " << l + 1;
+        }
+        if (got.contains(QStringLiteral("types")))
+            EXPECT_EQ(got[QStringLiteral("types")].toArray()[4 + f.gap].toArray()[1].toString(), QStringLiteral("number"))
+                << "the count";
+    }
+    // The window's own spreadsheet export.
+    plat::setExportFolder(dir.filePath(QStringLiteral("own")));
+    plat::setOpenExportedFiles(false);
+    const QJsonArray own = readBack("xlsx", plat::exportGridToSpreadsheet(window, QStringLiteral("经营统计表")))[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(own.size(), 5 + lines.size());
+    QStringList last;
+    for (const auto &v : own.last().toArray())
+        last << v.toString();
+    EXPECT_EQ(last, lines.last());
+    plat::setExportFolder(QString());
+}
+
 // A name typed with another format's extension (".csv" with Excel chosen) is written as what it
 // holds: "泵车.xlsx", a workbook; no Excel file named ".csv".
 TEST_F(ExportWindow, ANameWithAnotherFormatsExtensionGetsTheChosenFormats)

@@ -601,6 +601,43 @@ TEST_F(BillingWindows, AWalkInCollectionAboveItsBillIsRefusedAsTyped)
     EXPECT_EQ(rows(QStringLiteral("select Amt,remark from ABincm where pabno='%1'").arg(w)), QStringList{QStringLiteral("200|张三")});
 }
 
+// A bill shows the money it holds, in its editor as painted: a walk-in bill's collections taken
+// before it is confirmed, paid on it once confirmed, kept for it through a reversal, and less
+// a collection deleted.
+TEST_F(BillingWindows, AWalkInBillShowsTheMoneyItHolds)
+{
+    const QString abno = QStringLiteral("%1-W").arg(tag);
+    exec(QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
+                        " values ('%1','','9999','临时客户','2024-05-10','%2','37米',10,0.5,350,0,350,2,1)")
+             .arg(abno, tag));
+    const QString collect = QStringLiteral("exec Proc_ABincmSave '%1-%2','%1','','9999',N'临时客户','2024-05-10',100,'admin','101',N'李四','admin'");
+    const struct
+    {
+        const char *step;
+        QStringList statements; // %1: the bill
+        const char *received, *open; // 已收金额, 应收金额 as painted
+    } steps[] = {
+        {"collected before it is confirmed", {collect.arg(abno, QStringLiteral("1"))}, "100", "250"},
+        {"confirmed, and collected again", {QStringLiteral("exec Proc_ABillConfirm '%1','admin'"), collect.arg(abno, QStringLiteral("2"))}, "200", "150"},
+        {"reversed to be mended", {QStringLiteral("exec Proc_ABillUnConfirm '%1'")}, "200", "150"},
+        {"a collection deleted", {QStringLiteral("exec Proc_ABincmDelete '%1-1'")}, "100", "250"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.step);
+        QStringList statements;
+        for (const QString &sql : step.statements)
+            statements << QString(sql).replace(QStringLiteral("%1"), abno);
+        execAll(statements);
+        inBillEditor(abno, [&](TFmAbillEdEx *ed) {
+            paintChecked(ed);
+            EXPECT_EQ(ed->EdInAmt->text(), QString::fromUtf8(step.received));
+            EXPECT_EQ(ed->EdOvAmt->text(), QString::fromUtf8(step.open));
+            return int(plat::mrCancel);
+        });
+        EXPECT_TRUE(dialogs.done());
+    }
+}
+
 // The pipes of a job are recorded after it, on a confirmed bill too: its fittings lines carry no
 // money, while the bill itself stays closed.
 TEST_F(BillingWindows, FittingsCopyThePriceListAndThePriceListKeepsAmounts)

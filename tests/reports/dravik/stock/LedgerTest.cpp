@@ -4,18 +4,23 @@
 #include "LedgerFixture.h"
 
 #include "common/StockConditions.h"
+#include "stock/LedgerQueries.h"
 #include "stock/StatGoodsinoutDtl.h"
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "Form.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QTabWidget>
-#include <QTest>
 #include <QApplication>
+#include <QLibrary>
+#include <QMap>
+#include <QSet>
+#include <QTest>
 
 namespace {
 
@@ -144,23 +149,107 @@ TEST_F(LedgerTest, ValueChangesShowTheirValueAndOpenNoDocument)
     EXPECT_EQ(shell->openedModules, QStringList{});
 }
 
-TEST(LedgerDrillDown, EachKindOpensItsDocumentWindow)
+// A double-click on a journal row opens the window of the document that booked it, a window of
+// the shipped menu's module list, showing that document; a row with no document behind it
+// says so: a change of value, and a kind no document of the system books. Walked over every
+// movement kind: the documents of every kind saved and audited on the server, a price change,
+// and a row of each kind left over.
+TEST_F(LedgerTest, EveryMovementKindDrillsToItsDocument)
 {
-    using dravik::LedgerPage;
-    const struct
-    {
-        LedgerPage page;
-        int kind;
-        const char *window;
-    } cases[] = {
-        {LedgerPage::Receipts, 4, "Pellure.bpl;TFmStockIn"},   {LedgerPage::Receipts, 2, "Pellure.bpl;TFmStockCheck"},
-        {LedgerPage::Receipts, 6, "Quennel.bpl;TFmStockBack"}, {LedgerPage::Receipts, 8, ""},
-        {LedgerPage::Issues, 21, "Pellure.bpl;TFmStockCheck"}, {LedgerPage::Issues, 23, ""},
-        {LedgerPage::Issues, 32, "Pellure.bpl;TFmStockRtn"},   {LedgerPage::Issues, 29, "Pellure.bpl;TFmStockOut"},
-        {LedgerPage::Receipts, 9, ""},                         {LedgerPage::Issues, 24, ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(dravik::documentWindow(c.page, c.kind), QString::fromLatin1(c.window)) << c.kind;
+    static QLibrary stockModule(QStringLiteral(STOCK_MODULE_FILE)); // the document windows
+    ASSERT_TRUE(stockModule.isLoaded() || stockModule.load()) << stockModule.errorString().toStdString();
+    shell->openWindows = true;
+    execAll({
+        QStringLiteral("delete from GoodsInout"),
+        QStringLiteral("insert into StockIn(BillNo,FDate,Deptid,InoutId,ProvNo,bTrans) values('RKD1','2024-03-03 09:00','901',4,'PX1',0)"),
+        QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('RKD1',1,'T01','个',10,5,50)"),
+        QStringLiteral("Exec Proc_AuditInStockBill 'RKD1','admin'"),
+        QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,inoutkind,AccDeptid,bTrans) values('CKD1','2024-03-04 09:00','901',29,'902',0)"),
+        QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('CKD1',1,'T01','个',2,5,10)"),
+        QStringLiteral("Exec Proc_AuditStockOutBill 'CKD1','admin'"),
+        QStringLiteral("insert into StockReturn(BillNo,Fdate,Deptid,inoutkind,ProvNo,bTrans) values('THD1','2024-03-05 09:00','901',32,'PX1',0)"),
+        QStringLiteral("insert into StockReturnDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('THD1',1,'T01','个',1,5,5)"),
+        QStringLiteral("Exec Proc_AuditStockReturn 'THD1','admin'"),
+        QStringLiteral("insert into StockBack(BillNo,Fdate,Deptid,inoutid,backdeptid,bTrans) values('TBD1','2024-03-06 09:00','901',8,'902',0)"),
+        QStringLiteral("insert into StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TBD1',1,'T01','个',1,5,5)"),
+        QStringLiteral("Exec Proc_AuditStockBack 'TBD1','admin'"),
+    });
+    // The count: one less on the stock-in's layer, and goods the warehouse did not hold.
+    const QString layer = scalar(QStringLiteral("select min(stkno) from GoodsStock where Goodsid='T01' and Deptid='901'"));
+    ASSERT_FALSE(layer.isEmpty());
+    execAll({
+        QStringLiteral("insert into StockCheck(BillNo,FDate,DeptId,bTrans) values('PDD1','2024-03-07 09:00','901',0)"),
+        QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,stkno)"
+                       " values('PDD1',1,'T01','个',7,5,35,6,5,-1,-5,%1)").arg(layer),
+        QStringLiteral("insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,stkno)"
+                       " values('PDD1',2,'T02','个',0,10,0,2,10,2,20,null)"),
+        QStringLiteral("Exec Proc_AuditStockCheck 'PDD1','admin'"),
+        QStringLiteral("exec Proc_ChangeStockPrice %1,'6'").arg(layer),
+    });
+    const QStringList documents{QStringLiteral("RKD1"), QStringLiteral("CKD1"), QStringLiteral("THD1"), QStringLiteral("TBD1"),
+                                QStringLiteral("PDD1")};
+    QStringList menuWindows; // the shipped menu's module list: "module;window"
+    for (const QString &m : rows(QStringLiteral("select ModuleBpl, ModuleName from ModuleList")))
+        menuWindows << m.toLower().replace(QLatin1Char('|'), QLatin1Char(';'));
+    QMap<QString, QString> kindNames; // every movement kind
+    for (const QString &k : rows(QStringLiteral("select Inoutid, Remark from Inoutkinds")))
+        kindNames.insert(k.section(QLatin1Char('|'), 0, 0), k.section(QLatin1Char('|'), 1));
+
+    // A row of each kind no document booked above, written as an older book holds it.
+    QSet<QString> booked;
+    for (const QString &k : rows(QStringLiteral("select distinct InoutId from GoodsInout")))
+        booked.insert(k);
+    QStringList leftOver;
+    for (auto k = kindNames.cbegin(); k != kindNames.cend(); ++k)
+        if (!booked.contains(k.key()))
+            leftOver << LedgerFixture::journal(QStringLiteral("2024-03-20 09:00:00"), k.key().toInt(), QStringLiteral("T01"),
+                                               QStringLiteral("901"), 1, 5, 5, 5, QStringLiteral("K") + k.key(), QString());
+    execAll(leftOver);
+    w->readPage(0);
+    w->readPage(1);
+    QApplication::setActiveWindow(w);
+
+    QSet<QString> walked;
+    for (int page = 0; page < 2; ++page) {
+        plat::DataGrid *grid = page == 0 ? w->DbgIn : w->DbgOut;
+        plat::ClientDataSet *ds = page == 0 ? w->AdsQueryData : w->AdsStockOut;
+        w->Pages->setCurrentIndex(page);
+        const int billColumn = grid->columnOfField(QStringLiteral("pBillNo"));
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QString bill = grid->dataModel()->cellText(r, billColumn);
+            ds->setRecNo(r + 1);
+            const QString kind = ds->fieldByName(QStringLiteral("InoutId")).asString();
+            SCOPED_TRACE(QString(bill + QLatin1Char(' ') + kind).toStdString());
+            walked.insert(kind);
+            const bool document = documents.contains(bill);
+            if (!document)
+                dialogs.expectMessage(dravik::isValueChange(kind.toInt())
+                                          ? QStringLiteral("[%1]是库存金额的调整,没有单据可以查看。").arg(bill)
+                                          : QStringLiteral("[%1]是%2,系统中没有这种单据可以查看。").arg(bill, kindNames.value(kind)));
+            const int opened = int(shell->openedModules.size());
+            const QModelIndex cell = grid->model()->index(r, billColumn);
+            static_cast<QAbstractItemView *>(grid)->scrollTo(cell);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            flushEvents();
+            EXPECT_TRUE(dialogs.done());
+            if (!document) {
+                EXPECT_EQ(shell->openedModules.size(), opened);
+                continue;
+            }
+            ASSERT_EQ(shell->openedModules.size(), opened + 1);
+            EXPECT_TRUE(menuWindows.contains(shell->openedModules.last().toLower())) << shell->openedModules.last().toStdString();
+            ASSERT_FALSE(shell->opened.isEmpty());
+            plat::Form *window = shell->opened.last();
+            ASSERT_TRUE(window && window->isVisible());
+            auto *master = window->findChild<plat::ClientDataSet *>(QStringLiteral("AdsMaster"));
+            ASSERT_NE(master, nullptr);
+            EXPECT_EQ(master->fieldByName(QStringLiteral("BillNo")).asString(), bill) << "the document it shows";
+            window->close();
+            flushEvents();
+        }
+    }
+    EXPECT_EQ(walked, QSet<QString>(kindNames.keyBegin(), kindNames.keyEnd())) << "every movement kind";
 }
 
 TEST(StockConditionText, GoodsNumbersAndKindEntries)

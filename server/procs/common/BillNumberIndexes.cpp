@@ -1,0 +1,212 @@
+// Bill-number indexes; see BillNumberIndexes.h.
+#include "BillNumberIndexes.h"
+
+#include "BillNumber.h"
+#include "sql/SqlEngine.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <sqlite3.h>
+
+namespace zentor {
+
+namespace {
+
+// What the process knows, per set file (lower-case absolute path): the indexes that exist,
+// and whether the set was prepared.
+struct Known
+{
+    QMutex mutex;
+    std::function<void(const QString &)> log;
+    QHash<QString, QSet<QString>> indexes;
+    QSet<QString> prepared;
+};
+
+Known &known()
+{
+    // Never destroyed: a connection's thread may take a number while the program exits.
+    static Known *const k = new Known;
+    return *k;
+}
+
+QString fileKey(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath().toLower();
+}
+
+QString fileOf(sqlite3 *db)
+{
+    const char *name = sqlite3_db_filename(db, "main");
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+// Rows of a statement with text bindings, each as its text columns.
+QList<QStringList> textRows(sqlite3 *db, const char *sql, const QStringList &binds = {})
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
+    QList<QByteArray> bytes;
+    for (const QString &b : binds)
+        bytes << b.toUtf8();
+    for (int i = 0; i < bytes.size(); ++i)
+        sqlite3_bind_text(st, i + 1, bytes[i].constData(), int(bytes[i].size()), SQLITE_STATIC);
+    QList<QStringList> out;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList r;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
+        out << r;
+    }
+    const QString err = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
+    if (!err.isEmpty())
+        throw SqlError(err);
+    return out;
+}
+
+bool columnExists(sqlite3 *db, const QString &table, const QString &field)
+{
+    return !textRows(db, "select 1 from pragma_table_info(?1) where name=?2 collate nocase", {table, field}).isEmpty();
+}
+
+void say(const QString &line)
+{
+    std::function<void(const QString &)> log;
+    {
+        QMutexLocker lock(&known().mutex);
+        log = known().log;
+    }
+    if (log)
+        log(line);
+}
+
+// Makes the index of table.field (the caller holds the engine trusted), saying so.
+BillNumberIndexes::Made make(sqlite3 *db, const QString &table, const QString &field)
+{
+    const QString set = QFileInfo(fileOf(db)).completeBaseName();
+    say(QStringLiteral("account set %1: making the bill-number index of %2.%3").arg(set, table, field));
+    QElapsedTimer t;
+    t.start();
+    BillNumberIndexes::Made m{table, field, 0, QString()};
+    char *err = nullptr;
+    if (sqlite3_exec(db, CodeLengthIndexSql(table, field).toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        m.error = QString::fromUtf8(err ? err : sqlite3_errmsg(db));
+        sqlite3_free(err);
+    }
+    m.ms = t.elapsed();
+    say(m.error.isEmpty() ? QStringLiteral("account set %1: bill-number index of %2.%3 made in %4 ms").arg(set, table, field).arg(m.ms)
+                          : QStringLiteral("account set %1: bill-number index of %2.%3 not made: %4").arg(set, table, field, m.error));
+    return m;
+}
+
+// Makes the indexes the set lacks for its kinds; `indexed` receives the names of those there.
+QList<BillNumberIndexes::Made> makeMissing(SqlEngine &engine, QSet<QString> &indexed)
+{
+    // One set at a time: two connections opening a set together do not both make its
+    // indexes (the second would wait on the first's write lock).
+    static QMutex making;
+    QMutexLocker one(&making);
+    sqlite3 *db = engine.db();
+    const SqlEngine::Trusted trusted(engine);
+    QSet<QString> present;
+    for (const QStringList &r :
+         textRows(db, "select lower(name) from sqlite_master where type='index' and name like 'zt\\_codelen\\_%' escape '\\'"))
+        present.insert(r.value(0));
+    // The kinds are settings: every table and column a kind names, once.
+    QList<BillNumberIndexes::Made> made;
+    const bool hasSettings =
+        !textRows(db, "select 1 from sqlite_master where type='table' and name='BillSetting' collate nocase").isEmpty();
+    const QList<QStringList> kinds =
+        hasSettings ? textRows(db, "select distinct trim(TableName), trim(FieldName) from BillSetting"
+                                   " where trim(ifnull(TableName,''))<>'' and trim(ifnull(FieldName,''))<>''")
+                    : QList<QStringList>();
+    for (const QStringList &k : kinds) {
+        const QString name = CodeLengthIndexName(k[0], k[1]);
+        if (indexed.contains(name))
+            continue;
+        if (!present.contains(name)) {
+            if (!columnExists(db, k[0], k[1]))
+                continue;
+            made << make(db, k[0], k[1]);
+            if (!made.last().error.isEmpty())
+                continue;
+        }
+        indexed.insert(name);
+    }
+    return made;
+}
+
+} // namespace
+
+QList<BillNumberIndexes::Made> BillNumberIndexes::prepare(SqlEngine &engine)
+{
+    QSet<QString> indexed;
+    const QList<Made> made = makeMissing(engine, indexed);
+    const QString key = fileKey(fileOf(engine.db()));
+    QMutexLocker lock(&known().mutex);
+    known().indexes[key].unite(indexed);
+    known().prepared.insert(key);
+    return made;
+}
+
+void BillNumberIndexes::makeFor(SqlEngine &engine)
+{
+    QSet<QString> indexed;
+    makeMissing(engine, indexed);
+}
+
+bool BillNumberIndexes::prepared(const QString &path)
+{
+    const QString key = fileKey(path);
+    QMutexLocker lock(&known().mutex);
+    return known().prepared.contains(key);
+}
+
+bool BillNumberIndexes::ensure(SqlEngine &engine, const QString &table, const QString &field, Made *made)
+{
+    sqlite3 *db = engine.db();
+    const QString key = fileKey(fileOf(db));
+    const QString name = CodeLengthIndexName(table, field);
+    {
+        QMutexLocker lock(&known().mutex);
+        if (known().indexes.value(key).contains(name))
+            return true;
+    }
+    // A kind the process has not met: its setting was written since the set was prepared.
+    const SqlEngine::Trusted trusted(engine);
+    const bool present = !textRows(db, "select 1 from sqlite_master where type='index' and name=?1 collate nocase", {name}).isEmpty();
+    if (!present) {
+        if (!columnExists(db, table, field))
+            return false;
+        const Made m = make(db, table, field);
+        if (made)
+            *made = m;
+        // One that could not be made is not tried again by this process: the kind's numbers
+        // are read without it, and the next opening of the set tries again.
+    }
+    QMutexLocker lock(&known().mutex);
+    known().indexes[key].insert(name);
+    return true;
+}
+
+void BillNumberIndexes::forget(const QString &path)
+{
+    const QString key = fileKey(path);
+    QMutexLocker lock(&known().mutex);
+    known().indexes.remove(key);
+    known().prepared.remove(key);
+}
+
+void BillNumberIndexes::setLog(std::function<void(const QString &)> log)
+{
+    QMutexLocker lock(&known().mutex);
+    known().log = std::move(log);
+}
+
+} // namespace zentor
