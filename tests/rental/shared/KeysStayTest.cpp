@@ -6,18 +6,34 @@
 
 #include "billing/AbillEdEx.h"
 #include "billing/AbillEx.h"
+#include "billing/IncmEd.h"
 #include "billing/Tbgjinfo.h"
+#include "customers/CustomerEd.h"
+#include "fleet/BxAdd.h"
+#include "fleet/Car.h"
+#include "fleet/CarEd.h"
 #include "fleet/Pjaz.h"
 #include "fleet/PjazEd.h"
+#include "fleet/Upkeep.h"
+#include "goods/GoodsEd.h"
+#include "ledger/IandeTypeEd.h"
+#include "ledger/IncmExpEd.h"
 #include "staff/Employee.h"
 #include "staff/EmployeeEd.h"
+#include "staff/Leavelst.h"
+#include "staff/LeavelstEd.h"
+#include "trucktypes/CarTypeEd.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,11 +79,19 @@ protected:
     QString tag;
 };
 
+QLineEdit *lineOf(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit *>(w);
+}
+
 QString selectedText(QWidget *w)
 {
-    auto *line = qobject_cast<QLineEdit *>(w);
+    QLineEdit *line = lineOf(w);
     return line ? line->selectedText() : QString();
 }
+
 
 } // namespace
 
@@ -143,63 +167,112 @@ TEST_F(KeysStay, ARefusedBoxOfTheBillEditorKeepsTheKeys)
     list->ActNew->execute();
 }
 
-// A save refused by a record check hands the keys to the box the refusal names, wherever the
-// clerk pressed Alt+S: "方量不能为负数!" puts the caret in 方量 with its text selected, and once that
-// is mended, "退场时间不能早于进场时间!" puts it in 退场时间. What is typed next mends the box named.
-TEST_F(KeysStay, ARefusedSaveGivesTheKeysToTheBoxItNames)
+// A value the save refuses (a volume, hours or shifts below zero, a departure before the
+// arrival, a leave ending before it begins) is refused as its box is left, as a number that
+// does not read is: said once, the box keeping the keys with its text selected and the field
+// its value, so no figure the window paints is worked out of it. Mended, the figures follow.
+TEST_F(KeysStay, AValueTheSaveRefusesIsRefusedAsItsBoxIsLeft)
 {
-    execAll({QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag)});
-    auto *list = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
-    ASSERT_NE(list, nullptr);
+    const QString abno = tag + QStringLiteral("-P");
+    execAll({
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),
+        QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,prfl,prtb,prtb2,prtb3,bsfl,bstbtim,bstb,"
+                       "inTime,outime,amount,inAmt,ovAmt,istat,cType) values ('%1','HT%2','%2','客户%2','2024-05-10','%2','37米',"
+                       "20,3200,1000,1600,39,4,1,'2024-05-10 08:00','2024-05-10 12:00',0,0,0,2,0)").arg(abno, tag),
+        QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis) "
+                       "values ('%1','员工%1','2024-05-10','2024-05-12',3,'事假',0)").arg(tag),
+    });
+    struct Value
+    {
+        QLineEdit *box;
+        QString refused, message;
+    };
+    // Types each value into its box and leaves it with Tab; the painted figures are read
+    // before and after, and the box is mended by typing its text back.
+    const auto walk = [this](const QList<Value> &values, const QList<QLineEdit *> &figures, plat::ClientDataSet *ds,
+                             const char *field0) {
+        for (const Value &v : values) {
+            SCOPED_TRACE(v.message.toStdString() + " from " + v.refused.toStdString());
+            const QString shown = v.box->text();
+            v.box->setFocus(); // the figures are painted as they are while the clerk types
+            flushEvents();
+            QList<QLineEdit *> painted = figures;
+            painted.removeAll(v.box);
+            QStringList figuresBefore;
+            QList<QImage> paintedBefore;
+            for (QLineEdit *f : std::as_const(painted)) {
+                figuresBefore << f->text();
+                paintedBefore << f->grab().toImage();
+            }
+            const plat::Variant held = ds->fieldByName(QString::fromLatin1(field0)).value();
+            const int before = told();
+            {
+                const MessagesTakeFocus boxesTakeFocus;
+                typeText(v.box, v.refused);
+                QTest::keyClick(v.box, Qt::Key_Tab);
+                flushEvents();
+            }
+            EXPECT_EQ(told(), before + 1) << "said once: " << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(!errors.isEmpty() && errors.last().contains(v.message)) << errors.join(u'\n').toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), v.box) << "the box keeps the keys";
+            EXPECT_EQ(v.box->selectedText(), v.refused) << "its text selected";
+            for (int i = 0; i < painted.size(); ++i) {
+                EXPECT_EQ(painted[i]->text(), figuresBefore[i]) << painted[i]->objectName().toStdString() << " painted from the refused value";
+                EXPECT_EQ(painted[i]->grab().toImage(), paintedBefore[i]) << painted[i]->objectName().toStdString();
+            }
+            EXPECT_EQ(ds->fieldByName(QString::fromLatin1(field0)).value().toString(), held.toString()) << "the fields keep their values";
+            QTest::keyClicks(v.box, shown);
+            QTest::keyClick(v.box, Qt::Key_Tab);
+            flushEvents();
+            EXPECT_EQ(told(), before + 1) << "the mended value is taken without a word";
+            EXPECT_NE(QApplication::focusWidget(), v.box);
+        }
+    };
+
+    auto *bills = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
+    ASSERT_NE(bills, nullptr);
+    ASSERT_TRUE(bills->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno)));
     dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
         if (!ed)
             return int(plat::mrCancel);
         QApplication::setActiveWindow(ed);
-        typeText(ed->EdPBillno, QStringLiteral("HT") + tag);
-        dialogs.expectMessage(QStringLiteral("没有泵式[37米]的价格")); // the contract has no prices: a word, no refusal
-        typeText(ed->EdCarno, tag);
-        typeText(ed->EdBsfl, QStringLiteral("-5"));
-        typeText(ed->EdInTime, QStringLiteral("2024-03-05 10:00"));
-        typeText(ed->EdOutime, QStringLiteral("2024-03-05 08:00"));
-        struct Refusal
-        {
-            QString message;
-            QLineEdit *box;
-            QString mended;
-            std::function<bool()> stored; // the field holds what was typed next
-        };
-        plat::ClientDataSet *bill = ed->dataSet();
-        const Refusal refusals[] = {
-            {QStringLiteral("方量不能为负数!"), ed->EdBsfl, QStringLiteral("8"),
-             [bill] { return bill->fieldByName(QStringLiteral("bsfl")).asFloat() == 8.0; }},
-            {QStringLiteral("退场时间不能早于进场时间!"), ed->EdOutime, QStringLiteral("2024-03-05 12:00"),
-             [bill] { return bill->fieldByName(QStringLiteral("outime")).asDateTime().time().hour() == 12; }},
-        };
-        for (const Refusal &r : refusals) {
-            SCOPED_TRACE(r.message.toStdString());
-            typeText(ed->EdRemark, QStringLiteral("备注"));
-            {
-                const MessagesTakeFocus boxesTakeFocus;
-                dialogs.expectMessage(r.message);
-                press(ed, Qt::Key_S, Qt::AltModifier);
-                flushEvents();
-            }
-            EXPECT_TRUE(dialogs.done()) << "the refusal was said";
-            EXPECT_EQ(QApplication::focusWidget(), r.box) << "the keys go to the box the refusal names";
-            EXPECT_FALSE(r.box->text().isEmpty());
-            EXPECT_EQ(selectedText(r.box), r.box->text()) << "its text selected";
-            QTest::keyClicks(QApplication::focusWidget(), r.mended);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            flushEvents();
-            EXPECT_TRUE(r.stored()) << "what is typed next mends it: " << r.box->text().toStdString();
-        }
-        dialogs.expectMessage(QStringLiteral("正在新增记录"), plat::IdYes);
+        typeText(ed->EdBsfl, QStringLiteral("39"));
+        QTest::keyClick(ed->EdBsfl, Qt::Key_Tab); // the bill priced as the editor prices it
+        flushEvents();
+        EXPECT_EQ(ed->EdAmount->text().remove(u','), QStringLiteral("2380")) << "4 hours of 37米 with 39 m³";
+        walk({{ed->EdBsfl, QStringLiteral("-5"), QStringLiteral("方量不能为负数!")},
+              {ed->EdBstbtim, QStringLiteral("-1"), QStringLiteral("台班不能为负数!")},
+              {ed->EdBstb, QStringLiteral("-1"), QStringLiteral("台班数不能为负数!")},
+              {ed->EdOutime, QStringLiteral("2024-05-10 07:00"), QStringLiteral("退场时间不能早于进场时间!")},
+              {ed->EdInTime, QStringLiteral("2024-05-10 13:00"), QStringLiteral("退场时间不能早于进场时间!")}},
+             {ed->EdBstbtim, ed->EdBstb, ed->EdAmount, ed->EdOvAmt}, ed->dataSet(), "bsfl");
+        EXPECT_EQ(ed->EdAmount->text().remove(u','), QStringLiteral("2380"));
+        dialogs.expectMessage(QStringLiteral("正在修改记录"), plat::IdYes);
         ed->ActExit->execute();
         return ed->modalResult();
     });
-    list->ActNew->execute();
+    bills->ActEdit->execute();
     EXPECT_TRUE(dialogs.done());
+
+    auto *leave = open<TFmLeavelst>(QStringLiteral("TFmLeavelst"));
+    ASSERT_NE(leave, nullptr);
+    ASSERT_TRUE(leave->AdsMain->locate(QStringLiteral("empno"), plat::Variant(tag)));
+    dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        walk({{ed->EdFDate2, QStringLiteral("2024-05-01"), QStringLiteral("结束日期不能早于开始日期!")}}, {ed->EdDays},
+             ed->dataSet(), "Fdate2");
+        dialogs.expectMessage(QStringLiteral("正在修改记录"), plat::IdYes);
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    leave->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select bsfl,bstbtim,outime from abill where abno='%1'").arg(abno)),
+              QStringList{QStringLiteral("39|4|2024-05-10 12:00:00")});
 }
 
 // 取消 and every close of an editor get past refused values: 取消 drops them without a word
