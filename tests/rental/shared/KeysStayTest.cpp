@@ -92,6 +92,11 @@ QString selectedText(QWidget *w)
     return line ? line->selectedText() : QString();
 }
 
+QString textOf(QWidget *w)
+{
+    QLineEdit *line = lineOf(w);
+    return line ? line->text() : QString();
+}
 
 } // namespace
 
@@ -145,8 +150,9 @@ TEST_F(KeysStay, ARefusedBoxOfTheBillEditorKeepsTheKeys)
                     flushEvents();
                 }
                 EXPECT_EQ(told(), before + 1) << "said once: " << errors.join(u'\n').toStdString();
-                if (!errors.isEmpty() && !b.message.startsWith(QStringLiteral("合同号")))
+                if (!errors.isEmpty() && !b.message.startsWith(QStringLiteral("合同号"))) {
                     EXPECT_TRUE(errors.last().contains(b.message)) << errors.last().toStdString();
+                }
                 EXPECT_EQ(QApplication::focusWidget(), b.box) << "the focus stays in the refused box";
                 EXPECT_EQ(selectedText(b.box), b.refused) << "its text selected";
                 QTest::keyClicks(QApplication::focusWidget(), b.mended);
@@ -165,6 +171,260 @@ TEST_F(KeysStay, ARefusedBoxOfTheBillEditorKeepsTheKeys)
         return ed->modalResult();
     });
     list->ActNew->execute();
+}
+
+// A save refused by a window's own check (a code taken, a figure the record may not hold, a
+// question answered 否) says why once and hands the keys to the box it names, its whole text
+// selected: what the clerk types next replaces the text ("PK02" over a taken "PK01", never
+// "PK01PK02"), and nothing was stored. Every rental editor that checks its record before the
+// save walks the same road.
+TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
+{
+    const QString other = tag + QStringLiteral("B"); // a second truck, a second employee
+    const QString category = QStringLiteral("K") + tag.right(2);
+    const QString dept = scalar(QStringLiteral("select min(DepartId) from Depart"));
+    const QString negative = tag + QStringLiteral("-N"), confirmed = tag + QStringLiteral("-C");
+    execAll({
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(other),
+        QStringLiteral("insert into carType(ctname) values ('%1型')").arg(tag),
+        QStringLiteral("insert into car(carno,pumps) values ('%1C','%1型')").arg(tag),
+        QStringLiteral("insert into iandeType(ItemNo,TypeName,iType) values ('%1','押金%1',0)").arg(category),
+        QStringLiteral("insert into ABincm(recno,Fdate,Amt,iFlag,itemno) values ('%1','2024-03-01',5,1,'%2')").arg(tag, category),
+        QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis) "
+                       "values ('%1','员工%1','2024-05-10','2024-05-08',0,'事假',0)").arg(tag),
+        QStringLiteral("insert into Goods(Goodsid,CName) values ('%1G','物品%1')").arg(tag),
+        QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,SFZH,PYRQ,Deptid,rylb) "
+                       "values ('%1','%1','甲%1','110%1','2020-01-01','%2','在职')").arg(tag, dept),
+        QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,SFZH,PYRQ,Deptid,rylb) "
+                       "values ('%1','%1','乙%1','220%1','2020-01-01','%2','在职')").arg(other, dept),
+        // a bill stored before its volume was refused as typed
+        QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
+                       " values ('%1','HT%2','%2','客户%2','2024-05-10','%2','37米',-5,0.5,100,0,100,2,0)").arg(negative, tag),
+        QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
+                       " values ('%1','HT%2','%2','客户%2','2024-05-10','%2','37米',10,0.5,300,0,300,2,0)").arg(confirmed, tag),
+        QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(confirmed),
+    });
+    // The clerk's ways to save and to leave: Alt+S and 取消 then X退出 in the record editors, the
+    // save and cancel buttons in the collection and insurance windows.
+    const auto altS = [](QWidget *ed) { press(ed, Qt::Key_S, Qt::AltModifier); };
+    const auto dropAndExit = [](QWidget *w) {
+        auto *ed = qobject_cast<TFmBillBaseEd *>(w);
+        ed->ActCancel->execute();
+        ed->ActExit->execute();
+    };
+    // Opens the list window of that class on the row whose field holds value (none: the list
+    // as it opens) and runs one of its commands there.
+    using Command = std::function<QAction *(TBaseFm *)>;
+    const Command newRecord = [](TBaseFm *w) { return w->ActNew; };
+    const Command change = [](TBaseFm *w) { return w->ActEdit; };
+    const auto fromList = [this](const char *list, const char *field, const QString &value, const Command &command) {
+        return [=, this] {
+            auto *w = open<TFmBillBaseFmEx>(QString::fromLatin1(list));
+            ASSERT_NE(w, nullptr);
+            if (field) {
+                ASSERT_TRUE(w->AdsMain->locate(QString::fromLatin1(field), plat::Variant(value))) << list << " lists " << value.toStdString();
+            }
+            if (auto *bills = qobject_cast<TFmAbillEx *>(w))
+                bills->refreshMoneyActions();
+            command(w)->trigger();
+        };
+    };
+    // Types text into a box as the clerk does and leaves it with Tab.
+    const auto typeAndLeave = [](QWidget *box, const QString &text) {
+        typeText(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    struct Window
+    {
+        const char *name;
+        std::function<void()> open; // opens the editor, which runs in the dialog script
+        const char *editor;
+        std::function<QWidget *(QWidget *)> type; // types what the check refuses; the box the refusal names
+        std::function<void(QWidget *)> save, leave;
+        QString refusal;
+        int answer; // to the refusal's message or question
+        QString stored; // what the server holds of the record
+    };
+    const Window editors[] = {
+        {"客户", fromList("TFmCustomer", nullptr, {}, newRecord), "TFmCustomerEd",
+         [=, this](QWidget *ed) {
+             auto *c = qobject_cast<TFmCustomerEd *>(ed);
+             typeAndLeave(c->EdCustName, QStringLiteral("重号客户"));
+             typeAndLeave(c->EdCustNo, tag);
+             return c->EdCustNo;
+         },
+         altS, dropAndExit, QStringLiteral("客户编号重复，请重新编号!"), plat::IdOk,
+         QStringLiteral("select custno,custName from customer where custno like '%1%' or custName='重号客户'").arg(tag)},
+        {"收支管理", fromList("TFmIncmExp", nullptr, {}, newRecord), "TFmIncmExpEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmIncmExpEd *>(ed);
+             typeAndLeave(e->EdItemNo, QStringLiteral("102"));
+             typeAndLeave(e->EdAmt, QStringLiteral("0"));
+             return e->EdAmt;
+         },
+         altS, dropAndExit, QStringLiteral("金额不能为零"), plat::IdOk, QStringLiteral("select count(*) from ABincm")},
+        {"收支类别", fromList("TFmiandeType", "ItemNo", category, change), "TFmIandeTypeEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmIandeTypeEd *>(ed);
+             typeAndLeave(e->EdItemNo, QStringLiteral("Q") + category.mid(1)); // a code is three characters
+             return e->EdItemNo;
+         },
+         altS, dropAndExit, QStringLiteral("收支类型已引用,不能修改!"), plat::IdOk,
+         QStringLiteral("select ItemNo,TypeName from iandeType where ItemNo in ('%1','Q%2')").arg(category, category.mid(1))},
+        {"请假 (stored ending before it starts)", fromList("TFmLeavelst", "empno", tag, change), "TFmLeaveLstEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmLeaveLstEd *>(ed);
+             typeAndLeave(e->EdCause, QStringLiteral("看病"));
+             return e->EdFDate2;
+         },
+         altS, dropAndExit, QStringLiteral("结束日期不能早于开始日期!"), plat::IdOk,
+         QStringLiteral("select FDate1,Fdate2,Cause from Leavelst where empno='%1'").arg(tag)},
+        {"泵送单 (customer)", fromList("TFmAbillEx", nullptr, {}, newRecord), "TFmAbillEdEx",
+         [=, this](QWidget *ed) {
+             auto *b = qobject_cast<TFmAbillEdEx *>(ed);
+             typeAndLeave(b->EdCarno, tag);
+             typeAndLeave(b->CbCustname, QStringLiteral("  "));
+             return b->CbCustname;
+         },
+         altS, dropAndExit, QStringLiteral("客户名称不能为空!"), plat::IdOk,
+         QStringLiteral("select count(*) from abill where carno='%1'").arg(tag)},
+        {"泵送单 (truck)", fromList("TFmAbillEx", nullptr, {}, newRecord), "TFmAbillEdEx",
+         [=, this](QWidget *ed) {
+             auto *b = qobject_cast<TFmAbillEdEx *>(ed);
+             typeAndLeave(b->EdPBillno, QStringLiteral("HT") + tag);
+             typeAndLeave(b->EdCarno, QStringLiteral("  "));
+             return b->EdCarno;
+         },
+         altS, dropAndExit, QStringLiteral("车号不能为空!"), plat::IdOk,
+         QStringLiteral("select count(*) from abill where custno='%1'").arg(tag)},
+        {"泵送单 (stored negative volume)", fromList("TFmAbillEx", "abno", negative, change), "TFmAbillEdEx",
+         [=, this](QWidget *ed) {
+             auto *b = qobject_cast<TFmAbillEdEx *>(ed);
+             typeAndLeave(b->EdRemark, QStringLiteral("改"));
+             return b->EdBsfl;
+         },
+         altS, dropAndExit, QStringLiteral("方量不能为负数!"), plat::IdOk,
+         QStringLiteral("select bsfl,remark,amount from abill where abno='%1'").arg(negative)},
+        {"收款", fromList("TFmAbillEx", "abno", confirmed, [](TBaseFm *w) -> QAction * { return qobject_cast<TFmAbillEx *>(w)->ActCollect; }), "TFmIncmEd",
+         [=, this](QWidget *ed) {
+             auto *c = qobject_cast<TFmIncmEd *>(ed);
+             c->AdsEntry->setValue(QStringLiteral("itemno"), plat::Variant(QStringLiteral("101")));
+             typeAndLeave(c->EdAmt, QStringLiteral("0"));
+             return c->EdAmt;
+         },
+         [](QWidget *ed) { QTest::mouseClick(qobject_cast<TFmIncmEd *>(ed)->BtnSave, Qt::LeftButton); },
+         [](QWidget *ed) {
+             auto *c = qobject_cast<TFmIncmEd *>(ed);
+             c->CancelEntry();
+             c->BtnExit->click();
+         },
+         QStringLiteral("收款金额不能为零"), plat::IdOk, QStringLiteral("select count(*) from ABincm where pabno='%1'").arg(confirmed)},
+        {"车辆保养", fromList("TFmCarmt", nullptr, {}, newRecord), "TFmcarmtEd",
+         [=, this](QWidget *ed) {
+             QWidget *carno = qobject_cast<TFmCarUpkeepEd *>(ed)->editors.value(QStringLiteral("carno"));
+             typeAndLeave(carno, QStringLiteral("  "));
+             return carno;
+         },
+         altS, dropAndExit, QStringLiteral("车号不能为空!"), plat::IdOk, QStringLiteral("select count(*) from carmt")},
+        {"配件安装", fromList("TFmPjaz", nullptr, {}, newRecord), "TFmPjazEd",
+         [=, this](QWidget *ed) {
+             QWidget *goods = qobject_cast<TFmPjazEd *>(ed)->editors.value(QStringLiteral("goodsid"));
+             typeAndLeave(goods, QStringLiteral("  "));
+             return goods;
+         },
+         altS, dropAndExit, QStringLiteral("配件编号不能为空!"), plat::IdOk, QStringLiteral("select count(*) from tbPjaz")},
+        {"保险", fromList("TFmCar", "carno", tag, [](TBaseFm *w) -> QAction * { return qobject_cast<TFmCar *>(w)->Actbx; }), "TFmbxAdd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmbxAdd *>(ed);
+             typeAndLeave(e->EdInsAgent, QStringLiteral("人保"));
+             typeAndLeave(e->EdAmt, QStringLiteral("-5"));
+             return e->EdAmt;
+         },
+         [](QWidget *ed) { QTest::mouseClick(qobject_cast<TFmbxAdd *>(ed)->BtnSave, Qt::LeftButton); },
+         [this](QWidget *ed) {
+             auto *e = qobject_cast<TFmbxAdd *>(ed);
+             dialogs.expectMessage(QStringLiteral("是否放弃?"), plat::IdYes);
+             e->BtnCancel->click();
+             e->BtnReturn->click();
+         },
+         QStringLiteral("保险费不能小于等于零"), plat::IdOk, QStringLiteral("select count(*) from bxlst where carno='%1'").arg(tag)},
+        {"车辆", fromList("TFmCar", "carno", other, change), "TFmCarEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmCarEd *>(ed);
+             typeAndLeave(e->EdCarNo, tag);
+             return e->EdCarNo;
+         },
+         altS, dropAndExit, QStringLiteral("车号重复."), plat::IdOk,
+         QStringLiteral("select carno from car where carno like '%1%' order by carno").arg(tag)},
+        {"车型", fromList("TFmCarType", "ctname", tag + QStringLiteral("型"), change), "TFmCarTypeEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmCarTypeEd *>(ed);
+             typeAndLeave(e->EdCtName, tag + QStringLiteral("新型"));
+             return e->EdCtName;
+         },
+         altS, dropAndExit, QStringLiteral("泵车类型已引用,不能修改!"), plat::IdOk,
+         QStringLiteral("select ctname from carType where ctname like '%1%'").arg(tag)},
+        {"物品", fromList("TFmGoods", nullptr, {}, newRecord), "TFmGoodsEd",
+         [=, this](QWidget *ed) {
+             auto *g = qobject_cast<TFmGoodsEd *>(ed);
+             g->ckAuto->setChecked(false);
+             typeAndLeave(g->EdCName, QStringLiteral("新物品%1").arg(tag));
+             typeAndLeave(g->EdGoodsid, tag + QStringLiteral("G"));
+             return g->EdGoodsid;
+         },
+         altS, dropAndExit, QStringLiteral("存在以下重编号物品"), plat::IdOk,
+         QStringLiteral("select Goodsid,CName from Goods where Goodsid like '%1%' or CName like '新物品%1'").arg(tag)},
+        {"人事资料 (a taken ID number, 否)", fromList("TFmEmployee", "EmpId", other, change), "TFmEmpEd",
+         [=, this](QWidget *ed) {
+             QWidget *id = qobject_cast<TFmEmpEd *>(ed)->editors.value(QStringLiteral("SFZH"));
+             typeAndLeave(id, QStringLiteral("110") + tag);
+             return id;
+         },
+         altS, dropAndExit, QStringLiteral("存在相同身份证号"), plat::IdNo,
+         QStringLiteral("select EmpId,SFZH from employees where EmpId like '%1%' order by EmpId").arg(tag)},
+    };
+    for (const Window &win : editors) {
+        SCOPED_TRACE(win.name);
+        const QStringList storedBefore = rows(win.stored);
+        bool ran = false;
+        dialogs.expectDialog(QString::fromLatin1(win.editor), [&](QWidget *ed) {
+            ran = true;
+            QApplication::setActiveWindow(ed);
+            QWidget *box = win.type(ed);
+            flushEvents();
+            const QString text = textOf(box);
+            EXPECT_FALSE(text.isEmpty()) << "the box holds a text to be replaced";
+            const int before = told();
+            {
+                const MessagesTakeFocus boxesTakeFocus;
+                dialogs.expectMessage(win.refusal, win.answer);
+                win.save(ed);
+                flushEvents();
+            }
+            EXPECT_TRUE(dialogs.done()) << "the refusal was said";
+            EXPECT_EQ(told(), before + 1) << "said once: " << dialogs.messages().join(u'\n').toStdString()
+                                          << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(ed->isVisible()) << "the editor stays";
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && (focus == box || box->isAncestorOf(focus)))
+                << "the keys go to the box named, not to " << (focus ? focus->objectName().toStdString() : "nowhere");
+            EXPECT_EQ(selectedText(box), text) << "its whole text selected";
+            QTest::keyClicks(focus ? focus : box, QStringLiteral("7"));
+            EXPECT_EQ(textOf(box), QStringLiteral("7")) << "the next key replaces the refused text";
+            win.leave(ed);
+            flushEvents();
+            return int(plat::mrCancel);
+        });
+        win.open();
+        EXPECT_TRUE(ran) << win.editor << " did not open";
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(rows(win.stored), storedBefore) << "nothing was stored";
+        for (const QPointer<plat::Form> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        flushEvents();
+    }
 }
 
 // A value the save refuses (a volume, hours or shifts below zero, a departure before the
