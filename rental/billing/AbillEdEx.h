@@ -21,8 +21,8 @@ namespace keskar {
 class RecordRules;
 }
 
-// Field rules of a bill data set: arrival :00 and departure :01, hours once both are set,
-// shifts, amount and open amount (see BillPricing).
+// Field rules of a bill data set: both times kept to the whole minute, hours once both are
+// set, shifts, amount and open amount (see BillPricing).
 void installBillPricing(plat::ClientDataSet *ds);
 // The bill's record rules: 方量, 台班 and 台班数 not negative, 退场时间 not before 进场时间
 // (either box refuses the value that would break it). The bill list gives them to its data set
