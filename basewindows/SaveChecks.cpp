@@ -1,29 +1,74 @@
 #include "SaveChecks.h"
 
 #include "ClientDataSet.h"
+#include "InputError.h"
 
 namespace keskar {
 
-SaveRefusal negativeValueRefusal(const plat::ClientDataSet &ds,
-                                 std::initializer_list<std::pair<const char *, QString>> fields)
+namespace {
+
+QString negativeText(const QString &caption)
 {
-    for (const auto &[name, caption] : fields) {
-        const plat::Field *f = ds.findField(QLatin1String(name));
-        if (f && !f->isNull() && f->asFloat() < 0)
-            return {caption + QStringLiteral("不能为负数!"), QLatin1String(name)};
-    }
-    return {};
+    return caption + QStringLiteral("不能为负数!");
 }
 
-SaveRefusal endBeforeStartRefusal(const plat::ClientDataSet &ds, const char *startField, const QString &startCaption,
-                                  const char *endField, const QString &endCaption)
+// The end before the start, both filled.
+bool outOfOrder(const plat::Variant &start, const plat::Variant &end)
 {
-    const plat::Field *start = ds.findField(QLatin1String(startField));
-    const plat::Field *end = ds.findField(QLatin1String(endField));
-    if (!start || !end || start->isNull() || end->isNull())
-        return {};
-    if (end->asDateTime() < start->asDateTime())
-        return {endCaption + QStringLiteral("不能早于") + startCaption + QStringLiteral("!"), QLatin1String(endField)};
+    return !start.isEmptyOrNull() && !end.isEmptyOrNull() && end.toDateTime() < start.toDateTime();
+}
+
+} // namespace
+
+RecordRules &RecordRules::notNegative(const char *field, const QString &caption)
+{
+    m_notNegative.push_back({QLatin1String(field), caption});
+    return *this;
+}
+
+RecordRules &RecordRules::endNotBeforeStart(const char *startField, const QString &startCaption, const char *endField,
+                                            const QString &endCaption, OrderKeptBy keptBy)
+{
+    m_orders.push_back({QLatin1String(startField), QLatin1String(endField),
+                        endCaption + QStringLiteral("不能早于") + startCaption + QStringLiteral("!"), keptBy});
+    return *this;
+}
+
+void RecordRules::applyTo(plat::ClientDataSet &ds) const
+{
+    for (const NotNegative &rule : m_notNegative)
+        ds.onFieldValidate(rule.field, [message = negativeText(rule.caption)](plat::Field &, plat::Variant &value) {
+            if (!value.isEmptyOrNull() && value.toDouble() < 0)
+                throw plat::InputError(message);
+        });
+    for (const Order &rule : m_orders) {
+        ds.onFieldValidate(rule.end, [&ds, rule](plat::Field &, plat::Variant &value) {
+            const plat::Field *start = ds.findField(rule.start);
+            if (start && outOfOrder(start->value(), value))
+                throw plat::InputError(rule.message);
+        });
+        if (rule.keptBy == OrderKeptBy::EitherBox)
+            ds.onFieldValidate(rule.start, [&ds, rule](plat::Field &, plat::Variant &value) {
+                const plat::Field *end = ds.findField(rule.end);
+                if (end && outOfOrder(value, end->value()))
+                    throw plat::InputError(rule.message);
+            });
+    }
+}
+
+SaveRefusal RecordRules::check(const plat::ClientDataSet &ds) const
+{
+    for (const NotNegative &rule : m_notNegative) {
+        const plat::Field *f = ds.findField(rule.field);
+        if (f && !f->isNull() && f->asFloat() < 0)
+            return {negativeText(rule.caption), rule.field};
+    }
+    for (const Order &rule : m_orders) {
+        const plat::Field *start = ds.findField(rule.start);
+        const plat::Field *end = ds.findField(rule.end);
+        if (start && end && outOfOrder(start->value(), end->value()))
+            return {rule.message, rule.end};
+    }
     return {};
 }
 

@@ -1,16 +1,21 @@
-// The record rules a clerk meets when saving: amounts that cannot be negative (a volume, hours,
-// a quantity) and an end that cannot come before its start (departure before arrival, a leave
-// ending before it begins). Each returns the refusal to show, with the field it names, or an
-// empty refusal when the record keeps the rule; the window says it with TBaseFm::refuseSave and
-// does not save.
+// The record rules a clerk meets while typing a record: figures that cannot be negative (a
+// volume, hours, a number of shifts) and an end that cannot come before its start (a departure
+// before the arrival, a leave ending before it begins).
+//
+// A window describes its rules once and gives them to its data set as the fields' own rules
+// (RecordRules::applyTo): a value that breaks one is refused when its box is left, as a number
+// that does not read is. The refusal is said once, the box keeps the keys with its text
+// selected and the field keeps its value, so no figure worked out of the field (a bill's hours
+// and total, a leave's days) is ever painted from a value the save would refuse. The save
+// checks the record again (RecordRules::check, said with TBaseFm::refuseSave): a record stored
+// before the rules held may still break one.
 #pragma once
 
 #include "KeskarExport.h"
 
 #include <QString>
 
-#include <initializer_list>
-#include <utility>
+#include <vector>
 
 namespace plat {
 class ClientDataSet;
@@ -25,14 +30,42 @@ struct SaveRefusal
     bool refused() const { return !message.isEmpty(); }
 };
 
-// The first of the fields (name, caption) whose value is below zero: "<caption>不能为负数!".
-KESKAR_EXPORT SaveRefusal negativeValueRefusal(const plat::ClientDataSet &ds,
-                                               std::initializer_list<std::pair<const char *, QString>> fields);
+class KESKAR_EXPORT RecordRules
+{
+public:
+    // Which box refuses a value that would put the end before the start.
+    enum class OrderKeptBy {
+        EitherBox, // the start typed after the end is refused as well as the end before the start
+        EndBox,    // only the end: the window moves the end along when the start passes it
+    };
 
-// When both are filled and the end is before the start: "<end caption>不能早于<start caption>!",
-// naming the end.
-KESKAR_EXPORT SaveRefusal endBeforeStartRefusal(const plat::ClientDataSet &ds, const char *startField,
-                                                const QString &startCaption, const char *endField,
-                                                const QString &endCaption);
+    // "<caption>不能为负数!" for a value below zero.
+    RecordRules &notNegative(const char *field, const QString &caption);
+    // "<end caption>不能早于<start caption>!" when both are filled and the end is before the
+    // start; at the save it names the end.
+    RecordRules &endNotBeforeStart(const char *startField, const QString &startCaption, const char *endField,
+                                   const QString &endCaption, OrderKeptBy keptBy = OrderKeptBy::EitherBox);
+
+    // Makes the rules the fields' own: setting a value that breaks one throws plat::InputError
+    // with the rule's text, the field keeping its value. Register once per data set.
+    void applyTo(plat::ClientDataSet &ds) const;
+
+    // The first rule the current record breaks (with the field whose box takes the keys), or
+    // an empty refusal.
+    SaveRefusal check(const plat::ClientDataSet &ds) const;
+
+private:
+    struct NotNegative
+    {
+        QString field, caption;
+    };
+    struct Order
+    {
+        QString start, end, message;
+        OrderKeptBy keptBy;
+    };
+    std::vector<NotNegative> m_notNegative;
+    std::vector<Order> m_orders;
+};
 
 } // namespace keskar

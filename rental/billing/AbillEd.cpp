@@ -4,6 +4,7 @@
 #include "BillPicks.h"
 #include "BillPricing.h"
 #include "BillRules.h"
+#include "SaveChecks.h"
 #include "shared/EmployeeLists.h"
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -163,7 +164,12 @@ void TFmAbillEd::BtnCarClick()
 
 bool TFmAbillEd::DoSave(QString &Err)
 {
-    return acceptTypedContract(*this, dataSet(), EdPBillno) && saveBill(*this, dataSet(), Err);
+    const QString contract = takeTypedContract(*this, dataSet());
+    if (!contract.isEmpty()) {
+        refuseSave(*dataSet(), {contract, QStringLiteral("pBillno")});
+        return false;
+    }
+    return saveBill(*this, dataSet(), Err);
 }
 
 namespace {

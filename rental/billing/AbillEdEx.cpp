@@ -46,6 +46,17 @@ void setNumber(plat::ClientDataSet &ds, const char *field, double v)
 
 } // namespace
 
+const keskar::RecordRules &pumpingBillRules()
+{
+    static const keskar::RecordRules rules =
+        keskar::RecordRules()
+            .notNegative("bsfl", QStringLiteral("方量"))
+            .notNegative("bstbtim", QStringLiteral("台班"))
+            .notNegative("bstb", QStringLiteral("台班数"))
+            .endNotBeforeStart("inTime", QStringLiteral("进场时间"), "outime", QStringLiteral("退场时间"));
+    return rules;
+}
+
 void installBillPricing(plat::ClientDataSet *ds)
 {
     // Both times are kept to the whole minute; the hours follow once both are set.
@@ -281,29 +292,20 @@ bool TFmAbillEdEx::DoSave(QString &Err)
     }
     // A typed contract number is looked up as a picked one (and refused when there is none),
     // before the customer's name is checked: the contract brings it.
-    if (!acceptTypedContract(*this, ds, EdPBillno))
-        return false;
-    if (ds->fieldByName(QStringLiteral("custname")).asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("客户名称不能为空!"));
-        CbCustname->setFocus();
-        return false;
-    }
+    keskar::SaveRefusal refusal{takeTypedContract(*this, ds), QStringLiteral("pBillno")};
+    if (!refusal.refused() && ds->fieldByName(QStringLiteral("custname")).asString().trimmed().isEmpty())
+        refusal = {QStringLiteral("客户名称不能为空!"), QStringLiteral("custname")};
     // A pumping bill is a job of a truck: its volume, shifts and wear are booked on it.
-    if (ds->fieldByName(QStringLiteral("carno")).asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("车号不能为空!"));
-        EdCarno->setFocus();
-        return false;
-    }
+    if (!refusal.refused() && ds->fieldByName(QStringLiteral("carno")).asString().trimmed().isEmpty())
+        refusal = {QStringLiteral("车号不能为空!"), QStringLiteral("carno")};
     // A negative volume or time, or a departure before the arrival, would lower the truck's
-    // totals and the parts' wear once the bill is confirmed.
-    for (const keskar::SaveRefusal &refusal :
-         {keskar::negativeValueRefusal(*ds, {{"bsfl", QStringLiteral("方量")}, {"bstbtim", QStringLiteral("台班")},
-                                             {"bstb", QStringLiteral("台班数")}}),
-          keskar::endBeforeStartRefusal(*ds, "inTime", QStringLiteral("进场时间"), "outime", QStringLiteral("退场时间"))}) {
-        if (refusal.refused()) {
-            refuseSave(*ds, refusal);
-            return false;
-        }
+    // totals and the parts' wear once the bill is confirmed. Typed, they are refused as their
+    // boxes are left; a bill stored before that rule may still hold one.
+    if (!refusal.refused())
+        refusal = pumpingBillRules().check(*ds);
+    if (refusal.refused()) {
+        refuseSave(*ds, refusal);
+        return false;
     }
     if (ds->fieldByName(QStringLiteral("pBillno")).asString().isEmpty()) {
         ds->fieldByName(QStringLiteral("custno")).setValue(plat::Variant(QStringLiteral("9999")));

@@ -17,10 +17,18 @@ class DbEdit;
 class DbNumberEdit;
 class DbTimeEdit;
 }
+namespace keskar {
+class RecordRules;
+}
 
-// Field rules of a bill data set: arrival :00 and departure :01, hours once both are set,
-// shifts, amount and open amount (see BillPricing).
+// Field rules of a bill data set: both times kept to the whole minute, hours once both are
+// set, shifts, amount and open amount (see BillPricing).
 void installBillPricing(plat::ClientDataSet *ds);
+// The bill's record rules: 方量, 台班 and 台班数 not negative, 退场时间 not before 进场时间
+// (either box refuses the value that would break it). The bill list gives them to its data set
+// as field rules, so a refused value never reaches the hours and the amount; the editor's save
+// checks them again.
+const keskar::RecordRules &pumpingBillRules();
 // The calculated status text "statdesc" ("预约状态", "已确认", "未确认") of a bill list.
 void addStateField(plat::ClientDataSet *ds);
 // The columns of a bill list in their order, fixed first three, sum footers on money and volume.

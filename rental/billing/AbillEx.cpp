@@ -4,6 +4,7 @@
 
 #include "AbillDtl.h"
 #include "AbillEdEx.h"
+#include "SaveChecks.h"
 #include "AbillQ.h"
 #include "BillRules.h"
 #include "IncmEd.h"
@@ -137,6 +138,7 @@ void TFmAbillEx::onCreate()
     FBaseSql = kListSql;
     FTableName = QStringLiteral("abill");
     FKeyField = QStringLiteral("abno");
+    pumpingBillRules().applyTo(*AdsMain);
     installBillPricing(AdsMain);
     lookUpTypedCodes(*this, AdsMain);
     addStateField(AdsMain);

@@ -10,7 +10,6 @@
 #include "ClientDataSet.h"
 
 #include <QScopedValueRollback>
-#include <QWidget>
 
 namespace arnolt {
 
@@ -162,18 +161,6 @@ void lookUpTypedCodes(TBaseFm &window, plat::ClientDataSet *bills)
                                 carNo = truck->carNo;
                                 return QString();
                             });
-}
-
-bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox)
-{
-    const QString refusal = takeTypedContract(window, bill);
-    if (refusal.isEmpty())
-        return true;
-    if (ICommonFunction *cf = window.CommonFunction())
-        cf->MsgErrBox(refusal);
-    if (contractBox)
-        contractBox->setFocus();
-    return false;
 }
 
 bool saveBill(TBaseFm &window, plat::ClientDataSet *bill, QString &err)

@@ -14,7 +14,6 @@
 
 #include <QString>
 
-class QWidget;
 class TBaseFm;
 namespace plat {
 class ClientDataSet;
@@ -34,9 +33,6 @@ QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill);
 // the box is left: a contract's customer (and its project where none) shows at once, a truck
 // brings what a picked one brings (crew, pump type, prices); an unknown number is refused there.
 void lookUpTypedCodes(TBaseFm &window, plat::ClientDataSet *bills);
-// takeTypedContract as an editor's save check: false after showing the refusal, with the focus
-// on the contract box.
-bool acceptTypedContract(TBaseFm &window, plat::ClientDataSet *bill, QWidget *contractBox);
 // Saves the bill row of either editor (window.FTableName, window.FKeyField) and, in the same
 // server transaction, moves the collections of a walk-in bill that now names a contract
 // customer to that customer. False with err set: nothing saved, the changes stay pending.

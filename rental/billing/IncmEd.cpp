@@ -1,5 +1,5 @@
 #include "IncmEd.h"
-#include "RefusedInput.h"
+#include "SaveChecks.h"
 #include "GridTotals.h"
 #include "FieldGrid.h"
 
@@ -241,19 +241,16 @@ bool TFmIncmEd::SaveEntry()
         return false;
     const auto text = [this](const char *f) { return AdsEntry->fieldByName(QLatin1String(f)).asString(); };
     if (text("itemno").trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("收款类别不能为空"));
-        CbItemno->setFocus();
+        refuseSave(*AdsEntry, {QStringLiteral("收款类别不能为空"), QStringLiteral("itemno")});
         return false;
     }
     const double amount = AdsEntry->fieldByName(QStringLiteral("Amt")).asFloat();
     if (amount == 0) {
-        MsginfoBox(QStringLiteral("收款金额不能为零"));
-        EdAmt->setFocus();
+        refuseSave(*AdsEntry, {QStringLiteral("收款金额不能为零"), QStringLiteral("Amt")});
         return false;
     }
     if (walkIn() && text("remark").trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("请在备注里面说明款项客户，用于识别."));
-        EdRemark->setFocus();
+        refuseSave(*AdsEntry, {QStringLiteral("请在备注里面说明款项客户，用于识别."), QStringLiteral("remark")});
         return false;
     }
     Collection c;
@@ -273,8 +270,7 @@ bool TFmIncmEd::SaveEntry()
     if (!ExecMySql(collectCall(c), msg, true)) {
         // The server weighs a collection by its amount (more than a walk-in bill lacks, below
         // zero): the amount box takes the keys, its text selected, for the clerk to mend it.
-        MsgErrBox(msg);
-        plat::keepKeysIn(EdAmt);
+        refuseSave(*AdsEntry, {msg, QStringLiteral("Amt")});
         return false;
     }
     m_saved = true; // only a collection the server took changes what the opener shows

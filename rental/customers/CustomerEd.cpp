@@ -1,4 +1,5 @@
 #include "CustomerEd.h"
+#include "SaveChecks.h"
 
 #include "DbEditors.h"
 #include "FieldGrid.h"
@@ -80,13 +81,11 @@ bool TFmCustomerEd::DoSave(QString &Err)
     plat::ClientDataSet *ds = dataSet();
     const QString no = ds->fieldByName(QStringLiteral("custno")).asString();
     if (no.isEmpty()) {
-        MsgErrBox(QStringLiteral("客户编号不能为空."));
-        EdCustNo->setFocus();
+        refuseSave(*ds, {QStringLiteral("客户编号不能为空."), QStringLiteral("custno")});
         return false;
     }
     if (ds->fieldByName(QStringLiteral("custname")).asString().isEmpty()) {
-        MsgErrBox(QStringLiteral("客户名称不能为空."));
-        EdCustName->setFocus();
+        refuseSave(*ds, {QStringLiteral("客户名称不能为空."), QStringLiteral("custName")});
         return false;
     }
     if (ds->state() == plat::DataSetState::Insert) {
@@ -94,8 +93,7 @@ bool TFmCustomerEd::DoSave(QString &Err)
         if (!FetchData(&existing, QStringLiteral("select * from customer where custno=%1").arg(QuotedStr(no))))
             return false;
         if (!existing.isEmpty()) {
-            MsgErrBox(QStringLiteral("客户编号重复，请重新编号!"));
-            EdCustNo->setFocus();
+            refuseSave(*ds, {QStringLiteral("客户编号重复，请重新编号!"), QStringLiteral("custno")});
             return false;
         }
     }

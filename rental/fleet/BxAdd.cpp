@@ -1,4 +1,5 @@
 #include "BxAdd.h"
+#include "SaveChecks.h"
 
 #include "CarRules.h"
 #include "ClientDataSet.h"
@@ -57,13 +58,11 @@ bool TFmbxAdd::entryValid()
 {
     plat::ClientDataSet *ds = entries();
     if (ds->fieldByName(QStringLiteral("insAgent")).asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("保险公司不能为空"));
-        EdInsAgent->setFocus();
+        refuseSave(*ds, {QStringLiteral("保险公司不能为空"), QStringLiteral("insAgent")});
         return false;
     }
     if (ds->fieldByName(QStringLiteral("Amt")).asFloat() <= 0) {
-        MsgErrBox(QStringLiteral("保险费不能小于等于零"));
-        EdAmt->setFocus();
+        refuseSave(*ds, {QStringLiteral("保险费不能小于等于零"), QStringLiteral("Amt")});
         return false;
     }
     return true;

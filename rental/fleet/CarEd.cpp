@@ -1,4 +1,5 @@
 #include "CarEd.h"
+#include "SaveChecks.h"
 
 #include "shared/KeyMove.h"
 #include "shared/EmployeeLists.h"
@@ -310,13 +311,11 @@ bool TFmCarEd::DoSave(QString &Err)
     plat::ClientDataSet *ds = dataSet();
     const plat::Field &no = ds->fieldByName(QStringLiteral("carno"));
     if (no.asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("车号不能为空!"));
-        EdCarNo->setFocus();
+        refuseSave(*ds, {QStringLiteral("车号不能为空!"), QStringLiteral("carno")});
         return false;
     }
     if (ds->fieldByName(QStringLiteral("pumps")).asString().trimmed().isEmpty()) {
-        CbPumps->setFocus();
-        MsgErrBox(QStringLiteral("泵式不能为空!"));
+        refuseSave(*ds, {QStringLiteral("泵式不能为空!"), QStringLiteral("pumps")});
         return false;
     }
     const bool inserting = ds->state() == DataSetState::Insert;
@@ -325,8 +324,7 @@ bool TFmCarEd::DoSave(QString &Err)
     if (!FetchData(&same, QStringLiteral("select * from car where carno=%1 and carid<>%2").arg(QuotedStr(no.asString())).arg(id)))
         return false;
     if (!same.isEmpty()) {
-        EdCarNo->setFocus();
-        MsgErrBox(QStringLiteral("车号重复."));
+        refuseSave(*ds, {QStringLiteral("车号重复."), QStringLiteral("carno")});
         return false;
     }
     const QString newNo = no.asString();
@@ -339,8 +337,7 @@ bool TFmCarEd::DoSave(QString &Err)
         if (!FetchData(&count, arnolt::truckReferenceCountSql(bills.table, oldNo)) || count.isEmpty())
             return false;
         if (count.field(0).asInteger() > 0) {
-            EdCarNo->setFocus();
-            MsgErrBox(bills.refusal);
+            refuseSave(*ds, {bills.refusal, QStringLiteral("carno")});
             return false;
         }
         return arnolt::saveRecordThen(FMainForm, ds, FTableName, FKeyField, arnolt::truckRenumberSql(oldNo, newNo), Err);

@@ -1,4 +1,5 @@
 #include "PjazEd.h"
+#include "SaveChecks.h"
 #include "FieldGrid.h"
 #include "FleetPicks.h"
 #include "TruckPick.h"
@@ -135,13 +136,11 @@ bool TFmPjazEd::DoSave(QString &Err)
     plat::ClientDataSet *ds = dataSet();
     const struct
     {
-        const char *field, *editor, *refusal;
-    } needed[] = {{"Goodsid", "goodsid", "配件编号不能为空!"}, {"carno", "carno", "车号不能为空!"}};
+        const char *field, *refusal;
+    } needed[] = {{"Goodsid", "配件编号不能为空!"}, {"carno", "车号不能为空!"}};
     for (const auto &n : needed)
         if (ds->fieldByName(QLatin1String(n.field)).asString().trimmed().isEmpty()) {
-            MsgErrBox(QString::fromUtf8(n.refusal));
-            if (QWidget *box = editors.value(QLatin1String(n.editor)))
-                box->setFocus();
+            refuseSave(*ds, {QString::fromUtf8(n.refusal), QLatin1String(n.field)});
             return false;
         }
     return TFmBillBaseEd::DoSave(Err);

@@ -1,4 +1,5 @@
 #include "Upkeep.h"
+#include "SaveChecks.h"
 #include "PersonChoices.h"
 #include "EmployeePick.h"
 #include "TruckPick.h"
@@ -319,13 +320,11 @@ bool TFmCarUpkeepEd::DoSave(QString &Err)
     if (m_kind.needsTruckAndDate) {
         plat::ClientDataSet *ds = dataSet();
         if (ds->fieldByName(QStringLiteral("carno")).asString().trimmed().isEmpty()) {
-            MsgErrBox(QStringLiteral("车号不能为空!"));
-            editors.value(QStringLiteral("carno"))->setFocus();
+            refuseSave(*ds, {QStringLiteral("车号不能为空!"), QStringLiteral("carno")});
             return false;
         }
         if (ds->fieldByName(QStringLiteral("Fdate")).isNull()) {
-            MsgErrBox(m_kind.dateRequired);
-            editors.value(QStringLiteral("fdate"))->setFocus();
+            refuseSave(*ds, {m_kind.dateRequired, QStringLiteral("Fdate")});
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "GoodsEd.h"
+#include "SaveChecks.h"
 #include "FieldGrid.h"
 
 #include "shared/KeyMove.h"
@@ -11,6 +12,7 @@
 #include "ClientDataSet.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -252,10 +254,9 @@ void TFmGoodsEd::doCheckGoods()
         return;
     m_checkedName = now; // one warning per name typed
     QString msg;
-    if (ExistsGoodsName(now, msg) && MsgYesnoBox(msg) != plat::IdYes) {
-        EdCName->setFocus();
-        EdCName->selectAll();
-    }
+    if (ExistsGoodsName(now, msg) && MsgYesnoBox(msg) != plat::IdYes)
+        plat::keepKeysIn(EdCName); // the clerk gives it another name
+
 }
 
 void TFmGoodsEd::BtnKindClick()
@@ -299,7 +300,7 @@ bool TFmGoodsEd::DoSave(QString &Err)
     const plat::Field &unitField = ds->fieldByName(QStringLiteral("Unit"));
     QString msg;
     if (inserting && ExistsGoodsid(idField.asString(), msg)) {
-        MsgErrBox(msg);
+        refuseSave(*ds, {msg, QStringLiteral("Goodsid")});
         return false;
     }
     const QString oldUnit = inserting ? QString() : unitField.oldValue().toString();
@@ -309,7 +310,7 @@ bool TFmGoodsEd::DoSave(QString &Err)
     const bool moveId = !inserting && !newId.isEmpty() && newId != oldId;
     if (moveId) {
         if (ExistsGoodsid(newId, msg)) {
-            MsgErrBox(msg);
+            refuseSave(*ds, {msg, QStringLiteral("Goodsid")});
             return false;
         }
         if (MsgYesnoBox(QStringLiteral("您需要更改物品编号吗?\r\n物品编号更改后,以前的所有单据的物品编号都将更改\r\n\r\n=======>是否继续"))

@@ -1,4 +1,5 @@
 #include "IandeTypeEd.h"
+#include "SaveChecks.h"
 #include "FieldGrid.h"
 
 #include "LedgerRules.h"
@@ -43,8 +44,7 @@ bool TFmIandeTypeEd::DoSave(QString &Err)
     plat::ClientDataSet *ds = dataSet();
     const plat::Field &code = ds->fieldByName(QStringLiteral("ItemNo"));
     if (code.asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("编号不能为空!"));
-        EdItemNo->setFocus();
+        refuseSave(*ds, {QStringLiteral("编号不能为空!"), QStringLiteral("ItemNo")});
         return false;
     }
     const QString oldCode = code.oldValue().toString();
@@ -53,8 +53,7 @@ bool TFmIandeTypeEd::DoSave(QString &Err)
         if (!FetchData(&count, arnolt::categoryUseCountSql(oldCode)) || count.isEmpty())
             return false;
         if (count.field(0).asInteger() != 0) {
-            MsgErrBox(QStringLiteral("收支类型已引用,不能修改!"));
-            EdItemNo->setFocus();
+            refuseSave(*ds, {QStringLiteral("收支类型已引用,不能修改!"), QStringLiteral("ItemNo")});
             return false;
         }
     }

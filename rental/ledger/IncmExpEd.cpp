@@ -1,4 +1,5 @@
 #include "IncmExpEd.h"
+#include "SaveChecks.h"
 #include "FieldGrid.h"
 
 #include "LedgerRules.h"
@@ -7,6 +8,7 @@
 #include "DbEditors.h"
 #include "SqlText.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -108,8 +110,7 @@ bool TFmIncmExpEd::resolveCategory(plat::ClientDataSet *ds)
 {
     const QString itemNo = ds->fieldByName(QStringLiteral("itemno")).asString().trimmed();
     if (itemNo.isEmpty()) {
-        MsgErrBox(QStringLiteral("项目类别不能为空!"));
-        EdItemNo->setFocus();
+        refuseSave(*ds, {QStringLiteral("项目类别不能为空!"), QStringLiteral("itemno")});
         return false;
     }
     plat::ClientDataSet cat;
@@ -117,8 +118,7 @@ bool TFmIncmExpEd::resolveCategory(plat::ClientDataSet *ds)
         return false;
     const int flag = cat.isEmpty() ? 0 : arnolt::directionOfCategoryType(int(cat.field(1).asInteger()));
     if (flag == 0) {
-        MsgErrBox(QStringLiteral("项目类别[%1]不存在,请重新选择!").arg(itemNo));
-        EdItemNo->setFocus();
+        refuseSave(*ds, {QStringLiteral("项目类别[%1]不存在,请重新选择!").arg(itemNo), QStringLiteral("itemno")});
         return false;
     }
     ds->setValue(QStringLiteral("TypeName"), plat::Variant(cat.field(0).asString()));
@@ -133,8 +133,7 @@ bool TFmIncmExpEd::DoSave(QString &Err)
 {
     plat::ClientDataSet *ds = dataSet();
     if (ds->fieldByName(QStringLiteral("Amt")).asFloat() == 0) {
-        MsgErrBox(QStringLiteral("金额不能为零"));
-        EdAmt->setFocus();
+        refuseSave(*ds, {QStringLiteral("金额不能为零"), QStringLiteral("Amt")});
         return false;
     }
     if (!resolveCategory(ds))
@@ -142,14 +141,12 @@ bool TFmIncmExpEd::DoSave(QString &Err)
     const int flag = int(ds->fieldByName(QStringLiteral("iFlag")).asInteger());
     if (flag == 1 && ds->fieldByName(QStringLiteral("Payee")).asString().isEmpty()
         && MsgYesnoBox(QStringLiteral("收款人为空,是否继续?")) != plat::IdYes) {
-        if (CbPayee->isVisible())
-            CbPayee->setFocus();
+        plat::keepKeysIn(plat::boxOfField(this, ds, QStringLiteral("Payee"))); // the clerk fills it in
         return false;
     }
     if (flag == -1 && ds->fieldByName(QStringLiteral("drawer")).asString().isEmpty()
         && MsgYesnoBox(QStringLiteral("领款人为空,是否继续?")) != plat::IdYes) {
-        if (CbDrawer->isVisible())
-            CbDrawer->setFocus();
+        plat::keepKeysIn(plat::boxOfField(this, ds, QStringLiteral("drawer")));
         return false;
     }
     const QString custNo = ds->fieldByName(QStringLiteral("custno")).asString();

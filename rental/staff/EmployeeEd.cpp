@@ -1,4 +1,5 @@
 #include "EmployeeEd.h"
+#include "SaveChecks.h"
 
 #include "EditParam.h"
 #include "EmployeeDepart.h"
@@ -11,6 +12,7 @@
 #include "Abort.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -394,10 +396,13 @@ bool TFmEmpEd::checkVal(const QString &field, const QString &caption)
     QString list;
     for (same.first(); !same.eof(); same.next())
         list += same.field(0).asString() + QStringLiteral(" / ") + same.field(1).asString() + QStringLiteral("\r\n");
-    return MsgYesnoBox(QStringLiteral("系统找到%1个员工存在相同%2,分别是\r\n%3\r\n=============>是否继续?")
-                           .arg(same.recordCount())
-                           .arg(caption, list))
-           == plat::IdYes;
+    if (MsgYesnoBox(QStringLiteral("系统找到%1个员工存在相同%2,分别是\r\n%3\r\n=============>是否继续?")
+                        .arg(same.recordCount())
+                        .arg(caption, list))
+        == plat::IdYes)
+        return true;
+    plat::keepKeysIn(plat::boxOfField(this, ds, field)); // the clerk mends it
+    return false;
 }
 
 bool TFmEmpEd::DoSave(QString &Err)
@@ -415,11 +420,7 @@ bool TFmEmpEd::DoSave(QString &Err)
     };
     for (const auto &r : required)
         if (ds->fieldByName(QLatin1String(r.field)).asString().trimmed().isEmpty()) {
-            MsgErrBox(QString::fromUtf8(r.message));
-            if (QWidget *ed = editors.value(QString::fromLatin1(r.field).toUpper())) {
-                Pages->setCurrentIndex(0);
-                ed->setFocus();
-            }
+            refuseSave(*ds, {QString::fromUtf8(r.message), QLatin1String(r.field)});
             return false;
         }
     if (!checkVal(QStringLiteral("EmpNo"), QStringLiteral("工号")) || !checkVal(QStringLiteral("sfzh"), QStringLiteral("身份证号"))

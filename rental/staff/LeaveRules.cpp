@@ -1,6 +1,7 @@
 #include "LeaveRules.h"
 
 #include "ClientDataSet.h"
+#include "SaveChecks.h"
 
 #include <cmath>
 
@@ -34,15 +35,23 @@ void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
         const QDate to = last.asDateTime().date();
         if (!days.isNull() && leaveLastDay(from, days.asFloat()) == to)
             return;
-        // An end before the start stays as typed, whatever was typed first: the save refuses
-        // it with a message instead of the count moving the end back to the start. It counts
-        // no days, so no earlier count stands beside it.
+        // A start moved past the end takes the end along, the leave keeping its length (an end
+        // typed before the start is refused as its box is left: see leaveRules). A new leave
+        // ends today, so a leave that starts next week is typed start first.
         if (to < from) {
-            days.setValue(plat::Variant(0.0));
+            last.setValue(plat::Variant::fromDateTime(
+                QDateTime(leaveLastDay(from, days.isNull() ? 1.0 : days.asFloat()), QTime(0, 0))));
             return;
         }
         days.setValue(plat::Variant(double(leaveDays(from, to))));
     }
+}
+
+const keskar::RecordRules &leaveRules()
+{
+    static const keskar::RecordRules rules = keskar::RecordRules().endNotBeforeStart(
+        "FDate1", QStringLiteral("开始日期"), "Fdate2", QStringLiteral("结束日期"), keskar::RecordRules::OrderKeptBy::EndBox);
+    return rules;
 }
 
 void addLeaveFieldRules(plat::ClientDataSet *ds)
@@ -51,6 +60,7 @@ void addLeaveFieldRules(plat::ClientDataSet *ds)
     if (ds->property(kMark).toBool())
         return;
     ds->setProperty(kMark, true);
+    leaveRules().applyTo(*ds);
     ds->onFieldChange(QStringLiteral("FDate1;Fdate2;Days"),
                       [ds](plat::Field &f) { applyLeaveChange(*ds, f.name()); });
 }

@@ -8,6 +8,9 @@
 namespace plat {
 class ClientDataSet;
 }
+namespace keskar {
+class RecordRules;
+}
 
 namespace arnolt {
 
@@ -18,10 +21,14 @@ int leaveDays(const QDate &first, const QDate &last);
 QDate leaveLastDay(const QDate &first, double days);
 
 // Keeps Days, FDate1 and Fdate2 of the current Leavelst record consistent after field
-// changed: a date change recounts the days, a day-count change moves the last day.
+// changed: a date change recounts the days, a day-count change moves the last day, and a
+// first day moved past the last takes the last day along, the count kept.
 void applyLeaveChange(plat::ClientDataSet &ds, const QString &field);
-// Registers applyLeaveChange as the data set's rule for those three fields, once per data
-// set (later calls do nothing). The rules refer to the data set alone, so whichever window
+// The leave's record rule: the last day (Fdate2) not before the first (FDate1), "结束日期不能早于
+// 开始日期!". The last day's box refuses it; the first day takes the last along instead.
+const keskar::RecordRules &leaveRules();
+// Registers leaveRules and applyLeaveChange as the data set's rules for those fields, once per
+// data set (later calls do nothing). The rules refer to the data set alone, so whichever window
 // edits it may come and go.
 void addLeaveFieldRules(plat::ClientDataSet *ds);
 

@@ -79,19 +79,15 @@ void TFmLeaveLstEd::BtnEmpNoClick()
 bool TFmLeaveLstEd::DoSave(QString &Err)
 {
     plat::ClientDataSet *ds = dataSet();
-    if (ds->fieldByName(QStringLiteral("empno")).asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("工号不能为空"));
-        EdEmpNo->setFocus();
-        return false;
-    }
-    if (ds->fieldByName(QStringLiteral("empcName")).asString().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("姓名不能为空"));
-        return false;
-    }
-    const keskar::SaveRefusal order = keskar::endBeforeStartRefusal(*ds, "FDate1", QStringLiteral("开始日期"), "Fdate2",
-                                                                    QStringLiteral("结束日期"));
-    if (order.refused()) {
-        refuseSave(*ds, order);
+    keskar::SaveRefusal refusal;
+    if (ds->fieldByName(QStringLiteral("empno")).asString().trimmed().isEmpty())
+        refusal = {QStringLiteral("工号不能为空"), QStringLiteral("empno")};
+    else if (ds->fieldByName(QStringLiteral("empcName")).asString().trimmed().isEmpty())
+        refusal = {QStringLiteral("姓名不能为空"), QStringLiteral("empno")}; // the name comes with the work number
+    else
+        refusal = arnolt::leaveRules().check(*ds);
+    if (refusal.refused()) {
+        refuseSave(*ds, refusal);
         return false;
     }
     return TFmBillBaseEd::DoSave(Err);

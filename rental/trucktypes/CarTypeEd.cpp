@@ -1,4 +1,5 @@
 #include "CarTypeEd.h"
+#include "SaveChecks.h"
 
 #include "DbEditors.h"
 #include "SqlText.h"
@@ -62,8 +63,7 @@ bool TFmCarTypeEd::DoSave(QString &Err)
     plat::ClientDataSet *ds = dataSet();
     const plat::Field &name = ds->fieldByName(QStringLiteral("ctname"));
     if (name.asString().isEmpty()) {
-        MsgErrBox(QStringLiteral("泵车类型不能为空!"));
-        EdCtName->setFocus();
+        refuseSave(*ds, {QStringLiteral("泵车类型不能为空!"), QStringLiteral("ctname")});
         return false;
     }
     const bool editing = ds->state() == plat::DataSetState::Edit;
@@ -71,9 +71,8 @@ bool TFmCarTypeEd::DoSave(QString &Err)
     if (editing && name.asString() != oldName) {
         const int trucks = carTypeTruckCount(this, oldName);
         if (trucks != 0) {
-            EdCtName->setFocus();
             if (trucks > 0)
-                MsgErrBox(QStringLiteral("泵车类型已引用,不能修改!"));
+                refuseSave(*ds, {QStringLiteral("泵车类型已引用,不能修改!"), QStringLiteral("ctname")});
             return false;
         }
         return saveRename(oldName, name.asString(), Err);

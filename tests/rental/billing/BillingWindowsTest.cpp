@@ -357,37 +357,39 @@ TEST_F(BillingWindows, CancellingARefusedNewBillShowsTheBillBeforeItWhole)
 }
 
 // A clerk types the times by keyboard alone; a departure before the arrival and a negative
-// volume are refused at save with one message each, and "S保存" stays for the next try.
+// volume are refused as their boxes are left, with one message each. While the refused text
+// stands, S保存 and O保存退出 refuse it again and the editor stays, "S保存" there for the next try.
 TEST_F(BillingWindows, EditorTakesTypedTimesAndRefusesImpossibleFigures)
 {
     const QString a = addBill(0);
     inBillEditor(a, [this, a](TFmAbillEdEx *ed) {
         const auto type = [](QLineEdit *box, const char *text) { typeInto(box, QString::fromLatin1(text)); };
         const auto alt = [ed](Qt::Key key) { altKey(ed, key); };
+        const auto told = [this] { return dialogs.messages().size() + errors.size(); };
         type(ed->EdInTime, "2026-12-15 08:00");
-        type(ed->EdOutime, "2026-12-15 07:30");
         EXPECT_EQ(ed->dataSet()->fieldByName(QStringLiteral("inTime")).asDateTime(),
                   QDateTime(QDate(2026, 12, 15), QTime(8, 0)));
-        const qsizetype seen = dialogs.messages().size();
-        dialogs.expectMessage(QStringLiteral("退场时间不能早于进场时间!"));
+        const qsizetype seen = told();
+        type(ed->EdOutime, "2026-12-15 07:30");
+        EXPECT_EQ(told(), seen + 1);
+        EXPECT_TRUE(errors.value(errors.size() - 1).contains(QStringLiteral("退场时间不能早于进场时间!"))) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(ed->dataSet()->fieldByName(QStringLiteral("outime")).isNull()) << "the departure was not taken";
         alt(Qt::Key_S);
-        EXPECT_EQ(dialogs.messages().size(), seen + 1) << "one message, no empty box after it";
+        EXPECT_EQ(told(), seen + 2) << "S保存 refuses it again, once";
         EXPECT_TRUE(ed->ActSaveAndInsert->isVisible());
         EXPECT_EQ(ed->ActSaveAndInsert->text(), QStringLiteral("&S保存"));
-        // a second Alt+S on the still invalid bill is refused the same way
-        dialogs.expectMessage(QStringLiteral("退场时间不能早于进场时间!"));
-        alt(Qt::Key_S);
-        EXPECT_EQ(dialogs.messages().size(), seen + 2) << "the second Alt+S did nothing";
 
         type(ed->EdOutime, "2026-12-15 11:30");
         type(ed->EdBsfl, "-5");
-        // OK on a refused bill keeps the editor open, the second time as the first
+        EXPECT_EQ(told(), seen + 3);
+        EXPECT_TRUE(errors.value(errors.size() - 1).contains(QStringLiteral("方量不能为负数!"))) << errors.join(u'\n').toStdString();
+        // OK with the refused text standing keeps the editor open, the second time as the first
         for (int i = 0; i < 2; ++i) {
-            dialogs.expectMessage(QStringLiteral("方量不能为负数!"));
             alt(Qt::Key_O);
             EXPECT_EQ(ed->modalResult(), plat::mrNone) << "OK number " << i + 1 << " closed the editor as if saved";
             EXPECT_TRUE(ed->isShownModally());
         }
+        EXPECT_EQ(told(), seen + 5);
         EXPECT_EQ(rows(QStringLiteral("select bsfl from abill where abno='%1'").arg(a)).value(0), QStringLiteral("10"));
         // and once the bill is right, Alt+S saves it and the editor stays
         type(ed->EdBsfl, "5");
@@ -469,8 +471,8 @@ TEST_F(BillingWindows, TypedContractIsLookedUpAndABillNeedsATruck)
               QStringLiteral("HT%1|%1|窗口客户%1|%1|0").arg(tag));
 }
 
-// Volume and hours below zero by any fraction are refused at save; zero, a fraction above it and
-// an empty box are saved.
+// Volume and hours below zero by any fraction are refused as their boxes are left, the field
+// keeping what it held; zero, a fraction above it and an empty box are taken and saved.
 TEST_F(BillingWindows, NegativeVolumeOrHoursAreRefusedToTheCent)
 {
     const QString a = addBill(0);
@@ -484,18 +486,19 @@ TEST_F(BillingWindows, NegativeVolumeOrHoursAreRefusedToTheCent)
         for (const Box &b : {Box{ed->EdBsfl, "bsfl", QStringLiteral("方量")}, Box{ed->EdBstbtim, "bstbtim", QStringLiteral("台班")}}) {
             for (const char *typed : {"-0.5", "-0.01", "0", "0.5", ""}) {
                 SCOPED_TRACE(std::string(b.field) + " = '" + typed + "'");
+                const QString held = ed->dataSet()->fieldByName(QLatin1String(b.field)).asString();
                 const QString before = rows(QStringLiteral("select %1 from abill where abno='%2'").arg(QLatin1String(b.field), a)).value(0);
+                const qsizetype seen = errors.size();
                 typeInto(b.box, QString::fromLatin1(typed));
                 const bool negative = typed[0] == '-';
-                const qsizetype seen = dialogs.messages().size();
-                if (negative)
-                    dialogs.expectMessage(b.caption + QStringLiteral("不能为负数!"));
-                altKey(ed, Qt::Key_S);
-                EXPECT_EQ(dialogs.messages().size(), seen + (negative ? 1 : 0));
+                EXPECT_EQ(errors.size(), seen + (negative ? 1 : 0));
                 if (negative) {
+                    EXPECT_TRUE(errors.value(errors.size() - 1).contains(b.caption + QStringLiteral("不能为负数!"))) << errors.join(u'\n').toStdString();
+                    EXPECT_EQ(ed->dataSet()->fieldByName(QLatin1String(b.field)).asString(), held) << "the field keeps its value";
+                    EXPECT_EQ(QApplication::focusWidget(), b.box) << "the box keeps the keys";
                     EXPECT_EQ(rows(QStringLiteral("select %1 from abill where abno='%2'").arg(QLatin1String(b.field), a)).value(0), before);
-                    ed->dataSet()->cancel(); // the refused figure is not tried again
                 } else {
+                    altKey(ed, Qt::Key_S);
                     EXPECT_EQ(ed->dataSet()->state(), plat::DataSetState::Browse) << "not saved";
                 }
             }

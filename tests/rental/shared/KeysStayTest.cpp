@@ -6,18 +6,34 @@
 
 #include "billing/AbillEdEx.h"
 #include "billing/AbillEx.h"
+#include "billing/IncmEd.h"
 #include "billing/Tbgjinfo.h"
+#include "customers/CustomerEd.h"
+#include "fleet/BxAdd.h"
+#include "fleet/Car.h"
+#include "fleet/CarEd.h"
 #include "fleet/Pjaz.h"
 #include "fleet/PjazEd.h"
+#include "fleet/Upkeep.h"
+#include "goods/GoodsEd.h"
+#include "ledger/IandeTypeEd.h"
+#include "ledger/IncmExpEd.h"
 #include "staff/Employee.h"
 #include "staff/EmployeeEd.h"
+#include "staff/Leavelst.h"
+#include "staff/LeavelstEd.h"
+#include "trucktypes/CarTypeEd.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -63,10 +79,23 @@ protected:
     QString tag;
 };
 
+QLineEdit *lineOf(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit *>(w);
+}
+
 QString selectedText(QWidget *w)
 {
-    auto *line = qobject_cast<QLineEdit *>(w);
+    QLineEdit *line = lineOf(w);
     return line ? line->selectedText() : QString();
+}
+
+QString textOf(QWidget *w)
+{
+    QLineEdit *line = lineOf(w);
+    return line ? line->text() : QString();
 }
 
 } // namespace
@@ -121,8 +150,9 @@ TEST_F(KeysStay, ARefusedBoxOfTheBillEditorKeepsTheKeys)
                     flushEvents();
                 }
                 EXPECT_EQ(told(), before + 1) << "said once: " << errors.join(u'\n').toStdString();
-                if (!errors.isEmpty() && !b.message.startsWith(QStringLiteral("合同号")))
+                if (!errors.isEmpty() && !b.message.startsWith(QStringLiteral("合同号"))) {
                     EXPECT_TRUE(errors.last().contains(b.message)) << errors.last().toStdString();
+                }
                 EXPECT_EQ(QApplication::focusWidget(), b.box) << "the focus stays in the refused box";
                 EXPECT_EQ(selectedText(b.box), b.refused) << "its text selected";
                 QTest::keyClicks(QApplication::focusWidget(), b.mended);
@@ -143,63 +173,366 @@ TEST_F(KeysStay, ARefusedBoxOfTheBillEditorKeepsTheKeys)
     list->ActNew->execute();
 }
 
-// A save refused by a record check hands the keys to the box the refusal names, wherever the
-// clerk pressed Alt+S: "方量不能为负数!" puts the caret in 方量 with its text selected, and once that
-// is mended, "退场时间不能早于进场时间!" puts it in 退场时间. What is typed next mends the box named.
-TEST_F(KeysStay, ARefusedSaveGivesTheKeysToTheBoxItNames)
+// A save refused by a window's own check (a code taken, a figure the record may not hold, a
+// question answered 否) says why once and hands the keys to the box it names, its whole text
+// selected: what the clerk types next replaces the text ("PK02" over a taken "PK01", never
+// "PK01PK02"), and nothing was stored. Every rental editor that checks its record before the
+// save walks the same road.
+TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
 {
-    execAll({QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag)});
-    auto *list = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
-    ASSERT_NE(list, nullptr);
+    const QString other = tag + QStringLiteral("B"); // a second truck, a second employee
+    const QString category = QStringLiteral("K") + tag.right(2);
+    const QString dept = scalar(QStringLiteral("select min(DepartId) from Depart"));
+    const QString negative = tag + QStringLiteral("-N"), confirmed = tag + QStringLiteral("-C");
+    execAll({
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(other),
+        QStringLiteral("insert into carType(ctname) values ('%1型')").arg(tag),
+        QStringLiteral("insert into car(carno,pumps) values ('%1C','%1型')").arg(tag),
+        QStringLiteral("insert into iandeType(ItemNo,TypeName,iType) values ('%1','押金%1',0)").arg(category),
+        QStringLiteral("insert into ABincm(recno,Fdate,Amt,iFlag,itemno) values ('%1','2024-03-01',5,1,'%2')").arg(tag, category),
+        QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis) "
+                       "values ('%1','员工%1','2024-05-10','2024-05-08',0,'事假',0)").arg(tag),
+        QStringLiteral("insert into Goods(Goodsid,CName) values ('%1G','物品%1')").arg(tag),
+        QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,SFZH,PYRQ,Deptid,rylb) "
+                       "values ('%1','%1','甲%1','110%1','2020-01-01','%2','在职')").arg(tag, dept),
+        QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,SFZH,PYRQ,Deptid,rylb) "
+                       "values ('%1','%1','乙%1','220%1','2020-01-01','%2','在职')").arg(other, dept),
+        // a bill stored before its volume was refused as typed
+        QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
+                       " values ('%1','HT%2','%2','客户%2','2024-05-10','%2','37米',-5,0.5,100,0,100,2,0)").arg(negative, tag),
+        QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,bsfl,bstb,amount,inAmt,ovAmt,istat,cType)"
+                       " values ('%1','HT%2','%2','客户%2','2024-05-10','%2','37米',10,0.5,300,0,300,2,0)").arg(confirmed, tag),
+        QStringLiteral("exec Proc_ABillConfirm '%1','admin'").arg(confirmed),
+    });
+    // The clerk's ways to save and to leave: Alt+S and 取消 then X退出 in the record editors, the
+    // save and cancel buttons in the collection and insurance windows.
+    const auto altS = [](QWidget *ed) { press(ed, Qt::Key_S, Qt::AltModifier); };
+    const auto dropAndExit = [](QWidget *w) {
+        auto *ed = qobject_cast<TFmBillBaseEd *>(w);
+        ed->ActCancel->execute();
+        ed->ActExit->execute();
+    };
+    // Opens the list window of that class on the row whose field holds value (none: the list
+    // as it opens) and runs one of its commands there.
+    using Command = std::function<QAction *(TBaseFm *)>;
+    const Command newRecord = [](TBaseFm *w) { return w->ActNew; };
+    const Command change = [](TBaseFm *w) { return w->ActEdit; };
+    const auto fromList = [this](const char *list, const char *field, const QString &value, const Command &command) {
+        return [=, this] {
+            auto *w = open<TFmBillBaseFmEx>(QString::fromLatin1(list));
+            ASSERT_NE(w, nullptr);
+            if (field) {
+                ASSERT_TRUE(w->AdsMain->locate(QString::fromLatin1(field), plat::Variant(value))) << list << " lists " << value.toStdString();
+            }
+            if (auto *bills = qobject_cast<TFmAbillEx *>(w))
+                bills->refreshMoneyActions();
+            command(w)->trigger();
+        };
+    };
+    // Types text into a box as the clerk does and leaves it with Tab.
+    const auto typeAndLeave = [](QWidget *box, const QString &text) {
+        typeText(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    struct Window
+    {
+        const char *name;
+        std::function<void()> open; // opens the editor, which runs in the dialog script
+        const char *editor;
+        std::function<QWidget *(QWidget *)> type; // types what the check refuses; the box the refusal names
+        std::function<void(QWidget *)> save, leave;
+        QString refusal;
+        int answer; // to the refusal's message or question
+        QString stored; // what the server holds of the record
+    };
+    const Window editors[] = {
+        {"客户", fromList("TFmCustomer", nullptr, {}, newRecord), "TFmCustomerEd",
+         [=, this](QWidget *ed) {
+             auto *c = qobject_cast<TFmCustomerEd *>(ed);
+             typeAndLeave(c->EdCustName, QStringLiteral("重号客户"));
+             typeAndLeave(c->EdCustNo, tag);
+             return c->EdCustNo;
+         },
+         altS, dropAndExit, QStringLiteral("客户编号重复，请重新编号!"), plat::IdOk,
+         QStringLiteral("select custno,custName from customer where custno like '%1%' or custName='重号客户'").arg(tag)},
+        {"收支管理", fromList("TFmIncmExp", nullptr, {}, newRecord), "TFmIncmExpEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmIncmExpEd *>(ed);
+             typeAndLeave(e->EdItemNo, QStringLiteral("102"));
+             typeAndLeave(e->EdAmt, QStringLiteral("0"));
+             return e->EdAmt;
+         },
+         altS, dropAndExit, QStringLiteral("金额不能为零"), plat::IdOk, QStringLiteral("select count(*) from ABincm")},
+        {"收支类别", fromList("TFmiandeType", "ItemNo", category, change), "TFmIandeTypeEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmIandeTypeEd *>(ed);
+             typeAndLeave(e->EdItemNo, QStringLiteral("Q") + category.mid(1)); // a code is three characters
+             return e->EdItemNo;
+         },
+         altS, dropAndExit, QStringLiteral("收支类型已引用,不能修改!"), plat::IdOk,
+         QStringLiteral("select ItemNo,TypeName from iandeType where ItemNo in ('%1','Q%2')").arg(category, category.mid(1))},
+        {"请假 (stored ending before it starts)", fromList("TFmLeavelst", "empno", tag, change), "TFmLeaveLstEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmLeaveLstEd *>(ed);
+             typeAndLeave(e->EdCause, QStringLiteral("看病"));
+             return e->EdFDate2;
+         },
+         altS, dropAndExit, QStringLiteral("结束日期不能早于开始日期!"), plat::IdOk,
+         QStringLiteral("select FDate1,Fdate2,Cause from Leavelst where empno='%1'").arg(tag)},
+        {"泵送单 (customer)", fromList("TFmAbillEx", nullptr, {}, newRecord), "TFmAbillEdEx",
+         [=, this](QWidget *ed) {
+             auto *b = qobject_cast<TFmAbillEdEx *>(ed);
+             typeAndLeave(b->EdCarno, tag);
+             typeAndLeave(b->CbCustname, QStringLiteral("  "));
+             return b->CbCustname;
+         },
+         altS, dropAndExit, QStringLiteral("客户名称不能为空!"), plat::IdOk,
+         QStringLiteral("select count(*) from abill where carno='%1'").arg(tag)},
+        {"泵送单 (truck)", fromList("TFmAbillEx", nullptr, {}, newRecord), "TFmAbillEdEx",
+         [=, this](QWidget *ed) {
+             auto *b = qobject_cast<TFmAbillEdEx *>(ed);
+             typeAndLeave(b->EdPBillno, QStringLiteral("HT") + tag);
+             typeAndLeave(b->EdCarno, QStringLiteral("  "));
+             return b->EdCarno;
+         },
+         altS, dropAndExit, QStringLiteral("车号不能为空!"), plat::IdOk,
+         QStringLiteral("select count(*) from abill where custno='%1'").arg(tag)},
+        {"泵送单 (stored negative volume)", fromList("TFmAbillEx", "abno", negative, change), "TFmAbillEdEx",
+         [=, this](QWidget *ed) {
+             auto *b = qobject_cast<TFmAbillEdEx *>(ed);
+             typeAndLeave(b->EdRemark, QStringLiteral("改"));
+             return b->EdBsfl;
+         },
+         altS, dropAndExit, QStringLiteral("方量不能为负数!"), plat::IdOk,
+         QStringLiteral("select bsfl,remark,amount from abill where abno='%1'").arg(negative)},
+        {"收款", fromList("TFmAbillEx", "abno", confirmed, [](TBaseFm *w) -> QAction * { return qobject_cast<TFmAbillEx *>(w)->ActCollect; }), "TFmIncmEd",
+         [=, this](QWidget *ed) {
+             auto *c = qobject_cast<TFmIncmEd *>(ed);
+             c->AdsEntry->setValue(QStringLiteral("itemno"), plat::Variant(QStringLiteral("101")));
+             typeAndLeave(c->EdAmt, QStringLiteral("0"));
+             return c->EdAmt;
+         },
+         [](QWidget *ed) { QTest::mouseClick(qobject_cast<TFmIncmEd *>(ed)->BtnSave, Qt::LeftButton); },
+         [](QWidget *ed) {
+             auto *c = qobject_cast<TFmIncmEd *>(ed);
+             c->CancelEntry();
+             c->BtnExit->click();
+         },
+         QStringLiteral("收款金额不能为零"), plat::IdOk, QStringLiteral("select count(*) from ABincm where pabno='%1'").arg(confirmed)},
+        {"车辆保养", fromList("TFmCarmt", nullptr, {}, newRecord), "TFmcarmtEd",
+         [=, this](QWidget *ed) {
+             QWidget *carno = qobject_cast<TFmCarUpkeepEd *>(ed)->editors.value(QStringLiteral("carno"));
+             typeAndLeave(carno, QStringLiteral("  "));
+             return carno;
+         },
+         altS, dropAndExit, QStringLiteral("车号不能为空!"), plat::IdOk, QStringLiteral("select count(*) from carmt")},
+        {"配件安装", fromList("TFmPjaz", nullptr, {}, newRecord), "TFmPjazEd",
+         [=, this](QWidget *ed) {
+             QWidget *goods = qobject_cast<TFmPjazEd *>(ed)->editors.value(QStringLiteral("goodsid"));
+             typeAndLeave(goods, QStringLiteral("  "));
+             return goods;
+         },
+         altS, dropAndExit, QStringLiteral("配件编号不能为空!"), plat::IdOk, QStringLiteral("select count(*) from tbPjaz")},
+        {"保险", fromList("TFmCar", "carno", tag, [](TBaseFm *w) -> QAction * { return qobject_cast<TFmCar *>(w)->Actbx; }), "TFmbxAdd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmbxAdd *>(ed);
+             typeAndLeave(e->EdInsAgent, QStringLiteral("人保"));
+             typeAndLeave(e->EdAmt, QStringLiteral("-5"));
+             return e->EdAmt;
+         },
+         [](QWidget *ed) { QTest::mouseClick(qobject_cast<TFmbxAdd *>(ed)->BtnSave, Qt::LeftButton); },
+         [this](QWidget *ed) {
+             auto *e = qobject_cast<TFmbxAdd *>(ed);
+             dialogs.expectMessage(QStringLiteral("是否放弃?"), plat::IdYes);
+             e->BtnCancel->click();
+             e->BtnReturn->click();
+         },
+         QStringLiteral("保险费不能小于等于零"), plat::IdOk, QStringLiteral("select count(*) from bxlst where carno='%1'").arg(tag)},
+        {"车辆", fromList("TFmCar", "carno", other, change), "TFmCarEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmCarEd *>(ed);
+             typeAndLeave(e->EdCarNo, tag);
+             return e->EdCarNo;
+         },
+         altS, dropAndExit, QStringLiteral("车号重复."), plat::IdOk,
+         QStringLiteral("select carno from car where carno like '%1%' order by carno").arg(tag)},
+        {"车型", fromList("TFmCarType", "ctname", tag + QStringLiteral("型"), change), "TFmCarTypeEd",
+         [=, this](QWidget *ed) {
+             auto *e = qobject_cast<TFmCarTypeEd *>(ed);
+             typeAndLeave(e->EdCtName, tag + QStringLiteral("新型"));
+             return e->EdCtName;
+         },
+         altS, dropAndExit, QStringLiteral("泵车类型已引用,不能修改!"), plat::IdOk,
+         QStringLiteral("select ctname from carType where ctname like '%1%'").arg(tag)},
+        {"物品", fromList("TFmGoods", nullptr, {}, newRecord), "TFmGoodsEd",
+         [=, this](QWidget *ed) {
+             auto *g = qobject_cast<TFmGoodsEd *>(ed);
+             g->ckAuto->setChecked(false);
+             typeAndLeave(g->EdCName, QStringLiteral("新物品%1").arg(tag));
+             typeAndLeave(g->EdGoodsid, tag + QStringLiteral("G"));
+             return g->EdGoodsid;
+         },
+         altS, dropAndExit, QStringLiteral("存在以下重编号物品"), plat::IdOk,
+         QStringLiteral("select Goodsid,CName from Goods where Goodsid like '%1%' or CName like '新物品%1'").arg(tag)},
+        {"人事资料 (a taken ID number, 否)", fromList("TFmEmployee", "EmpId", other, change), "TFmEmpEd",
+         [=, this](QWidget *ed) {
+             QWidget *id = qobject_cast<TFmEmpEd *>(ed)->editors.value(QStringLiteral("SFZH"));
+             typeAndLeave(id, QStringLiteral("110") + tag);
+             return id;
+         },
+         altS, dropAndExit, QStringLiteral("存在相同身份证号"), plat::IdNo,
+         QStringLiteral("select EmpId,SFZH from employees where EmpId like '%1%' order by EmpId").arg(tag)},
+    };
+    for (const Window &win : editors) {
+        SCOPED_TRACE(win.name);
+        const QStringList storedBefore = rows(win.stored);
+        bool ran = false;
+        dialogs.expectDialog(QString::fromLatin1(win.editor), [&](QWidget *ed) {
+            ran = true;
+            QApplication::setActiveWindow(ed);
+            QWidget *box = win.type(ed);
+            flushEvents();
+            const QString text = textOf(box);
+            EXPECT_FALSE(text.isEmpty()) << "the box holds a text to be replaced";
+            const int before = told();
+            {
+                const MessagesTakeFocus boxesTakeFocus;
+                dialogs.expectMessage(win.refusal, win.answer);
+                win.save(ed);
+                flushEvents();
+            }
+            EXPECT_TRUE(dialogs.done()) << "the refusal was said";
+            EXPECT_EQ(told(), before + 1) << "said once: " << dialogs.messages().join(u'\n').toStdString()
+                                          << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(ed->isVisible()) << "the editor stays";
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && (focus == box || box->isAncestorOf(focus)))
+                << "the keys go to the box named, not to " << (focus ? focus->objectName().toStdString() : "nowhere");
+            EXPECT_EQ(selectedText(box), text) << "its whole text selected";
+            QTest::keyClicks(focus ? focus : box, QStringLiteral("7"));
+            EXPECT_EQ(textOf(box), QStringLiteral("7")) << "the next key replaces the refused text";
+            win.leave(ed);
+            flushEvents();
+            return int(plat::mrCancel);
+        });
+        win.open();
+        EXPECT_TRUE(ran) << win.editor << " did not open";
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(rows(win.stored), storedBefore) << "nothing was stored";
+        for (const QPointer<plat::Form> &w : std::as_const(windows))
+            delete w.data();
+        windows.clear();
+        flushEvents();
+    }
+}
+
+// A value the save refuses (a volume, hours or shifts below zero, a departure before the
+// arrival, a leave ending before it begins) is refused as its box is left, as a number that
+// does not read is: said once, the box keeping the keys with its text selected and the field
+// its value, so no figure the window paints is worked out of it. Mended, the figures follow.
+TEST_F(KeysStay, AValueTheSaveRefusesIsRefusedAsItsBoxIsLeft)
+{
+    const QString abno = tag + QStringLiteral("-P");
+    execAll({
+        QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag),
+        QStringLiteral("insert into abill(abno,pBillno,custno,custname,Fdate,carno,pumps,prfl,prtb,prtb2,prtb3,bsfl,bstbtim,bstb,"
+                       "inTime,outime,amount,inAmt,ovAmt,istat,cType) values ('%1','HT%2','%2','客户%2','2024-05-10','%2','37米',"
+                       "20,3200,1000,1600,39,4,1,'2024-05-10 08:00','2024-05-10 12:00',0,0,0,2,0)").arg(abno, tag),
+        QStringLiteral("insert into Leavelst(empno,empcName,FDate1,Fdate2,Days,TypeDesc,bDis) "
+                       "values ('%1','员工%1','2024-05-10','2024-05-12',3,'事假',0)").arg(tag),
+    });
+    struct Value
+    {
+        QLineEdit *box;
+        QString refused, message;
+    };
+    // Types each value into its box and leaves it with Tab; the painted figures are read
+    // before and after, and the box is mended by typing its text back.
+    const auto walk = [this](const QList<Value> &values, const QList<QLineEdit *> &figures, plat::ClientDataSet *ds,
+                             const char *field0) {
+        for (const Value &v : values) {
+            SCOPED_TRACE(v.message.toStdString() + " from " + v.refused.toStdString());
+            const QString shown = v.box->text();
+            v.box->setFocus(); // the figures are painted as they are while the clerk types
+            flushEvents();
+            QList<QLineEdit *> painted = figures;
+            painted.removeAll(v.box);
+            QStringList figuresBefore;
+            QList<QImage> paintedBefore;
+            for (QLineEdit *f : std::as_const(painted)) {
+                figuresBefore << f->text();
+                paintedBefore << f->grab().toImage();
+            }
+            const plat::Variant held = ds->fieldByName(QString::fromLatin1(field0)).value();
+            const int before = told();
+            {
+                const MessagesTakeFocus boxesTakeFocus;
+                typeText(v.box, v.refused);
+                QTest::keyClick(v.box, Qt::Key_Tab);
+                flushEvents();
+            }
+            EXPECT_EQ(told(), before + 1) << "said once: " << errors.join(u'\n').toStdString();
+            EXPECT_TRUE(!errors.isEmpty() && errors.last().contains(v.message)) << errors.join(u'\n').toStdString();
+            EXPECT_EQ(QApplication::focusWidget(), v.box) << "the box keeps the keys";
+            EXPECT_EQ(v.box->selectedText(), v.refused) << "its text selected";
+            for (int i = 0; i < painted.size(); ++i) {
+                EXPECT_EQ(painted[i]->text(), figuresBefore[i]) << painted[i]->objectName().toStdString() << " painted from the refused value";
+                EXPECT_EQ(painted[i]->grab().toImage(), paintedBefore[i]) << painted[i]->objectName().toStdString();
+            }
+            EXPECT_EQ(ds->fieldByName(QString::fromLatin1(field0)).value().toString(), held.toString()) << "the fields keep their values";
+            QTest::keyClicks(v.box, shown);
+            QTest::keyClick(v.box, Qt::Key_Tab);
+            flushEvents();
+            EXPECT_EQ(told(), before + 1) << "the mended value is taken without a word";
+            EXPECT_NE(QApplication::focusWidget(), v.box);
+        }
+    };
+
+    auto *bills = open<TFmAbillEx>(QStringLiteral("TFmAbillEx"));
+    ASSERT_NE(bills, nullptr);
+    ASSERT_TRUE(bills->AdsMain->locate(QStringLiteral("abno"), plat::Variant(abno)));
     dialogs.expectDialog(QStringLiteral("TFmAbillEdEx"), [&](QWidget *dlg) {
         auto *ed = qobject_cast<TFmAbillEdEx *>(dlg);
         if (!ed)
             return int(plat::mrCancel);
         QApplication::setActiveWindow(ed);
-        typeText(ed->EdPBillno, QStringLiteral("HT") + tag);
-        dialogs.expectMessage(QStringLiteral("没有泵式[37米]的价格")); // the contract has no prices: a word, no refusal
-        typeText(ed->EdCarno, tag);
-        typeText(ed->EdBsfl, QStringLiteral("-5"));
-        typeText(ed->EdInTime, QStringLiteral("2024-03-05 10:00"));
-        typeText(ed->EdOutime, QStringLiteral("2024-03-05 08:00"));
-        struct Refusal
-        {
-            QString message;
-            QLineEdit *box;
-            QString mended;
-            std::function<bool()> stored; // the field holds what was typed next
-        };
-        plat::ClientDataSet *bill = ed->dataSet();
-        const Refusal refusals[] = {
-            {QStringLiteral("方量不能为负数!"), ed->EdBsfl, QStringLiteral("8"),
-             [bill] { return bill->fieldByName(QStringLiteral("bsfl")).asFloat() == 8.0; }},
-            {QStringLiteral("退场时间不能早于进场时间!"), ed->EdOutime, QStringLiteral("2024-03-05 12:00"),
-             [bill] { return bill->fieldByName(QStringLiteral("outime")).asDateTime().time().hour() == 12; }},
-        };
-        for (const Refusal &r : refusals) {
-            SCOPED_TRACE(r.message.toStdString());
-            typeText(ed->EdRemark, QStringLiteral("备注"));
-            {
-                const MessagesTakeFocus boxesTakeFocus;
-                dialogs.expectMessage(r.message);
-                press(ed, Qt::Key_S, Qt::AltModifier);
-                flushEvents();
-            }
-            EXPECT_TRUE(dialogs.done()) << "the refusal was said";
-            EXPECT_EQ(QApplication::focusWidget(), r.box) << "the keys go to the box the refusal names";
-            EXPECT_FALSE(r.box->text().isEmpty());
-            EXPECT_EQ(selectedText(r.box), r.box->text()) << "its text selected";
-            QTest::keyClicks(QApplication::focusWidget(), r.mended);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            flushEvents();
-            EXPECT_TRUE(r.stored()) << "what is typed next mends it: " << r.box->text().toStdString();
-        }
-        dialogs.expectMessage(QStringLiteral("正在新增记录"), plat::IdYes);
+        typeText(ed->EdBsfl, QStringLiteral("39"));
+        QTest::keyClick(ed->EdBsfl, Qt::Key_Tab); // the bill priced as the editor prices it
+        flushEvents();
+        EXPECT_EQ(ed->EdAmount->text().remove(u','), QStringLiteral("2380")) << "4 hours of 37米 with 39 m³";
+        walk({{ed->EdBsfl, QStringLiteral("-5"), QStringLiteral("方量不能为负数!")},
+              {ed->EdBstbtim, QStringLiteral("-1"), QStringLiteral("台班不能为负数!")},
+              {ed->EdBstb, QStringLiteral("-1"), QStringLiteral("台班数不能为负数!")},
+              {ed->EdOutime, QStringLiteral("2024-05-10 07:00"), QStringLiteral("退场时间不能早于进场时间!")},
+              {ed->EdInTime, QStringLiteral("2024-05-10 13:00"), QStringLiteral("退场时间不能早于进场时间!")}},
+             {ed->EdBstbtim, ed->EdBstb, ed->EdAmount, ed->EdOvAmt}, ed->dataSet(), "bsfl");
+        EXPECT_EQ(ed->EdAmount->text().remove(u','), QStringLiteral("2380"));
+        dialogs.expectMessage(QStringLiteral("正在修改记录"), plat::IdYes);
         ed->ActExit->execute();
         return ed->modalResult();
     });
-    list->ActNew->execute();
+    bills->ActEdit->execute();
     EXPECT_TRUE(dialogs.done());
+
+    auto *leave = open<TFmLeavelst>(QStringLiteral("TFmLeavelst"));
+    ASSERT_NE(leave, nullptr);
+    ASSERT_TRUE(leave->AdsMain->locate(QStringLiteral("empno"), plat::Variant(tag)));
+    dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        walk({{ed->EdFDate2, QStringLiteral("2024-05-01"), QStringLiteral("结束日期不能早于开始日期!")}}, {ed->EdDays},
+             ed->dataSet(), "Fdate2");
+        dialogs.expectMessage(QStringLiteral("正在修改记录"), plat::IdYes);
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    leave->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select bsfl,bstbtim,outime from abill where abno='%1'").arg(abno)),
+              QStringList{QStringLiteral("39|4|2024-05-10 12:00:00")});
 }
 
 // 取消 and every close of an editor get past refused values: 取消 drops them without a word

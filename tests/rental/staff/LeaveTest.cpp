@@ -13,6 +13,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 
@@ -112,39 +113,47 @@ TEST_F(LeaveTest, EditingKeepsDaysAndDatesTogetherAndSaves)
               QStringList{QStringLiteral("2010-05-12|2010-05-20|9")});
 }
 
-// A leave that ends before it starts counts no days and is refused at save with a message, in
-// whichever order the two dates were typed, and nothing of it is saved.
-TEST_F(LeaveTest, LeaveEndingBeforeItStartsIsRefusedWhateverTheTypingOrder)
+// A leave never ends before it starts, and no day count is shown for one that would: an end
+// typed before the start is refused as its box is left (the box keeping the keys, the leave its
+// end and its days), and a start typed past the end takes the end along, the leave keeping its
+// length, so a leave that starts next week is typed start first over a new leave's today.
+TEST_F(LeaveTest, ALeaveNeverEndsBeforeItStarts)
 {
-    for (const bool endFirst : {true, false}) {
-        SCOPED_TRACE(endFirst ? "end typed first" : "start typed first");
-        ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("empno"), plat::Variant(QStringLiteral("B003"))));
-        QStringList after;
-        dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
-            auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
-            if (!ed)
-                return int(plat::mrCancel);
-            if (endFirst) {
-                ed->EdFDate2->setDate(QDate(2010, 5, 3));
-                ed->EdFDate1->setDate(QDate(2010, 5, 5));
-            } else {
-                ed->EdFDate1->setDate(QDate(2010, 5, 5));
-                ed->EdFDate2->setDate(QDate(2010, 5, 3));
-            }
-            after << ed->dataSet()->fieldByName(QStringLiteral("Fdate2")).asDateTime().date().toString(Qt::ISODate);
-            after << ed->EdDays->text();
-            ed->ActOk->execute();
-            EXPECT_EQ(ed->modalResult(), plat::mrNone) << "saved";
-            ed->ActCancel->execute();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("empno"), plat::Variant(QStringLiteral("B003"))));
+    dialogs.expectDialog(QStringLiteral("TFmLeaveLstEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmLeaveLstEd *>(dlg);
+        if (!ed)
             return int(plat::mrCancel);
-        });
-        dialogs.expectMessage(QStringLiteral("结束日期不能早于开始日期!"));
-        w->ActEdit->execute();
-        EXPECT_EQ(after, (QStringList{QStringLiteral("2010-05-03"), QStringLiteral("0")}))
-            << "the end stays as typed and counts no days";
-        EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days from Leavelst where empno='B003'")),
-                  QStringList{QStringLiteral("2010-05-10|2010-05-12|3")});
-    }
+        QApplication::setActiveWindow(ed);
+        plat::ClientDataSet *ds = ed->dataSet();
+        const auto typeAndLeave = [](QLineEdit *box, const QString &text) {
+            typeText(box, text);
+            QTest::keyClick(box, Qt::Key_Tab);
+        };
+        const auto leave = [ds]() -> QString {
+            return ds->fieldByName(QStringLiteral("FDate1")).asDateTime().date().toString(Qt::ISODate) + QLatin1Char('|')
+                   + ds->fieldByName(QStringLiteral("Fdate2")).asDateTime().date().toString(Qt::ISODate) + QLatin1Char('|')
+                   + ds->fieldByName(QStringLiteral("Days")).asString();
+        };
+        typeAndLeave(ed->EdFDate2, QStringLiteral("2010-05-03"));
+        EXPECT_EQ(errors, QStringList{QStringLiteral("结束日期不能早于开始日期!")});
+        EXPECT_EQ(QApplication::focusWidget(), ed->EdFDate2) << "the end keeps the keys";
+        EXPECT_EQ(leave(), QStringLiteral("2010-05-10|2010-05-12|3"));
+        EXPECT_EQ(ed->EdDays->text(), QStringLiteral("3")) << "no count is shown for the refused end";
+
+        typeAndLeave(ed->EdFDate2, QStringLiteral("2010-05-13"));
+        EXPECT_EQ(leave(), QStringLiteral("2010-05-10|2010-05-13|4"));
+        typeAndLeave(ed->EdFDate1, QStringLiteral("2010-05-20"));
+        EXPECT_EQ(leave(), QStringLiteral("2010-05-20|2010-05-23|4")) << "the end follows the start";
+        EXPECT_EQ(ed->EdFDate2->text(), QStringLiteral("2010-05-23"));
+        EXPECT_EQ(errors.size(), 1);
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    w->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days from Leavelst where empno='B003'")),
+              QStringList{QStringLiteral("2010-05-20|2010-05-23|4")});
 }
 
 TEST_F(LeaveTest, NewLeaveIsOneDayTodayAndNeedsWorkNumberAndName)
