@@ -323,8 +323,7 @@ void TFmWageBank::loadList()
     } else {
         amount = wage::columnOfEntry(cmbGz->currentText()).trimmed();
         if (amount.isEmpty()) {
-            MsgErrBox(QStringLiteral("请指定工资字段."));
-            cmbGz->setFocus();
+            refuseSave(cmbGz, QStringLiteral("请指定工资字段."));
             return;
         }
     }
