@@ -403,7 +403,8 @@ bool TFmWageEd::moveByKey(QKeyEvent *event)
             else
                 ds->cancel();
         }
-        forward ? ds->next() : ds->prior();
+        // As 下条 and 上条 move: the state line and the buttons follow the row.
+        forward ? ActNextExecute() : ActPreExecute();
         return true;
     }
     }

@@ -147,6 +147,7 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
         const char *text;
         const char *hint;
         std::function<void()> act;
+        bool dropsTyping = false; // a cancel: what is typed is dropped, never handed over
     } buttons[] = {
         {"|<", "首条记录", [this] { AdsRate->first(); }},
         {"<", "上一条记录", [this] { AdsRate->prior(); }},
@@ -159,10 +160,12 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
          }},
         {"^", "修改", [this] { AdsRate->edit(); }},
         {"✓", "保存", [this] { AdsRate->checkBrowseMode(); }},
-        {"✗", "取消", [this] {
+        {"✗", "取消",
+         [this] {
              plat::dropEditors(DbgRate);
              AdsRate->cancel();
-         }},
+         },
+         true},
         {"↻", "刷新", [this] { load(); }},
     };
     // Each navigator button runs a command of the window: the cell being typed is handed over
@@ -171,12 +174,12 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
         auto *command = new plat::Action(QString::fromUtf8(b.text), this);
         command->setToolTip(QString::fromUtf8(b.hint));
         command->setHandler(b.act);
+        plat::setCommitsTyping(command, !b.dropsTyping);
         auto *btn = new QToolButton(this);
         btn->setDefaultAction(command);
         nav->addWidget(btn);
         navigator << command;
     }
-    plat::setCommitsTyping(navigator[8], false);
     nav->addStretch();
     lay->addLayout(nav);
     DbgRate = new plat::DataGrid(this);

@@ -18,6 +18,7 @@
 #include "DataGrid.h"
 #include "MessagesTakeFocus.h"
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +68,9 @@ protected:
                  QStringLiteral("insert into BankRep(BankNo,BankName,WageField,outPath,RecCount,cFlag,iZtid) "
                                 "values ('T01','测试银行','A07','old.txt',1,'逗号',0)"),
                  QStringLiteral("insert into BankRepDtl(BankNo,ItemNo,WageField,bWidth,posVal,bPos) "
-                                "values ('T01',1,'代发金额','0','空格','0')")});
+                                "values ('T01',1,'代发金额','0','空格','0')"),
+                 // 张一 is paid through the format's bank
+                 QStringLiteral("update employees set yhmc='测试银行',gzfs='银行代发',yhzh='6222' where EmpId='T01'")});
     }
 
     // Shows the row's window as the program does and runs the script while it is on screen.
@@ -153,6 +156,13 @@ Script pressed(Qt::Key k, Qt::KeyboardModifiers mods = {})
     return [k, mods](plat::Form *) { QTest::keyClick(QApplication::focusWidget(), k, mods); };
 }
 
+// A click on a button of the window.
+template <class Window, class Button>
+Script clicked(Button *Window::*button)
+{
+    return [button](plat::Form *w) { QTest::mouseClick(static_cast<Window *>(w)->*button, Qt::LeftButton); };
+}
+
 // The batch editor with 奖金, 置数 and 张一 chosen, so that only the value is missing.
 Script batchChosen(bool item, bool op)
 {
@@ -197,21 +207,21 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
         {"批量修改", "edVal", "1x0", "Alt+O 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
          pressed(Qt::Key_O, Qt::AltModifier), "100", nothing},
         {"批量修改", "edVal", "1x0", "a click on 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
-         [](plat::Form *w) { QTest::mouseClick(static_cast<TFmBatchEdit *>(w)->BtnOk, Qt::LeftButton); }, "100", nothing},
-        {"批量修改", "edVal", "", "Alt+O without a value", byWindow("请输入值"), batchChosen(true, true), pressed(Qt::Key_O, Qt::AltModifier),
-         "100", nothing},
-        {"批量修改", "cmbOp", "", "Alt+O without an operation", byWindow("请选择操作方式"), batchChosen(true, false),
-         pressed(Qt::Key_O, Qt::AltModifier), "", nothing},
-        {"批量修改", "cmbFieldName", "", "Alt+O without an item", byWindow("请选择工资项目"), batchChosen(false, true),
-         pressed(Qt::Key_O, Qt::AltModifier), "", nothing},
+         clicked(&TFmBatchEdit::BtnOk), "100", nothing},
+        {"批量修改", "edVal", "", "a click on 批量修改 without a value", byWindow("请输入值"), batchChosen(true, true),
+         clicked(&TFmBatchEdit::BtnOk), "100", nothing},
+        {"批量修改", "cmbOp", "", "a click on 批量修改 without an operation", byWindow("请选择操作方式"), batchChosen(true, false),
+         clicked(&TFmBatchEdit::BtnOk), "", nothing},
+        {"批量修改", "cmbFieldName", "", "a click on 批量修改 without an item", byWindow("请选择工资项目"), batchChosen(false, true),
+         clicked(&TFmBatchEdit::BtnOk), "", nothing},
         {"个人所得税计算器", "edWage", "5千", "Alt+C 计算", byWindow("检查缴税工资是否有误"), nothing, pressed(Qt::Key_C, Qt::AltModifier), "5000",
          nothing},
         {"个人所得税计算器", "edWage", "5千", "Enter", byWindow("检查缴税工资是否有误"), nothing, pressed(Qt::Key_Return), "5000", nothing},
         {"个人所得税计算器", "edRate", "3500x", "Alt+C 计算", byWindow("检查个税起争点是否有误"), nothing, pressed(Qt::Key_C, Qt::AltModifier),
          "3500", nothing},
-        {"个人所得税计算器", "edWage", "", "Alt+C 计算 without a pay", byWindow("缴税工资不能为空"), nothing, pressed(Qt::Key_C, Qt::AltModifier),
-         "5000", nothing},
-        {"税率设置", "Deduct", "7x7", "a click on 确定", byBox("“7x7”不是有效的数值"), nothing, [](plat::Form *w) { QTest::mouseClick(static_cast<TFmTaxRate *>(w)->btnok, Qt::LeftButton); }, "77", askAndDrop},
+        {"个人所得税计算器", "edWage", "", "a click on 计算 without a pay", byWindow("缴税工资不能为空"), nothing, clicked(&TFmCalcTaxRate::BtnCalc), "5000",
+         nothing},
+        {"税率设置", "Deduct", "7x7", "a click on 确定", byBox("“7x7”不是有效的数值"), nothing, clicked(&TFmTaxRate::btnok), "77", askAndDrop},
         {"税率设置", "Deduct", "7x7", "Alt+O 确定", byBox("“7x7”不是有效的数值"), nothing, pressed(Qt::Key_O, Qt::AltModifier),
          "77", askAndDrop},
         {"工资项目", "EdColumnCName", "基本工资", "Alt+O 确定 (the caption taken)", byWindow("发现已存在[基本工资]字段."), nothing,
@@ -226,12 +236,22 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
          "2", askAndDrop},
         {"银行代发", "cmbGz", "", "现金 chosen without a wage item", byWindow("请指定工资字段."), nothing,
          [](plat::Form *w) {
+             // a click on the group in the list, which takes the focus
              auto *bank = static_cast<TFmWageBank *>(w);
              const auto found = bank->lstBank->findItems(QStringLiteral("现金"), Qt::MatchExactly);
              ASSERT_EQ(found.size(), 1);
-             bank->lstBank->setCurrentItem(found.first());
+             bank->lstBank->setFocus(Qt::MouseFocusReason);
+             QTest::mouseClick(bank->lstBank->viewport(), Qt::LeftButton, {}, bank->lstBank->visualItemRect(found.first()).center());
          },
          "", nothing},
+        {"银行代发", "edPathFile", "", "a click on 生成代发文件 without a file", byWindow("输出文件路径为空,请设置代发格式"),
+         [](plat::Form *w) {
+             auto *bank = static_cast<TFmWageBank *>(w);
+             const auto found = bank->lstBank->findItems(QStringLiteral("测试银行"), Qt::MatchExactly);
+             ASSERT_EQ(found.size(), 1);
+             bank->lstBank->setCurrentItem(found.first());
+         },
+         clicked(&TFmWageBank::BtnMake), "bank.txt", nothing},
     };
 
     const QString before = serverState();
@@ -257,7 +277,8 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
             } else {
                 box = w->findChild<QWidget *>(QLatin1String(r.box));
                 ASSERT_NE(box, nullptr);
-                box->setFocus();
+                if (box->isVisible()) // a box shown only for some choices is not typed into first
+                    box->setFocus();
                 if (!r.typed.isEmpty())
                     typeText(box, r.typed);
                 else if (QLineEdit *line = lineOf(box))

@@ -406,14 +406,16 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
 // "3x0" typed into 奖金 of 李二 (T02) and an arrow to the next or the previous employee: the
 // refusal is said once and no save question comes; the row input stays on 李二 with the text
 // selected, so the 300 typed next replaces it, and the arrow then asks once and stores 300 for
-// 李二, never for the employee it moves to.
+// 李二, never for the employee it moves to; the state line then names the row moved to, as after
+// 下条 or 上条.
 TEST_F(PersonPickerTest, AnArrowAfterARefusedItemKeepsTheRowInputOnItsEmployee)
 {
     const struct
     {
         Qt::Key arrow;
         const char *neighbour;
-    } roads[] = {{Qt::Key_Right, "T03"}, {Qt::Key_Left, "T01"}};
+        const char *shown; // the state line on the neighbour
+    } roads[] = {{Qt::Key_Right, "T03", "状态:浏览 [3/3]"}, {Qt::Key_Left, "T01", "状态:浏览 [1/3]"}};
     for (const auto &road : roads) {
         SCOPED_TRACE(road.neighbour);
         exec(QStringLiteral("update wage set A02=200 where Empid='T02'"));
@@ -444,12 +446,12 @@ TEST_F(PersonPickerTest, AnArrowAfterARefusedItemKeepsTheRowInputOnItsEmployee)
                 QTest::keyClick(QApplication::focusWidget(), road.arrow);
                 flushEvents();
             }
-            seen << row() << QString::number(errors.size());
+            seen << row() << QString::number(errors.size()) << ed->RzStatusPanel->text();
             ed->ActExit->execute();
             return ed->modalResult();
         });
         w->ActEdit->execute();
-        EXPECT_EQ(seen.join(u'|').toStdString(), ("T02|1|3x0|300|" + std::string(road.neighbour) + "|1"));
+        EXPECT_EQ(seen.join(u'|').toStdString(), ("T02|1|3x0|300|" + std::string(road.neighbour) + "|1|" + road.shown));
         EXPECT_EQ(errors.filter(QStringLiteral("“3x0”不是有效的数值")).size(), 1) << errors.join(u'\n').toStdString();
         EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("300.00"));
         EXPECT_EQ(stored(QLatin1String(road.neighbour), QStringLiteral("A02")), neighbourBefore);
