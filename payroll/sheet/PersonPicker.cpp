@@ -378,13 +378,15 @@ bool TFmWageEd::moveByKey(QKeyEvent *event)
         return nullptr;
     };
     switch (key) {
+    // Up and Down move as Shift+Tab and Tab do: the box reached shows its text selected, so the
+    // value typed next replaces it.
     case Qt::Key_Up:
         if (QLineEdit *e = at > 0 ? enterable(at, -1) : nullptr)
-            e->setFocus(Qt::OtherFocusReason);
+            e->setFocus(Qt::BacktabFocusReason);
         return true;
     case Qt::Key_Down:
         if (QLineEdit *e = at >= 0 ? enterable(at, 1) : focus == edFind ? enterable(-1, 1) : nullptr)
-            e->setFocus(Qt::OtherFocusReason);
+            e->setFocus(Qt::TabFocusReason);
         return true;
     case Qt::Key_F2:
         edFind->setFocus();

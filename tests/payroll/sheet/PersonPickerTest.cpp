@@ -403,7 +403,7 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
                                  QStringLiteral("555"), first, QStringLiteral("edFind")}));
 }
 
-// "3x0" typed into 奖金 of 李二 (T02) and an arrow to the next or the previous employee: the
+// "3x0" typed into 奖金 of 李二 (T02), reached by ↓, and an arrow to the next or the previous employee: the
 // refusal is said once and no save question comes; the row input stays on 李二 with the text
 // selected, so the 300 typed next replaces it, and the arrow then asks once and stores 300 for
 // 李二, never for the employee it moves to; the state line then names the row moved to, as after
@@ -430,7 +430,12 @@ TEST_F(PersonPickerTest, AnArrowAfterARefusedItemKeepsTheRowInputOnItsEmployee)
                 return int(plat::mrCancel);
             QApplication::setActiveWindow(ed);
             const auto row = [&] { return ed->dataSet()->fieldByName(QStringLiteral("Empid")).asString(); };
-            typeText(bonus, QStringLiteral("3x0"));
+            // ↓ from 基本工资 reaches 奖金 with its value selected: the keys typed replace it
+            box(ed, "A01")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_EQ(QApplication::focusWidget(), bonus);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3x0"));
+            seen << bonus->text();
             {
                 const MessagesTakeFocus boxes;
                 QTest::keyClick(QApplication::focusWidget(), road.arrow);
@@ -451,7 +456,7 @@ TEST_F(PersonPickerTest, AnArrowAfterARefusedItemKeepsTheRowInputOnItsEmployee)
             return ed->modalResult();
         });
         w->ActEdit->execute();
-        EXPECT_EQ(seen.join(u'|').toStdString(), ("T02|1|3x0|300|" + std::string(road.neighbour) + "|1|" + road.shown));
+        EXPECT_EQ(seen.join(u'|').toStdString(), ("3x0|T02|1|3x0|300|" + std::string(road.neighbour) + "|1|" + road.shown));
         EXPECT_EQ(errors.filter(QStringLiteral("“3x0”不是有效的数值")).size(), 1) << errors.join(u'\n').toStdString();
         EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("300.00"));
         EXPECT_EQ(stored(QLatin1String(road.neighbour), QStringLiteral("A02")), neighbourBefore);
