@@ -130,9 +130,18 @@ int TBaseFm::MsgErrBox(const QString &Text)
 
 void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal)
 {
-    MsgErrBox(refusal.message);
-    if (QWidget *box = plat::boxOfField(this, &ds, refusal.field))
-        plat::keepKeysIn(box);
+    refuseSave(plat::boxOfField(this, &ds, refusal.field), refusal.message);
+}
+
+void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)
+{
+    const QPointer<QWidget> refused(box);
+    if (kind == RefusalBox::Notice)
+        MsginfoBox(message);
+    else
+        MsgErrBox(message);
+    if (refused)
+        plat::keepKeysIn(refused);
 }
 
 int TBaseFm::MsgYesnoBox(const QString &Text)

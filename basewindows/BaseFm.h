@@ -235,6 +235,11 @@ protected:
     // field the refusal names (its tab page brought forward, its text selected), so the clerk
     // mends it straight away.
     void refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal);
+    // The same step for a box bound to no field (a dialog's own value or choice): says why, as
+    // an error box or, where the window words the refusal as a notice, as an information box,
+    // then gives that box the keys, its text selected.
+    enum class RefusalBox { Error, Notice };
+    void refuseSave(QWidget *box, const QString &message, RefusalBox kind = RefusalBox::Error);
 
     // Closing by any road (the title bar, Esc, the window's own 取消 or 退出) asks
     // "数据已修改,是否保存?" while the window holds changes it has not stored: 是 stores them

@@ -152,12 +152,14 @@ TFmBankSet::TFmBankSet(QWidget *parent)
     EdPath->installEventFilter(this);
     connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnSaveClick(); }); });
     connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
-    // 取消 is a road out like the title bar: the close asks about what was typed.
+    // 取消 is a road out like the title bar: the close asks about what was typed. Esc is 取消,
+    // whether the window runs modally for the bank run or stands among the menu's windows.
     connect(BtnCancel, &QPushButton::clicked, this, [this] {
         setModalResult(plat::mrCancel);
         if (!isShownModally())
             close();
     });
+    setProperty("escapeCommand", QVariant::fromValue<QObject *>(BtnCancel));
 }
 
 void TFmBankSet::onShow()
@@ -352,8 +354,7 @@ bool TFmBankSet::partCountGiven()
     // A format without parts would write empty lines to the bank.
     if (spRecCount->value() >= 1)
         return true;
-    MsgErrBox(QStringLiteral("每一条记录至少要分1项,请设置代发文件的内容."));
-    spRecCount->setFocus();
+    refuseSave(spRecCount, QStringLiteral("每一条记录至少要分1项,请设置代发文件的内容."));
     return false;
 }
 

@@ -71,6 +71,7 @@ TFmWageBank::TFmWageBank(QWidget *parent)
     cmbBankName = new QComboBox(this);
     edPathFile = new QComboBox(this);
     edPathFile->setEditable(true);
+    edPathFile->setObjectName(QStringLiteral("edPathFile"));
     cmbBankNo->setEnabled(false);
     cmbBankName->setEnabled(false);
     controls->addWidget(label(QStringLiteral("银行："), this), 0, 0);
@@ -323,8 +324,7 @@ void TFmWageBank::loadList()
     } else {
         amount = wage::columnOfEntry(cmbGz->currentText()).trimmed();
         if (amount.isEmpty()) {
-            MsgErrBox(QStringLiteral("请指定工资字段."));
-            cmbGz->setFocus();
+            refuseSave(cmbGz, QStringLiteral("请指定工资字段."));
             return;
         }
     }
@@ -405,7 +405,7 @@ void TFmWageBank::makeFile(const QDate &today)
         return;
     }
     if (edPathFile->currentText().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("输出文件路径为空,请设置代发格式"));
+        refuseSave(edPathFile, QStringLiteral("输出文件路径为空,请设置代发格式"));
         return;
     }
     if (m_amountField.isEmpty()) {

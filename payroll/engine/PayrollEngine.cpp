@@ -115,7 +115,7 @@ struct PayrollEngine::Snapshot
     }
 };
 
-bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error)
+bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error, QString *fieldName)
 {
     for (int f = 0; f < sheet.fieldCount(); ++f) {
         const plat::Field &field = sheet.field(f);
@@ -130,6 +130,8 @@ bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error)
             error = QStringLiteral("[%1]的值%2太大,不能保存:该项目最多%3位整数.")
                         .arg(field.displayLabel(), QString::number(v.toDouble(), 'g', 15))
                         .arg(digits);
+            if (fieldName)
+                *fieldName = field.name();
             return false;
         }
     }

@@ -47,8 +47,8 @@ struct PayrollServer
 
 // True when every number of the sheet fits its item's column (its whole digits); else false
 // with one message naming the item by its caption, as a refused save would otherwise name
-// the column's code.
-bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error);
+// the column's code, and the item's field in `field` when asked for.
+bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error, QString *field = nullptr);
 
 class PayrollEngine
 {

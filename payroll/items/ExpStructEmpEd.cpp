@@ -4,6 +4,7 @@
 #include "FieldGrid.h"
 #include "WageItemRules.h"
 
+#include "SaveChecks.h"
 #include "SqlText.h"
 
 #include "Abort.h"
@@ -90,6 +91,8 @@ TFmExpStructEmpEd::TFmExpStructEmpEd(QWidget *parent)
     for (int i = 0; i < 4; ++i)
         connect(RgColumnType->button(i), &QAbstractButton::toggled, this, [this] { updateTypeControls(); });
     connect(BtnExpress, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnExpressClick(); }); });
+    // 取消 asks before it drops what was typed, as the other editors do.
+    cancelAsks = true;
 }
 
 void TFmExpStructEmpEd::bindFields()
@@ -156,22 +159,26 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
     const bool inserting = ds->state() == plat::DataSetState::Insert;
     const QString column = text(ds, "ColumnEName").trimmed();
     const QString table = text(ds, "TableEName").trimmed();
-    if (column.size() != 3) {
-        MsgErrBox(QStringLiteral("请检查英文列名,该列必须为三位,且不能数字打头!"));
+    // A check that refuses the item says why once and gives the keys to the box it names.
+    const auto refuse = [&](const QString &message, const char *field) {
+        refuseSave(*ds, {message, QLatin1String(field)});
         return false;
-    }
-    if (column.at(0).isDigit()) {
-        MsgErrBox(QStringLiteral("英文列名首字符不能为数字!"));
-        EdColumnEName->setFocus();
-        return false;
-    }
+    };
+    if (column.size() != 3)
+        return refuse(QStringLiteral("请检查英文列名,该列必须为三位,且不能数字打头!"), "ColumnEName");
+    if (column.at(0).isDigit())
+        return refuse(QStringLiteral("英文列名首字符不能为数字!"), "ColumnEName");
     // The names become identifiers of the statements below.
-    if (!wage::isSafeIdentifier(column) || !wage::isSafeIdentifier(table)) {
-        MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
-        return false;
-    }
-    if (text(ds, "Express").trimmed().isEmpty())
+    if (!wage::isSafeIdentifier(column) || !wage::isSafeIdentifier(table))
+        return refuse(QStringLiteral("英文列名只能由英文字母和数字组成!"), "ColumnEName");
+    if (text(ds, "Express").trimmed().isEmpty()) {
+        // An item marked 公式计算 without a formula is stored as 手工输入; the clerk is asked
+        // first rather than finding it changed later.
+        if (text(ds, "InputType").trimmed() == QLatin1String("1")
+            && MsgYesnoBox(QStringLiteral("计算公式为空,该项目将按手工输入保存,是否继续?")) != plat::IdYes)
+            return false;
         ds->setValue(QStringLiteral("InputType"), plat::Variant(QStringLiteral("0")));
+    }
 
     const QString cname = text(ds, "ColumnCName");
     const plat::Field &cnameField = ds->fieldByName(QStringLiteral("ColumnCName"));
@@ -192,10 +199,8 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
         FetchData(&found, QStringLiteral("select ColumnCName from sysfields where tableename='Wage' and GzAccid=%1 and ColumnCName=%2")
                               .arg(ds->fieldByName(QStringLiteral("gzAccid")).asInteger())
                               .arg(QuotedStr(cname)));
-        if (found.isActive() && !found.isEmpty()) {
-            MsgErrBox(QStringLiteral("发现已存在[") + cname + QStringLiteral("]字段."));
-            return false;
-        }
+        if (found.isActive() && !found.isEmpty())
+            return refuse(QStringLiteral("发现已存在[") + cname + QStringLiteral("]字段."), "ColumnCName");
     }
 
     const QString type = text(ds, "ColumnType");
@@ -232,10 +237,8 @@ bool TFmExpStructEmpEd::DoSave(QString &Err)
             Err = QStringLiteral("列名['%1']已存在['%2']表中").arg(column, table);
             return false;
         }
-        if (!wage::isSafeIdentifier(oldColumn)) {
-            MsgErrBox(QStringLiteral("英文列名只能由英文字母和数字组成!"));
-            return false;
-        }
+        if (!wage::isSafeIdentifier(oldColumn))
+            return refuse(QStringLiteral("英文列名只能由英文字母和数字组成!"), "ColumnEName");
         if (MsgYesnoBox(QStringLiteral("修改列名,有可能导致原来列所属数据丢失,是否继续?")) != plat::IdYes) {
             Err = QStringLiteral("取消修改!");
             return false;

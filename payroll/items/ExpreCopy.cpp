@@ -70,15 +70,15 @@ void TFmExpreCopy::fillLists()
 void TFmExpreCopy::BtnCopyClick()
 {
     if (cmbSource->currentIndex() < 0) {
-        MsgErrBox(QStringLiteral("请选择源帐套"));
+        refuseSave(cmbSource, QStringLiteral("请选择源帐套"));
         return;
     }
     if (cmbDest->currentIndex() < 0) {
-        MsgErrBox(QStringLiteral("请选择目的帐套"));
+        refuseSave(cmbDest, QStringLiteral("请选择目的帐套"));
         return;
     }
     if (cmbSource->currentText() == cmbDest->currentText()) {
-        MsgErrBox(QStringLiteral("源帐套与目的帐套相同,不能复制."));
+        refuseSave(cmbDest, QStringLiteral("源帐套与目的帐套相同,不能复制."));
         return;
     }
     source = idOfEntry(cmbSource->currentText());

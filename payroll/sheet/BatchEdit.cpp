@@ -75,6 +75,7 @@ TFmBatchEdit::TFmBatchEdit(QWidget *parent)
             cmbOp = new QComboBox(methodsBox);
             cmbOp->addItems(kOps);
             cmbOp->setCurrentIndex(-1);
+            cmbOp->setObjectName(QStringLiteral("cmbOp"));
             edVal = new QLineEdit(methodsBox);
             edVal->setObjectName(QStringLiteral("edVal"));
             // No key filter: a filter would drop what it cannot take ("1e20" became 120);
@@ -231,10 +232,11 @@ void TFmBatchEdit::moveLeft(bool all)
 
 void TFmBatchEdit::BtnOkClick()
 {
+    // A refused run says why once and gives the keys to the box it names, its text selected,
+    // so the clerk's next keys mend it ("1x0" then "100" reads 100, never "1x0100").
     const int item = cmbFieldName->currentIndex();
     if (item < 0 || item >= itemColumns.size()) {
-        MsginfoBox(QStringLiteral("请选择工资项目"));
-        cmbFieldName->setFocus();
+        refuseSave(cmbFieldName, QStringLiteral("请选择工资项目"), RefusalBox::Notice);
         return;
     }
     int method = -1;
@@ -247,20 +249,17 @@ void TFmBatchEdit::BtnOkClick()
     }
     if (method == 0) {
         if (cmbOp->currentIndex() < 0) {
-            MsginfoBox(QStringLiteral("请选择操作方式"));
-            cmbOp->setFocus();
+            refuseSave(cmbOp, QStringLiteral("请选择操作方式"), RefusalBox::Notice);
             return;
         }
         if (edVal->text().trimmed().isEmpty()) {
-            MsgErrBox(QStringLiteral("请输入值"));
-            edVal->setFocus();
+            refuseSave(edVal, QStringLiteral("请输入值"));
             return;
         }
         try {
             plat::readTypedNumber(edVal->text().trimmed(), QStringLiteral("赋值"));
         } catch (const plat::InputError &e) {
-            MsgErrBox(QString::fromUtf8(e.what()));
-            edVal->setFocus();
+            refuseSave(edVal, QString::fromUtf8(e.what()));
             return;
         }
     }
@@ -288,7 +287,11 @@ void TFmBatchEdit::BtnOkClick()
                                        g < truckTypes.size() ? truckTypes[g]->currentText() : QString(), m_month, id, &err);
         }
         if (!sql) {
-            MsgErrBox(err);
+            // A value the operation cannot take ("除数不能被零!") is the value box's to mend.
+            if (method == 0)
+                refuseSave(edVal, err);
+            else
+                MsgErrBox(err);
             return;
         }
         statements << *sql;

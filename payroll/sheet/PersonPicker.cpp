@@ -5,6 +5,7 @@
 #include "GridTotals.h"
 
 #include "PersonStatus.h"
+#include "SaveChecks.h"
 
 #include "CodeTree.h"
 #include "FieldGrid.h"
@@ -15,10 +16,12 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 #include "SqlLike.h"
 #include "WhereFragment.h"
 #include "interfaces/MainIntf.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -356,47 +359,71 @@ bool TFmWageEd::onKeyDown(QKeyEvent *event)
 
 bool TFmWageEd::moveByKey(QKeyEvent *event)
 {
+    const int key = event->key();
+    if (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_F2 && key != Qt::Key_Left && key != Qt::Key_Right)
+        return TFmBillBaseEd::onKeyDown(event);
+    // As Enter and Tab everywhere: the box being typed into hands its text over before the caret
+    // or the row moves. A text it refuses has been said once and keeps the box, its text
+    // selected; the key moves nothing, so the correction typed next lands where it was meant.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && isAncestorOf(focus) && !plat::commitFocusedEditor(focus, this))
+        return true;
     plat::ClientDataSet *ds = dataSet();
-    const int at = editors.indexOf(qobject_cast<QLineEdit *>(focusWidget()));
-    switch (event->key()) {
+    const int at = editors.indexOf(qobject_cast<QLineEdit *>(focus));
+    // The item boxes that take typing, before and after the one with the caret.
+    const auto enterable = [this](int from, int step) -> QLineEdit * {
+        for (int i = from + step; i >= 0 && i < editors.size(); i += step)
+            if (editors[i]->isEnabled() && !editors[i]->isReadOnly())
+                return editors[i];
+        return nullptr;
+    };
+    switch (key) {
+    // Up and Down move as Shift+Tab and Tab do: the box reached shows its text selected, so the
+    // value typed next replaces it.
     case Qt::Key_Up:
-        if (at > 0)
-            editors[at - 1]->setFocus();
+        if (QLineEdit *e = at > 0 ? enterable(at, -1) : nullptr)
+            e->setFocus(Qt::BacktabFocusReason);
         return true;
     case Qt::Key_Down:
-        if (at >= 0 && at + 1 < editors.size())
-            editors[at + 1]->setFocus();
-        else if (focusWidget() == edFind && !editors.isEmpty())
-            editors.first()->setFocus();
+        if (QLineEdit *e = at >= 0 ? enterable(at, 1) : focus == edFind ? enterable(-1, 1) : nullptr)
+            e->setFocus(Qt::TabFocusReason);
         return true;
     case Qt::Key_F2:
         edFind->setFocus();
         return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right: {
+    default: {
         if (!ds || ds->isEmpty())
             return true;
-        const bool forward = event->key() == Qt::Key_Right;
+        const bool forward = key == Qt::Key_Right;
         if (forward ? ds->recNo() >= ds->recordCount() : ds->recNo() <= 1)
             return true;
-        plat::commitEditors(this);
+        if (!plat::commitEditors(this))
+            return true;
         if (ds->state() == plat::DataSetState::Edit) {
             if (MsgYesnoBox(QStringLiteral("是否保存当前数据?")) == plat::IdYes)
-                ActSaveAndInsertExecute(); // the "&S保存" save; a refused one stays on the row
+                ActSaveAndInsertExecute(); // the "&S保存" save; a refused one ends here, on the row
             else
                 ds->cancel();
         }
-        forward ? ds->next() : ds->prior();
+        // As 下条 and 上条 move: the state line and the buttons follow the row.
+        forward ? ActNextExecute() : ActPreExecute();
         return true;
     }
-    default:
-        return TFmBillBaseEd::onKeyDown(event);
     }
 }
 
 bool TFmWageEd::DoSave(QString &Err)
 {
-    return dataSet() && wage::valuesFitColumns(*dataSet(), Err) && TFmBillBaseEd::DoSave(Err);
+    plat::ClientDataSet *ds = dataSet();
+    if (!ds)
+        return false;
+    // A value too large for its item is refused naming the item; its box takes the keys.
+    keskar::SaveRefusal tooLarge;
+    if (!wage::valuesFitColumns(*ds, tooLarge.message, &tooLarge.field)) {
+        refuseSave(*ds, tooLarge);
+        return false;
+    }
+    return TFmBillBaseEd::DoSave(Err);
 }
 
 bool WageEdit(plat::DataGrid *Grid, plat::ClientDataSet *DataSet, const QString &Table, const QStringList &Fields)

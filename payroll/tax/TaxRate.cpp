@@ -5,9 +5,12 @@
 #include "engine/TaxBrackets.h"
 
 #include "Abort.h"
+#include "Action.h"
 #include "ClientDataSet.h"
 #include "Rounding.h"
 #include "DataGrid.h"
+#include "DbEditors.h"
+#include "RefusedInput.h"
 #include "Dialogs.h"
 #include "formula/ExprParser.h"
 #include "interfaces/MainIntf.h"
@@ -18,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,22 +64,21 @@ TFmCalcTaxRate::TFmCalcTaxRate(QWidget *parent)
 
 void TFmCalcTaxRate::BtnCalcClick()
 {
+    // A refused figure says why once and keeps the keys in its box, its text selected.
     if (edWage->text().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("缴税工资不能为空"));
-        edWage->setFocus();
+        refuseSave(edWage, QStringLiteral("缴税工资不能为空"));
         return;
     }
     if (edRate->text().trimmed().isEmpty()) {
-        MsgErrBox(QStringLiteral("个税起争点不能为空"));
-        edRate->setFocus();
+        refuseSave(edRate, QStringLiteral("个税起争点不能为空"));
         return;
     }
     if (!wage::parseDecimal(edWage->text())) {
-        MsgErrBox(QStringLiteral("检查缴税工资是否有误"));
+        refuseSave(edWage, QStringLiteral("检查缴税工资是否有误"));
         return;
     }
     if (!wage::parseDecimal(edRate->text())) {
-        MsgErrBox(QStringLiteral("检查个税起争点是否有误"));
+        refuseSave(edRate, QStringLiteral("检查个税起争点是否有误"));
         return;
     }
     wage::TaxBrackets brackets;
@@ -144,6 +147,7 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
         const char *text;
         const char *hint;
         std::function<void()> act;
+        bool dropsTyping = false; // a cancel: what is typed is dropped, never handed over
     } buttons[] = {
         {"|<", "首条记录", [this] { AdsRate->first(); }},
         {"<", "上一条记录", [this] { AdsRate->prior(); }},
@@ -156,15 +160,25 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
          }},
         {"^", "修改", [this] { AdsRate->edit(); }},
         {"✓", "保存", [this] { AdsRate->checkBrowseMode(); }},
-        {"✗", "取消", [this] { AdsRate->cancel(); }},
+        {"✗", "取消",
+         [this] {
+             plat::dropEditors(DbgRate);
+             AdsRate->cancel();
+         },
+         true},
         {"↻", "刷新", [this] { load(); }},
     };
+    // Each navigator button runs a command of the window: the cell being typed is handed over
+    // first (a refused one stops it and keeps the keys), except for ✗, which drops it.
     for (const auto &b : buttons) {
-        auto *btn = new QPushButton(QString::fromUtf8(b.text), this);
-        btn->setToolTip(QString::fromUtf8(b.hint));
-        connect(btn, &QPushButton::clicked, this, [act = b.act] { plat::guarded(act); });
+        auto *command = new plat::Action(QString::fromUtf8(b.text), this);
+        command->setToolTip(QString::fromUtf8(b.hint));
+        command->setHandler(b.act);
+        plat::setCommitsTyping(command, !b.dropsTyping);
+        auto *btn = new QToolButton(this);
+        btn->setDefaultAction(command);
         nav->addWidget(btn);
-        navigator << btn;
+        navigator << command;
     }
     nav->addStretch();
     lay->addLayout(nav);
@@ -182,7 +196,10 @@ TFmTaxRate::TFmTaxRate(QWidget *parent)
     connect(btnok, &QPushButton::clicked, this, [this] { plat::guarded([this] { btnokClick(); }); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] {
         plat::guarded([this] {
-            // The brackets as the grid shows them, through the grid printer's preview.
+            // The brackets as the grid shows them, through the grid printer's preview: the cell
+            // being typed is handed over first.
+            if (!plat::commitEditors(this))
+                return;
             AdsRate->checkBrowseMode();
             plat::GridPrinter printer;
             printer.preview(*DbgRate, QStringLiteral("税率设置"), this);
@@ -227,6 +244,9 @@ bool TFmTaxRate::storePendingChanges()
 
 void TFmTaxRate::btnokClick()
 {
+    // What is being typed into a cell is part of what 确定 stores; a refused cell stops it.
+    if (!plat::commitEditors(this))
+        return;
     if (storePendingChanges())
         close();
 }

@@ -8,6 +8,7 @@
 class QLineEdit;
 class QPushButton;
 namespace plat {
+class Action;
 class DataGrid;
 }
 
@@ -41,7 +42,8 @@ public:
     plat::ClientDataSet *AdsRate = nullptr;
     QPushButton *btnok = nullptr;
     QPushButton *BtnPrint = nullptr;
-    QList<QPushButton *> navigator; // first, prior, next, last, new, delete, edit, save, cancel, refresh
+    // first, prior, next, last, new, delete, edit, save, cancel, refresh
+    QList<plat::Action *> navigator;
 
     void btnokClick();
 

@@ -1,5 +1,6 @@
 #include "RefusedInput.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -25,6 +26,8 @@ void selectText(QWidget *box)
         plain->selectAll();
     else if (auto *rich = qobject_cast<QTextEdit *>(box))
         rich->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+        spin->selectAll();
 }
 
 } // namespace

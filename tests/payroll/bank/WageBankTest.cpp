@@ -332,6 +332,49 @@ TEST_F(WageBankTest, FormatEditorRefusesAFormatWithoutPartsAndOpensTheFileChoose
     EXPECT_EQ(scalar(QStringLiteral("select RecCount from BankRep where BankNo='T01'")), QStringLiteral("5"));
 }
 
+// "&S设置代发格式" with a new output file typed into the format and the editor closed by a road
+// that asks "数据已修改,是否保存?": 是 stores the format and the bank run takes it up at once (its
+// "文件:" names the new file), as after "&O确定"; 否 stores nothing and the run keeps the old file.
+TEST_F(WageBankTest, AFormatStoredAtItsCloseQuestionIsTakenUpByTheBankRun)
+{
+    const QString typed = dir.filePath(QStringLiteral("typed.txt"));
+    const struct
+    {
+        const char *road;
+        std::function<void(TFmBankSet *)> take;
+        int answer;
+    } cases[] = {
+        {"title bar", [](TFmBankSet *e) { e->close(); }, plat::IdYes},
+        {"Esc", [](TFmBankSet *e) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }, plat::IdYes},
+        {"C取消", [](TFmBankSet *e) { QTest::mouseClick(e->BtnCancel, Qt::LeftButton); }, plat::IdYes},
+        {"title bar", [](TFmBankSet *e) { e->close(); }, plat::IdNo},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.road) + (c.answer == plat::IdYes ? " 是" : " 否"));
+        exec(QStringLiteral("update BankRep set outPath=%1 where BankNo='T01'").arg(QuotedStr(path)));
+        QString before, after;
+        withBankWindow([&](TFmWageBank *w) {
+            chooseGroup(w, kBank);
+            before = w->edPathFile->currentText();
+            dialogs.expectDialog(QStringLiteral("TFmBankSet"), [&](QWidget *dlg) {
+                auto *e = static_cast<TFmBankSet *>(dlg);
+                QApplication::setActiveWindow(e);
+                typeText(e->EdPath, typed);
+                dialogs.expectMessage(QStringLiteral("数据已修改,是否保存?"), c.answer);
+                c.take(e);
+                flushEvents();
+                EXPECT_FALSE(e->isVisible());
+                return e->modalResult();
+            });
+            QTest::mouseClick(w->BtnSet, Qt::LeftButton);
+            after = w->edPathFile->currentText();
+        });
+        EXPECT_EQ(before, path);
+        EXPECT_EQ(after, c.answer == plat::IdYes ? typed : path);
+        EXPECT_EQ(scalar(QStringLiteral("select outPath from BankRep where BankNo='T01'")), c.answer == plat::IdYes ? typed : path);
+    }
+}
+
 TEST_F(WageBankTest, FormatEditorStartsANewFormatAndAddsPartsOnSave)
 {
     exec(QStringLiteral("update sysFields set columnvals='工商银行,建设银行,农业银行,招商银行' where tableename='employees' and columnename='yhmc'"));

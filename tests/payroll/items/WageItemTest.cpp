@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 
@@ -68,17 +69,20 @@ protected:
                                      "where lower(o.name)='wage' and lower(s.name)=lower('%1')")
                           .arg(column));
     }
-    // Answers the item editor: the script may change the row, then OK is pressed.
+    // Answers the item editor: the script may change the row, then OK is pressed; a refused
+    // save is left by 取消, which asks before it drops the changes.
     void expectEditor(std::function<void(TFmExpStructEmpEd *)> fill)
     {
-        dialogs.expectDialog(QStringLiteral("TFmExpStructEmpEd"), [fill](QWidget *dlg) {
+        dialogs.expectDialog(QStringLiteral("TFmExpStructEmpEd"), [this, fill](QWidget *dlg) {
             auto *ed = qobject_cast<TFmExpStructEmpEd *>(dlg);
             if (!ed)
                 return int(plat::mrCancel);
             fill(ed);
             ed->ActOk->execute();
-            if (ed->modalResult() != plat::mrOk)
+            if (ed->modalResult() != plat::mrOk) {
+                dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdYes);
                 ed->ActCancel->execute();
+            }
             return ed->modalResult();
         });
     }
@@ -229,6 +233,80 @@ TEST_F(WageItemTest, ANewItemTakesItsFormulaInTheSameEditor)
     const int id = w->DbgExpre->columnOfField(QStringLiteral("FieldId"));
     ASSERT_GE(id, 0);
     EXPECT_EQ(w->DbgExpre->model()->index(w->AdsMain->currentRow(), id).data().toString(), serverId) << "the list shows 编号";
+}
+
+// C取消 with a change typed asks "正在编辑中,确定取消吗?" once, as the other editors do, whether
+// the typed text reads or is refused: 否 keeps the editor and the text, 是 drops it.
+TEST_F(WageItemTest, CancelAsksOnceBeforeItDropsTypedChanges)
+{
+    ASSERT_TRUE(locate(QStringLiteral("A02")));
+    QStringList seen;
+    dialogs.expectDialog(QStringLiteral("TFmExpStructEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmExpStructEmpEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        QWidget *cancel = ed->RzToolbar1->widgetForAction(ed->ActCancel);
+        typeText(ed->EdColumnCName, QStringLiteral("绩效奖金"));
+        typeText(ed->EdColumnLen, QStringLiteral("1x"));
+        const int before = int(dialogs.messages().size());
+        dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdNo);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        flushEvents();
+        seen << ed->EdColumnCName->text() << ed->EdColumnLen->text();
+        dialogs.expectMessage(QStringLiteral("正在编辑中,确定取消吗?"), plat::IdYes);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        flushEvents();
+        seen << ed->EdColumnCName->text() << ed->EdColumnLen->text();
+        seen << QString::number(dialogs.messages().size() - before) << QString::number(errors.size());
+        ed->ActExit->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(seen.join(u'|').toStdString(), "绩效奖金|1x|奖金|10|2|0");
+    EXPECT_EQ(scalar(QStringLiteral("select ColumnCName from sysFields where ColumnEName='A02'")), QStringLiteral("奖金"));
+}
+
+// An item marked 公式计算 and saved without a formula would be stored as 手工输入 unseen: the
+// editor asks first. 否 stores nothing and keeps the editor as it was; 是 stores the item as
+// 手工输入, without a formula.
+TEST_F(WageItemTest, AFormulaItemSavedWithoutAFormulaAsksBeforeItBecomesHandEntered)
+{
+    const QString question = QStringLiteral("计算公式为空,该项目将按手工输入保存,是否继续?");
+    for (const int answer : {int(plat::IdNo), int(plat::IdYes)}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(locate(QStringLiteral("A02")));
+        QString kept;
+        int result = -1;
+        dialogs.expectDialog(QStringLiteral("TFmExpStructEmpEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmExpStructEmpEd *>(dlg);
+            if (!ed)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            QTest::mouseClick(ed->RgInputType->findChildren<QRadioButton *>().value(1), Qt::LeftButton); // 公式计算
+            typeText(ed->EdDispEQNo, QStringLiteral("12"));
+            dialogs.expectMessage(question, answer);
+            ed->ActOk->execute();
+            result = ed->modalResult();
+            kept = ed->EdDispEQNo->text() + u'|' + ed->dataSet()->fieldByName(QStringLiteral("InputType")).asString();
+            if (result != plat::mrOk) {
+                dialogs.expectMessage(QStringLiteral("正在修改记录，你要退出吗？"), plat::IdYes);
+                ed->ActExit->execute();
+            }
+            return ed->modalResult();
+        });
+        w->ActEdit->execute();
+        if (answer == plat::IdNo) {
+            EXPECT_NE(result, int(plat::mrOk)) << "the editor stays";
+            EXPECT_EQ(kept, QStringLiteral("12|1"));
+            EXPECT_EQ(rows(QStringLiteral("select DispEQNo,InputType from sysFields where ColumnEName='A02'")),
+                      QStringList{QStringLiteral("2|0")});
+        } else {
+            EXPECT_EQ(result, int(plat::mrOk));
+            EXPECT_EQ(rows(QStringLiteral("select DispEQNo,InputType,Express from sysFields where ColumnEName='A02'")),
+                      QStringList{QStringLiteral("12|0|")});
+        }
+    }
 }
 
 TEST_F(WageItemTest, FailedColumnChangeLeavesNeitherCaptionNorRow)

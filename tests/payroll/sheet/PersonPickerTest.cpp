@@ -403,6 +403,71 @@ TEST_F(PersonPickerTest, TheRowInputKeysMoveBetweenFieldsAndEmployees)
                                  QStringLiteral("555"), first, QStringLiteral("edFind")}));
 }
 
+// "3x0" typed into 奖金 of 李二 (T02), reached by ↓, and an arrow to the next or the previous employee: the
+// refusal is said once and no save question comes; the row input stays on 李二 with the text
+// selected, so the 300 typed next replaces it, and the arrow then asks once and stores 300 for
+// 李二, never for the employee it moves to; the state line then names the row moved to, as after
+// 下条 or 上条.
+TEST_F(PersonPickerTest, AnArrowAfterARefusedItemKeepsTheRowInputOnItsEmployee)
+{
+    const struct
+    {
+        Qt::Key arrow;
+        const char *neighbour;
+        const char *shown; // the state line on the neighbour
+    } roads[] = {{Qt::Key_Right, "T03", "状态:浏览 [3/3]"}, {Qt::Key_Left, "T01", "状态:浏览 [1/3]"}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.neighbour);
+        exec(QStringLiteral("update wage set A02=200 where Empid='T02'"));
+        const QString neighbourBefore = stored(QLatin1String(road.neighbour), QStringLiteral("A02"));
+        TFmWage *w = openSheet();
+        ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QStringLiteral("T02"))));
+        QStringList seen;
+        dialogs.expectDialog(QStringLiteral("TFmWageEd"), [&](QWidget *dlg) {
+            auto *ed = qobject_cast<TFmWageEd *>(dlg);
+            QLineEdit *bonus = ed ? box(ed, "A02") : nullptr;
+            if (!bonus)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(ed);
+            const auto row = [&] { return ed->dataSet()->fieldByName(QStringLiteral("Empid")).asString(); };
+            // ↓ from 基本工资 reaches 奖金 with its value selected: the keys typed replace it
+            box(ed, "A01")->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            EXPECT_EQ(QApplication::focusWidget(), bonus);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("3x0"));
+            seen << bonus->text();
+            {
+                const MessagesTakeFocus boxes;
+                QTest::keyClick(QApplication::focusWidget(), road.arrow);
+                flushEvents();
+            }
+            seen << row() << QString::number(errors.size()) << bonus->selectedText();
+            EXPECT_EQ(QApplication::focusWidget(), bonus);
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("300"));
+            seen << bonus->text();
+            dialogs.expectMessage(QStringLiteral("是否保存当前数据?"), plat::IdYes);
+            {
+                const MessagesTakeFocus boxes;
+                QTest::keyClick(QApplication::focusWidget(), road.arrow);
+                flushEvents();
+            }
+            seen << row() << QString::number(errors.size()) << ed->RzStatusPanel->text();
+            ed->ActExit->execute();
+            return ed->modalResult();
+        });
+        w->ActEdit->execute();
+        EXPECT_EQ(seen.join(u'|').toStdString(), ("3x0|T02|1|3x0|300|" + std::string(road.neighbour) + "|1|" + road.shown));
+        EXPECT_EQ(errors.filter(QStringLiteral("“3x0”不是有效的数值")).size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_EQ(stored(QStringLiteral("T02"), QStringLiteral("A02")), QStringLiteral("300.00"));
+        EXPECT_EQ(stored(QLatin1String(road.neighbour), QStringLiteral("A02")), neighbourBefore);
+        errors.clear();
+        for (const QPointer<plat::Form> &f : std::as_const(windows))
+            delete f.data();
+        windows.clear();
+        flushEvents();
+    }
+}
+
 // The row input shows the row's maker (建立人) as the sheet does: the operator's name, an id no
 // operator has as it is; the box takes no typing, follows the row, and a save stores the id.
 TEST_F(PersonPickerTest, TheRowInputShowsTheMakerByName)

@@ -1,6 +1,7 @@
-// The payroll's settings windows (税率设置, 代发格式设置) on every road out with a change typed:
-// each road asks whether to save; 是 stores and closes, 否 closes without storing, 取消 keeps
-// the window with what was typed. Checked on the server.
+// The payroll's settings windows (税率设置, 代发格式设置, the latter run modally by the bank run
+// and opened from the menu) on every road out with a change typed: each road asks whether to
+// save; 是 stores and closes, 否 closes without storing, 取消 keeps the window with what was
+// typed. Checked on the server.
 #include "PayrollFixture.h"
 
 #include "bank/BankSet.h"
@@ -48,7 +49,9 @@ protected:
     struct Window
     {
         const char *className;
-        std::function<void()> open;            // shows the window modally
+        // Shows the window as the program does and runs the script while it is on screen; the
+        // script answers the window's modal result.
+        std::function<void(const std::function<int(plat::Form *)> &)> run;
         std::function<void(plat::Form *)> type; // types the change
         std::function<bool(plat::Form *)> kept; // the window still shows the change
         QString storedSql;
@@ -62,9 +65,12 @@ TEST_F(SettingsCloseTest, EveryRoadOutAsksAndTheAnswerDecides)
     const Road titleBar{"title bar", [](plat::Form *w) { w->close(); }};
     const Road esc{"Esc", [](plat::Form *w) { press(w, Qt::Key_Escape); }};
     const Road cancel{"C取消", [](plat::Form *w) { static_cast<TFmBankSet *>(w)->BtnCancel->click(); }};
+    const auto typePath = [](plat::Form *w) { typeText(static_cast<TFmBankSet *>(w)->EdPath, QStringLiteral("typed.txt")); };
+    const auto pathKept = [](plat::Form *w) { return static_cast<TFmBankSet *>(w)->EdPath->text() == u"typed.txt"; };
     const QList<Window> windows{
         {"TFmTaxRate",
-         [] {
+         [this](const auto &script) {
+             dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [script](QWidget *w) { return script(static_cast<plat::Form *>(w)); });
              (new TFmTaxRate)->showModal(); // as the menu shows it; it frees itself when it closes
          },
          [](plat::Form *w) {
@@ -83,13 +89,27 @@ TEST_F(SettingsCloseTest, EveryRoadOutAsksAndTheAnswerDecides)
          QStringLiteral("777"),
          {titleBar, esc}},
         {"TFmBankSet",
-         [] { DoBankSet(0, QStringLiteral("测试银行")); },
-         [](plat::Form *w) { typeText(static_cast<TFmBankSet *>(w)->EdPath, QStringLiteral("typed.txt")); },
-         [](plat::Form *w) { return static_cast<TFmBankSet *>(w)->EdPath->text() == u"typed.txt"; },
-         QStringLiteral("select outPath from BankRep where BankNo='T01'"),
-         QStringLiteral("old.txt"),
-         QStringLiteral("typed.txt"),
-         {titleBar, esc, cancel}},
+         [this](const auto &script) {
+             dialogs.expectDialog(QStringLiteral("TFmBankSet"), [script](QWidget *w) { return script(static_cast<plat::Form *>(w)); });
+             DoBankSet(0, QStringLiteral("测试银行"));
+         },
+         typePath, pathKept, QStringLiteral("select outPath from BankRep where BankNo='T01'"), QStringLiteral("old.txt"),
+         QStringLiteral("typed.txt"), {titleBar, esc, cancel}},
+        {"TFmBankSet from the menu",
+         [this](const auto &script) {
+             // the menu's window shows the first bank of the employees' pick list
+             exec(QStringLiteral("update sysFields set columnvals='测试银行,工商银行' where tableename='employees' and columnename='yhmc'"));
+             auto *w = open<TFmBankSet>(QStringLiteral("TFmBankSet"));
+             ASSERT_NE(w, nullptr);
+             ASSERT_EQ(w->EdPath->text(), QStringLiteral("old.txt"));
+             script(w);
+             for (const QPointer<plat::Form> &f : std::as_const(this->windows))
+                 delete f.data(); // a window that stayed goes without a word
+             this->windows.clear();
+             flushEvents();
+         },
+         typePath, pathKept, QStringLiteral("select outPath from BankRep where BankNo='T01'"), QStringLiteral("old.txt"),
+         QStringLiteral("typed.txt"), {titleBar, esc, cancel}},
     };
     const struct
     {
@@ -110,8 +130,8 @@ TEST_F(SettingsCloseTest, EveryRoadOutAsksAndTheAnswerDecides)
                          QStringLiteral("insert into BankRepDtl(BankNo,ItemNo,WageField,bWidth,posVal,bPos) "
                                         "values ('T01',1,'代发金额','0','空格','0')")});
                 bool asked = false;
-                dialogs.expectDialog(QString::fromLatin1(win.className), [&](QWidget *dlg) {
-                    auto *w = static_cast<plat::Form *>(dlg);
+                win.run([&](plat::Form *w) {
+                    QApplication::setActiveWindow(w);
                     win.type(w);
                     dialogs.expectMessage(kQuestion, a.answer);
                     road.take(w);
@@ -123,10 +143,10 @@ TEST_F(SettingsCloseTest, EveryRoadOutAsksAndTheAnswerDecides)
                     EXPECT_TRUE(win.kept(w)) << "取消 keeps what was typed";
                     EXPECT_EQ(scalar(win.storedSql), win.before);
                     // The run ends: the scripted close asks once more, and 否 leaves.
-                    dialogs.expectMessage(kQuestion, plat::IdNo);
+                    if (w->isShownModally())
+                        dialogs.expectMessage(kQuestion, plat::IdNo);
                     return int(plat::mrCancel);
                 });
-                win.open();
                 EXPECT_TRUE(asked) << "the road asked";
                 EXPECT_EQ(scalar(win.storedSql), a.stores ? win.typed : win.before);
             }

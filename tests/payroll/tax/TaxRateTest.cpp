@@ -8,8 +8,11 @@
 
 #include "DataGrid.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -112,6 +115,52 @@ TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
     w->btnok->click();
     EXPECT_EQ(rows(QStringLiteral("select rid,Deduct,Rate from TaxRate where rid>=3 order by rid")),
               (QStringList{QStringLiteral("3|600|0.2"), QStringLiteral("4|0|0.25")}));
+}
+
+// The navigator's ✗ (取消) drops the bracket cell being typed, whether its text reads or is
+// refused ("7x7"): nothing is said, the cell shows the bracket's value again, and the window
+// then closes without a question and stores nothing.
+TEST_F(TaxRateTest, TheNavigatorsCancelDropsTheTypedCell)
+{
+    for (const QString &typed : {QStringLiteral("777"), QStringLiteral("7x7")}) {
+        SCOPED_TRACE(typed.toStdString());
+        QString shown;
+        bool closed = false;
+        dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [&](QWidget *dlg) {
+            auto *w = qobject_cast<TFmTaxRate *>(dlg);
+            if (!w)
+                return int(plat::mrCancel);
+            QApplication::setActiveWindow(w);
+            plat::DataGrid *grid = w->DbgRate;
+            const QModelIndex at = grid->model()->index(2, grid->columnOfField(QStringLiteral("Deduct")));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+            QTest::keyClicks(grid, typed.left(1));
+            QWidget *editor = QApplication::focusWidget();
+            EXPECT_TRUE(editor && editor != grid && grid->isAncestorOf(editor)) << "the cell's editor is open";
+            if (editor)
+                QTest::keyClicks(editor, typed.mid(1));
+            QAbstractButton *cancel = nullptr;
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->toolTip() == u"取消")
+                    cancel = b;
+            if (!cancel) {
+                ADD_FAILURE() << "no ✗ on the navigator";
+                return int(plat::mrCancel);
+            }
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            flushEvents();
+            shown = grid->model()->index(2, at.column()).data().toString();
+            w->close(); // unchanged: no question
+            closed = !w->isVisible();
+            return w->modalResult();
+        });
+        (new TFmTaxRate)->showModal();
+        EXPECT_EQ(errors, QStringList()) << "nothing said";
+        EXPECT_EQ(shown, QStringLiteral("555"));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(scalar(QStringLiteral("select Deduct from TaxRate where rid=3")), QStringLiteral("555"));
+        errors.clear();
+    }
 }
 
 } // namespace
