@@ -641,23 +641,24 @@ bool TfmMain::CloseAllChildren()
     // One at a time, in the order they were opened, each brought to the front first so that
     // its own question (unsaved edits) is asked in front of it and answered before the next.
     // Bringing a window forward here leaves none: each reads what it holds in its own close.
-    QList<QPointer<QObject>> closed;
     m_closingWindows = true;
     struct Reset { bool &b; ~Reset() { b = false; } } reset{m_closingWindows};
-    for (plat::Form *f : mdiForms()) {
-        QMdiSubWindow *sub = subWindowOf(f);
+    for (const QPointer<plat::Form> &f : guardedList(mdiForms())) {
+        QMdiSubWindow *sub = f ? subWindowOf(f) : nullptr;
         if (!sub || sub->isHidden())
-            continue; // closing already
+            continue; // gone, or closing already
+        const QPointer<QMdiSubWindow> frame(sub);
         bringToFront(f);
-        closed << QPointer<QObject>(f) << QPointer<QObject>(sub);
         if (!f->close())
             return false;
+        // Freed at once, the window before its frame: the next window asks in front of a window
+        // area and a tab bar that no longer show this one, and the logon that may follow finds
+        // no trace of it (a maximised window's buttons in the menu bar).
+        if (f)
+            QCoreApplication::sendPostedEvents(f, QEvent::DeferredDelete);
+        if (frame)
+            QCoreApplication::sendPostedEvents(frame, QEvent::DeferredDelete);
     }
-    // Freed now, each window before its frame, rather than once the logon is under way: the
-    // window area keeps no trace of them (a maximised window's buttons in the menu bar).
-    for (const QPointer<QObject> &o : std::as_const(closed))
-        if (o)
-            QCoreApplication::sendPostedEvents(o, QEvent::DeferredDelete);
     return true;
 }
 
@@ -714,6 +715,14 @@ void TfmMain::closeEvent(QCloseEvent *e)
     if (m_everLoggedOn) {
         ICommonFunction *cf = GetCommonFunction();
         if (cf && cf->MsgYesnoBox(QStringLiteral("您确定退出系统吗?"), 2052) != plat::IdYes) {
+            e->ignore();
+            return;
+        }
+        // The windows go first, each by its own close step, as at a relogon: what a window holds
+        // is asked about in front of it, and a window kept open keeps the program running.
+        bool closed = false;
+        plat::guarded([&] { closed = CloseAllChildren(); });
+        if (!closed) {
             e->ignore();
             return;
         }
