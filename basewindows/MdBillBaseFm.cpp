@@ -207,8 +207,6 @@ void TMdFmBaseBill::masterScrolled()
 void TMdFmBaseBill::onShow()
 {
     TfmBillBasefm::onShow();
-    if (QWidget *main = FMainForm ? FMainForm->GetHandle() : nullptr)
-        main->installEventFilter(this); // the program's exit asks about unsaved changes
     LoadFieldLayout(QString());
     LoadDbgridProperty();
     if (!FShowKeyFields.isEmpty() && AdsMaster->isActive())
@@ -530,21 +528,6 @@ bool TMdFmBaseBill::confirmLeavingUnsaved()
 bool TMdFmBaseBill::onCloseQuery()
 {
     return TfmBillBasefm::onCloseQuery() && confirmLeavingUnsaved();
-}
-
-bool TMdFmBaseBill::eventFilter(QObject *watched, QEvent *event)
-{
-    // The program is closing: the main window's close takes its windows with it, so the
-    // bill asks first, and a "no" keeps the program running.
-    if (event->type() == QEvent::Close && FMainForm && watched == FMainForm->GetHandle() && isVisible()) {
-        bool leave = true;
-        plat::guarded([&] { leave = confirmLeavingUnsaved(); });
-        if (!leave) {
-            event->ignore();
-            return true;
-        }
-    }
-    return TfmBillBasefm::eventFilter(watched, event);
 }
 
 void TMdFmBaseBill::ActNewExecute()

@@ -144,7 +144,6 @@ protected:
     // Whether the window has been shown before: what it reads on opening is read once.
     bool shownOnce() const { return FShownOnce; }
     bool onCloseQuery() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // A record asked for before the window was shown: its own first read on showing would

@@ -15,6 +15,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/RefusedInput.h"
 #include "platform/ui/ScrollingText.h"
 #include "platform/ui/TxAction.h"
 
@@ -30,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPixmap>
@@ -144,6 +146,8 @@ TfmMain::TfmMain(QStringList searchFolders, QWidget *parent)
 
     connect(plat::FormHub::instance(), &plat::FormHub::formActivated, this, &TfmMain::onFormActivated);
     connect(plat::FormHub::instance(), &plat::FormHub::formDestroyed, this, &TfmMain::onFormDestroyed);
+    // A press on another window's tab leaves the window in front first (eventFilter).
+    m_tabs->installEventFilter(this);
     // With maximised windows, the window that comes to the front when another one closes is
     // maximised as the others were.
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
@@ -209,6 +213,7 @@ void TfmMain::buildUi()
     buildQuickBar();
 
     m_center = new QStackedWidget(this);
+    m_center->setObjectName(QStringLiteral("WorkArea")); // the start page or the windows
     m_startPage = new QWidget(m_center);
     auto *startLayout = new QVBoxLayout(m_startPage);
     startLayout->setContentsMargins(0, 0, 0, 0);
@@ -635,21 +640,25 @@ bool TfmMain::CloseAllChildren()
 {
     // One at a time, in the order they were opened, each brought to the front first so that
     // its own question (unsaved edits) is asked in front of it and answered before the next.
-    QList<QPointer<QObject>> closed;
-    for (plat::Form *f : mdiForms()) {
-        QMdiSubWindow *sub = subWindowOf(f);
+    // Bringing a window forward here leaves none: each reads what it holds in its own close.
+    m_closingWindows = true;
+    struct Reset { bool &b; ~Reset() { b = false; } } reset{m_closingWindows};
+    for (const QPointer<plat::Form> &f : guardedList(mdiForms())) {
+        QMdiSubWindow *sub = f ? subWindowOf(f) : nullptr;
         if (!sub || sub->isHidden())
-            continue; // closing already
+            continue; // gone, or closing already
+        const QPointer<QMdiSubWindow> frame(sub);
         bringToFront(f);
-        closed << QPointer<QObject>(f) << QPointer<QObject>(sub);
         if (!f->close())
             return false;
+        // Freed at once, the window before its frame: the next window asks in front of a window
+        // area and a tab bar that no longer show this one, and the logon that may follow finds
+        // no trace of it (a maximised window's buttons in the menu bar).
+        if (f)
+            QCoreApplication::sendPostedEvents(f, QEvent::DeferredDelete);
+        if (frame)
+            QCoreApplication::sendPostedEvents(frame, QEvent::DeferredDelete);
     }
-    // Freed now, each window before its frame, rather than once the logon is under way: the
-    // window area keeps no trace of them (a maximised window's buttons in the menu bar).
-    for (const QPointer<QObject> &o : std::as_const(closed))
-        if (o)
-            QCoreApplication::sendPostedEvents(o, QEvent::DeferredDelete);
     return true;
 }
 
@@ -706,6 +715,14 @@ void TfmMain::closeEvent(QCloseEvent *e)
     if (m_everLoggedOn) {
         ICommonFunction *cf = GetCommonFunction();
         if (cf && cf->MsgYesnoBox(QStringLiteral("您确定退出系统吗?"), 2052) != plat::IdYes) {
+            e->ignore();
+            return;
+        }
+        // The windows go first, each by its own close step, as at a relogon: what a window holds
+        // is asked about in front of it, and a window kept open keeps the program running.
+        bool closed = false;
+        plat::guarded([&] { closed = CloseAllChildren(); });
+        if (!closed) {
             e->ignore();
             return;
         }
@@ -1190,6 +1207,9 @@ plat::Form *TfmMain::OpenModule(const QString &Package, const QString &ClassName
         logWindowOpened();
         return open;
     }
+    // The new window comes in front of the one the clerk is in: that one is left first.
+    if (!leaveActiveWindow())
+        plat::abortSilently();
     const bool modal = m_theme.BModalForm;
     const bool maximised = m_theme.BMaxForm;
     TComponentClass cls = m_packages->LoadModule(Package, ClassName, Keep);
@@ -1251,6 +1271,34 @@ QMdiSubWindow *TfmMain::subWindowOf(const plat::Form *form) const
     return nullptr;
 }
 
+plat::Form *TfmMain::activeForm() const
+{
+    if (startPageVisible())
+        return nullptr;
+    QMdiSubWindow *sub = m_mdi->activeSubWindow();
+    return sub && sub->isVisible() ? qobject_cast<plat::Form *>(sub->widget()) : nullptr;
+}
+
+bool TfmMain::leaveActiveWindow()
+{
+    if (m_closingWindows)
+        return true;
+    plat::Form *front = activeForm();
+    return !front || plat::leaveWindow(front);
+}
+
+bool TfmMain::eventFilter(QObject *watched, QEvent *e)
+{
+    // A press on another window's tab leaves the window in front before the tab bar moves: a
+    // refused text there keeps the keys, and the tab bar stays on its window.
+    if (watched == m_tabs && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+        const int tab = m_tabs->tabAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+        if (tab >= 0 && tab != m_tabs->currentIndex() && !leaveActiveWindow())
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 bool TfmMain::FindMDIChild(const QString &ClassName, plat::Form *&Form)
 {
     for (plat::Form *f : mdiForms()) {
@@ -1268,6 +1316,8 @@ bool TfmMain::FindMDIChild(const QString &ClassName, plat::Form *&Form)
 
 void TfmMain::bringToFront(plat::Form *form)
 {
+    if (form != activeForm() && !leaveActiveWindow())
+        plat::abortSilently();
     const int tab = tabOfHandle(form->handle());
     if (tab >= 0)
         m_tabs->setCurrentIndex(tab);
@@ -1337,6 +1387,16 @@ void TfmMain::MDITabSetChange(int index)
     if (m_tabGuard || index < 0)
         return;
     const quintptr h = m_tabs->tabData(index).toULongLong();
+    // Another tab chosen leaves the window in front; a refusal there keeps it, and its tab.
+    if (plat::Form *front = activeForm(); front && front->handle() != h && !leaveActiveWindow()) {
+        m_tabGuard = true;
+        m_tabs->setCurrentIndex(tabOfHandle(front->handle()));
+        m_tabGuard = false;
+        return;
+    }
+    // The start page shows only when the tab names no open window ("主页"), and only once
+    // there is a window to hide: it never flashes up while another window comes forward, which
+    // would hide the windows and hand the keys of the one in front to its next box.
     const QList<plat::Form *> forms = mdiForms();
     for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
         if ((*it)->handle() == h && h != 0) {
@@ -1348,8 +1408,9 @@ void TfmMain::MDITabSetChange(int index)
             }
             return;
         }
-        setStartPageVisible(true);
     }
+    if (!forms.isEmpty())
+        setStartPageVisible(true);
 }
 
 void TfmMain::onFormActivated(quintptr handle)

@@ -138,8 +138,13 @@ public:
     void btnLockClick();
     void btnChangePasswdClick();
     // Closes every module window, each through its own close handling; false (the rest left
-    // open) as soon as one stays open.
+    // open) as soon as one stays open. The program's exit and the relogon both end the session
+    // this way.
     bool CloseAllChildren();
+    // Leaving the window in front is leaving its box: hands over what is typed there before
+    // another window comes forward. False when it was refused (said once, the box keeps the
+    // keys): the window stays in front.
+    bool leaveActiveWindow();
     // Destroys every module window and the common-function object, runs pending
     // deletions, then unloads the modules. Runs once (also from the destructor).
     void shutdown();
@@ -166,6 +171,7 @@ public:
     void setPublicAddressPage(const QString &url);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -181,8 +187,11 @@ private:
     void onFormActivated(quintptr handle);
     void onFormDestroyed(quintptr handle);
     int tabOfHandle(quintptr handle) const;
-    // Selects the window's tab and makes it the active window, restored when minimised.
+    // Selects the window's tab and makes it the active window, restored when minimised. The
+    // window in front is left first; a refusal there aborts silently.
     void bringToFront(plat::Form *form);
+    // The module window in front of the window area (none while the start page shows).
+    plat::Form *activeForm() const;
     void setStartPageVisible(bool visible);
     void applyMenuColours();
     void applyFrameSettings(QWidget *target, const shell::FrameSettings &frame);
@@ -211,6 +220,9 @@ private:
     bool m_shutDown = false;
     bool m_everLoggedOn = false;
     bool m_inFormShow = false;
+    // Set while the session's windows are brought forward one by one to be closed: each reads
+    // what it holds in its own close step, none is left by the switch.
+    bool m_closingWindows = false;
     std::unique_ptr<TExprParser> m_parser;
     TExprNodes m_exprNodes;
     std::function<bool(LogonInfo *)> m_logonHandler;

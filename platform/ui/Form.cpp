@@ -1,6 +1,7 @@
 #include "Form.h"
 #include "Dialogs.h"
 #include "KeyboardRules.h"
+#include "KeysMemory.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -475,6 +476,11 @@ void Form::attachToFrame()
     if (frame == m_frame)
         return;
     m_frame = frame;
+    // Coming forward again in the window area, the window gives the keys back to the box the
+    // clerk left (KeysMemory.h).
+    delete findChild<QObject *>(QStringLiteral("keysMemory"), Qt::FindDirectChildrenOnly);
+    if (frame)
+        (new KeysMemory(this, frame))->setObjectName(QStringLiteral("keysMemory"));
     if (frame) {
         connect(frame, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates oldState, Qt::WindowStates newState) {

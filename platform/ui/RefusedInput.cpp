@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
@@ -60,8 +61,30 @@ void keepKeysIn(QWidget *box)
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// The window around the box, one of a window area's, is being left for another one as the box
+// loses the focus: its frame is no longer the active window, or the window area hides it (a
+// maximised window going to the back is shown normal first, and the focus of a hidden window
+// goes to its next box).
+bool windowBeingLeft(const QWidget *box)
+{
+    for (const QWidget *w = box; w && !w->isWindow(); w = w->parentWidget())
+        if (auto *frame = qobject_cast<const QMdiSubWindow *>(w); frame && frame->mdiArea())
+            return !(frame->windowState() & Qt::WindowActive) || !frame->isVisible();
+    return false;
+}
+
+} // namespace
+
 bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event)
 {
+    // Leaving a window is leaving its box, once: whoever brings another window forward hands
+    // the box over before (plat::leaveWindow), and a window closed in turn reads it in its own
+    // close step. The window's going to the back hands nothing over a second time, so no
+    // refusal is said out of turn, in front of another window.
+    if (windowBeingLeft(box))
+        return false;
     const Qt::FocusReason reason = event->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return !messageOnScreen();
@@ -69,6 +92,14 @@ bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event)
     const bool pressAround = reason == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton && now
                              && now != box && now->isAncestorOf(box);
     return !pressAround;
+}
+
+bool leaveWindow(QWidget *window)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!window || !focus || !window->isAncestorOf(focus))
+        return true;
+    return commitFocusedEditor(focus, window);
 }
 
 namespace {

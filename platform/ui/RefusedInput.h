@@ -52,6 +52,11 @@ public:
 // the box keeps the keys.
 PLATFORMUI_EXPORT bool commitFocusedEditor(QWidget *focus, QWidget *root);
 
+// Leaving a window is leaving its box: hands over the text of the box or cell that has the focus
+// in `window`, before another window is brought forward in its place. False when it was refused:
+// said once, the box keeps the keys, and the window should stay in front.
+PLATFORMUI_EXPORT bool leaveWindow(QWidget *window);
+
 // Drops what is typed and not yet handed over in every bound box and grid cell below `root`,
 // refused or not: each shows its field again.
 PLATFORMUI_EXPORT void dropEditors(QWidget *root);

@@ -266,11 +266,7 @@ TEST_F(BillTest, ClosingWithUnsavedChangesAsksTheExitQuestion)
     w->ActExit->execute();
     EXPECT_EQ(asked(), 2) << "Exit asks once";
     EXPECT_TRUE(w->isVisible());
-    // the program's exit: "no" keeps the program running
-    shell->show();
-    shell->cf.yesNoAnswers = {7};
-    EXPECT_FALSE(shell->close());
-    EXPECT_EQ(asked(), 3);
+    // (the program's exit closes the window by this same close step: tests/shell)
     EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("Remark")).asString(), QStringLiteral("改"));
 
     // "yes" closes the window and drops the change; the server never saw it
