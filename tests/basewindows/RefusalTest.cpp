@@ -255,7 +255,6 @@ TEST_F(RefusalTest, ACloseOverARefusedValueSaysWhyOnceThenAsksTheWindowsQuestion
                 auto *grid = new plat::DataGrid(list);
                 grid->setDataSet(list->AdsMain);
                 list->BodyLayout->addWidget(grid);
-                list->setProperty("escapeCommand", QVariant::fromValue<QObject *>(list->ActExit));
                 w = list;
                 data = list->AdsMain;
                 exit = [list] { QTest::mouseClick(list->ToolBar1->widgetForAction(list->ActExit), Qt::LeftButton); };

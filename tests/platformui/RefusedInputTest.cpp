@@ -81,7 +81,10 @@ struct RecordWindow
         grid = new DataGrid;
         grid->setDataSet(&lines);
         firstLayout->addWidget(grid);
-        QObject::connect(pages, &QTabWidget::currentChanged, pages, [this](int page) { pageSeen = page; });
+        QObject::connect(pages, &QTabWidget::currentChanged, pages, [this](int page) {
+            pageSeen = page;
+            pagesTurned << page;
+        });
         save = new Action(QStringLiteral("&S保存"), &window);
         save->setHandler([this] { ++saves; });
         bar->addAction(save);
@@ -130,6 +133,7 @@ struct RecordWindow
     QToolButton *button = nullptr, *cancelButton = nullptr;
     QPushButton *ok, *drop;
     int saves = 0, oks = 0, cancels = 0, pageSeen = 0;
+    QList<int> pagesTurned; // every page the window was told of, in order
 };
 
 QString selectedText(QWidget *w)
@@ -216,12 +220,17 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
             {
                 const MessagesTakeFocus boxes;
                 QWidget *typing = k.type(k.refused);
+                w.pagesTurned.clear();
                 road.run(typing);
                 QCoreApplication::processEvents();
                 ASSERT_EQ(told.size(), 1) << "said once: " << told.join(u'\n').toStdString();
                 EXPECT_TRUE(told[0].contains(k.message)) << told[0].toStdString();
                 EXPECT_EQ(w.saves + w.oks, 0) << "the command did not run";
                 EXPECT_TRUE(w.pageAgrees(0)) << "the refused box's page is shown and its tab is current";
+                // The clerk's roads never turn the page under a refused box (its commands, those
+                // of page 1, stay); one the program turns comes back.
+                if (QLatin1String(road.name) != QLatin1String("the program turning the page"))
+                    EXPECT_TRUE(w.pagesTurned.isEmpty()) << "the page turned";
                 ASSERT_EQ(QApplication::focusWidget(), typing) << "the focus stays in the refused box";
                 EXPECT_EQ(selectedText(QApplication::focusWidget()), k.refused) << "its text selected";
                 EXPECT_EQ(k.taken(), before) << "the field keeps its value";
@@ -334,6 +343,9 @@ TEST(RefusedInput, ACommandThatTakesNoTypedTextRunsWithoutAWord)
     const std::unique_ptr<void, std::function<void(void *)>> restore(reinterpret_cast<void *>(1),
                                                                      [&previous](void *) { setModalHandler(previous); });
     RecordWindow w;
+    // As the frame around a module window does, the window takes the focus when a tool button
+    // (which takes none) is pressed: the press leaves the box or cell for the frame.
+    w.window.setFocusPolicy(Qt::StrongFocus);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
     ASSERT_NE(w.cancelButton, nullptr);
     const int qtyColumn = w.grid->columnOfField(QStringLiteral("qty"));
