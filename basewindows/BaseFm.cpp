@@ -94,6 +94,11 @@ void TBaseFm::createActions()
     // Actions live in the window's own action list; shortcuts work only while it is active.
     for (QAction *a : actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // X退出 is a close: the close step hands over what is typed, and over a value refused it
+    // says why once and asks the window's own question ("closeAsksAboutTyping"), whichever
+    // road closes the window (X退出, Esc, the title bar, the tab, the program's exit).
+    plat::setCommitsTyping(ActExit, false);
+    setProperty("closeAsksAboutTyping", true);
 }
 
 plat::Action *TBaseFm::addWindowAction(const QString &text, const QString &hint, std::function<void()> handler)
@@ -130,7 +135,8 @@ int TBaseFm::MsgErrBox(const QString &Text)
 
 void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal)
 {
-    refuseSave(plat::boxOfField(this, &ds, refusal.field), refusal.message);
+    MsgErrBox(refusal.message);
+    plat::keepKeysInField(this, &ds, refusal.field);
 }
 
 void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)
@@ -140,8 +146,7 @@ void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)
         MsginfoBox(message);
     else
         MsgErrBox(message);
-    if (refused)
-        plat::keepKeysIn(refused);
+    plat::keepKeysIn(refused);
 }
 
 int TBaseFm::MsgYesnoBox(const QString &Text)
@@ -162,8 +167,10 @@ bool TBaseFm::onCloseQuery()
     ICommonFunction *cf = CommonFunction();
     switch (cf ? cf->MsgYesnoCancelBox(QStringLiteral("数据已修改,是否保存?")) : int(plat::IdCancel)) {
     case plat::IdYes:
-        // A store that is refused has shown why; the window stays with what was typed.
-        return storePendingChanges();
+        // A value refused cannot be stored: the window stays with the keys in its box, to mend
+        // it and store it then. A store that is refused has shown why; the window stays with
+        // what was typed.
+        return !closingOverRefusedText() && storePendingChanges();
     case plat::IdNo:
         return true;
     default:

@@ -231,11 +231,13 @@ protected:
     int MsgYesnoBox(const QString &Text);
     // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
     bool askDeleteCurrent();
-    // Says why a save of the record of `ds` is refused, then gives the keys to the box of the
-    // field the refusal names (its tab page brought forward, its text selected), so the clerk
-    // mends it straight away.
+    // The one refusal step of a window's own check. Says why a save of the record of `ds` is
+    // refused (an error box), then gives the keys to where the clerk types the field the
+    // refusal names: its box (a line, a list, a date, a number; on a tab page not shown, the
+    // page brought forward) or its column's cell in a grid over `ds`, the whole text selected,
+    // so the next keys replace it. The save stops there; the window says nothing more.
     void refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal);
-    // The same step for a box bound to no field (a dialog's own value or choice): says why, as
+    // The same step for a box bound to no field (a dialog's own value or choice, a calculator's amount, a path): says why, as
     // an error box or, where the window words the refusal as a notice, as an information box,
     // then gives that box the keys, its text selected.
     enum class RefusalBox { Error, Notice };

@@ -256,9 +256,7 @@ TFmBaseRepSetEx::TFmBaseRepSetEx(QWidget *parent)
     root->addLayout(bottom);
     connect(BtnOk, &QPushButton::clicked, this, [this] {
         if (cmbPaperType->currentIndex() < 0) {
-            cmbPaperType->setFocus();
-            if (ICommonFunction *cf = CommonFunction())
-                cf->MsgErrBox(QStringLiteral("请选择纸张类型."), 2052);
+            refuseSave(cmbPaperType, QStringLiteral("请选择纸张类型."));
             return;
         }
         setModalResult(plat::mrOk);

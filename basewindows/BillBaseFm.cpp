@@ -398,14 +398,15 @@ bool TFmBillBaseFmEx::onCloseQuery()
 {
     if (!TfmBillBasefm::onCloseQuery())
         return false;
+    // A value a box or cell refused is typed work not saved, as a changed line is.
+    bool pending = closingOverRefusedText();
     for (const plat::DataGrid *g : findChildren<plat::DataGrid *>()) {
         const plat::ClientDataSet *ds = g->dataSet();
-        const bool pending = ds && ds->isActive() && !g->isReadOnly()
-                             && ((ds->state() != plat::DataSetState::Browse && ds->modified()) || ds->changeCount() > 0);
-        if (pending)
-            return MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
+        pending = pending
+                  || (ds && ds->isActive() && !g->isReadOnly()
+                      && ((ds->state() != plat::DataSetState::Browse && ds->modified()) || ds->changeCount() > 0));
     }
-    return true;
+    return !pending || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;
 }
 
 void TFmBillBaseFmEx::ActExitExecute()
@@ -484,13 +485,11 @@ TFmBillBaseEd::TFmBillBaseEd(QWidget *parent)
     // (never the cancel command, which would drop it without a word).
     setProperty("escapeCommand", QVariant::fromValue<QObject *>(ActExit));
     // Closing asks about the record; a line typed into a grid of the editor is the
-    // editor's to save or drop, and so is a value a box refused.
+    // editor's to save or drop, and so is a value a box refused (TBaseFm).
     setProperty("closeAsksAboutLines", true);
-    setProperty("closeAsksAboutTyping", true);
-    // 取消 drops what is typed, refused or not, and X退出 (Esc with it) is a close, which hands
-    // over what it can and asks: neither stops on a value first.
+    // 取消 drops what is typed, refused or not, after its question, and X退出 (Esc with it) is
+    // a close (TBaseFm), which hands over what it can and asks: neither stops on a value first.
     plat::setCommitsTyping(ActCancel, false);
-    plat::setCommitsTyping(ActExit, false);
 }
 
 void TFmBillBaseEd::setDataSet(plat::ClientDataSet *ds)
@@ -785,7 +784,7 @@ bool TFmBillBaseEd::onCloseQuery()
     // A record opened for editing and left as it was closes without a question; a line typed
     // into the record's lines is a change of the record.
     const QList<plat::ClientDataSet *> lines = pendingLineSets();
-    const bool changed = m_ds->modified() || plat::editorsPending(this) || !lines.isEmpty();
+    const bool changed = m_ds->modified() || plat::editorsPending(this) || !lines.isEmpty() || closingOverRefusedText();
     const bool refused = refusedRecordPending();
     bool leave = true;
     if ((m_ds->state() == plat::DataSetState::Edit && changed)

@@ -35,9 +35,8 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     resize(786, 572);
     // Header and lines are saved together by 保存: closing asks about both at once
     // (onCloseQuery), and a line is not posted on its own.
+    // (A value a box or cell refused: a close says why once, then asks; TBaseFm.)
     setProperty("closeAsksAboutLines", true);
-    // ... and about a value a box or cell refused: a close says why once, then asks.
-    setProperty("closeAsksAboutTyping", true);
     auto mk = [this](const QString &text, const QString &hint, void (TMdFmBaseBill::*fn)()) {
         return addWindowAction(text, hint, [this, fn] { (this->*fn)(); });
     };
@@ -54,10 +53,9 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     ActExit->setToolTip(QStringLiteral("退出"));
     ActSave = mk(QStringLiteral("&S保存"), QStringLiteral("保存当前数据"), &TMdFmBaseBill::ActSaveExecute);
     ActCancel = mk(QStringLiteral("&C取消"), QStringLiteral("取消"), &TMdFmBaseBill::ActCancelExecute);
-    // 取消 drops what is typed, refused or not; X退出 is a close, which hands over what it can
-    // and asks: neither stops on a value first.
+    // 取消 drops what is typed, refused or not, after its question; X退出 is a close (TBaseFm),
+    // which hands over what it can and asks: neither stops on a value first.
     plat::setCommitsTyping(ActCancel, false);
-    plat::setCommitsTyping(ActExit, false);
     ActFirst = mk(QStringLiteral("&F首条"), QStringLiteral("第一条单据"), nullptr);
     ActPri = mk(QStringLiteral("&U上条"), QStringLiteral("移到上一条单据"), nullptr);
     ActNext = mk(QStringLiteral("&N下条"), QStringLiteral("移到下一条单据"), nullptr);

@@ -5,6 +5,7 @@
 
 #include "platform/core/ClientDataSet.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -115,9 +116,11 @@ TQueryConditionDlg::TQueryConditionDlg(const QStringList& fieldLines, QWidget* p
     connect(remove, &QPushButton::clicked, this, [this] { removeCondition(m_list->currentRow()); });
     connect(clear, &QPushButton::clicked, this, &TQueryConditionDlg::clearConditions);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        // A condition typed but not yet added counts when the list is empty.
-        if (m_conditions.isEmpty() && !m_value->text().isEmpty())
-            onAdd();
+        // A condition typed but not yet added counts when the list is empty; one whose value
+        // does not read stops 确定 with the keys in the value box, as 添加 does: the list is
+        // never read again without the condition the clerk typed.
+        if (m_conditions.isEmpty() && !m_value->text().isEmpty() && !onAdd())
+            return;
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -212,12 +215,14 @@ QString TQueryConditionDlg::condition() const
     return QStringLiteral("where ") + m_conditions.join(QLatin1Char(' '));
 }
 
-void TQueryConditionDlg::onAdd()
+bool TQueryConditionDlg::onAdd()
 {
     QString why;
     if (addCondition(m_field->currentIndex(), m_op->currentText(), m_value->text(), m_or->isChecked(), &why)) {
         m_value->clear();
-        return;
+        return true;
     }
-    plat::messageBox(why, QStringLiteral("提示信息"), plat::MbOk | plat::MbIconInformation, this);
+    // Said once; the value box keeps the keys, its text selected for the next keys to replace.
+    plat::refuseInput(m_value, why);
+    return false;
 }

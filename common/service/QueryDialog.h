@@ -45,7 +45,8 @@ public:
     QString condition() const;
 
 private:
-    void onAdd();
+    // Adds the condition typed; false when its value was refused (said, the box keeps the keys).
+    bool onAdd();
     void onFieldChanged(int index);
 
     QList<FieldDef> m_fields;

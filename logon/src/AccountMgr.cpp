@@ -1,4 +1,5 @@
 #include "AccountMgr.h"
+#include "RefusedInput.h"
 #include "Sennoc.h"
 
 #include "FieldGrid.h"
@@ -572,15 +573,17 @@ bool TFmAccountMgr::checkInputs(FilesNeeded files)
     ICommonFunction *cf = sennoc::commonFunction();
     if (RaSqlserver->isChecked() && EdLogonName->text().isEmpty()) {
         cf->MsgErrBox(QStringLiteral("请输入操作员编号!"), 2052);
-        EdLogonName->setFocus();
+        plat::keepKeysIn(EdLogonName);
         return false;
     }
     if (EdServerName->currentText().trimmed().isEmpty()) {
         cf->MsgErrBox(QStringLiteral("请输入应用服务器地址!"), 2052);
+        plat::keepKeysIn(EdServerName);
         return false;
     }
     if (EdExists->text().trimmed().isEmpty()) {
         cf->MsgErrBox(QStringLiteral("请输入数据库名称!"), 2052);
+        plat::keepKeysIn(EdExists);
         return false;
     }
     if (files == FilesNeeded::Yes && !ckUseExists->isChecked() && (EdMdfFile->text().isEmpty() || EdLdfFile->text().isEmpty())) {
@@ -637,6 +640,7 @@ bool TFmAccountMgr::install(const QString &backup)
     }
     if (name.isEmpty()) {
         cf->MsgErrBox(QStringLiteral("数据库名不能为空!"), 2052);
+        plat::keepKeysIn(EdExists);
         return false;
     }
     bool exists = false;
@@ -645,11 +649,12 @@ bool TFmAccountMgr::install(const QString &backup)
     } catch (const plat::ServerError &e) {
         // The server names what is wrong with the name (characters it does not take).
         cf->MsgErrBox(e.message(), 2052);
-        EdExists->setFocus();
+        plat::keepKeysIn(EdExists);
         return false;
     }
     if (exists) {
         cf->MsgErrBox(QStringLiteral("数据库已经存在，请更换其它数据库名!"), 2052);
+        plat::keepKeysIn(EdExists);
         return false;
     }
     // No transaction around the restore: a database server refuses one there.

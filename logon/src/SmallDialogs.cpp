@@ -1,4 +1,5 @@
 #include "SmallDialogs.h"
+#include "RefusedInput.h"
 #include "OkCancelRow.h"
 #include "Dialogs.h"
 #include "Sennoc.h"
@@ -96,7 +97,7 @@ void TFmLock::BtnOkClick()
     }
     m_unlocked = false;
     sennoc::commonFunction()->MsgErrBox(QStringLiteral("密码不对,请再想一想! \r:)D"), 2052);
-    EdPasswd->setFocus();
+    plat::keepKeysIn(EdPasswd); // the password typed next replaces the wrong one
 }
 
 // ---- password change --------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "UserLogon.h"
+#include "RefusedInput.h"
 #include "Sennoc.h"
 
 #include "Abort.h"
@@ -218,7 +219,7 @@ void TfmUserLogon::BtnOkClick()
         const QString host = EdAccName->currentText().trimmed();
         if (host.isEmpty()) {
             cf->MsgErrBox(QStringLiteral("请在\"服 务 器\"框中输入服务器地址(例如 127.0.0.1)!"), 2052);
-            EdAccName->setFocus();
+            plat::keepKeysIn(EdAccName);
             return;
         }
         m_server.setHost(host);
@@ -261,7 +262,7 @@ void TfmUserLogon::BtnOkClick()
         if (mf)
             mf->ClearStatus();
         plat::messageBox(QStringLiteral("用户名或密码不正确!"), QStringLiteral("登录失败"), plat::MbOk | plat::MbIconError, this);
-        edUser->setFocus();
+        plat::keepKeysIn(edUser);
     }
     if (m_attempts >= 3 && modalResult() != plat::mrOk)
         finish(false);

@@ -88,8 +88,7 @@ TFmExpress::TFmExpress(QWidget *parent)
         // than written: refused with the reason, the editor stays open.
         const QString reason = refusal(MemoExpr->toPlainText().trimmed());
         if (!reason.isEmpty()) {
-            MsgErrBox(QStringLiteral("公式有误,不能保存:\r\n") + reason);
-            MemoExpr->setFocus();
+            refuseSave(MemoExpr, QStringLiteral("公式有误,不能保存:\r\n") + reason);
             return;
         }
         setModalResult(plat::mrOk);

@@ -254,6 +254,11 @@ protected:
             commitOnRelease(editor);
             return false;
         }
+        // A message or question in front of the cell (取消's "正在编辑中,确定取消吗?"), or a
+        // command that takes no typed text (a cancel button), reads nothing from it: the cell
+        // stays open with its text, for the question's answer to keep or drop.
+        if (editor && event->type() == QEvent::FocusOut && !handsOverOnLeaving(editor, static_cast<QFocusEvent *>(event)))
+            return false;
         if (editor && event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
@@ -319,6 +324,9 @@ private:
             // The focus back in the cell, or a release in another window (a message came between
             // and the press's own release never came): nothing to hand over.
             if (!delegate || !ed || ed->isHidden() || ed->hasFocus() || target->window() != ed->window())
+                return false;
+            // A cancel's button takes nothing: its command drops the cell.
+            if (qobject_cast<QAbstractButton *>(target) && !commitsTyping(target))
                 return false;
             Q_EMIT delegate->commitData(ed);
             Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
@@ -1616,21 +1624,11 @@ void DataGrid::setReadOnly(bool on)
     placeCellButton();
 }
 
-// Closes an open in-place editor (of this view or the frozen one), handing its
-// value to the model.
+// Closes an open in-place editor (of this view or the frozen one), handing its value to the
+// model, whether or not it has the focus (a question or a cancel button may have taken it).
 bool DataGrid::closeOpenEditor()
 {
-    QWidget *ed = QApplication::focusWidget();
-    if (!ed || !isAncestorOf(ed))
-        return true;
-    if (state() == QAbstractItemView::EditingState && viewport()->isAncestorOf(ed)) {
-        commitData(ed);
-        closeEditor(ed, QAbstractItemDelegate::NoHint);
-    } else if (m_frozen && m_frozen->viewport()->isAncestorOf(ed)) {
-        setFocus(); // the frozen view's editor commits when it loses the focus
-    }
-    const QWidget *kept = openCellEditor();
-    return !kept || !kept->property(refusedTextProperty).toBool();
+    return handsOverBeforeLeaving();
 }
 
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

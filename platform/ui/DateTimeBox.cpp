@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace plat {
@@ -121,8 +122,11 @@ DateTimeBox::DateTimeBox(Kind kind, QWidget *parent) : QLineEdit(parent), m_kind
         button->setToolTip(QStringLiteral("日历 (F4)"));
         connect(button, &QAction::triggered, this, &DateTimeBox::showCalendar);
     }
-    connect(this, &QLineEdit::textEdited, this, [this] { m_typing = true; });
-    connect(this, &QLineEdit::returnPressed, this, [this] { leaveText(); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_typing = true;
+        m_told = false; // a text typed anew is a new try
+    });
+    connect(this, &QLineEdit::returnPressed, this, [this] { takeTypedText(); });
 }
 
 QSize DateTimeBox::minimumSizeHint() const
@@ -250,22 +254,21 @@ QString DateTimeBox::inputErrorText(const QString &why) const
     return typedErrorText(editorCaption(this, accessibleName()), why, m_format);
 }
 
-void DateTimeBox::leaveText()
+bool DateTimeBox::takeTypedText()
 {
-    // Not read again while the message about it is up.
-    const char *const telling = "tellingRefusal";
-    if (!m_typing || m_readByCell || property(telling).toBool())
-        return;
+    if (!m_typing || m_readByCell)
+        return true;
     QString why;
     if (interpretText(&why))
-        return;
+        return true;
     const QPointer<DateTimeBox> self(this);
-    setProperty(telling, true);
+    m_told = true;
     reportError(std::make_exception_ptr(InputError(inputErrorText(why))));
     if (!self)
-        return;
-    setProperty(telling, false);
+        return false;
+    QTimer::singleShot(0, this, [this] { m_told = false; });
     keepKeysIn(self); // a text that is no value keeps the keys
+    return false;
 }
 
 void DateTimeBox::keyPressEvent(QKeyEvent *e)
@@ -289,7 +292,11 @@ void DateTimeBox::focusOutEvent(QFocusEvent *e)
     // front (the message about this very text among them), nor a tool button's press.
     if ((m_popup && m_popup->isVisible()) || !handsOverOnLeaving(this, e))
         return;
-    leaveText();
+    // Not read again while the message about it is up, nor again in the same turn (the box left
+    // twice by one move, as a page hiding it does).
+    if (m_told)
+        return;
+    takeTypedText();
 }
 
 QCalendarWidget *DateTimeBox::calendar() const

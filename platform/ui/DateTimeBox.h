@@ -60,6 +60,11 @@ public:
     QString inputErrorText(const QString &why) const;
     // True while the text differs from the value shown (typed, not yet read).
     bool isTyping() const { return m_typing; }
+    // Reads the typed text as leaving the box does: true when it is a value (or nothing was
+    // typed); false when it is refused, said once for this try with a message naming the box,
+    // which keeps the keys. (Leaving it a second time in the same turn, as a page hiding it
+    // does, reads nothing again.)
+    bool takeTypedText();
     // A grid cell's box: the grid reads its text (and names the column when it is no value), so
     // the box itself reads nothing when it is left or Enter is pressed.
     void setReadByCell(bool on) { m_readByCell = on; }
@@ -83,7 +88,6 @@ protected:
 
 private:
     void showValue();
-    void leaveText();
     void pick(const QDate &day);
 
     Kind m_kind;
@@ -91,6 +95,7 @@ private:
     QDateTime m_value;
     bool m_typing = false;
     bool m_readByCell = false;
+    bool m_told = false; // a refusal of the text was said in this turn
     QPointer<QWidget> m_popup;
 };
 

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QTextCursor>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolTip>
 
 namespace plat {
@@ -130,6 +131,7 @@ bool FieldLink::beginEdit()
     if (!f)
         return false;
     bool ok = true;
+    m_toldThisTurn = false; // a text typed anew is a new try
     // Pending first: putting the row into edit state repaints every editor
     // from the field, and this one must keep what the user just entered.
     m_pending = true;
@@ -143,6 +145,13 @@ bool FieldLink::beginEdit()
     }
     m_pending = true;
     return true;
+}
+
+bool FieldLink::commitOnLeaving()
+{
+    // Said in this turn already (the box left twice by one move, as a page hiding it does):
+    // refused again without a word.
+    return m_pending && m_toldThisTurn ? false : commit();
 }
 
 bool FieldLink::commit()
@@ -170,6 +179,8 @@ bool FieldLink::commit()
         m_pending = false;
         refresh();
     } else {
+        m_toldThisTurn = true;
+        QTimer::singleShot(0, this, [this] { m_toldThisTurn = false; });
         keepKeysIn(m_editor);
     }
     return ok;
@@ -189,18 +200,6 @@ DataGrid *gridAround(QWidget *w, QWidget *root)
     return nullptr;
 }
 
-// A date box's typed text read as leaving it does; false when it is no value, said once, the
-// box keeping the keys. (A grid cell's box is the grid's to read.)
-bool readTypedDate(DateTimeBox *box)
-{
-    QString why;
-    if (!box->isTyping() || box->interpretText(&why))
-        return true;
-    const QPointer<DateTimeBox> told(box);
-    reportError(std::make_exception_ptr(InputError(box->inputErrorText(why))));
-    keepKeysIn(told);
-    return false;
-}
 
 } // namespace
 
@@ -212,7 +211,7 @@ bool commitFocusedEditor(QWidget *focus, QWidget *root)
         if (FieldLink *link = w->findChild<FieldLink *>(QString(), Qt::FindDirectChildrenOnly))
             return link->commit();
         if (auto *box = qobject_cast<DateTimeBox *>(w)) // a date box bound to nothing
-            return readTypedDate(box);
+            return box->takeTypedText();
         if (w == root || w->isWindow())
             break;
     }
@@ -264,7 +263,7 @@ QWidget *boxOfField(QWidget *root, const ClientDataSet *ds, const QString &field
     for (FieldLink *l : root->findChildren<FieldLink *>()) {
         auto *box = qobject_cast<QWidget *>(l->parent());
         if (box && l->dataSet() == ds && l->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0
-            && box->isVisibleTo(root) && box->isEnabled() && !box->property("readOnly").toBool())
+            && showsOnItsPage(box, root) && box->isEnabled() && !box->property("readOnly").toBool())
             return box;
     }
     return nullptr;
@@ -378,7 +377,7 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
     // in front (the message about this very text among them).
     connect(this, &QLineEdit::editingFinished, m_link, [this] {
         if (!m_link->property(keepsTextProperty).toBool())
-            m_link->commit();
+            m_link->commitOnLeaving();
     });
 }
 
@@ -739,7 +738,7 @@ void DbMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
     if (handsOverOnLeaving(this, e))
-        m_link->commit();
+        m_link->commitOnLeaving();
 }
 
 } // namespace plat

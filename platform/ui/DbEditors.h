@@ -49,6 +49,9 @@ public:
     bool beginEdit();
     // Writes a pending value into the field; false when the field refused it.
     bool commit();
+    // The same as the box is left; a text refused in this very turn (the box left twice by one
+    // move) is refused again without a word.
+    bool commitOnLeaving();
     bool pending() const { return m_pending; }
     // Shows the field's value of the current row.
     void refresh();
@@ -76,13 +79,15 @@ private:
     bool m_showing = false;
     bool m_applying = false;      // the link itself changes the box's state
     bool m_windowReadOnly = false; // the window made the (text) box read-only
+    bool m_toldThisTurn = false;   // a refusal of the text was said in this turn
 };
 
 // Commits every bound editor below `root`, and the cell being typed into in a grid there
 // (or in `root` itself when it is a grid); false when a value was refused.
 PLATFORMUI_EXPORT bool commitEditors(QWidget *root);
 // The box below `root` bound to field `fieldName` of `ds` (names compared as the data set
-// compares them) that the clerk can type into now: shown and enabled; null when there is none.
+// compares them) that the clerk can type into: shown (on its tab page, which may not be in
+// front) and enabled; null when there is none.
 // A save refused for a field's value gives the keys to this box.
 PLATFORMUI_EXPORT QWidget *boxOfField(QWidget *root, const ClientDataSet *ds, const QString &fieldName);
 // True when an editor below `root` holds a change not yet handed to its field.

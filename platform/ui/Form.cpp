@@ -19,8 +19,13 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QScreen>
 #include <QTextEdit>
@@ -132,30 +137,105 @@ QList<QWidget *> shortcutTargets(QObject *obj)
     return targets;
 }
 
-// Sees every key press before the focused control (the form's key preview), and keeps keys
-// and shortcuts away from the windows behind a modal one.
+// The widget whose focus a road out of a box starts from: the focused one, when it lies in the
+// same window as `w`.
+QWidget *focusIn(const QWidget *w)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && w && focus->window() == w->window() ? focus : nullptr;
+}
+
+// A read-only box shows a value; it takes no typing, so Tab and Enter pass it by.
+bool isReadOnlyBox(const QWidget *w)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return line->isReadOnly();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return spin->isReadOnly();
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+        return plain->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(w))
+        return rich->isReadOnly();
+    return false;
+}
+
+// The next (or previous) control of `scope` in tab order that takes typing or a press, wrapping
+// around inside it: a read-only box is passed by.
+void moveFocus(QWidget *scope, QWidget *from, bool next)
+{
+    QWidget *start = from ? from : scope;
+    QWidget *w = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start)
+            return;
+        if (w != scope && scope->isAncestorOf(w) && w->isVisibleTo(scope) && w->isEnabled()
+            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !isReadOnlyBox(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+// The window whose typed text a command button takes: the module window it belongs to, or the
+// dialog it stands in. The main window's own buttons (its quick bar, its window tabs) are the
+// shell's, which brings windows forward by its own rule.
+QWidget *commandScope(QWidget *button)
+{
+    if (Form *form = owningForm(button))
+        return form;
+    QWidget *window = button->window();
+    return window->inherits("QMainWindow") ? nullptr : window;
+}
+
+// A tab page changes under the box being typed into only once its text is handed over: a text
+// refused keeps the page, the box and the keys (said once), and the press, the wheel or the
+// letter that would have turned the page goes no further. The page is never changed under a
+// refusal, so the tab bar and the page shown always agree.
+bool pageMayChange(QTabBar *bar, const QMouseEvent *press = nullptr)
+{
+    auto *tabs = qobject_cast<QTabWidget *>(bar->parentWidget());
+    if (press && (press->button() != Qt::LeftButton || bar->tabAt(press->position().toPoint()) == bar->currentIndex()))
+        return true;
+    QWidget *focus = focusIn(bar);
+    if (!tabs || !focus || !tabs->isAncestorOf(focus))
+        return true;
+    return commitFocusedEditor(focus, focus->window());
+}
+
+// Sees every key press before the focused control (the form's key preview), keeps keys and
+// shortcuts away from the windows behind a modal one, and makes the roads out of a box that
+// Qt takes without a key step of ours go through the one rule for typed text: a command
+// button's Alt+letter and click, a tab page's press, wheel and letter, and Tab into a
+// read-only box.
 class KeyPreviewFilter : public QObject
 {
 public:
     bool eventFilter(QObject *obj, QEvent *e) override
     {
-        if (e->type() == QEvent::Shortcut) {
-            // The shortcut map matches Alt+letter against the active window, which a window
-            // manager may leave on the window behind a freshly opened question.
-            const QList<QWidget *> targets = shortcutTargets(obj);
-            if (!targets.isEmpty() && std::all_of(targets.begin(), targets.end(), [](QWidget *w) { return behindModal(w); }))
+        switch (e->type()) {
+        case QEvent::Shortcut:
+            return shortcut(obj, static_cast<QShortcutEvent *>(e));
+        case QEvent::MouseButtonPress:
+            // A tab bar turns its page on the press itself.
+            if (auto *bar = qobject_cast<QTabBar *>(obj); bar && !pageMayChange(bar, static_cast<QMouseEvent *>(e)))
                 return true;
-            // A window's button with a mark of its own (M删行) runs at once on its Alt+letter, as
-            // every other command does, not after a pressed look: the cell being typed is taken
-            // by the command before the next key can reach it.
-            auto *button = qobject_cast<QAbstractButton *>(obj);
-            if (button && (qobject_cast<QToolButton *>(button) || qobject_cast<QPushButton *>(button)) && button->isEnabled() && owningForm(button) && !static_cast<QShortcutEvent *>(e)->isAmbiguous()) {
-                button->click();
+            return false;
+        case QEvent::Wheel:
+            if (auto *bar = qobject_cast<QTabBar *>(obj); bar && !pageMayChange(bar))
                 return true;
-            }
+            return false;
+        case QEvent::MouseButtonRelease:
+            return commandRelease(obj, static_cast<QMouseEvent *>(e));
+        case QEvent::FocusIn:
+            passReadOnlyBox(obj, static_cast<QFocusEvent *>(e));
+            return false;
+        case QEvent::KeyPress:
+            break;
+        default:
             return false;
         }
-        if (e->type() != QEvent::KeyPress || !obj->isWidgetType())
+        if (!obj->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(obj);
         // An open drop-down, calendar or menu takes its own keys: its Esc closes only it.
@@ -170,6 +250,67 @@ public:
         if (!form)
             return false;
         return form->previewKey(static_cast<QKeyEvent *>(e));
+    }
+
+private:
+    static bool shortcut(QObject *obj, QShortcutEvent *e)
+    {
+        // The shortcut map matches Alt+letter against the active window, which a window
+        // manager may leave on the window behind a freshly opened question.
+        const QList<QWidget *> targets = shortcutTargets(obj);
+        if (!targets.isEmpty() && std::all_of(targets.begin(), targets.end(), [](QWidget *w) { return behindModal(w); }))
+            return true;
+        if (auto *bar = qobject_cast<QTabBar *>(obj))
+            return !pageMayChange(bar);
+        // A button with a mark of its own (M删行, a dialog's 确定) runs at once on its
+        // Alt+letter, as every other command does, not after a pressed look: what is typed is
+        // taken by the command (or refused, stopping it) before the next key can reach it.
+        auto *button = qobject_cast<QAbstractButton *>(obj);
+        if (!button || !(qobject_cast<QToolButton *>(button) || qobject_cast<QPushButton *>(button)) || !button->isEnabled()
+            || e->isAmbiguous())
+            return false;
+        QWidget *scope = commandScope(button);
+        if (!scope)
+            return false;
+        if (takeTypingFor(button, scope))
+            button->click();
+        return true;
+    }
+
+    // A command button clicked runs on what is typed in its window. A button that takes the
+    // focus on its press has had the box's text handed over as the box was left, and a box
+    // that refused it took the focus back: the click goes no further. One that takes no focus
+    // (a tool button of a dialog) hands the text over here, as its click comes.
+    static bool commandRelease(QObject *obj, QMouseEvent *e)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(obj);
+        if (!button || e->button() != Qt::LeftButton || !button->isDown() || !button->rect().contains(e->position().toPoint())
+            || !(qobject_cast<QToolButton *>(button) || qobject_cast<QPushButton *>(button)) || behindModal(button))
+            return false;
+        QWidget *scope = commandScope(button);
+        const bool tookFocus = button->focusPolicy() & Qt::ClickFocus;
+        // The focus its window gives on: the button, unless a refusal took it back to its box.
+        const bool kept = button->window()->focusWidget() == button;
+        if (!scope || (tookFocus ? kept || !commitsTyping(button) : takeTypingFor(button, scope)))
+            return false;
+        button->setDown(false);
+        return true;
+    }
+
+    // Tab or Shift+Tab that lands in a read-only box (by Qt's own step, in a window without ours)
+    // goes on to the next control that takes typing.
+    static void passReadOnlyBox(QObject *obj, QFocusEvent *e)
+    {
+        auto *w = qobject_cast<QWidget *>(obj);
+        if (!w || !isReadOnlyBox(w) || (e->reason() != Qt::TabFocusReason && e->reason() != Qt::BacktabFocusReason))
+            return;
+        QMetaObject::invokeMethod(
+            w,
+            [w, next = e->reason() == Qt::TabFocusReason] {
+                if (w->hasFocus())
+                    moveFocus(w->window(), w, next);
+            },
+            Qt::QueuedConnection);
     }
 };
 
@@ -190,24 +331,6 @@ bool inGrid(QWidget *w, Form *form)
         if (qobject_cast<QAbstractItemView *>(w))
             return true;
     return false;
-}
-
-// The next (or previous) control of the form in tab order, wrapping around
-// inside the form.
-void moveFocus(Form *form, QWidget *from, bool next)
-{
-    QWidget *start = from ? from : form;
-    QWidget *w = start;
-    for (int guard = 0; guard < 10000; ++guard) {
-        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-        if (!w || w == start)
-            return;
-        if (w != form && form->isAncestorOf(w) && w->isVisibleTo(form) && w->isEnabled()
-            && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) {
-            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return;
-        }
-    }
 }
 
 bool isMemo(QWidget *w)
@@ -526,14 +649,19 @@ void Form::closeEvent(QCloseEvent *e)
     bool canClose = false;
     // Whatever road closes the window, what is still being typed is handed over first. A value
     // refused says why (once: the first refusal ends the hand-over) and keeps the keys; the
-    // window then asks its own question where it has one, and 是 leaves without what was
-    // typed, while a window without one stays open with the text to mend.
+    // window then asks its own question where its close step asks about typed work
+    // ("closeAsksAboutTyping"), and 是 leaves without what was typed, while a window without
+    // one stays open with the text to mend.
     const bool typingTaken = commitEditors(this);
     const QPointer<QWidget> refused = typingTaken ? nullptr : QApplication::focusWidget();
     const bool asksAboutTyping = property(closeAsksAboutTypingProperty).toBool();
-    if ((!typingTaken && !asksAboutTyping)
-        || (typingTaken && !property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
-        || !guarded([&] { canClose = onCloseQuery(); }) || !canClose) {
+    if (!typingTaken && asksAboutTyping)
+        m_closingOverRefusal = true;
+    const bool stays = (!typingTaken && !asksAboutTyping)
+                       || (typingTaken && !property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
+                       || !guarded([&] { canClose = onCloseQuery(); }) || !canClose;
+    m_closingOverRefusal = false;
+    if (stays) {
         e->ignore();
         if (m_running)
             m_modalResult = mrNone;

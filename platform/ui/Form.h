@@ -134,6 +134,13 @@ public:
     // grids and picker boxes show or hide their "…" buttons at once.
     void typingRuleChanged();
 
+    // True while the window's close step (onCloseQuery) runs over a value a box or cell refused:
+    // the refusal has been said, and the window's question is asked as for a change typed and
+    // not saved; 是 leaves without it, 否 keeps the window with the keys in that box. A window
+    // whose close step asks about typed work declares so with the property
+    // "closeAsksAboutTyping" (the base windows do); any other stays open on a refused value.
+    bool closingOverRefusedText() const { return m_closingOverRefusal; }
+
 protected:
     virtual void onCreate() {}
     virtual void onShow() {}
@@ -163,6 +170,7 @@ private:
     bool m_destroyRun = false;
     bool m_inModalRun = false;   // showModal has not returned yet
     bool m_freeAfterModal = false; // closed to be freed while showModal still runs
+    bool m_closingOverRefusal = false; // the close step runs over a refused value
     int m_modalResult = mrNone;
     QEventLoop *m_loop = nullptr;
     QPointer<QWidget> m_frame;  // the MDI frame hosting the form, if any

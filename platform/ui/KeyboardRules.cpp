@@ -1,4 +1,5 @@
 #include "KeyboardRules.h"
+#include "RefusedInput.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -157,13 +158,16 @@ bool runMarkedCommand(QWidget *scope, const QKeyEvent *event)
         const auto *tool = qobject_cast<const QToolButton *>(b);
         const QString caption = tool && tool->defaultAction() ? tool->defaultAction()->text() : b->text();
         if (markedLetter(caption) == letter) {
-            b->click();
+            // The command runs on what is typed, or stops on a value refused (said once).
+            if (takeTypingFor(b, scope))
+                b->click();
             return true;
         }
     }
     for (QAction *a : shownMenuItems(scope)) {
         if (usable(a) && markedLetter(a->text()) == letter) {
-            a->trigger();
+            if (takeTypingFor(a, scope))
+                a->trigger();
             return true;
         }
     }

@@ -7,7 +7,8 @@
 //     (a base window's 新增 in a picker) never runs by a letter. Once per press (a held key's
 //     repeats run nothing, so they never reach the window behind one that the command
 //     closed); an Alt+letter that names no command is no text and never
-//     reaches the focused box;
+//     reaches the focused box; the command takes what is typed first, as a click would
+//     (takeTypingFor), and a value refused stops it;
 //   - Esc in a window run modally presses its cancel or close command ("取消", "关闭", "退出").
 #pragma once
 

@@ -1,17 +1,26 @@
 #include "RefusedInput.h"
 
+#include "Abort.h"
+#include "Action.h"
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "InputError.h"
+
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 
 namespace plat {
 
@@ -23,12 +32,97 @@ void selectText(QWidget *box)
         line->selectAll();
     else if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
         combo->lineEdit()->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+        spin->selectAll();
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
         plain->selectAll();
     else if (auto *rich = qobject_cast<QTextEdit *>(box))
         rich->selectAll();
-    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
-        spin->selectAll();
+}
+
+// The widget a box hands its focus on to (a date face over its spin box, a list's line).
+QWidget *focusTarget(QWidget *box)
+{
+    while (box->focusProxy())
+        box = box->focusProxy();
+    return box;
+}
+
+// Brings forward every tab page and stacked page that holds `box`, the tab bar naming the page
+// shown. A page change that was under way when the box refused (its page being hidden by it)
+// may have ended with the bar on the box's tab and another page shown: the tab widget is told
+// again which tab is current, so the page and the window's own follow-up (the commands of
+// that page) agree with the bar.
+void bringPagesForward(QWidget *box)
+{
+    for (QWidget *page = box; page->parentWidget(); page = page->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
+        if (!stack)
+            continue;
+        auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget());
+        const int tab = tabs ? tabs->indexOf(page) : -1;
+        if (tab < 0) {
+            stack->setCurrentWidget(page);
+            continue;
+        }
+        if (tabs->tabBar()->currentIndex() != tab)
+            tabs->setCurrentIndex(tab);
+        if (stack->currentWidget() != page)
+            Q_EMIT tabs->tabBar()->currentChanged(tab);
+    }
+}
+
+const char *const commitsTypingProperty = "commitsTyping";
+const char *const escapeCommandProperty = "escapeCommand";
+
+// The command a window names for its Esc: its close.
+bool isEscapeCommand(const QObject *command)
+{
+    for (const QObject *o = command->parent(); o; o = o->parent())
+        if (o->property(escapeCommandProperty).value<QObject *>() == command)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool showsOnItsPage(const QWidget *w, const QWidget *root)
+{
+    for (; w && w != root; w = w->parentWidget()) {
+        if (w->isWindow())
+            return false;
+        if (w->isHidden() && !qobject_cast<const QStackedWidget *>(w->parentWidget()))
+            return false;
+    }
+    return w == root;
+}
+
+namespace {
+
+// The box the last refusal gave the keys to: a later one (the cell a save names after the box
+// it first tried) is the one that keeps them.
+QPointer<QWidget> &lastKept()
+{
+    static QPointer<QWidget> box;
+    return box;
+}
+
+// True while a page holding `box` is being turned away from: its tab bar or its stack names
+// another page already while it still shows, or it is being hidden as the current page (the
+// focus left the box as the page changed).
+bool pageTurningAway(const QWidget *box)
+{
+    for (const QWidget *page = box; page->parentWidget(); page = page->parentWidget()) {
+        auto *stack = qobject_cast<const QStackedWidget *>(page->parentWidget());
+        if (!stack)
+            continue;
+        auto *tabs = qobject_cast<const QTabWidget *>(stack->parentWidget());
+        const bool named = stack->currentWidget() == page && (!tabs || tabs->tabBar()->currentIndex() == tabs->indexOf(page));
+        if ((!named && page->isVisible()) || (stack->currentWidget() == page && !named)
+            || (stack->currentWidget() == page && stack->isVisible() && !page->isVisible()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -37,26 +131,34 @@ void keepKeysIn(QWidget *box)
 {
     if (!box)
         return;
-    // A box on a page not shown (an editor's second tab) comes into view first.
-    for (QWidget *page = box; page->parentWidget(); page = page->parentWidget()) {
-        auto *stack = qobject_cast<QStackedWidget *>(page->parentWidget());
-        if (!stack)
-            continue;
-        if (auto *tabs = qobject_cast<QTabWidget *>(stack->parentWidget()); tabs && tabs->indexOf(page) >= 0)
-            tabs->setCurrentWidget(page);
-        else
-            stack->setCurrentWidget(page);
+    lastKept() = box;
+    QWidget *target = focusTarget(box);
+    // A page change that hid the box (the program turned the page, or the focus left the box
+    // as it did) ends first: the box's page is brought back once it is over, so the tab bar,
+    // the page and the window's own follow-up agree, and the box is never left a second time.
+    const bool turning = pageTurningAway(box);
+    if (!turning) {
+        // A box on a page not shown (an editor's second tab) comes into view first.
+        bringPagesForward(box);
+        if (box->isEnabled())
+            box->setFocus(Qt::OtherFocusReason);
+        selectText(target);
     }
-    if (box->isEnabled())
-        box->setFocus(Qt::OtherFocusReason);
-    selectText(box);
     // The refusal may come while the box still handles its own leaving (a click elsewhere),
-    // which then clears the selection: it is made again once that event is done.
+    // which then clears the selection: it is made again once that event is done. A box whose
+    // page was being turned away is given the keys then.
     QMetaObject::invokeMethod(
         box,
-        [box = QPointer<QWidget>(box)] {
-            if (box && box->hasFocus())
-                selectText(box);
+        [box = QPointer<QWidget>(box), target = QPointer<QWidget>(target), turning] {
+            if (!box || !target || lastKept() != box)
+                return;
+            if (turning) {
+                bringPagesForward(box);
+                if (box->isEnabled() && box->isVisible())
+                    box->setFocus(Qt::OtherFocusReason);
+            }
+            if (target->hasFocus() || (target->isVisible() && !box->window()->isActiveWindow()))
+                selectText(target);
         },
         Qt::QueuedConnection);
 }
@@ -77,6 +179,41 @@ bool windowBeingLeft(const QWidget *box)
 
 } // namespace
 
+void refuseInput(QWidget *box, const QString &message)
+{
+    const QPointer<QWidget> told(box);
+    reportError(std::make_exception_ptr(InputError(message)));
+    keepKeysIn(told);
+}
+
+bool keepKeysInField(QWidget *root, const ClientDataSet *ds, const QString &fieldName)
+{
+    if (!root || !ds)
+        return false;
+    if (QWidget *box = boxOfField(root, ds, fieldName)) {
+        keepKeysIn(box);
+        return true;
+    }
+    for (DataGrid *grid : root->findChildren<DataGrid *>()) {
+        const int column = grid->columnOfField(fieldName);
+        if (grid->dataSet() != ds || column < 0 || !grid->isColumnVisible(column) || !grid->isEnabled()
+            || !showsOnItsPage(grid, root))
+            continue;
+        const QModelIndex cell = grid->model()->index(std::max(0, ds->currentRow()), column);
+        keepKeysIn(grid);
+        grid->setCurrentIndex(cell);
+        if (grid->model()->flags(cell) & Qt::ItemIsEditable)
+            grid->edit(cell);
+        QWidget *editor = grid->indexWidget(cell);
+        if (!editor && grid->frozenView())
+            editor = grid->frozenView()->indexWidget(cell);
+        if (editor)
+            keepKeysIn(editor);
+        return true;
+    }
+    return false;
+}
+
 bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event)
 {
     // Leaving a window is leaving its box, once: whoever brings another window forward hands
@@ -91,7 +228,9 @@ bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event)
     const QWidget *now = QApplication::focusWidget();
     const bool pressAround = reason == Qt::MouseFocusReason && QGuiApplication::mouseButtons() != Qt::NoButton && now
                              && now != box && now->isAncestorOf(box);
-    return !pressAround;
+    // A cancel or close button pressed: it drops what is typed, or its close step takes it.
+    const bool toCommandTakingNothing = qobject_cast<const QAbstractButton *>(now) && !commitsTyping(now);
+    return !pressAround && !toCommandTakingNothing;
 }
 
 bool leaveWindow(QWidget *window)
@@ -102,19 +241,32 @@ bool leaveWindow(QWidget *window)
     return commitFocusedEditor(focus, window);
 }
 
-namespace {
-const char *const commitsTypingProperty = "commitsTyping";
-}
-
-void setCommitsTyping(QAction *command, bool on)
+void setCommitsTyping(QObject *command, bool on)
 {
     command->setProperty(commitsTypingProperty, on);
 }
 
-bool commitsTyping(const QAction *command)
+bool commitsTyping(const QObject *command)
 {
+    if (!command)
+        return true;
     const QVariant on = command->property(commitsTypingProperty);
-    return !on.isValid() || on.toBool();
+    if (on.isValid())
+        return on.toBool();
+    if (auto *tool = qobject_cast<const QToolButton *>(command); tool && tool->defaultAction())
+        return commitsTyping(tool->defaultAction());
+    return !isEscapeCommand(command);
+}
+
+bool takeTypingFor(const QObject *command, QWidget *window)
+{
+    if (!command || !window || !commitsTyping(command))
+        return true;
+    // An action of the platform takes it itself, once, as it runs (whichever road ran it).
+    const auto *tool = qobject_cast<const QToolButton *>(command);
+    if (qobject_cast<const Action *>(command) || (tool && qobject_cast<const Action *>(tool->defaultAction())))
+        return true;
+    return commitEditors(window);
 }
 
 } // namespace plat

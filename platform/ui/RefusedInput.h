@@ -1,10 +1,11 @@
 // What a box or a grid cell does when the text typed into it is refused (a number that does not
-// read, a day that does not exist, a code that names nothing, a field rule's "no"): it keeps the
-// keys. The box takes the focus back, its tab page brought forward, with its whole text
-// selected, so the keys typed next replace the refused text instead of landing in the box the
-// clerk was on the way to, and a Tab, a click elsewhere or a command never carries them on.
-// It says why once for each try to leave it, never again for the message or question that
-// comes up in front of it.
+// read, a day that does not exist, a code that names nothing, a field rule's "no", a window's
+// own check at save): it keeps the keys. The box takes the focus back, its tab page brought
+// forward (the tab bar and the page agree), with its whole text selected, so the keys typed
+// next replace the refused text instead of landing in the box the clerk was on the way to, and
+// a Tab, a click elsewhere, another tab page or a command never carries them on. It says why
+// once for each try to leave it, never again for the message or question that comes up in
+// front of it.
 //
 // And what drops typed text instead: a cancel, or a close the clerk answered with 是, takes
 // nothing over, refused or not.
@@ -14,15 +15,36 @@
 
 #include <Qt>
 
-class QAction;
 class QFocusEvent;
+class QObject;
+class QString;
 class QWidget;
 
 namespace plat {
 
-// Gives `box` the focus back (bringing forward the tab pages that hold it) with its text
-// selected.
+class ClientDataSet;
+
+// Gives `box` the focus back (bringing forward the tab pages that hold it) with its whole text
+// selected: a line, a date, a list typed into, a spin box, a memo, a grid cell's editor. Called
+// while a tab page is being changed, the page of the box is forward again once that change is
+// done, and so is its tab.
 PLATFORMUI_EXPORT void keepKeysIn(QWidget *box);
+
+// The one refusal step of a check of the window's own (a save that refuses a value, a dialog's
+// 确定 that cannot read a box): says `message` once, as a typed value's refusal is said, then
+// gives `box` the keys (keepKeysIn). A plain dialog calls it; the base windows' refuseSave is
+// this step for the field a record check names.
+PLATFORMUI_EXPORT void refuseInput(QWidget *box, const QString &message);
+
+// Gives the keys to what the clerk types field `fieldName` of `ds` into below `root`: its bound
+// box (boxOfField, on a tab page not shown too), else its column in a grid over `ds`, the
+// current row's cell opened for typing with its text selected. False when the window shows the
+// field nowhere the clerk could type.
+PLATFORMUI_EXPORT bool keepKeysInField(QWidget *root, const ClientDataSet *ds, const QString &fieldName);
+
+// Whether `w` shows below `root` once the tab pages holding it are brought forward: nothing
+// between them is hidden but for pages a tab widget (or another stack) does not show now.
+PLATFORMUI_EXPORT bool showsOnItsPage(const QWidget *w, const QWidget *root);
 
 // Whether `box`, losing the focus as `event` says, hands its typed text over: when the clerk
 // left it (Tab, a click into another box, a shortcut, a program's move), or when another window
@@ -30,7 +52,8 @@ PLATFORMUI_EXPORT void keepKeysIn(QWidget *box);
 // a message box or a question did: the message about a text must not hand it over, and so
 // refuse it, again, nor may a question whose answer may drop it (取消's, a close's). Nor when
 // the press of a tool button (which takes no focus) handed the focus to the frame around the
-// box: the command the button runs takes the text itself, or drops it.
+// box: the command the button runs takes the text itself, or drops it. Nor when the focus went
+// to a command that takes no typed text (a cancel or close button, see setCommitsTyping).
 PLATFORMUI_EXPORT bool handsOverOnLeaving(const QWidget *box, const QFocusEvent *event);
 
 // True while a message box or a question of the dialog seam (Dialogs.h) is on screen.
@@ -61,10 +84,19 @@ PLATFORMUI_EXPORT bool leaveWindow(QWidget *window);
 // refused or not: each shows its field again.
 PLATFORMUI_EXPORT void dropEditors(QWidget *root);
 
-// Whether a command takes what is being typed in its window first (the default, see
-// plat::Action). A cancel drops it instead, and a close leaves it to the window's close step,
-// so neither may stop on a value the clerk is about to throw away.
-PLATFORMUI_EXPORT void setCommitsTyping(QAction *command, bool on);
-PLATFORMUI_EXPORT bool commitsTyping(const QAction *command);
+// Whether a command takes what is being typed in its window first (the default). A command is
+// an action (plat::Action takes it in its own step), a push or tool button, whatever road runs
+// it: its click, its Alt+letter, Enter on it. A cancel drops what is typed instead and a close
+// leaves it to the window's close step, so neither may stop on a value the clerk is about to
+// throw away: such a command is declared with setCommitsTyping(command, false) (a button whose
+// action is declared so is too), and the command the window names for its Esc is a close.
+PLATFORMUI_EXPORT void setCommitsTyping(QObject *command, bool on);
+PLATFORMUI_EXPORT bool commitsTyping(const QObject *command);
+
+// The step every command takes before it runs: what is typed in `window` is handed over
+// (commitEditors), unless the command takes nothing (commitsTyping false) or is a plat::Action,
+// which takes it itself. False when a value was refused: said once, the box keeps the keys and
+// the command must not run.
+PLATFORMUI_EXPORT bool takeTypingFor(const QObject *command, QWidget *window);
 
 } // namespace plat

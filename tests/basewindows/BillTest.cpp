@@ -5,8 +5,11 @@
 #include "Fixture.h"
 
 #include "Abort.h"
+#include "DataGrid.h"
 #include "Dialogs.h"
+#include "GridReading.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -446,6 +449,68 @@ TEST_F(BillTest, RefusedHeaderAndRefusedDeleteLeaveNothingPending)
     EXPECT_EQ(w->FBillState, EmBrowse);
     EXPECT_EQ(scalar(QStringLiteral("select Remark from StockIn where BillNo='TB03'")), QStringLiteral("改"));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockIn where BillNo like 'TB%'")), QStringLiteral("2"));
+}
+
+// A new document whose save the server refused (its number is taken) stays on screen as typed;
+// 取消 (是) then shows the document shown before 新增 whole: the header and, in the grid, its
+// lines, as on any move to it.
+TEST_F(BillTest, CancelAfterTheServerRefusedANewDocumentShowsTheDocumentBeforeItWhole)
+{
+    auto *grid = new plat::DataGrid(w);
+    grid->setDataSet(w->AdsDetail);
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB'02"))));
+    const QStringList before = testsupport::shownColumn(grid, QStringLiteral("Goodsid"));
+    ASSERT_EQ(before, (QStringList{QStringLiteral("G2"), QStringLiteral("G3")}));
+    ASSERT_TRUE(w->ActNew->execute());
+    w->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB01"))); // taken
+    w->AdsDetail->append();
+    w->AdsDetail->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(1));
+    w->AdsDetail->fieldByName(QStringLiteral("Goodsid")).setValue(plat::Variant(QStringLiteral("G7")));
+    w->AdsDetail->post();
+    w->ActSaveExecute();
+    ASSERT_TRUE(shell->cf.lastMessage().startsWith(QStringLiteral("err:主单据出错\r"))) << shell->cf.lastMessage().toStdString();
+    EXPECT_EQ(testsupport::shownColumn(grid, QStringLiteral("Goodsid")), QStringList{QStringLiteral("G7")}) << "as typed";
+    shell->cf.yesNoAnswers = {plat::IdYes};
+    ASSERT_TRUE(w->ActCancel->execute());
+    EXPECT_EQ(billNo(), QStringLiteral("TB'02"));
+    EXPECT_EQ(testsupport::shownColumn(grid, QStringLiteral("Goodsid")), before) << "the lines of the document shown again";
+    EXPECT_EQ(w->FBillState, EmBrowse);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from StockInDtl where Goodsid='G7'")), QStringLiteral("0"));
+}
+
+// A bill's lines take typing only as the bill's state lets them change: in 浏览 a line's cell
+// shows no "…" and Ctrl+Enter picks nothing; 修改 brings the pick, and the save takes it away.
+TEST_F(BillTest, LinesTakeTypingByTheBillsState)
+{
+    auto *grid = new plat::DataGrid(w);
+    grid->setDataSet(w->AdsDetail);
+    grid->setGeometry(0, 0, 500, 200);
+    grid->show();
+    int picks = 0;
+    grid->setColumnButton(grid->columnOfField(QStringLiteral("Qty")), [&picks](plat::ClientDataSet &d) {
+        ++picks;
+        d.setValue(QStringLiteral("Qty"), plat::Variant(9));
+    });
+    ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(QStringLiteral("TB'02"))));
+    QApplication::setActiveWindow(w);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->columnOfField(QStringLiteral("Qty"))));
+    const auto picksNow = [&] {
+        const bool shown = grid->cellButton() && grid->cellButton()->isVisible();
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        return shown;
+    };
+    EXPECT_FALSE(picksNow()) << "浏览: no pick";
+    EXPECT_EQ(picks, 0);
+    EXPECT_EQ(w->AdsDetail->state(), plat::DataSetState::Browse);
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_TRUE(picksNow()) << "修改: the pick shows at once";
+    EXPECT_EQ(picks, 1);
+    w->ActSaveExecute();
+    ASSERT_EQ(w->FBillState, EmBrowse) << shell->cf.messages.join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select Qty from StockInDtl where BillNo='TB''02' and ItemNo=1")), QStringLiteral("9"));
+    EXPECT_FALSE(picksNow()) << "saved, 浏览 again: no pick";
+    EXPECT_EQ(picks, 1);
 }
 
 TEST_F(BillTest, DrillDownRefetchesAndLocates)

@@ -65,6 +65,10 @@ TEST_F(DialogsTest, LockOpensOnlyWithTheExactPassword)
         f->EdPasswd->setText(QStringLiteral("old1")); // other letter case: refused
         f->BtnOk->click();
         EXPECT_TRUE(f && f->isVisible());
+        // The password box keeps the keys with the refused password selected: the one typed
+        // next replaces it.
+        EXPECT_EQ(f->focusWidget(), f->EdPasswd);
+        EXPECT_EQ(f->EdPasswd->selectedText(), QStringLiteral("old1"));
         f->EdPasswd->setText(QStringLiteral("Old1"));
         f->BtnOk->click();
         return int(plat::mrOk);

@@ -277,8 +277,14 @@ TEST(GridCellButton, ShowsOnlyWhereTheLineTakesTyping)
     window.typingInto = &lines;
     window.typingRuleChanged();
     EXPECT_TRUE(button->isVisible()) << "修改: the pick shows at once";
-    EXPECT_FALSE(shownAt("code")) << "a read-only column";
-    EXPECT_FALSE(shownAt("qty")) << "a read-only field";
+    // A read-only column or field shows no pick, and its Ctrl+Enter picks nothing into it.
+    for (const char *readOnly : {"code", "qty"}) {
+        EXPECT_FALSE(shownAt(readOnly)) << readOnly;
+        QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_FALSE(grid->pressCellButton()) << readOnly;
+        EXPECT_EQ(picks, 0) << readOnly;
+        EXPECT_EQ(lines.state(), DataSetState::Browse) << readOnly;
+    }
     ASSERT_TRUE(shownAt("name"));
     QTest::keyClick(grid, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(picks, 1);

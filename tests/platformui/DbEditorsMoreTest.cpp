@@ -390,6 +390,17 @@ TEST_F(Editors, ButtonEditRunsThePickerOnAnEditableRow)
     EXPECT_EQ(ds.fieldByName(QStringLiteral("abno")).asString(), QStringLiteral("B002"));
     ds.cancel();
 
+    // A box over a field that is read-only shows no "…" and picks nothing by Ctrl+Enter.
+    ds.fieldByName(QStringLiteral("carno")).setReadOnly(true);
+    car->link()->refresh();
+    EXPECT_FALSE(car->buttonAction()->isVisible());
+    QTest::keyClick(car, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(car->pressButton());
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ds.state(), DataSetState::Browse);
+    ds.fieldByName(QStringLiteral("carno")).setReadOnly(false);
+    car->link()->refresh();
+
     // With no rows the picker fills a new one.
     ds.emptyDataSet();
     EXPECT_TRUE(car->pressButton());

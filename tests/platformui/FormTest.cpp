@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QPointer>
 #include <QCheckBox>
+#include <QDialog>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -215,6 +217,46 @@ TEST(Form, EnterAndTabMoveBetweenControls)
     QTest::keyClick(k.c, Qt::Key_Return);
     EXPECT_EQ(k.clicks, 0);
     EXPECT_EQ(QApplication::focusWidget(), k.a); // wrapped around inside the form
+}
+
+// Tab, Shift+Tab and Enter pass a read-only box by (a name beside its code, a computed
+// figure, a memo that only shows): the keys go on to the next box that takes typing, in a
+// window of ours and in a plain dialog alike.
+TEST(Form, TabAndEnterPassReadOnlyBoxesBy)
+{
+    Form form;
+    QDialog dialog;
+    for (QWidget *window : {static_cast<QWidget *>(&form), static_cast<QWidget *>(&dialog)}) {
+        const bool ours = window == &form;
+        SCOPED_TRACE(ours ? "a window of ours" : "a plain dialog");
+        auto *layout = new QVBoxLayout(window);
+        auto *code = new QLineEdit(window);
+        auto *name = new QLineEdit(window);
+        name->setReadOnly(true);
+        auto *figure = new QSpinBox(window);
+        figure->setReadOnly(true);
+        auto *shown = new QPlainTextEdit(window);
+        shown->setReadOnly(true);
+        auto *next = new QLineEdit(window);
+        for (QWidget *w : {static_cast<QWidget *>(code), static_cast<QWidget *>(name), static_cast<QWidget *>(figure),
+                           static_cast<QWidget *>(shown), static_cast<QWidget *>(next)})
+            layout->addWidget(w);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), next) << "Tab";
+        QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), code) << "Shift+Tab";
+        if (ours) {
+            QTest::keyClick(code, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), next) << "Enter";
+        }
+        window->hide();
+    }
 }
 
 TEST(Form, EscClosesOnlyInDialogMode)

@@ -1,25 +1,34 @@
 // A box or cell whose typed text is refused keeps the keys: whichever road the clerk tried to
-// leave it by, it says why once, keeps the focus with its text selected, and the keys typed
-// next land in it, never in the box the clerk was on the way to. Messages here take the focus
-// as a real message box does.
+// leave it by, it says why once, keeps the focus with its text selected on its tab page (the
+// tab bar and the page agree), and the keys typed next land in it, never in the box the clerk
+// was on the way to. Messages here take the focus as a real message box does.
 #include "Action.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
 #include "Form.h"
 #include "GridFixture.h"
+#include "InputError.h"
+#include "RefusedInput.h"
 
 #include "ErrorHandlerScope.h"
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPointer>
 #include <QFormLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +37,9 @@ using namespace plat;
 namespace {
 
 // A record's boxes (a number, a date, a typed code with the read-only name beside it) above a
-// grid of lines, with a save command on a tool bar.
+// grid of lines on the first tab page, a yes/no box on the second; a save command on a tool
+// bar, a cancel that takes nothing typed, and the plain push buttons of a dialog: 确定 and a
+// navigator's ✗ that drops what is typed.
 struct RecordWindow
 {
     RecordWindow()
@@ -42,48 +53,112 @@ struct RecordWindow
         auto *layout = new QVBoxLayout(&window);
         auto *bar = new QToolBar(&window);
         layout->addWidget(bar);
+        pages = new QTabWidget(&window);
+        layout->addWidget(pages);
+        auto *first = new QWidget;
         auto *form = new QFormLayout;
-        layout->addLayout(form);
-        const auto box = [&](DbEdit *e, const char *field, const QString &label) {
+        auto *firstLayout = new QVBoxLayout(first);
+        firstLayout->addLayout(form);
+        pages->addTab(first, QStringLiteral("&1.基本资料"));
+        auto *second = new QWidget;
+        auto *secondForm = new QFormLayout(second);
+        pages->addTab(second, QStringLiteral("&2.其它资料"));
+        const auto box = [&](DbEdit *e, const char *field, const QString &label, QFormLayout *on) {
             e->setDataField(&record, QString::fromLatin1(field));
-            form->addRow(label, e);
+            on->addRow(label, e);
             return e;
         };
-        first = box(new DbEdit(&window), "name", QStringLiteral("姓名"));
-        qty = box(new DbNumberEdit(&window), "qty", QStringLiteral("数量"));
-        day = new DbDateEdit(&window);
+        this->first = box(new DbEdit, "name", QStringLiteral("姓名"), form);
+        qty = box(new DbNumberEdit, "qty", QStringLiteral("数量"), form);
+        day = new DbDateEdit;
         day->setDataField(&record, QStringLiteral("day"));
         form->addRow(QStringLiteral("日期"), day);
-        code = box(new DbEdit(&window), "code", QStringLiteral("部门"));
-        codeName = box(new DbEdit(&window), "name", QStringLiteral("部门名称"));
+        code = box(new DbEdit, "code", QStringLiteral("部门"), form);
+        codeName = box(new DbEdit, "name", QStringLiteral("部门名称"), form);
         codeName->setReadOnly(true);
-        last = box(new DbNumberEdit(&window), "amount", QStringLiteral("金额"));
-        grid = new DataGrid(&window);
+        last = box(new DbNumberEdit, "amount", QStringLiteral("金额"), form);
+        paid = box(new DbEdit, "paid", QStringLiteral("已付"), secondForm);
+        grid = new DataGrid;
         grid->setDataSet(&lines);
-        layout->addWidget(grid);
+        firstLayout->addWidget(grid);
+        QObject::connect(pages, &QTabWidget::currentChanged, pages, [this](int page) {
+            pageSeen = page;
+            pagesTurned << page;
+        });
         save = new Action(QStringLiteral("&S保存"), &window);
         save->setHandler([this] { ++saves; });
         bar->addAction(save);
         button = qobject_cast<QToolButton *>(bar->widgetForAction(save));
-        window.resize(600, 500);
+        cancel = new Action(QStringLiteral("&C取消"), &window);
+        setCommitsTyping(cancel, false);
+        cancel->setHandler([this] {
+            // 取消 asks its one question, then drops what is typed.
+            if (messageBox(QStringLiteral("正在编辑中,确定取消吗?"), QStringLiteral("提示"), MbYesNo) != IdYes)
+                return;
+            ++cancels;
+            dropEditors(&window);
+        });
+        bar->addAction(cancel);
+        cancelButton = qobject_cast<QToolButton *>(bar->widgetForAction(cancel));
+        auto *buttons = new QHBoxLayout;
+        layout->addLayout(buttons);
+        ok = new QPushButton(QStringLiteral("&O确定"), &window);
+        QObject::connect(ok, &QPushButton::clicked, ok, [this] { ++oks; });
+        drop = new QPushButton(QStringLiteral("✗"), &window);
+        setCommitsTyping(drop, false);
+        QObject::connect(drop, &QPushButton::clicked, drop, [this] {
+            ++cancels;
+            dropEditors(&window);
+        });
+        buttons->addWidget(ok);
+        buttons->addWidget(drop);
+        window.resize(600, 600);
         window.show();
         QApplication::setActiveWindow(&window);
     }
 
+    // The page shown, its tab, and the page the window was last told of, all the same.
+    bool pageAgrees(int page) const
+    {
+        return pages->tabBar()->currentIndex() == page && pages->widget(page)->isVisible() && pageSeen == page;
+    }
+
     ClientDataSet record, lines;
     Form window;
-    DbEdit *first, *qty, *code, *codeName, *last;
+    QTabWidget *pages;
+    DbEdit *first, *qty, *code, *codeName, *last, *paid;
     DbDateEdit *day;
     DataGrid *grid;
-    Action *save;
-    QToolButton *button = nullptr;
-    int saves = 0;
+    Action *save, *cancel;
+    QToolButton *button = nullptr, *cancelButton = nullptr;
+    QPushButton *ok, *drop;
+    int saves = 0, oks = 0, cancels = 0, pageSeen = 0;
+    QList<int> pagesTurned; // every page the window was told of, in order
 };
 
 QString selectedText(QWidget *w)
 {
     auto *line = qobject_cast<QLineEdit *>(w);
     return line ? line->selectedText() : QString();
+}
+
+// Types `text` over what `box` shows.
+QWidget *typeInto(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+    return box;
+}
+
+QWidget *typeIntoCell(DataGrid *grid, int column, const QString &text)
+{
+    const QModelIndex cell = grid->model()->index(0, column);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    QTest::keyClick(grid->viewport(), Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), text);
+    return QApplication::focusWidget();
 }
 
 } // namespace
@@ -103,31 +178,17 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
         QString refused, message, mended;
         std::function<QString()> taken; // the field's value once the mended text went in
     };
-    const auto typeIntoBox = [](QWidget *box) {
-        return [box](const QString &text) {
-            box->setFocus();
-            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(box, text);
-            return box;
-        };
-    };
     const Kind kinds[] = {
-        {"number box", typeIntoBox(w.qty), QStringLiteral("abc"), QStringLiteral("数量：“abc”不是有效的整数"), QStringLiteral("7"),
+        {"number box", [&](const QString &t) { return typeInto(w.qty, t); }, QStringLiteral("abc"),
+         QStringLiteral("数量：“abc”不是有效的整数"), QStringLiteral("7"),
          [&] { return w.record.fieldByName(QStringLiteral("qty")).asString(); }},
-        {"date box", typeIntoBox(w.day), QStringLiteral("2024-02-30"), QStringLiteral("日期“2024-02-30”不存在"),
-         QStringLiteral("2024-02-28"), [&] { return w.record.fieldByName(QStringLiteral("day")).asDateTime().date().toString(Qt::ISODate); }},
-        {"typed code box", typeIntoBox(w.code), QStringLiteral("ZZ"), QStringLiteral("部门[ZZ]不存在"), QStringLiteral("AB"),
-         [&] { return w.record.fieldByName(QStringLiteral("code")).asString(); }},
-        {"grid cell",
-         [&](const QString &text) {
-             const QModelIndex cell = w.grid->model()->index(0, qtyColumn);
-             QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, w.grid->visualRect(cell).center());
-             QTest::keyClick(w.grid->viewport(), Qt::Key_F2);
-             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-             QTest::keyClicks(QApplication::focusWidget(), text);
-             return QApplication::focusWidget();
-         },
-         QStringLiteral("abc"), QStringLiteral("数量：“abc”不是有效的整数"), QStringLiteral("7"),
+        {"date box", [&](const QString &t) { return typeInto(w.day, t); }, QStringLiteral("2024-02-30"),
+         QStringLiteral("日期“2024-02-30”不存在"), QStringLiteral("2024-02-28"),
+         [&] { return w.record.fieldByName(QStringLiteral("day")).asDateTime().date().toString(Qt::ISODate); }},
+        {"typed code box", [&](const QString &t) { return typeInto(w.code, t); }, QStringLiteral("ZZ"),
+         QStringLiteral("部门[ZZ]不存在"), QStringLiteral("AB"), [&] { return w.record.fieldByName(QStringLiteral("code")).asString(); }},
+        {"grid cell", [&](const QString &t) { return typeIntoCell(w.grid, qtyColumn, t); }, QStringLiteral("abc"),
+         QStringLiteral("数量：“abc”不是有效的整数"), QStringLiteral("7"),
          [&] { return w.lines.fieldByName(QStringLiteral("qty")).asString(); }},
     };
     struct Road
@@ -138,10 +199,17 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
     const Road roads[] = {
         {"Tab", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Tab); }},
         {"Shift+Tab", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"Enter", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Return); }},
         {"a click into another box", [&](QWidget *) { QTest::mouseClick(w.last, Qt::LeftButton); }},
         {"the tool button", [&](QWidget *) { QTest::mouseClick(w.button, Qt::LeftButton); }},
         {"Alt+S", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_S, Qt::AltModifier); }},
         {"a save", [&](QWidget *) { EXPECT_FALSE(w.save->execute()); }},
+        {"a plain push button", [&](QWidget *) { QTest::mouseClick(w.ok, Qt::LeftButton); }},
+        {"the push button's Alt+O", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_O, Qt::AltModifier); }},
+        {"a click on the other tab",
+         [&](QWidget *) { QTest::mouseClick(w.pages->tabBar(), Qt::LeftButton, {}, w.pages->tabBar()->tabRect(1).center()); }},
+        {"the other tab's Alt+2", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_2, Qt::AltModifier); }},
+        {"the program turning the page", [&](QWidget *) { w.pages->setCurrentIndex(1); }},
     };
     for (const Kind &k : kinds)
         for (const Road &road : roads) {
@@ -152,11 +220,17 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
             {
                 const MessagesTakeFocus boxes;
                 QWidget *typing = k.type(k.refused);
+                w.pagesTurned.clear();
                 road.run(typing);
                 QCoreApplication::processEvents();
                 ASSERT_EQ(told.size(), 1) << "said once: " << told.join(u'\n').toStdString();
                 EXPECT_TRUE(told[0].contains(k.message)) << told[0].toStdString();
-                EXPECT_EQ(w.saves, 0) << "the command did not run";
+                EXPECT_EQ(w.saves + w.oks, 0) << "the command did not run";
+                EXPECT_TRUE(w.pageAgrees(0)) << "the refused box's page is shown and its tab is current";
+                // The clerk's roads never turn the page under a refused box (its commands, those
+                // of page 1, stay); one the program turns comes back.
+                if (QLatin1String(road.name) != QLatin1String("the program turning the page"))
+                    EXPECT_TRUE(w.pagesTurned.isEmpty()) << "the page turned";
                 ASSERT_EQ(QApplication::focusWidget(), typing) << "the focus stays in the refused box";
                 EXPECT_EQ(selectedText(QApplication::focusWidget()), k.refused) << "its text selected";
                 EXPECT_EQ(k.taken(), before) << "the field keeps its value";
@@ -173,3 +247,265 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
         }
 }
 
+// The one refusal step of a window's own check (refuseInput for a box, keepKeysInField for a
+// record's field) gives the keys to every kind of box alike: a line, a list typed into, a date
+// box, a spin box, a box on a tab page not shown (its page brought forward, the tab bar with
+// it), a field shown only as a column of a grid (its cell opened). Its whole text is selected,
+// so the next keys replace it.
+TEST(RefusedInput, TheRefusalStepGivesEveryKindOfBoxTheKeys)
+{
+    RecordWindow w;
+    auto *extra = w.pages->widget(1)->layout();
+    auto *list = new DbComboBox;
+    list->setEditable(true);
+    list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+    list->setDataField(&w.record, QStringLiteral("name"));
+    extra->addWidget(list);
+    auto *spin = new QSpinBox;
+    spin->setRange(0, 999);
+    spin->setValue(125);
+    extra->addWidget(spin);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    // The text selected in a box of any kind.
+    const auto selected = [](QWidget *box) {
+        if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(box))
+            return spinBox->findChild<QLineEdit *>()->selectedText();
+        if (auto *combo = qobject_cast<QComboBox *>(box))
+            return combo->lineEdit()->selectedText();
+        return selectedText(box);
+    };
+
+    struct Kind
+    {
+        const char *name;
+        std::function<void()> refuse; // the window's own check refusing the box
+        std::function<QWidget *()> keys; // who must hold the keys then
+        int page;
+        QString whole; // the text selected
+    };
+    const Kind kinds[] = {
+        {"a number box", [&] { refuseInput(w.qty, QStringLiteral("数量不能为负数!")); }, [&] { return w.qty; }, 0, QStringLiteral("3")},
+        {"a date box", [&] { refuseInput(w.day, QStringLiteral("日期不能早于开始日期!")); }, [&] { return w.day; }, 0,
+         QStringLiteral("2024-03-05")},
+        {"a list typed into", [&] { refuseInput(list, QStringLiteral("姓名不存在!")); }, [&] { return list; }, 1,
+         QStringLiteral("张三")},
+        {"a spin box", [&] { refuseInput(spin, QStringLiteral("天数太大!")); }, [&] { return spin; }, 1, QStringLiteral("125")},
+        {"a field on the page not shown",
+         [&] {
+             reportError(std::make_exception_ptr(InputError(QStringLiteral("已付不能为空!"))));
+             EXPECT_TRUE(keepKeysInField(&w.window, &w.record, QStringLiteral("PAID")));
+         },
+         [&] { return w.paid; }, 1, QStringLiteral("是")},
+        {"a field shown as a grid's column",
+         [&] {
+             reportError(std::make_exception_ptr(InputError(QStringLiteral("数量不能为负数!"))));
+             EXPECT_TRUE(keepKeysInField(&w.window, &w.lines, QStringLiteral("qty")));
+         },
+         [&] { return w.grid->indexWidget(w.grid->model()->index(0, w.grid->columnOfField(QStringLiteral("qty")))); }, 0,
+         QStringLiteral("3")},
+    };
+    for (const Kind &k : kinds)
+        for (const int from : {0, 1}) {
+            SCOPED_TRACE(std::string(k.name) + (from ? ", the second page shown" : ", the first page shown"));
+            w.pages->setCurrentIndex(from);
+            (from ? w.paid : w.first)->setFocus();
+            QCoreApplication::processEvents();
+            QStringList told;
+            {
+                const ErrorHandlerScope errors([&](std::exception_ptr e) { told << exceptionText(e); });
+                const MessagesTakeFocus boxes;
+                k.refuse();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+            EXPECT_TRUE(w.pageAgrees(k.page));
+            QWidget *keys = k.keys();
+            ASSERT_NE(keys, nullptr);
+            EXPECT_TRUE(keys->hasFocus());
+            EXPECT_EQ(selected(keys), k.whole);
+            dropEditors(&w.window);
+            w.lines.cancel();
+        }
+    EXPECT_FALSE(keepKeysInField(&w.window, &w.record, QStringLiteral("nosuchfield")));
+}
+
+// A command that takes no typed text (取消, which asks its question first; a navigator's ✗:
+// setCommitsTyping false) runs over a refused box or cell without a word of the refusal, by
+// every road, and drops the text: the field shows its value again. 取消's question, which takes
+// the focus from the box or cell, is the only message.
+TEST(RefusedInput, ACommandThatTakesNoTypedTextRunsWithoutAWord)
+{
+    QStringList asked;
+    const ModalHandler previous = setModalHandler([&asked](const ModalRequest &r, QVariant *) {
+        asked << r.text;
+        return int(IdYes);
+    });
+    const std::unique_ptr<void, std::function<void(void *)>> restore(reinterpret_cast<void *>(1),
+                                                                     [&previous](void *) { setModalHandler(previous); });
+    RecordWindow w;
+    // As the frame around a module window does, the window takes the focus when a tool button
+    // (which takes none) is pressed: the press leaves the box or cell for the frame.
+    w.window.setFocusPolicy(Qt::StrongFocus);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    ASSERT_NE(w.cancelButton, nullptr);
+    const int qtyColumn = w.grid->columnOfField(QStringLiteral("qty"));
+    struct Kind
+    {
+        const char *name;
+        std::function<QWidget *()> type;
+        std::function<QString()> shown; // what the box or cell shows once dropped
+    };
+    const Kind kinds[] = {
+        {"a number box", [&] { return typeInto(w.qty, QStringLiteral("abc")); }, [&] { return w.qty->text(); }},
+        {"a grid cell", [&] { return typeIntoCell(w.grid, qtyColumn, QStringLiteral("abc")); },
+         [&] {
+             const bool open = w.grid->indexWidget(w.grid->model()->index(0, qtyColumn));
+             return w.grid->dataModel()->cellText(0, qtyColumn) + (open ? QStringLiteral(" (still open)") : QString());
+         }},
+    };
+    const std::pair<const char *, std::function<void(QWidget *)>> roads[] = {
+        {"取消's tool button", [&](QWidget *) { QTest::mouseClick(w.cancelButton, Qt::LeftButton); }},
+        {"取消's Alt+C", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_C, Qt::AltModifier); }},
+        {"取消 run", [&](QWidget *) { EXPECT_TRUE(w.cancel->execute()); }},
+        {"the ✗ push button", [&](QWidget *) { QTest::mouseClick(w.drop, Qt::LeftButton); }},
+    };
+    for (const Kind &k : kinds)
+        for (const auto &[road, run] : roads) {
+            SCOPED_TRACE(std::string(k.name) + " then " + road);
+            QStringList told;
+            const ErrorHandlerScope errors([&](std::exception_ptr e) { told << exceptionText(e); });
+            const MessagesTakeFocus boxes;
+            const int before = w.cancels;
+            asked.clear();
+            run(k.type());
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+            EXPECT_EQ(asked.size(), QString::fromUtf8(road).contains(QStringLiteral("取消")) ? 1 : 0) << "one question, no more";
+            EXPECT_EQ(w.cancels, before + 1) << "the command ran";
+            EXPECT_EQ(k.shown(), QStringLiteral("3")) << "what was typed is dropped";
+            EXPECT_EQ(w.record.fieldByName(QStringLiteral("qty")).asInteger(), 3);
+            EXPECT_TRUE(commitEditors(&w.window)) << "nothing refused is left";
+            w.record.cancel();
+            w.lines.cancel();
+        }
+}
+
+namespace {
+// A window whose close step asks a question of its own when something typed is not saved, as
+// the base windows do ("closeAsksAboutTyping"), or asks nothing.
+class AskingWindow : public Form
+{
+public:
+    explicit AskingWindow(bool asks)
+    {
+        if (asks)
+            setProperty("closeAsksAboutTyping", true);
+    }
+    QStringList asked;
+    int answer = IdNo;
+    bool overRefusal = false;
+
+protected:
+    bool onCloseQuery() override
+    {
+        if (!editorsPending(this))
+            return true;
+        overRefusal = closingOverRefusedText();
+        asked << QStringLiteral("是否退出?");
+        return answer == IdYes;
+    }
+};
+} // namespace
+
+// Closing over a refused value, by any road (the title bar, Esc, the window's own 退出 button
+// that its Esc names): the refusal is said once, then the window's own question is asked; 否
+// keeps the window with the keys in the refused box, its text selected; 是 leaves without it.
+// A window whose close step asks nothing about typed work stays open with the text to mend.
+TEST(RefusedInput, ACloseOverARefusedValueSaysWhyOnceThenAsks)
+{
+    enum Road { TitleBar, Esc, ExitButton };
+    const std::pair<Road, const char *> roads[] = {{TitleBar, "the title bar"}, {Esc, "Esc"}, {ExitButton, "its 退出 button"}};
+    struct Case
+    {
+        bool asks;
+        int answer;
+        bool closes;
+    };
+    const Case cases[] = {{true, IdNo, false}, {true, IdYes, true}, {false, IdYes, false}};
+    for (const auto &[road, roadName] : roads)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(roadName) + (c.asks ? (c.answer == IdYes ? ", 是" : ", 否") : ", a window that asks nothing"));
+            ClientDataSet ds;
+            gridtest::fill(ds);
+            QPointer<AskingWindow> window = new AskingWindow(c.asks);
+            window->answer = c.answer;
+            auto *layout = new QVBoxLayout(window);
+            auto *qty = new DbNumberEdit;
+            qty->setDataField(&ds, QStringLiteral("qty"));
+            layout->addWidget(qty);
+            auto *exit = new QPushButton(QStringLiteral("退出(ESC)"));
+            layout->addWidget(exit);
+            QObject::connect(exit, &QPushButton::clicked, window, [window] { window->close(); });
+            window->setProperty("escapeCommand", QVariant::fromValue<QObject *>(exit));
+            window->show();
+            QApplication::setActiveWindow(window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            QStringList told;
+            {
+                const ErrorHandlerScope errors([&](std::exception_ptr e) { told << exceptionText(e); });
+                const MessagesTakeFocus boxes;
+                typeInto(qty, QStringLiteral("abc"));
+                switch (road) {
+                case TitleBar: window->close(); break;
+                case Esc: QTest::keyClick(qty, Qt::Key_Escape); break;
+                case ExitButton: QTest::mouseClick(exit, Qt::LeftButton); break;
+                }
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_EQ(told, QStringList{QStringLiteral("数量：“abc”不是有效的整数")}) << "said once";
+            EXPECT_EQ(ds.fieldByName(QStringLiteral("qty")).asInteger(), 3) << "nothing stored";
+            if (c.closes) {
+                EXPECT_TRUE(window.isNull()) << "是 leaves";
+                continue;
+            }
+            ASSERT_FALSE(window.isNull());
+            EXPECT_EQ(window->asked.size(), c.asks ? 1 : 0);
+            EXPECT_EQ(window->overRefusal, c.asks) << "the window knows its question is over a refused value";
+            EXPECT_EQ(QApplication::focusWidget(), qty) << "否 keeps the keys in the refused box";
+            EXPECT_EQ(qty->selectedText(), QStringLiteral("abc"));
+            delete window.data();
+        }
+}
+
+// A window going away takes what is typed with it: no box it holds hands its text over (and is
+// refused, or stored) as the window is hidden and destroyed.
+TEST(RefusedInput, AWindowDestroyedDropsWhatIsTypedWithoutAWord)
+{
+    const std::pair<const char *, QString> kinds[] = {{"a number box", QStringLiteral("abc")},
+                                                      {"a date box", QStringLiteral("2024-02-30")},
+                                                      {"a grid cell", QStringLiteral("abc")},
+                                                      {"a number box holding a number", QStringLiteral("8")}};
+    for (const auto &[kind, text] : kinds) {
+        SCOPED_TRACE(kind);
+        RecordWindow *w = new RecordWindow;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w->window));
+        const QString name(QString::fromLatin1(kind));
+        if (name.contains(QLatin1String("grid")))
+            typeIntoCell(w->grid, w->grid->columnOfField(QStringLiteral("qty")), text);
+        else
+            typeInto(name.contains(QLatin1String("date")) ? static_cast<QWidget *>(w->day) : w->qty, text);
+        QStringList told;
+        int changes = 0;
+        QObject::connect(&w->record, &ClientDataSet::rowChanged, [&changes](int) { ++changes; });
+        QObject::connect(&w->lines, &ClientDataSet::rowChanged, [&changes](int) { ++changes; });
+        {
+            const ErrorHandlerScope errors([&](std::exception_ptr e) { told << exceptionText(e); });
+            const MessagesTakeFocus boxes;
+            delete w;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+        EXPECT_EQ(changes, 0) << "nothing handed over";
+    }
+}

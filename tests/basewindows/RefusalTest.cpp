@@ -1,0 +1,314 @@
+// The base windows' part of the rule for typed text: a window's own check refuses through the
+// one refusal step (refuseSave), which gives the keys to the box or cell it names on whatever
+// page it stands; a close over a refused value says why once and then asks the window's own
+// question, in list windows and in windows of their own alike.
+#include "BillBaseFm.h"
+#include "Fixture.h"
+#include "SaveChecks.h"
+
+#include "DataGrid.h"
+#include "DbEditors.h"
+#include "Dialogs.h"
+#include "ErrorHandlerScope.h"
+#include "GridReading.h"
+#include "MessagesTakeFocus.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// One row of a record: a code, a quantity (a number, refusing letters) and a remark.
+plat::DataPacket recordPacket()
+{
+    plat::DataPacket p;
+    p.fields << plat::FieldDef{QStringLiteral("code"), plat::FieldType::Text, 10}
+             << plat::FieldDef{QStringLiteral("qty"), plat::FieldType::Integer, 4}
+             << plat::FieldDef{QStringLiteral("remark"), plat::FieldType::Text, 50};
+    p.appendRow({plat::Variant(QStringLiteral("K01")), plat::Variant(12), plat::Variant(QStringLiteral("备注"))});
+    return p;
+}
+
+plat::ClientDataSet *newRecord(QObject *owner)
+{
+    auto *ds = new plat::ClientDataSet(owner);
+    ds->loadPacket(recordPacket());
+    return ds;
+}
+
+} // namespace
+
+// A settings window derived straight from the base window: its own check at 确定 refuses a
+// value and names it (a field of its record, a box bound to nothing, a column of its lines).
+class TFmCheckProbe : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TFmCheckProbe(QWidget *parent = nullptr) : TBaseFm(parent)
+    {
+        record = newRecord(this);
+        lines = newRecord(this);
+        auto *layout = new QVBoxLayout(this);
+        pages = new QTabWidget(this);
+        layout->addWidget(pages);
+        auto *first = new QWidget;
+        auto *firstForm = new QFormLayout(first);
+        pages->addTab(first, QStringLiteral("&1.基本资料"));
+        auto *second = new QWidget;
+        auto *secondForm = new QFormLayout(second);
+        pages->addTab(second, QStringLiteral("&2.其它资料"));
+        code = new plat::DbEdit;
+        code->setDataField(record, QStringLiteral("code"));
+        firstForm->addRow(QStringLiteral("编号"), code);
+        path = new QLineEdit(QStringLiteral("/tmp/bank.txt"));
+        firstForm->addRow(QStringLiteral("路径"), path);
+        qty = new plat::DbNumberEdit;
+        qty->setDataField(record, QStringLiteral("qty"));
+        secondForm->addRow(QStringLiteral("数量"), qty);
+        grid = new plat::DataGrid(this);
+        grid->setDataSet(lines);
+        layout->addWidget(grid);
+    }
+    plat::ClientDataSet *record, *lines;
+    QTabWidget *pages;
+    plat::DbEdit *code;
+    plat::DbNumberEdit *qty;
+    QLineEdit *path;
+    plat::DataGrid *grid;
+    using TBaseFm::refuseSave;
+};
+
+// A list window with an editable grid, whose lines wait for its own save.
+class TFmLinesList : public TFmBillBaseFmEx
+{
+    Q_OBJECT
+public:
+    using TFmBillBaseFmEx::TFmBillBaseFmEx;
+
+protected:
+    void AdsMainBeforeEdit() override {}
+    void AdsMainBeforePost() override {}
+};
+
+// An entry window of its own (as the collection entry is): closing with an entry typed asks
+// "是否退出?"; its 退出(ESC) button is its Esc.
+class TFmEntryProbe : public TBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TFmEntryProbe(QWidget *parent = nullptr) : TBaseFm(parent)
+    {
+        entry = newRecord(this);
+        auto *layout = new QVBoxLayout(this);
+        amount = new plat::DbNumberEdit(this);
+        amount->setDataField(entry, QStringLiteral("qty"));
+        layout->addWidget(amount);
+        exitButton = new QPushButton(QStringLiteral("退出(ESC)"), this);
+        layout->addWidget(exitButton);
+        connect(exitButton, &QPushButton::clicked, this, [this] { close(); });
+        setProperty("escapeCommand", QVariant::fromValue<QObject *>(exitButton));
+    }
+    plat::ClientDataSet *entry;
+    plat::DbNumberEdit *amount;
+    QPushButton *exitButton;
+
+protected:
+    bool onCloseQuery() override
+    {
+        return TBaseFm::onCloseQuery() && (!plat::editorsPending(this) || MsgYesnoBox(QStringLiteral("是否退出?")) == plat::IdYes);
+    }
+};
+
+// A settings window whose changes its close offers to store ("数据已修改,是否保存?").
+class TFmSettingsProbe : public TFmEntryProbe
+{
+    Q_OBJECT
+public:
+    using TFmEntryProbe::TFmEntryProbe;
+    int stores = 0;
+
+protected:
+    bool onCloseQuery() override { return TBaseFm::onCloseQuery(); }
+    bool holdsPendingChanges() const override { return plat::editorsPending(const_cast<TFmSettingsProbe *>(this)); }
+    bool storePendingChanges() override
+    {
+        ++stores;
+        return true;
+    }
+};
+
+using RefusalTest = ShellTest;
+
+// The window's own check says its message once (an error box) and the keys go to what it names,
+// its page brought forward and its whole text selected, wherever the clerk was: a record's box
+// on the page not shown, a box bound to nothing, a field shown only as a column of the lines
+// (its cell opened). The keys typed next replace the text.
+TEST_F(RefusalTest, AWindowsOwnCheckGivesTheKeysToWhatItNames)
+{
+    auto *w = new TFmCheckProbe;
+    w->initialize();
+    w->resize(600, 500);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const auto selected = [](QWidget *box) {
+        auto *line = qobject_cast<QLineEdit *>(box);
+        return line ? line->selectedText() : QString();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> refuse;
+        std::function<QWidget *()> keys;
+        int page; // the page brought forward; -1: the lines stand below the pages, which stay
+        QString whole, typedNext;
+        std::function<QString()> taken;
+    };
+    const Case cases[] = {
+        {"a field on the page not shown",
+         [&] { w->refuseSave(*w->record, keskar::SaveRefusal{QStringLiteral("数量不能为负数!"), QStringLiteral("QTY")}); },
+         [&] { return w->qty; }, 1, QStringLiteral("12"), QStringLiteral("7"),
+         [&] { return (plat::commitEditors(w), w->record->fieldByName(QStringLiteral("qty")).asString()); }},
+        {"a box bound to nothing", [&] { w->refuseSave(w->path, QStringLiteral("路径不存在!")); }, [&] { return w->path; }, 0,
+         QStringLiteral("/tmp/bank.txt"), QStringLiteral("/srv/bank.txt"), [&] { return w->path->text(); }},
+        {"a field shown as a column of the lines",
+         [&] { w->refuseSave(*w->lines, keskar::SaveRefusal{QStringLiteral("备注不能为空!"), QStringLiteral("remark")}); },
+         [&] { return QApplication::focusWidget(); }, -1, QStringLiteral("备注"), QStringLiteral("note2"),
+         [&] { return (plat::commitEditors(w), w->lines->fieldByName(QStringLiteral("remark")).asString()); }},
+    };
+    for (const Case &c : cases)
+        for (const int from : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (from ? ", the second page in front" : ", the first page in front"));
+            w->pages->setCurrentIndex(from);
+            (from ? static_cast<QWidget *>(w->qty) : w->code)->setFocus();
+            const qsizetype before = shell->cf.messages.size();
+            {
+                const MessagesTakeFocus boxes;
+                c.refuse();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(shell->cf.messages.mid(before).size(), 1) << shell->cf.messages.mid(before).join(u'|').toStdString();
+            const int page = c.page < 0 ? from : c.page;
+            EXPECT_EQ(w->pages->currentIndex(), page);
+            EXPECT_TRUE(w->pages->widget(page)->isVisible());
+            QWidget *keys = c.keys();
+            ASSERT_NE(keys, nullptr);
+            EXPECT_EQ(QApplication::focusWidget(), keys);
+            EXPECT_EQ(selected(keys), c.whole) << "the whole text selected";
+            QTest::keyClicks(keys, c.typedNext);
+            EXPECT_EQ(c.taken(), c.typedNext) << "the keys typed next replace it";
+            plat::dropEditors(w);
+            w->record->cancel();
+            w->lines->cancel();
+            w->path->setText(QStringLiteral("/tmp/bank.txt"));
+        }
+    delete w;
+}
+
+// Closing over a refused value, by every road (X退出 or the window's own 退出, the title bar,
+// Esc): the refusal is said once, then the window's own question is asked once; 否 keeps the
+// window with the keys in the refused box, its text selected; 是 leaves and nothing is stored.
+// A list window asks its "正在编辑资料中,是否要退出?" over a refused cell, whose line holds
+// nothing else; a window of its own asks its own question; a window whose question stores ("数据
+// 已修改,是否保存?") stays on 是, for the refused value cannot be stored.
+TEST_F(RefusalTest, ACloseOverARefusedValueSaysWhyOnceThenAsksTheWindowsQuestion)
+{
+    enum Kind { List, Entry, Settings };
+    enum Road { Exit, TitleBar, Esc };
+    struct Case
+    {
+        Kind kind;
+        int answer;
+        bool closes;
+        const char *question;
+    };
+    const Case cases[] = {
+        {List, plat::IdNo, false, "yesno:正在编辑资料中,是否要退出?"},
+        {List, plat::IdYes, true, "yesno:正在编辑资料中,是否要退出?"},
+        {Entry, plat::IdNo, false, "yesno:是否退出?"},
+        {Entry, plat::IdYes, true, "yesno:是否退出?"},
+        {Settings, plat::IdYes, false, "ync:数据已修改,是否保存?"},
+        {Settings, plat::IdNo, true, "ync:数据已修改,是否保存?"},
+    };
+    const std::pair<Road, const char *> roads[] = {{Exit, "退出"}, {TitleBar, "the title bar"}, {Esc, "Esc"}};
+    for (const Case &c : cases)
+        for (const auto &[road, roadName] : roads) {
+            // Esc in a line's cell being typed into undoes that cell; the list stays.
+            if (c.kind == List && road == Esc)
+                continue;
+            SCOPED_TRACE(std::string(c.question) + (c.answer == plat::IdYes ? " 是" : " 否") + ", by " + roadName);
+            QPointer<TBaseFm> w;
+            QWidget *typing = nullptr;
+            QPointer<plat::ClientDataSet> data;
+            std::function<void()> exit;
+            if (c.kind == List) {
+                auto *list = new TFmLinesList;
+                list->AdsMain->loadPacket(recordPacket());
+                auto *grid = new plat::DataGrid(list);
+                grid->setDataSet(list->AdsMain);
+                list->BodyLayout->addWidget(grid);
+                w = list;
+                data = list->AdsMain;
+                exit = [list] { QTest::mouseClick(list->ToolBar1->widgetForAction(list->ActExit), Qt::LeftButton); };
+            } else {
+                auto *entry = c.kind == Entry ? new TFmEntryProbe : new TFmSettingsProbe;
+                w = entry;
+                data = entry->entry;
+                exit = [entry] { QTest::mouseClick(entry->exitButton, Qt::LeftButton); };
+            }
+            w->initialize();
+            w->resize(500, 300);
+            w->show();
+            QApplication::setActiveWindow(w);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            QStringList told;
+            const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
+            {
+                const MessagesTakeFocus boxes;
+                if (c.kind == List) {
+                    auto *grid = w->findChild<plat::DataGrid *>();
+                    const QModelIndex cell = grid->model()->index(0, grid->columnOfField(QStringLiteral("qty")));
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+                    QTest::keyClick(grid->viewport(), Qt::Key_F2);
+                } else {
+                    static_cast<TFmEntryProbe *>(w.data())->amount->setFocus();
+                }
+                typing = QApplication::focusWidget();
+                QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(typing, QStringLiteral("abc"));
+                const qsizetype before = shell->cf.messages.size();
+                shell->cf.yesNoAnswers = {c.answer};
+                switch (road) {
+                case Exit: exit(); break;
+                case TitleBar: w->close(); break;
+                case Esc: QTest::keyClick(typing, Qt::Key_Escape); break;
+                }
+                pump();
+                ASSERT_EQ(told.size(), 1) << "said once: " << told.join(u'\n').toStdString();
+                EXPECT_TRUE(told[0].contains(QStringLiteral("“abc”"))) << told[0].toStdString();
+                EXPECT_EQ(shell->cf.messages.mid(before), QStringList{QString::fromUtf8(c.question)}) << "asked once";
+            }
+            if (c.closes) {
+                EXPECT_TRUE(w.isNull()) << "是 leaves";
+                continue;
+            }
+            ASSERT_FALSE(w.isNull()) << "the window stays";
+            EXPECT_EQ(data->fieldByName(QStringLiteral("qty")).asString(), QStringLiteral("12")) << "nothing stored";
+            EXPECT_EQ(QApplication::focusWidget(), typing) << "the refused box keeps the keys";
+            EXPECT_EQ(typing->inputMethodQuery(Qt::ImCurrentSelection).toString(), QStringLiteral("abc"));
+            if (c.kind == Settings)
+                EXPECT_EQ(static_cast<TFmSettingsProbe *>(w.data())->stores, 0) << "a refused value is not stored";
+            plat::dropEditors(w);
+            delete w.data();
+        }
+}
+
+#include "RefusalTest.moc"
