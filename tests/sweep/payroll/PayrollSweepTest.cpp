@@ -18,7 +18,7 @@ const QList<LeftOut> leftOut = {
 void chooseFirstOfEveryList(QWidget *w)
 {
     for (QComboBox *combo : w->findChildren<QComboBox *>())
-        if (combo->isVisible() && combo->isEnabled() && combo->currentIndex() < 0 && combo->count() > 0)
+        if (combo->isEnabled() && combo->currentIndex() < 0 && combo->count() > 0)
             combo->setCurrentIndex(0);
 }
 
@@ -52,7 +52,13 @@ QList<WindowExtras> extras()
         // stay in the value with it selected.
         WindowExtras e;
         e.cls = QStringLiteral("TFmBatchEdit");
-        e.commandBoxes = {{QStringLiteral("edVal"), QStringLiteral("值"), QStringLiteral("1x0"), QStringLiteral("100"), chooseFirstOfEveryList}};
+        e.setUp = [](QWidget *w) {
+            // The first way (赋值) chosen, with its first item and operation.
+            if (auto *first = w->findChild<QRadioButton *>())
+                first->setChecked(true);
+            chooseFirstOfEveryList(w);
+        };
+        e.commandBoxes = {{QStringLiteral("edVal"), QStringLiteral("赋值"), QStringLiteral("1x0"), QStringLiteral("100"), {}}};
         e.passOver = {QStringLiteral(">"), QStringLiteral("<")};
         out << e;
     }

@@ -557,6 +557,13 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         case RoadKind::Close:
         case RoadKind::Relogon:
         case RoadKind::Exit:
+            // A box only a command reads holds nothing of the record: closing may drop it.
+            if (t.onlyCommands) {
+                if (m_seam.refusals() > 1)
+                    p << QStringLiteral("says %1 times: %2").arg(m_seam.refusals()).arg(saidText(m_seam));
+                nothingStored();
+                break;
+            }
             closeTwice(true);
             break;
         }

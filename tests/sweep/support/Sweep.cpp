@@ -292,6 +292,7 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                     std::fprintf(stderr, "[sweep] %s step %zu/%zu\n", qPrintable(surface.label), next, plan.size());
                 auto step = plan[next++];
                 m_retry = false;
+                m_fresh = false;
                 step(alive);
                 m_watchdog->disarm();
                 flushEvents();
@@ -310,9 +311,14 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             job(w);
         });
         QWidget *open = surface.find ? surface.find() : nullptr;
+        m_seam.clear();
         if (!open) {
             m_watchdog->arm(surface.label + QStringLiteral(" (opening)"));
+            // A question on the way in (the sheet's unsaved entries before its batch edit) is
+            // answered as a clerk who opens the window does: without what was left typed.
+            m_seam.answer = Seam::Answer::Leave;
             plat::guarded([&] { surface.open(); });
+            m_seam.answer = Seam::Answer::Keep;
             m_watchdog->disarm();
             flushEvents();
         }
@@ -324,6 +330,9 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             }
         }
         if (next == before) {
+            if (trace())
+                std::fprintf(stderr, "[sweep] %s did not open; said: %s; dialogs: %s\n", qPrintable(surface.label),
+                             qPrintable(m_seam.texts().join(QStringLiteral(" / "))), qPrintable(m_seam.dialogs.join(QLatin1Char(' '))));
             if (everShown || !surface.find)
                 notes << surface.label + QStringLiteral(": opens no window of its own") + (everShown ? QStringLiteral(" again") : QString());
             if (everShown || surface.find)
@@ -332,6 +341,9 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             break;
         }
     }
+    // What the walk's last road asked of its own loop is no concern of the walk around it.
+    m_retry = false;
+    m_fresh = false;
     // The window is left as a clerk leaves it, dropping what the walk typed.
     if (QWidget *w = surface.find ? surface.find() : nullptr) {
         m_seam.answer = Seam::Answer::Leave;
@@ -405,6 +417,15 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                 command = c;
                 break;
             }
+        QString actionText;
+        if (command.caption.isEmpty() && !editors) {
+            // A dialog the window opens from a menu of its own (a right-click's 个人所得税计算器):
+            // its action, run as the menu item runs it.
+            for (QAction *a : w->findChildren<QAction *>())
+                if (a->isEnabled() && a->text().contains(word))
+                    actionText = a->text();
+            command.caption = actionText;
+        }
         if (command.caption.isEmpty() || done.contains(command.caption))
             continue;
         done << command.caption;
@@ -445,17 +466,54 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             });
             continue;
         }
-        plan.push_back([=, this](QWidget *) {
+        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, parentWindow, shownParent); });
+    }
+    if (s.extras)
+        for (const WindowExtras::Opener &opener : s.extras->openers)
+            plan.push_back([=, this](QWidget *) { walkDialog(s, opener.name, Command(), QString(), opener.open, parentWindow, shownParent); });
+}
+
+// A dialog a window opens (by a command it shows, a menu item of its own, or a service of its
+// base window), walked as a window of its own while the window stays open behind it; a parent
+// run modally that closed itself is brought up anew to open it again.
+void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &command, const QString &actionText,
+                       const std::function<void(QWidget *)> &opener, const std::function<QWidget *()> &parentWindow,
+                       const QPointer<QWidget> &shownParent)
+{
+    {
+        {
             Surface editor;
             editor.label = s.label + QStringLiteral(" › ") + caption;
             const QString parentClass = s.className;
             const bool parentModal = s.modal;
             const std::function<void()> reopenParent = s.open;
-            editor.open = [this, parentWindow, command, parentClass, parentModal, reopenParent, shownParent] {
-                const auto press = [command](QWidget *p) {
+            editor.open = [this, parentWindow, command, actionText, opener, parentClass, parentModal, reopenParent, shownParent] {
+                const auto press = [command, actionText, opener](QWidget *p) {
+                    if (opener) {
+                        if (p)
+                            opener(p);
+                        return;
+                    }
+                    if (!actionText.isEmpty()) {
+                        for (QAction *a : p ? p->findChildren<QAction *>() : QList<QAction *>())
+                            if (a->isEnabled() && a->text() == actionText) {
+                                a->trigger();
+                                return;
+                            }
+                        return;
+                    }
                     QAbstractButton *b = p ? findCommand(p, command) : nullptr;
+                    // A window may hold its commands back while it finishes a run (a sheet
+                    // calculating after a batch edit): the command is pressed once it is offered.
+                    if (b && !b->isEnabled() && !QTest::qWaitFor([b = QPointer<QAbstractButton>(b)] { return !b || b->isEnabled(); }, 3000))
+                        return;
+                    if (trace() && b)
+                        std::fprintf(stderr, "[sweep] pressing %s (enabled %d, visible %d, modal %s)\n", qPrintable(command.caption), b->isEnabled(),
+                                     b->isVisible(), QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "-");
                     if (b && b->isEnabled())
                         QTest::mouseClick(b, Qt::LeftButton);
+                    else if (trace())
+                        std::fprintf(stderr, "[sweep] no command %s to press\n", qPrintable(command.caption));
                 };
                 if (parentModal && !(shownParent && shownParent->isVisible())) {
                     // A parent run modally that is gone (it closes itself once its dialog ran):
@@ -475,7 +533,7 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                 planWindow(surface, editorPlan, window);
                 planEditors(surface, editorPlan, window, false);
             });
-        });
+        }
     }
 }
 

@@ -112,6 +112,14 @@ struct WindowExtras
     QList<CommandBox> commandBoxes;
     // Commands of the window whose modal window is swept as well ("&E窗口输入").
     QStringList dialogs;
+    // Dialogs the window opens through a service of its base window rather than a command it
+    // shows (the query dialog of a list's Query): named, and opened by `open` on the window.
+    struct Opener
+    {
+        QString name;
+        std::function<void(QWidget *window)> open;
+    };
+    QList<Opener> openers;
     // Commands never run by the sweep on this window, with why (a command that prints).
     QStringList passOver;
     // Its 取消, with changes typed, asks before it drops them, as its twins do.
@@ -179,6 +187,9 @@ private:
     void planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t);
     void planEditors(Surface &s, Plan &plan, QWidget *w, bool editors);
     QList<Target> discover(Surface &s, QWidget *w);
+    void walkDialog(const Surface &s, const QString &caption, const struct Command &command, const QString &actionText,
+                    const std::function<void(QWidget *)> &opener, const std::function<QWidget *()> &parentWindow,
+                    const QPointer<QWidget> &shownParent);
     QList<Road> roadsFor(const Surface &s, QWidget *w, const Target &t, bool refusedText);
     void runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText);
     void runOwnCheck(const Surface &s, QWidget *w, const WindowExtras::OwnCheck &check);
