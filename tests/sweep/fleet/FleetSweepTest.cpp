@@ -26,7 +26,8 @@ QList<WindowExtras> extras()
         e.openers = {{QStringLiteral("查询条件"), [](QWidget *w) {
                           if (auto *list = qobject_cast<TFmBillBaseFmEx *>(w))
                               list->Query(list->AdsMain);
-                      }}};
+                      },
+                      QString()}};
         out << e;
     }
     {

@@ -2,6 +2,9 @@
 // the stock list and the month-end.
 #include "SweepFixture.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+
 using namespace sweep;
 
 namespace {
@@ -13,6 +16,29 @@ const QList<LeftOut> leftOut = {
 QList<WindowExtras> extras()
 {
     QList<WindowExtras> out;
+    {
+        // A stock check begins by choosing its warehouse (002, from the stock list).
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmStockCheck");
+        e.newDialog = QStringLiteral("TFmNewStockCheck");
+        e.answerNew = [](QWidget *dialog) {
+            if (auto *dept = dialog->findChild<QLineEdit *>(QStringLiteral("EdDeptId"))) {
+                dept->setText(QStringLiteral("002"));
+                Q_EMIT dept->editingFinished();
+            }
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text().contains(QStringLiteral("确定")))
+                    b->click();
+        };
+        out << e;
+    }
+    {
+        // A stock-out takes no more than the warehouse holds.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmStockOut");
+        e.accepted = {{QStringLiteral("Qty"), QStringLiteral("1")}};
+        out << e;
+    }
     return out;
 }
 

@@ -319,8 +319,14 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     const QString name = refusedText ? road.name : road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted);
     if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
         std::fprintf(stderr, "[sweep]   %s | %s | %s\n", qPrintable(s.label), qPrintable(t.caption + QLatin1Char('/') + t.field), qPrintable(name));
+    // A box that could not be typed into once is not tried on every road after (one failure
+    // says it).
+    const QString targetKey = s.label + QLatin1Char('|') + t.path + QLatin1Char('|') + t.field;
+    if (m_deadTargets.contains(targetKey))
+        return;
     if (s.ready && !s.ready(w)) {
-        fail(s, &t, name, {QStringLiteral("the window takes no typing now")});
+        fail(s, &t, name, {QStringLiteral("the window takes no typing now (said: %1)").arg(saidText(m_seam))});
+        m_deadTargets.insert(targetKey);
         return;
     }
     const QPointer<QWidget> window(w); // a road may close and free it
@@ -340,7 +346,11 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             return;
         }
         m_retryingStale = false;
-        fail(s, &t, name, {QStringLiteral("cannot type into it: ") + why});
+        if (why.startsWith(QStringLiteral("no line")))
+            notes << s.label + QStringLiteral(": ") + t.caption + QStringLiteral(": the grid shows no line to type into now");
+        else
+            fail(s, &t, name, {QStringLiteral("cannot type into it: ") + why});
+        m_deadTargets.insert(targetKey);
         return;
     }
     m_retryingStale = false;
@@ -401,7 +411,10 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     const auto rowStays = [&] {
         if (c.ds && c.recNo && c.ds->isActive() && c.ds->recNo() != c.recNo)
             p << QStringLiteral("the row moved from %1 to %2").arg(c.recNo).arg(c.ds->recNo());
-        if (window) {
+        // A page brought forward may read the rows it shows, and a click on another grid's row
+        // moves that grid: only the box's own rows count then.
+        if (window && !road.name.startsWith(QStringLiteral("a click on another tab page"))
+            && !(road.name.startsWith(QStringLiteral("a click on another row")) && !c.grid)) {
             const QStringList now = dataSetsOf(window, c);
             if (now != c.sets) {
                 QStringList changed;

@@ -173,6 +173,14 @@ int Seam::dialog(const plat::ModalRequest &r)
         if (r.className.compare(m_once[i].first, Qt::CaseInsensitive) == 0) {
             auto once = m_once.takeAt(i).second;
             once(w);
+            // The job answered it (a 确定 pressed): its answer stands.
+            if (!w || !w->isVisible()) {
+                if (auto *d = qobject_cast<QDialog *>(w))
+                    return d->result();
+                if (auto *f = qobject_cast<plat::Form *>(w))
+                    return f->modalResult() ? f->modalResult() : int(plat::mrCancel);
+                return plat::mrCancel;
+            }
             // The parent is left as it is; its close asks nothing the walk cares about.
             const Answer was = answer;
             answer = Answer::Leave;

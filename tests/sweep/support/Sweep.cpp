@@ -248,6 +248,11 @@ void Sweep::sweepMenuWindow(const QString &cls)
             a->trigger();
     };
     s.find = [this, cls] { return formOf(cls); };
+    if (cls.startsWith(QLatin1Char('$'))) {
+        // A system command: the dialog it runs, whatever its class.
+        s.modalClass.clear();
+        s.find = {};
+    }
     // A window the menu runs modally is walked while it is up; one in the main window's area
     // stays open between roads.
     walk(s, [this](Surface &surface, Plan &plan, QWidget *w) {
@@ -255,6 +260,32 @@ void Sweep::sweepMenuWindow(const QString &cls)
         planEditors(surface, plan, w, true);
     });
     swept << s.label;
+}
+
+void Sweep::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers)
+{
+    m_windowClock.start();
+    TxAction *entry = menuEntry(host);
+    if (!entry) {
+        failures << host + QStringLiteral(" | - | opening | the menu has no entry for it");
+        return;
+    }
+    Surface s;
+    s.label = entry->text().remove(QLatin1Char('&')) + QStringLiteral(" [") + host + QLatin1Char(']');
+    s.className = host;
+    s.modalClass = host;
+    WindowExtras hostExtras;
+    hostExtras.cls = host;
+    hostExtras.openers = openers;
+    s.extras = &hostExtras;
+    s.open = [this, host] {
+        if (TxAction *a = menuEntry(host))
+            a->trigger();
+    };
+    s.find = [this, host] { return formOf(host); };
+    walk(s, [this](Surface &surface, Plan &plan, QWidget *w) { planEditors(surface, plan, w, false); });
+    for (const WindowExtras::Opener &o : openers)
+        swept << s.label + QStringLiteral(" › ") + o.name;
 }
 
 // Brings the window up as often as its walk needs (a road that closed it ends one showing), and
@@ -398,9 +429,10 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
         }
         return p;
     };
+    // 修改 first: the record or bill it opens is the window's own, not one a 新增 saved.
     QStringList wanted;
     if (editors)
-        wanted << QStringLiteral("新增") << QStringLiteral("修改");
+        wanted << QStringLiteral("修改") << QStringLiteral("新增");
     if (s.extras)
         wanted << s.extras->dialogs;
     QStringList done;
@@ -434,14 +466,20 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             Surface inPlace = s;
             inPlace.label = s.label + QStringLiteral(" › ") + caption;
             const bool adding = word == QStringLiteral("新增");
-            inPlace.ready = [adding](QWidget *window) {
+            const WindowExtras *ex = s.extras;
+            inPlace.ready = [this, adding, ex](QWidget *window) {
                 auto *b = qobject_cast<TMdFmBaseBill *>(window);
                 if (!b)
                     return false;
                 if (b->FBillState == EmBrowse) {
+                    if (adding && ex && !ex->newDialog.isEmpty())
+                        m_seam.armOnce(ex->newDialog, ex->answerNew);
                     plat::Action *a = adding ? static_cast<plat::Action *>(b->ActNew) : static_cast<plat::Action *>(b->ActEdit);
+                    // A question on the way (another check not finished) is answered to go on.
+                    m_seam.answer = Seam::Answer::Leave;
                     a->execute();
                     flushEvents();
+                    m_seam.answer = Seam::Answer::Keep;
                 }
                 return b->FBillState != EmBrowse;
             };
@@ -466,24 +504,29 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             });
             continue;
         }
-        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, parentWindow, shownParent); });
+        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, QString(), parentWindow, shownParent); });
     }
     if (s.extras)
         for (const WindowExtras::Opener &opener : s.extras->openers)
-            plan.push_back([=, this](QWidget *) { walkDialog(s, opener.name, Command(), QString(), opener.open, parentWindow, shownParent); });
+            plan.push_back([=, this](QWidget *) { walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent); });
 }
 
 // A dialog a window opens (by a command it shows, a menu item of its own, or a service of its
 // base window), walked as a window of its own while the window stays open behind it; a parent
 // run modally that closed itself is brought up anew to open it again.
 void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &command, const QString &actionText,
-                       const std::function<void(QWidget *)> &opener, const std::function<QWidget *()> &parentWindow,
+                       const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
                        const QPointer<QWidget> &shownParent)
 {
     {
         {
             Surface editor;
             editor.label = s.label + QStringLiteral(" › ") + caption;
+            if (!openedClass.isEmpty()) {
+                // A window of the main window's area: found there once it opened.
+                editor.modalClass = openedClass;
+                editor.find = [this, openedClass] { return formOf(openedClass); };
+            }
             const QString parentClass = s.className;
             const bool parentModal = s.modal;
             const std::function<void()> reopenParent = s.open;
@@ -658,6 +701,12 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
         t.accepted = QStringLiteral("2024-03-05");
         spins << t;
     }
+    // A bill being added shows no line yet: one is begun (I增行), as a clerk begins the first.
+    if (auto *bill = qobject_cast<TMdFmBaseBill *>(w); bill && bill->FBillState != EmBrowse && bill->AdsDetail
+        && bill->AdsDetail->isActive() && bill->AdsDetail->isEmpty() && bill->ActInsertSub->isEnabled()) {
+        bill->ActInsertSub->execute();
+        flushEvents();
+    }
     for (plat::DataGrid *g : w->findChildren<plat::DataGrid *>()) {
         plat::ClientDataSet *ds = g->dataSet();
         if (!g->isVisibleTo(w) || g->isReadOnly() || !ds || !ds->isActive() || g->window() != w->window()
@@ -725,6 +774,11 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             }
         }
     }
+    if (s.extras)
+        for (QList<Target> *list : {&numbers, &dates, &codes, &cells})
+            for (Target &t : *list)
+                if (s.extras->accepted.contains(t.field))
+                    t.accepted = s.extras->accepted.value(t.field);
     // Every road for the first of each kind (a box a field's own rule refuses first); Tab and
     // one command for the others.
     for (QList<Target> *list : {&numbers, &dates, &cells})
@@ -784,6 +838,10 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
             return false;
         }
         c.row = g->currentIndex().isValid() ? g->currentIndex().row() : 0;
+        if (auto *bill = qobject_cast<TMdFmBaseBill *>(w); bill && g->model()->rowCount() == 0 && bill->ActInsertSub->isEnabled()) {
+            bill->ActInsertSub->execute();
+            flushEvents();
+        }
         if (g->model()->rowCount() == 0) {
             *why = QStringLiteral("no line to type into");
             return false;
@@ -1007,7 +1065,14 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
     const PageChoice page = anotherPage(w, self);
     if (page.bar) {
         const QString barPath = pathOf(w, page.bar);
-        roads << Road{QStringLiteral("a click on another tab page (") + page.bar->tabText(page.other) + QLatin1Char(')'), (RoadKind::Leave),
+        // A page switch hides the box when it is on one of the pages, and so leaves it; a tab bar
+        // elsewhere in the window is a click beside the box, which may leave it or not.
+        bool onPages = false;
+        for (const QWidget *p = self; p && p != w; p = p->parentWidget())
+            if (const auto *tabs = qobject_cast<const QTabWidget *>(p); tabs && tabs->tabBar() == page.bar)
+                onPages = true;
+        roads << Road{QStringLiteral("a click on another tab page (") + page.bar->tabText(page.other) + QLatin1Char(')'),
+                      onPages ? RoadKind::Leave : RoadKind::MenuTitle,
                       [barPath](Ctx &c) {
                           auto *bar = qobject_cast<QTabBar *>(c.window ? resolve(c.window, barPath) : nullptr);
                           if (!bar)

@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -118,6 +119,7 @@ struct WindowExtras
     {
         QString name;
         std::function<void(QWidget *window)> open;
+        QString windowClass; // the window it opens when that one is no modal dialog (a ledger)
     };
     QList<Opener> openers;
     // Commands never run by the sweep on this window, with why (a command that prints).
@@ -132,8 +134,15 @@ struct WindowExtras
     QStringList textBoxes;
     // A code its typed-code boxes take, by field (for a new record, whose boxes are empty).
     QHash<QString, QString> codes;
+    // A text a box or cell takes, by field, where the sweep's own (37.25) would be refused by
+    // the window's rules (more than the stock holds).
+    QHash<QString, QString> accepted;
     // Runs once the window is open, before it is swept (a row chosen, a month opened).
     std::function<void(QWidget *window)> setUp;
+    // A bill whose 新增 asks first in a dialog of its own (the stock check's warehouse): that
+    // dialog's class, and how it is answered.
+    QString newDialog;
+    std::function<void(QWidget *dialog)> answerNew;
 };
 
 struct LeftOut
@@ -163,6 +172,9 @@ public:
 
     // Sweeps the window of the menu entry of class `cls`, and the editors and dialogs it opens.
     void sweepMenuWindow(const QString &cls);
+    // Sweeps only the dialogs `openers` open from the window of the menu entry of class `host`
+    // (the pickers, opened through the common functions).
+    void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers);
 
     // Every failure so far, one line each: window | box | road | what went wrong.
     QStringList failures;
@@ -188,7 +200,7 @@ private:
     void planEditors(Surface &s, Plan &plan, QWidget *w, bool editors);
     QList<Target> discover(Surface &s, QWidget *w);
     void walkDialog(const Surface &s, const QString &caption, const struct Command &command, const QString &actionText,
-                    const std::function<void(QWidget *)> &opener, const std::function<QWidget *()> &parentWindow,
+                    const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
                     const QPointer<QWidget> &shownParent);
     QList<Road> roadsFor(const Surface &s, QWidget *w, const Target &t, bool refusedText);
     void runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText);
@@ -221,6 +233,7 @@ private:
     QElapsedTimer m_windowClock;
     QString m_neighbour = QStringLiteral("TFmCustomer");
     QHash<QString, bool> m_closeAsks;
+    QSet<QString> m_deadTargets; // boxes that took no typing once: not tried again
     bool m_retry = false;
     bool m_retryingStale = false;
     bool m_fresh = false; // a road failed: the window is closed and brought up anew // the step found its window stale and closed it: run it again // by window: its title bar asked about a text it took

@@ -57,7 +57,7 @@ void SweepFixture::sweepBranches(const QStringList &branches, const QList<Window
         quotedBranches << QLatin1Char('\'') + b + QLatin1Char('\'');
     ASSERT_TRUE(main->serverCalls().getData(
         QStringLiteral("select m.ModuleName from ModuleList m join ModuleList p on p.ModuleID=m.ParentID "
-                       "where m.bVisable=1 and m.MenuCName<>'-' and m.Flag<>'$' and p.MenuCName in (%1) order by p.EqNo, m.EqNo")
+                       "where m.bVisable=1 and m.MenuCName<>'-' and p.MenuCName in (%1) order by p.EqNo, m.EqNo")
             .arg(quotedBranches.join(QLatin1Char(','))),
         rows));
     QStringList classes;
@@ -95,6 +95,19 @@ void SweepFixture::sweepBranches(const QStringList &branches, const QList<Window
     failures.removeDuplicates();
     std::printf("Swept:\n  %s\nFound:\n  %s\nTimes:\n  %s\n", qPrintable(sweep.swept.join(QStringLiteral("\n  "))),
                 qPrintable(sweep.notes.join(QStringLiteral("\n  "))), qPrintable(timings.join(QStringLiteral("\n  "))));
+    std::fflush(stdout);
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
+                                    << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+void SweepFixture::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras)
+{
+    Sweep sweep(*main, *seam, *store, extras);
+    sweep.sweepOpenedFrom(host, openers);
+    QStringList failures = sweep.failures;
+    failures.removeDuplicates();
+    std::printf("Swept:\n  %s\nFound:\n  %s\n", qPrintable(sweep.swept.join(QStringLiteral("\n  "))),
+                qPrintable(sweep.notes.join(QStringLiteral("\n  "))));
     std::fflush(stdout);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();

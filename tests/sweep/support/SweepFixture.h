@@ -31,6 +31,9 @@ protected:
     // except the windows left out; each left-out window must be in those branches.
     void sweepBranches(const QStringList &branches, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut);
 
+    // Sweeps the dialogs the openers open from the window of menu entry `host`, and reports.
+    void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras);
+
     std::unique_ptr<Seam> seam;
     std::unique_ptr<StoreWatch> store;
     std::unique_ptr<TfmMain> main;
