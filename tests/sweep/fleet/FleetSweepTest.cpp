@@ -11,7 +11,7 @@ using namespace sweep;
 
 namespace {
 
-// Windows of these branches the sweep leaves out, each with why.
+// Windows of these branches the sweep leaves out, each with why (none: every entry is swept).
 const QList<LeftOut> leftOut = {
 };
 

@@ -25,7 +25,11 @@
 //
 // Messages and windows a road raises are answered at the dialog seam (Seam.h). Failures name the
 // window (caption and class), the box (caption and field), the road and what went wrong; the
-// sweep collects them all and goes on.
+// sweep collects them all and goes on. A road that fails leaves its window to be brought up anew
+// for the next one, so no failure is blamed on the roads after it.
+//
+// While a failure is chased: SWEEP_ONLY=TFmA,TFmB narrows a program to those menu windows, and
+// SWEEP_TRACE=1 prints each road as it runs (a hang is named by the watchdog either way).
 #pragma once
 
 #include <QElapsedTimer>

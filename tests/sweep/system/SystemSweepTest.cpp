@@ -1,4 +1,8 @@
-// The sweep over the system windows (系统管理) the menu opens.
+// The sweep over the system windows (系统管理) the menu opens: the operation log, and the dialogs
+// the system commands run (the password change, the account sets' management password, the
+// about box). The account-set manager behind the management password holds names and paths
+// only; the logon window, which the program shows before any menu, holds a server address, a
+// name and a password: neither has a box that refuses text.
 #include "SweepFixture.h"
 
 using namespace sweep;
