@@ -33,10 +33,11 @@ QList<WindowExtras> extras()
         out << e;
     }
     {
-        // A stock-out takes no more than the warehouse holds.
+        // A stock-out takes no more than the warehouse holds, at the price of a layer it holds
+        // (the line's own).
         WindowExtras e;
         e.cls = QStringLiteral("TFmStockOut");
-        e.accepted = {{QStringLiteral("Qty"), QStringLiteral("1")}};
+        e.accepted = {{QStringLiteral("Qty"), QStringLiteral("1")}, {QStringLiteral("Price"), QStringLiteral("=")}};
         out << e;
     }
     return out;

@@ -325,7 +325,8 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     if (m_deadTargets.contains(targetKey))
         return;
     if (s.ready && !s.ready(w)) {
-        fail(s, &t, name, {QStringLiteral("the window takes no typing now (said: %1)").arg(saidText(m_seam))});
+        // A bill that began once and will not begin again for the next road.
+        notes << s.label + QStringLiteral(": ") + t.caption + QStringLiteral(": the window takes no typing now (said: %1)").arg(saidText(m_seam));
         m_deadTargets.insert(targetKey);
         return;
     }

@@ -484,8 +484,11 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                 return b->FBillState != EmBrowse;
             };
             plan.push_back([this, inPlace, &plan](QWidget *window) mutable {
+                m_seam.clear();
                 if (!inPlace.ready(window)) {
-                    fail(inPlace, nullptr, QStringLiteral("opening"), {QStringLiteral("the bill does not begin")});
+                    // The bill shown may not be changed (audited) or the operator may not add one
+                    // (no right on a warehouse): nothing to sweep in place, said in the notes.
+                    notes << inPlace.label + QStringLiteral(": the bill does not begin (said: %1)").arg(m_seam.texts().join(QStringLiteral(" / ")));
                     return;
                 }
                 for (const Target &t : discover(inPlace, window))
@@ -777,8 +780,16 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
     if (s.extras)
         for (QList<Target> *list : {&numbers, &dates, &codes, &cells})
             for (Target &t : *list)
-                if (s.extras->accepted.contains(t.field))
-                    t.accepted = s.extras->accepted.value(t.field);
+                if (s.extras->accepted.contains(t.field)) {
+                    // "=": the value the field holds, typed again.
+                    const QString text = s.extras->accepted.value(t.field);
+                    if (text != QLatin1String("="))
+                        t.accepted = text;
+                    else if (QWidget *box = resolve(w, t.path); box && t.kind != Kind::Cell)
+                        t.accepted = qobject_cast<QLineEdit *>(box) ? qobject_cast<QLineEdit *>(box)->text() : t.accepted;
+                    else if (auto *g = qobject_cast<plat::DataGrid *>(resolve(w, t.path)); g && g->dataSet())
+                        t.accepted = g->dataSet()->fieldByName(t.field).asString();
+                }
     // Every road for the first of each kind (a box a field's own rule refuses first); Tab and
     // one command for the others.
     for (QList<Target> *list : {&numbers, &dates, &cells})
