@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
 namespace sweep {
 
 namespace {
@@ -169,6 +171,9 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
 int Seam::dialog(const plat::ModalRequest &r)
 {
     QPointer<QWidget> w(r.dialog);
+    if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
+        std::fprintf(stderr, "[sweep] modal %s (armed for %s, job %d, once %d)\n", qPrintable(r.className), qPrintable(m_modalClass), bool(m_job),
+                     int(m_once.size()));
     for (int i = 0; i < m_once.size(); ++i)
         if (r.className.compare(m_once[i].first, Qt::CaseInsensitive) == 0) {
             auto once = m_once.takeAt(i).second;

@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <chrono>
@@ -316,6 +317,11 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                 w->resize(std::max(w->width(), 1000), std::max(w->height(), 700));
             surface.className = QString::fromLatin1(w->metaObject()->className());
             const QPointer<QWidget> alive(w);
+            // A window brought up anew is set up again as its table says (a way chosen, a row).
+            if (next > 0 && surface.extras && surface.extras->setUp) {
+                surface.extras->setUp(w);
+                flushEvents();
+            }
             while (next < plan.size() && alive && alive->isVisible() && m_windowClock.elapsed() <= kWindowSeconds * 1000) {
                 activate(alive);
                 m_watchdog->arm(surface.label);
@@ -556,9 +562,15 @@ void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &
                     if (trace() && b)
                         std::fprintf(stderr, "[sweep] pressing %s (enabled %d, visible %d, modal %s)\n", qPrintable(command.caption), b->isEnabled(),
                                      b->isVisible(), QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "-");
-                    if (b && b->isEnabled())
+                    if (b && b->isEnabled()) {
                         QTest::mouseClick(b, Qt::LeftButton);
-                    else if (trace())
+                        if (trace())
+                            if (auto *tool = qobject_cast<QToolButton *>(b); tool && tool->defaultAction())
+                                std::fprintf(stderr, "[sweep] pressed %s: action enabled %d, focus %s, modal %s (visible %d)\n", qPrintable(command.caption),
+                                             tool->defaultAction()->isEnabled(), qPrintable(describe(QApplication::focusWidget())),
+                                             QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className() : "-",
+                                             QApplication::activeModalWidget() ? int(QApplication::activeModalWidget()->isVisible()) : -1);
+                    } else if (trace())
                         std::fprintf(stderr, "[sweep] no command %s to press\n", qPrintable(command.caption));
                 };
                 if (parentModal && !(shownParent && shownParent->isVisible())) {
