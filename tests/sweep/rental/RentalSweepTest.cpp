@@ -1,0 +1,100 @@
+// The sweep over the rental desk's windows (租赁业务) and the editors and dialogs they open.
+#include "SweepFixture.h"
+
+#include "BillBaseFm.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace sweep;
+
+namespace {
+
+// Windows of these branches the sweep leaves out, each with why (none: every entry is swept).
+const QList<LeftOut> leftOut = {
+};
+
+// A tree's item chosen by a click, as a clerk chooses the branch a new record goes under.
+void clickTreeItem(QWidget *window, const QString &text)
+{
+    for (QTreeWidget *tree : window->findChildren<QTreeWidget *>()) {
+        const QList<QTreeWidgetItem *> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.isEmpty())
+            continue;
+        tree->scrollToItem(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        return;
+    }
+}
+
+QList<WindowExtras> extras()
+{
+    QList<WindowExtras> out;
+    {
+        // The collection of a pumping bill (收款) is opened by the window's own button.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmIncm");
+        e.dialogs = {QStringLiteral("收款")};
+        out << e;
+    }
+    {
+        // 修改 opens the confirmed bill that has its arrival and departure (BS240115001).
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmAbillEx");
+        e.setUp = [](QWidget *w) {
+            if (auto *list = qobject_cast<TFmBillBaseFmEx *>(w))
+                list->AdsMain->locate(QStringLiteral("abno"), plat::Variant(QStringLiteral("BS240115001")));
+        };
+        out << e;
+    }
+    {
+        // A pumping bill refuses a negative quantity and a departure before the arrival when
+        // the box is left, as a number that does not read is: no figure is painted from them.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmAbillEdEx");
+        e.rules = {{QStringLiteral("bsfl"), QStringLiteral("-5"), QStringLiteral("方量不能为负数"), {}},
+                   {QStringLiteral("outime"), QStringLiteral("2000-01-01 08:00"), QStringLiteral("不能早于"), [](QWidget *w) {
+                        // Only against an arrival already given.
+                        for (auto *box : w->findChildren<QLineEdit *>())
+                            if (box->objectName() == QLatin1String("EdInTime"))
+                                return !box->text().trimmed().isEmpty();
+                        return false;
+                    }}};
+        e.rules[0].applies = {};
+        out << e;
+    }
+    {
+        // A customer number already given is refused by the editor's own check at the save.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmCustomerEd");
+        e.ownChecks = {{QStringLiteral("custno"), QStringLiteral("9999"), QStringLiteral("保存"), QStringLiteral("重复"),
+                        {{QStringLiteral("custName"), QStringLiteral("扫查客户")}}}};
+        out << e;
+    }
+    {
+        // An income or expense of nothing, and a category that does not exist, are refused by the
+        // editor's own checks at the save.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmIncmExpEd");
+        e.ownChecks = {{QStringLiteral("Amt"), QStringLiteral("0"), QStringLiteral("保存"), QStringLiteral("不能为零"), {}},
+                       {QStringLiteral("itemno"), QStringLiteral("ZQ9"), QStringLiteral("保存"), QStringLiteral("不存在"),
+                        {{QStringLiteral("Amt"), QStringLiteral("37")}}}};
+        out << e;
+    }
+    {
+        // A new category goes under the branch chosen in the tree.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmiandeType");
+        e.setUp = [](QWidget *w) { clickTreeItem(w, QStringLiteral("支出类")); };
+        out << e;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SweepFixture, RentalWindows)
+{
+    sweepBranches({QStringLiteral("租赁业务")}, extras(), leftOut);
+}

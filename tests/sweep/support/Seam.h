@@ -1,0 +1,79 @@
+// The sweep's answers at the dialog seam (platform/ui/Dialogs.h): every message box, question
+// and modal window a road raises passes here, is counted, and is answered as the road says,
+// with a real window taking the focus for as long as a message is up (as a box on screen takes
+// it from the box the clerk was typing into, and gives it back when it closes).
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace sweep {
+
+// One message or question as it passed the seam.
+struct Said
+{
+    QString text;
+    bool question = false;
+    bool shell = false; // the exit's or the relogon's own question, not a window's
+};
+
+class Seam
+{
+public:
+    Seam();
+    ~Seam();
+    Seam(const Seam &) = delete;
+    Seam &operator=(const Seam &) = delete;
+
+    // How a window's own question is answered: keep the window and what it holds (否, or 取消
+    // where 否 would leave without saving), or leave it and drop what was typed (是, or 否
+    // where 是 would store).
+    enum class Answer { Keep, Leave };
+    Answer answer = Answer::Keep;
+    // The exit's and the relogon's own question ("您确定退出系统吗?"): 是 goes on to close
+    // the windows, 否 stops.
+    bool shellGoesOn = false;
+
+    // What passed since the last clear().
+    QList<Said> said;
+    QStringList dialogs; // modal windows that came up and were not the road's own
+    void clear();
+    int refusals() const;       // messages that only inform (an OK button)
+    int questions() const;      // a window's own questions
+    QStringList texts() const;  // everything said, in order, questions marked "?"
+    // True when the first window question came after a message that informs.
+    bool saidBeforeAsking() const;
+
+    // The next modal window (of `className`, or any when empty) is handed to `job` while it is
+    // shown; the job may close it. The job stays armed until disarm().
+    void armModal(const QString &className, std::function<void(QWidget *)> job);
+    void disarm();
+    // Once, the next modal window of `className` is handed to `job` first (a parent brought up
+    // anew to open the dialog under sweep, its command pressed by the job).
+    void armOnce(const QString &className, std::function<void(QWidget *)> job);
+    bool modalRan() const { return m_modalRan; }
+
+    // Texts of the exit's and the relogon's own questions.
+    static bool isShellQuestion(const QString &text);
+
+private:
+    int handle(const plat::ModalRequest &r, QVariant *out);
+    int dialog(const plat::ModalRequest &r);
+    int question(unsigned buttons) const;
+
+    plat::ModalHandler m_previous;
+    std::unique_ptr<QWidget> m_box; // the message window that takes the focus while it is up
+    QString m_modalClass;
+    std::function<void(QWidget *)> m_job;
+    QList<QPair<QString, std::function<void(QWidget *)>>> m_once;
+    bool m_modalRan = false;
+};
+
+} // namespace sweep

@@ -1,0 +1,246 @@
+// The one sweep over every window and every road out of a box: the rule that typed text is
+// taken or refused in one place, whatever road the clerk takes out of the box, proven for every
+// window the menu opens at once.
+//
+// For each window the menu opens, and each editor its 新增 and 修改 open, the sweep finds the
+// boxes and grid cells that can refuse text (a number, a date, a typed code, a number or date
+// cell), types a text each refuses, and drives the roads out of it:
+//   keys     Tab, Shift+Tab, Enter, the arrows, Esc;
+//   mouse    another box, another grid row, another tab page, every visible command (tool
+//            button or push button) by mouse and by its Alt+letter, a main-menu title, another
+//            window brought forward by the quick bar and by the window tab bar and back;
+//   closes   X退出 (a command), the title bar, Esc, 重新登录, the program's exit.
+// After each road it checks what the clerk would see: the refusal said once; the keys still in
+// the box with its whole text selected, its tab page in front (tab bar and page agreeing), its
+// window in front, its row unchanged; nothing stored (the server's database file is read, not
+// the data set); the next keys replace the text and land in the box's own field and row. A close
+// says why once, then asks the window's own question (否 keeps the window and the keys, 是 drops
+// what was typed); 取消 asks at most once, never says why, and drops. Then it types a text the
+// box takes and checks it is handed over once on each road: in its own field and row, the keys
+// moving on to a box that takes typing, a close or the exit asking the window's own question.
+//
+// Every road for one box of each kind per window; Tab and one command for its other boxes.
+// Roads that reach around a modal window (the main menu, the quick bar, the window tab bar, the
+// relogon and the exit) are driven on the windows in the main window's area only.
+//
+// Messages and windows a road raises are answered at the dialog seam (Seam.h). Failures name the
+// window (caption and class), the box (caption and field), the road and what went wrong; the
+// sweep collects them all and goes on. A road that fails leaves its window to be brought up anew
+// for the next one, so no failure is blamed on the roads after it.
+//
+// While a failure is chased: SWEEP_ONLY=TFmA,TFmB narrows a program to those menu windows, and
+// SWEEP_TRACE=1 prints each road as it runs (a hang is named by the watchdog either way).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class QTabBar;
+class TfmMain;
+class TxAction;
+
+namespace plat {
+class DataGrid;
+class Form;
+}
+
+namespace sweep {
+
+class Seam;
+class StoreWatch;
+
+enum class Kind { Number, Date, Code, Cell, SpinDate, Text };
+
+// A box or a grid cell that can refuse text, found again by its place in its window.
+struct Target
+{
+    Kind kind = Kind::Number;
+    QString path;     // from the window to the box (a cell: to its grid)
+    QString field;    // the field it is bound to (a cell: its column's)
+    QString caption;  // what the clerk reads beside it
+    QString refused;  // a text it refuses
+    QString accepted; // a text it takes (empty: none known, the accepted roads are passed over)
+    QString rule;     // the refusal's words when a field's own rule refuses (not the text quoted)
+    bool full = false; // every road, or Tab and one command
+    bool onlyCommands = false; // a box whose text is read only by its window's commands
+};
+
+// What a module's table says of one window (a menu window or an editor, by class) beyond what the
+// sweep finds itself.
+struct WindowExtras
+{
+    QString cls;
+    // A text a field's own rule refuses, swept as that box's refused text (a negative 方量).
+    struct Rule
+    {
+        QString field;
+        QString text;
+        QString message; // a part of the rule's message
+        std::function<bool(QWidget *window)> applies; // empty: always (a departure needs its arrival)
+    };
+    QList<Rule> rules;
+    // A text its box takes that the window's own check refuses at the save (a customer number
+    // already given): the save says why, and gives the keys to that box, its text selected.
+    struct OwnCheck
+    {
+        QString field;
+        QString text;
+        QString save = QStringLiteral("保存"); // a part of the save command's caption
+        QString message;                      // a part of the check's message
+        QList<QPair<QString, QString>> fill;  // other boxes filled first (field, text), so this check is the one that speaks
+        QString on = QStringLiteral("新增");   // the command whose window it runs in
+    };
+    QList<OwnCheck> ownChecks;
+    // A plain box (no field behind it) whose text only the window's commands read, by its path,
+    // with a text they refuse and one they take (the query dialog's value).
+    struct CommandBox
+    {
+        QString name; // the box's object name
+        QString caption;
+        QString refused;
+        QString accepted;
+        std::function<void(QWidget *window)> setUp; // chooses what the box is read as
+    };
+    QList<CommandBox> commandBoxes;
+    // Commands of the window whose modal window is swept as well ("&E窗口输入").
+    QStringList dialogs;
+    // Dialogs the window opens through a service of its base window rather than a command it
+    // shows (the query dialog of a list's Query): named, and opened by `open` on the window.
+    struct Opener
+    {
+        QString name;
+        std::function<void(QWidget *window)> open;
+        QString windowClass; // the window it opens when that one is no modal dialog (a ledger)
+    };
+    QList<Opener> openers;
+    // Commands never run by the sweep on this window, with why (a command that prints).
+    QStringList passOver;
+    // Its 取消, with changes typed, asks before it drops them, as its twins do.
+    bool cancelAsks = false;
+    // Its Esc leaves it as its 退出 does (asks first), as its modal twin does.
+    bool escCloses = false;
+    // Plain text boxes (by object name) whose typed text the window holds as a change: a text is
+    // typed and the closes are driven (the title bar, Esc, the exit, 重新登录), each asking the
+    // window's own question.
+    QStringList textBoxes;
+    // A code its typed-code boxes take, by field (for a new record, whose boxes are empty).
+    QHash<QString, QString> codes;
+    // A text a box or cell takes, by field, where the sweep's own (37.25) would be refused by
+    // the window's rules (more than the stock holds).
+    QHash<QString, QString> accepted;
+    // Runs once the window is open, before it is swept (a row chosen, a month opened).
+    std::function<void(QWidget *window)> setUp;
+    // A bill whose 新增 asks first in a dialog of its own (the stock check's warehouse): that
+    // dialog's class, and how it is answered.
+    QString newDialog;
+    std::function<void(QWidget *dialog)> answerNew;
+};
+
+struct LeftOut
+{
+    const char *cls;
+    const char *why;
+};
+
+// A window swept: by what it is shown, how it is brought up and made ready for typing.
+struct Surface
+{
+    QString label;      // "客户管理 [TFmCustomer] › 新增 [TFmCustomerEd]"
+    QString className;  // the window's class, once known
+    QString modalClass; // a window run modally: its class (empty: the first modal window)
+    bool modal = false;
+    std::function<void()> open;           // brings it up (a menu entry, a command)
+    std::function<QWidget *()> find;      // the window when it is not modal (null when not open)
+    std::function<bool(QWidget *)> ready; // makes its boxes take typing (新增 in place); may be empty
+    const WindowExtras *extras = nullptr;
+};
+
+class Sweep
+{
+public:
+    Sweep(TfmMain &main, Seam &seam, StoreWatch &store, QList<WindowExtras> extras);
+    ~Sweep();
+
+    // Sweeps the window of the menu entry of class `cls`, and the editors and dialogs it opens.
+    void sweepMenuWindow(const QString &cls);
+    // Sweeps only the dialogs `openers` open from the window of the menu entry of class `host`
+    // (the pickers, opened through the common functions).
+    void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers);
+
+    // Every failure so far, one line each: window | box | road | what went wrong.
+    QStringList failures;
+    // What the sweep found in each window (its boxes that refuse text).
+    QStringList notes;
+    QStringList swept; // the windows swept, as "caption [class]"
+
+    // The menu entry that opens `cls` (null when the menu has none).
+    TxAction *menuEntry(const QString &cls) const;
+    // Waits until the main window is logged on again (after a relogon or an exit answered 是).
+    bool waitForLogon();
+    // The class of the window the quick bar brings forward on the switching roads.
+    void setNeighbour(const QString &cls) { m_neighbour = cls; }
+
+private:
+    struct Ctx;
+    struct Road;
+    using Plan = std::deque<std::function<void(QWidget *)>>;
+
+    void walk(Surface surface, const std::function<void(Surface &, Plan &, QWidget *)> &planFirst);
+    void planWindow(Surface &s, Plan &plan, QWidget *w);
+    void planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t);
+    void planEditors(Surface &s, Plan &plan, QWidget *w, bool editors);
+    QList<Target> discover(Surface &s, QWidget *w);
+    void walkDialog(const Surface &s, const QString &caption, const struct Command &command, const QString &actionText,
+                    const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
+                    const QPointer<QWidget> &shownParent);
+    QList<Road> roadsFor(const Surface &s, QWidget *w, const Target &t, bool refusedText);
+    void runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText);
+    void runOwnCheck(const Surface &s, QWidget *w, const WindowExtras::OwnCheck &check);
+
+    void typeInto(QWidget *box, const QString &text);
+    bool typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c, QString *why);
+    bool keysStay(const Ctx &c, const Target &t, QStringList &problems);
+    void keysStayInFront(const Ctx &c, QStringList &problems);
+    void correct(Ctx &c, const Target &t, QStringList &problems);
+    QString heldValue(const Ctx &c) const;
+    QStringList dataSetsOf(QWidget *w, const Ctx &c) const;
+    void recoverMain();
+    void freshen(const Surface &s, QWidget *w);
+
+    QList<plat::Form *> openForms() const;
+    QWidget *formOf(const QString &cls) const;
+    void activate(QWidget *w);
+    void fail(const Surface &s, const Target *t, const QString &road, const QStringList &what);
+    const WindowExtras *extrasFor(const QString &cls) const;
+
+    TfmMain &m_main;
+    Seam &m_seam;
+    StoreWatch &m_store;
+    QList<WindowExtras> m_extras;
+
+    // A hung road names itself: past its time the program stops, saying where it hung.
+    class Watchdog;
+    std::unique_ptr<Watchdog> m_watchdog;
+    QElapsedTimer m_windowClock;
+    QString m_neighbour = QStringLiteral("TFmCustomer");
+    QHash<QString, bool> m_closeAsks;
+    QSet<QString> m_deadTargets; // boxes that took no typing once: not tried again
+    bool m_retry = false;
+    bool m_retryingStale = false;
+    bool m_fresh = false; // a road failed: the window is closed and brought up anew // the step found its window stale and closed it: run it again // by window: its title bar asked about a text it took
+};
+
+} // namespace sweep

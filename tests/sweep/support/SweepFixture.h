@@ -1,0 +1,45 @@
+// The sweep's program around one module: the real main window shown (offscreen), logged on to a
+// fresh in-process demo server with every run-time module the build makes, its messages and
+// modal windows answered at the seam, the server's database watched. A module's test lists the
+// menu branches it sweeps, what its windows need beyond what the sweep finds, and the windows
+// it leaves out with why; the fixture sweeps every entry of those branches and fails on each
+// failure of the sweep, all of them reported together.
+#pragma once
+
+#include "Seam.h"
+#include "StoreWatch.h"
+#include "Sweep.h"
+
+#include "MainForm.h"
+
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace sweep {
+
+class SweepFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Sweeps every visible menu entry under the branches named (their captions, "租赁业务"),
+    // except the windows left out; each left-out window must be in those branches.
+    void sweepBranches(const QStringList &branches, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut);
+
+    // Sweeps the dialogs the openers open from the window of menu entry `host`, and reports.
+    void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras);
+
+    std::unique_ptr<Seam> seam;
+    std::unique_ptr<StoreWatch> store;
+    std::unique_ptr<TfmMain> main;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace sweep

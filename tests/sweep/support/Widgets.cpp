@@ -1,0 +1,348 @@
+#include "Widgets.h"
+
+#include "platform/core/ClientDataSet.h"
+#include "platform/ui/DataGrid.h"
+#include "platform/ui/DateTimeBox.h"
+#include "platform/ui/DbEditors.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/KeyboardRules.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLabel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace sweep {
+
+QString kindText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Number: return QStringLiteral("number box");
+    case Kind::Date: return QStringLiteral("date box");
+    case Kind::Code: return QStringLiteral("typed-code box");
+    case Kind::Cell: return QStringLiteral("grid cell");
+    case Kind::SpinDate: return QStringLiteral("date box");
+    case Kind::Text: return QStringLiteral("text box");
+    }
+    return {};
+}
+
+namespace {
+
+QString stepName(const QWidget *w)
+{
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    const QWidget *parent = w->parentWidget();
+    int index = 0;
+    if (parent)
+        for (const QObject *o : parent->children()) {
+            if (o == w)
+                break;
+            if (o->isWidgetType() && o->metaObject() == w->metaObject())
+                ++index;
+        }
+    return QStringLiteral("%1#%2").arg(QString::fromLatin1(w->metaObject()->className())).arg(index);
+}
+
+} // namespace
+
+QString pathOf(const QWidget *root, const QWidget *w)
+{
+    QStringList parts;
+    for (const QWidget *p = w; p && p != root; p = p->parentWidget())
+        parts.prepend(stepName(p));
+    return parts.join(QLatin1Char('/'));
+}
+
+QWidget *resolve(QWidget *root, const QString &path)
+{
+    QWidget *at = root;
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QWidget *found = nullptr;
+        for (QObject *o : at->children()) {
+            auto *w = qobject_cast<QWidget *>(o);
+            if (w && stepName(w) == part) {
+                found = w;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        at = found;
+    }
+    return at;
+}
+
+QString captionOf(const QWidget *box)
+{
+    const QString named = plat::editorCaption(box);
+    if (!named.isEmpty())
+        return named;
+    // A date of a "from .. to" pair is named by the tick box or label before it on its row.
+    const QWidget *parent = box->parentWidget();
+    if (!parent)
+        return QString();
+    const QWidget *best = nullptr;
+    for (const QObject *o : parent->children()) {
+        const auto *w = qobject_cast<const QWidget *>(o);
+        if (!w || w == box || !(qobject_cast<const QLabel *>(w) || qobject_cast<const QCheckBox *>(w)))
+            continue;
+        const QRect r = w->geometry();
+        if (r.bottom() < box->geometry().top() || r.top() > box->geometry().bottom() || r.left() >= box->geometry().left())
+            continue;
+        if (!best || r.left() > best->geometry().left())
+            best = w;
+    }
+    if (const auto *label = qobject_cast<const QLabel *>(best))
+        return label->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).remove(QChar(0xFF1A)).trimmed();
+    if (const auto *tick = qobject_cast<const QCheckBox *>(best))
+        return tick->text().remove(QLatin1Char('&')).remove(QLatin1Char(':')).remove(QChar(0xFF1A)).trimmed();
+    return QString();
+}
+
+QString describe(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("nowhere");
+    QString out = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty())
+        out += QLatin1Char(' ') + w->objectName();
+    QStringList notes;
+    const QString caption = plat::editorCaption(w);
+    if (!caption.isEmpty())
+        notes << caption;
+    if (const auto *line = qobject_cast<const QLineEdit *>(w)) {
+        if (line->isReadOnly())
+            notes << QStringLiteral("read-only");
+        if (const plat::Field *f = boundField(w))
+            notes << QStringLiteral("field ") + f->name();
+    }
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w); button && !button->text().isEmpty())
+        notes << button->text();
+    if (!notes.isEmpty())
+        out += QStringLiteral(" (") + notes.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (w->window() != w) {
+        const QWidget *top = w;
+        while (top->parentWidget() && !top->inherits("plat::Form") && !top->isWindow())
+            top = top->parentWidget();
+        if (top != w)
+            out += QStringLiteral(" in ") + QString::fromLatin1(top->metaObject()->className());
+    }
+    return out;
+}
+
+QString windowName(const QWidget *w)
+{
+    if (!w)
+        return QStringLiteral("(gone)");
+    return w->windowTitle() + QStringLiteral(" [") + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(']');
+}
+
+plat::Field *boundField(const QWidget *box)
+{
+    if (const auto *date = qobject_cast<const plat::DbDateTimeBox *>(box))
+        return date->link()->field();
+    if (const auto *edit = dynamic_cast<const plat::DbEdit *>(box))
+        return edit->link()->field();
+    return nullptr;
+}
+
+plat::ClientDataSet *boundDataSet(const QWidget *box)
+{
+    if (const auto *date = qobject_cast<const plat::DbDateTimeBox *>(box))
+        return date->link()->dataSet();
+    if (const auto *edit = dynamic_cast<const plat::DbEdit *>(box))
+        return edit->link()->dataSet();
+    return nullptr;
+}
+
+bool takesTyping(const QWidget *root, const QLineEdit *box)
+{
+    if (!box->isVisibleTo(root) || !box->isEnabled() || box->isReadOnly())
+        return false;
+    for (const QWidget *p = box->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QComboBox *>(p)
+            || qobject_cast<const QAbstractSpinBox *>(p) || qobject_cast<const QCalendarWidget *>(p))
+            return false;
+    if (box->window() != root->window())
+        return false;
+    // A bound box whose row cannot change now (a bill in 浏览) takes no typing.
+    if (plat::ClientDataSet *ds = boundDataSet(box))
+        return plat::mayBeginUserChange(const_cast<QLineEdit *>(box), ds);
+    return true;
+}
+
+namespace {
+
+QString commandCaption(const QAbstractButton *b)
+{
+    if (const auto *tool = qobject_cast<const QToolButton *>(b); tool && tool->defaultAction())
+        return tool->defaultAction()->text();
+    return b->text();
+}
+
+bool hasMenu(const QAbstractButton *b)
+{
+    if (const auto *tool = qobject_cast<const QToolButton *>(b))
+        return tool->menu() || (tool->defaultAction() && tool->defaultAction()->menu());
+    if (const auto *push = qobject_cast<const QPushButton *>(b))
+        return push->menu();
+    return false;
+}
+
+Command::Class classOf(const QString &caption, const QString &hint)
+{
+    const QString both = caption + QLatin1Char(' ') + hint;
+    // "保存退出" and "确定" save first: a command that takes what is typed.
+    for (const char *word : {"保存", "确定", "选择"})
+        if (caption.contains(QString::fromUtf8(word)))
+            return Command::Go;
+    for (const char *word : {"退出", "关闭", "返回"})
+        if (caption.contains(QString::fromUtf8(word)))
+            return Command::Close;
+    for (const char *word : {"取消", "放弃"})
+        if (both.contains(QString::fromUtf8(word)))
+            return Command::Cancel;
+    return Command::Go;
+}
+
+} // namespace
+
+QList<Command> commandsOf(QWidget *window)
+{
+    QList<Command> out;
+    QStringList seen;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
+            continue;
+        if (!b->isVisibleTo(window) || !b->isEnabled() || b->window() != window->window() || hasMenu(b))
+            continue;
+        if (b->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        bool inside = false;
+        for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+            if (qobject_cast<QLineEdit *>(p) || qobject_cast<QTabBar *>(p) || qobject_cast<QAbstractItemView *>(p)
+                || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QCalendarWidget *>(p))
+                inside = true;
+        if (inside || qobject_cast<QLineEdit *>(b->parentWidget()))
+            continue;
+        Command c;
+        c.caption = commandCaption(b);
+        if (c.caption.isEmpty() || seen.contains(c.caption))
+            continue;
+        seen << c.caption;
+        c.letter = plat::markedLetter(c.caption);
+        c.cls = classOf(c.caption, b->toolTip());
+        c.path = pathOf(window, b);
+        out << c;
+    }
+    return out;
+}
+
+QAbstractButton *findCommand(QWidget *window, const Command &command)
+{
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>())
+        if ((qobject_cast<QToolButton *>(b) || qobject_cast<QPushButton *>(b)) && b->isVisible() && commandCaption(b) == command.caption
+            && b->window() == window->window())
+            return b;
+    return nullptr;
+}
+
+QStringList pagesWrong(const QWidget *window, const QWidget *w)
+{
+    QStringList wrong;
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget()) {
+        const auto *stack = qobject_cast<const QStackedWidget *>(p->parentWidget());
+        if (!stack)
+            continue;
+        const auto *tabs = qobject_cast<const QTabWidget *>(stack->parentWidget());
+        if (stack->currentWidget() != p) {
+            const int shown = stack->currentIndex();
+            wrong << QStringLiteral("its page is not in front (page %1 shows)").arg(tabs ? tabs->tabText(shown) : QString::number(shown + 1));
+        }
+        if (tabs && tabs->tabBar()->currentIndex() != tabs->currentIndex())
+            wrong << QStringLiteral("the tab bar names page %1 while page %2 shows")
+                         .arg(tabs->tabText(tabs->tabBar()->currentIndex()), tabs->tabText(tabs->currentIndex()));
+        if (!tabs) {
+            // A tab bar of its own beside the stack: it names the page shown.
+            for (const QTabBar *bar : stack->parentWidget()->findChildren<QTabBar *>(Qt::FindDirectChildrenOnly))
+                if (bar->count() == stack->count() && bar->currentIndex() != stack->currentIndex())
+                    wrong << QStringLiteral("the tab bar names page %1 while page %2 shows")
+                                 .arg(bar->tabText(bar->currentIndex()), bar->tabText(stack->currentIndex()));
+        }
+    }
+    return wrong;
+}
+
+PageChoice anotherPage(QWidget *window, const QWidget *w)
+{
+    PageChoice choice;
+    const auto pick = [&](QTabBar *bar) {
+        if (!bar || !bar->isVisibleTo(window))
+            return false;
+        for (int i = 0; i < bar->count(); ++i)
+            if (i != bar->currentIndex() && bar->isTabEnabled(i) && bar->isTabVisible(i)) {
+                choice.bar = bar;
+                choice.other = i;
+                return true;
+            }
+        return false;
+    };
+    // The tab bar of a page that holds the box first, else any tab bar of the window.
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget())
+        if (auto *tabs = qobject_cast<QTabWidget *>(const_cast<QWidget *>(p)))
+            if (pick(tabs->tabBar()))
+                return choice;
+    for (QTabBar *bar : window->findChildren<QTabBar *>())
+        if (bar->window() == window->window() && pick(bar))
+            return choice;
+    return choice;
+}
+
+QMdiSubWindow *frameOf(const QWidget *window)
+{
+    return window ? qobject_cast<QMdiSubWindow *>(window->parentWidget()) : nullptr;
+}
+
+void closeWindow(QWidget *window)
+{
+    if (QMdiSubWindow *frame = frameOf(window))
+        frame->close();
+    else
+        window->close();
+}
+
+void keysInto(QWidget *w, const QString &text)
+{
+    if (std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() < 127; })) {
+        QTest::keyClicks(w, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(w, &commit);
+}
+
+bool wholeSelected(const QLineEdit *box)
+{
+    return box->text().isEmpty() || (box->selectedText() == box->text() && box->hasSelectedText());
+}
+
+} // namespace sweep

@@ -1,0 +1,82 @@
+// What the sweep reads off a window: its boxes and commands found again by their place, how a
+// widget is named in a failure, the tab pages that hold a box, and how a window is closed.
+#pragma once
+
+#include "Sweep.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QAbstractButton;
+class QLineEdit;
+class QMdiSubWindow;
+class QTabBar;
+class QWidget;
+
+namespace plat {
+class ClientDataSet;
+class DataGrid;
+class Field;
+}
+
+namespace sweep {
+
+QString kindText(Kind kind);
+
+// The place of `w` below `root`: object names, or class and index among like siblings.
+QString pathOf(const QWidget *root, const QWidget *w);
+QWidget *resolve(QWidget *root, const QString &path);
+
+// What the clerk reads beside a box: its label, or the tick box or label before it on its row.
+QString captionOf(const QWidget *box);
+
+// "QLineEdit EdCustNo (客户编号, read-only)" for a failure's text.
+QString describe(const QWidget *w);
+
+// The caption of a window as its title bar shows it, with its class: "客户管理 [TFmCustomer]".
+QString windowName(const QWidget *w);
+
+// The field a bound box shows (null when it is bound to none), and its data set.
+plat::Field *boundField(const QWidget *box);
+plat::ClientDataSet *boundDataSet(const QWidget *box);
+
+// A box the clerk can type into: shown, enabled, not read-only, and no part of a grid, a combo
+// box or a spin box.
+bool takesTyping(const QWidget *root, const QLineEdit *box);
+
+// A command of a window: a push or tool button it shows and enables, with its caption.
+struct Command
+{
+    enum Class { Go, Cancel, Close };
+    QString caption;
+    QChar letter;
+    Class cls = Go;
+    QString path;
+};
+QList<Command> commandsOf(QWidget *window);
+QAbstractButton *findCommand(QWidget *window, const Command &command);
+
+// The tab bars and stacks that hold `w`, and what is wrong with them: a page that is not in
+// front, a tab bar that names another page than the one shown.
+QStringList pagesWrong(const QWidget *window, const QWidget *w);
+// A tab bar of the window (of a tab widget, or one of its own), with the page `w` is on.
+struct PageChoice
+{
+    QPointer<QTabBar> bar;
+    int other = -1;
+};
+PageChoice anotherPage(QWidget *window, const QWidget *w);
+
+// Closes a window by its title bar: an MDI child's frame, or the window itself.
+void closeWindow(QWidget *window);
+// The MDI frame of a window in the main window's area (null for a window of its own).
+QMdiSubWindow *frameOf(const QWidget *window);
+
+// Types `text` at the caret as a clerk does (Chinese as an input method's committed text).
+void keysInto(QWidget *w, const QString &text);
+
+// The whole text of a line edit is selected.
+bool wholeSelected(const QLineEdit *box);
+
+} // namespace sweep

@@ -1,0 +1,30 @@
+// The sweep over the system windows (系统管理) the menu opens: the operation log, and the dialogs
+// the system commands run (the password change, the account sets' management password, the
+// about box). The account-set manager behind the management password holds names and paths
+// only; the logon window, which the program shows before any menu, holds a server address, a
+// name and a password: neither has a box that refuses text.
+#include "SweepFixture.h"
+
+using namespace sweep;
+
+namespace {
+
+// Windows of these branches the sweep leaves out, each with why.
+const QList<LeftOut> leftOut = {
+    {"$RELOGON", "a road out of every box of every window's sweep (its question, then each window's close step)"},
+    {"$EXITSYSTEM", "a road out of every box of every window's sweep (the program's exit asks each window's own question)"},
+    {"$LOCKSYSTEM", "the lock box holds only the password and has no way out but the password; it holds no typed work"},
+};
+
+QList<WindowExtras> extras()
+{
+    QList<WindowExtras> out;
+    return out;
+}
+
+} // namespace
+
+TEST_F(SweepFixture, SystemWindows)
+{
+    sweepBranches({QStringLiteral("系统管理")}, extras(), leftOut);
+}
