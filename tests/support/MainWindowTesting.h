@@ -10,7 +10,9 @@
 #include <QEvent>
 
 // Fills in the logon as the demo administrator on the stand-in server and accepts it:
-// the main window's logon handler in place of the logon dialog.
+// the main window's logon handler in place of the logon dialog. It fills in what the dialog
+// reads from the operator's row too, the warehouses the operator may use included (the demo
+// administrator may use every one), so that the windows meet the operator a clerk logs on as.
 inline bool demoLogon(LogonInfo *info)
 {
     zentor::TestServer &server = zentor::TestServer::instance();
@@ -18,6 +20,10 @@ inline bool demoLogon(LogonInfo *info)
     info->UserName = QStringLiteral("系统管理员");
     info->Passwd = server.demoPasswordEnciphered();
     info->SvrHost = server.host() + QLatin1Char(':') + QString::number(server.port());
+    const QString op = QStringLiteral(" from Operator where userid='%1'").arg(info->UserId);
+    info->bCkAcc = server.adminValue(QStringLiteral("select cast(bCkAcc as int)") + op).toInt() != 0;
+    if (!info->bCkAcc)
+        info->ckAcclst = server.adminValue(QStringLiteral("select ckAcclst") + op);
     return true;
 }
 
