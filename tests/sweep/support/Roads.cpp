@@ -370,8 +370,9 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     const QString countSql = table.isEmpty() ? QString()
                                              : QStringLiteral("select count(*) from \"%1\" where \"%2\" = %3")
                                                    .arg(table, c.field,
-                                                        plat::isNumericType(field->type()) ? expectedValue(field, t.accepted)
-                                                                                           : QLatin1Char('\'') + t.accepted + QLatin1Char('\''));
+                                                        plat::isNumericType(field->type())
+                                                            ? expectedValue(field, t.accepted)
+                                                            : QLatin1Char('\'') + QString(t.accepted).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''));
     const int countBefore = countSql.isEmpty() ? 0 : m_store.value(countSql).toInt();
     c.sets = dataSetsOf(w, c);
 
@@ -627,10 +628,13 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                 break;
             }
             if (!countSql.isEmpty()) {
+                // A record that held the value already (修改 typing what the box showed) keeps
+                // it: one row more holds it only when it is new to the record.
+                const int held = sameValue(c.before, expectedValue(field, c.text)) ? 1 : 0;
                 const int after = m_store.value(countSql).toInt();
-                if (after - countBefore > 1)
-                    p << QStringLiteral("stored %1 times").arg(after - countBefore);
-                else if (after == countBefore && !m_store.changedSinceMark().isEmpty())
+                if (after - countBefore + held > 1)
+                    p << QStringLiteral("stored %1 times").arg(after - countBefore + held);
+                else if (after - countBefore + held < 1 && !m_store.changedSinceMark().isEmpty())
                     p << QStringLiteral("the save stores, but not %1 in %2").arg(quoted(c.text), c.field);
             }
             break;

@@ -1,5 +1,8 @@
 #include "StoreWatch.h"
 
+#include "server/sql/SqlFunctions.h"
+
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -32,6 +35,10 @@ StoreWatch::StoreWatch(const QString &databaseFile)
     if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot read the demo database " + databaseFile.toStdString());
     sqlite3_busy_timeout(m_db, 5000);
+    // The columns' own collations (text ignoring letter case, date-times as instants): a read
+    // that compares a column needs them as the server has them.
+    if (!zentor::registerSqlFunctions(m_db))
+        throw std::runtime_error("cannot read the demo database with the server's collations");
 }
 
 StoreWatch::~StoreWatch()
@@ -48,7 +55,10 @@ QString StoreWatch::value(const QString &sql)
 {
     sqlite3_stmt *st = nullptr;
     QString out;
-    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        // A read the watch cannot make proves nothing: said, never taken as an empty answer.
+        ADD_FAILURE() << "the store watch cannot read: " << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
+    } else if (sqlite3_step(st) == SQLITE_ROW) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
         out = text ? QString::fromUtf8(text) : QString();
     }

@@ -194,9 +194,14 @@ QWidget *Sweep::formOf(const QString &cls) const
 void Sweep::activate(QWidget *w)
 {
     if (QMdiSubWindow *frame = frameOf(w)) {
+        const bool behind = m_main.mdiArea()->activeSubWindow() != frame || QApplication::activeWindow() != &m_main;
         if (m_main.mdiArea()->activeSubWindow() != frame)
             m_main.mdiArea()->setActiveSubWindow(frame);
         QApplication::setActiveWindow(&m_main);
+        // What the window does as it comes forward (the keys given back to the box the clerk
+        // left) is done before the next key or click, as no clerk can act in between.
+        if (behind)
+            flushEvents();
     } else {
         w->activateWindow();
         QApplication::setActiveWindow(w);
@@ -328,6 +333,7 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                 if (trace())
                     std::fprintf(stderr, "[sweep] %s step %zu/%zu\n", qPrintable(surface.label), next, plan.size());
                 auto step = plan[next++];
+                m_stepAt = next;
                 m_retry = false;
                 m_fresh = false;
                 step(alive);
@@ -481,10 +487,22 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                     if (adding && ex && !ex->newDialog.isEmpty())
                         m_seam.armOnce(ex->newDialog, ex->answerNew);
                     plat::Action *a = adding ? static_cast<plat::Action *>(b->ActNew) : static_cast<plat::Action *>(b->ActEdit);
+                    const auto shown = [b] {
+                        return b->AdsMaster && b->AdsMaster->isActive() && !b->AdsMaster->isEmpty()
+                                   ? b->AdsMaster->fieldByName(b->FLinkMainField).asString()
+                                   : QString();
+                    };
+                    const QString before = shown();
                     // A question on the way (another check not finished) is answered to go on.
                     m_seam.answer = Seam::Answer::Leave;
                     a->execute();
                     flushEvents();
+                    // A bill its 新增 stores at once (a stock count, made with its lines on the
+                    // server) is typed into by 修改 on the bill it made, as a clerk goes on.
+                    if (adding && b->FBillState == EmBrowse && !shown().isEmpty() && shown() != before) {
+                        b->ActEdit->execute();
+                        flushEvents();
+                    }
                     m_seam.answer = Seam::Answer::Keep;
                 }
                 return b->FBillState != EmBrowse;
@@ -497,10 +515,14 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                     notes << inPlace.label + QStringLiteral(": the bill does not begin (said: %1)").arg(m_seam.texts().join(QStringLiteral(" / ")));
                     return;
                 }
+                // Its roads run next, before the next command begins: the bill 新增 begins is not
+                // the one 修改 left open.
+                const size_t at = m_stepAt;
+                Plan mine;
                 for (const Target &t : discover(inPlace, window))
-                    planTarget(inPlace, plan, window, t);
+                    planTarget(inPlace, mine, window, t);
                 // Back to 浏览 before the next command begins.
-                plan.push_back([this](QWidget *window) {
+                mine.push_back([this](QWidget *window) {
                     auto *b = qobject_cast<TMdFmBaseBill *>(window);
                     if (b && b->FBillState != EmBrowse) {
                         m_seam.answer = Seam::Answer::Leave;
@@ -510,6 +532,7 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                         m_seam.answer = Seam::Answer::Keep;
                     }
                 });
+                plan.insert(plan.begin() + std::ptrdiff_t(std::min(at, plan.size())), mine.begin(), mine.end());
             });
             continue;
         }

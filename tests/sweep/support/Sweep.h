@@ -238,6 +238,7 @@ private:
     QString m_neighbour = QStringLiteral("TFmCustomer");
     QHash<QString, bool> m_closeAsks;
     QSet<QString> m_deadTargets; // boxes that took no typing once: not tried again
+    size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
     bool m_retry = false;
     bool m_retryingStale = false;
     bool m_fresh = false; // a road failed: the window is closed and brought up anew // the step found its window stale and closed it: run it again // by window: its title bar asked about a text it took
