@@ -1,5 +1,6 @@
 #include "StockBill.h"
 #include "GridTotals.h"
+#include "SaveChecks.h"
 
 #include "goods/InputGoods.h"
 
@@ -499,38 +500,51 @@ void TFmStockBill::lineValuesChanged()
 
 // ---- save ---------------------------------------------------------------------------------------------
 
-bool TFmStockBill::checkDepartments()
+keskar::SaveRefusal TFmStockBill::departmentRefusal()
 {
     LogonInfo *li = Logon();
     const QString wh = AdsMaster->fieldByName(Kind.warehouseField).asString().trimmed();
     if (!wh.isEmpty()) {
         plat::ClientDataSet d;
         const bool found = FetchData(&d, QStringLiteral("select bStock from Depart where DepartId=%1").arg(plat::sqlQuoted(wh))) && !d.isEmpty();
-        if (!found) {
-            MsgErrBox(u"没有找到["_s + wh + u"]仓库资料!"_s);
-            return false;
-        }
-        if (Kind.warehouseOnly && !d.field(0).asBoolean()) {
-            MsgErrBox(u"["_s + wh + u"]不是仓库,请选择仓库!"_s);
-            return false;
-        }
+        if (!found)
+            return {u"没有找到["_s + wh + u"]仓库资料!"_s, Kind.warehouseField};
+        if (Kind.warehouseOnly && !d.field(0).asBoolean())
+            return {u"["_s + wh + u"]不是仓库,请选择仓库!"_s, Kind.warehouseField};
         ICommonFunction *cf = CommonFunction();
-        if (li && !li->bCkAcc && cf && !cf->CheckckPriv(wh, li->ckAcclst)) {
-            MsgErrBox(u"请确定您对["_s + wh + u"-仓库]有访问权限!"_s);
-            return false;
-        }
+        if (li && !li->bCkAcc && cf && !cf->CheckckPriv(wh, li->ckAcclst))
+            return {u"请确定您对["_s + wh + u"-仓库]有访问权限!"_s, Kind.warehouseField};
     }
     for (const QString &f : Kind.departFields) {
         const QString code = AdsMaster->fieldByName(f).asString().trimmed();
         if (code.isEmpty())
             continue;
         plat::ClientDataSet d;
-        if (!FetchData(&d, QStringLiteral("select DepartId from Depart where DepartId=%1").arg(plat::sqlQuoted(code))) || d.isEmpty()) {
-            MsgErrBox(u"没有找到["_s + code + u"]部门资料!"_s);
-            return false;
-        }
+        if (!FetchData(&d, QStringLiteral("select DepartId from Depart where DepartId=%1").arg(plat::sqlQuoted(code))) || d.isEmpty())
+            return {u"没有找到["_s + code + u"]部门资料!"_s, f};
     }
-    return true;
+    return {};
+}
+
+keskar::SaveRefusal TFmStockBill::lineRefusal(double &qty, double &amount)
+{
+    ControlsDisabled off(AdsDetail);
+    for (AdsDetail->first(); !AdsDetail->eof(); AdsDetail->next()) {
+        // A line reaches the books only with its goods and the goods' unit: a layer without
+        // a unit matches no other and can never be issued. The refusal stands on that line.
+        const int item = int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger());
+        const QString goods = AdsDetail->fieldByName(u"Goodsid"_s).asString().trimmed();
+        if (goods.isEmpty())
+            return {QStringLiteral("第%1项没有物品,不能保存!").arg(item), u"Goodsid"_s};
+        if (AdsDetail->fieldByName(u"Unit"_s).asString().trimmed().isEmpty())
+            return {QStringLiteral("第%1项物品[%2]没有单位,不能保存!").arg(item).arg(goods), u"Goodsid"_s};
+        const double q = AdsDetail->fieldByName(u"Qty"_s).asFloat();
+        if (Kind.refuseNegativeAtSave && q < 0)
+            return {QStringLiteral("第%1项数量小于零!!!").arg(item), u"Qty"_s};
+        qty += q;
+        amount += AdsDetail->fieldByName(u"Amount"_s).asFloat();
+    }
+    return {};
 }
 
 bool TFmStockBill::PrepareSave()
@@ -539,33 +553,18 @@ bool TFmStockBill::PrepareSave()
         return true;
     if (AdsDetail->isActive() && AdsDetail->state() != plat::DataSetState::Browse)
         AdsDetail->post();
+    // Every refusal goes through the one refusal step: said once, the keys in the box or the
+    // line's cell the clerk must mend, its text selected.
     double qty = 0, amount = 0;
-    if (AdsDetail->isActive()) {
-        ControlsDisabled off(AdsDetail);
-        for (AdsDetail->first(); !AdsDetail->eof(); AdsDetail->next()) {
-            // A line reaches the books only with its goods and the goods' unit: a layer without
-            // a unit matches no other and can never be issued.
-            const int item = int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger());
-            const QString goods = AdsDetail->fieldByName(u"Goodsid"_s).asString().trimmed();
-            if (goods.isEmpty()) {
-                MsgErrBox(QStringLiteral("第%1项没有物品,不能保存!").arg(item));
-                return false;
-            }
-            if (AdsDetail->fieldByName(u"Unit"_s).asString().trimmed().isEmpty()) {
-                MsgErrBox(QStringLiteral("第%1项物品[%2]没有单位,不能保存!").arg(item).arg(goods));
-                return false;
-            }
-            const double q = AdsDetail->fieldByName(u"Qty"_s).asFloat();
-            if (Kind.refuseNegativeAtSave && q < 0) {
-                MsgErrBox(QStringLiteral("第%1项数量小于零!!!").arg(item));
-                return false;
-            }
-            qty += q;
-            amount += AdsDetail->fieldByName(u"Amount"_s).asFloat();
+    if (AdsDetail->isActive())
+        if (const keskar::SaveRefusal r = lineRefusal(qty, amount); r.refused()) {
+            refuseSave(*AdsDetail, r);
+            return false;
         }
-    }
-    if (!checkDepartments())
+    if (const keskar::SaveRefusal r = departmentRefusal(); r.refused()) {
+        refuseSave(*AdsMaster, r);
         return false;
+    }
     if (AdsMaster->state() == plat::DataSetState::Browse)
         AdsMaster->edit();
     if (AdsMaster->findField(u"GoodsQty"_s)) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "MdBillBaseFm.h"
+#include "SaveChecks.h"
 #include "StockRules.h"
 
 #include <QHash>
@@ -105,7 +106,12 @@ protected:
     // The look-up of a code typed into a master box: empty when found (the code and its name
     // written), else the refusal.
     QString resolveMasterCode(const pellure::MasterLookup &lookup, QString &code);
-    bool checkDepartments();
+    // The first refusal of the master's warehouse and departments (unknown, not a warehouse, not
+    // one the operator may use), naming the field; none when they pass.
+    keskar::SaveRefusal departmentRefusal();
+    // The first refusal of the lines (no goods, no unit, a negative quantity), the refused line
+    // current; none when they pass, with their quantity and amount summed.
+    keskar::SaveRefusal lineRefusal(double &qty, double &amount);
 
     bool FGoodsChanging = false;
     bool FMasterLookup = false;

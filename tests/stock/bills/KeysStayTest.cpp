@@ -5,6 +5,7 @@
 #include "StockFixture.h"
 
 #include "bills/StockOut.h"
+#include "bills/StockBill.h"
 
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
@@ -163,4 +164,99 @@ TEST_F(StockKeysStay, XExitPressedInTheFrameTellsOnceItComesUp)
     EXPECT_EQ(code->selectedText(), u"ZZ"_s);
     frame->setWidget(nullptr);
     w->setParent(nullptr);
+}
+
+// Every check a stock document's save makes of its own (the warehouse: unknown, no warehouse, one
+// the operator may not use; a department that is gone; a line without goods or with a negative
+// quantity) says why once and gives the keys to what the clerk must mend: the header box, or
+// the line's cell, open for typing on the refused line, its whole text selected so the next key
+// replaces it. Nothing is stored. Documents written by another road (a department deleted since,
+// a negative line) meet the same step.
+TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
+{
+    struct Case
+    {
+        const char *cls;
+        QStringList stored;                        // a document of another road, edited (none: a new one)
+        std::function<void(TFmStockBill *)> fill; // what the clerk typed into a new one
+        const char *message;
+        const char *field; // the box or column that takes the keys
+        bool cell;
+    };
+    const auto typeLine = [this](TFmStockBill *w, const char *goods, double qty) {
+        ASSERT_TRUE(w->ActInsertSub->execute());
+        if (*goods)
+            set(w->AdsDetail, u"Goodsid"_s, QString::fromLatin1(goods));
+        set(w->AdsDetail, u"Qty"_s, qty);
+        w->AdsDetail->post();
+    };
+    const Case cases[] = {
+        {"TFmStockIn", {}, [&](TFmStockBill *w) {
+             set(w->AdsMaster, u"Deptid"_s, u"003"_s); // a department, typed where a warehouse goes
+             typeLine(w, "TG01", 1);
+         }, "不是仓库,请选择仓库!", "Deptid", false},
+        {"TFmStockOut", {}, [this](TFmStockBill *w) {
+             set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+             shell->logon.bCkAcc = false;
+             shell->logon.ckAcclst = u"002;002001"_s;
+         }, "请确定您对[T9-仓库]有访问权限!", "Deptid", false},
+        {"TFmPurchase",
+         {u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,Creater,CreateTime) "
+          "values('TCGX1','P001','2031-01-02','TX9',0,0,'admin','2031-01-02')"_s},
+         {}, "没有找到[TX9]仓库资料!", "Deptid", false},
+        {"TFmStockBack",
+         {u"insert into StockBack(BillNo,Fdate,Deptid,backdeptid,inoutid,bTrans,Creater,CreateTime) "
+          "values('TTBX1','2031-01-02','T9','TX8',8,0,'admin','2031-01-02')"_s},
+         {}, "没有找到[TX8]部门资料!", "backdeptid", false},
+        {"TFmStockRtn", {}, [&](TFmStockBill *w) {
+             set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+             typeLine(w, "", 2);
+         }, "第1项没有物品,不能保存!", "Goodsid", true},
+        {"TFmStockOut",
+         {u"insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,Creater,CreateTime,pcarid) "
+          "values('TCKX1','2031-01-02','T9','003001',29,0,'admin','2031-01-02',0)"_s,
+          u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCKX1',1,'TG01','个',-1,5,-5)"_s},
+         {}, "第1项数量小于零!!!", "Qty", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.cls) + ": " + c.message);
+        shell->logon.bCkAcc = true;
+        execAll(c.stored);
+        auto *w = open<TFmStockBill>(QString::fromLatin1(c.cls));
+        ASSERT_NE(w, nullptr);
+        QApplication::setActiveWindow(w->window());
+        ASSERT_TRUE(c.stored.isEmpty() ? w->ActNew->execute() : w->ActEdit->execute());
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        if (c.fill)
+            c.fill(w);
+        const QString stored = scalar(QStringLiteral("select count(*) from %1 where BillNo='%2'").arg(w->Kind.masterTable, billNo));
+        const MessagesTakeFocus boxes;
+        const int before = told();
+        dialogs.expectMessage(QString::fromUtf8(c.message));
+        QTest::mouseClick(w->MdToolBar->widgetForAction(w->ActSave), Qt::LeftButton);
+        flushEvents();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(told(), before + 1) << errors.join(u'\n').toStdString();
+        auto *typing = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        EXPECT_NE(typing, nullptr) << "the keys went nowhere to type";
+        if (!typing) {
+        } else if (c.cell) {
+            EXPECT_TRUE(w->DbgDetail->isAncestorOf(typing)) << "the keys are not in a cell of the lines";
+            EXPECT_EQ(w->DbgDetail->currentIndex().column(), w->DbgDetail->columnOfField(QString::fromLatin1(c.field)));
+            EXPECT_EQ(w->DbgDetail->currentIndex().row(), 0);
+        } else {
+            EXPECT_EQ(typing, w->masterEditor(QString::fromLatin1(c.field)));
+        }
+        if (typing) {
+            EXPECT_EQ(typing->selectedText(), typing->text()) << "the whole text selected, to be replaced";
+            QTest::keyClicks(typing, u"7"_s);
+            EXPECT_EQ(typing->text(), u"7"_s);
+        }
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where BillNo='%2'").arg(w->Kind.masterTable, billNo)), stored);
+        plat::dropEditors(w);
+        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+        w->ActCancel->execute();
+        flushEvents();
+    }
+    shell->logon.bCkAcc = true;
 }
