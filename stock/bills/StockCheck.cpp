@@ -75,20 +75,6 @@ TFmStockCheck::TFmStockCheck(QWidget *parent)
     });
     AdsDetail->onFieldChange(u"FactQty"_s, [this](plat::Field &) { countChanged(true); });
     AdsDetail->onFieldChange(u"FactPrice"_s, [this](plat::Field &) { countChanged(false); });
-    AdsMaster->onFieldChange(u"EmpNo"_s, [this](plat::Field &f) {
-        if (browsing() || FMasterLookup)
-            return;
-        const QString code = f.asString().trimmed();
-        if (code.isEmpty())
-            return;
-        plat::ClientDataSet e;
-        if (FetchData(&e, QStringLiteral("select EmpcName from Employees where EmpNo=%1").arg(plat::sqlQuoted(code))) && !e.isEmpty()) {
-            AdsMaster->fieldByName(u"EmpcName"_s).setAsString(e.field(0).asString());
-        } else {
-            AdsMaster->fieldByName(u"EmpcName"_s).setAsString(QString());
-            MsgErrBox(u"没有找到员工资料!"_s);
-        }
-    });
 }
 
 void TFmStockCheck::countChanged(bool qtyChanged)

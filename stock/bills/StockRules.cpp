@@ -223,6 +223,8 @@ StockDocKind makeStockCheck()
     k.auditTemplate = QStringLiteral("Exec Proc_AuditStockCheck %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockCheck");
     k.warehouseField = QStringLiteral("DeptId");
+    // The counter's work number is looked up exactly, as typed.
+    k.lookups = {{QStringLiteral("EmpNo"), QStringLiteral("EmpcName"), LookupTable::Employee, true}};
     k.footerSums = {QStringLiteral("AcQty"), QStringLiteral("AcAmt"), QStringLiteral("FactQty"), QStringLiteral("LoQty"),
                     QStringLiteral("loAmt")};
     return k;
