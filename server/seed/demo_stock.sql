@@ -3,8 +3,8 @@
 -- store, issues to the fleet, returns both ways, a count, purchase orders in every state,
 -- January closed. Every document is booked through its own audit, so layers, journal and month
 -- balances agree. Straight pipes (000001) come in at 150 and 155, the wear plates (000003) lie
--- above their maximum, diesel (000004) below its minimum. Open at the end: a receipt and an
--- issue not yet audited and a count in progress.
+-- above their maximum, diesel (000004) below its minimum. Open at the end: a receipt, an issue,
+-- a return to the supplier and a return from the fleet not yet audited, and a count in progress.
 
 update sysSetting set bStart=1, PriceMode=0, pointlen=2, StartDate='2024-01-01', ChkOutDay=0;
 
@@ -71,11 +71,15 @@ insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty
 insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240320001',2,N'000002',N'根',8,125,1000,8,125,0,0,N'',(select stkno from GoodsStock where Deptid=N'002001' and Goodsid=N'000002' and Price=125));
 exec Proc_AuditStockCheck N'PD20240320001', N'admin';
 
--- Still open: a receipt and an issue to audit, a count in progress.
+-- Still open: a receipt, an issue and two returns to audit, a count in progress.
 insert into StockIn(BillNo,FDate,InoutId,Deptid,ProvNo,OriginNo,InvoiceNo,Accepter,bTrans,GoodsQty,GoodsAmt,Creater,CreateTime,Remark,pBillNo) values (N'RK20240325001','2024-03-25 09:00',4,N'002001',N'P001',N'PJ-0325',N'',N'A002',0,2,1760,N'admin','2024-03-25 09:00',N'',N'CG20240301001');
 insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'RK20240325001',1,N'000003',N'块',2,880,1760,N'');
 insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,OriginNo,GoodsQty,GoodsAmt,EmpNo,bTrans,Creater,CreateTime,Remark,pcarid,carno,milimeter) values (N'CK20240328001','2024-03-28 14:00',N'002001',N'003001',29,N'',3,465,N'B003',0,N'admin','2024-03-28 14:00',N'02号车',2,N'02',21800);
 insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'CK20240328001',1,N'000001',N'根',3,155,465,N'');
+insert into StockReturn(BillNo,Fdate,Deptid,inoutkind,ProvNo,originNo,GoodsQty,GoodsAmt,EmpNo,bTrans,Creater,CreateTime,Remark) values (N'TH20240329001','2024-03-29 10:00',N'002001',32,N'P001',N'',1,860,N'A002',0,N'admin','2024-03-29 10:00',N'眼镜板有裂纹');
+insert into StockReturnDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'TH20240329001',1,N'000003',N'块',1,860,860,N'');
+insert into StockBack(BillNo,Fdate,Deptid,backdeptid,inoutid,GoodsQty,GoodsAmt,Accepter,bTrans,Creater,CreateTime,Remark) values (N'TB20240329001','2024-03-29 16:00',N'002001',N'003001',8,1,155,N'A002',0,N'admin','2024-03-29 16:00',N'换管剩余');
+insert into StockBackDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount,Remark) values (N'TB20240329001',1,N'000001',N'根',1,155,155,N'');
 insert into StockCheck(BillNo,FDate,DeptId,bTrans,EmpNo,Creater,CreateTime,Remark) values (N'PD20240330001','2024-03-30 17:00',N'002',0,N'A002',N'admin','2024-03-30 17:00',N'月末盘点');
 insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',1,N'000004',N'升',200,7.5,1500,195,7.5,-5,-37.5,N'',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000004' and Price=7.5));
 insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty,FactPrice,LoQty,loAmt,Remark,stkno) values (N'PD20240330001',2,N'000005',N'桶',4,680,2720,3,680,-1,-680,N'少一桶',(select stkno from GoodsStock where Deptid=N'002' and Goodsid=N'000005' and Price=680));
@@ -83,6 +87,6 @@ insert into StockCheckDtl(BillNo,ItemNo,Goodsid,Unit,AcQty,AcPrice,AcAmt,FactQty
 insert into MaxBillNo(BillType,MaxVal) values (N'Purchase',N'CG20240302001');
 insert into MaxBillNo(BillType,MaxVal) values (N'StockIn',N'RK20240325001');
 insert into MaxBillNo(BillType,MaxVal) values (N'StockOut',N'CK20240328001');
-insert into MaxBillNo(BillType,MaxVal) values (N'StockReturn',N'TH20240222001');
-insert into MaxBillNo(BillType,MaxVal) values (N'StockBack',N'TB20240226001');
+insert into MaxBillNo(BillType,MaxVal) values (N'StockReturn',N'TH20240329001');
+insert into MaxBillNo(BillType,MaxVal) values (N'StockBack',N'TB20240329001');
 insert into MaxBillNo(BillType,MaxVal) values (N'StockCheck',N'PD20240330001');
