@@ -1,5 +1,4 @@
 #include "InputGoods.h"
-#include "RefusedInput.h"
 
 #include "FieldGrid.h"
 
@@ -78,12 +77,6 @@ void TFmInputGoods::DrawNumber()
         EdGoodsid->setText(cf->GetBillNo(u"BGOODS"_s, QString()));
 }
 
-void TFmInputGoods::refuse(QWidget *box, const QString &why)
-{
-    MsgErrBox(why);
-    plat::keepKeysIn(box);
-}
-
 bool TFmInputGoods::LookUpKind()
 {
     const QString code = EdKind->text().trimmed();
@@ -96,7 +89,7 @@ bool TFmInputGoods::LookUpKind()
     }
     // The typed code stays for mending, selected; the name of a code before goes.
     EdKindName->clear();
-    refuse(EdKind, u"没有找到相关的物品分类资料!"_s);
+    refuseSave(EdKind, u"没有找到相关的物品分类资料!"_s);
     return false;
 }
 
@@ -114,7 +107,7 @@ bool TFmInputGoods::SaveGoods()
 {
     const QString dup = ExistsGoods(EdName->text());
     if (!dup.isEmpty()) {
-        refuse(EdName, u"存在以下重复物品资料:\r------------------------\r"_s + dup);
+        refuseSave(EdName, u"存在以下重复物品资料:\r------------------------\r"_s + dup);
         return false;
     }
     auto q = [](const QString &s) { return plat::sqlQuoted(s); };
@@ -126,7 +119,7 @@ bool TFmInputGoods::SaveGoods()
     QString err;
     if (!ExecMySql(sql, err, true)) {
         // The item is not there: the dialog stays open with the server's reason.
-        refuse(EdName, u"保存物品资料出错!\r"_s + err);
+        refuseSave(EdName, u"保存物品资料出错!\r"_s + err);
         return false;
     }
     return true;
@@ -147,7 +140,7 @@ void TFmInputGoods::BtnOkClick()
     };
     for (const auto &r : required)
         if (r.text.trimmed().isEmpty()) {
-            refuse(r.box, r.refusal);
+            refuseSave(r.box, r.refusal);
             return;
         }
     // A kind code typed and never looked up (no Enter) must name a kind as well.

@@ -40,10 +40,6 @@ public:
 
 protected:
     void onShow() override;
-
-private:
-    // Says why, and gives the keys to the box with its whole text selected.
-    void refuse(QWidget *box, const QString &why);
 };
 
 // Shows the dialog with the proposed name; true and the new code when it closed with OK.
