@@ -132,6 +132,9 @@ void TFmSelectTreeBase::ActExitExecute()
 
 bool TFmSelectTreeBase::runPicker(const QString &key, QString &code, QString &name)
 {
+    // Created first: the base window's creation puts every window out of dialog mode, and a
+    // picker put into it before would lose its Esc on its first opening.
+    initialize();
     setDialogMode(true);
     // Opens over the window it was called from (the main window when none is active).
     QWidget *host = QApplication::activeWindow();

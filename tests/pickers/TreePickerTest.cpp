@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -224,4 +225,36 @@ TEST_F(TreePickerTest, OpensOverTheCallingWindowAndADoubleClickChooses)
     EXPECT_TRUE((new TFmSelectDepartInfo)->SelectDepartInfo(id, name));
     EXPECT_EQ(id, QStringLiteral("001002"));
     EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+}
+
+// Esc closes a tree picker as 取消 does, on its first opening too (the picker made anew by the
+// common functions, its creation still to come), and nothing is chosen or remembered.
+TEST_F(TreePickerTest, EscClosesATreePickerOnItsFirstOpening)
+{
+    const struct
+    {
+        const char *cls;
+        const char *node; // chosen before Esc: an Esc passed over would choose it
+        std::function<bool(QString &, QString &)> run;
+    } pickers[] = {
+        {"TFmSelectDepartInfo", "001002", [](QString &id, QString &name) { return (new TFmSelectDepartInfo)->SelectDepartInfo(id, name, true); }},
+        {"TFmSelectDepartInfo", "001002", [](QString &id, QString &name) { return (new TFmSelectDepartInfo)->SelectDepartInfo(id, name); }},
+        {"TFmSelectMainkindsInfo", "001001", [](QString &id, QString &name) { return (new TFmSelectMainkindsInfo)->SelectMainKinds(id, name); }},
+    };
+    for (const auto &p : pickers) {
+        SCOPED_TRACE(p.cls);
+        int closedBy = plat::mrNone;
+        dialogs.expectDialog(QString::fromLatin1(p.cls), [&](QWidget *w) {
+            auto *f = static_cast<TFmSelectTreeBase *>(w);
+            choose(f->TreeView1, QString::fromLatin1(p.node));
+            QTest::keyClick(f->TreeView1, Qt::Key_Escape);
+            closedBy = f->modalResult();
+            return closedBy == plat::mrNone ? int(plat::mrOk) : closedBy; // Esc ignored: the window stays
+        });
+        QString id = QStringLiteral("keep"), name = QStringLiteral("keep");
+        EXPECT_FALSE(p.run(id, name));
+        EXPECT_EQ(closedBy, plat::mrCancel) << "Esc leaves the picker open";
+        EXPECT_EQ(id, QStringLiteral("keep"));
+    }
+    EXPECT_TRUE(dialogs.done());
 }
