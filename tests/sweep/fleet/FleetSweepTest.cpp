@@ -52,6 +52,14 @@ QList<WindowExtras> extras()
         e.passOver = {QStringLiteral("删除"), QStringLiteral("清除")};
         out << e;
     }
+    // The query dialogs of the truck registers (repairs, violations, safety checks, upkeep):
+    // their date conditions are date boxes a typed date takes in.
+    for (const char *cls : {"TFmCarRepair", "TFmCarPec", "TFmCarCheck", "TFmCarmt"}) {
+        WindowExtras e;
+        e.cls = QLatin1String(cls);
+        e.dialogs = {QStringLiteral("查询")};
+        out << e;
+    }
     {
         // A leave ending before it begins is refused when the end is left.
         WindowExtras e;
