@@ -52,6 +52,13 @@ QList<WindowExtras> extras()
         e.passOver = {QStringLiteral("删除"), QStringLiteral("清除")};
         out << e;
     }
+    {
+        // A truck's insurance and inspection entries, opened by the truck list's own commands.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmCar");
+        e.dialogs = {QStringLiteral("购买保险"), QStringLiteral("车辆年审")};
+        out << e;
+    }
     // The query dialogs of the truck registers (repairs, violations, safety checks, upkeep):
     // their date conditions are date boxes a typed date takes in.
     for (const char *cls : {"TFmCarRepair", "TFmCarPec", "TFmCarCheck", "TFmCarmt"}) {
