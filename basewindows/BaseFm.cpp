@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -135,8 +136,19 @@ int TBaseFm::MsgErrBox(const QString &Text)
 
 void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal)
 {
+    if (!refusal.field.isEmpty()) {
+        MsgErrBox(refusal.message);
+        plat::keepKeysInField(this, &ds, refusal.field);
+        return;
+    }
+    // A refusal of the whole record (a bill already confirmed) names no box the clerk could mend:
+    // the keys stay in the box they are in, its whole text selected, so the next keys replace
+    // that text instead of being added to it.
+    QWidget *focus = QApplication::focusWidget();
+    const QPointer<QWidget> typing(focus && isAncestorOf(focus) ? focus : nullptr);
     MsgErrBox(refusal.message);
-    plat::keepKeysInField(this, &ds, refusal.field);
+    if (typing)
+        plat::keepKeysIn(typing);
 }
 
 void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)

@@ -235,7 +235,9 @@ protected:
     // refused (an error box), then gives the keys to where the clerk types the field the
     // refusal names: its box (a line, a list, a date, a number; on a tab page not shown, the
     // page brought forward) or its column's cell in a grid over `ds`, the whole text selected,
-    // so the next keys replace it. The save stops there; the window says nothing more.
+    // so the next keys replace it. The save stops there; the window says nothing more. A refusal
+    // that names no field refuses the whole record (a bill already confirmed): the keys stay in
+    // the box they are in, its whole text selected.
     void refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal);
     // The same step for a box bound to no field (a dialog's own value or choice, a calculator's amount, a path): says why, as
     // an error box or, where the window words the refusal as a notice, as an information box,

@@ -286,8 +286,10 @@ void TFmAbillEdEx::DisplayInfo()
 bool TFmAbillEdEx::DoSave(QString &Err)
 {
     plat::ClientDataSet *ds = dataSet();
+    // A confirmed bill is mended by reversing it first: no box of the editor would make this
+    // save pass, so the refusal names none (the keys stay where they are, the text selected).
     if (ds->fieldByName(QStringLiteral("istat")).asInteger() == Confirmed) {
-        MsgErrBox(QStringLiteral("已确认的泵送单,不能修改!"));
+        refuseSave(*ds, {QStringLiteral("已确认的泵送单,不能修改!"), QString()});
         return false;
     }
     // A typed contract number is looked up as a picked one (and refused when there is none),

@@ -14,6 +14,7 @@
 #include "DataGrid.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -106,6 +107,9 @@ TFmIncmEd::TFmIncmEd(QWidget *parent)
     connect(BtnNew, &QPushButton::clicked, this, [this] { plat::guarded([this] { NewEntry(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { SaveEntry(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { plat::guarded([this] { CancelEntry(); }); });
+    // 取消 drops the collection being typed, an amount or a date refused included: it never
+    // reads them first.
+    plat::setCommitsTyping(BtnCancel, false);
     connect(BtnExit, &QPushButton::clicked, this, [this] { plat::guarded([this] { ExitClick(); }); });
     connect(EdRemark, &QLineEdit::returnPressed, this, [this] { plat::guarded([this] { SaveEntry(); }); });
     connect(DbgLedger, &QAbstractItemView::doubleClicked, this, [this] { plat::guarded([this] { LedgerDblClick(); }); });
@@ -285,6 +289,7 @@ bool TFmIncmEd::SaveEntry()
 
 void TFmIncmEd::CancelEntry()
 {
+    plat::dropEditors(this);
     if (editing())
         AdsEntry->cancel();
     updateButtons();

@@ -6,6 +6,7 @@
 #include "Abort.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "RefusedInput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -89,6 +90,8 @@ TFmContractEd::TFmContractEd(QWidget *parent)
     BtnDeleteLine = button(QStringLiteral("&D删除"), "BtnDeleteLine", &TFmContractEd::BtnDeleteLineClick);
     BtnSaveLine = button(QStringLiteral("&S保存"), "BtnSaveLine", &TFmContractEd::BtnSaveLineClick);
     BtnCancelLine = button(QStringLiteral("&C放弃"), "BtnCancelLine", &TFmContractEd::BtnCancelLineClick);
+    // 放弃 drops the line being typed, a price the cell refused included: it never reads it first.
+    plat::setCommitsTyping(BtnCancelLine, false);
     buttons->addStretch(1);
     BodyLayout->addLayout(buttons);
 
@@ -231,6 +234,7 @@ void TFmContractEd::BtnSaveLineClick()
 
 void TFmContractEd::BtnCancelLineClick()
 {
+    plat::dropEditors(DbgPrice);
     if (linesEditing())
         AdsPrice->cancel();
 }
@@ -317,12 +321,17 @@ void TFmContractEd::ActSaveAndInsertExecute()
 
 bool TFmContractEd::onCloseQuery()
 {
+    // Typing into a line turns the contract to 修改: while the contract is being added or
+    // changed, the base's question covers its lines too, and its 是 leaves without them (a price
+    // a cell refused included, which is not read again). A contract only browsed keeps its
+    // posted lines: closing saves them.
     plat::ClientDataSet *ds = dataSet();
-    const bool newContract = ds && ds->isActive() && ds->state() == plat::DataSetState::Insert;
+    const bool contractChanging = ds && ds->isActive()
+                                  && (ds->state() == plat::DataSetState::Insert || ds->state() == plat::DataSetState::Edit);
     if (!TFmBillBaseEd::onCloseQuery())
         return false;
-    if (newContract) {
-        // The contract is dropped, so are the lines typed for it.
+    if (contractChanging) {
+        plat::dropEditors(DbgPrice);
         if (linesEditing())
             AdsPrice->cancel();
         AdsPrice->cancelUpdates();

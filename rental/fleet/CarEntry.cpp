@@ -7,6 +7,7 @@
 #include "ClientDataSet.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -62,6 +63,9 @@ TFmCarEntry::TFmCarEntry(QWidget *parent)
     connect(BtnNew, &QPushButton::clicked, this, [this] { plat::guarded([this] { newEntry(); }); });
     connect(BtnSave, &QPushButton::clicked, this, [this] { plat::guarded([this] { saveEntry(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { plat::guarded([this] { cancelEntry(); }); });
+    // 放弃 asks and drops the entry being typed, a figure or date refused included: it never
+    // reads them first.
+    plat::setCommitsTyping(BtnCancel, false);
     connect(BtnReturn, &QPushButton::clicked, this, [this] { setModalResult(m_saved ? plat::mrOk : plat::mrCancel); });
     connect(BtnCar, &QToolButton::clicked, this, [this] { plat::guarded([this] { chooseTruck(); }); });
     connect(BtnFirst, &QPushButton::clicked, this, [this] { plat::guarded([this] { m_entries->first(); }); });
@@ -149,6 +153,7 @@ void TFmCarEntry::cancelEntry()
         return;
     if (MsgYesnoBox(QStringLiteral("是否放弃?")) == plat::IdNo)
         return;
+    plat::dropEditors(this);
     m_entries->cancel();
 }
 

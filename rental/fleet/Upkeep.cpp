@@ -13,6 +13,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "DateRange.h"
 #include "DbEditors.h"
 
 #include <QCheckBox>
@@ -343,9 +344,9 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent)
     int row = 0;
     auto dateBox = [this](const QString &key) {
         auto *tick = new QCheckBox(this);
-        auto *d = new QDateEdit(QDate::currentDate(), this);
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
+        // The program's date box: a date typed whole (a year typed over the shown one) takes.
+        QDateEdit *d = plat::newDateEdit(this, QDate::currentDate());
+        d->setObjectName(QStringLiteral("Ed") + key);
         ticks.insert(key, tick);
         dates.insert(key, d);
         auto *box = new QHBoxLayout;

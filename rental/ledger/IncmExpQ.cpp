@@ -10,6 +10,7 @@
 
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "DateRange.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -32,14 +33,13 @@ TFmIncmExpQ::TFmIncmExpQ(QWidget *parent)
     const QDate today = QDate::currentDate();
     CkFrom = new QCheckBox(QStringLiteral("日期:"), PanelBDS);
     CkFrom->setObjectName(QStringLiteral("CkFrom"));
-    EdFrom = new QDateEdit(QDate(today.year(), today.month(), 1), PanelBDS);
+    // The program's date boxes: a date typed whole (a year typed over the shown one) takes.
+    EdFrom = plat::newDateEdit(PanelBDS, QDate(today.year(), today.month(), 1));
     CkTo = new QCheckBox(QStringLiteral("到"), PanelBDS);
     CkTo->setObjectName(QStringLiteral("CkTo"));
-    EdTo = new QDateEdit(QDate(today.year(), today.month(), today.daysInMonth()), PanelBDS);
-    for (QDateEdit *d : {EdFrom, EdTo}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
+    EdTo = plat::newDateEdit(PanelBDS, QDate(today.year(), today.month(), today.daysInMonth()));
+    EdFrom->setObjectName(QStringLiteral("EdFrom"));
+    EdTo->setObjectName(QStringLiteral("EdTo"));
     g->addWidget(CkFrom, 0, 0);
     g->addWidget(EdFrom, 0, 1);
     g->addWidget(CkTo, 0, 2);

@@ -5,26 +5,25 @@
 
 namespace arnolt {
 
-namespace {
-plat::VariantList valuesOf(const plat::ClientDataSet &entry)
+EntrySnapshot::~EntrySnapshot()
 {
-    plat::VariantList values;
-    for (int i = 0; i < entry.fieldCount(); ++i)
-        values << entry.field(i).value();
-    return values;
+    QObject::disconnect(m_watch);
 }
-} // namespace
 
 void EntrySnapshot::take(const plat::ClientDataSet &entry)
 {
-    m_values = valuesOf(entry);
+    QObject::disconnect(m_watch);
+    m_changed = false;
+    // A value set in the entry repaints its row; a box handing over the text it showed sets it
+    // too, so a date typed over the same date counts as typed, as it does in a record editor.
+    m_watch = QObject::connect(&entry, &plat::ClientDataSet::rowChanged, &entry, [this] { m_changed = true; });
 }
 
 bool EntrySnapshot::typed(const plat::ClientDataSet &entry, QWidget *window) const
 {
     if (!entry.isActive() || entry.state() == plat::DataSetState::Browse)
         return false;
-    return plat::editorsPending(window) || valuesOf(entry) != m_values;
+    return m_changed || plat::editorsPending(window);
 }
 
 } // namespace arnolt

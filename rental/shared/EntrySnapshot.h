@@ -3,7 +3,7 @@
 // inspection, a collection) and close without a question when nothing was.
 #pragma once
 
-#include "Variant.h"
+#include <QMetaObject>
 
 class QWidget;
 namespace plat {
@@ -15,14 +15,22 @@ namespace arnolt {
 class EntrySnapshot
 {
 public:
-    // The entry's values as the window made them (call after the defaults are set).
+    EntrySnapshot() = default;
+    ~EntrySnapshot();
+    EntrySnapshot(const EntrySnapshot &) = delete;
+    EntrySnapshot &operator=(const EntrySnapshot &) = delete;
+
+    // The entry as the window made it (call after the defaults are set): from now on, every
+    // value set in it counts as the clerk's.
     void take(const plat::ClientDataSet &entry);
-    // True while the entry is being added or changed and holds something the clerk typed:
-    // a value changed since take(), or text in a box of `window` not yet handed over.
+    // True while the entry is being added or changed and holds something the clerk typed: a
+    // value handed over since take() (even the one the box showed: the clerk typed it), or text
+    // in a box of `window` not yet handed over.
     bool typed(const plat::ClientDataSet &entry, QWidget *window) const;
 
 private:
-    plat::VariantList m_values;
+    QMetaObject::Connection m_watch;
+    bool m_changed = false;
 };
 
 } // namespace arnolt

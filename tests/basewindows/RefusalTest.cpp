@@ -213,6 +213,42 @@ TEST_F(RefusalTest, AWindowsOwnCheckGivesTheKeysToWhatItNames)
     delete w;
 }
 
+// A check that refuses the whole record (a bill already confirmed) names no field: it says why
+// once, and the keys stay in the box the clerk is in, on its page, with its whole text selected,
+// so the keys typed next replace that text instead of being added to it.
+TEST_F(RefusalTest, ARefusalOfTheWholeRecordLeavesTheKeysWhereTheyAreSelected)
+{
+    auto *w = new TFmCheckProbe;
+    w->initialize();
+    w->resize(600, 500);
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    for (const int from : {0, 1}) {
+        SCOPED_TRACE(from ? "in 数量 on the second page" : "in 编号 on the first page");
+        w->pages->setCurrentIndex(from);
+        QLineEdit *box = from ? static_cast<QLineEdit *>(w->qty) : static_cast<QLineEdit *>(w->code);
+        box->setFocus();
+        box->setCursorPosition(box->text().size()); // the caret at the end, as after typing
+        const QString whole = box->text();
+        const qsizetype before = shell->cf.messages.size();
+        {
+            const MessagesTakeFocus boxes;
+            w->refuseSave(*w->record, keskar::SaveRefusal{QStringLiteral("已确认的泵送单,不能修改!"), QString()});
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(shell->cf.messages.mid(before).size(), 1) << shell->cf.messages.mid(before).join(u'|').toStdString();
+        EXPECT_EQ(w->pages->currentIndex(), from);
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(box->selectedText(), whole) << "the whole text selected";
+        QTest::keyClicks(box, QStringLiteral("7"));
+        EXPECT_EQ(box->text(), QStringLiteral("7")) << "the keys typed next replace it";
+        plat::dropEditors(w);
+        w->record->cancel();
+    }
+    delete w;
+}
+
 // Closing over a refused value, by every road (X退出 or the window's own 退出, the title bar,
 // Esc): the refusal is said once, then the window's own question is asked once; 否 keeps the
 // window with the keys in the refused box, its text selected; 是 leaves and nothing is stored.

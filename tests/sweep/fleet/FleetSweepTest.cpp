@@ -53,6 +53,21 @@ QList<WindowExtras> extras()
         out << e;
     }
     {
+        // A truck's insurance and inspection entries, opened by the truck list's own commands.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmCar");
+        e.dialogs = {QStringLiteral("购买保险"), QStringLiteral("车辆年审")};
+        out << e;
+    }
+    // The query dialogs of the truck registers (repairs, violations, safety checks, upkeep):
+    // their date conditions are date boxes a typed date takes in.
+    for (const char *cls : {"TFmCarRepair", "TFmCarPec", "TFmCarCheck", "TFmCarmt"}) {
+        WindowExtras e;
+        e.cls = QLatin1String(cls);
+        e.dialogs = {QStringLiteral("查询")};
+        out << e;
+    }
+    {
         // A leave ending before it begins is refused when the end is left.
         WindowExtras e;
         e.cls = QStringLiteral("TFmLeaveLstEd");

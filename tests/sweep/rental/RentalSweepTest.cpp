@@ -83,6 +83,18 @@ QList<WindowExtras> extras()
         out << e;
     }
     {
+        // The register's query (收支查询) opens as a window of its own beside the register: its
+        // date conditions are date boxes a typed date takes in.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmIncmExp");
+        e.openers = {{QStringLiteral("收支查询"), [](QWidget *w) {
+                          if (auto *list = qobject_cast<TBaseFm *>(w))
+                              list->ActSearch->trigger();
+                      },
+                      QStringLiteral("TFmIncmExpQ")}};
+        out << e;
+    }
+    {
         // A new category goes under the branch chosen in the tree.
         WindowExtras e;
         e.cls = QStringLiteral("TFmiandeType");
