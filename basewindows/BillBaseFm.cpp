@@ -403,7 +403,7 @@ bool TFmBillBaseFmEx::onCloseQuery()
     for (const plat::DataGrid *g : findChildren<plat::DataGrid *>()) {
         const plat::ClientDataSet *ds = g->dataSet();
         pending = pending
-                  || (ds && ds->isActive() && !g->isReadOnly()
+                  || (!FCloseStoresLines && ds && ds->isActive() && !g->isReadOnly()
                       && ((ds->state() != plat::DataSetState::Browse && ds->modified()) || ds->changeCount() > 0));
     }
     return !pending || MsgYesnoBox(QStringLiteral("正在编辑资料中,是否要退出?")) == plat::IdYes;

@@ -61,6 +61,10 @@ public:
     // A window showing money kept elsewhere (balances, paid amounts) reads its rows again when
     // it is brought to the front, so a change made in another window shows at once.
     bool FRereadOnActivate = false;
+    // A window whose close stores the lines typed into its grids itself (the pay sheet
+    // calculates and saves them as it closes): its close asks only over a value a box or cell
+    // refused, not about those lines.
+    bool FCloseStoresLines = false;
 
     void SetsUniqueTable(const QString &Table) { FUniqueTable = Table; }
     // Reads the current row again as the server has it (its list statement narrowed to the
@@ -90,8 +94,9 @@ public:
 
 protected:
     void onShow() override;
-    // Lines typed into an editable grid of the window and not yet saved: closing asks first
-    // ("正在编辑资料中,是否要退出?"); No keeps the window and what was typed.
+    // Lines typed into an editable grid of the window and not yet saved (unless the window's
+    // close stores them, FCloseStoresLines), or a value a box or cell refused: closing asks
+    // first ("正在编辑资料中,是否要退出?"); No keeps the window and what was typed.
     bool onCloseQuery() override;
     void onActivate() override;
     // Deletes the current row with one server statement run in one transaction (for rows

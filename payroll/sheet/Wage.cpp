@@ -191,6 +191,7 @@ TFmWage::TFmWage(QWidget *parent)
                                   .arg(AdsMain->fieldByName(QStringLiteral("DeptName")).asString(),
                                        AdsMain->fieldByName(QStringLiteral("EmpcName")).asString()));
     });
+    FCloseStoresLines = true;
     AdsMain->hooks.afterPost = [this](plat::ClientDataSet &) {
         if (!m_running)
             m_modified = true;
@@ -666,9 +667,9 @@ void TFmWage::AdsMainBeforeDelete()
 
 bool TFmWage::onCloseQuery()
 {
-    // The sheet calculates and saves what was typed as it closes: the list window's question
-    // about unsaved lines is not for it.
-    if (!TfmBillBasefm::onCloseQuery())
+    // The sheet calculates and saves what was typed as it closes (FCloseStoresLines): the list
+    // window asks only over a value a cell refused, and Yes leaves without that value.
+    if (!TFmBillBaseFmEx::onCloseQuery())
         return false;
     AdsMain->checkBrowseMode();
     if (!m_modified || m_closed || !m_editRight)

@@ -640,8 +640,24 @@ void Form::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (e->spontaneous())
         return;
+    // One showing, one show step: the window area hides a window with its frame and shows it
+    // again as other windows come forward (a maximised window going to the back), and shows a
+    // minimised one again; neither is a new showing, and the show step, which reads the
+    // window's rows, must not run again over what the clerk typed.
+    if (m_showing)
+        return;
+    m_showing = true;
     initialize();
     guarded([this] { onShow(); });
+}
+
+void Form::hideEvent(QHideEvent *e)
+{
+    QWidget::hideEvent(e);
+    // Hidden by itself (closed, a modal run ended, hidden by the program) it is shown anew the
+    // next time; hidden with its frame, or by its frame being minimised, it is not.
+    if (!e->spontaneous() && isHidden() && !(m_frame && m_frame->isMinimized()))
+        m_showing = false;
 }
 
 void Form::closeEvent(QCloseEvent *e)

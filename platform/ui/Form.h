@@ -4,7 +4,8 @@
 // (showModal). A form frees itself when it closes (unless its close hook says
 // otherwise). Lifecycle hooks, each run through plat::guarded:
 //   onCreate    once, before the form is first shown (or by initialize())
-//   onShow      each time the form becomes visible
+//   onShow      each time the form is shown (first, or after it was hidden itself);
+//               not when the window area shows it again with its frame
 //   onActivate  each time it becomes the active window / active MDI child
 //   onCloseQuery / onClose   when it is asked to close
 //   onDestroy   right before a form that freed itself is deleted
@@ -157,6 +158,7 @@ protected:
 
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void customEvent(QEvent *e) override;
 
@@ -171,6 +173,7 @@ private:
     bool m_inModalRun = false;   // showModal has not returned yet
     bool m_freeAfterModal = false; // closed to be freed while showModal still runs
     bool m_closingOverRefusal = false; // the close step runs over a refused value
+    bool m_showing = false; // shown, and not hidden by itself since (its frame may have been)
     int m_modalResult = mrNone;
     QEventLoop *m_loop = nullptr;
     QPointer<QWidget> m_frame;  // the MDI frame hosting the form, if any

@@ -162,6 +162,47 @@ TEST(Form, MdiChildTakesMainClientGeometryAndLeavesWithItsFrame)
     EXPECT_TRUE(trace.steps.contains("destroy"));
 }
 
+// A window of the window area is shown once, when it opens: the area hiding it and showing it
+// again while other windows come forward (a maximised window going to the back) or while it is
+// minimised and restored is no new showing, so its show step (which reads its rows) does not run
+// again over what the clerk typed. A window the program hides and shows again is shown anew.
+TEST(Form, WindowAreaShowsAWindowOnceWhateverComesForward)
+{
+    QMdiArea area;
+    area.resize(1000, 800);
+    area.show();
+    Trace first, second;
+    auto *a = new TracedForm(&first);
+    auto *b = new TracedForm(&second);
+    QMdiSubWindow *frameA = area.addSubWindow(a);
+    QMdiSubWindow *frameB = area.addSubWindow(b);
+    frameA->showMaximized();
+    frameB->showMaximized();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        area.setActiveSubWindow(frameA);
+        QCoreApplication::processEvents();
+        area.setActiveSubWindow(frameB);
+        QCoreApplication::processEvents();
+    }
+    frameA->showMinimized();
+    QCoreApplication::processEvents();
+    frameA->showMaximized();
+    area.setActiveSubWindow(frameA);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(first.steps.count("show"), 1) << first.steps.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(second.steps.count("show"), 1) << second.steps.join(QLatin1Char(' ')).toStdString();
+
+    // Hidden by the program and shown again: a new showing.
+    Trace reused;
+    auto *dialog = new TracedForm(&reused);
+    dialog->show();
+    dialog->hide();
+    dialog->show();
+    EXPECT_EQ(reused.steps.count("show"), 2);
+    delete dialog;
+}
+
 namespace {
 struct KeyFixture {
     Form form;

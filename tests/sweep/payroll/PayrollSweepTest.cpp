@@ -38,6 +38,8 @@ QList<WindowExtras> extras()
         e.cls = QStringLiteral("TFmWage");
         e.dialogs = {QStringLiteral("窗口输入"), QStringLiteral("批量修改"), QStringLiteral("个人所得税计算器")};
         e.passOver = {QStringLiteral("银行代发"), QStringLiteral("计算工资")};
+        // Closing the sheet calculates and saves what was typed into it, asking nothing.
+        e.closeStores = true;
         out << e;
     }
     {
@@ -49,7 +51,7 @@ QList<WindowExtras> extras()
     }
     {
         // The batch edit's value is read by its 批量修改: "1x0" is refused there, and the keys
-        // stay in the value with it selected.
+        // stay in the value with it selected. 返回 leaves without running it, dropping the value.
         WindowExtras e;
         e.cls = QStringLiteral("TFmBatchEdit");
         e.setUp = [](QWidget *w) {

@@ -375,6 +375,22 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                                                             : QLatin1Char('\'') + QString(t.accepted).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''));
     const int countBefore = countSql.isEmpty() ? 0 : m_store.value(countSql).toInt();
     c.sets = dataSetsOf(w, c);
+    // A window whose close stores what was handed over: the typed row's field as the server's
+    // database holds it, read by the row's key (the window is gone when it is read), and
+    // whether the window held entries handed over before this road.
+    const bool closeStores = s.extras && s.extras->closeStores;
+    QString rowSql;
+    if (closeStores && c.ds && field)
+        if (auto *base = qobject_cast<TBaseFm *>(w); base && !base->FTableName.isEmpty() && !base->FKeyField.contains(QLatin1Char(';')))
+            if (plat::Field *key = c.ds->findField(base->FKeyField); key && !key->isNull())
+                rowSql = QStringLiteral("select \"%1\" from \"%2\" where (\"%3\" || '') = '%4'")
+                             .arg(c.field, base->FTableName, base->FKeyField, key->asString().replace(QLatin1Char('\''), QStringLiteral("''")));
+    const bool heldBefore = c.ds && c.ds->isActive()
+                            && (c.ds->changeCount() > 0 || (c.ds->state() != plat::DataSetState::Browse && c.ds->modified()));
+    const auto storedInRow = [&] {
+        const QString have = m_store.value(rowSql);
+        return plat::isNumericType(field->type()) && !have.isEmpty() ? QString::number(have.toDouble(), 'g', 15) : have.trimmed();
+    };
 
     if (!road.run(c)) {
         plat::dropEditors(w);
@@ -438,7 +454,18 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                                          : QStringLiteral("says why %1 times: %2").arg(m_seam.refusals()).arg(saidText(m_seam)));
         if (!mustSay && m_seam.refusals() > 0)
             p << QStringLiteral("says ") + saidText(m_seam);
-        if (m_seam.questions() == 0) {
+        // A window whose close stores what was handed over asks nothing about a text it takes:
+        // the text is in its own row and field in the database once the window is gone.
+        bool handedOver = false;
+        if (!mustSay && closeStores && m_seam.questions() == 0 && !alive()) {
+            const QString want = expectedValue(field, c.text);
+            if (rowSql.isEmpty())
+                p << QStringLiteral("closes without asking, and the row it was typed into cannot be read back");
+            else if (storedInRow() != want)
+                p << QStringLiteral("closes without asking, and its row holds %1 in %2, not the text it took").arg(quoted(storedInRow()), c.field);
+            handedOver = true; // said above when it was not
+        }
+        if (m_seam.questions() == 0 && !handedOver) {
             if (mustSay || (window && window->property("closeAsksAboutTyping").toBool()))
                 p << (alive() ? QStringLiteral("asks no question: the window stays with no way out")
                               : QStringLiteral("closes without asking; what was typed is dropped"));
@@ -460,7 +487,8 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             p << QStringLiteral("the program ended");
             recoverMain();
         }
-        nothingStored();
+        if (!handedOver)
+            nothingStored();
         if (!alive() || m_seam.questions() == 0 || kind == RoadKind::Exit)
             return;
         // 是: leaves without what was typed.
@@ -476,7 +504,15 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             p << QStringLiteral("answered 是: asks %1 times (%2)").arg(m_seam.questions()).arg(saidText(m_seam));
         if (alive())
             p << QStringLiteral("答 是 does not close the window (said: %1)").arg(saidText(m_seam));
-        nothingStored();
+        if (closeStores && heldBefore && !rowSql.isEmpty()) {
+            // Leaving, the window stores what was handed over before this road, as any close of
+            // it does; the refused text is not among it: its field keeps what it held before.
+            if (!sameValue(storedInRow(), c.before))
+                p << QStringLiteral("answered 是: its row holds %1 in %2, not %3 as before the text was typed")
+                         .arg(quoted(storedInRow()), c.field, quoted(c.before));
+        } else {
+            nothingStored();
+        }
     };
 
     if (refusedText) {
@@ -668,6 +704,17 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         case RoadKind::Close:
         case RoadKind::Relogon:
         case RoadKind::Exit:
+            // A box only a command reads holds nothing of the record (a command's value, such as
+            // the query dialog's, the calculator's or the batch edit's): closing drops it unasked,
+            // taken or refused alike, and never runs the command.
+            if (t.onlyCommands) {
+                if (m_seam.refusals() > 0)
+                    p << QStringLiteral("says ") + saidText(m_seam);
+                if (m_seam.questions() > 1)
+                    p << QStringLiteral("asks %1 times: %2").arg(m_seam.questions()).arg(saidText(m_seam));
+                nothingStored();
+                break;
+            }
             if (kind == RoadKind::Close)
                 m_closeAsks.insert(s.label, m_seam.questions() > 0);
             if ((kind == RoadKind::Exit || kind == RoadKind::Relogon) && m_closeAsks.value(s.label) && m_seam.questions() == 0)

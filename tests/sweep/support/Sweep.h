@@ -132,6 +132,12 @@ struct WindowExtras
     bool cancelAsks = false;
     // Its Esc leaves it as its 退出 does (asks first), as its modal twin does.
     bool escCloses = false;
+    // Its close stores what was handed over in it instead of asking about it (the pay sheet
+    // calculates and saves as it closes): a close over a text it takes hands the text over and
+    // stores it in its own row and field, asking nothing; over a refused text it says why and
+    // asks, and 是 leaves without that text while what was handed over before is stored, as
+    // any close of the window stores it.
+    bool closeStores = false;
     // Plain text boxes (by object name) whose typed text the window holds as a change: a text is
     // typed and the closes are driven (the title bar, Esc, the exit, 重新登录), each asking the
     // window's own question.
