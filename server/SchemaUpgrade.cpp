@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "procs/stock/StockLedger.h"
 #include "sql/SqlEngine.h"
+#include "sql/SqliteRows.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -17,35 +18,12 @@ namespace zentor {
 
 namespace {
 
-using Row = QList<QVariant>; // a null cell is an invalid QVariant
+using Row = SqliteRow;
 
+// Rows of a statement with at most one text parameter.
 QList<Row> rowsOf(sqlite3 *db, const QString &sql, const QString &bind = QString())
 {
-    sqlite3_stmt *st = nullptr;
-    const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const QByteArray b = bind.toUtf8();
-    if (!bind.isNull())
-        sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-    QList<Row> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row r;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-            switch (sqlite3_column_type(st, i)) {
-            case SQLITE_NULL: r << QVariant(); break;
-            case SQLITE_INTEGER: r << QVariant(qint64(sqlite3_column_int64(st, i))); break;
-            default: r << QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i))));
-            }
-        }
-        out << r;
-    }
-    const QString err = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    if (!err.isEmpty())
-        throw SqlError(err);
-    return out;
+    return sqliteRows(db, sql, bind.isNull() ? QStringList() : QStringList{bind});
 }
 
 // One object of the schema as SQLite keeps it.

@@ -155,12 +155,11 @@ void XmlWriter::write(const QString &path, const ExportSource &src, const Export
             x.writeEndElement();
         }
         x.writeEndElement();
-        x.writeStartElement(QStringLiteral("rows"));
-        for (int r = 0; r < n; ++r) {
-            exportStep(progress, r + 1, n);
-            x.writeStartElement(QStringLiteral("row"));
+        // One element of cells: a data row or a footer line.
+        const auto writeCells = [&](const QString &element, const auto &cellAt) {
+            x.writeStartElement(element);
             for (int c = 0; c < src.columnCount(); ++c) {
-                const ExportCell cell = src.cell(r, c);
+                const ExportCell cell = cellAt(c);
                 x.writeStartElement(QStringLiteral("cell"));
                 if (cell.null)
                     x.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
@@ -169,23 +168,17 @@ void XmlWriter::write(const QString &path, const ExportSource &src, const Export
                 x.writeEndElement();
             }
             x.writeEndElement();
+        };
+        x.writeStartElement(QStringLiteral("rows"));
+        for (int r = 0; r < n; ++r) {
+            exportStep(progress, r + 1, n);
+            writeCells(QStringLiteral("row"), [&](int c) { return src.cell(r, c); });
         }
         x.writeEndElement();
         if (src.totalsLineCount() > 0) {
             x.writeStartElement(QStringLiteral("totals"));
-            for (int t = 0; t < src.totalsLineCount(); ++t) {
-                x.writeStartElement(QStringLiteral("line"));
-                for (int c = 0; c < src.columnCount(); ++c) {
-                    const ExportCell cell = src.totalsCell(t, c);
-                    x.writeStartElement(QStringLiteral("cell"));
-                    if (cell.null)
-                        x.writeAttribute(QStringLiteral("null"), QStringLiteral("true"));
-                    else
-                        x.writeCharacters(cell.text);
-                    x.writeEndElement();
-                }
-                x.writeEndElement();
-            }
+            for (int t = 0; t < src.totalsLineCount(); ++t)
+                writeCells(QStringLiteral("line"), [&](int c) { return src.totalsCell(t, c); });
             x.writeEndElement();
         }
         x.writeEndElement();

@@ -215,10 +215,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        shell->logon.bStart = true;
-        shell->logon.pointlen = 2;
-        shell->logon.PriceMode = 0;
-        shell->logon.bCkAcc = true;
+        logOnStartedStockSystem();
         // Books of their own: no document, layer, journal row or closed month of the demo.
         QStringList sql;
         for (const char *t : {"StockIn", "StockOut", "StockReturn", "StockBack", "StockCheck", "Purchase"})
@@ -287,7 +284,16 @@ protected:
         const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         set(w->AdsMaster, w->Kind.dateField, plat::Variant::fromDateTime(d.date));
         set(w->AdsMaster, w->Kind.warehouseField, d.warehouse);
-        for (const LineSpec &l : d.lines) {
+        if (!typeLinesAndSave(w, d.lines))
+            return {};
+        return billNo;
+    }
+
+    // Types the lines as a clerk does (each line posted through the window's own line rules)
+    // and saves; false, with the typing dropped, when the window refused the save.
+    bool typeLinesAndSave(TFmStockBill *w, const QList<LineSpec> &lines)
+    {
+        for (const LineSpec &l : lines) {
             w->ActInsertSub->execute();
             set(w->AdsDetail, u"Goodsid"_s, l.goods);
             set(w->AdsDetail, u"Qty"_s, l.qty);
@@ -300,9 +306,9 @@ protected:
         w->ActSave->execute();
         if (w->FBillState != EmBrowse) {
             dropTyped(w);
-            return {};
+            return false;
         }
-        return billNo;
+        return true;
     }
 
     // A purchase order typed with its amounts (the window derives each price from its amount
@@ -314,21 +320,8 @@ protected:
             return {};
         const QString orderNo = po->AdsMaster->fieldByName(u"BillNo"_s).asString();
         set(po->AdsMaster, u"Deptid"_s, d.warehouse);
-        for (const LineSpec &l : d.lines) {
-            po->ActInsertSub->execute();
-            set(po->AdsDetail, u"Goodsid"_s, l.goods);
-            set(po->AdsDetail, u"Qty"_s, l.qty);
-            if (l.price)
-                set(po->AdsDetail, u"Price"_s, *l.price);
-            if (l.amount)
-                set(po->AdsDetail, u"Amount"_s, *l.amount);
-            po->AdsDetail->post();
-        }
-        po->ActSave->execute();
-        if (po->FBillState != EmBrowse) {
-            dropTyped(po);
+        if (!typeLinesAndSave(po, d.lines))
             return {};
-        }
         auto *w = window<TFmStockIn>("TFmStockIn");
         if (!w->ActNew->execute() || w->FBillState != EmInsert)
             return {};

@@ -41,6 +41,16 @@ protected:
         ShellFixture::TearDown();
     }
 
+    // The logon of a started system the stock windows book in: two decimals, oldest layer
+    // first, every warehouse allowed.
+    void logOnStartedStockSystem()
+    {
+        shell->logon.bStart = true;
+        shell->logon.pointlen = 2;
+        shell->logon.PriceMode = 0;
+        shell->logon.bCkAcc = true;
+    }
+
     // The module id of a window class in the shipped menu (0 when it has no menu row).
     int moduleIdOf(const QString &className)
     {

@@ -3,6 +3,7 @@
 
 #include "BillNumber.h"
 #include "sql/SqlEngine.h"
+#include "sql/SqliteRows.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -47,26 +48,13 @@ QString fileOf(sqlite3 *db)
 // Rows of a statement with text bindings, each as its text columns.
 QList<QStringList> textRows(sqlite3 *db, const char *sql, const QStringList &binds = {})
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        throw SqlError(QString::fromUtf8(sqlite3_errmsg(db)));
-    QList<QByteArray> bytes;
-    for (const QString &b : binds)
-        bytes << b.toUtf8();
-    for (int i = 0; i < bytes.size(); ++i)
-        sqlite3_bind_text(st, i + 1, bytes[i].constData(), int(bytes[i].size()), SQLITE_STATIC);
     QList<QStringList> out;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        QStringList r;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            r << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)));
-        out << r;
+    for (const SqliteRow &r : sqliteRows(db, QString::fromUtf8(sql), binds)) {
+        QStringList texts;
+        for (const QVariant &cell : r)
+            texts << cell.toString();
+        out << texts;
     }
-    const QString err = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(st);
-    if (!err.isEmpty())
-        throw SqlError(err);
     return out;
 }
 

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         ModuleWindowTest::SetUp();
-        shell->logon.bStart = true;
-        shell->logon.pointlen = 2;
-        shell->logon.PriceMode = 0;
-        shell->logon.bCkAcc = true;
+        logOnStartedStockSystem();
         execAll({
             QStringLiteral("delete from GoodsStock where Goodsid like 'TG%'"),
             QStringLiteral("delete from GoodsInout where Goodsid like 'TG%'"),

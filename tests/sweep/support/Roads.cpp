@@ -415,6 +415,12 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         if (!changed.isEmpty())
             p << QStringLiteral("stores into ") + changed.join(QStringLiteral(", "));
     };
+    // Nothing said or opened, and the keys still in the box with the text as typed, on its row.
+    const auto untouched = [&] {
+        const auto *line = qobject_cast<QLineEdit *>(c.typing);
+        return m_seam.said.isEmpty() && m_seam.dialogs.isEmpty() && alive() && QApplication::focusWidget() == c.typing && line
+               && line->text() == c.text && (!c.ds || !c.recNo || c.ds->recNo() == c.recNo);
+    };
     const auto saidOnce = [&] {
         if (m_seam.refusals() != 1)
             p << (m_seam.refusals() == 0 ? QStringLiteral("the refusal is not said")
@@ -518,9 +524,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     if (refusedText) {
         switch (kind) {
         case RoadKind::Caret:
-            if (m_seam.said.isEmpty() && m_seam.dialogs.isEmpty() && alive() && QApplication::focusWidget() == c.typing
-                && qobject_cast<QLineEdit *>(c.typing) && qobject_cast<QLineEdit *>(c.typing)->text() == c.text
-                && (!c.ds || !c.recNo || c.ds->recNo() == c.recNo))
+            if (untouched())
                 break; // the caret moved inside the box
             [[fallthrough]];
         case RoadKind::Leave:
@@ -536,9 +540,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         case RoadKind::MenuTitle:
             // Either the text was not handed over at all (nothing said, the keys back in the
             // box with the text as typed), or it was refused as on any road out of the box.
-            if (m_seam.said.isEmpty() && m_seam.dialogs.isEmpty() && alive() && QApplication::focusWidget() == c.typing
-                && qobject_cast<QLineEdit *>(c.typing) && qobject_cast<QLineEdit *>(c.typing)->text() == c.text
-                && (!c.ds || !c.recNo || c.ds->recNo() == c.recNo)) {
+            if (untouched()) {
                 keysStayInFront(c, p);
                 nothingStored();
                 break;

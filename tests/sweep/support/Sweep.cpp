@@ -236,24 +236,33 @@ void Sweep::freshen(const Surface &s, QWidget *w)
 
 // ---- walking a window ---------------------------------------------------------------------------------------
 
-void Sweep::sweepMenuWindow(const QString &cls)
+// Starts the clock of a window the menu opens and names it by its menu entry; false, with the
+// failure said, when the menu has no entry for it.
+bool Sweep::startMenuSurface(const QString &cls, Surface &s)
 {
     m_windowClock.start();
     TxAction *entry = menuEntry(cls);
     if (!entry) {
         failures << cls + QStringLiteral(" | - | opening | the menu has no entry for it");
-        return;
+        return false;
     }
-    Surface s;
     s.label = entry->text().remove(QLatin1Char('&')) + QStringLiteral(" [") + cls + QLatin1Char(']');
     s.className = cls;
     s.modalClass = cls;
-    s.extras = extrasFor(cls);
     s.open = [this, cls] {
         if (TxAction *a = menuEntry(cls))
             a->trigger();
     };
     s.find = [this, cls] { return formOf(cls); };
+    return true;
+}
+
+void Sweep::sweepMenuWindow(const QString &cls)
+{
+    Surface s;
+    if (!startMenuSurface(cls, s))
+        return;
+    s.extras = extrasFor(cls);
     if (cls.startsWith(QLatin1Char('$'))) {
         // A system command: the dialog it runs, whatever its class.
         s.modalClass.clear();
@@ -270,25 +279,13 @@ void Sweep::sweepMenuWindow(const QString &cls)
 
 void Sweep::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers)
 {
-    m_windowClock.start();
-    TxAction *entry = menuEntry(host);
-    if (!entry) {
-        failures << host + QStringLiteral(" | - | opening | the menu has no entry for it");
-        return;
-    }
     Surface s;
-    s.label = entry->text().remove(QLatin1Char('&')) + QStringLiteral(" [") + host + QLatin1Char(']');
-    s.className = host;
-    s.modalClass = host;
+    if (!startMenuSurface(host, s))
+        return;
     WindowExtras hostExtras;
     hostExtras.cls = host;
     hostExtras.openers = openers;
     s.extras = &hostExtras;
-    s.open = [this, host] {
-        if (TxAction *a = menuEntry(host))
-            a->trigger();
-    };
-    s.find = [this, host] { return formOf(host); };
     walk(s, [this](Surface &surface, Plan &plan, QWidget *w) { planEditors(surface, plan, w, false); });
     for (const WindowExtras::Opener &o : openers)
         swept << s.label + QStringLiteral(" › ") + o.name;
