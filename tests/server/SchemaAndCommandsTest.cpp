@@ -199,14 +199,26 @@ TEST(AccountSets, NamesStayInsideTheDataFolder)
     EXPECT_THROW(folder.drop(QStringLiteral("Empty1")), std::runtime_error);
 }
 
-TEST(Commands, InitSqlAndBackupBehaveAsDocumented)
+// The zentor program run on a data folder of its own, not yet made.
+class Commands : public ::testing::Test
 {
-    if (!QFileInfo::exists(zentorProgram()))
-        GTEST_SKIP() << "zentor program not built";
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(zentorProgram()))
+            GTEST_SKIP() << "zentor program not built";
+        ASSERT_TRUE(tmp.isValid());
+    }
+
+    bool initFolder() const { return runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher}).exitCode == 0; }
+
     QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
     const QString dir = tmp.filePath(QStringLiteral("data"));
     const QString cipher = TestServer::instance().cipherFile();
+};
+
+TEST_F(Commands, InitSqlAndBackupBehaveAsDocumented)
+{
 
     CmdRun r = runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -249,14 +261,9 @@ TEST(Commands, InitSqlAndBackupBehaveAsDocumented)
 // The administrator's `zentor sql` holds the booked-row guard as the clients do: a confirmed
 // bill changes only through its reversal, while rows under a right (the settings) stay open
 // to the administrator.
-TEST(Commands, TheAdministratorsSqlChangesBookedRowsOnlyThroughTheirProcedures)
+TEST_F(Commands, TheAdministratorsSqlChangesBookedRowsOnlyThroughTheirProcedures)
 {
-    if (!QFileInfo::exists(zentorProgram()))
-        GTEST_SKIP() << "zentor program not built";
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString dir = tmp.filePath(QStringLiteral("data"));
-    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), TestServer::instance().cipherFile()}).exitCode, 0);
+    ASSERT_TRUE(initFolder());
     auto sql = [&](const QString &text) { return runZentor({QStringLiteral("sql"), dir, text}); };
     const QString refusal = QStringLiteral("泵送单[ADM1]已确认,只能由反确认改动;请先反确认");
     const QString remark = QStringLiteral("select remark from abill where abno='ADM1'");
@@ -288,19 +295,13 @@ TEST(Commands, TheAdministratorsSqlChangesBookedRowsOnlyThroughTheirProcedures)
     EXPECT_EQ(sql(remark).out.split(u'\n').value(1), QStringLiteral("改"));
 }
 
-TEST(Commands, ServeListensAndNeverLogsAPassword)
+TEST_F(Commands, ServeListensAndNeverLogsAPassword)
 {
-    if (!QFileInfo::exists(zentorProgram()))
-        GTEST_SKIP() << "zentor program not built";
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString dir = tmp.filePath(QStringLiteral("data"));
-    const QString cipher = TestServer::instance().cipherFile();
 
     // Not initialised: refused with a hint.
     CmdRun r = runZentor({QStringLiteral("serve"), dir, QStringLiteral("--port"), QStringLiteral("0")});
     EXPECT_NE(r.exitCode, 0);
-    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), cipher}).exitCode, 0);
+    ASSERT_TRUE(initFolder());
 
     ServeRun serve(dir);
     const quint16 port = serve.port;
@@ -334,14 +335,9 @@ TEST(Commands, ServeListensAndNeverLogsAPassword)
 // the server hands that memory back. Otherwise a server that once served three clients at the
 // same time stays at three connections' worth of memory (their database connections and their
 // reads) after they are gone.
-TEST(Commands, ServeHandsBackAConnectionsMemoryWhenItEnds)
+TEST_F(Commands, ServeHandsBackAConnectionsMemoryWhenItEnds)
 {
-    if (!QFileInfo::exists(zentorProgram()))
-        GTEST_SKIP() << "zentor program not built";
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString dir = tmp.filePath(QStringLiteral("data"));
-    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), TestServer::instance().cipherFile()}).exitCode, 0);
+    ASSERT_TRUE(initFolder());
     ServeRun serve(dir);
     ASSERT_NE(serve.port, 0) << serve.said.toStdString();
     const int idleThreads = serve.threads();
@@ -369,14 +365,9 @@ TEST(Commands, ServeHandsBackAConnectionsMemoryWhenItEnds)
 // The server makes the indexes of the bill numbers as it starts, before it listens, and says
 // so: the wait is the start's, not the first clerk's. A set they are made for already costs
 // nothing and is not mentioned.
-TEST(Commands, ServeMakesTheBillNumberIndexesBeforeItListens)
+TEST_F(Commands, ServeMakesTheBillNumberIndexesBeforeItListens)
 {
-    if (!QFileInfo::exists(zentorProgram()))
-        GTEST_SKIP() << "zentor program not built";
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString dir = tmp.filePath(QStringLiteral("data"));
-    ASSERT_EQ(runZentor({QStringLiteral("init"), dir, QStringLiteral("--cipher"), TestServer::instance().cipherFile()}).exitCode, 0);
+    ASSERT_TRUE(initFolder());
     const QString path = DataFolder(ServerConfig::load(dir)).pathOf(ServerConfig::load(dir).defaultAccount);
     auto goodsIndex = [&] {
         Database db(path);

@@ -996,20 +996,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                       }};
         key(QStringLiteral("Esc"), Qt::Key_Escape, Qt::NoModifier, RoadKind::EscKey);
         if (inMdi) {
-            roads << Road{QStringLiteral("重新登录"), RoadKind::Relogon, [this](Ctx &) {
-                              TxAction *relogon = menuEntry(QStringLiteral("$RELOGON"));
-                              if (!relogon)
-                                  return false;
-                              relogon->trigger();
-                              return true;
-                          }};
-            roads << Road{QStringLiteral("the program's exit"), RoadKind::Exit, [this](Ctx &) {
-                              TxAction *exit = menuEntry(QStringLiteral("$EXITSYSTEM"));
-                              if (!exit)
-                                  return false;
-                              exit->trigger();
-                              return true;
-                          }};
+            roads << sessionEndRoads();
         }
         return roads;
     }
@@ -1246,22 +1233,26 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(own).center());
                           return true;
                       }};
-        roads << Road{QStringLiteral("重新登录"), (RoadKind::Relogon), [this](Ctx &) {
-                          TxAction *relogon = menuEntry(QStringLiteral("$RELOGON"));
-                          if (!relogon)
-                              return false;
-                          relogon->trigger();
-                          return true;
-                      }};
-        roads << Road{QStringLiteral("the program's exit"), (RoadKind::Exit), [this](Ctx &) {
-                          TxAction *exit = menuEntry(QStringLiteral("$EXITSYSTEM"));
-                          if (!exit)
-                              return false;
-                          exit->trigger();
-                          return true;
-                      }};
+        roads << sessionEndRoads();
     }
     return roads;
+}
+
+// The roads that end the session over a window of the main window's area: 重新登录 and the
+// program's exit, each from its menu command.
+QList<Sweep::Road> Sweep::sessionEndRoads()
+{
+    const auto fromMenu = [this](const QString &name, RoadKind kind, const QString &command) {
+        return Road{name, kind, [this, command](Ctx &) {
+                        TxAction *entry = menuEntry(command);
+                        if (!entry)
+                            return false;
+                        entry->trigger();
+                        return true;
+                    }};
+    };
+    return {fromMenu(QStringLiteral("重新登录"), RoadKind::Relogon, QStringLiteral("$RELOGON")),
+            fromMenu(QStringLiteral("the program's exit"), RoadKind::Exit, QStringLiteral("$EXITSYSTEM"))};
 }
 
 void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)

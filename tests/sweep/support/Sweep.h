@@ -194,7 +194,6 @@ public:
 
     // The menu entry that opens `cls` (null when the menu has none).
     TxAction *menuEntry(const QString &cls) const;
-    bool startMenuSurface(const QString &cls, Surface &s);
     // Waits until the main window is logged on again (after a relogon or an exit answered 是).
     bool waitForLogon();
     // The class of the window the quick bar brings forward on the switching roads.
@@ -203,6 +202,8 @@ public:
 private:
     struct Ctx;
     struct Road;
+    QList<Road> sessionEndRoads();
+    bool startMenuSurface(const QString &cls, Surface &s);
     using Plan = std::deque<std::function<void(QWidget *)>>;
 
     void walk(Surface surface, const std::function<void(Surface &, Plan &, QWidget *)> &planFirst);
