@@ -450,6 +450,15 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             }
         }
     };
+    // A refused text on a road that leaves nothing: no question, the row and the keys stay, the
+    // correction lands in the box's field, and nothing is stored.
+    const auto keptWithTheRefusal = [&] {
+        noQuestion();
+        rowStays();
+        if (keysStay(c, t, p))
+            correct(c, t, p);
+        nothingStored();
+    };
     const auto mustAskOnCancel = [&] {
         return (s.extras && s.extras->cancelAsks) || qobject_cast<TMdFmBaseBill *>(w);
     };
@@ -530,11 +539,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         case RoadKind::Leave:
         case RoadKind::Command:
             saidOnce();
-            noQuestion();
-            rowStays();
-            if (keysStay(c, t, p))
-                correct(c, t, p);
-            nothingStored();
+            keptWithTheRefusal();
             break;
         case RoadKind::Switch:
         case RoadKind::MenuTitle:
@@ -547,11 +552,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             }
             if (m_seam.refusals() > 1)
                 p << QStringLiteral("the refusal is said %1 times: %2").arg(m_seam.refusals()).arg(saidText(m_seam));
-            noQuestion();
-            rowStays();
-            if (keysStay(c, t, p))
-                correct(c, t, p);
-            nothingStored();
+            keptWithTheRefusal();
             break;
         case RoadKind::EscKey:
             if (c.grid) {
