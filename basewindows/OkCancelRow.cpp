@@ -1,6 +1,7 @@
 #include "OkCancelRow.h"
 
 #include "Form.h"
+#include "RefusedInput.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -15,6 +16,8 @@ OkCancelRow addOkCancel(QHBoxLayout *row, QWidget *owner, const OkCancelTexts &t
     r.ok->setObjectName(QStringLiteral("BtnOk"));
     r.cancel = new QPushButton(texts.cancel, owner);
     r.cancel->setObjectName(QStringLiteral("BtnCancel"));
+    // Cancel drops what is typed: a value a box would refuse must not stop it.
+    plat::setCommitsTyping(r.cancel, false);
     row->addStretch(1);
     row->addWidget(r.ok);
     row->addWidget(r.cancel);

@@ -1,6 +1,7 @@
 // The OK and Cancel buttons of a dialog: at the right end of a row, named BtnOk and BtnCancel,
 // "&O确定" and "&C取消" unless the dialog names them otherwise. A plain dialog lets them end
-// its modal run (mrOk, mrCancel); a dialog that checks or saves first connects its own.
+// its modal run (mrOk, mrCancel); a dialog that checks or saves first connects its own. OK
+// takes what is typed first (a refused value stops it); Cancel drops it.
 #pragma once
 
 #include "KeskarExport.h"

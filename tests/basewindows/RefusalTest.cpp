@@ -4,6 +4,7 @@
 // question, in list windows and in windows of their own alike.
 #include "BillBaseFm.h"
 #include "Fixture.h"
+#include "OkCancelRow.h"
 #include "SaveChecks.h"
 
 #include "DataGrid.h"
@@ -345,6 +346,49 @@ TEST_F(RefusalTest, ACloseOverARefusedValueSaysWhyOnceThenAsksTheWindowsQuestion
             plat::dropEditors(w);
             delete w.data();
         }
+}
+
+// A plain dialog's 确定 takes what is typed (a refused value is said once, the keys stay, the
+// dialog stays); its 取消 drops it, saying nothing, and ends the dialog.
+TEST_F(RefusalTest, APlainDialogsCancelDropsARefusedValueAndItsOkStopsOnIt)
+{
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "取消" : "确定");
+        QPointer<plat::Form> dialog = new plat::Form;
+        auto *record = newRecord(dialog);
+        auto *layout = new QVBoxLayout(dialog);
+        auto *qty = new plat::DbNumberEdit(dialog);
+        qty->setDataField(record, QStringLiteral("qty"));
+        layout->addWidget(qty);
+        const keskar::OkCancelRow buttons = keskar::addOkCancelRow(layout, dialog);
+        keskar::endModalOnOkCancel(dialog, buttons);
+        dialog->initialize();
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QStringList told;
+        const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
+        {
+            const MessagesTakeFocus boxes;
+            qty->setFocus();
+            QTest::keyClick(qty, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(qty, QStringLiteral("abc"));
+            QTest::mouseClick(cancel ? buttons.cancel : buttons.ok, Qt::LeftButton);
+            pump();
+        }
+        EXPECT_EQ(record->fieldByName(QStringLiteral("qty")).asString(), QStringLiteral("12")) << "nothing stored";
+        if (cancel) {
+            EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+            ASSERT_FALSE(dialog.isNull());
+            EXPECT_EQ(dialog->modalResult(), plat::mrCancel);
+        } else {
+            ASSERT_EQ(told.size(), 1) << told.join(u'\n').toStdString();
+            EXPECT_EQ(dialog->modalResult(), plat::mrNone) << "the dialog stays";
+            EXPECT_EQ(QApplication::focusWidget(), qty) << "the refused box keeps the keys";
+        }
+        plat::dropEditors(dialog);
+        delete dialog.data();
+    }
 }
 
 #include "RefusalTest.moc"
