@@ -45,6 +45,17 @@ plat::ClientDataSet *newRecord(QObject *owner)
     return ds;
 }
 
+// Shows a window as the active one, as the clerk has it in front; false when it never shows.
+bool showInFront(plat::Form *w, QSize size = {})
+{
+    w->initialize();
+    if (size.isValid())
+        w->resize(size);
+    w->show();
+    QApplication::setActiveWindow(w);
+    return QTest::qWaitForWindowExposed(w);
+}
+
 } // namespace
 
 // A settings window derived straight from the base window: its own check at 确定 refuses a
@@ -155,11 +166,7 @@ using RefusalTest = ShellTest;
 TEST_F(RefusalTest, AWindowsOwnCheckGivesTheKeysToWhatItNames)
 {
     auto *w = new TFmCheckProbe;
-    w->initialize();
-    w->resize(600, 500);
-    w->show();
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(showInFront(w, {600, 500}));
     const auto selected = [](QWidget *box) {
         auto *line = qobject_cast<QLineEdit *>(box);
         return line ? line->selectedText() : QString();
@@ -220,11 +227,7 @@ TEST_F(RefusalTest, AWindowsOwnCheckGivesTheKeysToWhatItNames)
 TEST_F(RefusalTest, ARefusalOfTheWholeRecordLeavesTheKeysWhereTheyAreSelected)
 {
     auto *w = new TFmCheckProbe;
-    w->initialize();
-    w->resize(600, 500);
-    w->show();
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(showInFront(w, {600, 500}));
     for (const int from : {0, 1}) {
         SCOPED_TRACE(from ? "in 数量 on the second page" : "in 编号 on the first page");
         w->pages->setCurrentIndex(from);
@@ -301,11 +304,7 @@ TEST_F(RefusalTest, ACloseOverARefusedValueSaysWhyOnceThenAsksTheWindowsQuestion
                 data = entry->entry;
                 exit = [entry] { QTest::mouseClick(entry->exitButton, Qt::LeftButton); };
             }
-            w->initialize();
-            w->resize(500, 300);
-            w->show();
-            QApplication::setActiveWindow(w);
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+            ASSERT_TRUE(showInFront(w, {500, 300}));
             QStringList told;
             const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
             {
@@ -362,10 +361,7 @@ TEST_F(RefusalTest, APlainDialogsCancelDropsARefusedValueAndItsOkStopsOnIt)
         layout->addWidget(qty);
         const keskar::OkCancelRow buttons = keskar::addOkCancelRow(layout, dialog);
         keskar::endModalOnOkCancel(dialog, buttons);
-        dialog->initialize();
-        dialog->show();
-        QApplication::setActiveWindow(dialog);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        ASSERT_TRUE(showInFront(dialog));
         QStringList told;
         const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
         {
