@@ -136,6 +136,32 @@ protected:
         QCoreApplication::sendEvent(editor, &commit);
     }
 
+    // A real mouse click (or double-click) on a cell of a shown grid, as a user does it.
+    static void clickCell(plat::DataGrid *grid, int row, int column, bool twice = false)
+    {
+        QApplication::setActiveWindow(grid->window());
+        const QModelIndex at = grid->model()->index(row, column);
+        static_cast<QAbstractItemView *>(grid)->scrollTo(at);
+        const QPoint p = grid->visualRect(at).center();
+        // A double-click is a press and release, then the second press that the system
+        // reports as the double-click, and its release.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, p);
+        if (twice)
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, p);
+    }
+
+    // Types into a cell of a shown grid as a user does: a click on it, the text, Enter. The
+    // grid commits on Enter through a queued call, so the events are run. The first key opens
+    // the cell's editor; the next ones go where the keyboard is then, the editor.
+    void enterCell(plat::DataGrid *grid, int row, int column, const QString &text)
+    {
+        clickCell(grid, row, column);
+        for (const QChar c : text)
+            QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : grid, QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        flushEvents();
+    }
+
     // Alt+letter as the keyboard sends it: to the control that has the focus.
     static void altKey(QWidget *window, Qt::Key key)
     {
