@@ -12,7 +12,10 @@ QString documentTotalsSql(const QStringList &masters)
     QStringList statements;
     for (const QString &master : masters) {
         const QString lines = master + QStringLiteral("Dtl");
-        statements << QStringLiteral("update %1 set Amount=Qty*Price where BillNo in (select %2.BillNo from %2 where %3%4)")
+        // A line's amount is the document's figure, typed or computed as the line was
+        // entered: only a line without one gets quantity × price.
+        statements << QStringLiteral("update %1 set Amount=Qty*Price where Amount is null and BillNo in "
+                                     "(select %2.BillNo from %2 where %3%4)")
                           .arg(lines, master, open.arg(master), unaudited.arg(master))
                    << QStringLiteral("update %1 set GoodsAmt=(select sum(d.Amount) from %2 d where d.BillNo=%1.BillNo),"
                                      "GoodsQty=(select sum(d.Qty) from %2 d where d.BillNo=%1.BillNo) where %3")

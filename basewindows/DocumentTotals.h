@@ -1,8 +1,9 @@
-// The recomputation of stock documents from their lines: every line's Amount of an unaudited
-// document becomes Qty × Price (unrounded), and every master's GoodsAmt and GoodsQty the sums
-// of its lines (null for a master without lines). Month-end and the data repair run it over
-// every document dated after the last closed stock month; an audited document keeps the line
-// amounts it was booked with, and documents of closed months are left as they were closed.
+// The recomputation of stock documents from their lines: every master's GoodsAmt and GoodsQty
+// become the sums of its lines (null for a master without lines), and a line of an unaudited
+// document that has no Amount at all gets Qty × Price (unrounded). A line's amount, typed by
+// the clerk or computed as the line was entered, is the document's figure and stays. Month-end
+// and the data repair run it over every document dated after the last closed stock month;
+// documents of closed months are left as they were closed.
 #pragma once
 
 #include "KeskarExport.h"

@@ -58,13 +58,18 @@ TFmPurchase::TFmPurchase(QWidget *parent)
     };
     AdsMaster->hooks.afterScroll = chain(AdsMaster->hooks.afterScroll);
     AdsMaster->hooks.afterOpen = chain(AdsMaster->hooks.afterOpen);
-    // A stored line's price agrees with its amount.
+    // A stored line's price follows its amount: the amount is the order's figure, typed or
+    // computed, and stays as it is (3 at 10.00 keeps 10.00 and gets 3.33); a receipt imported
+    // from the order takes that amount.
     AdsDetail->hooks.beforePost = [this, base = AdsDetail->hooks.beforePost](plat::ClientDataSet &ds) {
         if (base)
             base(ds);
         const double qty = ds.fieldByName(u"Qty"_s).asFloat();
-        if (qty != 0)
-            ds.fieldByName(u"Price"_s).setValue(plat::Variant(keskar::roundEx(ds.fieldByName(u"Amount"_s).asFloat() / qty, pointLen())));
+        if (qty == 0)
+            return;
+        const plat::Variant amount = ds.fieldByName(u"Amount"_s).value();
+        ds.fieldByName(u"Price"_s).setValue(plat::Variant(keskar::roundEx(ds.fieldByName(u"Amount"_s).asFloat() / qty, pointLen())));
+        ds.fieldByName(u"Amount"_s).setValue(amount);
     };
 }
 

@@ -117,6 +117,14 @@ TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
         MsgErrBox(u"单价不能小于零"_s);
         plat::abortSilently();
     });
+    // A stock line's amount is what its audit books, into stock or out of it: the audit refuses
+    // a negative one, so the cell does as it is left, before any figure is summed from it.
+    AdsDetail->onFieldValidate(u"Amount"_s, [this](plat::Field &, plat::Variant &value) {
+        if (!Kind.refuseNegativeAtSave || browsing() || value.isNull() || value.toDouble() >= 0)
+            return;
+        MsgErrBox(u"金额不能小于零"_s);
+        plat::abortSilently();
+    });
     AdsDetail->onFieldChange(u"Qty;Price"_s, [this](plat::Field &) { lineValuesChanged(); });
     for (const pellure::MasterLookup &l : Kind.lookups) {
         keskar::lookUpTypedCode(*this, AdsMaster, l.field, [this] { return !browsing() && !FMasterLookup; },
@@ -541,8 +549,11 @@ keskar::SaveRefusal TFmStockBill::lineRefusal(double &qty, double &amount)
         const double q = AdsDetail->fieldByName(u"Qty"_s).asFloat();
         if (Kind.refuseNegativeAtSave && q < 0)
             return {QStringLiteral("第%1项数量小于零!!!").arg(item), u"Qty"_s};
+        const double a = AdsDetail->fieldByName(u"Amount"_s).asFloat();
+        if (Kind.refuseNegativeAtSave && a < 0)
+            return {QStringLiteral("第%1项金额小于零!!!").arg(item), u"Amount"_s};
         qty += q;
-        amount += AdsDetail->fieldByName(u"Amount"_s).asFloat();
+        amount += a;
     }
     return {};
 }

@@ -109,8 +109,8 @@ protected:
     // The first refusal of the master's warehouse and departments (unknown, not a warehouse, not
     // one the operator may use), naming the field; none when they pass.
     keskar::SaveRefusal departmentRefusal();
-    // The first refusal of the lines (no goods, no unit, a negative quantity), the refused line
-    // current; none when they pass, with their quantity and amount summed.
+    // The first refusal of the lines (no goods, no unit, a negative quantity or amount), the
+    // refused line current; none when they pass, with their quantity and amount summed.
     keskar::SaveRefusal lineRefusal(double &qty, double &amount);
 
     bool FGoodsChanging = false;

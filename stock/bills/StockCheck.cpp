@@ -3,6 +3,7 @@
 #include "NewStockCheck.h"
 
 #include "SaveChecks.h"
+#include "DataHelpers.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -73,8 +74,41 @@ TFmStockCheck::TFmStockCheck(QWidget *parent)
         s.foreground = lo < 0 ? QColor(Qt::red) : lo > 0 ? QColor(Qt::blue) : QColor(Qt::gray);
         return s;
     });
+    // A loss is counted at its layer's price: a counted price or quantity that would make the
+    // line a loss at another price is refused as its cell is left, so no difference is painted
+    // from a price the save and the audit refuse.
+    AdsDetail->onFieldValidate(u"FactQty"_s, [this](plat::Field &, plat::Variant &value) {
+        if (!browsing() && !value.isNull() && !AdsDetail->fieldByName(u"FactPrice"_s).isNull())
+            refuseLossPrice(value.toDouble(), AdsDetail->fieldByName(u"FactPrice"_s).asFloat());
+    });
+    AdsDetail->onFieldValidate(u"FactPrice"_s, [this](plat::Field &, plat::Variant &value) {
+        if (!browsing() && !value.isNull() && !AdsDetail->fieldByName(u"FactQty"_s).isNull())
+            refuseLossPrice(AdsDetail->fieldByName(u"FactQty"_s).asFloat(), value.toDouble());
+    });
     AdsDetail->onFieldChange(u"FactQty"_s, [this](plat::Field &) { countChanged(true); });
     AdsDetail->onFieldChange(u"FactPrice"_s, [this](plat::Field &) { countChanged(false); });
+}
+
+void TFmStockCheck::refuseLossPrice(double countedQty, double countedPrice)
+{
+    const QString refusal = pellure::countLossRefusal(
+        int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger()), AdsDetail->fieldByName(u"Goodsid"_s).asString(),
+        keskar::roundEx(countedQty - AdsDetail->fieldByName(u"AcQty"_s).asFloat(), 2), countedPrice,
+        AdsDetail->fieldByName(u"AcPrice"_s).asFloat(), pellure::CountLossRoad::Cell);
+    if (refusal.isEmpty())
+        return;
+    MsgErrBox(refusal);
+    plat::abortSilently();
+}
+
+void TFmStockCheck::LoadDbgridProperty()
+{
+    TFmStockBill::LoadDbgridProperty();
+    // A loss shows what its layer loses, to the four decimals a line's amount holds (1 at
+    // 3.3333 shows -3.3333): the difference's format keeps the company's decimals and shows
+    // the further digits a figure has.
+    if (plat::Field *loss = AdsDetail->findField(u"loAmt"_s))
+        loss->setDisplayFormat(pellure::withAmountDecimals(loss->displayFormat()));
 }
 
 void TFmStockCheck::countChanged(bool qtyChanged)

@@ -24,10 +24,14 @@ public:
     void SearchTyped(const QString &text);
     void SearchEntered();
     bool PrepareSave() override;
+    void LoadDbgridProperty() override;
 
 protected:
     void NewMaster(plat::ClientDataSet &master) override;
     void countChanged(bool priceFirst);
+    // Refuses (told, aborted) a counted quantity and price that make the current line a loss
+    // at another price than its book price.
+    void refuseLossPrice(double countedQty, double countedPrice);
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

@@ -408,17 +408,47 @@ CountDifference countDifference(double bookQty, double countedQty, double counte
 {
     CountDifference d;
     d.qty = keskar::roundEx(countedQty - bookQty, 2);
-    d.amount = lineAmount(d.qty, countedPrice, pointLen, true);
+    // A gain enters stock worth the amount the line shows, at the company's decimals. A loss
+    // leaves its layer at the layer's price and shows what the layer loses, to the four
+    // decimals a line's amount holds: rounded to the company's decimals it would show one
+    // figure and book another (1 at 3.3333 is 3.3333, not 3.33).
+    d.amount = lineAmount(d.qty, countedPrice, d.qty < 0 ? kAmountDecimals : pointLen, true);
     return d;
 }
 
-QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice)
+QString withAmountDecimals(const QString &format)
+{
+    if (format.isEmpty())
+        return format;
+    qsizetype dot = format.indexOf(u'.');
+    QString out = format;
+    if (dot < 0) {
+        // The digits end where the number's pattern does ("#,##0" of "#,##0元").
+        qsizetype end = 0;
+        for (qsizetype i = 0; i < format.size(); ++i)
+            if (format[i] == u'0' || format[i] == u'#' || format[i] == u',')
+                end = i + 1;
+        out.insert(end, u'.');
+        dot = end;
+    }
+    qsizetype end = dot + 1;
+    while (end < out.size() && (out[end] == u'0' || out[end] == u'#'))
+        ++end;
+    const qsizetype decimals = end - dot - 1;
+    if (decimals < kAmountDecimals)
+        out.insert(end, QString(kAmountDecimals - decimals, u'#'));
+    return out;
+}
+
+QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice,
+                         CountLossRoad road)
 {
     if (difference >= 0 || std::llround(countedPrice * 10000.0) == std::llround(bookPrice * 10000.0))
         return QString();
-    return QStringLiteral("第%1项物品[%2]盘亏,实盘单价%3与帐面单价%4不同,不能保存!\r盘亏按库存批次的帐面单价计算,请把实盘单价改为%4.")
+    return QStringLiteral("第%1项物品[%2]盘亏,实盘单价%3与帐面单价%4不同%5\r盘亏按库存批次的帐面单价计算,请把实盘单价改为%4.")
         .arg(itemNo)
-        .arg(goodsId, QString::number(countedPrice, 'f', 4), QString::number(bookPrice, 'f', 4));
+        .arg(goodsId, QString::number(countedPrice, 'f', 4), QString::number(bookPrice, 'f', 4),
+             road == CountLossRoad::Save ? QStringLiteral(",不能保存!") : QStringLiteral("!"));
 }
 
 QString sufficiencySql(const QString &deptId, const QString &goodsId, const QString &unit, double qty)

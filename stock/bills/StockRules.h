@@ -61,7 +61,7 @@ struct StockDocKind
     QList<MasterLookup> lookups;
     bool cutPrice = true;             // the price is cut to 4 decimals for the amount
     QString negativeEntryText;        // empty: negative quantities are accepted
-    bool refuseNegativeAtSave = false;
+    bool refuseNegativeAtSave = false; // negative quantities and amounts: the audit would refuse them
     QString noWarehouseText;          // a new line needs the warehouse first
     GoodsMissing goodsMissing = GoodsMissing::Picker;
     PriceProposal price = PriceProposal::Issue;
@@ -143,11 +143,21 @@ struct CountDifference
     double qty = 0;
     double amount = 0;
 };
+// The decimals a document line's amount holds.
+constexpr int kAmountDecimals = 4;
+// A gain at the counted price, rounded to the company's decimals; a loss at the book price
+// (the only one a loss takes), to the line's four decimals: what its layer loses.
 CountDifference countDifference(double bookQty, double countedQty, double countedPrice, int pointLen);
+// A number display format ("#,##0.00") that also shows the further digits of a line's amount,
+// up to its four decimals ("#,##0.00##"); an empty format, which shows every digit, stays.
+QString withAmountDecimals(const QString &format);
 // A loss leaves the layer its count line was made from, at that layer's (the book) price: a
-// loss line counted at another price would show a value the books cannot lose. The save's
-// refusal of such a line, empty when the line is no loss or priced at the book price.
-QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice);
+// loss line counted at another price would show a value the books cannot lose. The refusal of
+// such a line as its cell is left or by the save, empty when the line is no loss or priced at
+// the book price.
+enum class CountLossRoad { Cell, Save };
+QString countLossRefusal(int itemNo, const QString &goodsId, double difference, double countedPrice, double bookPrice,
+                         CountLossRoad road = CountLossRoad::Save);
 
 // The sufficiency check of an issue: a row comes back only when the warehouse's layers of the
 // goods and unit hold at least qty together, whatever their prices, since the audit takes

@@ -254,6 +254,11 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
     };
     ASSERT_FALSE(d.commissionMonth.isEmpty());
     ASSERT_FALSE(d.stockMonth.isEmpty());
+    // An audited receipt of 3 × 3.33 whose amount reads 10.00, as typed: booked at 10.00.
+    server().adminSql(QStringList{
+        QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans) values('TGA1','2031-01-05',4,'002',0)"),
+        QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TGA1',1,'000001','根',3,3.33,10)")});
+    ASSERT_EQ(refusalOf(admin, QStringLiteral("Exec Proc_AuditInStockBill 'TGA1','admin'")), QString());
     const Case cases[] = {
         {"confirmed bill's amount", QStringLiteral("update abill set amount=amount+1 where abno='%1'").arg(d.confirmed), "已确认"},
         {"confirmed bill's customer", QStringLiteral("update abill set custno='9999' where abno='%1'").arg(d.confirmed), "已确认"},
@@ -263,6 +268,7 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
         {"audited document's header", QStringLiteral("update StockIn set Deptid='99' where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"audited document's line", QStringLiteral("update StockInDtl set Qty=Qty+1 where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"audited document's lines deleted", QStringLiteral("delete from StockInDtl where BillNo='%1'").arg(d.auditedIn), "已审核"},
+        {"audited line's amount recomputed", QStringLiteral("update StockInDtl set Amount=Qty*Price where BillNo='TGA1'"), "已审核"},
         {"audited document deleted", QStringLiteral("delete from StockIn where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"document audited by hand", QStringLiteral("update StockIn set bTrans=1 where BillNo='%1'").arg(d.openIn), "已审核"},
         {"closed month's pay", QStringLiteral("update wage set bPause=1 where WageYm='%1'").arg(d.closedMonth), "已封帐"},
@@ -308,6 +314,11 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
     EXPECT_TRUE(refusalOf(admin, QStringLiteral("exec Proc_CloseWageMonth '%1',1").arg(d.closedMonth)).contains(QStringLiteral("已经封帐")));
     EXPECT_TRUE(refusalOf(admin, QStringLiteral("exec Proc_CloseWageMonth '209912',1")).contains(QStringLiteral("不存在")));
     EXPECT_EQ(fingerprint(), before);
+    EXPECT_EQ(value(QStringLiteral("select Amount from StockInDtl where BillNo='TGA1'")), QStringLiteral("10"));
+
+    EXPECT_EQ(refusalOf(admin, QStringLiteral("exec Proc_unAuditInStockBill 'TGA1','admin'")), QString());
+    server().adminSql(QStringList{QStringLiteral("delete from StockInDtl where BillNo='TGA1'"),
+                                  QStringLiteral("delete from StockIn where BillNo='TGA1'")});
 }
 
 // A closed stock month's balances are written by the month-end procedure only; its re-opening

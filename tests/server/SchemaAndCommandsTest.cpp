@@ -286,6 +286,20 @@ TEST_F(Commands, TheAdministratorsSqlChangesBookedRowsOnlyThroughTheirProcedures
     }
     EXPECT_EQ(sql(QStringLiteral("select istat,remark from abill where abno='ADM1'")).out.split(u'\n').value(1), QStringLiteral("1\t"));
 
+    // An audited line keeps the amount it was booked with: 3 × 3.33 typed 10.00 is not set to
+    // quantity × price again.
+    ASSERT_EQ(sql(QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans) values('ADM2','2031-01-05',4,'002',0) "
+                                 "insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) "
+                                 "values('ADM2',1,'000001',N'根',3,3.33,10)"))
+                  .exitCode,
+              0);
+    r = sql(QStringLiteral("Exec Proc_AuditInStockBill 'ADM2','admin'"));
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = sql(QStringLiteral("update StockInDtl set Amount=Qty*Price where BillNo='ADM2'"));
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("单据[ADM2]已审核,只能由反审核改动;请先反审核"))) << r.err.toStdString();
+    EXPECT_EQ(sql(QStringLiteral("select Amount from StockInDtl where BillNo='ADM2'")).out.split(u'\n').value(1), QStringLiteral("10"));
+
     r = sql(QStringLiteral("update sysSetting set FlRat=3"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     r = sql(QStringLiteral("exec Proc_ABillUnConfirm 'ADM1'"));

@@ -28,6 +28,16 @@ QString num(double v)
     return QString::number(v, 'f', 4);
 }
 
+// A count line's difference amount as the count window writes it: a gain at the company's two
+// decimals, a loss at the line's four, what its layer loses.
+double differenceAmount(double diff, double price)
+{
+    if (diff >= 0)
+        return std::round(diff * price * 100) / 100;
+    const qint64 millionths = std::llround(diff * 100) * std::llround(price * 10000);
+    return double(-((-millionths + 50) / 100)) / 10000.0;
+}
+
 struct Tables
 {
     const char *master, *detail, *date, *kindColumn;
@@ -165,7 +175,7 @@ void StockBooks::addCount(const QString &billNo, const QString &date, const QStr
                    .arg(q(billNo))
                    .arg(++item)
                    .arg(q(l.goods), q(l.unit), num(l.bookQty), num(bookPrice), num(l.bookQty * bookPrice), num(l.countedQty),
-                        num(l.price), num(diff), num(std::round(diff * l.price * 100) / 100),
+                        num(l.price), num(diff), num(differenceAmount(diff, l.price)),
                         l.layer ? QString::number(l.layer) : QStringLiteral("null"));
     }
     run(sql);

@@ -259,6 +259,15 @@ protected:
                   {{QStringLiteral("G2"), 1, 10}, {QStringLiteral("G2"), 0, 2, QStringLiteral("个"), 10}});
         books.add(Doc::Back, QStringLiteral("BK2"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
                   {{QStringLiteral("G3"), 1, 10, QStringLiteral("个"), -10}});
+        // OUT3 and RT1: a negative amount going out (a return showing -860.00 was booked 860).
+        books.add(Doc::StockOut, QStringLiteral("OUT3"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G1"), 1, 10, QStringLiteral("个"), -10}});
+        books.add(Doc::Return, QStringLiteral("RT1"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G1"), 1, 860, QStringLiteral("个"), -860}});
+        // IN5 takes 3 of G4 worth 10.00 in as 2 @ 3.3333 and 1 @ 3.3334; CK3 counts a loss of 1
+        // on the first layer shown to the cent (-3.33) while the layer loses 3.3333.
+        books.add(Doc::StockIn, QStringLiteral("IN5"), QStringLiteral("2024-02-02"), QStringLiteral("W1"),
+                  {{QStringLiteral("G4"), 3, 3.33, QStringLiteral("个"), 10}});
         ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
         ASSERT_EQ(books.audit(Doc::StockOut, QStringLiteral("OUT1")), QString());
         // CK1 and CK2 count a loss of 1 on IN1's layer (3 @ 10) at 8 and at 0.
@@ -267,6 +276,11 @@ protected:
                        {{QStringLiteral("G1"), 3, 2, 8, QStringLiteral("个"), layer, 10}});
         books.addCount(QStringLiteral("CK2"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
                        {{QStringLiteral("G1"), 3, 2, 0, QStringLiteral("个"), layer, 10}});
+        ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN5")), QString());
+        const qint64 split = books.scalar(QStringLiteral("select stkno from GoodsStock where Goodsid='G4' and Qty=2")).toLongLong();
+        books.addCount(QStringLiteral("CK3"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G4"), 2, 1, 3.3333, QStringLiteral("个"), split, 3.3333}});
+        books.run(QStringLiteral("update StockCheckDtl set loAmt=-3.33 where BillNo='CK3'"));
         books.run(QStringLiteral("update sysSetting set YearMth='202401'"));
     }
     StockBooks books;
@@ -309,6 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"Shortage", Doc::StockOut, "OUT2", true, "物品[G1]库存不足"},
                       Refusal{"AmountWithoutQuantity", Doc::StockIn, "IN4", true, "入库单[IN4]第2项物品[G2]数量为零,金额却为10.00,不能审核!"},
                       Refusal{"NegativeAmountIn", Doc::Back, "BK2", true, "领用退回单[BK2]第1项物品[G3]金额小于零,不能审核!"},
+                      Refusal{"NegativeAmountOut", Doc::StockOut, "OUT3", true, "出库单[OUT3]第1项物品[G1]金额小于零,不能审核!"},
+                      Refusal{"NegativeAmountReturned", Doc::Return, "RT1", true, "退货单[RT1]第1项物品[G1]金额小于零,不能审核!"},
+                      Refusal{"LossShownOtherThanItsLayerLoses", Doc::Count, "CK3", true,
+                              "盘点单[CK3]第1项物品[G4]盘亏金额-3.33与库存批次减少的金额-3.3333不同,不能审核!"},
                       Refusal{"LossAtAnotherPrice", Doc::Count, "CK1", true,
                               "盘点单[CK1]第1项物品[G1]盘亏,实盘单价8.0000与帐面单价10.0000不同,不能审核!"},
                       Refusal{"LossAtZero", Doc::Count, "CK2", true, "盘点单[CK2]第1项物品[G1]盘亏,实盘单价0.0000与帐面单价10.0000不同"},

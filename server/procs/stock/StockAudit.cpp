@@ -1,19 +1,20 @@
 // Audit and unaudit of the stock documents. Each audit checks, inside the caller's
 // transaction, that the document exists, is not audited yet, is dated after the closed stock
-// month, has no negative line, no line with an amount but no quantity and no line to book
-// without its goods or unit; then it books every line through the costing engine and marks
-// the document audited. What goes into stock goes in at the value the document shows:
-// receipts and returns from departments add layers worth each line's amount, a count adds
-// its gains worth their amounts; what leaves stock leaves at the layers' cost: issues and
-// returns to suppliers take layers by the cost method, a count takes each loss from the layer
-// its line was counted on, at that layer's price (a loss priced otherwise is refused). One
-// journal row per line keeps the line's price and amount and the cost taken. An unaudit
-// reverses the logged changes and removes the journal rows. Any refusal raises an error with
-// a text for the user and leaves every table as it was: the engine undoes the failed batch
-// (its transaction, or its savepoint inside a caller's transaction). The audit holds no
-// savepoint of its own: one held over all its lines would keep every page they change in the
-// statement undo record, and each statement's end would walk that record, so a line would
-// cost more the more lines came before it.
+// month, has no negative line (quantity, price, or amount but for a count's loss), no line with
+// an amount but no quantity and no line to book without its goods or unit; then it books every
+// line through the costing engine and marks the document audited. What goes into stock goes
+// in at the value the document shows: receipts and returns from departments add layers worth
+// each line's amount, a count adds its gains worth their amounts; what leaves stock leaves at
+// the layers' cost: issues and returns to suppliers take layers by the cost method, a count
+// takes each loss from the layer its line was counted on, at that layer's price (a loss priced
+// otherwise, or showing another value than the layer loses, is refused). One journal row per
+// line keeps the line's price and amount and the cost taken. An unaudit reverses the logged
+// changes and removes the journal rows. Any refusal raises an error with a text for the user
+// and leaves every table as it was: the engine undoes the failed batch (its transaction, or its
+// savepoint inside a caller's transaction). The audit holds no savepoint of its own: one held
+// over all its lines would keep every page they change in the statement undo record, and each
+// statement's end would walk that record, so a line would cost more the more lines came
+// before it.
 #include "StockProcedures.h"
 
 #include "StockLedger.h"
@@ -146,6 +147,14 @@ QString amountText(Money m)
     return t;
 }
 
+// An amount as a document line holds it: four decimals, a half rounded away from zero.
+Money toAmountDecimals(Money m)
+{
+    const qint64 step = 100; // millionths in a ten-thousandth
+    const qint64 units = (std::abs(m.millionths) + step / 2) / step;
+    return {m.millionths < 0 ? -units * step : units * step};
+}
+
 // How many uncounted lines a count's refusal names; the rest are only counted.
 constexpr int kUncountedNamed = 10;
 
@@ -182,9 +191,11 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                                .arg(l.itemNo)
                                .arg(l.goodsid)
                                .arg(amountText(l.amount)));
-        // What comes into stock is booked at the amount the line shows.
-        const bool inward = doc.flow == Flow::In || (doc.flow == Flow::Count && !l.qty.isNegative());
-        if (inward && l.amount.millionths < 0)
+        // What comes into stock is booked at the amount the line shows, and the journal keeps
+        // an issue's or a return's amount as the document shows it: neither is negative. Only
+        // a count's loss carries its difference's sign.
+        const bool loss = doc.flow == Flow::Count && l.qty.isNegative();
+        if (!loss && l.amount.millionths < 0)
             throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]金额小于零,不能审核!").arg(caption, billNo).arg(l.itemNo).arg(l.goodsid));
         // A loss leaves the layer its line was counted on, at that layer's price: a loss shown
         // at another price would book a value the count does not show.
@@ -310,6 +321,15 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         const Money cost = inward                      ? ledger.receive(booking, key, m.date, qty, shown)
                            : doc.flow == Flow::Count ? ledger.takeFromLayer(booking, key, l.layer, qty)
                                                      : ledger.issue(booking, key, qty);
+        // A loss shows what its layer loses, to the four decimals of a line's amount: a line
+        // that says otherwise (computed before the count's rule, or written by another road)
+        // would book one figure in the journal's amount and another in the layers.
+        if (doc.flow == Flow::Count && !inward && !(toAmountDecimals(cost) == shown))
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]盘亏金额%5与库存批次减少的金额%6不同,不能审核!"
+                                          "请重新输入该项的实盘数量.")
+                               .arg(QString::fromUtf8(doc.caption), billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid, amountText(Money{-shown.millionths}), amountText(Money{-cost.millionths})));
         journal.write(m.date, key, kind, qty, l.price.toDouble(), shown, cost, billNo, m.provider);
         rs.rowsChanged += 2;
     }

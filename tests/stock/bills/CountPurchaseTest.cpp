@@ -31,17 +31,18 @@ protected:
         StockFixture::SetUp();
         putTwoLayers();
     }
-    // Two layers of TG01 in T9 (10 at 2.5, then 4 at 3) and none of TG02; those of TG01 before go.
-    void putTwoLayers()
+    // Two layers of TG01 in T9 (10 at 2.5, then 4 at `dearer`) and none of TG02; those of TG01
+    // before go.
+    void putTwoLayers(const QString &dearer = u"3"_s)
     {
         execAll({u"delete from GoodsStock where Goodsid='TG01'"_s,
                  u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',10,2.5,25)"_s,
-                 u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,3,12)"_s});
+                 QStringLiteral("insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-03','T9','TG01','个',4,%1,4*%1)")
+                     .arg(dearer)});
     }
-    // A new count of T9 with its two lines counted as 10 and `second` (at `price` when given),
-    // saved through the window (the save's refusal expected when given); null when any step
-    // failed.
-    TFmStockCheck *countedAndSaved(const QString &second, const char *price = nullptr, const char *refusal = nullptr)
+    // A new count of T9 with its two lines counted as 10 and `second`, saved through the
+    // window; null when any step failed.
+    TFmStockCheck *countedAndSaved(const QString &second)
     {
         auto *w = newCount(false);
         if (!w || !w->ActEdit->execute())
@@ -49,10 +50,6 @@ protected:
         plat::DataGrid *g = w->DbgDetail;
         enterCell(g, 0, g->columnOfField(u"FactQty"_s), u"10"_s);
         enterCell(g, 1, g->columnOfField(u"FactQty"_s), second);
-        if (price)
-            enterCell(g, 1, g->columnOfField(u"FactPrice"_s), QString::fromLatin1(price));
-        if (refusal)
-            dialogs.expectMessage(QString::fromUtf8(refusal));
         return w->ActSave->execute() ? w : nullptr;
     }
     void expectNewCheck(const QString &dept, bool allGoods)
@@ -212,61 +209,118 @@ TEST_F(CountPurchaseTest, SearchBoxFindsAndFiltersLinesOfACountOfAllGoods)
     EXPECT_EQ(errors, QStringList{});
 }
 
-// A count's lines are the layers: a loss leaves the line's own layer at its book price, a gain
-// enters at its counted price, so the count as shown, the journal and the layers agree. T9
-// holds TG01 in two layers, 10 @ 2.5 (older) and 4 @ 3; the older line is counted as booked.
-// A loss counted at another price than its layer's (0 included) is refused by the save,
-// standing on that price; the clerk puts the book price back and the loss is booked at it.
+// A count's lines are the layers: a loss leaves the line's own layer at its book price and
+// shows what that layer loses, a gain enters at its counted price and shows what it enters,
+// so the count as shown, the journal and the layers agree. T9 holds TG01 in two layers, 10 @
+// 2.5 (older) and 4 @ the dearer price; the older line is counted as booked. A loss typed at
+// another price than its layer's (0 included) is refused as the price's cell is left (the
+// line still shows the difference at the book price), and, stored so by another road, by the
+// save, standing on that price; the book price typed back, the loss is booked at it.
 TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
 {
+    // How a loss price other than the book's reached the line: typed after the quantity, typed
+    // first (the quantity that makes the line a loss at it is refused), or stored by another road.
+    enum Road { Typed, PriceFirst, Stored };
     const struct
     {
+        const char *dearer;          // the second layer's price
         const char *counted, *price; // the dearer line's counted quantity and typed price
-        const char *refusal;         // the save's refusal of that price, if any
+        Road road;                   // how a refused price reached the line
+        const char *refusal;         // the refusal of that price, if any
         const char *shown;           // its difference as the grid shows it
         QStringList journal;         // the count's rows: kind|quantity|amount|cost
         QStringList layers;          // quantity|price, oldest first
     } cases[] = {
-        {"3", nullptr, nullptr, "-1.00|-3.00", {u"21|1|3|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
-        {"3", "2.8", "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同,不能保存!", "-1.00|-3.00", {u"21|1|3|3"_s},
+        {"3", "3", nullptr, Typed, nullptr, "-1.00|-3.00", {u"21|1|3|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
+        {"3", "3", "2.8", Typed, "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同!", "-1.00|-3.00", {u"21|1|3|3"_s},
          {u"10|2.5"_s, u"3|3"_s}},
-        {"3", "0", "第2项物品[TG01]盘亏,实盘单价0.0000与帐面单价3.0000不同,不能保存!", "-1.00|-3.00", {u"21|1|3|3"_s},
+        {"3", "3", "0", Typed, "第2项物品[TG01]盘亏,实盘单价0.0000与帐面单价3.0000不同!", "-1.00|-3.00", {u"21|1|3|3"_s},
          {u"10|2.5"_s, u"3|3"_s}},
-        {"5", "3.2", nullptr, "1.00|3.20", {u"2|1|3.2|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
+        {"3", "3", "2.8", PriceFirst, "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同!", "-1.00|-3.00", {u"21|1|3|3"_s},
+         {u"10|2.5"_s, u"3|3"_s}},
+        {"3", "3", "2.8", Stored, "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同,不能保存!", "-1.00|-3.00",
+         {u"21|1|3|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
+        // a loss shows what its layer loses to the last of its four decimals
+        {"3.3333", "3", nullptr, Typed, nullptr, "-1.00|-3.3333", {u"21|1|3.3333|3.3333"_s}, {u"10|2.5"_s, u"3|3.3333"_s}},
+        {"3.7038", "1", nullptr, Typed, nullptr, "-3.00|-11.1114", {u"21|3|11.1114|11.1114"_s}, {u"10|2.5"_s, u"1|3.7038"_s}},
+        {"3", "5", "3.2", Typed, nullptr, "1.00|3.20", {u"2|1|3.2|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
         // a gain counted at price 0 shows no amount and enters no value
-        {"5", "0", nullptr, "1.00|0.00", {u"2|1|0|0"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|0"_s}},
+        {"3", "5", "0", Typed, nullptr, "1.00|0.00", {u"2|1|0|0"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|0"_s}},
         // a gain whose amount is no price of 4 decimals enters worth what it shows
-        {"7", "3.3333", nullptr, "3.00|10.00", {u"2|3|10|10"_s}, {u"10|2.5"_s, u"4|3"_s, u"2|3.3333"_s, u"1|3.3334"_s}},
+        {"3", "7", "3.3333", Typed, nullptr, "3.00|10.00", {u"2|3|10|10"_s}, {u"10|2.5"_s, u"4|3"_s, u"2|3.3333"_s, u"1|3.3334"_s}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.price ? c.price : "book price");
-        auto *w = countedAndSaved(QString::fromLatin1(c.counted), c.price, c.refusal);
-        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(std::string(c.dearer) + " counted " + c.counted + " at " + (c.price ? c.price : "the book price")
+                     + (c.road == Stored ? ", stored" : c.road == PriceFirst ? ", price first" : ""));
+        putTwoLayers(QString::fromLatin1(c.dearer));
+        auto *w = newCount(false);
+        ASSERT_TRUE(w && w->ActEdit->execute());
         plat::DataGrid *g = w->DbgDetail;
-        if (c.refusal) {
+        const int factQty = g->columnOfField(u"FactQty"_s), factPrice = g->columnOfField(u"FactPrice"_s);
+        const auto shownDifference = [&]() -> QString {
+            return g->dataModel()->cellText(1, g->columnOfField(u"LoQty"_s)) + u'|' + g->dataModel()->cellText(1, g->columnOfField(u"loAmt"_s));
+        };
+        // The cell refused keeps the keys, its text as typed; nothing is painted from it. The
+        // book price typed back, the line is counted.
+        const auto refusedIn = [&](int column, const char *typed, const QString &painted) {
+            QWidget *cell = QApplication::focusWidget();
+            ASSERT_TRUE(cell && g->isAncestorOf(cell) && cell != g) << "the cell keeps the keys";
+            EXPECT_EQ(g->currentIndex().column(), column);
+            EXPECT_EQ(cell->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromLatin1(typed));
+            EXPECT_EQ(shownDifference(), painted);
+            QTest::keyClick(cell, Qt::Key_Escape);
+            flushEvents();
+            enterCell(g, 1, factPrice, u"3"_s);
+            enterCell(g, 1, factQty, QString::fromLatin1(c.counted));
+        };
+        enterCell(g, 0, factQty, u"10"_s);
+        if (c.road == PriceFirst) {
+            enterCell(g, 1, factPrice, QString::fromLatin1(c.price));
+            dialogs.expectMessage(QString::fromUtf8(c.refusal));
+            enterCell(g, 1, factQty, QString::fromLatin1(c.counted));
             ASSERT_TRUE(dialogs.done());
-            EXPECT_EQ(w->FBillState, EmModify) << "the count is not saved";
+            refusedIn(factQty, c.counted, u"|"_s);
+        } else {
+            enterCell(g, 1, factQty, QString::fromLatin1(c.counted));
+        }
+        if (c.price && c.road == Typed) {
+            if (c.refusal)
+                dialogs.expectMessage(QString::fromUtf8(c.refusal));
+            enterCell(g, 1, factPrice, QString::fromLatin1(c.price));
+            ASSERT_TRUE(dialogs.done());
+            if (c.refusal)
+                refusedIn(factPrice, c.price, QString::fromLatin1(c.shown));
+        }
+        ASSERT_TRUE(w->ActSave->execute());
+        ASSERT_EQ(w->FBillState, EmBrowse);
+        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        if (c.road == Stored) {
+            // Written by another road: the save stands on the price.
+            saveRefusedAfter(w, billNo,
+                             QStringLiteral("update StockCheckDtl set FactPrice=%1,loAmt=-%1 where BillNo='%2' and ItemNo=2")
+                                 .arg(QLatin1String(c.price), billNo),
+                             QString::fromUtf8(c.refusal));
             EXPECT_EQ(g->currentIndex().row(), 1);
-            EXPECT_EQ(g->currentIndex().column(), g->columnOfField(u"FactPrice"_s));
-            enterCell(g, 1, g->columnOfField(u"FactPrice"_s), u"3"_s);
+            EXPECT_EQ(g->currentIndex().column(), factPrice);
+            // The keys are in the price's cell, its text selected: the book price replaces it.
+            QTest::keyClicks(QApplication::focusWidget(), u"3"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            flushEvents();
             ASSERT_TRUE(w->ActSave->execute());
             ASSERT_EQ(w->FBillState, EmBrowse);
         }
-        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
         dialogs.expectMessage(u"审核成功!"_s);
         w->ActAudit->execute();
         ASSERT_TRUE(dialogs.done());
 
         ASSERT_EQ(w->AdsMaster->fieldByName(u"BillNo"_s).asString(), billNo);
-        EXPECT_EQ(g->dataModel()->cellText(1, g->columnOfField(u"LoQty"_s)) + u'|'
-                      + g->dataModel()->cellText(1, g->columnOfField(u"loAmt"_s)),
-                  QString::fromLatin1(c.shown));
+        EXPECT_EQ(shownDifference(), QString::fromLatin1(c.shown));
         EXPECT_EQ(rows(QStringLiteral("select InoutId,Qty,Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), c.journal);
         EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by FDate,stkno"_s), c.layers);
         EXPECT_EQ(errors, QStringList{});
-        putTwoLayers(); // the next case starts from the same two layers
     }
+    putTwoLayers();
 }
 
 // A layer that changed after the count was made (an issue took from it, or its price was
@@ -392,8 +446,8 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
     set(w->AdsDetail, u"Qty"_s, 3.0);
     set(w->AdsDetail, u"Amount"_s, 10.0);
     ASSERT_TRUE(w->ActSave->execute());
-    EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(billNo)), QStringList{u"3|3.33|9.99"_s});
-    EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt,iState from Purchase where BillNo='%1'").arg(billNo)), QStringList{u"3|9.99|0"_s});
+    EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(billNo)), QStringList{u"3|3.33|10"_s});
+    EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt,iState from Purchase where BillNo='%1'").arg(billNo)), QStringList{u"3|10|0"_s});
 
     // 当前库存 follows the stock on hand: a receipt since the line was entered shows once the
     // order is read again.

@@ -223,63 +223,79 @@ TEST_F(LineCommandsTest, ASavedDocumentShownInBrowseTakesNoTyping)
     EXPECT_EQ(errors, QStringList{});
 }
 
-// A negative quantity typed into a line: every stock document refuses it in the cell with its
-// own message (the cell keeps the text, the line its quantity), since its audit would book
-// stock the wrong way; a purchase order, which books nothing, keeps it and sums it. A negative
-// line that reached a stored document by another road stops the save by its number.
-TEST_F(LineCommandsTest, ANegativeQuantityIsRefusedByEveryStockDocumentAndKeptByAnOrder)
+// A negative quantity or amount typed into a line: every stock document refuses it in the
+// cell with its own message (the cell keeps the text, the line its figure), since its audit
+// would book stock the wrong way or a figure the document does not show (a return showing
+// -860.00 booked 860); a purchase order, which books nothing, keeps it and sums it. A negative
+// line that reached a stored document by another road stops the save by its number, standing
+// on the figure.
+TEST_F(LineCommandsTest, ANegativeQuantityOrAmountIsRefusedByEveryStockDocumentAndKeptByAnOrder)
 {
     const struct
     {
         const char *className;
-        const char *refusal; // none: kept
+        const char *quantityRefusal; // none: kept (an order)
     } documents[] = {{"TFmStockIn", "数量不能小于零!!!!!"},
                      {"TFmStockOut", "数量不能小于零!!!"},
                      {"TFmStockRtn", "数量不能小于零!!!"},
                      {"TFmStockBack", "数量不能小于零!!!"},
                      {"TFmPurchase", nullptr}};
+    const struct
+    {
+        const char *field, *typed;
+        double kept;           // the figure the line keeps when the cell refuses
+        const char *stored;    // the header total when the document keeps it
+        const char *totals;    // the header column it sums into
+        const char *saveRefusal;
+    } figures[] = {{"Qty", "-2", 2, "-2", "GoodsQty", "第1项数量小于零!!!"},
+                   {"Amount", "-860", 20, "-860", "GoodsAmt", "第1项金额小于零!!!"}};
     exec(u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',5,10,50)"_s);
-    for (const auto &d : documents) {
-        SCOPED_TRACE(d.className);
-        auto *w = open<TFmStockBill>(QString::fromLatin1(d.className));
-        ASSERT_TRUE(w && w->ActNew->execute());
-        const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-        set(w->AdsMaster, w->Kind.warehouseField, u"T9"_s);
-        ASSERT_TRUE(w->ActInsertSub->execute());
-        set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
-        set(w->AdsDetail, u"Qty"_s, 2.0);
-        plat::DataGrid *g = w->DbgDetail;
-        const int qty = g->columnOfField(u"Qty"_s);
-        if (d.refusal)
-            dialogs.expectMessage(QString::fromUtf8(d.refusal));
-        enterCell(g, 0, qty, u"-2"_s);
-        ASSERT_TRUE(dialogs.done());
-        if (d.refusal) {
-            const QPointer<QWidget> cell = QApplication::focusWidget();
-            ASSERT_TRUE(cell && cell != g) << "the cell keeps the keys";
-            EXPECT_EQ(cell->inputMethodQuery(Qt::ImSurroundingText).toString(), u"-2"_s);
-            QTest::keyClick(cell, Qt::Key_Escape);
+    for (const auto &d : documents)
+        for (const auto &f : figures) {
+            SCOPED_TRACE(std::string(d.className) + " " + f.field);
+            const QString field = QLatin1String(f.field);
+            // An order's amount gives its price as the line is posted, and a negative price is
+            // refused on every document.
+            if (!d.quantityRefusal && field == u"Amount"_s)
+                continue;
+            const char *refusal = field == u"Qty"_s ? d.quantityRefusal : "金额不能小于零";
+            auto *w = open<TFmStockBill>(QString::fromLatin1(d.className));
+            ASSERT_TRUE(w && w->ActNew->execute());
+            const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+            set(w->AdsMaster, w->Kind.warehouseField, u"T9"_s);
+            ASSERT_TRUE(w->ActInsertSub->execute());
+            set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+            set(w->AdsDetail, u"Qty"_s, 2.0);
+            set(w->AdsDetail, u"Price"_s, 10.0);
+            plat::DataGrid *g = w->DbgDetail;
+            const int column = g->columnOfField(field);
+            if (refusal)
+                dialogs.expectMessage(QString::fromUtf8(refusal));
+            enterCell(g, 0, column, QString::fromLatin1(f.typed));
+            ASSERT_TRUE(dialogs.done());
+            if (refusal) {
+                const QPointer<QWidget> cell = QApplication::focusWidget();
+                ASSERT_TRUE(cell && cell != g) << "the cell keeps the keys";
+                EXPECT_EQ(cell->inputMethodQuery(Qt::ImSurroundingText).toString(), QString::fromLatin1(f.typed));
+                QTest::keyClick(cell, Qt::Key_Escape);
+            }
+            EXPECT_DOUBLE_EQ(g->dataModel()->cellText(0, column).remove(u',').toDouble(),
+                             refusal ? f.kept : QString::fromLatin1(f.typed).toDouble());
+            ASSERT_TRUE(w->ActSave->execute());
+            ASSERT_EQ(w->FBillState, EmBrowse);
+            const QString total = QStringLiteral("select %1 from %2 where BillNo='%3'").arg(QLatin1String(f.totals), w->Kind.masterTable, billNo);
+            EXPECT_EQ(scalar(total), refusal ? QString::number(f.kept) : QString::fromLatin1(f.stored));
+            if (!refusal)
+                continue;
+            // Written by another road: the save names the line and stores nothing.
+            saveRefusedAfter(w, billNo,
+                             QStringLiteral("update %1 set %2=%3 where BillNo='%4'").arg(w->Kind.detailTable, field, QLatin1String(f.typed), billNo),
+                             QString::fromUtf8(f.saveRefusal));
+            EXPECT_EQ(g->currentIndex().column(), column) << "the refusal stands on the figure";
+            EXPECT_EQ(scalar(total), QString::number(f.kept));
+            dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+            w->ActCancel->execute();
         }
-        EXPECT_DOUBLE_EQ(g->dataModel()->cellText(0, qty).toDouble(), d.refusal ? 2 : -2);
-        ASSERT_TRUE(w->ActSave->execute());
-        ASSERT_EQ(w->FBillState, EmBrowse);
-        EXPECT_EQ(scalar(QStringLiteral("select GoodsQty from %1 where BillNo='%2'").arg(w->Kind.masterTable, billNo)),
-                  d.refusal ? u"2"_s : u"-2"_s);
-        if (!d.refusal)
-            continue;
-        // Written by another road: the save names the line and stores nothing.
-        exec(QStringLiteral("update %1 set Qty=-2 where BillNo='%2'").arg(w->Kind.detailTable, billNo));
-        w->ActRefresh->execute();
-        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(billNo)));
-        ASSERT_TRUE(w->ActEdit->execute());
-        dialogs.expectMessage(u"第1项数量小于零!!!"_s);
-        w->ActSave->execute();
-        ASSERT_TRUE(dialogs.done());
-        EXPECT_NE(w->FBillState, EmBrowse);
-        EXPECT_EQ(scalar(QStringLiteral("select GoodsQty from %1 where BillNo='%2'").arg(w->Kind.masterTable, billNo)), u"2"_s);
-        dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
-        w->ActCancel->execute();
-    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "ModuleWindowTest.h"
 
 #include "ClientDataSet.h"
+#include "MdBillBaseFm.h"
 #include "DataGrid.h"
 
 #include <QApplication>
@@ -38,6 +39,20 @@ protected:
     }
 
     static QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+    // A saved document changed behind its window, by another road (`change`), read again and
+    // edited: its save says `refusal`, once. The caller checks where the keys went.
+    void saveRefusedAfter(TMdFmBaseBill *w, const QString &billNo, const QString &change, const QString &refusal)
+    {
+        exec(change);
+        w->ActRefresh->execute();
+        ASSERT_TRUE(w->AdsMaster->locate(QStringLiteral("BillNo"), plat::Variant(billNo)));
+        ASSERT_TRUE(w->ActEdit->execute());
+        dialogs.expectMessage(refusal);
+        w->ActSave->execute();
+        ASSERT_TRUE(dialogs.done());
+        EXPECT_NE(w->FBillState, EmBrowse) << "the document is not saved";
+    }
 
     // Sets a field of the current row as a user's edit does (the row put into edit state first).
     static void set(plat::ClientDataSet *ds, const QString &field, const plat::Variant &value)

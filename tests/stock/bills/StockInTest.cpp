@@ -416,6 +416,64 @@ TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
     EXPECT_EQ(rows(u"select iState,PurQty from Purchase where BillNo='TCG2'"_s), QStringList{u"3|12"_s});
 }
 
+// The amount a buyer types on an order line is the order's figure: 3 at 3.33 typed 10.00 keeps
+// 10.00 when the line is posted by 增行 and when the order is saved (its price follows the
+// amount), and a receipt imported from the order shows 10.00 and books it, into the journal
+// and the layers (2 @ 3.3333 and 1 @ 3.3334).
+TEST_F(StockInTest, AnAmountTypedOnAnOrderLineIsTheAmountItsReceiptBooks)
+{
+    auto *orders = open<TFmPurchase>(u"TFmPurchase"_s);
+    ASSERT_TRUE(orders && orders->ActNew->execute());
+    QApplication::setActiveWindow(orders->window());
+    const QString orderNo = orders->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    set(orders->AdsMaster, u"Deptid"_s, u"T9"_s);
+    set(orders->AdsMaster, u"ProvNo"_s, u"P001"_s);
+    ASSERT_TRUE(orders->ActInsertSub->execute());
+    plat::DataGrid *g = orders->DbgDetail;
+    const auto shown = [&](int row) -> QString {
+        return QStringList{g->dataModel()->cellText(row, g->columnOfField(u"Qty"_s)),
+                           g->dataModel()->cellText(row, g->columnOfField(u"Price"_s)),
+                           g->dataModel()->cellText(row, g->columnOfField(u"Amount"_s))}
+            .join(u'|');
+    };
+    enterCell(g, 0, g->columnOfField(u"Goodsid"_s), u"TG01"_s);
+    enterCell(g, 0, g->columnOfField(u"Qty"_s), u"3"_s);
+    enterCell(g, 0, g->columnOfField(u"Price"_s), u"3.33"_s);
+    enterCell(g, 0, g->columnOfField(u"Amount"_s), u"10"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier); // 增行 posts the line
+    flushEvents();
+    ASSERT_EQ(g->dataModel()->rowCount(), 2);
+    EXPECT_EQ(shown(0), u"3|3.33|10"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier); // the blank line goes
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    flushEvents();
+    ASSERT_EQ(orders->FBillState, EmBrowse);
+    EXPECT_EQ(shown(0), u"3|3.33|10"_s);
+    EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(orderNo)), QStringList{u"3|3.33|10"_s});
+    EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt from Purchase where BillNo='%1'").arg(orderNo)), QStringList{u"3|10"_s});
+
+    TFmStockIn *w = openWindow();
+    ASSERT_TRUE(w->ActNew->execute());
+    plat::ClientDataSet lines;
+    ASSERT_TRUE(calls->getData(QStringLiteral("select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,"
+                                              "d.Price,d.Amount,d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
+                                              "where d.BillNO='%1' order by d.ItemNo").arg(orderNo),
+                               lines));
+    w->ImportPurchase(orderNo, u"T9"_s, u"测试仓"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, 3);
+    ASSERT_TRUE(w->ActSave->execute());
+    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+    EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from StockInDtl where BillNo='%1'").arg(billNo)), QStringList{u"3|3.33|10"_s});
+    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("是否标志采购单[%1]为完成状态?").arg(orderNo), plat::IdYes);
+    dialogs.expectMessage(u"审核成功!"_s);
+    w->ActAudit->execute();
+    ASSERT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), QStringList{u"10|10"_s});
+    EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by stkno"_s),
+              (QStringList{u"2|3.3333"_s, u"1|3.3334"_s}));
+    EXPECT_EQ(rows(QStringLiteral("select PurQty,purAmt from Purchase where BillNo='%1'").arg(orderNo)), QStringList{u"3|10"_s});
+}
+
 TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)
 {
     order();

@@ -11,6 +11,7 @@
 #include "DataGrid.h"
 
 #include <QComboBox>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -187,45 +188,112 @@ TEST_F(MonthFootTest, TheFixUpOfLayerValuesNeedsTheMonthEndsRightAlone)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from GoodsInout")), QStringLiteral("2")) << "the journal held the right value";
 }
 
-// The month-end's recomputation of document lines (after every run, trial or real) leaves an
-// audited document with the amounts it was booked with, whatever its quantity × price; the
-// lines of an unaudited one become quantity × price and every header the sum of its lines.
-TEST_F(MonthFootTest, TheRecomputationLeavesAuditedDocumentsAsBooked)
+// The month-end's recomputation (after every run: a trial, a real run and a run the server
+// refused) and 修复进出库单据 (&C) rebuild every header from its lines and leave every line
+// amount as it is: an audited document keeps the amounts it was booked with, an unaudited one
+// the amounts the clerk typed, whatever quantity × price would give (2 × 880 typed 1,750.00);
+// only a line without an amount gets quantity × price. Audited afterwards, the receipts and
+// the return from a department book the amounts they showed, into the journal and the layers.
+TEST_F(MonthFootTest, EveryRecomputationKeepsTheLineAmountsAndTheAuditBooksThem)
 {
+    logOnStartedStockSystem();
+    static QLibrary statistics(QStringLiteral(DRAVIK_MODULE_FILE));
+    ASSERT_TRUE(statistics.isLoaded() || statistics.load()) << statistics.errorString().toStdString();
     const struct
     {
-        const char *master, *detail, *billNo;
+        const char *master, *billNo, *date;
         int audited;
-        double qty, price, amount;
-        const char *after; // line amount|header amount
+        double qty, price;
+        const char *amount; // as typed; "null": none
+        const char *kept;  // line amount|header amount, after every step
+        const char *audit; // audited afterwards by this procedure, booking the amount
     } documents[] = {
-        {"StockOut", "StockOutDtl", "TMO1", 1, 1000, 1.2346, 1234.56, "1234.56|1234.56"},
-        {"StockIn", "StockInDtl", "TMI1", 1, 3, 3.33, 10, "10|10"},
-        {"StockReturn", "StockReturnDtl", "TMR1", 1, 2, 1.2346, 2.47, "2.47|2.47"},
-        {"StockOut", "StockOutDtl", "TMO2", 0, 1000, 1.2346, 1234.56, "1234.6|1234.6"},
+        {"StockOut", "TMO1", "2030-03-05", 1, 1000, 1.2346, "1234.56", "1234.56|1234.56", nullptr},
+        {"StockIn", "TMI1", "2030-03-05", 1, 3, 3.33, "10", "10|10", nullptr},
+        {"StockReturn", "TMR1", "2030-03-05", 1, 2, 1.2346, "2.47", "2.47|2.47", nullptr},
+        {"StockOut", "TMO2", "2030-04-05", 0, 1000, 1.2346, "1234.56", "1234.56|1234.56", nullptr},
+        {"StockReturn", "TMR2", "2030-04-05", 0, 2, 1.2346, "2.47", "2.47|2.47", nullptr},
+        {"StockOut", "TMO3", "2030-04-05", 0, 4, 2.5, "null", "10|10", nullptr},
+        {"StockIn", "TMI2", "2030-04-05", 0, 2, 880, "1750", "1750|1750", "Proc_AuditInStockBill"},
+        {"StockIn", "TMI3", "2030-04-06", 0, 3, 3.33, "10", "10|10", "Proc_AuditInStockBill"},
+        {"StockIn", "TMI4", "2030-04-07", 0, 7, 1.2345, "8.64", "8.64|8.64", "Proc_AuditInStockBill"},
+        {"StockBack", "TMB1", "2030-04-08", 0, 3, 3.3333, "10", "10|10", "Proc_AuditStockBack"},
     };
-    for (const auto &d : documents)
-        execAll({QStringLiteral("delete from %1 where BillNo='%2'").arg(QLatin1String(d.detail), QLatin1String(d.billNo)),
-                 QStringLiteral("delete from %1 where BillNo='%2'").arg(QLatin1String(d.master), QLatin1String(d.billNo)),
-                 QStringLiteral("insert into %1(BillNo,FDate,Deptid,bTrans,GoodsQty,GoodsAmt) values('%2','2030-03-05','002',%3,%4,%5)")
-                     .arg(QLatin1String(d.master), QLatin1String(d.billNo))
+    for (const auto &d : documents) {
+        const QString master = QLatin1String(d.master), no = QLatin1String(d.billNo);
+        execAll({QStringLiteral("delete from %1Dtl where BillNo='%2'").arg(master, no),
+                 QStringLiteral("delete from %1 where BillNo='%2'").arg(master, no),
+                 QStringLiteral("insert into %1(BillNo,FDate,Deptid,bTrans,GoodsQty,GoodsAmt) values('%2','%3','002',%4,%5,%6)")
+                     .arg(master, no, QLatin1String(d.date))
                      .arg(d.audited)
                      .arg(d.qty)
-                     .arg(d.amount),
-                 QStringLiteral("insert into %1(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('%2',1,'000001','根',%3,%4,%5)")
-                     .arg(QLatin1String(d.detail), QLatin1String(d.billNo))
+                     .arg(QLatin1String(d.amount)),
+                 QStringLiteral("insert into %1Dtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('%2',1,'000001','根',%3,%4,%5)")
+                     .arg(master, no)
                      .arg(d.qty)
                      .arg(d.price)
-                     .arg(d.amount)});
+                     .arg(QLatin1String(d.amount))});
+    }
+    const auto expectKept = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (const auto &d : documents)
+            EXPECT_EQ(rows(QStringLiteral("select l.Amount,m.GoodsAmt from %1Dtl l join %1 m on m.BillNo=l.BillNo where l.BillNo='%2'")
+                               .arg(QLatin1String(d.master), QLatin1String(d.billNo))),
+                      QStringList{QString::fromLatin1(d.kept)})
+                << d.billNo;
+    };
+
     TFmMonthFoot *w = openWindow();
     dialogs.expectMessage(QStringLiteral("校验数据完成."));
     w->BtnPreCalc->click();
     ASSERT_TRUE(dialogs.done()) << "the recomputation went through";
-    for (const auto &d : documents)
-        EXPECT_EQ(rows(QStringLiteral("select l.Amount,m.GoodsAmt from %1 l join %2 m on m.BillNo=l.BillNo where l.BillNo='%3'")
-                           .arg(QLatin1String(d.detail), QLatin1String(d.master), QLatin1String(d.billNo))),
-                  QStringList{QString::fromLatin1(d.after)})
-            << d.billNo;
+    expectKept("月结预算");
+
+    // A window left on a month another run has moved past: the server refuses the run, and
+    // the recomputation runs all the same.
+    w->EdYm->setText(QStringLiteral("203005"));
+    dialogs.expectMessage(QStringLiteral("确定要做203005月结吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("只能对未结帐年月203003做月结"));
+    dialogs.expectMessage(QStringLiteral("校验数据完成."));
+    w->BtnCalc->click();
+    ASSERT_TRUE(dialogs.done());
+    expectKept("月结 refused by the server");
+
+    dialogs.expectMessage(QStringLiteral("确定要做203003月结吗?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("203003月结成功!"));
+    dialogs.expectMessage(QStringLiteral("校验数据完成."));
+    w->BtnCalc->click();
+    ASSERT_TRUE(dialogs.done());
+    EXPECT_EQ(scalar(QStringLiteral("select YearMth from sysSetting")), QStringLiteral("203003"));
+    expectKept("月结");
+
+    auto *repair = open<plat::Form>(QStringLiteral("TFmRepairDb"));
+    ASSERT_NE(repair, nullptr);
+    QPushButton *documentsRepair = nullptr;
+    for (QPushButton *b : repair->findChildren<QPushButton *>())
+        if (b->text().startsWith(QStringLiteral("&C.")))
+            documentsRepair = b;
+    ASSERT_NE(documentsRepair, nullptr);
+    dialogs.expectMessage(QStringLiteral("明细金额不变"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("修复完毕"));
+    documentsRepair->click();
+    ASSERT_TRUE(dialogs.done());
+    expectKept("修复进出库单据");
+
+    // Audited as the bill windows send it (their windows refuse a date after today's closed
+    // month, as this set's is).
+    for (const auto &d : documents) {
+        if (!d.audit)
+            continue;
+        SCOPED_TRACE(d.billNo);
+        exec(QStringLiteral("Exec %1 '%2','admin'").arg(QLatin1String(d.audit), QLatin1String(d.billNo)));
+        const QString amount = QString::fromLatin1(d.kept).section(QLatin1Char('|'), 0, 0);
+        EXPECT_EQ(rows(QStringLiteral("select Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(QLatin1String(d.billNo))),
+                  QStringList{amount + QLatin1Char('|') + amount});
+    }
+    expectKept("审核");
+    // The layers hold what the setup left (6 @ 5) and what the four documents showed.
+    EXPECT_EQ(scalar(QStringLiteral("select sum(Amount) from GoodsStock")), QStringLiteral("1808.64"));
 }
 
 } // namespace

@@ -20,6 +20,8 @@ QList<WindowExtras> extras()
         // A stock check begins by choosing its warehouse (002, from the stock list).
         WindowExtras e;
         e.cls = QStringLiteral("TFmStockCheck");
+        // A loss line takes no other counted price than its book price (the line's own).
+        e.accepted = {{QStringLiteral("FactPrice"), QStringLiteral("=")}};
         e.newDialog = QStringLiteral("TFmNewStockCheck");
         e.answerNew = [](QWidget *dialog) {
             if (auto *dept = dialog->findChild<QLineEdit *>(QStringLiteral("EdDeptId"))) {

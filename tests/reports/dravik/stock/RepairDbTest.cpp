@@ -1,6 +1,7 @@
 // The data check and repair window: a check lists what is wrong, its repair mends it,
-// the document recomputation rebuilds the totals of open months from the lines (those of
-// unaudited documents recomputed first), and no repair runs without the privileged right.
+// the document recomputation rebuilds the totals of open months from the lines (a line amount
+// stays as typed; only one that is missing is filled), and no repair runs without the
+// privileged right.
 #include "ModuleWindowTest.h"
 
 #include "stock/RepairDb.h"
@@ -56,7 +57,8 @@ TEST_F(RepairDbTest, QuantityDifferencesAreNotCalledRepaired)
 }
 
 // An audited document (RKT1) keeps the line amounts it was booked with and gets their sums;
-// an unaudited one (RKT4) has its lines recomputed first.
+// so does an unaudited one (RKT4: 2 × 3.5 typed 10.00 stays 10.00), whose line without an
+// amount (RKT5) gets quantity × price.
 TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuestion)
 {
     execAll({QStringLiteral("update sysSetting set YearMth='202402'"),
@@ -65,7 +67,10 @@ TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuest
              QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT3',1,'T01',2,3.5,5)"),
              QStringLiteral("delete from StockInDtl where BillNo='RKT4'"),
              QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans,GoodsQty,GoodsAmt) values('RKT4','2024-03-02',4,'901',0,0,0)"),
-             QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT4',1,'T01',2,3.5,10)")});
+             QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT4',1,'T01',2,3.5,10)"),
+             QStringLiteral("delete from StockInDtl where BillNo='RKT5'"),
+             QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans,GoodsQty,GoodsAmt) values('RKT5','2024-03-02',4,'901',0,0,0)"),
+             QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Qty,Price,Amount) values('RKT5',1,'T01',2,3.5,null)")});
     auto *w = open<TFmRepairDb>(QStringLiteral("TFmRepairDb"));
     ASSERT_NE(w, nullptr);
     dialogs.expectMessage(QStringLiteral("已月结期间的单据不变"), plat::IdNo);
@@ -76,7 +81,9 @@ TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuest
     w->BtnDocuments->click();
     EXPECT_EQ(rows(QStringLiteral("select BillNo,GoodsQty,GoodsAmt from StockIn where BillNo like 'RKT%' order by BillNo")),
               (QStringList{QStringLiteral("RKT1|3|0"), QStringLiteral("RKT2||"), QStringLiteral("RKT3|5|5"),
-                           QStringLiteral("RKT4|2|7")}));
+                           QStringLiteral("RKT4|2|10"), QStringLiteral("RKT5|2|7")}));
+    EXPECT_EQ(rows(QStringLiteral("select BillNo,Amount from StockInDtl where BillNo in ('RKT4','RKT5') order by BillNo")),
+              (QStringList{QStringLiteral("RKT4|10"), QStringLiteral("RKT5|7")}));
     EXPECT_EQ(rows(QStringLiteral("select Amount from StockInDtl where BillNo='RKT1' order by ItemNo")),
               (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_EQ(scalar(QStringLiteral("select Amount from StockInDtl where BillNo='RKT3'")), QStringLiteral("5"));
