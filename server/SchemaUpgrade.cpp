@@ -7,6 +7,7 @@
 #include "sql/SqliteRows.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -112,6 +113,30 @@ int schemaVersion()
 {
     static const int version = SchemaUpgrade::versionOf(SchemaUpgrade::schemaTexts());
     return version;
+}
+
+struct UpgradeLog
+{
+    QMutex mutex;
+    std::function<void(const QString &)> log;
+};
+
+UpgradeLog &upgradeLog()
+{
+    // Never destroyed: a connection's thread may open a set while the program exits.
+    static UpgradeLog *const l = new UpgradeLog;
+    return *l;
+}
+
+void say(const QString &line)
+{
+    std::function<void(const QString &)> log;
+    {
+        QMutexLocker lock(&upgradeLog().mutex);
+        log = upgradeLog().log;
+    }
+    if (log)
+        log(line);
 }
 
 QString quotedName(const QString &name)
@@ -259,13 +284,43 @@ void SchemaUpgrade::ensureCurrent(Database &db)
         return;
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    if (version() == schemaVersion())
+    const int from = version();
+    if (from == schemaVersion())
         return;
+    // An upgrade takes a second or more (the schema is built to compare with): the log says
+    // which set waits for it, from which version, and for how long.
+    const QString set = QFileInfo(db.path()).completeBaseName();
+    say(QStringLiteral("account set %1: upgrading its schema from version %2 to %3").arg(set).arg(from).arg(schemaVersion()));
+    QElapsedTimer took;
+    took.start();
     try {
-        bringUpToDate(db);
+        const QStringList added = bringUpToDate(db);
+        constexpr int kNamed = 5;
+        const QString what = added.isEmpty()
+            ? QStringLiteral("nothing added")
+            : QStringLiteral("%1 added: %2%3")
+                  .arg(added.size())
+                  .arg(added.mid(0, kNamed).join(QStringLiteral(", ")), added.size() > kNamed ? QStringLiteral(", ...") : QString());
+        say(QStringLiteral("account set %1: schema upgraded from version %2 to %3 in %4 ms (%5)")
+                .arg(set)
+                .arg(from)
+                .arg(schemaVersion())
+                .arg(took.elapsed())
+                .arg(what));
     } catch (const SqlError &e) {
-        throw SqlError(QStringLiteral("帐套[%1]的数据库结构升级失败: %2").arg(QFileInfo(db.path()).completeBaseName(), e.message()));
+        say(QStringLiteral("account set %1: schema upgrade from version %2 failed after %3 ms: %4")
+                .arg(set)
+                .arg(from)
+                .arg(took.elapsed())
+                .arg(e.message()));
+        throw SqlError(QStringLiteral("帐套[%1]的数据库结构升级失败: %2").arg(set, e.message()));
     }
+}
+
+void SchemaUpgrade::setLog(std::function<void(const QString &)> log)
+{
+    QMutexLocker lock(&upgradeLog().mutex);
+    upgradeLog().log = std::move(log);
 }
 
 } // namespace zentor

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace zentor {
 
 class Database;
@@ -25,6 +27,10 @@ public:
     static QStringList bringUpToDate(Database &db);
     // Marks a set this server has just built as current.
     static void markCurrent(Database &db);
+
+    // Where an upgrade is said (which set, from which version, how long it took, or why it
+    // failed): the server program's log; unset, nowhere.
+    static void setLog(std::function<void(const QString &line)> log);
 
     // One text the schema is built from: its resource name and what it holds.
     struct SchemaText
