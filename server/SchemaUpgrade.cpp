@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "ServerLog.h"
 #include "procs/stock/StockLedger.h"
 #include "sql/SqlEngine.h"
 #include "sql/SqliteRows.h"
@@ -113,30 +114,6 @@ int schemaVersion()
 {
     static const int version = SchemaUpgrade::versionOf(SchemaUpgrade::schemaTexts());
     return version;
-}
-
-struct UpgradeLog
-{
-    QMutex mutex;
-    std::function<void(const QString &)> log;
-};
-
-UpgradeLog &upgradeLog()
-{
-    // Never destroyed: a connection's thread may open a set while the program exits.
-    static UpgradeLog *const l = new UpgradeLog;
-    return *l;
-}
-
-void say(const QString &line)
-{
-    std::function<void(const QString &)> log;
-    {
-        QMutexLocker lock(&upgradeLog().mutex);
-        log = upgradeLog().log;
-    }
-    if (log)
-        log(line);
 }
 
 QString quotedName(const QString &name)
@@ -290,7 +267,7 @@ void SchemaUpgrade::ensureCurrent(Database &db)
     // An upgrade takes a second or more (the schema is built to compare with): the log says
     // which set waits for it, from which version, and for how long.
     const QString set = QFileInfo(db.path()).completeBaseName();
-    say(QStringLiteral("account set %1: upgrading its schema from version %2 to %3").arg(set).arg(from).arg(schemaVersion()));
+    serverlog::say(QStringLiteral("account set %1: upgrading its schema from version %2 to %3").arg(set).arg(from).arg(schemaVersion()));
     QElapsedTimer took;
     took.start();
     try {
@@ -301,14 +278,14 @@ void SchemaUpgrade::ensureCurrent(Database &db)
             : QStringLiteral("%1 added: %2%3")
                   .arg(added.size())
                   .arg(added.mid(0, kNamed).join(QStringLiteral(", ")), added.size() > kNamed ? QStringLiteral(", ...") : QString());
-        say(QStringLiteral("account set %1: schema upgraded from version %2 to %3 in %4 ms (%5)")
+        serverlog::say(QStringLiteral("account set %1: schema upgraded from version %2 to %3 in %4 ms (%5)")
                 .arg(set)
                 .arg(from)
                 .arg(schemaVersion())
                 .arg(took.elapsed())
                 .arg(what));
     } catch (const SqlError &e) {
-        say(QStringLiteral("account set %1: schema upgrade from version %2 failed after %3 ms: %4")
+        serverlog::say(QStringLiteral("account set %1: schema upgrade from version %2 failed after %3 ms: %4")
                 .arg(set)
                 .arg(from)
                 .arg(took.elapsed())
@@ -317,10 +294,5 @@ void SchemaUpgrade::ensureCurrent(Database &db)
     }
 }
 
-void SchemaUpgrade::setLog(std::function<void(const QString &)> log)
-{
-    QMutexLocker lock(&upgradeLog().mutex);
-    upgradeLog().log = std::move(log);
-}
 
 } // namespace zentor

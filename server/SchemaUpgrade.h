@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace zentor {
 
 class Database;
@@ -18,7 +16,8 @@ class SchemaUpgrade
 {
 public:
     // On opening a set: a set not yet brought up to this server's schema is upgraded (in one
-    // transaction) and marked current. Raises SqlError when the upgrade fails (the set is
+    // transaction) and marked current, said in the server's log (ServerLog) with the set, the
+    // version it had, this server's, the time it took and what was added, or why it failed. Raises SqlError when the upgrade fails (the set is
     // left as it was, and the next opening tries again).
     static void ensureCurrent(Database &db);
 
@@ -27,10 +26,6 @@ public:
     static QStringList bringUpToDate(Database &db);
     // Marks a set this server has just built as current.
     static void markCurrent(Database &db);
-
-    // Where an upgrade is said (which set, from which version, how long it took, or why it
-    // failed): the server program's log; unset, nowhere.
-    static void setLog(std::function<void(const QString &line)> log);
 
     // One text the schema is built from: its resource name and what it holds.
     struct SchemaText

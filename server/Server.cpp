@@ -169,9 +169,9 @@ bool Server::start(QString *error)
     return true;
 }
 
-void Server::prepareAccountSets(const QStringList &names, SetPreparation::Log log)
+void Server::prepareAccountSets(const QStringList &names)
 {
-    m_shared->preparation->start(names, std::move(log));
+    m_shared->preparation->start(names);
 }
 
 bool Server::stop()

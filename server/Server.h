@@ -64,8 +64,8 @@ public:
     bool start(QString *error = nullptr);
     // Brings these account sets up to date (an older set's upgrade, the indexes of its bill
     // numbers) on a thread of their own while the server listens: a connection to a set not
-    // ready yet waits for it instead of being refused. `log` says each step. Once.
-    void prepareAccountSets(const QStringList &names, SetPreparation::Log log);
+    // ready yet waits for it instead of being refused. The server's log says each step. Once.
+    void prepareAccountSets(const QStringList &names);
     SetPreparation &preparation() { return *m_shared->preparation; }
     // Stops listening and ends every connection: running statements are interrupted and
     // calls get the configured grace to end. False when some connection thread was still

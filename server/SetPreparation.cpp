@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "SchemaUpgrade.h"
+#include "ServerLog.h"
 #include "procs/common/BillNumberIndexes.h"
 
 #include <QDeadlineTimer>
@@ -22,15 +23,13 @@ QString SetPreparation::word(const QString &name)
     return QStringLiteral("帐套[%1]正在准备,请稍候...").arg(name);
 }
 
-void SetPreparation::start(const QStringList &names, Log log)
+void SetPreparation::start(const QStringList &names)
 {
     QMutexLocker lock(&m_mutex);
     if (m_stopping || m_thread.joinable() || names.isEmpty())
         return;
-    m_log = std::move(log);
     m_queue = names;
-    if (m_log)
-        m_log(QStringLiteral("preparing %1 account set(s); a connection to one not ready yet waits for it").arg(names.size()));
+    serverlog::say(QStringLiteral("preparing %1 account set(s); a connection to one not ready yet waits for it").arg(names.size()));
     m_thread = std::thread([this] { run(); });
 }
 
@@ -71,8 +70,8 @@ void SetPreparation::run()
     QMutexLocker lock(&m_mutex);
     m_current.clear();
     m_changed.wakeAll();
-    if (m_log && !m_stopping)
-        m_log(QStringLiteral("%1 account set(s) prepared in %2 ms").arg(prepared).arg(all.elapsed()));
+    if (!m_stopping)
+        serverlog::say(QStringLiteral("%1 account set(s) prepared in %2 ms").arg(prepared).arg(all.elapsed()));
 }
 
 void SetPreparation::prepare(const QString &name)
@@ -88,11 +87,9 @@ void SetPreparation::prepare(const QString &name)
         SchemaUpgrade::ensureCurrent(db);
         BillNumberIndexes::prepare(db.engine());
     } catch (const SqlError &e) {
-        if (m_log)
-            m_log(QStringLiteral("account set %1 not prepared: %2").arg(name, e.message()));
+        serverlog::say(QStringLiteral("account set %1 not prepared: %2").arg(name, e.message()));
     } catch (const std::exception &e) {
-        if (m_log)
-            m_log(QStringLiteral("account set %1 not prepared: %2").arg(name, QString::fromUtf8(e.what())));
+        serverlog::say(QStringLiteral("account set %1 not prepared: %2").arg(name, QString::fromUtf8(e.what())));
     }
 }
 

@@ -22,14 +22,13 @@ namespace zentor {
 class SetPreparation
 {
 public:
-    using Log = std::function<void(const QString &line)>;
-
     explicit SetPreparation(DataFolder folder);
     ~SetPreparation(); // stops (below)
 
     // Starts preparing the named sets (the folder's, at the server's start), one after the
-    // other, on a thread of their own; `log` says what it does and what it could not. Once.
-    void start(const QStringList &names, Log log);
+    // other, on a thread of their own; the server's log (ServerLog) says what it does and what
+    // it could not. Once.
+    void start(const QStringList &names);
 
     // A connection about to open a set: returns at once when the set is not waiting to be
     // prepared; otherwise the set is prepared next, `tell` (when given) is handed the word for
@@ -56,7 +55,6 @@ private:
     bool pendingLocked(const QString &key) const;
 
     DataFolder m_folder;
-    Log m_log;
     mutable QMutex m_mutex;
     QWaitCondition m_changed;
     QStringList m_queue;   // names not begun, the next first

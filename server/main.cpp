@@ -10,6 +10,7 @@
 #include "SchemaUpgrade.h"
 #include "procs/common/BillNumberIndexes.h"
 #include "Server.h"
+#include "ServerLog.h"
 
 #include "Memory.h"
 
@@ -122,7 +123,7 @@ int runSql(const QString &dir, const QString &text, const QString &account)
     const ResultSet rs = db.engine().execute(text);
     // A numbering kind the text added gets its index now, where the one who added it waits.
     if (rs.rowsChanged > 0) {
-        BillNumberIndexes::setLog(logLine);
+        serverlog::setSink(logLine);
         BillNumberIndexes::prepare(db.engine());
     }
     if (rs.hasResult) {
@@ -192,8 +193,8 @@ int main(int argc, char **argv)
             // What the server writes is its owner's alone; descriptors up to the hard limit.
             ::umask(077);
             folder.restrictToOwner();
-            BillNumberIndexes::setLog(logLine);
-            SchemaUpgrade::setLog(logLine);
+            // What the server waits for (an index made, a set upgraded) goes to its log.
+            serverlog::setSink(logLine);
             rlimit files{};
             if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
                 files.rlim_cur = files.rlim_max;
@@ -212,7 +213,7 @@ int main(int argc, char **argv)
             // indexes of its bill numbers, while the server listens: the waits this takes (an
             // index over a large table, an older set's upgrade) are said in the log, and a clerk
             // who logs on to a set meanwhile waits for it (told so) rather than being refused.
-            server.prepareAccountSets(folder.accountSets(), logLine);
+            server.prepareAccountSets(folder.accountSets());
             quitOnSignals();
             const int rc = app.exec();
             std::fprintf(stderr, "zentor: stopping\n");

@@ -14,6 +14,7 @@
 #include "SchemaUpgrade.h"
 #include "Server.h"
 #include "ServerConnection.h"
+#include "ServerLog.h"
 
 #include <gtest/gtest.h>
 
@@ -263,8 +264,8 @@ TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed
     TestServer &srv = TestServer::instance();
     const int thisVersion = SchemaUpgrade::versionOf(SchemaUpgrade::schemaTexts());
     LogLines log;
-    SchemaUpgrade::setLog(log.sink());
-    const auto quiet = qScopeGuard([] { SchemaUpgrade::setLog(nullptr); });
+    serverlog::setSink(log.sink());
+    const auto quiet = qScopeGuard([] { serverlog::setSink(nullptr); });
     for (const bool showsWords : {true, false}) {
         SCOPED_TRACE(showsWords ? "a client that shows words" : "an earlier client");
         QTemporaryDir dir;
@@ -281,7 +282,7 @@ TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed
         // The set's preparation waits here until the test lets it go.
         QSemaphore proceed;
         preparation.setGate([&](const QString &) { proceed.acquire(); });
-        server->server().prepareAccountSets({name}, log.sink());
+        server->server().prepareAccountSets({name});
 
         plat::ServerConnection conn;
         conn.setHost(srv.host());
