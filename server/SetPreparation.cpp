@@ -108,6 +108,7 @@ bool SetPreparation::waitFor(const QString &name, const std::function<void(const
         }
     ++m_waiting;
     m_changed.wakeAll();
+    // Counted as waiting until it returns or throws (always with the lock held again).
     struct Leave
     {
         SetPreparation *self;
@@ -116,19 +117,17 @@ bool SetPreparation::waitFor(const QString &name, const std::function<void(const
             --self->m_waiting;
             self->m_changed.wakeAll();
         }
-    };
+    } const leave{this};
     if (tell) {
         lock.unlock();
         try {
             tell(word(name));
         } catch (...) {
             lock.relock();
-            Leave{this};
             throw;
         }
         lock.relock();
     }
-    const Leave leave{this};
     while (pendingLocked(key)) {
         if (m_stopping || (cancelled && cancelled()))
             return false;

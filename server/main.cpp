@@ -7,7 +7,6 @@
 #include "Database.h"
 #include "procs/Procedures.h"
 #include "Schema.h"
-#include "SchemaUpgrade.h"
 #include "procs/common/BillNumberIndexes.h"
 #include "Server.h"
 #include "ServerLog.h"
