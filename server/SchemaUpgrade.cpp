@@ -2,11 +2,13 @@
 
 #include "Database.h"
 #include "Schema.h"
+#include "ServerLog.h"
 #include "procs/stock/StockLedger.h"
 #include "sql/SqlEngine.h"
 #include "sql/SqliteRows.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMutex>
 #include <QSet>
@@ -259,13 +261,38 @@ void SchemaUpgrade::ensureCurrent(Database &db)
         return;
     static QMutex mutex;
     QMutexLocker lock(&mutex);
-    if (version() == schemaVersion())
+    const int from = version();
+    if (from == schemaVersion())
         return;
+    // An upgrade takes a second or more (the schema is built to compare with): the log says
+    // which set waits for it, from which version, and for how long.
+    const QString set = QFileInfo(db.path()).completeBaseName();
+    serverlog::say(QStringLiteral("account set %1: upgrading its schema from version %2 to %3").arg(set).arg(from).arg(schemaVersion()));
+    QElapsedTimer took;
+    took.start();
     try {
-        bringUpToDate(db);
+        const QStringList added = bringUpToDate(db);
+        constexpr int kNamed = 5;
+        const QString what = added.isEmpty()
+            ? QStringLiteral("nothing added")
+            : QStringLiteral("%1 added: %2%3")
+                  .arg(added.size())
+                  .arg(added.mid(0, kNamed).join(QStringLiteral(", ")), added.size() > kNamed ? QStringLiteral(", ...") : QString());
+        serverlog::say(QStringLiteral("account set %1: schema upgraded from version %2 to %3 in %4 ms (%5)")
+                .arg(set)
+                .arg(from)
+                .arg(schemaVersion())
+                .arg(took.elapsed())
+                .arg(what));
     } catch (const SqlError &e) {
-        throw SqlError(QStringLiteral("帐套[%1]的数据库结构升级失败: %2").arg(QFileInfo(db.path()).completeBaseName(), e.message()));
+        serverlog::say(QStringLiteral("account set %1: schema upgrade from version %2 failed after %3 ms: %4")
+                .arg(set)
+                .arg(from)
+                .arg(took.elapsed())
+                .arg(e.message()));
+        throw SqlError(QStringLiteral("帐套[%1]的数据库结构升级失败: %2").arg(set, e.message()));
     }
 }
+
 
 } // namespace zentor

@@ -16,7 +16,8 @@ class SchemaUpgrade
 {
 public:
     // On opening a set: a set not yet brought up to this server's schema is upgraded (in one
-    // transaction) and marked current. Raises SqlError when the upgrade fails (the set is
+    // transaction) and marked current, said in the server's log (ServerLog) with the set, the
+    // version it had, this server's, the time it took and what was added, or why it failed. Raises SqlError when the upgrade fails (the set is
     // left as it was, and the next opening tries again).
     static void ensureCurrent(Database &db);
 

@@ -139,6 +139,7 @@ Server::Server(ServerConfig config, QObject *parent)
 {
     m_shared->throttle = std::make_unique<LogonThrottle>(m_config.failedLogonDelayMs);
     m_shared->accountAuthThrottle = std::make_unique<LogonThrottle>(m_config.failedLogonDelayMs);
+    m_shared->preparation = std::make_unique<SetPreparation>(DataFolder(m_config));
 }
 
 Server::~Server()
@@ -168,10 +169,17 @@ bool Server::start(QString *error)
     return true;
 }
 
+void Server::prepareAccountSets(const QStringList &names)
+{
+    m_shared->preparation->start(names);
+}
+
 bool Server::stop()
 {
     close();
     m_shared->stopping = true;
+    // Connections waiting for a set go on (and end); the set being prepared stops.
+    m_shared->preparation->stop();
     for (const QPointer<QThread> &t : std::as_const(m_threads))
         if (t)
             t->quit();
@@ -395,6 +403,17 @@ void Connection::start()
 
     // Statements stop when the server stops, the peer goes or the call runs too long.
     d->session.setStatementLimits(m_config.statementTimeoutMs, [this] { return m_shared->stopping.load() || peerGone(); });
+    // A set the server is still preparing at its start: the call waits for it (its client
+    // told so, when it shows such words), rather than being refused.
+    d->session.setPreparationWait([this](const QString &account, const std::function<void(const QString &)> &tell) {
+        const auto waiting = [&](const QString &word) {
+            log(QStringLiteral("connection from %1 waits for account set %2 being prepared").arg(d->peer, account));
+            if (tell)
+                tell(word);
+        };
+        if (!m_shared->preparation->waitFor(account, waiting, [this] { return m_shared->stopping.load() || peerGone(); }))
+            throw std::runtime_error(QStringLiteral("帐套[%1]没有准备好:连接已断开或服务器正在停止").arg(account).toStdString());
+    });
 
     d->logonTimer = new QTimer(this);
     d->logonTimer->setSingleShot(true);

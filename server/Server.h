@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DataFolder.h"
+#include "SetPreparation.h"
 
 #include <QHash>
 #include <QList>
@@ -41,12 +42,14 @@ private:
 
 // What the server's connections share with it: the stop flag and the throttles of failed
 // logons and of failed account-set management passwords (counted apart, so that a good
-// logon does not wipe out a run of wrong management passwords).
+// logon does not wipe out a run of wrong management passwords), and the preparation of the
+// account sets that their connections wait for.
 struct ServerShared
 {
     std::atomic<bool> stopping{false};
     std::unique_ptr<LogonThrottle> throttle;
     std::unique_ptr<LogonThrottle> accountAuthThrottle;
+    std::unique_ptr<SetPreparation> preparation;
 };
 
 class Server : public QTcpServer
@@ -59,6 +62,11 @@ public:
     // Listens on the configured host and port (port 0: any free port). False and a
     // message when it cannot.
     bool start(QString *error = nullptr);
+    // Brings these account sets up to date (an older set's upgrade, the indexes of its bill
+    // numbers) on a thread of their own while the server listens: a connection to a set not
+    // ready yet waits for it instead of being refused. The server's log says each step. Once.
+    void prepareAccountSets(const QStringList &names);
+    SetPreparation &preparation() { return *m_shared->preparation; }
     // Stops listening and ends every connection: running statements are interrupted and
     // calls get the configured grace to end. False when some connection thread was still
     // running when the grace ran out (the caller should then end the process).

@@ -358,6 +358,11 @@ Database &Session::database()
 {
     if (!m_db) {
         const QString path = m_folder.pathOf(m_account);
+        // A set the server is still preparing (at its start) is opened once it is ready.
+        if (m_preparationWait) {
+            const std::function<void(const QString &)> tell = [this](const QString &word) { m_partWriter(word.toUtf8()); };
+            m_preparationWait(m_account, m_callTakesWords && m_partWriter ? tell : nullptr);
+        }
         auto db = std::make_unique<Database>(path, false);
         // A set written by an earlier server gets what this one's windows need, and the
         // indexes of its bill numbers, once for the process (a set opened at the server's
@@ -516,6 +521,9 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
     if (is("Logon")) {
         const QString user = textArg(args, 0, "Logon");
         const QString pass = textArg(args, 1, "Logon");
+        // [2] optional: the client shows words sent ahead of the reply (a wait for its set).
+        m_callTakesWords = args.size() > 2 && args[2].toBool();
+        const auto once = qScopeGuard([this] { m_callTakesWords = false; });
         return plat::Variant(qint64(logon(user, pass) ? 1 : 0));
     }
 

@@ -53,6 +53,14 @@ public:
     // run (true: stop). Applied to the database when it opens.
     void setStatementLimits(int timeBudgetMs, std::function<bool()> cancelled);
 
+    // Before the connection opens its account set: waits while the server still prepares the
+    // set (at its start), or raises to refuse the call (the server stops). `tell` is given when
+    // the call takes words (a Logon whose client shows them): it sends the client a word to
+    // show while it waits, ahead of the reply.
+    using PreparationWait =
+        std::function<void(const QString &account, const std::function<void(const QString &word)> &tell)>;
+    void setPreparationWait(PreparationWait wait) { m_preparationWait = std::move(wait); }
+
     // GetData's packet travels zlib-compressed (the default), or as it is where the
     // network costs nothing (a client on the same machine): compressing costs more there.
     void setCompressPackets(bool compress) { m_compressPackets = compress; }
@@ -109,6 +117,8 @@ private:
     std::function<void(const QByteArray &)> m_partWriter;
     qint64 m_partBytes = 0;
     std::unique_ptr<PartCompressor> m_compressor; // made at the first compressed read in parts
+    PreparationWait m_preparationWait;
+    bool m_callTakesWords = false; // the call being answered lets the client be told to wait
 };
 
 } // namespace zentor

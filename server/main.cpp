@@ -7,9 +7,9 @@
 #include "Database.h"
 #include "procs/Procedures.h"
 #include "Schema.h"
-#include "SchemaUpgrade.h"
 #include "procs/common/BillNumberIndexes.h"
 #include "Server.h"
+#include "ServerLog.h"
 
 #include "Memory.h"
 
@@ -99,25 +99,6 @@ void logLine(const QString &line)
     std::fflush(stderr);
 }
 
-// Every account set of the folder brought up to this server's schema, with the indexes of its
-// bill numbers, before the first clerk comes: the waits this takes (an index over a large
-// table, an older set's upgrade) are the start's, and the log says each. A set that cannot be
-// opened is said and left to the connection that opens it (which reports why).
-void prepareAccountSets(const DataFolder &folder)
-{
-    for (const QString &name : folder.accountSets()) {
-        try {
-            Database db(folder.pathOf(name));
-            SchemaUpgrade::ensureCurrent(db);
-            BillNumberIndexes::prepare(db.engine());
-        } catch (const SqlError &e) {
-            logLine(QStringLiteral("account set %1 not prepared: %2").arg(name, e.message()));
-        } catch (const std::exception &e) {
-            logLine(QStringLiteral("account set %1 not prepared: %2").arg(name, QString::fromUtf8(e.what())));
-        }
-    }
-}
-
 void out(const QString &line)
 {
     std::fputs(line.toUtf8().constData(), stdout);
@@ -141,7 +122,7 @@ int runSql(const QString &dir, const QString &text, const QString &account)
     const ResultSet rs = db.engine().execute(text);
     // A numbering kind the text added gets its index now, where the one who added it waits.
     if (rs.rowsChanged > 0) {
-        BillNumberIndexes::setLog(logLine);
+        serverlog::setSink(logLine);
         BillNumberIndexes::prepare(db.engine());
     }
     if (rs.hasResult) {
@@ -211,8 +192,8 @@ int main(int argc, char **argv)
             // What the server writes is its owner's alone; descriptors up to the hard limit.
             ::umask(077);
             folder.restrictToOwner();
-            BillNumberIndexes::setLog(logLine);
-            prepareAccountSets(folder);
+            // What the server waits for (an index made, a set upgraded) goes to its log.
+            serverlog::setSink(logLine);
             rlimit files{};
             if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
                 files.rlim_cur = files.rlim_max;
@@ -227,6 +208,11 @@ int main(int argc, char **argv)
             }
             std::fprintf(stderr, "zentor: serving %s on %s:%u\n", cfg.dataDir.toUtf8().constData(),
                          server.serverAddress().toString().toUtf8().constData(), unsigned(server.serverPort()));
+            // Every account set of the folder brought up to this server's schema, with the
+            // indexes of its bill numbers, while the server listens: the waits this takes (an
+            // index over a large table, an older set's upgrade) are said in the log, and a clerk
+            // who logs on to a set meanwhile waits for it (told so) rather than being refused.
+            server.prepareAccountSets(folder.accountSets());
             quitOnSignals();
             const int rc = app.exec();
             std::fprintf(stderr, "zentor: stopping\n");

@@ -2,6 +2,9 @@
 //  - the audit of a 500-line stock-out against 10,000 stock layers (goal: below 100 ms) and,
 //    in the same iterations, of a 5,000-line one against 100,000 layers (goal: below 1 s): an
 //    audit's cost grows with its lines, not with their square;
+//  - the same stock-outs over layers that receipts booked through their audit, each line's
+//    amount not dividing by its quantity, so that every receipt line books two layers (goal:
+//    the 5,000-line stock-out below 1 s, and linear);
 //  - month-end closing of a year whose journal holds 100,000 rows, all twelve months (goal:
 //    below 1 s).
 #include "StockBooks.h"
@@ -14,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
+#include <stdexcept>
 
 using stocktest::Doc;
 using stocktest::Line;
@@ -27,6 +32,11 @@ void exec(sqlite3 *db, const char *sql)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+QString goodsCode(int g)
+{
+    return QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0'));
+}
+
 // `goods` goods with 20 layers each in warehouse 002 (written straight, with their journal
 // rows), and a stock-out of one line per goods that takes one and a half layers of each.
 void fillLayers(StockBooks &books, int goods)
@@ -38,7 +48,7 @@ void fillLayers(StockBooks &books, int goods)
     sqlite3_prepare_v2(db, "insert into GoodsInout(FDate,Goodsid,Unit,Deptid,InoutId,Qty,Price,Amount,CostPrice,CostAmt,pBillNo)"
                            " values(?1,?2,'个','002',4,10,?3,?4,?3,?4,'SEED')", -1, &journal, nullptr);
     for (int g = 0; g < goods; ++g) {
-        const QByteArray code = QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')).toUtf8();
+        const QByteArray code = goodsCode(g).toUtf8();
         for (int l = 0; l < 20; ++l) {
             const QByteArray date = QStringLiteral("2024-01-%1 08:00:00.000").arg(1 + l, 2, 10, QLatin1Char('0')).toUtf8();
             const double price = 10 + l * 0.25;
@@ -57,7 +67,7 @@ void fillLayers(StockBooks &books, int goods)
     exec(db, "commit");
     QList<Line> lines;
     for (int g = 0; g < goods; ++g)
-        lines << Line{QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')), 15, 10};
+        lines << Line{goodsCode(g), 15, 10, QStringLiteral("个"), std::nullopt};
     books.add(Doc::StockOut, QStringLiteral("CK"), QStringLiteral("2024-02-01"), QStringLiteral("002"), lines);
 }
 
@@ -68,10 +78,48 @@ double threadCpuMs()
     return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
 }
 
+// `goods` goods received in warehouse 002 by ten receipts of one line per goods, each audited
+// as the client audits it: 3 at 10.00, which does not divide, books two layers a line (2 at
+// 3.3333 and 1 at 3.3334), twenty layers a goods in all; and a stock-out of one line per goods
+// that takes one and a half receipts of each (the two layers of the first, half of the
+// second's first). receiptMs: the receipts' audits, wall time, one after the other.
+void fillSplitReceipts(StockBooks &books, int goods, QList<double> &receiptMs)
+{
+    for (int r = 0; r < 10; ++r) {
+        QList<Line> lines;
+        for (int g = 0; g < goods; ++g)
+            lines << Line{goodsCode(g), 3, 3.3333, QStringLiteral("个"), 10.00};
+        const QString bill = QStringLiteral("RK%1").arg(r);
+        books.add(Doc::StockIn, bill, QStringLiteral("2024-01-%1").arg(1 + r, 2, 10, QLatin1Char('0')), QStringLiteral("002"), lines);
+        const auto t0 = std::chrono::steady_clock::now();
+        const QString error = books.audit(Doc::StockIn, bill);
+        receiptMs << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (!error.isEmpty())
+            throw std::runtime_error(error.toStdString());
+    }
+    // The row measures split receipts only while the audit splits them.
+    const QString layers = books.scalar(QStringLiteral("select count(*) from GoodsStock"));
+    if (layers.toInt() != 20 * goods)
+        throw std::runtime_error(QStringLiteral("the receipts booked %1 layers, not two a line").arg(layers).toStdString());
+    QList<Line> lines;
+    for (int g = 0; g < goods; ++g)
+        lines << Line{goodsCode(g), 4.5, 3.3333, QStringLiteral("个"), std::nullopt};
+    books.add(Doc::StockOut, QStringLiteral("CK"), QStringLiteral("2024-02-01"), QStringLiteral("002"), lines);
+}
+
+// How the layers under a stock-out came to be.
+enum class Layers { Written, SplitReceipts };
+
 // Books of one size with their stock-out; audit() times one audit and undoes it untimed.
 struct AuditCase
 {
-    explicit AuditCase(int lines) { fillLayers(books, lines); }
+    AuditCase(int lines, Layers layers)
+    {
+        if (layers == Layers::Written)
+            fillLayers(books, lines);
+        else
+            fillSplitReceipts(books, lines, receiptMs);
+    }
     // Milliseconds of the audit, wall time (cpuMs: its thread's processor time); negative
     // (with the text in error) when it or its unaudit failed.
     double audit(QString &error, double &cpuMs)
@@ -86,6 +134,7 @@ struct AuditCase
         return error.isEmpty() ? ms : -1;
     }
     StockBooks books;
+    QList<double> receiptMs; // the receipts' audits that made the layers, if any
 };
 
 // The audit of 500 lines against 10,000 layers and of 5,000 lines against 100,000 layers, one
@@ -94,9 +143,17 @@ struct AuditCase
 // (goals: below 100 ms and below 1 s), ..._cpu_ms its processor time (what a loaded machine
 // does not stretch), per_line_ratio the larger's time per line over the smaller's (1 when the
 // cost grows linearly with the lines).
-void BM_AuditStockOutPaired(benchmark::State &state)
+void auditStockOutsPaired(benchmark::State &state, Layers layers)
 {
-    AuditCase small(500), large(5000);
+    std::unique_ptr<AuditCase> smallCase, largeCase;
+    try {
+        smallCase = std::make_unique<AuditCase>(500, layers);
+        largeCase = std::make_unique<AuditCase>(5000, layers);
+    } catch (const std::exception &e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    AuditCase &small = *smallCase, &large = *largeCase;
     double smallMs = 0, largeMs = 0, smallWorst = 0, largeWorst = 0, smallCpu = 0, largeCpu = 0;
     int iteration = 0;
     for (auto _ : state) {
@@ -131,8 +188,26 @@ void BM_AuditStockOutPaired(benchmark::State &state)
     state.counters["lines_500_cpu_ms"] = smallCpu / n;
     state.counters["lines_5000_cpu_ms"] = largeCpu / n;
     state.counters["per_line_ratio"] = smallMs > 0 ? (largeMs / 5000) / (smallMs / 500) : 0;
+    // The receipts' audits (set-up, once): the slowest of each size's ten.
+    if (!large.receiptMs.isEmpty()) {
+        state.counters["receipt_500_slowest_ms"] = *std::max_element(small.receiptMs.begin(), small.receiptMs.end());
+        state.counters["receipt_5000_slowest_ms"] = *std::max_element(large.receiptMs.begin(), large.receiptMs.end());
+    }
+}
+
+// Layers written straight, one per batch of 10 at one price.
+void BM_AuditStockOutPaired(benchmark::State &state)
+{
+    auditStockOutsPaired(state, Layers::Written);
 }
 BENCHMARK(BM_AuditStockOutPaired)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Layers booked by receipts whose amounts split, through the receipts' own audit.
+void BM_AuditStockOutOverSplitReceiptsPaired(benchmark::State &state)
+{
+    auditStockOutsPaired(state, Layers::SplitReceipts);
+}
+BENCHMARK(BM_AuditStockOutOverSplitReceiptsPaired)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 100,000 journal rows over 2023: 500 goods in two warehouses, receipts and issues every day.
 void fillYear(StockBooks &books)

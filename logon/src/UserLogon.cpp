@@ -273,7 +273,14 @@ bool TfmUserLogon::logonCheck()
     const QString user = edUser->text();
     const QString enc = sennoc::encipherOperatorPassword(edPasswd->text());
     ++m_attempts;
-    const plat::CallResult r = m_server.call(QStringLiteral("Logon"), {plat::Variant(user), plat::Variant(enc)});
+    // A server that is still preparing the account set (just started) holds the logon and
+    // says so ahead of its answer: the word shows in the status line meanwhile.
+    IMainForm *mf = sennoc::mainForm();
+    const plat::CallResult r = m_server.call(QStringLiteral("Logon"), {plat::Variant(user), plat::Variant(enc), plat::Variant(true)},
+                                             [mf](const QByteArray &word) {
+                                                 if (mf)
+                                                     mf->ShowStatus(QString::fromUtf8(word));
+                                             });
     if (r.value.toInt64() <= 0)
         return false;
 

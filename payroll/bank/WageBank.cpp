@@ -83,7 +83,9 @@ TFmWageBank::TFmWageBank(QWidget *parent)
     cmbRylb->setObjectName(QStringLiteral("cmbRylb"));
     cmbRylb->addItems({QString(), QStringLiteral("在职"), QStringLiteral("离职"), QStringLiteral("退休"), QStringLiteral("离休"),
                        QStringLiteral("退养"), QStringLiteral("待聘"), QStringLiteral("其他")});
-    cmbRylb->setCurrentIndex(1);
+    // No type at first: a month's file pays everyone the month's sheet pays. The type is the
+    // person's today, so a chosen one would leave out whoever has left or retired since.
+    cmbRylb->setCurrentIndex(0);
     controls->addWidget(label(QStringLiteral("人员类型:"), this), 2, 0);
     controls->addWidget(cmbRylb, 2, 1);
     LabGz = label(QStringLiteral("工资字段 :"), this);

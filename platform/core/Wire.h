@@ -13,7 +13,10 @@
 //
 // Remote methods and their argument order (by-reference arguments are written
 // back in the reply's argument list at the same positions):
-//   Logon        [UserId, Password]                         -> integer > 0: accepted
+//   Logon        [UserId, Password, ShowsWords]             -> integer > 0: accepted. ShowsWords (optional):
+//                                                              the client shows texts sent ahead as parts
+//                                                              (UTF-8) while the logon waits for its
+//                                                              account set (the server just started)
 //   GetData      [SQL]                                      -> null, or bytes: zlib stream of a binary DataPacket
 //                                                              (the packet itself to a client on the same machine)
 //   GetDataInParts [SQL]                                    -> as GetData; the rows come ahead in parts as the

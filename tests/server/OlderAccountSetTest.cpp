@@ -2,7 +2,9 @@
 // one of them with a default, a wage-item column of its own, rows of its users) opened by this
 // server over the wire: what is missing is added with its rules, defaults and declarations,
 // nothing of the set's own is lost, and the set is marked with this server's version. The
-// version is a fingerprint of every text the schema is built from, its rules too.
+// version is a fingerprint of every text the schema is built from, its rules too. A server that
+// starts on such a set listens at once and upgrades it meanwhile: a clerk logging on waits for
+// it, and the log says the upgrade.
 #include "TestServer.h"
 #include "WireClient.h"
 
@@ -10,16 +12,25 @@
 #include "Database.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
+#include "Server.h"
+#include "ServerConnection.h"
+#include "ServerLog.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 using namespace zentor;
 using zentortest::WireClient;
@@ -221,6 +232,105 @@ TEST(OlderAccountSet, IsBroughtUpToDateWhenOpenedAndKeepsItsOwn)
         const plat::wire::Reply dropped = admin.call(QStringLiteral("AccountDrop"), {Variant(name)});
         EXPECT_TRUE(dropped.ok) << dropped.error.toStdString();
         EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+// Lines said to a log from any thread.
+struct LogLines
+{
+    QMutex mutex;
+    QStringList lines;
+    std::function<void(const QString &)> sink()
+    {
+        return [this](const QString &line) {
+            QMutexLocker lock(&mutex);
+            lines << line;
+        };
+    }
+    QString text()
+    {
+        QMutexLocker lock(&mutex);
+        return lines.join(u'\n');
+    }
+};
+
+// A server just started on a folder whose set an earlier server wrote listens at once and
+// brings the set up to date meanwhile. A clerk who logs on to it then is not refused: the logon
+// waits until the set is ready and is served then; a client that shows words is told, ahead of
+// the answer, that the set is being prepared, and one that does not (an earlier client) gets
+// nothing but its answer. The log says the upgrade: which set, from which version, how long.
+TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed)
+{
+    TestServer &srv = TestServer::instance();
+    const int thisVersion = SchemaUpgrade::versionOf(SchemaUpgrade::schemaTexts());
+    LogLines log;
+    serverlog::setSink(log.sink());
+    const auto quiet = qScopeGuard([] { serverlog::setSink(nullptr); });
+    for (const bool showsWords : {true, false}) {
+        SCOPED_TRACE(showsWords ? "a client that shows words" : "an earlier client");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ServerConfig folderConfig = ServerConfig::load(dir.path());
+        folderConfig.cipherFile = srv.cipherFile();
+        folderConfig.save();
+        const QString name = folderConfig.defaultAccount;
+        const QString path = DataFolder(folderConfig).pathOf(name);
+        writeOlderAccountSet(path, 0);
+
+        std::unique_ptr<ExtraServer> server = srv.startAnother([&](ServerConfig &c) { c.dataDir = dir.path(); });
+        SetPreparation &preparation = server->server().preparation();
+        // The set's preparation waits here until the test lets it go.
+        QSemaphore proceed;
+        preparation.setGate([&](const QString &) { proceed.acquire(); });
+        server->server().prepareAccountSets({name});
+
+        plat::ServerConnection conn;
+        conn.setHost(srv.host());
+        conn.setPort(server->port());
+        ASSERT_NO_THROW(conn.open()); // listening already
+        QStringList words;
+        plat::VariantList logon{Variant(srv.demoUser()), Variant(srv.demoPasswordEnciphered())};
+        plat::CallResult answer;
+        if (showsWords) {
+            logon << Variant(true);
+            // Told while the set is not ready yet; then the preparation may go on.
+            answer = conn.call(QStringLiteral("Logon"), logon, [&](const QByteArray &word) {
+                words << QString::fromUtf8(word);
+                EXPECT_EQ(versionMarkOf(path), 0) << "told before the set was prepared";
+                proceed.release();
+            });
+        } else {
+            // Let go once the server holds the logon (it has nothing to say to this client).
+            bool held = false;
+            std::thread letGo([&] {
+                held = preparation.waitForWaiting(1, 30000);
+                if (held)
+                    proceed.release();
+            });
+            try {
+                answer = conn.call(QStringLiteral("Logon"), logon);
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << e.what();
+            }
+            letGo.join();
+            EXPECT_TRUE(held) << "the logon waited for the set";
+        }
+        proceed.release(); // a server that held nothing would keep its preparation waiting at the gate
+        EXPECT_GT(answer.value.toInt64(), 0) << "served, not refused";
+        EXPECT_EQ(words, showsWords ? QStringList{QStringLiteral("帐套[%1]正在准备,请稍候...").arg(name)} : QStringList());
+        // Served on the set as prepared: brought up to date before the answer.
+        EXPECT_EQ(versionMarkOf(path), thisVersion);
+        const plat::CallResult auditLog = conn.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select count(*) n from StockAuditLog"))});
+        EXPECT_FALSE(auditLog.value.isEmptyOrNull());
+        conn.close();
+        server.reset();
+        const QString said = log.text();
+        EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("account set %1: schema upgraded from version 0 to %2 in \\d+ ms \\(\\d+ added: ")
+                                                         .arg(name)
+                                                         .arg(thisVersion))))
+            << said.toStdString();
+        QMutexLocker lock(&log.mutex);
+        log.lines.clear();
     }
 }
 

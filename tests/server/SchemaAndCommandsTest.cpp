@@ -376,10 +376,11 @@ TEST_F(Commands, ServeHandsBackAConnectionsMemoryWhenItEnds)
     EXPECT_LT(afterThree - afterOne, 4.0) << afterOne << " MB after one client, " << afterThree << " MB after three";
 }
 
-// The server makes the indexes of the bill numbers as it starts, before it listens, and says
-// so: the wait is the start's, not the first clerk's. A set they are made for already costs
-// nothing and is not mentioned.
-TEST_F(Commands, ServeMakesTheBillNumberIndexesBeforeItListens)
+// The server listens at once and brings its sets up to date meanwhile (an older set's upgrade,
+// the indexes of the bill numbers), saying each in its log; a clerk who logs on right away is
+// served on the set as prepared. A set that is current and has its indexes costs nothing and is
+// not mentioned.
+TEST_F(Commands, ServeListensAtOnceAndPreparesItsSetsSayingSo)
 {
     ASSERT_TRUE(initFolder());
     const QString path = DataFolder(ServerConfig::load(dir)).pathOf(ServerConfig::load(dir).defaultAccount);
@@ -387,23 +388,32 @@ TEST_F(Commands, ServeMakesTheBillNumberIndexesBeforeItListens)
         Database db(path);
         return count(db, QStringLiteral("select count(*) from sqlite_master where name='zt_codelen_goods_goodsid'"));
     };
-    // As a server before these indexes left the set.
+    // As a server before these indexes and this schema left the set.
     Database(path).exec("drop index zt_codelen_goods_goodsid");
+    Database(path).exec("PRAGMA user_version=0");
     ASSERT_EQ(goodsIndex(), 0);
 
     {
         ServeRun serve(dir);
         ASSERT_NE(serve.port, 0) << serve.said.toStdString();
-        // Said before it listens, and there before any client came.
+        zentortest::WireClient clerk(QStringLiteral("127.0.0.1"), serve.port);
+        ASSERT_TRUE(clerk.logonDemo());
+        EXPECT_EQ(goodsIndex(), 1) << "made before the clerk was served";
+        ASSERT_TRUE(serve.stop());
+        // Listening first, then each step said with its time.
+        const qsizetype serving = serve.said.indexOf(QStringLiteral("serving"));
+        const qsizetype upgraded = serve.said.indexOf(
+            QRegularExpression(QStringLiteral("account set TazuDemo: schema upgraded from version 0 to \\d+ in \\d+ ms")));
         const qsizetype making = serve.said.indexOf(QStringLiteral("making the bill-number index of Goods.Goodsid"));
         const qsizetype made = serve.said.indexOf(QRegularExpression(QStringLiteral("bill-number index of Goods.Goodsid made in \\d+ ms")));
-        const qsizetype serving = serve.said.indexOf(QStringLiteral("serving"));
-        EXPECT_GE(making, 0) << serve.said.toStdString();
+        EXPECT_GE(serving, 0) << serve.said.toStdString();
+        EXPECT_GT(upgraded, serving) << serve.said.toStdString();
+        EXPECT_GT(making, upgraded) << serve.said.toStdString();
         EXPECT_GT(made, making) << serve.said.toStdString();
-        EXPECT_GT(serving, made) << serve.said.toStdString();
-        EXPECT_EQ(goodsIndex(), 1);
     }
     ServeRun again(dir);
     ASSERT_NE(again.port, 0) << again.said.toStdString();
+    ASSERT_TRUE(again.stop());
     EXPECT_FALSE(again.said.contains(QStringLiteral("bill-number index"))) << again.said.toStdString();
+    EXPECT_FALSE(again.said.contains(QStringLiteral("upgrad"))) << again.said.toStdString();
 }

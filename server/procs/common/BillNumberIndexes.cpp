@@ -2,6 +2,7 @@
 #include "BillNumberIndexes.h"
 
 #include "BillNumber.h"
+#include "ServerLog.h"
 #include "sql/SqlEngine.h"
 #include "sql/SqliteRows.h"
 
@@ -22,7 +23,6 @@ namespace {
 struct Known
 {
     QMutex mutex;
-    std::function<void(const QString &)> log;
     QHash<QString, QSet<QString>> indexes;
     QSet<QString> prepared;
 };
@@ -63,22 +63,11 @@ bool columnExists(sqlite3 *db, const QString &table, const QString &field)
     return !textRows(db, "select 1 from pragma_table_info(?1) where name=?2 collate nocase", {table, field}).isEmpty();
 }
 
-void say(const QString &line)
-{
-    std::function<void(const QString &)> log;
-    {
-        QMutexLocker lock(&known().mutex);
-        log = known().log;
-    }
-    if (log)
-        log(line);
-}
-
 // Makes the index of table.field (the caller holds the engine trusted), saying so.
 BillNumberIndexes::Made make(sqlite3 *db, const QString &table, const QString &field)
 {
     const QString set = QFileInfo(fileOf(db)).completeBaseName();
-    say(QStringLiteral("account set %1: making the bill-number index of %2.%3").arg(set, table, field));
+    serverlog::say(QStringLiteral("account set %1: making the bill-number index of %2.%3").arg(set, table, field));
     QElapsedTimer t;
     t.start();
     BillNumberIndexes::Made m{table, field, 0, QString()};
@@ -88,7 +77,7 @@ BillNumberIndexes::Made make(sqlite3 *db, const QString &table, const QString &f
         sqlite3_free(err);
     }
     m.ms = t.elapsed();
-    say(m.error.isEmpty() ? QStringLiteral("account set %1: bill-number index of %2.%3 made in %4 ms").arg(set, table, field).arg(m.ms)
+    serverlog::say(m.error.isEmpty() ? QStringLiteral("account set %1: bill-number index of %2.%3 made in %4 ms").arg(set, table, field).arg(m.ms)
                           : QStringLiteral("account set %1: bill-number index of %2.%3 not made: %4").arg(set, table, field, m.error));
     return m;
 }
@@ -189,12 +178,6 @@ void BillNumberIndexes::forget(const QString &path)
     QMutexLocker lock(&known().mutex);
     known().indexes.remove(key);
     known().prepared.remove(key);
-}
-
-void BillNumberIndexes::setLog(std::function<void(const QString &)> log)
-{
-    QMutexLocker lock(&known().mutex);
-    known().log = std::move(log);
 }
 
 } // namespace zentor

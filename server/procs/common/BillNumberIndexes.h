@@ -14,7 +14,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
 
 namespace zentor {
 
@@ -46,10 +45,6 @@ public:
     static bool ensure(SqlEngine &engine, const QString &table, const QString &field, Made *made = nullptr);
     // Forgets what the process knows of a set's file (the set was dropped).
     static void forget(const QString &path);
-
-    // Where the making of an index is said, before it starts and once it is done (the server
-    // program's log); unset: nowhere.
-    static void setLog(std::function<void(const QString &line)> log);
 };
 
 } // namespace zentor

@@ -11,6 +11,7 @@
 
 #include "ClientDataSet.h"
 #include "Environment.h"
+#include "Gbk.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -155,6 +156,28 @@ TEST_F(WageBankTest, BankGroupListsItsPaidRowsByWorkNumberAndWritesTheFile)
         w->ckNonZero->click();
         w->ckEmptyAccount->click();
         EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T02"});
+    });
+}
+
+// A month's bank file pays everyone the month's sheet pays: a person paid on it who has left
+// since, or retired, is listed and written with the amount the sheet pays, whatever the person
+// is today; as the window opens, nothing else is asked of the clerk.
+TEST_F(WageBankTest, TheMonthsFilePaysEveryoneItsSheetPaysAlsoWhoHasLeftSince)
+{
+    execAll({QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,RYLB,LZRQ,GZFS,YHMC,YHZH,SFZH,bsys) "
+                            "values('T06','Z06','周八','离职','2099-06-15','银行代发','测试银行','6222006','4401',0)"),
+             QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,RYLB,GZFS,YHMC,YHZH,SFZH,bsys) "
+                            "values('T07','Z07','吴九','退休','银行代发','测试银行','6222007','4401',0)"),
+             QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause,A05) values('T06','209905',0,0,3000.25)"),
+             QStringLiteral("insert into wage(Empid,WageYm,bDone,bPause,A05) values('T07','209905',0,0,1200)")});
+    withBankWindow([this](TFmWageBank *w) {
+        chooseGroup(w, kBank);
+        EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), (QStringList{"T02", "T01", "T06", "T07"}));
+        dialogs.expectMessage(QStringLiteral("已输出到") + path, plat::IdNo);
+        QTest::mouseClick(w->BtnMake, Qt::LeftButton);
+        EXPECT_EQ(plat::fromGbk(file()), QStringLiteral("1||李四|0|RMB\r\n2|6222001|张三|522550|RMB\r\n"
+                                                        "3|6222006|周八|300025|RMB\r\n4|6222007|吴九|120000|RMB\r\n"));
+        EXPECT_EQ(w->LabProgress->text(), QStringLiteral("总人数:4,总额:9425.75"));
     });
 }
 
