@@ -142,13 +142,9 @@ void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusa
         return;
     }
     // A refusal of the whole record (a bill already confirmed) names no box the clerk could mend:
-    // the keys stay in the box they are in, its whole text selected, so the next keys replace
-    // that text instead of being added to it.
-    QWidget *focus = QApplication::focusWidget();
-    const QPointer<QWidget> typing(focus && isAncestorOf(focus) ? focus : nullptr);
+    // the keys stay in the box they are in, its whole text selected, as after every message
+    // (plat::KeysComeBack), so the next keys replace that text instead of being added to it.
     MsgErrBox(refusal.message);
-    if (typing)
-        plat::keepKeysIn(typing);
 }
 
 void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)
@@ -188,6 +184,11 @@ bool TBaseFm::onCloseQuery()
     default:
         return false;
     }
+}
+
+bool TBaseFm::onCloseOverRefusedText()
+{
+    return MsgYesnoBox(QStringLiteral("是否退出?")) == plat::IdYes;
 }
 
 void TBaseFm::WriteLog(const QString &Text, int Code)

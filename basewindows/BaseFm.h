@@ -251,6 +251,10 @@ protected:
     // window with everything typed. A window declares such changes in holdsPendingChanges()
     // and stores them in storePendingChanges(), as its own save command does.
     bool onCloseQuery() override;
+    // A close over a value a box refused, where the window's close step asked nothing (a query
+    // window's condition, a dialog's box): "是否退出?", 是 leaves without it, 否 keeps the window
+    // with the keys in that box.
+    bool onCloseOverRefusedText() override;
     virtual bool holdsPendingChanges() const { return false; }
     virtual bool storePendingChanges() { return true; }
 

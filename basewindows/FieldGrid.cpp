@@ -1,6 +1,11 @@
 #include "FieldGrid.h"
 
+#include "DbEditors.h"
+
+#include <QAbstractButton>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +17,41 @@
 #include <cmath>
 
 namespace keskar {
+
+namespace {
+
+class PressedFromBox : public QObject
+{
+public:
+    PressedFromBox(QWidget *editor, QAbstractButton *button) : QObject(editor), m_button(button)
+    {
+        editor->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !(key->modifiers() & Qt::ControlModifier)
+            || !m_button || !m_button->isVisible() || !m_button->isEnabled())
+            return false;
+        m_button->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
+
+} // namespace
+
+void pressedFromBox(QWidget *editor, QAbstractButton *button)
+{
+    // A picker box presses its own button.
+    if (editor && button && !dynamic_cast<plat::DbButtonEdit *>(editor))
+        new PressedFromBox(editor, button);
+}
 
 void keepCodeWhole(QLineEdit *code, int chars)
 {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <type_traits>
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,17 +28,24 @@ class QToolButton;
 namespace keskar {
 
 // The "..." button that opens a picker or a file dialog beside an editor, named; a push
-// button is kept as narrow as a tool button.
+// button is kept as narrow as a tool button. It stands out of the Tab chain: Tab and Enter go
+// from box to box, and the button is reached by the mouse (and, beside a box made with
+// FieldGrid::withButton, by Ctrl+Enter in the box), so a key typed after a code never lands on it.
 template <class B>
 B *ellipsisButton(QWidget *parent, QAnyStringView name)
 {
     auto *button = new B(parent);
     button->setObjectName(name);
     button->setText(QStringLiteral("..."));
+    button->setFocusPolicy(Qt::NoFocus);
     if constexpr (std::is_base_of_v<QPushButton, B>)
         button->setFixedWidth(28);
     return button;
 }
+
+// Ctrl+Enter in `editor` presses `button` (its "..." beside it), as in a picker box or a grid
+// cell; what is typed in the editor is handed over first by the window's key step.
+KESKAR_EXPORT void pressedFromBox(QWidget *editor, QAbstractButton *button);
 
 // A code box keeps room for a whole code of `chars` characters, each as wide as a digit or the
 // capital X (the codes of departments, kinds and operators run to ten, a work number with its
@@ -89,9 +97,9 @@ public:
     // A query condition box: a plain line edit whose Enter runs `onEnter`.
     QLineEdit *condition(const QString &label, const char *name, const std::function<void()> &onEnter);
 
-    // The editor with a "..." button after it, in one cell; the button is made named. A
-    // window whose buttons are push buttons passes one of those (kept as narrow as a tool
-    // button).
+    // The editor with a "..." button after it, in one cell; the button is made named, out of
+    // the Tab chain and pressed by Ctrl+Enter in the editor. A window whose buttons are push
+    // buttons passes one of those (kept as narrow as a tool button).
     template <class B>
     QWidget *withButton(QWidget *editor, B *&button, QAnyStringView name) const
     {
@@ -99,6 +107,7 @@ public:
         cell.row->addWidget(editor, 1);
         button = ellipsisButton<B>(cell.box, name);
         cell.row->addWidget(button);
+        pressedFromBox(editor, button);
         return cell.box;
     }
 

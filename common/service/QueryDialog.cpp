@@ -116,10 +116,11 @@ TQueryConditionDlg::TQueryConditionDlg(const QStringList& fieldLines, QWidget* p
     connect(remove, &QPushButton::clicked, this, [this] { removeCondition(m_list->currentRow()); });
     connect(clear, &QPushButton::clicked, this, &TQueryConditionDlg::clearConditions);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        // A condition typed but not yet added counts when the list is empty; one whose value
-        // does not read stops 确定 with the keys in the value box, as 添加 does: the list is
-        // never read again without the condition the clerk typed.
-        if (m_conditions.isEmpty() && !m_value->text().isEmpty() && !onAdd())
+        // A condition typed but not yet added counts, as a further one when the list holds
+        // some (joined as the 并且/或者 choice says); one whose value does not read stops 确定
+        // with the keys in the value box, as 添加 does: the list is never read again without
+        // the condition the clerk typed.
+        if (!m_value->text().isEmpty() && !onAdd())
             return;
         accept();
     });

@@ -378,6 +378,19 @@ private:
     DataGrid *m_grid;
 };
 
+// Closes a cell's editor through `close`. A cell closed while its window is not the active one
+// (a message in front of it has just gone: the desktop activates the window behind only
+// afterwards) leaves the keys in its grid, as closing it in an active window does, instead of
+// the window giving them to its first control once it is active again.
+template <class Close>
+void closeKeepingKeys(QAbstractItemView *view, QWidget *editor, Close close)
+{
+    const bool heldInWindow = editor && !editor->hasFocus() && editor->window()->focusWidget() == editor;
+    close();
+    if (heldInWindow && view->isVisible() && view->isEnabled() && view->focusPolicy() != Qt::NoFocus)
+        view->setFocus(Qt::OtherFocusReason);
+}
+
 // A cell whose typed text its column refused stays open with that text while it is still the
 // current cell: the clerk mends it, or undoes it with Esc. A move the program made closes it.
 bool keepsRefusedEditor(const QAbstractItemView *view, QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
@@ -409,7 +422,7 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         if (!keepsRefusedEditor(this, editor, hint))
-            QTableView::closeEditor(editor, hint);
+            closeKeepingKeys(this, editor, [&] { QTableView::closeEditor(editor, hint); });
     }
 
 private:
@@ -1634,7 +1647,7 @@ bool DataGrid::closeOpenEditor()
 void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     if (!keepsRefusedEditor(this, editor, hint))
-        QTableView::closeEditor(editor, hint);
+        closeKeepingKeys(this, editor, [&] { QTableView::closeEditor(editor, hint); });
 }
 
 QWidget *DataGrid::openCellEditor() const

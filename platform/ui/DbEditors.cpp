@@ -254,6 +254,10 @@ void dropEditors(QWidget *root)
     for (FieldLink *l : root->findChildren<FieldLink *>())
         if (l->pending())
             l->setDataField(l->dataSet(), l->fieldName());
+    // A date box bound to nothing (a condition's) shows its date again.
+    for (DateTimeBox *box : root->findChildren<DateTimeBox *>())
+        if (box->isTyping() && !box->findChild<FieldLink *>(QString(), Qt::FindDirectChildrenOnly))
+            box->setDateTime(box->dateTime());
 }
 
 QWidget *boxOfField(QWidget *root, const ClientDataSet *ds, const QString &fieldName)

@@ -60,6 +60,7 @@ bool hasModalHandler()
 
 namespace {
 int g_messagesOnScreen = 0;
+int g_questionsAsked = 0;
 } // namespace
 
 MessageOnScreen::MessageOnScreen()
@@ -77,9 +78,18 @@ bool messageOnScreen()
     return g_messagesOnScreen > 0;
 }
 
+int questionsAsked()
+{
+    return g_questionsAsked;
+}
+
 int messageBox(const QString &text, const QString &caption, unsigned style, QWidget *parent)
 {
+    // After the box, whatever its answer, the keys are back in the box that held them.
+    const KeysComeBack keys;
     const MessageOnScreen shown;
+    if ((style & 0xF) != MbOk)
+        ++g_questionsAsked;
     if (ModalHandler h = handlerSlot()) {
         ModalRequest req;
         req.kind = ModalRequest::Message;
@@ -123,20 +133,28 @@ int messageBox(const QString &text, const QString &caption, unsigned style, QWid
 
 int runModal(QWidget *dialog, const std::function<int()> &run, const std::function<void(int)> &finish)
 {
+    // The window offers the value in its first box selected; once it is gone, the keys are
+    // back in the box that held them before it.
+    const KeysComeBack keys;
+    QPointer<QWidget> guard(dialog);
     if (ModalHandler h = handlerSlot()) {
         ModalRequest req;
         req.kind = ModalRequest::Dialog;
         req.dialog = dialog;
         req.caption = dialog ? dialog->windowTitle() : QString();
         req.className = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
-        QPointer<QWidget> guard(dialog);
-        if (dialog)
+        if (dialog) {
             dialog->show();
+            offerKeys(dialog);
+        }
         const int result = h(req, nullptr);
         if (guard && finish)
             finish(result);
         return result;
     }
+    // Run for real, the window is shown as its loop starts.
+    if (dialog)
+        QMetaObject::invokeMethod(dialog, [guard] { offerKeys(guard); }, Qt::QueuedConnection);
     return run ? run() : IdCancel;
 }
 

@@ -71,13 +71,19 @@ using ModalHandler = std::function<int(const ModalRequest &, QVariant *out)>;
 PLATFORMUI_EXPORT ModalHandler setModalHandler(ModalHandler handler);
 PLATFORMUI_EXPORT bool hasModalHandler();
 
-// Shows a message box and returns the answer id.
+// Shows a message box and returns the answer id. Once it is gone the keys are back in the box
+// or grid cell that held them, its text selected (KeysComeBack, RefusedInput.h).
 PLATFORMUI_EXPORT int messageBox(const QString &text, const QString &caption, unsigned style,
                                  QWidget *parent = nullptr);
 
+// How many questions (message boxes of more than one button) the seam has asked so far, so
+// that a step can tell whether it asked one.
+PLATFORMUI_EXPORT int questionsAsked();
+
 // Runs a modal window through the seam. `run` runs it for real and returns its
 // result; `finish` ends it with a result when a handler answered it. The window
-// has been shown (non-modally) before a handler sees it.
+// has been shown (non-modally) before a handler sees it, the value in the box that has its
+// keys selected (offerKeys); once it is gone, the keys are back where they were before it.
 PLATFORMUI_EXPORT int runModal(QWidget *dialog, const std::function<int()> &run,
                                const std::function<void(int)> &finish);
 

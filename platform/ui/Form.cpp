@@ -673,9 +673,17 @@ void Form::closeEvent(QCloseEvent *e)
     const bool asksAboutTyping = property(closeAsksAboutTypingProperty).toBool();
     if (!typingTaken && asksAboutTyping)
         m_closingOverRefusal = true;
+    // Over a refused value the window asks once: its close step's own question, or, where that
+    // asks nothing, its question about leaving the text.
+    const int asked = questionsAsked();
     const bool stays = (!typingTaken && !asksAboutTyping)
                        || (typingTaken && !property(closeAsksAboutLinesProperty).toBool() && !postChangedGridLines(this))
-                       || !guarded([&] { canClose = onCloseQuery(); }) || !canClose;
+                       || !guarded([&] {
+                              canClose = onCloseQuery();
+                              if (canClose && m_closingOverRefusal && questionsAsked() == asked)
+                                  canClose = onCloseOverRefusedText();
+                          })
+                       || !canClose;
     m_closingOverRefusal = false;
     if (stays) {
         e->ignore();

@@ -137,9 +137,11 @@ public:
 
     // True while the window's close step (onCloseQuery) runs over a value a box or cell refused:
     // the refusal has been said, and the window's question is asked as for a change typed and
-    // not saved; 是 leaves without it, 否 keeps the window with the keys in that box. A window
-    // whose close step asks about typed work declares so with the property
-    // "closeAsksAboutTyping" (the base windows do); any other stays open on a refused value.
+    // not saved; 是 leaves without it, 否 keeps the window with the keys in that box. A close
+    // step that asks nothing (nothing else is unsaved) leaves the question to
+    // onCloseOverRefusedText. A window whose close step asks about typed work declares so with
+    // the property "closeAsksAboutTyping" (the base windows do); any other stays open on a
+    // refused value.
     bool closingOverRefusedText() const { return m_closingOverRefusal; }
 
 protected:
@@ -147,6 +149,10 @@ protected:
     virtual void onShow() {}
     virtual void onActivate() {}
     virtual bool onCloseQuery() { return true; }
+    // A close over a value a box or cell refused, whose close step asked no question of its
+    // own (it holds nothing else unsaved): the window's question about leaving the typed text.
+    // True leaves without it; the base leaves.
+    virtual bool onCloseOverRefusedText() { return true; }
     virtual void onClose(CloseAction &action) { Q_UNUSED(action); }
     virtual void onDestroy() {}
     // After the standard key step; return true to consume the key.

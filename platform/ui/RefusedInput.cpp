@@ -4,15 +4,18 @@
 #include "Action.h"
 #include "DataGrid.h"
 #include "DbEditors.h"
+#include "Form.h"
 #include "InputError.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -127,10 +130,11 @@ bool pageTurningAway(const QWidget *box)
 
 } // namespace
 
-void keepKeysIn(QWidget *box)
+namespace {
+
+// Gives `box` the keys with its whole text selected, on its tab page brought forward.
+void keysTo(QWidget *box)
 {
-    if (!box)
-        return;
     lastKept() = box;
     QWidget *target = focusTarget(box);
     // A page change that hid the box (the program turned the page, or the focus left the box
@@ -161,6 +165,14 @@ void keepKeysIn(QWidget *box)
                 selectText(target);
         },
         Qt::QueuedConnection);
+}
+
+} // namespace
+
+void keepKeysIn(QWidget *box)
+{
+    if (box)
+        keysTo(box);
 }
 
 namespace {
@@ -267,6 +279,123 @@ bool takeTypingFor(const QObject *command, QWidget *window)
     if (qobject_cast<const Action *>(command) || (tool && qobject_cast<const Action *>(tool->defaultAction())))
         return true;
     return commitEditors(window);
+}
+
+namespace {
+
+// The grid a cell editor stands in (the frozen columns' view belongs to its grid).
+QAbstractItemView *gridAround(const QWidget *w)
+{
+    for (QWidget *p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+        if (auto *view = qobject_cast<QAbstractItemView *>(p)) {
+            for (QWidget *q = view->parentWidget(); q && !q->isWindow(); q = q->parentWidget())
+                if (auto *grid = qobject_cast<DataGrid *>(q))
+                    return grid;
+            return view;
+        }
+    return nullptr;
+}
+
+// A box the clerk types into or chooses in, a grid, or a cell of one: what holds the keys.
+bool holdsKeys(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+           || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+           || qobject_cast<const QAbstractItemView *>(w) || gridAround(w);
+}
+
+// The box that had the keys last: a tool button's press hands them to the frame around it.
+QPointer<QWidget> &lastHolder()
+{
+    static QPointer<QWidget> box;
+    return box;
+}
+
+void followKeys()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget *, QWidget *now) {
+        if (now && holdsKeys(now))
+            lastHolder() = now;
+    });
+}
+
+// Whether `w` can take the keys now: shown, enabled, not behind a modal window it is no part
+// of, and in the window its window area has in front.
+bool mayTakeKeys(const QWidget *w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != w->window() && !modal->isAncestorOf(w))
+        return false;
+    for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
+        if (auto *frame = qobject_cast<const QMdiSubWindow *>(p); frame && frame->mdiArea())
+            return frame->mdiArea()->currentSubWindow() == frame;
+    return true;
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(followKeys)
+
+KeysComeBack::KeysComeBack()
+{
+    QWidget *focus = QApplication::focusWidget();
+    QWidget *box = focus && holdsKeys(focus) ? focus : nullptr;
+    // The frame around a box took the keys from it (a tool button pressed): the box is the one
+    // that holds them.
+    QWidget *last = lastHolder();
+    if (!box && focus && last && last->isVisible() && (qobject_cast<QMdiSubWindow *>(focus) || qobject_cast<Form *>(focus))
+        && focus->isAncestorOf(last))
+        box = last;
+    m_box = box;
+    if (box && !qobject_cast<QAbstractItemView *>(box))
+        m_grid = gridAround(box);
+}
+
+KeysComeBack::~KeysComeBack()
+{
+    // A refusal that names a box gives it the keys once its message is gone, after this.
+    if (mayTakeKeys(m_box))
+        keysTo(m_box);
+    else if (mayTakeKeys(m_grid)) // the cell closed: its grid has them, on the same cell
+        m_grid->setFocus(Qt::OtherFocusReason);
+}
+
+namespace {
+
+bool offersText(const QWidget *w)
+{
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+           || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
+}
+
+// The box the keys go to first in `window`: its first control in tab order, as the window's
+// activation would choose it.
+QWidget *firstInTabOrder(QWidget *window)
+{
+    for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+            && !w->focusProxy())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+void offerKeys(QWidget *dialog)
+{
+    if (!dialog || !dialog->isVisible())
+        return;
+    QWidget *box = dialog->focusWidget();
+    if (!box || !box->isVisibleTo(dialog))
+        box = firstInTabOrder(dialog);
+    if (box && offersText(box))
+        keysTo(box);
 }
 
 } // namespace plat

@@ -13,6 +13,7 @@
 
 #include "PlatformUiExport.h"
 
+#include <QPointer>
 #include <Qt>
 
 class QFocusEvent;
@@ -69,6 +70,33 @@ public:
     MessageOnScreen(const MessageOnScreen &) = delete;
     MessageOnScreen &operator=(const MessageOnScreen &) = delete;
 };
+
+// The keys after a message, a question or a dialog: whoever raised it (a typed value's refusal,
+// a window's own check, a warning as a cell is handed over, a question answered 否, a picker),
+// the box or grid cell that held the keys when it came up has them back once it is gone, its
+// whole text selected, so the keys typed next replace that text; a cell whose editor closed
+// meanwhile gives them to its grid. A refusal that names a box (keepKeysIn, refuseInput,
+// keepKeysInField) names it once its message is gone, so that box has them. The keys held by the
+// frame around a box (a tool button's press) count as the box's. Nothing moves when the box is
+// gone, hidden, behind another modal window or in a window the window area no longer has in
+// front. The dialog seam (Dialogs.h) puts one up around every message and modal run.
+class PLATFORMUI_EXPORT KeysComeBack
+{
+public:
+    KeysComeBack();
+    ~KeysComeBack();
+    KeysComeBack(const KeysComeBack &) = delete;
+    KeysComeBack &operator=(const KeysComeBack &) = delete;
+
+private:
+    QPointer<QWidget> m_box;  // the box or cell editor that held the keys
+    QPointer<QWidget> m_grid; // the grid of a cell editor
+};
+
+// A window run modally offers the value in the box that has the keys as it opens (the box its
+// show step focused, else its first box in tab order) selected: a prompt's preset, the logon's
+// remembered user, a dialog's first box. The dialog seam calls it once the window is shown.
+PLATFORMUI_EXPORT void offerKeys(QWidget *dialog);
 
 // Hands over the text of the box or cell `focus` of window `root` (a bound box, a date box, a
 // grid's cell) before the clerk leaves it by a key; false when it was refused, said once, and

@@ -7,6 +7,7 @@
 #include "Abort.h"
 #include "DataGrid.h"
 #include "Dialogs.h"
+#include "DbEditors.h"
 #include "GridReading.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 class TFmTestStockIn : public TMdFmBaseBill
 {
@@ -630,3 +632,47 @@ TEST_F(BillTest, TheSaveHooksTakePartInTheOneTransaction)
 }
 
 #include "BillTest.moc"
+
+// 增行 gives the keys to the new line's first cell that takes typing, by its Alt+I and by the
+// mouse alike, whatever header box they were in: a goods code typed next goes into the line,
+// never into 原始单号.
+TEST_F(BillTest, NewLineTakesTheKeysInItsFirstCellThatTakesTyping)
+{
+    auto *origin = new plat::DbEdit;
+    origin->setDataField(w->AdsMaster, QStringLiteral("OriginNo"));
+    (new QVBoxLayout(w->PanelMaster))->addWidget(origin);
+    auto *grid = new plat::DataGrid;
+    grid->setDataSet(w->AdsDetail);
+    grid->setColumns({{.fieldName = QStringLiteral("ItemNo"), .title = QStringLiteral("项次"), .readOnly = true}, // numbered, not typed
+                      {.fieldName = QStringLiteral("Goodsid"), .title = QStringLiteral("物品编号")},
+                      {.fieldName = QStringLiteral("Qty"), .title = QStringLiteral("数量")}});
+    (new QVBoxLayout(w->PanelDetail))->addWidget(grid);
+    w->resize(800, 500);
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    pump(); // the boxes added to the shown window show
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"Alt+I", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier); }},
+        {"the mouse", [&] { QTest::mouseClick(w->MdToolBar->widgetForAction(w->ActInsertSub), Qt::LeftButton); }},
+    };
+    for (const auto &[road, insert] : roads) {
+        SCOPED_TRACE(road);
+        ASSERT_TRUE(w->ActNew->execute());
+        w->AdsMaster->fieldByName(QStringLiteral("BillNo")).setValue(plat::Variant(QStringLiteral("TB09")));
+        origin->setFocus();
+        QTest::keyClicks(origin, QStringLiteral("YS1"));
+        insert();
+        pump();
+        ASSERT_EQ(w->AdsDetail->recordCount(), 1);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the keys are in the new line";
+        EXPECT_EQ(grid->currentIndex(), grid->model()->index(0, grid->columnOfField(QStringLiteral("Goodsid"))));
+        for (const QChar c : QStringLiteral("G7")) // each key to the widget with the focus, as typed
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        pump(); // the cell hands its text over once the key is done
+        EXPECT_EQ(w->AdsDetail->fieldByName(QStringLiteral("Goodsid")).asString(), QStringLiteral("G7"));
+        EXPECT_EQ(w->AdsMaster->fieldByName(QStringLiteral("OriginNo")).asString(), QStringLiteral("YS1")) << "the header keeps its own";
+        shell->cf.yesNoAnswers = {plat::IdYes};
+        ASSERT_TRUE(w->ActCancel->execute());
+    }
+}

@@ -11,6 +11,7 @@
 #include "IniFile.h"
 #include "WindowRules.h"
 #include "MainFormStub.h"
+#include "Dialogs.h"
 #include "interfaces/MainIntf.h"
 
 #include <QMap>
@@ -101,24 +102,30 @@ public:
     void loadFieldProperty(const QStringList &, const TDataSetList &, quint32) override {}
     bool CheckField(plat::ClientDataSet *ds, QString &Msg) override { return checkField ? checkField(ds, Msg) : false; /* true: required fields empty */ }
     void CheckFieldUnique(plat::ClientDataSet *, QString &) override {}
-    int Msgbox(const QString &Text, quint32, const QString &, int) override { return answer(QStringLiteral("box:") + Text); }
+    int Msgbox(const QString &Text, quint32, const QString &, int Flags) override
+    {
+        return shown(Text, unsigned(Flags), [&] { return answer(QStringLiteral("box:") + Text); });
+    }
     int MsgErrBox(const QString &Text, quint32 = 2052) override
     {
-        messages << QStringLiteral("err:") + Text;
-        return 1;
+        return shown(Text, plat::MbOk, [&] { return (messages << QStringLiteral("err:") + Text, 1); });
     }
     int MsginfoBox(const QString &Text, quint32 = 2052) override
     {
-        messages << QStringLiteral("info:") + Text;
-        return 1;
+        return shown(Text, plat::MbOk, [&] { return (messages << QStringLiteral("info:") + Text, 1); });
     }
     int MsgokBox(const QString &Text, quint32 = 2052) override
     {
-        messages << QStringLiteral("ok:") + Text;
-        return 1;
+        return shown(Text, plat::MbOk, [&] { return (messages << QStringLiteral("ok:") + Text, 1); });
     }
-    int MsgYesnoBox(const QString &Text, quint32 = 2052) override { return answer(QStringLiteral("yesno:") + Text); }
-    int MsgYesnoCancelBox(const QString &Text, quint32 = 2052) override { return answer(QStringLiteral("ync:") + Text); }
+    int MsgYesnoBox(const QString &Text, quint32 = 2052) override
+    {
+        return shown(Text, plat::MbYesNo, [&] { return answer(QStringLiteral("yesno:") + Text); });
+    }
+    int MsgYesnoCancelBox(const QString &Text, quint32 = 2052) override
+    {
+        return shown(Text, plat::MbYesNoCancel, [&] { return answer(QStringLiteral("ync:") + Text); });
+    }
     bool SaveDataSet(plat::ClientDataSet *, const QString &, QString &, bool, bool) override { return false; }
     bool GetVal(const QStringList &, const QStringList &, const QStringList &, TArrayString &, const QString &,
                 const QString &) override { return false; }
@@ -188,6 +195,15 @@ public:
     bool unexpected = false;
 
 private:
+    // The message passes the platform's seam, as the program's own do (the keys come back
+    // after it, a question is counted), answered here rather than by the seam's handler.
+    static int shown(const QString &text, unsigned style, const std::function<int()> &answered)
+    {
+        const plat::ModalHandler outer = plat::setModalHandler([&](const plat::ModalRequest &, QVariant *) { return answered(); });
+        const int id = plat::messageBox(text, QString(), style);
+        plat::setModalHandler(outer);
+        return id;
+    }
     int answer(const QString &m)
     {
         messages << m;

@@ -2,7 +2,12 @@
 // however narrow its window, and the name box sharing its row gives way.
 #include "FieldGrid.h"
 
+#include "Form.h"
+
+#include <QApplication>
 #include <QGridLayout>
+#include <QPushButton>
+#include <QToolButton>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTest>
@@ -74,4 +79,63 @@ TEST(FieldGrid, ACodeBoxOfAWidthOfItsOwnKeepsIt)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(code->width(), 40);
+}
+
+// The "..." beside a code box stands out of the Tab chain: Tab and Enter go from the code to
+// the next box that takes typing, so a date typed next lands there, never on the button nor in
+// the name shown beside it; the button is reached by the mouse and by Ctrl+Enter in its box,
+// tool button and push button alike.
+TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
+{
+    const struct
+    {
+        const char *road;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool picks;
+    } roads[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, false},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, false},
+        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, true},
+    };
+    for (const bool push : {false, true})
+        for (const auto &r : roads) {
+            SCOPED_TRACE(std::string(push ? "a push button, " : "a tool button, ") + r.road);
+            plat::Form window;
+            keskar::FieldGrid grid(&window, new QGridLayout(&window), 1);
+            auto *code = grid.make<QLineEdit>("EdContract");
+            QAbstractButton *button = nullptr;
+            QWidget *cell = nullptr;
+            if (push) {
+                QPushButton *b = nullptr;
+                cell = grid.withButton(code, b, "BtnContract");
+                button = b;
+            } else {
+                QToolButton *b = nullptr;
+                cell = grid.withButton(code, b, "BtnContract");
+                button = b;
+            }
+            QLineEdit *name = grid.shownBeside(cell, "EdCustName");
+            grid.place(QStringLiteral("合同号:"), cell);
+            auto *date = grid.add(QStringLiteral("日期:"), grid.make<QLineEdit>("EdDate"));
+            int picks = 0;
+            QObject::connect(button, &QAbstractButton::clicked, [&picks] { ++picks; });
+            window.show();
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            code->setFocus();
+            QTest::keyClicks(code, QStringLiteral("HT01"));
+            QTest::keyClick(code, r.key, r.mods);
+            EXPECT_EQ(picks, r.picks ? 1 : 0);
+            if (r.picks) {
+                EXPECT_EQ(QApplication::focusWidget(), code) << "the keys stay in the code box";
+            } else {
+                EXPECT_EQ(QApplication::focusWidget(), date) << "the keys go on to the next box";
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2026-03-05"));
+                EXPECT_EQ(date->text(), QStringLiteral("2026-03-05"));
+                EXPECT_EQ(name->text(), QString());
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            EXPECT_EQ(picks, r.picks ? 2 : 1) << "the mouse presses it";
+        }
 }

@@ -234,6 +234,7 @@ TEST_F(ListWindowTest, EscAsksOnlyAboutRealChangesAndRefusedInputStopsTheSave)
             QApplication::setActiveWindow(ed);
             name->setFocus();
             if (typeFirst) {
+                QTest::keyClick(name, Qt::Key_End); // the value is offered selected
                 QTest::keyClicks(name, "X");
                 shell->cf.yesNoAnswers = {plat::IdNo};
                 QTest::keyClick(name, Qt::Key_Escape);

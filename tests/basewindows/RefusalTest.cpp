@@ -2,12 +2,15 @@
 // one refusal step (refuseSave), which gives the keys to the box or cell it names on whatever
 // page it stands; a close over a refused value says why once and then asks the window's own
 // question, in list windows and in windows of their own alike.
+#include "BaseQuery.h"
 #include "BillBaseFm.h"
 #include "Fixture.h"
 #include "OkCancelRow.h"
 #include "SaveChecks.h"
 
 #include "DataGrid.h"
+#include "DateRange.h"
+#include "DateTimeBox.h"
 #include "DbEditors.h"
 #include "Dialogs.h"
 #include "ErrorHandlerScope.h"
@@ -155,6 +158,32 @@ protected:
         ++stores;
         return true;
     }
+};
+
+// A query window with a date among its conditions, and a condition dialog with one: their
+// close steps hold nothing to ask about.
+class TFmQueryProbe : public TBaseQueryFrm
+{
+    Q_OBJECT
+public:
+    explicit TFmQueryProbe(QWidget *parent = nullptr) : TBaseQueryFrm(parent)
+    {
+        date = plat::newDateEdit(PanelBDS, QDate(2026, 3, 5));
+        (new QVBoxLayout(PanelBDS))->addWidget(date);
+    }
+    QDateEdit *date;
+};
+
+class TFmConditionProbe : public TFmBaseQueryEx
+{
+    Q_OBJECT
+public:
+    explicit TFmConditionProbe(QWidget *parent = nullptr) : TFmBaseQueryEx(parent)
+    {
+        date = plat::newDateEdit(this, QDate(2026, 3, 5));
+        BodyLayout->addWidget(date);
+    }
+    QDateEdit *date;
 };
 
 using RefusalTest = ShellTest;
@@ -345,6 +374,77 @@ TEST_F(RefusalTest, ACloseOverARefusedValueSaysWhyOnceThenAsksTheWindowsQuestion
             plat::dropEditors(w);
             delete w.data();
         }
+}
+
+// A close over a refused date of a query window or a condition dialog (泵送单查询), whose close
+// step holds nothing else to ask about, says why once and then asks "是否退出?", by every road
+// (X退出, the title bar, and Esc in the dialog): 否 keeps the window with the keys in the date
+// box, its text selected; 是 leaves.
+TEST_F(RefusalTest, AQueryWindowClosedOverARefusedDateSaysWhyThenAsks)
+{
+    enum Road { Exit, TitleBar, Esc };
+    const std::pair<Road, const char *> roads[] = {{Exit, "X退出"}, {TitleBar, "the title bar"}, {Esc, "Esc"}};
+    for (const bool dialog : {false, true})
+        for (const auto &[road, roadName] : roads)
+            for (const int answer : {plat::IdNo, plat::IdYes}) {
+                if (!dialog && road == Esc)
+                    continue; // Esc in a window of the window area does nothing
+                SCOPED_TRACE(std::string(dialog ? "a condition dialog" : "a query window") + ", " + roadName
+                             + (answer == plat::IdYes ? ", 是" : ", 否"));
+                QStringList told;
+                const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
+                qsizetype before = 0;
+                bool stayed = false, selected = false;
+                // Types a day that does not exist and closes by the road; the window's answer.
+                const auto closeOverRefusal = [&](TBaseFm *w, QDateEdit *date, QToolBar *bar, QToolButton *exitButton) {
+                    QApplication::setActiveWindow(w);
+                    auto *face = static_cast<plat::DateEdit *>(date)->face();
+                    face->setFocus();
+                    QTest::keyClick(face, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(face, QStringLiteral("2024-02-30"));
+                    before = shell->cf.messages.size();
+                    shell->cf.yesNoAnswers = {answer};
+                    const QPointer<TBaseFm> alive(w);
+                    switch (road) {
+                    case Exit: QTest::mouseClick(bar ? bar->widgetForAction(w->ActExit) : exitButton, Qt::LeftButton); break;
+                    case TitleBar: w->close(); break;
+                    case Esc: QTest::keyClick(face, Qt::Key_Escape); break;
+                    }
+                    pump();
+                    stayed = alive && alive->isVisible();
+                    if (stayed) {
+                        selected = QApplication::focusWidget() == face && face->selectedText() == QStringLiteral("2024-02-30");
+                        plat::dropEditors(w);
+                    }
+                };
+                if (dialog) {
+                    auto *w = new TFmConditionProbe;
+                    const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &, QVariant *) {
+                        closeOverRefusal(w, w->date, w->TBToolbar1, nullptr);
+                        return int(plat::mrCancel);
+                    });
+                    w->showModal();
+                    plat::setModalHandler(previous);
+                    pump();
+                } else {
+                    auto *w = new TFmQueryProbe;
+                    ASSERT_TRUE(showInFront(w, {700, 400}));
+                    QToolButton *exitButton = nullptr;
+                    for (auto *b : w->PanelButton->findChildren<QToolButton *>())
+                        if (b->defaultAction() == w->ActExit)
+                            exitButton = b;
+                    ASSERT_NE(exitButton, nullptr);
+                    closeOverRefusal(w, w->date, nullptr, exitButton);
+                    if (stayed)
+                        delete w;
+                }
+                EXPECT_EQ(told.size(), 1) << "said once: " << told.join(u'\n').toStdString();
+                EXPECT_TRUE(told.value(0).contains(QStringLiteral("2024-02-30"))) << told.value(0).toStdString();
+                EXPECT_EQ(shell->cf.messages.mid(before), QStringList{QStringLiteral("yesno:是否退出?")}) << "asked once";
+                EXPECT_EQ(stayed, answer == plat::IdNo) << "否 keeps the window, 是 leaves";
+                if (answer == plat::IdNo)
+                    EXPECT_TRUE(selected) << "否 leaves the keys in the date box, its text selected";
+            }
 }
 
 // A plain dialog's 确定 takes what is typed (a refused value is said once, the keys stay, the

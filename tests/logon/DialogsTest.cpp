@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -258,6 +259,35 @@ TEST_F(DialogsTest, PromptReturnsTextOnlyOnOk)
     });
     EXPECT_TRUE(cf->InputQueryEx(QStringLiteral("标题"), QStringLiteral("p"), value, false));
     EXPECT_EQ(value, QStringLiteral("typed"));
+    EXPECT_TRUE(dialogs.done());
+    pump();
+}
+
+// The prompt offers its preset value selected: a price typed over it replaces it ("120" over
+// "130", never "130120"), and so does a mended text over a refused one the caller offers again
+// ("100" over "8x0", never "8x0100").
+TEST_F(DialogsTest, PromptOffersItsValueSelected)
+{
+    ICommonFunction *cf = &shell->cf;
+    const std::pair<QString, QString> rows[] = {{QStringLiteral("130"), QStringLiteral("120")},
+                                                {QStringLiteral("8x0"), QStringLiteral("100")}};
+    for (const auto &[preset, typedOver] : rows) {
+        SCOPED_TRACE(preset.toStdString());
+        QString value = preset, offered;
+        bool keys = false;
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [&](QWidget *w) {
+            auto *f = static_cast<TFmInputQueryEx *>(w);
+            keys = f->focusWidget() == f->EdText;
+            offered = f->EdText->selectedText();
+            QTest::keyClicks(f->EdText, typedOver);
+            f->BtnOk->click();
+            return int(plat::mrOk);
+        });
+        EXPECT_TRUE(cf->InputQueryEx(QStringLiteral("更改库存单价"), QStringLiteral("请输入新的库存单价"), value, false));
+        EXPECT_TRUE(keys) << "the keys are in the box";
+        EXPECT_EQ(offered, preset) << "the value offered selected";
+        EXPECT_EQ(value, typedOver);
+    }
     EXPECT_TRUE(dialogs.done());
     pump();
 }

@@ -189,6 +189,32 @@ TEST_F(LogonTest, RecordSettingsAndCache)
     EXPECT_EQ(second.UserName, QStringLiteral("贞德"));
 }
 
+// The user remembered from the last logon is offered selected, with the keys in its box: the
+// user typed again replaces it ("admin", never "adminadmin") and the logon goes on.
+TEST_F(LogonTest, TheRememberedUserIsOfferedSelected)
+{
+    const QString admin = zentor::TestServer::demoUser();
+    {
+        plat::IniFile run(folder + QStringLiteral("RunInfo.ini"));
+        run.writeString(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser"), admin);
+    }
+    bool keys = false;
+    QString offered, typed;
+    LogonInfo info;
+    ASSERT_TRUE(runLogon({}, serverAddress(), info, [&](TfmUserLogon *d) {
+        keys = d->focusWidget() == d->edUser;
+        offered = d->edUser->selectedText();
+        QTest::keyClicks(d->edUser, admin);
+        typed = d->edUser->text();
+        d->edPasswd->setText(zentor::TestServer::demoPassword());
+        d->BtnOk->click();
+    }));
+    EXPECT_TRUE(keys) << "the keys are in the user box";
+    EXPECT_EQ(offered, admin) << "the remembered user selected";
+    EXPECT_EQ(typed, admin);
+    EXPECT_EQ(info.UserId, admin);
+}
+
 // The connection stays with the host it was opened to; what is remembered is that host,
 // not a server box edited after a refused attempt.
 TEST_F(LogonTest, RemembersTheHostActuallyConnected)

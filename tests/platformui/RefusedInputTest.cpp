@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <QFormLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -508,4 +509,343 @@ TEST(RefusedInput, AWindowDestroyedDropsWhatIsTypedWithoutAWord)
         EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
         EXPECT_EQ(changes, 0) << "nothing handed over";
     }
+}
+
+namespace {
+
+// How a message or question comes up and goes, each as a road of its own: answered by the test
+// seam's handler (no window, the focus never moves); in a window that takes the focus and hands
+// it back as it closes; in a window after which the desktop activates the window behind only
+// later (an X11 window manager does, once the box is gone); and as the real message box.
+enum class Shown { ByTheSeamsHandler, InAWindowThatTakesTheFocus, InAWindowActivatedBackLater, AsTheRealMessageBox };
+
+const char *shownName(Shown s)
+{
+    switch (s) {
+    case Shown::ByTheSeamsHandler: return "the seam's handler";
+    case Shown::InAWindowThatTakesTheFocus: return "a window that takes the focus";
+    case Shown::InAWindowActivatedBackLater: return "a window, the one behind activated later";
+    case Shown::AsTheRealMessageBox: return "the real message box";
+    }
+    return "";
+}
+
+// Shows every message of the seam (and every error, as the program shows one through it) the
+// way `shown` says, answering `answer`; `told` collects the texts.
+class MessagesShown
+{
+public:
+    MessagesShown(Shown shown, int answer) : m_shown(shown), m_answer(answer)
+    {
+        if (shown == Shown::AsTheRealMessageBox) {
+            m_previous = setModalHandler({});
+            m_presser = std::make_unique<Presser>(this);
+            qApp->installEventFilter(m_presser.get());
+        } else {
+            m_previous = setModalHandler([this](const ModalRequest &r, QVariant *) {
+                if (m_shown == Shown::InAWindowActivatedBackLater)
+                    upThenActivatedBackLater();
+                return answerOf(r.text);
+            });
+        }
+        if (shown == Shown::InAWindowThatTakesTheFocus)
+            m_boxes = std::make_unique<MessagesTakeFocus>();
+        // An error is said as the program says it: a message of the seam.
+        m_errors = setErrorHandler([](std::exception_ptr e) { messageBox(exceptionText(e), QStringLiteral("提示信息"), MbOk); });
+    }
+    ~MessagesShown()
+    {
+        setErrorHandler(m_errors);
+        m_boxes.reset();
+        setModalHandler(m_previous);
+    }
+
+    QStringList told;
+
+private:
+    int answerOf(const QString &text)
+    {
+        told << text;
+        return m_answer;
+    }
+
+    // A modal window takes the focus; once it is hidden, the desktop gives the window behind its
+    // activation back only later.
+    void upThenActivatedBackLater()
+    {
+        const QPointer<QWidget> behind = QApplication::activeWindow();
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        auto *button = new QPushButton(QStringLiteral("确定"), &box);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        button->setFocus(Qt::ActiveWindowFocusReason);
+        QCoreApplication::processEvents();
+        box.hide();
+        activateLater(behind);
+    }
+
+    // The desktop activates the window behind a box once the box is gone: after the seam has
+    // returned (a posted event).
+    static void activateLater(const QPointer<QWidget> &behind)
+    {
+        QMetaObject::invokeMethod(
+            qApp,
+            [behind] {
+                if (behind)
+                    QApplication::setActiveWindow(behind);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Presses the answer's button of a real message box once it is shown.
+    class Presser : public QObject
+    {
+    public:
+        explicit Presser(MessagesShown *shown) : m_shown(shown) {}
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            auto *box = qobject_cast<QMessageBox *>(o);
+            if (box && e->type() == QEvent::Show)
+                QMetaObject::invokeMethod(
+                    box,
+                    [this, box, behind = QPointer<QWidget>(QApplication::activeWindow())] {
+                        m_shown->told << box->text();
+                        const QMessageBox::StandardButton press = m_shown->m_answer == IdNo    ? QMessageBox::No
+                                                                  : m_shown->m_answer == IdYes ? QMessageBox::Yes
+                                                                                               : QMessageBox::Ok;
+                        if (QAbstractButton *b = box->button(press))
+                            QTest::mouseClick(b, Qt::LeftButton);
+                        if (box->isVisible())
+                            box->reject();
+                        activateLater(behind);
+                    },
+                    Qt::QueuedConnection);
+            return false;
+        }
+
+    private:
+        MessagesShown *m_shown;
+    };
+
+    Shown m_shown;
+    int m_answer;
+    ModalHandler m_previous;
+    ErrorHandler m_errors;
+    std::unique_ptr<MessagesTakeFocus> m_boxes;
+    std::unique_ptr<Presser> m_presser;
+};
+
+} // namespace
+
+// The rule at the dialog seam: after every message and question, whoever raised it and however
+// it was shown, the keys are back in the box or cell that held them, its whole text selected,
+// so the keys typed next replace it there (or in the box a refusal names); a cell that closed
+// meanwhile gives them to its grid, where typed digits and the window's commands still work.
+TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
+{
+    struct Row
+    {
+        const char *name;
+        int answer;
+        // Puts the keys in a box, raises the message by the clerk's road; returns the widget that
+        // must hold the keys after it, and the text it must show selected.
+        std::function<std::pair<QWidget *, QString>(RecordWindow &)> road;
+        // Types on, and checks that the keys typed next land where they belong.
+        std::function<void(RecordWindow &)> next;
+    };
+    const auto qtyCell = [](RecordWindow &w) { return w.grid->columnOfField(QStringLiteral("qty")); };
+    // The keys typed next replace the box's text.
+    const auto qtyTakesTheNextKeys = [](RecordWindow &w) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        EXPECT_EQ(w.qty->text(), QStringLiteral("7"));
+    };
+    // The digits typed next go into the line's cell.
+    const auto cellTakesTheNextKeys = [qtyCell](RecordWindow &w) {
+        EXPECT_EQ(w.grid->currentIndex().column(), qtyCell(w));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("4"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents(); // the cell hands its text over once the key is done
+        EXPECT_EQ(w.lines.fieldByName(QStringLiteral("qty")).asInteger(), 4);
+    };
+    const Row rows[] = {
+        {"a message raised by the window's own code after its own check", IdOk,
+         [](RecordWindow &w) {
+             w.save->setHandler([] { messageBox(QStringLiteral("泵式不能为空."), QStringLiteral("提示信息"), MbOk | MbIconInformation); });
+             QTest::keyClick(typeInto(w.qty, QStringLiteral("8")), Qt::Key_S, Qt::AltModifier);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
+         },
+         qtyTakesTheNextKeys},
+        {"a warning raised on Enter in a grid cell", IdOk,
+         [qtyCell](RecordWindow &w) {
+             w.lines.onFieldChange(QStringLiteral("qty"), [](Field &f) {
+                 if (f.asInteger() > 5)
+                     messageBox(QStringLiteral("物品[TG01]库存不足够,请检查或分单!"), QStringLiteral("提示信息"), MbOk | MbIconInformation);
+             });
+             QTest::keyClick(typeIntoCell(w.grid, qtyCell(w), QStringLiteral("9")), Qt::Key_Return);
+             return std::pair<QWidget *, QString>{w.grid, QString()};
+         },
+         [cellTakesTheNextKeys](RecordWindow &w) {
+             cellTakesTheNextKeys(w);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+             EXPECT_EQ(w.saves, 1) << "Alt+S saves";
+         }},
+        {"a question answered 否", IdNo,
+         [](RecordWindow &w) {
+             typeInto(w.qty, QStringLiteral("8"));
+             QTest::keyClick(w.qty, Qt::Key_C, Qt::AltModifier);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
+         },
+         qtyTakesTheNextKeys},
+        {"否 to 取消's tool button over a refused cell", IdNo,
+         [qtyCell](RecordWindow &w) {
+             // As the frame around a module window does, the window takes the focus while a tool
+             // button is pressed.
+             w.window.setFocusPolicy(Qt::StrongFocus);
+             QWidget *cell = typeIntoCell(w.grid, qtyCell(w), QStringLiteral("abc"));
+             QTest::mouseClick(w.cancelButton, Qt::LeftButton);
+             return std::pair<QWidget *, QString>{cell, QStringLiteral("abc")};
+         },
+         cellTakesTheNextKeys},
+    };
+    for (const Row &row : rows)
+        for (const Shown shown : {Shown::ByTheSeamsHandler, Shown::InAWindowThatTakesTheFocus, Shown::InAWindowActivatedBackLater,
+                                  Shown::AsTheRealMessageBox}) {
+            SCOPED_TRACE(std::string(row.name) + ", shown by " + shownName(shown));
+            RecordWindow w;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+            MessagesShown messages(shown, row.answer);
+            const auto [keys, text] = row.road(w);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages.told.size(), 1) << messages.told.join(u'\n').toStdString();
+            QWidget *focus = QApplication::focusWidget();
+            const bool kept = focus == keys || (qobject_cast<DataGrid *>(keys) && keys->isAncestorOf(focus));
+            EXPECT_TRUE(kept) << "the keys are in " << (focus ? focus->metaObject()->className() : "nothing");
+            if (!kept)
+                continue;
+            if (!text.isEmpty())
+                EXPECT_EQ(selectedText(focus), text) << "its text selected";
+            row.next(w);
+            dropEditors(&w.window);
+            w.record.cancel();
+            w.lines.cancel();
+        }
+}
+
+namespace {
+
+// A small dialog: a box it may focus as it shows, with a value offered in it.
+class OfferingDialog : public Form
+{
+public:
+    explicit OfferingDialog(QWidget *first, QWidget *focused = nullptr) : m_focused(focused)
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(first);
+        if (focused && focused != first)
+            layout->addWidget(focused);
+        layout->addWidget(new QPushButton(QStringLiteral("&O确定"), this));
+    }
+
+protected:
+    void onShow() override
+    {
+        if (m_focused)
+            m_focused->setFocus();
+    }
+
+private:
+    QWidget *m_focused;
+};
+
+} // namespace
+
+// A window run modally offers the value in the box that has its keys selected, whether the
+// window focused it as it showed (a prompt's preset price) or it is its first box: the keys
+// typed next replace the value ("120" over "130", never "130120"), run through the test seam's
+// handler and run for real alike.
+TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
+{
+    struct Kind
+    {
+        const char *name;
+        std::function<std::pair<QWidget *, QWidget *>()> make; // the first box and the one focused (or none)
+        QString offered, typed;
+        std::function<QString(QWidget *)> value;
+    };
+    const auto lineText = [](QWidget *w) { return static_cast<QLineEdit *>(w)->text(); };
+    const Kind kinds[] = {
+        {"a box the dialog focuses as it shows", [] {
+             auto *caption = new QLineEdit(QStringLiteral("标题"));
+             caption->setReadOnly(true);
+             return std::pair<QWidget *, QWidget *>{caption, new QLineEdit(QStringLiteral("130"))};
+         }, QStringLiteral("130"), QStringLiteral("120"), lineText},
+        {"a spin box, its first box", [] {
+             auto *spin = new QSpinBox;
+             spin->setRange(0, 999);
+             spin->setValue(130);
+             return std::pair<QWidget *, QWidget *>{spin, nullptr};
+         }, QStringLiteral("130"), QStringLiteral("120"), [](QWidget *w) { return QString::number(static_cast<QSpinBox *>(w)->value()); }},
+        {"a list typed into", [] {
+             auto *list = new QComboBox;
+             list->setEditable(true);
+             list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
+             return std::pair<QWidget *, QWidget *>{list, list};
+         }, QStringLiteral("甲"), QStringLiteral("K3"), [](QWidget *w) { return static_cast<QComboBox *>(w)->currentText(); }},
+    };
+    const auto selected = [](QWidget *box) {
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
+            return spin->findChild<QLineEdit *>()->selectedText();
+        if (auto *combo = qobject_cast<QComboBox *>(box))
+            return combo->lineEdit()->selectedText();
+        return selectedText(box);
+    };
+    for (const Kind &k : kinds)
+        for (const bool real : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (real ? ", run for real" : ", run through the seam's handler"));
+            const auto [first, focused] = k.make();
+            QWidget *box = focused ? focused : first;
+            auto *dialog = new OfferingDialog(first, focused);
+            const QPointer<OfferingDialog> alive(dialog);
+            QString offered, shown;
+            // What the clerk sees once the window is up, then the keys typed and 确定.
+            const auto typeOver = [&] {
+                if (!alive)
+                    return;
+                offered = selected(box);
+                QTest::keyClicks(box, k.typed);
+                shown = k.value(box);
+                dialog->setModalResult(mrOk);
+            };
+            std::unique_ptr<QObject> onShow;
+            ModalHandler previous;
+            if (real) {
+                previous = setModalHandler({});
+                // Once it is shown, as its loop runs.
+                struct Shown : QObject
+                {
+                    std::function<void()> then;
+                    bool eventFilter(QObject *, QEvent *e) override
+                    {
+                        if (e->type() == QEvent::Show)
+                            QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
+                        return false;
+                    }
+                };
+                auto *filter = new Shown;
+                filter->then = typeOver;
+                dialog->installEventFilter(filter);
+                onShow.reset(filter);
+            } else {
+                previous = setModalHandler([&](const ModalRequest &, QVariant *) {
+                    typeOver();
+                    return int(mrOk);
+                });
+            }
+            EXPECT_EQ(dialog->showModal(), int(mrOk));
+            setModalHandler(previous);
+            EXPECT_EQ(offered, k.offered) << "the value offered selected";
+            EXPECT_EQ(shown, k.typed) << "the keys typed replace it";
+            delete alive.data();
+        }
 }

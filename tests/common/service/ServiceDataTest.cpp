@@ -337,48 +337,52 @@ TEST_F(ServiceTest, QueryDataRefetchesWithTheTypedCondition)
     EXPECT_FALSE(cf->QueryData(&bare, QString(), QString()));
 }
 
-// 确定 over a value typed and not yet added that its field cannot read ("abc" for a number)
-// says why once and stops: the dialog stays, the keys in the value box with its text selected,
-// and the list is not read again without the condition. Mended, 确定 takes it.
-TEST_F(ServiceTest, QueryDialogOkStopsOnAValueItCannotRead)
+// 确定 over a value typed and not yet added takes it as a condition, as a further one when the
+// list holds some: one its field cannot read ("abc" for a number) says why once and stops, the
+// dialog staying with the keys in the value box, its text selected, and the list is not read
+// again without the condition. Mended, 确定 takes it beside those listed.
+TEST_F(ServiceTest, QueryDialogOkTakesTheTypedValueAndStopsOnOneItCannotRead)
 {
     ClientDataSet ds;
     ds.createDataSet({fd("CustName", FieldType::Text, 50), fd("Qty", FieldType::Integer, 4)});
     ds.setCommandText(QStringLiteral("select custName as CustName,1 as Qty from customer where custno like 'QD%'"));
-    const qsizetype queries = mf->getDataLog.size();
-    QStringList told;
-    const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
-    dialogs.expectDialog(QStringLiteral("TQueryConditionDlg"), [&](QWidget* w) {
-        auto* dlg = qobject_cast<TQueryConditionDlg*>(w);
-        if (!dlg)
-            return int(QDialog::Rejected);
-        QApplication::setActiveWindow(dlg);
-        dlg->findChildren<QComboBox*>().first()->setCurrentIndex(1);  // Qty
-        auto* value = dlg->findChild<QLineEdit*>();
-        QPushButton* ok = nullptr;
-        for (QPushButton* b : dlg->findChildren<QPushButton*>())
-            if (b->text() == QStringLiteral("确定"))
-                ok = b;
-        if (!value || !ok)
-            return int(QDialog::Rejected);
-        value->setFocus();
-        QTest::keyClicks(value, QStringLiteral("abc"));
-        QTest::mouseClick(ok, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(told, QStringList{QStringLiteral("[Qty]需要输入数字.")}) << "said once";
-        EXPECT_TRUE(dlg->isVisible()) << "确定 stopped";
-        EXPECT_NE(dlg->result(), int(QDialog::Accepted));
-        EXPECT_EQ(QApplication::focusWidget(), value);
-        EXPECT_EQ(value->selectedText(), QStringLiteral("abc"));
-        QTest::keyClicks(value, QStringLiteral("7"));
-        QTest::mouseClick(ok, Qt::LeftButton);
-        EXPECT_EQ(dlg->result(), int(QDialog::Accepted)) << "mended, 确定 takes it";
-        EXPECT_EQ(dlg->condition(), QStringLiteral("where Qty = '7'"));
-        return int(QDialog::Rejected);  // the list is not read here
-    });
-    EXPECT_FALSE(cf->QueryData(&ds, QStringLiteral("客户[查询]"), QString()));
-    EXPECT_EQ(mf->getDataLog.size(), queries);
-    EXPECT_EQ(told.size(), 1);
+    for (const bool listed : {false, true}) {
+        SCOPED_TRACE(listed ? "one condition listed" : "none listed");
+        const qsizetype queries = mf->getDataLog.size();
+        QStringList told;
+        const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
+        dialogs.expectDialog(QStringLiteral("TQueryConditionDlg"), [&](QWidget* w) {
+            auto* dlg = qobject_cast<TQueryConditionDlg*>(w);
+            if (!dlg || (listed && !dlg->addCondition(0, QStringLiteral("="), QStringLiteral("A"))))
+                return int(QDialog::Rejected);
+            QApplication::setActiveWindow(dlg);
+            dlg->findChildren<QComboBox*>().first()->setCurrentIndex(1);  // Qty
+            auto* value = dlg->findChild<QLineEdit*>();
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("确定"))
+                    ok = b;
+            if (!value || !ok)
+                return int(QDialog::Rejected);
+            value->setFocus();
+            QTest::keyClicks(value, QStringLiteral("abc"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(told, QStringList{QStringLiteral("[Qty]需要输入数字.")}) << "said once";
+            EXPECT_TRUE(dlg->isVisible()) << "确定 stopped";
+            EXPECT_NE(dlg->result(), int(QDialog::Accepted));
+            EXPECT_EQ(QApplication::focusWidget(), value);
+            EXPECT_EQ(value->selectedText(), QStringLiteral("abc"));
+            QTest::keyClicks(value, QStringLiteral("7"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(dlg->result(), int(QDialog::Accepted)) << "mended, 确定 takes it";
+            EXPECT_EQ(dlg->condition(), listed ? QStringLiteral("where CustName = 'A' and Qty = '7'") : QStringLiteral("where Qty = '7'"));
+            return int(QDialog::Rejected);  // the list is not read here
+        });
+        EXPECT_FALSE(cf->QueryData(&ds, QStringLiteral("客户[查询]"), QString()));
+        EXPECT_EQ(mf->getDataLog.size(), queries);
+        EXPECT_EQ(told.size(), 1);
+    }
 }
 
 // ---- dialog dispatch ------------------------------------------------------------------------
