@@ -6,14 +6,17 @@
 
 #include "bills/StockOut.h"
 #include "bills/StockBill.h"
+#include "goods/InputGoods.h"
 
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -259,4 +262,84 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         flushEvents();
     }
     shell->logon.bCkAcc = true;
+}
+
+// Quick goods entry refuses a name, a unit or a kind left empty (blanks typed are empty): said
+// once, and the keys go to the box the refusal names, its whole text selected, so the next
+// keys replace it there; the dialog stays open and no goods item is stored. By a click on
+// 确定 and by its Alt+O.
+TEST_F(StockKeysStay, QuickGoodsEntryGivesTheKeysToTheBoxItsRefusalNames)
+{
+    exec(u"delete from Goods where cName in ('测试快录件','快录件')"_s);
+    struct Case
+    {
+        const char *box;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"EdName", "物品名称不能为空!"},
+        {"CbUnit", "单位不能为空!"},
+        {"EdKind", "物品分类不能为空"},
+    };
+    const std::pair<const char *, std::function<void(TFmInputGoods *)>> roads[] = {
+        {"a click on 确定", [](TFmInputGoods *d) { QTest::mouseClick(d->BtnOk, Qt::LeftButton); }},
+        {"Alt+O", [](TFmInputGoods *d) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_O, Qt::AltModifier);
+         }},
+    };
+    const QString goodsBefore = scalar(u"select count(*) from Goods"_s);
+    for (const Case &c : cases)
+        for (const auto &[roadName, road] : roads) {
+            SCOPED_TRACE(std::string(c.message) + " by " + roadName);
+            bool ran = false;
+            dialogs.expectDialog(u"TFmInputGoods"_s, [&](QWidget *dlg) {
+                auto *d = qobject_cast<TFmInputGoods *>(dlg);
+                if (!d)
+                    return int(plat::mrCancel);
+                ran = true;
+                QApplication::setActiveWindow(d);
+                // Every box filled as the clerk would, then blanks typed over the one refused;
+                // the keys are left in the next box, as by Tab.
+                const auto fill = [](QWidget *box, const QString &text) {
+                    auto *combo = qobject_cast<QComboBox *>(box);
+                    typeText(combo ? combo->lineEdit() : box, text);
+                };
+                fill(d->EdName, u"快录件"_s);
+                fill(d->CbUnit, u"个"_s);
+                fill(d->EdKind, u"001001"_s);
+                QWidget *refused = d->findChild<QWidget *>(QLatin1String(c.box));
+                EXPECT_NE(refused, nullptr);
+                if (!refused)
+                    return int(plat::mrCancel);
+                fill(refused, u"  "_s);
+                d->EdSpecs->setFocus();
+                flushEvents();
+                const int before = told();
+                {
+                    const MessagesTakeFocus boxes;
+                    dialogs.expectMessage(QString::fromUtf8(c.message));
+                    road(d);
+                    flushEvents();
+                }
+                EXPECT_TRUE(dialogs.done());
+                EXPECT_EQ(told(), before + 1) << errors.join(u'\n').toStdString();
+                EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                EXPECT_EQ(d->modalResult(), 0);
+                QLineEdit *line = qobject_cast<QLineEdit *>(refused);
+                if (auto *combo = qobject_cast<QComboBox *>(refused))
+                    line = combo->lineEdit();
+                QWidget *focus = QApplication::focusWidget();
+                EXPECT_TRUE(focus == refused || focus == line)
+                    << "the keys went to " << (focus ? focus->objectName().toStdString() : "nowhere");
+                EXPECT_EQ(line->selectedText(), u"  "_s) << "its whole text selected";
+                QTest::keyClicks(focus ? focus : line, u"7"_s);
+                EXPECT_EQ(line->text(), u"7"_s) << "the next key replaces the refused text";
+                return int(plat::mrCancel);
+            });
+            QString code;
+            EXPECT_FALSE(InputGoodsInfo(u"快录件"_s, code));
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(scalar(u"select count(*) from Goods"_s), goodsBefore) << "no goods item stored";
+            flushEvents(); // the dialog closed is freed, as the program's event loop frees it
+        }
 }
