@@ -98,14 +98,27 @@ void WalCheckpointer::request(const QString &path)
     m_changed.notify_all();
 }
 
+QString WalCheckpointer::requestName(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+}
+
 void WalCheckpointer::settle(const QString &path)
 {
-    // Requests name the file as the library does: absolute, links resolved.
-    const QFileInfo info(path);
-    const QString file = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QString file = requestName(path);
     std::unique_lock lock(m_mutex);
     m_pending.erase(std::remove(m_pending.begin(), m_pending.end(), file), m_pending.end());
     m_changed.wait(lock, [&] { return m_running != file; });
+}
+
+void WalCheckpointer::finish(const QString &path)
+{
+    const QString file = requestName(path);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] {
+        return m_running != file && std::find(m_pending.begin(), m_pending.end(), file) == m_pending.end();
+    });
 }
 
 void WalCheckpointer::run()

@@ -32,9 +32,15 @@ public:
     // removed or leave the WAL journal (which needs the only connection to it).
     void settle(const QString &path);
 
+    // Returns once every checkpoint of the file at `path` asked for so far has run: none
+    // waits or runs. Unlike settle it drops no request, so what a commit asked for is done.
+    void finish(const QString &path);
+
 private:
     WalCheckpointer() = default;
     void run();
+    // A file named as the library names it in its requests: absolute, links resolved.
+    static QString requestName(const QString &path);
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

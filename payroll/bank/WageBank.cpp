@@ -403,7 +403,7 @@ void TFmWageBank::BtnMakeClick()
 void TFmWageBank::makeFile(const QDate &today)
 {
     if (cmbBankName->currentIndex() < 0 || m_format < 0) {
-        MsgErrBox(QStringLiteral("请选择代发银行"));
+        refuseSave(lstBank, QStringLiteral("请选择代发银行")); // the bank follows the group chosen there
         return;
     }
     if (edPathFile->currentText().trimmed().isEmpty()) {

@@ -68,6 +68,7 @@ TFmBatchEdit::TFmBatchEdit(QWidget *parent)
     QList<QList<QWidget *>> groups;
     for (int i = 0; i < captions.size(); ++i) {
         auto *rb = new QRadioButton(captions[i], methodsBox);
+        rb->setObjectName(QStringLiteral("rd%1").arg(i + 1));
         methods << rb;
         grid->addWidget(rb, i, 0);
         QList<QWidget *> inputs;
@@ -131,7 +132,9 @@ TFmBatchEdit::TFmBatchEdit(QWidget *parent)
     left->addLayout(typeRow);
     people->addLayout(left);
     lst1 = new QListWidget(this);
+    lst1->setObjectName(QStringLiteral("lst1"));
     lst2 = new QListWidget(this);
+    lst2->setObjectName(QStringLiteral("lst2"));
     auto *buttons = new QVBoxLayout;
     auto *right = new QPushButton(QStringLiteral(">"), this);
     auto *allRight = new QPushButton(QStringLiteral(">>"), this);
@@ -244,7 +247,7 @@ void TFmBatchEdit::BtnOkClick()
         if (methods[i]->isChecked())
             method = i;
     if (method < 0) {
-        MsgErrBox(QStringLiteral("请选择方式"));
+        refuseSave(methods.first(), QStringLiteral("请选择方式"));
         return;
     }
     if (method == 0) {
@@ -264,7 +267,8 @@ void TFmBatchEdit::BtnOkClick()
         }
     }
     if (lst2->count() == 0) {
-        MsgErrBox(QStringLiteral("没有指定要批量修改人员"));
+        // The people are chosen from the list of the department's employees.
+        refuseSave(lst1, QStringLiteral("没有指定要批量修改人员"));
         return;
     }
     const QString column = itemColumns[item];

@@ -339,9 +339,12 @@ void TFmWageEd::search()
         const QString v = like ? plat::likePattern(text) : plat::sqlQuoted(text);
         ds->setFilter(like ? QStringLiteral("EmpNo like %1 or EmpcName like %1").arg(v) : QStringLiteral("EmpNo=%1 or EmpcName=%1").arg(v));
         ds->setFiltered(true);
-        if (ds->isEmpty())
-            MsgErrBox(QStringLiteral("无记录"));
+        if (ds->isEmpty()) {
+            refuseSave(edFind, QStringLiteral("无记录")); // what is typed next replaces the text that found no one
+            return;
+        }
     }
+    // Found: the box stays ready for the next search, its text selected.
     edFind->selectAll();
     edFind->setFocus();
 }

@@ -446,6 +446,83 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// While a window is run modally every other window of the program waits for it and takes no
+// click. Minimised on its own it would leave them on the screen like that, and itself nowhere
+// to come back from (a window run modally has no place on the task bar of its own): the program
+// goes down with it instead, every other window it shows minimised, and comes back with it,
+// whichever of its windows the clerk brings back, each as it was and the modal one in front.
+class MinimisedTogether : public QObject
+{
+public:
+    explicit MinimisedTogether(Form *modal) : QObject(modal), m_modal(modal)
+    {
+        setObjectName(QString::fromLatin1(name));
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            const Qt::WindowType type = w->windowType();
+            if (w == modal || !w->isVisible() || w->isMinimized() || (type != Qt::Window && type != Qt::Dialog))
+                continue;
+            m_others << w;
+            w->installEventFilter(this);
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        }
+    }
+    static constexpr const char *name = "minimisedTogether";
+    // The one `modal` went down with, if it did.
+    static MinimisedTogether *of(const Form *modal)
+    {
+        return static_cast<MinimisedTogether *>(
+            modal->findChild<QObject *>(QString::fromLatin1(name), Qt::FindDirectChildrenOnly));
+    }
+
+    ~MinimisedTogether() override
+    {
+        if (!m_back)
+            bringOthersBack();
+    }
+
+    // The program back, the modal window in front; then this goes.
+    void bringBack()
+    {
+        if (m_back)
+            return;
+        bringOthersBack();
+        if (m_modal) {
+            if (m_modal->isMinimized())
+                m_modal->setWindowState(m_modal->windowState() & ~Qt::WindowMinimized);
+            m_modal->raise();
+            m_modal->activateWindow();
+        }
+        deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::WindowStateChange && !static_cast<QWidget *>(watched)->isMinimized())
+            bringBack();
+        return false;
+    }
+
+private:
+    void bringOthersBack()
+    {
+        m_back = true;
+        for (const QPointer<QWidget> &w : std::as_const(m_others))
+            if (w) {
+                w->removeEventFilter(this);
+                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            }
+    }
+
+    QPointer<Form> m_modal;
+    QList<QPointer<QWidget>> m_others;
+    bool m_back = false;
+};
+
+} // namespace
+
 FormHub *FormHub::instance()
 {
     // Lives for the whole process (it may outlive the application object).
@@ -633,6 +710,20 @@ bool Form::event(QEvent *e)
         break;
     }
     return QWidget::event(e);
+}
+
+void Form::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    // Only the window in front of every other run modally takes the program along: the one it
+    // holds (an entry window below its sheet) goes down and comes back with the others.
+    if (e->type() != QEvent::WindowStateChange || !isWindow() || !m_running)
+        return;
+    MinimisedTogether *together = MinimisedTogether::of(this);
+    if (isMinimized() && !together && QApplication::activeModalWidget() == this)
+        new MinimisedTogether(this);
+    else if (!isMinimized() && together)
+        together->bringBack();
 }
 
 void Form::showEvent(QShowEvent *e)

@@ -163,6 +163,8 @@ protected:
     virtual void onMainResized(const QSize &mainClientSize);
 
     bool event(QEvent *e) override;
+    // A window run modally, minimised, takes the program down with it and comes back with it.
+    void changeEvent(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -2,6 +2,7 @@
 #include "FieldGrid.h"
 
 #include "ContractRules.h"
+#include "SaveChecks.h"
 
 #include "Abort.h"
 #include "DataGrid.h"
@@ -164,26 +165,26 @@ void TFmContractEd::pickPumpType(plat::ClientDataSet &lines)
         lines.setValue(QStringLiteral("ctname"), plat::Variant(name));
 }
 
-// A line being edited must name its pump type before it is posted.
-static bool postLineChecked(TFmContractEd *ed)
+bool TFmContractEd::postLine()
 {
-    plat::ClientDataSet *lines = ed->AdsPrice;
-    if (!(lines->state() == plat::DataSetState::Edit || lines->state() == plat::DataSetState::Insert))
-        return true;
-    if (lines->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty())
+    if (!plat::commitEditors(DbgPrice)) // a price the cell refused stays there to be mended
         return false;
-    lines->post();
+    if (!linesEditing())
+        return true;
+    // Said as every check of the window's own is: the keys go to the line's 泵式 cell, so the
+    // pump type typed next lands there and not over a price.
+    if (AdsPrice->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty()) {
+        refuseSave(*AdsPrice, {QStringLiteral("泵式不能为空."), QStringLiteral("ctname")});
+        return false;
+    }
+    AdsPrice->post();
     return true;
 }
 
 bool TFmContractEd::saveLines()
 {
-    if (!plat::commitEditors(DbgPrice)) // a price the cell refused stays there to be mended
+    if (!postLine())
         return false;
-    if (!postLineChecked(this)) {
-        MsgErrBox(QStringLiteral("泵式不能为空."));
-        return false;
-    }
     if (AdsPrice->changeCount() == 0)
         return true;
     QString err;
@@ -222,17 +223,15 @@ void TFmContractEd::BtnDeleteLineClick()
 
 void TFmContractEd::BtnSaveLineClick()
 {
-    if (linesEditing() && AdsPrice->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty()) {
-        plat::commitEditors(DbgPrice);
-        if (AdsPrice->fieldByName(QStringLiteral("ctname")).asString().trimmed().isEmpty()) {
-            MsgErrBox(QStringLiteral("泵式不能为空."));
-            return;
-        }
-    }
     saveLines();
 }
 
 void TFmContractEd::BtnCancelLineClick()
+{
+    dropLineBeingTyped();
+}
+
+void TFmContractEd::dropLineBeingTyped()
 {
     plat::dropEditors(DbgPrice);
     if (linesEditing())
@@ -251,12 +250,8 @@ void TFmContractEd::onShow()
 
 bool TFmContractEd::DoSave(QString &Err)
 {
-    if (!plat::commitEditors(DbgPrice)) // a price the cell refused stays there to be mended
+    if (!postLine())
         return false;
-    if (!postLineChecked(this)) {
-        MsgErrBox(QStringLiteral("泵式不能为空."));
-        return false;
-    }
     // The contract and its pending lines travel together: the server keeps both or neither.
     TDataSetList sets{dataSet()};
     QStringList tables{QStringLiteral("contract")};
@@ -309,6 +304,9 @@ void TFmContractEd::ActNextExecute()
 
 void TFmContractEd::ActCancelExecute()
 {
+    // The line being typed goes with the rest, unread: a line without its pump type is no
+    // line to post, and reading the lines again over it would.
+    dropLineBeingTyped();
     TFmBillBaseEd::ActCancelExecute();
     readLines();
 }
@@ -331,9 +329,7 @@ bool TFmContractEd::onCloseQuery()
     if (!TFmBillBaseEd::onCloseQuery())
         return false;
     if (contractChanging) {
-        plat::dropEditors(DbgPrice);
-        if (linesEditing())
-            AdsPrice->cancel();
+        dropLineBeingTyped();
         AdsPrice->cancelUpdates();
         return true;
     }

@@ -72,6 +72,11 @@ protected:
     bool onCloseQuery() override;
 
 private:
+    // Hands the line being typed over and posts it; refused (said, the keys in the cell to
+    // mend) when a price does not read or the line names no pump type.
+    bool postLine();
+    // Drops the line being typed, a price its cell refused included, without reading it.
+    void dropLineBeingTyped();
     void updateLineButtons();
     bool linesEditing() const;
     // A line being edited, or posted lines not yet on the server.

@@ -40,7 +40,7 @@ TFmNewStockCheck::TFmNewStockCheck(QWidget *parent)
     BtnCancel = new QPushButton(u"&C取消"_s, this);
     g->addWidget(BtnOk, 2, 2);
     g->addWidget(BtnCancel, 2, 3);
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(BtnDept, &QToolButton::clicked, this, [this] {
         plat::guarded([this] {
@@ -56,6 +56,16 @@ TFmNewStockCheck::TFmNewStockCheck(QWidget *parent)
         });
     });
     connect(EdDeptId, &QLineEdit::editingFinished, this, [this] { plat::guarded([this] { LookUpDept(); }); });
+}
+
+void TFmNewStockCheck::BtnOkClick()
+{
+    // A count is of one warehouse: without one the dialog stays, the keys in its box.
+    if (EdDeptId->text().trimmed().isEmpty()) {
+        refuseSave(EdDeptId, u"仓库为空,不能创建盘点数据!~"_s, RefusalBox::Notice);
+        return;
+    }
+    setModalResult(plat::mrOk);
 }
 
 void TFmNewStockCheck::LookUpDept()
@@ -82,11 +92,8 @@ bool NewCheck(QString &DeptId, bool &AllGoods)
     if (g_newCheck->showModal() != plat::mrOk)
         return false;
     const QString code = g_newCheck->EdDeptId->text().trimmed();
-    if (code.isEmpty()) {
-        if (ICommonFunction *cf = g_newCheck ? g_newCheck->CommonFunction() : nullptr)
-            cf->MsginfoBox(u"仓库为空,不能创建盘点数据!~"_s);
+    if (code.isEmpty()) // refused by 确定
         return false;
-    }
     DeptId = code;
     AllGoods = g_newCheck->RbAllGoods->isChecked();
     return true;

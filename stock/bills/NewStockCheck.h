@@ -23,6 +23,8 @@ public:
     QPushButton *BtnOk = nullptr;
     QPushButton *BtnCancel = nullptr;
 
+    // 确定: a warehouse chosen closes the dialog; none is refused, the dialog staying.
+    void BtnOkClick();
     void LookUpDept();
 };
 

@@ -89,7 +89,8 @@ TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
             baseBeforeLine(ds);
         if (!Kind.noWarehouseText.isEmpty() && AdsMaster->isActive() && !AdsMaster->isEmpty()
             && AdsMaster->fieldByName(Kind.warehouseField).asString().trimmed().isEmpty()) {
-            MsgErrBox(Kind.noWarehouseText);
+            // The line waits for its warehouse: the keys go to the box it is chosen in.
+            refuseSave(*AdsMaster, {Kind.noWarehouseText, Kind.warehouseField});
             plat::abortSilently();
         }
     };

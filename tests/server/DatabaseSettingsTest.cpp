@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -65,15 +64,10 @@ public:
     int databases() const { return s_databases; }
     int ownDatabaseSyncs() const { return s_ownDatabaseSyncs; }
     int ownLogSyncs() const { return s_ownLogSyncs; }
-    bool waitForOtherDatabaseSyncs(int atLeast)
+    int otherDatabaseSyncs() const
     {
-        return waitAfterSyncs([&] { return s_otherDatabaseSyncs >= atLeast; });
-    }
-    // Waits, asking again after every sync of any file, until `done` holds.
-    bool waitAfterSyncs(const std::function<bool()> &done)
-    {
-        std::unique_lock lock(s_mutex);
-        return s_changed.wait_for(lock, std::chrono::seconds(20), done);
+        std::lock_guard lock(s_mutex);
+        return s_otherDatabaseSyncs;
     }
     void holdOthers(bool hold)
     {
@@ -222,12 +216,17 @@ TEST(DatabaseSettings, TheCheckpointerNotTheCommitCopiesTheLogBack)
         const int syncsBefore = files.ownDatabaseSyncs(); // the file's change to the WAL journal
         writeBatches(db, 120); // about three times the log's size
         EXPECT_EQ(files.ownDatabaseSyncs(), syncsBefore);
-        EXPECT_TRUE(files.waitForOtherDatabaseSyncs(1));
+        // The checkpoints the commits asked for, done on the checkpointer's thread.
+        WalCheckpointer::instance().finish(path);
+        EXPECT_GE(files.otherDatabaseSyncs(), 1);
         // Once it copied the log whole, the checkpointer starts it again and writes the new
-        // log's header itself: the next commit waits for no disk either.
+        // log's header itself: the next commit waits for no disk either. The commit comes
+        // once no checkpoint waits or runs: one asked for before and run later would copy
+        // the log whole again, and a commit then would start the log itself.
         const QByteArray header = logHeader(path);
         WalCheckpointer::instance().request(path);
-        EXPECT_TRUE(files.waitAfterSyncs([&] { return logHeader(path) != header; }));
+        WalCheckpointer::instance().finish(path);
+        EXPECT_NE(logHeader(path), header);
         const int logSyncs = files.ownLogSyncs();
         writeBatches(db, 1);
         EXPECT_EQ(files.ownLogSyncs(), logSyncs);

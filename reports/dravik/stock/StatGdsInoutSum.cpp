@@ -82,7 +82,7 @@ void TFmStatGdsInoutSum::ActQueryDataExecute()
 {
     const dravik::SummaryFilter f = filter();
     if (f.to < f.from) {
-        MsginfoBox(QStringLiteral("开始日期大于终止日期 !"));
+        refuseSave(Period.date1, QStringLiteral("开始日期大于终止日期 !"), RefusalBox::Notice);
     } else {
         StatusShown status(FMainForm, QStringLiteral("正在汇总数据,请稍候..."));
         QString err;

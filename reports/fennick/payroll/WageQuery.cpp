@@ -365,18 +365,18 @@ QString TFmWageQuery::conditions() const
 
 void TFmWageQuery::ActQueryDataExecute()
 {
+    // A condition missing is refused naming the box to fill: the first of the three, or the
+    // empty end of a range of periods.
     if (cmbZq->currentText().isEmpty() && !ckyear->isChecked() && !ckzq->isChecked()) {
-        MsgErrBox(QStringLiteral("以下三个查询条件必须有一个满足:\r\n1.工资帐期不为空.\r\n2.可选年度有效\r\n3.可选帐期不为空."));
+        refuseSave(cmbZq, QStringLiteral("以下三个查询条件必须有一个满足:\r\n1.工资帐期不为空.\r\n2.可选年度有效\r\n3.可选帐期不为空."));
         return;
     }
     if (ckzq->isChecked() && cmbzq1->currentText().isEmpty()) {
-        MsgErrBox(QStringLiteral("起始帐期不能为空."));
-        cmbzq1->setFocus();
+        refuseSave(cmbzq1, QStringLiteral("起始帐期不能为空."));
         return;
     }
     if (ckzq->isChecked() && cmbzq2->currentText().isEmpty()) {
-        MsgErrBox(QStringLiteral("结束帐期不能为空."));
-        cmbzq2->setFocus();
+        refuseSave(cmbzq2, QStringLiteral("结束帐期不能为空."));
         return;
     }
     const QStringList items = keskar::payItemColumns(rowFetch());

@@ -183,8 +183,7 @@ void TFmWageRepbyD::OpenDataSet()
     const QString item = bar < 0 ? cmbItem->currentText().trimmed() : cmbItem->currentText().left(bar).trimmed();
     // Only an item of the list is read (it goes into the statement as a column name).
     if (item.isEmpty() || !wageColumns().contains(item, Qt::CaseInsensitive)) {
-        MsgErrBox(QStringLiteral("工资项目不能为空"));
-        cmbItem->setFocus();
+        refuseSave(cmbItem, QStringLiteral("工资项目不能为空"));
         return;
     }
     const StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));

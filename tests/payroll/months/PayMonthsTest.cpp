@@ -9,6 +9,7 @@
 #include "months/NewWage.h"
 #include "sheet/Wage.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -100,6 +101,65 @@ TEST_F(PayMonthsTest, OpeningAMonthShowsItsPaySheetAndClosesTheEntryWindow)
     EXPECT_EQ(shownMonth, QStringLiteral("202403"));
     EXPECT_TRUE(shownClosed);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The pay sheet runs modally over the entry window, which runs modally over the main window:
+// both wait for the sheet. Minimised by the window manager, the sheet takes the program down
+// with it, so no window is left on the screen taking no clicks; the program brought back (its
+// main window restored from the task bar) shows the sheet in front again, its rows as they were,
+// and so does the sheet brought back itself. The sheet then closes, and the entry window with it.
+TEST_F(PayMonthsTest, MinimisingThePaySheetTakesTheProgramDownAndBringsTheSheetBackInFront)
+{
+    QWidget mainWindow; // the program's main window, behind the windows run modally
+    mainWindow.setWindowTitle(QStringLiteral("主窗口"));
+    mainWindow.resize(800, 600);
+    mainWindow.show();
+    QApplication::setActiveWindow(&mainWindow);
+    bool sheetShown = false;
+    dialogs.expectDialog(QStringLiteral("TFmBaseWage"), [&](QWidget *dlg) {
+        auto *chooser = qobject_cast<TFmBaseWage *>(dlg);
+        if (!chooser)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(chooser);
+        dialogs.expectDialog(QStringLiteral("TFmWage"), [&](QWidget *dlg2) {
+            auto *sheet = qobject_cast<TFmWage *>(dlg2);
+            if (!sheet)
+                return int(plat::mrCancel);
+            sheetShown = true;
+            QApplication::setActiveWindow(sheet);
+            flushEvents();
+            const QStringList shown = column(sheet->AdsMain, QStringLiteral("Empid"));
+            EXPECT_EQ(QApplication::activeModalWidget(), sheet);
+            const auto minimised = [](QWidget *w) { return w->isMinimized(); };
+            const auto bringBack = [](QWidget *w) { w->setWindowState(w->windowState() & ~Qt::WindowMinimized); };
+            for (QWidget *back : {static_cast<QWidget *>(&mainWindow), static_cast<QWidget *>(sheet)}) {
+                SCOPED_TRACE(back == sheet ? "the sheet brought back" : "the main window brought back");
+                sheet->setWindowState(sheet->windowState() | Qt::WindowMinimized); // the window manager's minimise
+                flushEvents();
+                EXPECT_TRUE(minimised(&mainWindow)) << "the main window is left on the screen taking no clicks";
+                EXPECT_TRUE(minimised(chooser)) << "the entry window is left on the screen taking no clicks";
+                bringBack(back);
+                flushEvents();
+                EXPECT_FALSE(minimised(sheet)) << "the sheet stays down, the program waiting for it";
+                EXPECT_FALSE(minimised(&mainWindow));
+                EXPECT_FALSE(minimised(chooser));
+                EXPECT_TRUE(sheet->isVisible());
+                EXPECT_EQ(QApplication::activeWindow(), sheet) << "the sheet is in front";
+                EXPECT_EQ(column(sheet->AdsMain, QStringLiteral("Empid")), shown);
+            }
+            sheet->ActExit->execute();
+            return sheet->modalResult();
+        });
+        chooser->BtnOpen->click();
+        return chooser->modalResult();
+    });
+    QPointer<plat::Form> chooser(qobject_cast<plat::Form *>(ClassRegistry::Find(QStringLiteral("TFmBaseWage"))->createInstance(nullptr)));
+    windows << chooser;
+    chooser->showModal();
+    flushEvents();
+    EXPECT_TRUE(sheetShown);
+    EXPECT_TRUE(!chooser || !chooser->isVisible()) << "the entry window closed after the sheet";
+    EXPECT_FALSE(mainWindow.isMinimized());
 }
 
 TEST_F(PayMonthsTest, ClosingAMonthCalculatesItFirstAndRefusesOneThatCannotBe)

@@ -214,6 +214,21 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
          clicked(&TFmBatchEdit::BtnOk), "", nothing},
         {"批量修改", "cmbFieldName", "", "a click on 批量修改 without an item", byWindow("请选择工资项目"), batchChosen(false, true),
          clicked(&TFmBatchEdit::BtnOk), "", nothing},
+        {"批量修改", "rd1", "", "a click on 批量修改 without a way chosen", byWindow("请选择方式"),
+         [](plat::Form *form) {
+             auto *w = static_cast<TFmBatchEdit *>(form);
+             w->cmbFieldName->setCurrentIndex(w->cmbFieldName->findText(QStringLiteral("奖金")));
+             w->lst2->addItem(QStringLiteral("T01-张一"));
+         },
+         clicked(&TFmBatchEdit::BtnOk), "", nothing},
+        {"批量修改", "lst1", "", "a click on 批量修改 with no one chosen", byWindow("没有指定要批量修改人员"),
+         [](plat::Form *form) {
+             batchChosen(true, true)(form);
+             auto *w = static_cast<TFmBatchEdit *>(form);
+             w->lst2->clear();
+             w->edVal->setText(QStringLiteral("100"));
+         },
+         clicked(&TFmBatchEdit::BtnOk), "", nothing},
         {"个人所得税计算器", "edWage", "5千", "Alt+C 计算", byWindow("检查缴税工资是否有误"), nothing, pressed(Qt::Key_C, Qt::AltModifier), "5000",
          nothing},
         {"个人所得税计算器", "edWage", "5千", "Enter", byWindow("检查缴税工资是否有误"), nothing, pressed(Qt::Key_Return), "5000", nothing},
@@ -244,6 +259,17 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
              QTest::mouseClick(bank->lstBank->viewport(), Qt::LeftButton, {}, bank->lstBank->visualItemRect(found.first()).center());
          },
          "", nothing},
+        {"银行代发", "lstBank", "", "a click on 生成代发文件 for 现金, no bank's format", byWindow("请选择代发银行"),
+         [](plat::Form *w) {
+             auto *bank = static_cast<TFmWageBank *>(w);
+             bank->cmbGz->setCurrentIndex(1); // the wage item paid in cash
+             const auto found = bank->lstBank->findItems(QStringLiteral("现金"), Qt::MatchExactly);
+             ASSERT_EQ(found.size(), 1);
+             bank->lstBank->setCurrentItem(found.first());
+         },
+         clicked(&TFmWageBank::BtnMake), "", nothing},
+        {"窗口输入", "edFind", "无此人", "Enter (a search that finds no one)", byWindow("无记录"), nothing, pressed(Qt::Key_Return), "P03",
+         [](plat::Form *form) { static_cast<TFmWageEd *>(form)->ActExit->execute(); }},
         {"银行代发", "edPathFile", "", "a click on 生成代发文件 without a file", byWindow("输出文件路径为空,请设置代发格式"),
          [](plat::Form *w) {
              auto *bank = static_cast<TFmWageBank *>(w);
@@ -306,7 +332,9 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
                 typeOn(QApplication::focusWidget(), r.correction);
                 EXPECT_EQ(line->text(), r.correction) << "the keys typed next replace the refused text";
             }
-            if (QString::fromUtf8(r.window) == u"窗口输入") {
+            // An item refused keeps the row input on its employee.
+            if (QString::fromUtf8(r.window) == u"窗口输入"
+                && static_cast<TFmWageEd *>(w.data())->editors.contains(qobject_cast<QLineEdit *>(box.data()))) {
                 EXPECT_EQ(static_cast<TFmWageEd *>(w.data())->dataSet()->fieldByName(QStringLiteral("Empid")).asString(),
                           QStringLiteral("T02"))
                     << "the row input stays on its employee";

@@ -8,6 +8,7 @@
 #include "billing/AbillEx.h"
 #include "billing/IncmEd.h"
 #include "billing/Tbgjinfo.h"
+#include "contracts/ContractEd.h"
 #include "customers/CustomerEd.h"
 #include "fleet/BxAdd.h"
 #include "fleet/Car.h"
@@ -235,6 +236,33 @@ TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
         typeText(box, text);
         QTest::keyClick(box, Qt::Key_Tab);
     };
+    // 增加 in the contract editor, and 120 typed into the new line's 方量: a line without its
+    // pump type. The refusal names the line's 泵式 cell.
+    const auto typePriceLine = [](QWidget *ed) -> QWidget * {
+        auto *c = qobject_cast<TFmContractEd *>(ed);
+        QTest::mouseClick(c->BtnAddLine, Qt::LeftButton);
+        const QModelIndex price = c->DbgPrice->model()->index(c->AdsPrice->currentRow(), c->DbgPrice->columnOfField(QStringLiteral("priceFL")));
+        QTest::mouseClick(c->DbgPrice->viewport(), Qt::LeftButton, {}, c->DbgPrice->visualRect(price).center());
+        QTest::keyClicks(c->DbgPrice, QStringLiteral("1"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("20"));
+        return c->DbgPrice;
+    };
+    // 取消 drops the unfinished line without reading it, and without a word; X退出 then leaves
+    // without a question, the price typed never stored.
+    const auto dropLineAndExit = [this](QWidget *ed) {
+        auto *c = qobject_cast<TFmContractEd *>(ed);
+        const int before = told();
+        const qsizetype errorsBefore = errors.size(), messagesBefore = dialogs.messages().size();
+        const auto said = [&] { return (errors.mid(errorsBefore) + dialogs.messages().mid(messagesBefore)).join(u'\n').toStdString(); };
+        QTest::mouseClick(toolButton(c, c->ActCancel), Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(told(), before) << "取消 said: " << said();
+        EXPECT_EQ(c->AdsPrice->state(), plat::DataSetState::Browse) << "the unfinished line is gone";
+        QTest::mouseClick(toolButton(c, c->ActExit), Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(told(), before) << "X退出 said: " << said();
+        EXPECT_FALSE(c->isVisible()) << "X退出 left";
+    };
     struct Window
     {
         const char *name;
@@ -245,6 +273,7 @@ TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
         QString refusal;
         int answer; // to the refusal's message or question
         QString stored; // what the server holds of the record
+        const char *cell = nullptr; // the box is a grid: the field whose cell on the line takes the keys
     };
     const Window editors[] = {
         {"客户", fromList("TFmCustomer", nullptr, {}, newRecord), "TFmCustomerEd",
@@ -375,6 +404,13 @@ TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
          },
          altS, dropAndExit, QStringLiteral("存在以下重编号物品"), plat::IdOk,
          QStringLiteral("select Goodsid,CName from Goods where Goodsid like '%1%' or CName like '新物品%1'").arg(tag)},
+        {"合同 (a price line without its pump type, by its &S保存)", fromList("TFmContract", "billno", QStringLiteral("HT") + tag, change),
+         "TFmContractEd", typePriceLine, [](QWidget *ed) { QTest::mouseClick(qobject_cast<TFmContractEd *>(ed)->BtnSaveLine, Qt::LeftButton); },
+         dropLineAndExit, QStringLiteral("泵式不能为空."), plat::IdOk,
+         QStringLiteral("select count(*) from ContractDtl where billno='HT%1'").arg(tag), "ctname"},
+        {"合同 (a price line without its pump type, by 确定)", fromList("TFmContract", "billno", QStringLiteral("HT") + tag, change),
+         "TFmContractEd", typePriceLine, [](QWidget *ed) { press(ed, Qt::Key_O, Qt::AltModifier); }, dropLineAndExit,
+         QStringLiteral("泵式不能为空."), plat::IdOk, QStringLiteral("select count(*) from ContractDtl where billno='HT%1'").arg(tag), "ctname"},
         {"人事资料 (a taken ID number, 否)", fromList("TFmEmployee", "EmpId", other, change), "TFmEmpEd",
          [=, this](QWidget *ed) {
              QWidget *id = qobject_cast<TFmEmpEd *>(ed)->editors.value(QStringLiteral("SFZH"));
@@ -393,8 +429,11 @@ TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
             QApplication::setActiveWindow(ed);
             QWidget *box = win.type(ed);
             flushEvents();
-            const QString text = textOf(box);
-            EXPECT_FALSE(text.isEmpty()) << "the box holds a text to be replaced";
+            auto *grid = qobject_cast<plat::DataGrid *>(box);
+            const int line = grid ? grid->dataSet()->currentRow() : -1;
+            // A cell's text as the line holds it (a pump type not chosen yet is empty).
+            const QString text = win.cell ? grid->dataSet()->fieldByName(QLatin1String(win.cell)).asString() : textOf(box);
+            EXPECT_TRUE(win.cell || !text.isEmpty()) << "the box holds a text to be replaced";
             const int before = told();
             {
                 const MessagesTakeFocus boxesTakeFocus;
@@ -409,6 +448,14 @@ TEST_F(KeysStay, ASaveRefusedByTheWindowsOwnCheckGivesTheKeysToTheBoxItNames)
             QWidget *focus = QApplication::focusWidget();
             EXPECT_TRUE(focus && (focus == box || box->isAncestorOf(focus)))
                 << "the keys go to the box named, not to " << (focus ? focus->objectName().toStdString() : "nowhere");
+            if (win.cell) {
+                // the cell of that field on the refused line, open for typing
+                EXPECT_EQ(grid->currentIndex().column(), grid->columnOfField(QLatin1String(win.cell)));
+                EXPECT_EQ(grid->currentIndex().row(), line);
+                EXPECT_TRUE(focus && focus != grid && grid->isAncestorOf(focus)) << "the cell is not open for typing";
+                if (focus && grid->isAncestorOf(focus))
+                    box = focus;
+            }
             EXPECT_EQ(selectedText(box), text) << "its whole text selected";
             QTest::keyClicks(focus ? focus : box, QStringLiteral("7"));
             EXPECT_EQ(textOf(box), QStringLiteral("7")) << "the next key replaces the refused text";

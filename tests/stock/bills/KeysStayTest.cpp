@@ -5,15 +5,21 @@
 #include "StockFixture.h"
 
 #include "bills/StockOut.h"
+#include "bills/NewStockCheck.h"
 #include "bills/StockBill.h"
+#include "bills/StockCheck.h"
+#include "goods/InputGoods.h"
 
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -171,7 +177,7 @@ TEST_F(StockKeysStay, XExitPressedInTheFrameTellsOnceItComesUp)
 // quantity) says why once and gives the keys to what the clerk must mend: the header box, or
 // the line's cell, open for typing on the refused line, its whole text selected so the next key
 // replaces it. Nothing is stored. Documents written by another road (a department deleted since,
-// a negative line) meet the same step.
+// a negative line) meet the same step, and so does 增行 on a document without its warehouse.
 TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
 {
     struct Case
@@ -182,6 +188,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         const char *message;
         const char *field; // the box or column that takes the keys
         bool cell;
+        bool newLine = false; // refused by 增行, not by 保存
     };
     const auto typeLine = [this](TFmStockBill *w, const char *goods, double qty) {
         ASSERT_TRUE(w->ActInsertSub->execute());
@@ -217,6 +224,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
           "values('TCKX1','2031-01-02','T9','003001',29,0,'admin','2031-01-02',0)"_s,
           u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCKX1',1,'TG01','个',-1,5,-5)"_s},
          {}, "第1项数量小于零!!!", "Qty", true},
+        {"TFmStockOut", {}, [](TFmStockBill *w) { set(w->AdsMaster, u"Deptid"_s, QString()); }, "请选择出货仓库!", "Deptid", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.cls) + ": " + c.message);
@@ -233,7 +241,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         const MessagesTakeFocus boxes;
         const int before = told();
         dialogs.expectMessage(QString::fromUtf8(c.message));
-        QTest::mouseClick(w->MdToolBar->widgetForAction(w->ActSave), Qt::LeftButton);
+        QTest::mouseClick(w->MdToolBar->widgetForAction(c.newLine ? w->ActInsertSub : w->ActSave), Qt::LeftButton);
         flushEvents();
         EXPECT_TRUE(dialogs.done());
         EXPECT_EQ(told(), before + 1) << errors.join(u'\n').toStdString();
@@ -259,4 +267,121 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         flushEvents();
     }
     shell->logon.bCkAcc = true;
+}
+
+// Quick goods entry refuses a name, a unit or a kind left empty (blanks typed are empty): said
+// once, and the keys go to the box the refusal names, its whole text selected, so the next
+// keys replace it there; the dialog stays open and no goods item is stored. By a click on
+// 确定 and by its Alt+O.
+TEST_F(StockKeysStay, QuickGoodsEntryGivesTheKeysToTheBoxItsRefusalNames)
+{
+    exec(u"delete from Goods where cName in ('测试快录件','快录件')"_s);
+    struct Case
+    {
+        const char *box;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"EdName", "物品名称不能为空!"},
+        {"CbUnit", "单位不能为空!"},
+        {"EdKind", "物品分类不能为空"},
+    };
+    const std::pair<const char *, std::function<void(TFmInputGoods *)>> roads[] = {
+        {"a click on 确定", [](TFmInputGoods *d) { QTest::mouseClick(d->BtnOk, Qt::LeftButton); }},
+        {"Alt+O", [](TFmInputGoods *d) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_O, Qt::AltModifier);
+         }},
+    };
+    const QString goodsBefore = scalar(u"select count(*) from Goods"_s);
+    for (const Case &c : cases)
+        for (const auto &[roadName, road] : roads) {
+            SCOPED_TRACE(std::string(c.message) + " by " + roadName);
+            bool ran = false;
+            dialogs.expectDialog(u"TFmInputGoods"_s, [&](QWidget *dlg) {
+                auto *d = qobject_cast<TFmInputGoods *>(dlg);
+                if (!d)
+                    return int(plat::mrCancel);
+                ran = true;
+                QApplication::setActiveWindow(d);
+                // Every box filled as the clerk would, then blanks typed over the one refused;
+                // the keys are left in the next box, as by Tab.
+                const auto fill = [](QWidget *box, const QString &text) {
+                    auto *combo = qobject_cast<QComboBox *>(box);
+                    typeText(combo ? combo->lineEdit() : box, text);
+                };
+                fill(d->EdName, u"快录件"_s);
+                fill(d->CbUnit, u"个"_s);
+                fill(d->EdKind, u"001001"_s);
+                QWidget *refused = d->findChild<QWidget *>(QLatin1String(c.box));
+                EXPECT_NE(refused, nullptr);
+                if (!refused)
+                    return int(plat::mrCancel);
+                fill(refused, u"  "_s);
+                d->EdSpecs->setFocus();
+                flushEvents();
+                const int before = told();
+                {
+                    const MessagesTakeFocus boxes;
+                    dialogs.expectMessage(QString::fromUtf8(c.message));
+                    road(d);
+                    flushEvents();
+                }
+                EXPECT_TRUE(dialogs.done());
+                EXPECT_EQ(told(), before + 1) << errors.join(u'\n').toStdString();
+                EXPECT_TRUE(d->isVisible()) << "the dialog stays open";
+                EXPECT_EQ(d->modalResult(), 0);
+                QLineEdit *line = qobject_cast<QLineEdit *>(refused);
+                if (auto *combo = qobject_cast<QComboBox *>(refused))
+                    line = combo->lineEdit();
+                QWidget *focus = QApplication::focusWidget();
+                EXPECT_TRUE(focus == refused || focus == line)
+                    << "the keys went to " << (focus ? focus->objectName().toStdString() : "nowhere");
+                EXPECT_EQ(line->selectedText(), u"  "_s) << "its whole text selected";
+                QTest::keyClicks(focus ? focus : line, u"7"_s);
+                EXPECT_EQ(line->text(), u"7"_s) << "the next key replaces the refused text";
+                return int(plat::mrCancel);
+            });
+            QString code;
+            EXPECT_FALSE(InputGoodsInfo(u"快录件"_s, code));
+            EXPECT_TRUE(ran);
+            EXPECT_EQ(scalar(u"select count(*) from Goods"_s), goodsBefore) << "no goods item stored";
+            flushEvents(); // the dialog closed is freed, as the program's event loop frees it
+        }
+}
+
+// 确定 in the new count's dialog without a warehouse is refused there: the dialog stays, the keys
+// in 盘点仓库, so the warehouse typed next is the count's; no count is made meanwhile.
+TEST_F(StockKeysStay, ACountWithoutAWarehouseIsRefusedInItsDialog)
+{
+    auto *w = open<TFmStockCheck>(u"TFmStockCheck"_s);
+    ASSERT_NE(w, nullptr);
+    exec(u"delete from StockCheck where bTrans=0"_s);
+    const QString counts = scalar(u"select count(*) from StockCheck"_s);
+    bool ran = false;
+    dialogs.expectDialog(u"TFmNewStockCheck"_s, [&](QWidget *dlg) {
+        auto *d = qobject_cast<TFmNewStockCheck *>(dlg);
+        if (!d)
+            return int(plat::mrCancel);
+        ran = true;
+        QApplication::setActiveWindow(d);
+        d->EdDeptId->clear();
+        d->RbAllGoods->setFocus();
+        const int before = told();
+        {
+            const MessagesTakeFocus boxes;
+            dialogs.expectMessage(u"仓库为空,不能创建盘点数据!~"_s);
+            QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+            flushEvents();
+        }
+        EXPECT_EQ(told(), before + 1);
+        EXPECT_TRUE(d->isVisible()) << "the dialog stays";
+        EXPECT_EQ(d->modalResult(), 0);
+        EXPECT_EQ(QApplication::focusWidget(), d->EdDeptId) << "the keys go to 盘点仓库";
+        EXPECT_EQ(scalar(u"select count(*) from StockCheck"_s), counts);
+        QTest::mouseClick(d->BtnCancel, Qt::LeftButton);
+        return d->modalResult();
+    });
+    w->ActNew->execute();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(scalar(u"select count(*) from StockCheck"_s), counts);
 }

@@ -8,7 +8,10 @@
 #include "ClientDataSet.h"
 #include "DataGrid.h"
 
+#include "MessagesTakeFocus.h"
+
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,12 +63,24 @@ TEST_F(SummaryTest, PeriodFiguresPerGoodsAndPerCategoryLevel)
                                         QStringLiteral("T02|测试乙|3|0|0|0|0|3|30")}));
 }
 
+// The refusal gives the keys to the start date, its text selected, so the date typed next
+// replaces it there.
 TEST_F(SummaryTest, ReversedDatesAreRefusedAndTheLastFiguresStay)
 {
     w->Period.date1->setDate(QDate(2024, 4, 1));
     w->Period.date2->setDate(QDate(2024, 3, 1));
-    dialogs.expectMessage(QStringLiteral("开始日期大于终止日期 !"));
-    w->ActQueryData->trigger();
+    QApplication::setActiveWindow(w);
+    w->Period.date2->setFocus(); // the end typed last
+    {
+        const MessagesTakeFocus boxes;
+        dialogs.expectMessage(QStringLiteral("开始日期大于终止日期 !"));
+        w->ActQueryData->trigger();
+        flushEvents();
+    }
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus && (focus == w->Period.date1 || w->Period.date1->isAncestorOf(focus)))
+        << "the keys went to " << (focus ? focus->metaObject()->className() : "nowhere");
+    EXPECT_EQ(focus->inputMethodQuery(Qt::ImCurrentSelection).toString(), QStringLiteral("2024-04-01")) << "its whole text selected";
     EXPECT_EQ(column(w->AdsQueryData, QStringLiteral("Goodsid")), (QStringList{QStringLiteral("T01"), QStringLiteral("T02")}));
 }
 

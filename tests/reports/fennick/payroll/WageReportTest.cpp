@@ -2,6 +2,7 @@
 // pay rows of their own (the year 2098, so the demo months stay out of the way): their rows,
 // the printed pages (read back from the PDF the preview saves), the Excel export read back,
 // and the demo year the annual report shows.
+#include "MessagesTakeFocus.h"
 #include "ModuleWindowTest.h"
 #include "PaintCheck.h"
 #include "TestReading.h"
@@ -281,8 +282,15 @@ TEST_F(WageReportTest, AnnualTableFillsThirteenMonthsPerDepartment)
     auto *w = open<TFmWageRepbyD>(QStringLiteral("TFmWageRepbyD"));
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->cmbZq->isVisibleTo(w));
-    dialogs.expectMessage(QStringLiteral("工资项目不能为空"));
-    w->OpenDataSet();
+    QApplication::setActiveWindow(w);
+    w->edYear->setFocus();
+    {
+        const MessagesTakeFocus boxes;
+        dialogs.expectMessage(QStringLiteral("工资项目不能为空"));
+        w->OpenDataSet();
+        flushEvents();
+    }
+    EXPECT_EQ(QApplication::focusWidget(), w->cmbItem) << "the keys go to the item to choose";
 
     w->cmbItem->setCurrentIndex(w->cmbItem->findText(QStringLiteral("A05|实发工资")));
     w->edYear->setValue(2098);
@@ -333,13 +341,25 @@ TEST_F(WageReportTest, QueryPeriodKindsExcludeEachOther)
     Q_EMIT q->cmbzq1->activated(0);
     EXPECT_TRUE(q->cmbZq->currentText().isEmpty());
 
-    dialogs.expectMessage(QStringLiteral("以下三个查询条件必须有一个满足"));
-    q->ActQueryDataExecute();
+    // A condition missing is refused naming the box to fill, which takes the keys.
+    QApplication::setActiveWindow(q);
+    const auto refused = [&](const char *message, QWidget *box) {
+        q->ckyear->setFocus();
+        {
+            const MessagesTakeFocus boxes;
+            dialogs.expectMessage(QString::fromUtf8(message));
+            q->ActQueryDataExecute();
+            flushEvents();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), box) << message;
+    };
+    refused("以下三个查询条件必须有一个满足", q->cmbZq);
     q->ckzq->setChecked(true);
     q->cmbzq1->setCurrentIndex(-1);
-    dialogs.expectMessage(QStringLiteral("起始帐期不能为空."));
-    q->ActQueryDataExecute();
+    refused("起始帐期不能为空.", q->cmbzq1);
     q->cmbzq1->setCurrentIndex(q->cmbzq1->findText(QStringLiteral("209802")));
+    q->cmbzq2->setCurrentIndex(-1);
+    refused("结束帐期不能为空.", q->cmbzq2);
     q->cmbzq2->setCurrentIndex(q->cmbzq2->findText(QStringLiteral("209805")));
     q->ActQueryDataExecute();
     EXPECT_EQ(rowsOf(q->AdsQueryData, {"empid", "wageym"}), (QStringList{"0001|209805", "0003|209802", "R01|209805", "R02|209805"}));
