@@ -525,7 +525,8 @@ GoodsStockLayer TBaseFm::GetGoodsStock(const QString &GoodsId, const QString &De
 }
 
 bool TBaseFm::CheckDetail(TBillType BillType, const QString &BillNo, const QString &DeptId,
-                          plat::ClientDataSet *Detail, int &Declined, int &Updated)
+                          plat::ClientDataSet *Detail, int &Declined, int &Updated,
+                          const std::function<double(double Qty, double Price)> &LineAmount)
 {
     Declined = 0;
     Updated = 0;
@@ -553,19 +554,23 @@ bool TBaseFm::CheckDetail(TBillType BillType, const QString &BillNo, const QStri
             continue;
         }
         QString err;
-        // The whole proposed price: it carries the company's decimals, not two.
-        const QString p = QString::number(stock, 'f', 6);
-        const QString sql = QStringLiteral("update %1 set price=%2,Amount=%2*Qty where BillNo=%3 and goodsid=%4 and itemNo=%5 ")
-                                .arg(dtl, p, keskar::sqlLiteral(BillNo), keskar::sqlLiteral(goods), QString::number(item));
+        // The whole proposed price (it carries the company's decimals, not two), and the
+        // amount the window's line rule gives the line's quantity at it.
+        const double amount = LineAmount(Detail->fieldByName(QStringLiteral("Qty")).asFloat(), stock);
+        const QString sql = QStringLiteral("update %1 set price=%2,Amount=%3 where BillNo=%4 and goodsid=%5 and itemNo=%6 ")
+                                .arg(dtl, QString::number(stock, 'f', 6), QString::number(amount, 'f', 8),
+                                     keskar::sqlLiteral(BillNo), keskar::sqlLiteral(goods), QString::number(item));
         if (ExecMySql(sql, err, true))
             ++Updated;
         else
             MsgErrBox(err);
     }
     if (Updated > 0) {
+        // An amount the clerk typed on a line not answered is the document's figure: only
+        // the totals follow the lines.
         QString err;
         const QString b = keskar::sqlLiteral(BillNo);
-        const QString sql = QStringLiteral("update %1 set Amount=Qty*Price where BillNo=%3 update %2 set "
+        const QString sql = QStringLiteral("update %2 set "
                                            "GoodsAmt=(select sum(Amount) from %1 where billNo=s.billNo),  "
                                            "goodsQty=(select sum(Qty) from %1 where billNo=s.billNo) from %2 s where s.billNo=%3")
                                 .arg(dtl, mst, b);

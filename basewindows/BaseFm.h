@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace keskar {
@@ -148,8 +149,11 @@ public:
     double GetInGoodsPrice(const QString &GoodsId);
     bool QueryGoods(const QString &Text, QString &GoodsId);
     GoodsStockLayer GetGoodsStock(const QString &GoodsId, const QString &DeptId);
+    // The price check of an issue before its audit: a line answered 是 takes the proposed price
+    // and the amount LineAmount(quantity, price) gives it; no other line changes.
     bool CheckDetail(TBillType BillType, const QString &BillNo, const QString &DeptId,
-                     plat::ClientDataSet *Detail, int &Declined, int &Updated);
+                     plat::ClientDataSet *Detail, int &Declined, int &Updated,
+                     const std::function<double(double Qty, double Price)> &LineAmount);
 
     // ---- grid services ----------------------------------------------------------------------
     QList<plat::DataGrid *> FGrids;

@@ -155,6 +155,11 @@ int TFmStockBill::pointLen() const
     return li ? li->pointlen : 2;
 }
 
+double TFmStockBill::lineAmount(double qty, double price) const
+{
+    return pellure::lineAmount(qty, price, pointLen(), Kind.cutPrice);
+}
+
 QString TFmStockBill::userId() const
 {
     LogonInfo *li = Logon();
@@ -501,8 +506,7 @@ void TFmStockBill::lineValuesChanged()
 {
     if (browsing())
         return;
-    const double amount = pellure::lineAmount(AdsDetail->fieldByName(u"Qty"_s).asFloat(),
-                                              AdsDetail->fieldByName(u"Price"_s).asFloat(), pointLen(), Kind.cutPrice);
+    const double amount = lineAmount(AdsDetail->fieldByName(u"Qty"_s).asFloat(), AdsDetail->fieldByName(u"Price"_s).asFloat());
     AdsDetail->fieldByName(u"Amount"_s).setValue(plat::Variant(amount));
     AmountChanged();
 }

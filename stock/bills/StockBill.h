@@ -58,6 +58,8 @@ public:
 
     // The company's decimals for amounts.
     int pointLen() const;
+    // The amount of a line of this document at a quantity and a price.
+    double lineAmount(double qty, double price) const;
     bool browsing() const { return FBillState != EmInsert && FBillState != EmModify; }
     QString userId() const;
 

@@ -133,7 +133,7 @@ void TFmStockIn::ImportPurchase(const QString &orderNo, const QString &deptId, c
         if (left < AdsDetail->fieldByName(u"Qty"_s).asFloat()) {
             AdsDetail->fieldByName(u"Qty"_s).setValue(plat::Variant(left));
             AdsDetail->fieldByName(u"Amount"_s)
-                .setValue(plat::Variant(pellure::lineAmount(left, AdsDetail->fieldByName(u"Price"_s).asFloat(), pointLen(), Kind.cutPrice)));
+                .setValue(plat::Variant(lineAmount(left, AdsDetail->fieldByName(u"Price"_s).asFloat())));
         }
         AdsDetail->post();
     }

@@ -110,7 +110,7 @@ void TFmStockOut::ActAuditExecute()
     FBillDate = AdsMaster->fieldByName(u"FDate"_s).asDateTime();
     int declined = 0, updated = 0;
     CheckDetail(tbStockout, AdsMaster->fieldByName(u"BillNo"_s).asString(), AdsMaster->fieldByName(u"Deptid"_s).asString(),
-                AdsDetail, declined, updated);
+                AdsDetail, declined, updated, [this](double qty, double price) { return lineAmount(qty, price); });
     if (updated > 0)
         ActRefreshExecute();
     QString question;

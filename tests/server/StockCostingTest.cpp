@@ -4,6 +4,8 @@
 // cost method's order.
 #include "StockBooks.h"
 
+#include "procs/stock/StockLedger.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -115,7 +117,7 @@ TEST_P(CostingProperty, RandomAuditsAndUnauditsKeepTheBooks)
         return err.isEmpty();
     };
 
-    for (int step = 0; step < 120; ++step) {
+    for (int step = 0; step < 160; ++step) {
         const int op = r.pick(100);
         const QString no = r.nextNo();
         const QString dept = r.warehouse();
@@ -173,6 +175,7 @@ TEST_P(CostingProperty, RandomAuditsAndUnauditsKeepTheBooks)
     EXPECT_GT(refused, 3);
     EXPECT_GT(reversed, 5);
     EXPECT_GT(roundTrips, 3);
+    fprintf(stderr, "DBG booked %d refused %d reversed %d trips %d\n", booked, refused, reversed, roundTrips);
 }
 
 INSTANTIATE_TEST_SUITE_P(CostMethods, CostingProperty, ::testing::Values(0, 1, 2));
@@ -399,6 +402,74 @@ TEST(StockAudit, InwardLinesGoInWorthTheAmountTheyShow)
         EXPECT_EQ(books.invariantFaults(), QStringList{});
         ASSERT_EQ(books.unaudit(c.kind, QStringLiteral("D1")), QString());
         EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock")), QStringLiteral("0"));
+    }
+}
+
+// A count's loss leaves the layer its line was counted on worth what the line shows: the
+// lost quantity × the layer's price to the four decimals a line's amount holds (a quantity of
+// two decimals at a price of four can come to six). What stays in the layer stays worth its
+// quantity × its price, as a receipt of its value books it: the part at the layer's price
+// under the layer's number, the rest one ten-thousandth apart. A layer lost whole leaves its
+// further digits to the key's largest layer left, by the same rule; only when the count takes
+// the last of the goods does the journal's cost take them. Undoing the count's changes of the
+// layers puts back exactly the layers before it.
+TEST(StockAudit, ACountLossLosesWhatItsLineShows)
+{
+    const QString g = QStringLiteral("G1"), unit = QStringLiteral("个");
+    const struct
+    {
+        const char *name;
+        Line receipt;       // into W1, audited first
+        QList<double> counted; // per layer of the receipt (oldest first), its counted quantity
+        QStringList journal;   // the count's rows: Qty|Amount|CostAmt
+        QStringList layers;    // Qty|Price|Amount afterwards, by number
+    } cases[] = {
+        {"0.42 of a whole layer 4 @ 3.3334 (1.400028)", {g, 4, 3.3334, unit, 13.3336}, {3.58}, {QStringLiteral("0.42|1.4|1.4")},
+         {QStringLiteral("3.3|3.3334|11.00022"), QStringLiteral("0.28|3.3335|0.93338")}},
+        {"0.5 of the split layer 2 @ 3.3333 (1.66665)", {g, 3, 3.33, unit, 10}, {1.5, 1}, {QStringLiteral("0.5|1.6667|1.6667")},
+         {QStringLiteral("1|3.3333|3.3333"), QStringLiteral("1|3.3334|3.3334"), QStringLiteral("0.5|3.3332|1.6666")}},
+        {"0.5 of each split layer", {g, 3, 3.33, unit, 10}, {1.5, 0.5},
+         {QStringLiteral("0.5|1.6667|1.6667"), QStringLiteral("0.5|1.6667|1.6667")},
+         {QStringLiteral("1|3.3333|3.3333"), QStringLiteral("0.5|3.3334|1.6667"), QStringLiteral("0.5|3.3332|1.6666")}},
+        {"the whole split layer 0.68 @ 1.9723 (1.341164), the other left", {g, 5.07, 1.9724, unit, 10}, {0, 4.39},
+         {QStringLiteral("0.68|1.3412|1.3412")},
+         {QStringLiteral("4.03|1.9724|7.948772"), QStringLiteral("0.36|1.9723|0.710028")}},
+        {"the last of the goods", {g, 0.68, 1.9723, unit, 1.3412}, {0, 0},
+         {QStringLiteral("0.32|0.6311|0.631136"), QStringLiteral("0.36|0.7101|0.710064")}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        StockBooks books;
+        books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {c.receipt});
+        ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+        const zentor::ResultSet made = books.run(QStringLiteral("select stkno, Qty, Price from GoodsStock order by stkno"));
+        ASSERT_EQ(made.rows.size(), c.counted.size());
+        QList<CountLine> lines;
+        for (int i = 0; i < c.counted.size(); ++i) {
+            const plat::VariantList &l = made.rows[i];
+            lines << CountLine{g, l[1].toDouble(), c.counted[i], l[2].toDouble(), unit, l[0].toInt64(), l[2].toDouble()};
+        }
+        books.addCount(QStringLiteral("CK1"), QStringLiteral("2024-01-05"), QStringLiteral("W1"), lines);
+        const QString before = books.snapshot();
+        ASSERT_EQ(books.audit(Doc::Count, QStringLiteral("CK1")), QString());
+
+        QStringList shown, journal, layers;
+        for (const plat::VariantList &r : books.run(QStringLiteral("select -loAmt from StockCheckDtl where BillNo='CK1' and LoQty<0 order by ItemNo")).rows)
+            shown << r[0].toString();
+        for (const plat::VariantList &r : books.run(QStringLiteral("select Qty, Amount, CostAmt from GoodsInout where pBillNo='CK1' order by recno")).rows)
+            journal << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        for (const plat::VariantList &r : books.run(QStringLiteral("select Qty, Price, Amount from GoodsStock order by stkno")).rows)
+            layers << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        EXPECT_EQ(journal.join(u" ; ").toStdString(), c.journal.join(u" ; ").toStdString());
+        EXPECT_EQ(layers.join(u" ; ").toStdString(), c.layers.join(u" ; ").toStdString());
+        for (int i = 0; i < shown.size() && i < journal.size(); ++i)
+            EXPECT_EQ(journal[i].section(u'|', 1, 1), shown[i]) << "the line shows the journal's amount";
+        EXPECT_EQ(books.invariantFaults(), QStringList{});
+
+        // Undone as an unaudit undoes a document: the layers as they were, under their numbers.
+        zentor::stock::StockLedger(books.db(), zentor::stock::CostMethod::OldestFirst).undo(QStringLiteral("StockCheck"), QStringLiteral("CK1"));
+        books.run(QStringLiteral("delete from GoodsInout where pBillNo='CK1' update StockCheck set bTrans=0, Transfer=null where BillNo='CK1'"));
+        EXPECT_EQ(books.snapshot(), before);
     }
 }
 

@@ -61,6 +61,14 @@ inline Money operator*(Quantity q, UnitPrice p)
     return {qint64(m)};
 }
 
+// An amount as a document line holds it: four decimals, a half rounded away from zero.
+inline Money toLineDecimals(Money m)
+{
+    const qint64 step = 100; // millionths in a ten-thousandth
+    const qint64 units = ((m.millionths < 0 ? -m.millionths : m.millionths) + step / 2) / step;
+    return {m.millionths < 0 ? -units * step : units * step};
+}
+
 // Unit price of an amount over a quantity, rounded half away from zero to 4 decimals;
 // 0 for a zero quantity.
 inline UnitPrice priceOf(Money amount, Quantity qty)

@@ -20,6 +20,8 @@
 #include "StockLedger.h"
 #include "StockSql.h"
 
+#include <QHash>
+
 #include <sqlite3.h>
 
 namespace zentor::stock {
@@ -145,14 +147,6 @@ QString amountText(Money m)
     while (t.endsWith(u'0') && t.indexOf(u'.') < t.size() - 3)
         t.chop(1);
     return t;
-}
-
-// An amount as a document line holds it: four decimals, a half rounded away from zero.
-Money toAmountDecimals(Money m)
-{
-    const qint64 step = 100; // millionths in a ten-thousandth
-    const qint64 units = (std::abs(m.millionths) + step / 2) / step;
-    return {m.millionths < 0 ? -units * step : units * step};
 }
 
 // How many uncounted lines a count's refusal names; the rest are only counted.
@@ -307,8 +301,16 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         checkCountedLayers(db, doc, billNo, m.warehouse, lines);
 
     StockLedger ledger(db, CostMethod(costMethod(db)));
-    Journal journal(db);
-    ResultSet rs;
+    struct Booked
+    {
+        int itemNo;
+        StockKey key;
+        int kind;
+        Quantity qty;
+        UnitPrice price;
+        Money shown, cost;
+    };
+    QList<Booked> booked;
     for (const Line &l : lines) {
         if (l.qty.isZero())
             continue;
@@ -319,18 +321,34 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
         const int kind = doc.flow == Flow::Count && !inward ? doc.lossKind : doc.kind;
         const Money shown{std::abs(l.amount.millionths)};
         const Money cost = inward                      ? ledger.receive(booking, key, m.date, qty, shown)
-                           : doc.flow == Flow::Count ? ledger.takeFromLayer(booking, key, l.layer, qty)
+                           : doc.flow == Flow::Count ? ledger.loseFromLayer(booking, key, l.layer, qty)
                                                      : ledger.issue(booking, key, qty);
         // A loss shows what its layer loses, to the four decimals of a line's amount: a line
         // that says otherwise (computed before the count's rule, or written by another road)
         // would book one figure in the journal's amount and another in the layers.
-        if (doc.flow == Flow::Count && !inward && !(toAmountDecimals(cost) == shown))
+        if (doc.flow == Flow::Count && !inward && cost != shown)
             throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]盘亏金额%5与库存批次减少的金额%6不同,不能审核!"
                                           "请重新输入该项的实盘数量.")
                                .arg(QString::fromUtf8(doc.caption), billNo)
                                .arg(l.itemNo)
                                .arg(l.goodsid, amountText(Money{-shown.millionths}), amountText(Money{-cost.millionths})));
-        journal.write(m.date, key, kind, qty, l.price.toDouble(), shown, cost, billNo, m.provider);
+        booked << Booked{l.itemNo, key, kind, qty, l.price, shown, cost};
+    }
+    // A layer a count lost whole leaves the digits its value has beyond a line's four to its
+    // goods' other layers; where none is left, the journal's cost of that line takes them, as
+    // the layer did.
+    const QList<std::pair<int, Money>> remainders = ledger.leaveRemainders();
+    if (!remainders.isEmpty()) {
+        QHash<int, qsizetype> byItem;
+        for (qsizetype i = 0; i < booked.size(); ++i)
+            byItem.insert(booked[i].itemNo, i);
+        for (const auto &[itemNo, left] : remainders)
+            booked[byItem.value(itemNo)].cost += left;
+    }
+    Journal journal(db);
+    ResultSet rs;
+    for (const Booked &b : std::as_const(booked)) {
+        journal.write(m.date, b.key, b.kind, b.qty, b.price.toDouble(), b.shown, b.cost, billNo, m.provider);
         rs.rowsChanged += 2;
     }
     if (doc.flow == Flow::Count) {

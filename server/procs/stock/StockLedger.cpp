@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <iterator>
+
 namespace zentor::stock {
 
 namespace {
@@ -232,25 +235,96 @@ void StockLedger::consume(const Booking &booking, const StockKey &key, qint64 st
     log(booking, stkno, false, date, key, price, qty, amount);
 }
 
-Money StockLedger::takeFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty)
+std::optional<StockLedger::Layer> StockLedger::layerOf(const StockKey &key, qint64 stkno)
 {
-    Statement layer(m_db, "select FDate, Price, Qty, Amount from GoodsStock where stkno=?1 and Goodsid=?2 and Deptid=?3"
-                          " and ifnull(Unit,'')=?4 collate TCI");
-    layer.bind(1, stkno).bind(2, key.goodsid).bind(3, key.deptid).bind(4, key.unit);
-    const bool found = layer.step();
-    const QString date = found ? layer.text(0) : QString();
-    const UnitPrice price = found ? UnitPrice::fromDouble(layer.real(1)) : UnitPrice{};
-    const Quantity layerQty = found ? Quantity::fromDouble(layer.real(2)) : Quantity{};
-    const Money layerAmount = found ? Money::fromDouble(layer.real(3)) : Money{};
-    layer.reset();
-    if (layerQty < qty)
+    Statement &st = prepared(m_selectLayer, "select FDate, Price, Qty, Amount from GoodsStock where stkno=?1 and Goodsid=?2"
+                                            " and Deptid=?3 and ifnull(Unit,'')=?4 collate TCI");
+    st.bind(1, stkno).bind(2, key.goodsid).bind(3, key.deptid).bind(4, key.unit);
+    std::optional<Layer> layer;
+    if (st.step())
+        layer = Layer{stkno, st.text(0), UnitPrice::fromDouble(st.real(1)), Quantity::fromDouble(st.real(2)),
+                      Money::fromDouble(st.real(3))};
+    st.reset();
+    return layer;
+}
+
+void StockLedger::takeKeepingWorth(const Booking &booking, const StockKey &key, const Layer &layer, Quantity qty, Money value)
+{
+    const Quantity rest = layer.qty - qty;
+    const Money worth = layer.amount - value;
+    if (rest.isZero() || rest * layer.price == worth) {
+        consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, qty, value);
+        return;
+    }
+    // As a receipt of `worth` for the rest: the value over the quantity, cut, and the part of
+    // the quantity that carries what is left one ten-thousandth dearer.
+    const qint64 low = worth.millionths / rest.hundredths;
+    const Quantity dearer{worth.millionths - low * rest.hundredths};
+    const Quantity cheaper = rest - dearer;
+    const struct
+    {
+        Quantity qty;
+        UnitPrice price;
+    } parts[] = {{cheaper, UnitPrice{low}}, {dearer, UnitPrice{low + 1}}};
+    const auto own = std::find_if(std::begin(parts), std::end(parts),
+                                  [&](const auto &p) { return p.price == layer.price && !p.qty.isZero(); });
+    if (own != std::end(parts)) {
+        // The part at the layer's own price stays under its number, so a document that took
+        // from the layer before can still put its quantity back at that price.
+        consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, layer.qty - own->qty,
+                layer.amount - own->qty * layer.price);
+    } else {
+        consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, layer.qty, layer.amount);
+    }
+    for (const auto &p : parts)
+        if (!p.qty.isZero() && &p != own)
+            addLayer(booking, key, layer.date, p.qty, p.price);
+}
+
+Money StockLedger::loseFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty)
+{
+    const std::optional<Layer> layer = layerOf(key, stkno);
+    if (!layer || layer->qty < qty)
         throw SqlError(QStringLiteral("物品[%1]库存不足: 仓库[%2]库存批次[%3]现有%4%6,需要%5%6,不能审核!")
                            .arg(key.goodsid, key.deptid)
                            .arg(stkno)
-                           .arg(layerQty.toText(), qty.toText(), key.unit));
-    const Money amount = valueTaken(layerQty, layerAmount, qty, price);
-    consume(booking, key, stkno, date, price, layerQty, layerAmount, qty, amount);
-    return amount;
+                           .arg((layer ? layer->qty : Quantity{}).toText(), qty.toText(), key.unit));
+    if (qty == layer->qty) {
+        const Money shown = toLineDecimals(layer->amount);
+        consume(booking, key, stkno, layer->date, layer->price, layer->qty, layer->amount, qty, layer->amount);
+        if (shown != layer->amount)
+            m_remainders << Remainder{booking, key, layer->amount - shown};
+        return shown;
+    }
+    const Money shown = toLineDecimals(qty * layer->price);
+    // Only a layer at a price of a few ten-thousandths can hold less than its loss rounds up to.
+    if (layer->amount < shown)
+        throw SqlError(QStringLiteral("物品[%1]库存批次[%2]现值%3,不够盘亏金额%4,不能审核!")
+                           .arg(key.goodsid)
+                           .arg(stkno)
+                           .arg(layer->amount.toDouble(), 0, 'f', 6)
+                           .arg(shown.toDouble(), 0, 'f', 4));
+    takeKeepingWorth(booking, key, *layer, qty, shown);
+    return shown;
+}
+
+QList<std::pair<int, Money>> StockLedger::leaveRemainders()
+{
+    QList<std::pair<int, Money>> left;
+    Statement largest(m_db, "select stkno from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI"
+                            " and Qty>0 order by Qty desc, stkno desc limit 1");
+    for (const Remainder &r : std::exchange(m_remainders, {})) {
+        largest.bind(1, r.key.goodsid).bind(2, r.key.deptid).bind(3, r.key.unit);
+        const qint64 stkno = largest.step() ? largest.integer(0) : 0;
+        largest.reset();
+        const std::optional<Layer> target = stkno ? layerOf(r.key, stkno) : std::nullopt;
+        if (!target || (target->amount + r.value).millionths < 0) {
+            left << std::pair{r.booking.itemNo, r.value};
+            continue;
+        }
+        takeKeepingWorth(r.booking, r.key, *target, Quantity{}, Money{-r.value.millionths});
+    }
+    return left;
 }
 
 bool StockLedger::hasLog(const QString &billKind, const QString &billNo)

@@ -16,6 +16,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 struct sqlite3;
 
@@ -83,10 +85,23 @@ public:
     // goods, the warehouse and both quantities when the layers hold less than qty.
     Money issue(const Booking &booking, const StockKey &key, Quantity qty);
 
-    // Takes qty out of one layer, the one a count line was counted on, whatever the cost
-    // method; returns the value taken at the layer's price. Raises SqlError when the layer
-    // is not the key's or holds less than qty.
-    Money takeFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty);
+    // A count's loss: takes qty out of one layer, the one the count line was counted on,
+    // whatever the cost method, worth what the line shows: qty × the layer's price to the four
+    // decimals of a line's amount (a whole layer: its value to those decimals). What stays in
+    // the layer stays worth its quantity × its price, as receive() would book its value: the
+    // part at the layer's price keeps the layer's number, the rest lies beside it one
+    // ten-thousandth apart (4 @ 3.3334 losing 0.42 shows 1.4000 and keeps 3.30 @ 3.3334 and
+    // 0.28 @ 3.3335). A layer lost whole whose value has further digits leaves them to
+    // leaveRemainders(). Returns the value taken. Raises SqlError when the layer is not the
+    // key's or holds less than qty.
+    Money loseFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty);
+
+    // After a count's last loss: the further digits a layer lost whole left go to the layer
+    // of its key that holds the most, revalued as above and logged under the line that left
+    // them, so the layers lose exactly what the lines show. Digits no layer is left to take
+    // (the count took the last of the goods) are returned by the line's number: the layer took
+    // them with it.
+    QList<std::pair<int, Money>> leaveRemainders();
 
     // Quantity the key's layers hold.
     Quantity available(const StockKey &key);
@@ -100,6 +115,23 @@ public:
     void undo(const QString &billKind, const QString &billNo);
 
 private:
+    struct Layer
+    {
+        qint64 stkno = 0;
+        QString date;
+        UnitPrice price;
+        Quantity qty;
+        Money amount;
+    };
+    struct Remainder
+    {
+        Booking booking;
+        StockKey key;
+        Money value;
+    };
+    std::optional<Layer> layerOf(const StockKey &key, qint64 stkno);
+    // Takes qty worth `value` out of a layer; what stays is worth the rest, as receive() books it.
+    void takeKeepingWorth(const Booking &booking, const StockKey &key, const Layer &layer, Quantity qty, Money value);
     qint64 nextLayerNumber();
     void addLayer(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price);
     // Takes qty (valued amount) out of a layer that held layerQty worth layerAmount, and logs it.
@@ -112,6 +144,7 @@ private:
     sqlite3 *m_db;
     CostMethod m_method;
     qint64 m_nextStkno = 0;
+    QList<Remainder> m_remainders;
     std::unique_ptr<Statement> m_insertLayer, m_updateLayer, m_deleteLayer, m_selectLayer, m_layersOldest,
         m_layersNewest, m_available, m_insertLog;
 };

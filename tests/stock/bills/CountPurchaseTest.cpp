@@ -243,6 +243,13 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
         // a loss shows what its layer loses to the last of its four decimals
         {"3.3333", "3", nullptr, Typed, nullptr, "-1.00|-3.3333", {u"21|1|3.3333|3.3333"_s}, {u"10|2.5"_s, u"3|3.3333"_s}},
         {"3.7038", "1", nullptr, Typed, nullptr, "-3.00|-11.1114", {u"21|3|11.1114|11.1114"_s}, {u"10|2.5"_s, u"1|3.7038"_s}},
+        // a fraction lost at a price of four decimals can come to six (0.42 @ 3.3334 is
+        // 1.400028): the layer loses the four the line shows, and what stays in it stays worth
+        // its quantity × its price, the part that carries the rest a ten-thousandth apart
+        {"3.3334", "3.58", nullptr, Typed, nullptr, "-0.42|-1.40", {u"21|0.42|1.4|1.4"_s},
+         {u"10|2.5"_s, u"3.3|3.3334"_s, u"0.28|3.3335"_s}},
+        {"3.3333", "3.5", nullptr, Typed, nullptr, "-0.50|-1.6667", {u"21|0.5|1.6667|1.6667"_s},
+         {u"10|2.5"_s, u"3|3.3333"_s, u"0.5|3.3332"_s}},
         {"3", "5", "3.2", Typed, nullptr, "1.00|3.20", {u"2|1|3.2|3.2"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|3.2"_s}},
         // a gain counted at price 0 shows no amount and enters no value
         {"3", "5", "0", Typed, nullptr, "1.00|0.00", {u"2|1|0|0"_s}, {u"10|2.5"_s, u"4|3"_s, u"1|0"_s}},

@@ -1,6 +1,7 @@
 // The issue and return windows against the stand-in server: the sufficiency warning at the
 // line's price, the truck check at save, the price correction before the audit, and the
 // returns' refusals of lines without a warehouse and of negative quantities.
+#include "GridReading.h"
 #include "StockFixture.h"
 
 #include "bills/Purchase.h"
@@ -526,20 +527,31 @@ TEST_F(StockOutTest, ANewDocumentShowsItsMakerAtOnce)
     }
 }
 
+// The price check before the audit: the line answered 是 takes the layer's price, with all its
+// decimals, and the amount the line rule gives it; every other line keeps the amount it shows,
+// typed or not, asked or not; the totals are those of the lines.
 TEST_F(StockOutTest, AuditOffersTheLayerPriceWithAllItsDecimals)
 {
     shell->logon.pointlen = 4;
     exec(u"update GoodsStock set Price=10.1234,Amount=50.617 where Goodsid='TG01' and Price=10"_s);
+    // 1: 2 @ 10 (answered 是); 2: 3 at the layer's price with 29.50 typed (not asked);
+    // 3: 1 @ 9 with 8.88 typed (answered 否).
     execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,pcarid) "
-                            "values('TCK1','%1 09:00','T9','003',29,0,2,20,0)").arg(today()),
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',2,10,20)"_s});
+                            "values('TCK1','%1 09:00','T9','003',29,0,6,58.38,0)").arg(today()),
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',2,10,20)"_s,
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',2,'TG01','个',3,10.1234,29.5)"_s,
+             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',3,'TG01','个',1,9,8.88)"_s});
     auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
     ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCK1"_s)));
     dialogs.expectMessage(u"项次[1] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdYes);
-    dialogs.expectMessage(u"有1条记录已更新单价,是否继续审核?"_s, plat::IdNo);
+    dialogs.expectMessage(u"项次[3] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdNo);
+    dialogs.expectMessage(u"有1条记录没有更新单价,1条记录已更新单价,是否继续审核?"_s, plat::IdNo);
     w->ActAudit->execute();
-    EXPECT_EQ(rows(u"select Price,Amount from StockOutDtl where BillNo='TCK1'"_s), QStringList{u"10.1234|20.2468"_s});
-    EXPECT_EQ(rows(u"select bTrans,GoodsAmt from StockOut where BillNo='TCK1'"_s), QStringList{u"False|20.2468"_s});
+    EXPECT_EQ(rows(u"select Price,Amount from StockOutDtl where BillNo='TCK1' order by ItemNo"_s),
+              (QStringList{u"10.1234|20.2468"_s, u"10.1234|29.5"_s, u"9|8.88"_s}));
+    EXPECT_EQ(rows(u"select bTrans,GoodsQty,GoodsAmt from StockOut where BillNo='TCK1'"_s), QStringList{u"False|6|58.6268"_s});
+    paintChecked(w);
+    EXPECT_EQ(testsupport::shownColumn(w->DbgDetail, u"Amount"_s), (QStringList{u"20.25"_s, u"29.50"_s, u"8.88"_s}));
 }
 
 TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)
