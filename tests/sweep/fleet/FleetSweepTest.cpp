@@ -49,7 +49,8 @@ QList<WindowExtras> extras()
             }
         };
         e.commandBoxes = {{QString(), QStringLiteral("值"), QStringLiteral("abc"), QStringLiteral("1"), {}}};
-        e.passOver = {QStringLiteral("删除"), QStringLiteral("清除")};
+        e.passOver = {{QStringLiteral("删除"), QStringLiteral("drops a listed condition: no road out of the value")},
+                      {QStringLiteral("清除"), QStringLiteral("drops the listed conditions: no road out of the value")}};
         out << e;
     }
     {

@@ -37,7 +37,8 @@ QList<WindowExtras> extras()
         WindowExtras e;
         e.cls = QStringLiteral("TFmWage");
         e.dialogs = {QStringLiteral("窗口输入"), QStringLiteral("批量修改"), QStringLiteral("个人所得税计算器")};
-        e.passOver = {QStringLiteral("银行代发"), QStringLiteral("计算工资")};
+        e.passOver = {{QStringLiteral("银行代发"), QStringLiteral("writes the bank's transfer file")},
+                      {QStringLiteral("计算工资"), QStringLiteral("calculates and stores the whole month")}};
         // Closing the sheet calculates and saves what was typed into it, asking nothing.
         e.closeStores = true;
         out << e;
@@ -61,7 +62,8 @@ QList<WindowExtras> extras()
             chooseFirstOfEveryList(w);
         };
         e.commandBoxes = {{QStringLiteral("edVal"), QStringLiteral("赋值"), QStringLiteral("1x0"), QStringLiteral("100"), {}}};
-        e.passOver = {QStringLiteral(">"), QStringLiteral("<")};
+        e.passOver = {{QStringLiteral(">"), QStringLiteral("moves items between the lists: no road out of the value")},
+                      {QStringLiteral("<"), QStringLiteral("moves items between the lists: no road out of the value")}};
         out << e;
     }
     {

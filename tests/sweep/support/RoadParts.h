@@ -16,6 +16,9 @@ class DataGrid;
 
 namespace sweep {
 
+// SWEEP_TRACE=1: each road and probe printed as it runs.
+bool trace();
+
 enum class RoadKind {
     Leave,     // a key or click that leaves the box: the box keeps the keys
     Caret,     // an arrow that may only move the caret inside the box

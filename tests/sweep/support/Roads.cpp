@@ -661,9 +661,8 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             // The save: handed over once and stored once, or refused by the window's own check
             // with the keys given to the box it names, its text selected.
             if (m_seam.refusals() > 0) {
-                if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && alive() && !wholeSelected(line))
-                    p << QStringLiteral("the save says %1 and gives the keys to %2 without selecting its text")
-                             .arg(saidText(m_seam), describe(line));
+                if (alive())
+                    keysAfterMessages(w, p, !m_store.changedSinceMark().isEmpty(), true);
                 break;
             }
             if (!countSql.isEmpty()) {

@@ -55,12 +55,6 @@ namespace {
 constexpr int kWindowSeconds = 60;
 constexpr int kRoadSeconds = 60;
 
-bool trace()
-{
-    static const bool on = qEnvironmentVariableIsSet("SWEEP_TRACE");
-    return on;
-}
-
 QString quoted(const QString &s)
 {
     return QStringLiteral("“") + s + QStringLiteral("”");
@@ -85,6 +79,12 @@ QString fieldText(plat::ClientDataSet *ds, const QString &field)
 
 
 } // namespace
+
+bool trace()
+{
+    static const bool on = qEnvironmentVariableIsSet("SWEEP_TRACE");
+    return on;
+}
 
 // ---- the watchdog -------------------------------------------------------------------------------
 
@@ -375,7 +375,7 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                              qPrintable(m_seam.texts().join(QStringLiteral(" / "))), qPrintable(m_seam.dialogs.join(QLatin1Char(' '))));
             if (everShown || !surface.find)
                 notes << surface.label + QStringLiteral(": opens no window of its own") + (everShown ? QStringLiteral(" again") : QString());
-            if (everShown || surface.find)
+            if (everShown || surface.find || surface.listed)
                 fail(surface, nullptr, QStringLiteral("opening"),
                      {everShown ? QStringLiteral("the window did not open again") : QStringLiteral("the window did not open")});
             break;
@@ -416,18 +416,15 @@ void Sweep::planWindow(Surface &s, Plan &plan, QWidget *w)
             const Surface surface = s;
             plan.push_back([this, surface, check](QWidget *window) { runOwnCheck(surface, window, check); });
         }
+    planProbes(s, plan, w, false);
 }
 
-// The editors a window opens with 新增 and 修改, and the dialogs its table names: each walked
-// as a window of its own while the window stays open behind it. A bill takes typing in place
-// once its 新增 or 修改 ran.
-void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
+std::function<QWidget *()> Sweep::parentOf(const Surface &s, QWidget *shown)
 {
-    auto *bill = qobject_cast<TMdFmBaseBill *>(w);
     const std::function<QWidget *()> findParent = s.find;
     const std::function<void()> openParent = s.open;
-    const QPointer<QWidget> shownParent(w);
-    const auto parentWindow = [findParent, openParent, shownParent]() -> QWidget * {
+    const QPointer<QWidget> shownParent(shown);
+    return [findParent, openParent, shownParent]() -> QWidget * {
         if (shownParent && shownParent->isVisible())
             return shownParent; // a window run modally: its dialogs open while it is up
         QWidget *p = findParent ? findParent() : nullptr;
@@ -438,6 +435,16 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
         }
         return p;
     };
+}
+
+// The editors a window opens with 新增 and 修改, and the dialogs its table names: each walked
+// as a window of its own while the window stays open behind it. A bill takes typing in place
+// once its 新增 or 修改 ran.
+void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
+{
+    auto *bill = qobject_cast<TMdFmBaseBill *>(w);
+    const QPointer<QWidget> shownParent(w);
+    const std::function<QWidget *()> parentWindow = parentOf(s, w);
     // 修改 first: the record or bill it opens is the window's own, not one a 新增 saved.
     QStringList wanted;
     if (editors)
@@ -518,6 +525,7 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                 Plan mine;
                 for (const Target &t : discover(inPlace, window))
                     planTarget(inPlace, mine, window, t);
+                planProbes(inPlace, mine, window, true);
                 // Back to 浏览 before the next command begins.
                 mine.push_back([this](QWidget *window) {
                     auto *b = qobject_cast<TMdFmBaseBill *>(window);
@@ -533,11 +541,14 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             });
             continue;
         }
-        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, QString(), parentWindow, shownParent); });
+        const bool listed = s.extras && s.extras->dialogs.contains(word);
+        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, QString(), parentWindow, shownParent, listed); });
     }
     if (s.extras)
         for (const WindowExtras::Opener &opener : s.extras->openers)
-            plan.push_back([=, this](QWidget *) { walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent); });
+            plan.push_back([=, this](QWidget *) {
+                walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent, true);
+            });
 }
 
 // A dialog a window opens (by a command it shows, a menu item of its own, or a service of its
@@ -545,12 +556,13 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
 // run modally that closed itself is brought up anew to open it again.
 void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &command, const QString &actionText,
                        const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
-                       const QPointer<QWidget> &shownParent)
+                       const QPointer<QWidget> &shownParent, bool listed)
 {
     {
         {
             Surface editor;
             editor.label = s.label + QStringLiteral(" › ") + caption;
+            editor.listed = listed;
             if (!openedClass.isEmpty()) {
                 // A window of the main window's area: found there once it opened.
                 editor.modalClass = openedClass;
@@ -608,6 +620,12 @@ void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &
                 surface.label += QStringLiteral(" [") + surface.className + QLatin1Char(']');
                 surface.modalClass = surface.className;
                 surface.extras = extrasFor(surface.className);
+                m_walkedDialogs.insert(surface.className);
+                // It opens with the keys in it, the value its first box offers selected.
+                QStringList opening;
+                dialogOpened(window, surface.label.section(QStringLiteral(" › "), -1).section(QStringLiteral(" ["), 0, 0), opening, false);
+                if (!opening.isEmpty())
+                    fail(surface, nullptr, QStringLiteral("opening"), opening);
                 planWindow(surface, editorPlan, window);
                 planEditors(surface, editorPlan, window, false);
             });
@@ -973,10 +991,12 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
     };
     const bool inMdi = frameOf(w) != nullptr;
     const QList<Command> commands = commandsOf(w);
+    // A refused text stops every command before it runs: only what the window's table passes
+    // over is left out here (the base windows' printing and deleting are refused like any).
     const auto passedOver = [&](const Command &cmd) {
         if (s.extras)
-            for (const QString &p : s.extras->passOver)
-                if (cmd.caption.contains(p))
+            for (const WindowExtras::PassOver &p : s.extras->passOver)
+                if (cmd.caption.contains(p.caption))
                     return true;
         return false;
     };

@@ -61,6 +61,7 @@ namespace sweep {
 
 class Seam;
 class StoreWatch;
+struct Command;
 
 enum class Kind { Number, Date, Code, Cell, SpinDate, Text };
 
@@ -126,8 +127,26 @@ struct WindowExtras
         QString windowClass; // the window it opens when that one is no modal dialog (a ledger)
     };
     QList<Opener> openers;
-    // Commands never run by the sweep on this window, with why (a command that prints).
-    QStringList passOver;
+    // Commands never pressed by the sweep on this window (a part of the caption), each with why:
+    // a command that prints, writes a file or changes what cannot be undone. The base windows'
+    // own such commands are passed over everywhere (Sweep.cpp).
+    struct PassOver
+    {
+        QString caption;
+        QString why;
+    };
+    QList<PassOver> passOver;
+    // A text a box or cell takes that the window warns about as it is left by Enter (more than
+    // the stock holds): the warning is said once and the keys go back to that box or cell.
+    struct Warning
+    {
+        QString field;
+        QString text;
+        QString message;                      // a part of the warning
+        QString on = QStringLiteral("新增");   // the command whose window it runs in
+        QList<QPair<QString, QString>> line;  // cells of a new line typed first (field, text): the goods it is about
+    };
+    QList<Warning> warnings;
     // Its 取消, with changes typed, asks before it drops them, as its twins do.
     bool cancelAsks = false;
     // Its Esc leaves it as its 退出 does (asks first), as its modal twin does.
@@ -172,6 +191,7 @@ struct Surface
     std::function<QWidget *()> find;      // the window when it is not modal (null when not open)
     std::function<bool(QWidget *)> ready; // makes its boxes take typing (新增 in place); may be empty
     const WindowExtras *extras = nullptr;
+    bool listed = false; // a dialog its window's table lists: one that does not open fails
 };
 
 class Sweep
@@ -213,10 +233,28 @@ private:
     QList<Target> discover(Surface &s, QWidget *w);
     void walkDialog(const Surface &s, const QString &caption, const struct Command &command, const QString &actionText,
                     const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
-                    const QPointer<QWidget> &shownParent);
+                    const QPointer<QWidget> &shownParent, bool listed = false);
     QList<Road> roadsFor(const Surface &s, QWidget *w, const Target &t, bool refusedText);
     void runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText);
     void runOwnCheck(const Surface &s, QWidget *w, const WindowExtras::OwnCheck &check);
+
+    // The probes (Probes.cpp): every command a window shows pressed, the dialogs it opens
+    // swept; an editor's saves of a new record with nothing typed and with a new line holding
+    // one value; a warning raised as a box is left.
+    void planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace);
+    void probeCommand(const Surface &s, QWidget *w, const Command &command, bool hiddenKey);
+    void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
+    void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
+    void fillCodes(const Surface &s, QWidget *w);
+    bool typeCell(plat::DataGrid *grid, int row, const QString &field, const QString &text);
+    void dialogOpened(QWidget *dialog, const QString &road, QStringList &problems, bool refusedProbe = true);
+    // After the messages a road raised: the keys in a box of the window, text selected, in the
+    // box a message names or back where they were.
+    // A save's own check may name its box in words of its own ("泵车类型" for the box captioned
+    // "泵车类别"): after a save the keys may be in any box of the window then.
+    void keysAfterMessages(QWidget *window, QStringList &problems, bool stored, bool save = false);
+    bool passedOver(const Surface &s, const Command &command) const;
+    std::function<QWidget *()> parentOf(const Surface &s, QWidget *shown);
 
     void typeInto(QWidget *box, const QString &text);
     bool typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c, QString *why);
@@ -246,6 +284,8 @@ private:
     QString m_neighbour = QStringLiteral("TFmCustomer");
     QHash<QString, bool> m_closeAsks;
     QSet<QString> m_deadTargets; // boxes that took no typing once: not tried again
+    QSet<QString> m_walkedDialogs; // dialog classes walked once: a probe that opens one again only looks at it
+    QSet<QString> m_offerLooked;   // the value a dialog offers, looked at once for each command that opens it
     size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
     bool m_retry = false;
     bool m_retryingStale = false;

@@ -30,6 +30,7 @@ void SweepFixture::SetUp()
     main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_BIN_DIR "/Lib/")});
     plat::setErrorHandler([this](std::exception_ptr e) { main->AppException(e); });
     main->setLogonHandler(demoLogon);
+    seam->home = main.get();
     main->resize(1280, 900);
     main->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !main->menuActions().isEmpty(); }, 20000));
