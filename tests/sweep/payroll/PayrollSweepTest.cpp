@@ -3,6 +3,7 @@
 // calculator; the wage items; the tax brackets; the bank transfer format.
 #include "SweepFixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -44,10 +45,24 @@ QList<WindowExtras> extras()
         out << e;
     }
     {
-        // The row input asks before 取消 drops what was typed, as every editor does.
+        // The row input asks before 取消 drops what was typed, as every editor does. It is
+        // swept on the sheet's second employee, so that ← and → each have one to move to.
         WindowExtras e;
         e.cls = QStringLiteral("TFmWageEd");
         e.cancelAsks = true;
+        e.setUp = [](QWidget *w) {
+            const auto press = [w](const QString &caption) {
+                for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                    if (b->isVisible() && b->isEnabled() && b->text().contains(caption)) {
+                        b->click();
+                        return true;
+                    }
+                return false;
+            };
+            while (press(QStringLiteral("上条"))) {
+            }
+            press(QStringLiteral("下条"));
+        };
         out << e;
     }
     {

@@ -49,6 +49,7 @@ struct Sweep::Ctx
     bool inMdi = false;
     QPointer<QWidget> clicked; // the box a click went to
     QStringList sets;          // the window's data sets as they were before the road
+    QPointer<QWidget> switched; // another window that came forward on a switching road (before it went back)
 };
 
 struct Sweep::Road

@@ -13,6 +13,7 @@
 
 #include "platform/core/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateRange.h"
 #include "platform/ui/DateTimeBox.h"
 #include "platform/ui/DbEditors.h"
 #include "platform/ui/RefusedInput.h"
@@ -481,7 +482,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             handedOver = true; // said above when it was not
         }
         if (m_seam.questions() == 0 && !handedOver) {
-            if (mustSay || (window && window->property("closeAsksAboutTyping").toBool()))
+            if (mustSay || (window && window->property("closeAsksAboutTyping").toBool() && !t.condition))
                 p << (alive() ? QStringLiteral("asks no question: the window stays with no way out")
                               : QStringLiteral("closes without asking; what was typed is dropped"));
         } else if (m_seam.questions() > 1) {
@@ -542,6 +543,14 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             keptWithTheRefusal();
             break;
         case RoadKind::Switch:
+            // Leaving a window is leaving its box: the refusal is said once and the window stays
+            // in front, the keys in the box (a switch that went through without a word and came
+            // back finds the box untouched, but the text was never read).
+            if (c.switched)
+                p << QStringLiteral("%1 came forward over the refused text (said: %2)").arg(c.switched->windowTitle(), saidText(m_seam));
+            saidOnce();
+            keptWithTheRefusal();
+            break;
         case RoadKind::MenuTitle:
             // Either the text was not handed over at all (nothing said, the keys back in the
             // box with the text as typed), or it was refused as on any road out of the box.
@@ -629,7 +638,9 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             if (!m_seam.said.isEmpty() || !m_seam.dialogs.isEmpty())
                 p << QStringLiteral("says or asks: ") + saidText(m_seam) + m_seam.dialogs.join(QLatin1Char(' '));
             if (!alive()) {
-                p << QStringLiteral("the window closed");
+                // Enter in a query's condition may run the query, which closes it.
+                if (!(t.condition && road.name == QLatin1String("Enter")))
+                    p << QStringLiteral("the window closed");
                 break;
             }
             QWidget *focus = QApplication::focusWidget();
@@ -637,7 +648,10 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                                      && qobject_cast<QLineEdit *>(focus) && qobject_cast<QLineEdit *>(focus)->text() == c.text;
             if (field && !stillTyping && !sameValue(heldValue(c), expectedValue(field, c.text)))
                 p << QStringLiteral("the field holds %1").arg(quoted(heldValue(c)));
-            if (auto *spin = qobject_cast<QDateTimeEdit *>(c.typing.data())) {
+            QDateTimeEdit *spin = qobject_cast<QDateTimeEdit *>(c.typing.data());
+            if (!spin && c.typing)
+                spin = qobject_cast<plat::DateEdit *>(c.typing->parentWidget()); // a condition's date box
+            if (spin) {
                 if (spin->date().toString(Qt::ISODate) != c.text)
                     p << QStringLiteral("the typed date does not take: the box holds %1").arg(spin->date().toString(Qt::ISODate));
             }

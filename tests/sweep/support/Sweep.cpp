@@ -15,6 +15,7 @@
 #include "platform/core/Abort.h"
 #include "platform/core/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateRange.h"
 #include "platform/ui/DateTimeBox.h"
 #include "platform/ui/DbEditors.h"
 #include "platform/ui/Form.h"
@@ -681,6 +682,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             t.field = f->name();
         if (auto *date = qobject_cast<plat::DateTimeBox *>(e)) {
             t.kind = Kind::Date;
+            t.condition = !f;
             t.refused = refusedDate(date->kind());
             const QDate day = date->isBlank() ? QDate::currentDate() : date->date();
             t.accepted = dateText(date->kind(), day);
@@ -752,6 +754,16 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
         if (t.caption.isEmpty())
             t.caption = d->objectName();
         t.accepted = QStringLiteral("2024-03-05");
+        if (auto *face = qobject_cast<plat::DateEdit *>(d) ? qobject_cast<plat::DateEdit *>(d)->face() : nullptr) {
+            // A condition's date box: the program's date box inside, which refuses a day that
+            // does not exist as every date box does.
+            t.kind = Kind::Date;
+            t.path = pathOf(w, face);
+            t.refused = QStringLiteral("2024-02-30");
+            t.condition = true;
+            dates << t;
+            continue;
+        }
         spins << t;
     }
     // A bill being added shows no line yet: one is begun (I增行), as a clerk begins the first.
@@ -1228,6 +1240,9 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               return false;
                           QTest::mouseClick(button, Qt::LeftButton);
                           flushEvents();
+                          QMdiSubWindow *front = main->mdiArea()->activeSubWindow();
+                          if (front && front->widget() != c.window)
+                              c.switched = front->widget();
                           QTabBar *tabs = main->tabSet();
                           for (int i = 0; i < tabs->count(); ++i)
                               if (tabs->tabData(i).toULongLong() == qobject_cast<plat::Form *>(c.window)->handle())
@@ -1250,6 +1265,9 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               return false;
                           QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(other).center());
                           flushEvents();
+                          QMdiSubWindow *front = main->mdiArea()->activeSubWindow();
+                          if (front && front->widget() != c.window)
+                              c.switched = front->widget();
                           QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(own).center());
                           return true;
                       }};

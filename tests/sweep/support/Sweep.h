@@ -77,6 +77,7 @@ struct Target
     QString rule;     // the refusal's words when a field's own rule refuses (not the text quoted)
     bool full = false; // every road, or Tab and one command
     bool onlyCommands = false; // a box whose text is read only by its window's commands
+    bool condition = false;    // a box bound to no field (a query's date): a text it takes holds nothing a close must ask about
 };
 
 // What a module's table says of one window (a menu window or an editor, by class) beyond what the
