@@ -136,8 +136,10 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
     }
     // A message said over a box of another window (a prompt that closed) names no box of
     // this one.
+    // Where the keys were as the road's first message or modal window came up, and whether the
+    // message came up over this window (not over a prompt it opened, which closed since).
     const QPointer<QWidget> was = m_seam.focusAtFirstMessage();
-    const bool overThisWindow = was ? (was == window || window->isAncestorOf(was)) : m_seam.activeAtFirstMessage() == window->window();
+    const bool overThisWindow = m_seam.activeAtMessage() == window->window();
     const QList<Named> named = overThisWindow ? boxesNamed(window, message) : QList<Named>();
     if (!named.isEmpty()) {
         for (const Named &n : named)

@@ -399,6 +399,11 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     }
     flushEvents();
     const bool mainGone = !m_main.isVisible();
+    if (shellRoad && mainGone && !refusedText && t.condition) {
+        // A condition holds nothing a close asks about: the program may end.
+        recoverMain();
+        return;
+    }
     if (shellRoad && mainGone) {
         fail(s, &t, name,
              {QStringLiteral("the program %1 without the window's close step (said: %2)")

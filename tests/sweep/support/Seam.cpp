@@ -215,6 +215,8 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
         s.question = buttons != plat::MbOk;
         s.shell = s.question && isShellQuestion(r.text);
         noteFirst();
+        QWidget *active = QApplication::activeWindow();
+        s.active = active != m_box.get() ? active : (said.isEmpty() ? nullptr : said.last().active.data());
         // The program-error window says a fault of the program: whatever road raised it fails.
         if (r.text.contains(QStringLiteral("发现一个错误")))
             m_programErrors << QString(r.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -251,7 +253,7 @@ int Seam::dialog(const plat::ModalRequest &r)
     const QPointer<QWidget> gone(r.dialog);
     const int result = answerDialog(r);
     // As a window manager gives the activation back to the window below once a modal window is
-    // gone (offscreen, nothing does): at once, or once the program has closed it.
+    // gone (offscreen, nothing does): as an event, once the program is back in its event loop.
     const auto giveBack = [back, gone] {
         QWidget *active = QApplication::activeWindow();
         if (back && back->isVisible() && (!gone || !gone->isVisible()) && (!active || !active->isVisible() || active == gone)) {
@@ -259,10 +261,7 @@ int Seam::dialog(const plat::ModalRequest &r)
             QApplication::setActiveWindow(back);
         }
     };
-    if (!gone || !gone->isVisible())
-        giveBack();
-    else
-        QTimer::singleShot(0, qApp, giveBack);
+    QTimer::singleShot(0, qApp, giveBack);
     return result;
 }
 

@@ -22,6 +22,7 @@ struct Said
     QString text;
     bool question = false;
     bool shell = false; // the exit's or the relogon's own question, not a window's
+    QPointer<QWidget> active; // the window active as it came up (a message box over a message box: the first's)
 };
 
 class Seam
@@ -79,6 +80,8 @@ public:
     QString lastMessage() const;
     QPointer<QWidget> focusAtFirstMessage() const;
     QPointer<QWidget> activeAtFirstMessage() const;
+    // The window that was active as the first message (not a modal window) came up.
+    QPointer<QWidget> activeAtMessage() const { return said.isEmpty() ? QPointer<QWidget>() : said.first().active; }
 
 private:
     int handle(const plat::ModalRequest &r, QVariant *out);
