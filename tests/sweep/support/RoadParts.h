@@ -50,6 +50,7 @@ struct Sweep::Ctx
     QPointer<QWidget> clicked; // the box a click went to
     QStringList sets;          // the window's data sets as they were before the road
     QPointer<QWidget> switched; // another window that came forward on a switching road (before it went back)
+    QPointer<QWidget> heldBy;   // a modal window minimised out of sight while it held the program
 };
 
 struct Sweep::Road

@@ -20,7 +20,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -317,7 +321,9 @@ void Sweep::recoverMain()
 void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText)
 {
     const RoadKind kind = road.kind;
-    const QString name = refusedText ? road.name : road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted);
+    const QString name = refusedText          ? road.name
+                         : t.accepted.isEmpty() ? QString(road.name + QStringLiteral(", the box emptied"))
+                                                : QString(road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted));
     if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
         std::fprintf(stderr, "[sweep]   %s | %s | %s\n", qPrintable(s.label), qPrintable(t.caption + QLatin1Char('/') + t.field), qPrintable(name));
     // A box that could not be typed into once is not tried on every road after (one failure
@@ -601,8 +607,14 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             if (m_seam.questions() == 0 && mustAskOnCancel())
                 p << QStringLiteral("drops what is typed without asking");
             if (m_seam.questions() == 1) {
-                if (alive() && c.typing && qobject_cast<QLineEdit *>(c.typing) && qobject_cast<QLineEdit *>(c.typing)->text() != c.text)
-                    p << QStringLiteral("否 drops what is typed");
+                // 否 keeps what is typed: the keys in the box, its text selected, as after any
+                // question.
+                if (alive()) {
+                    QStringList kept;
+                    keysStay(c, t, kept);
+                    for (const QString &k : std::as_const(kept))
+                        p << QStringLiteral("after 否, ") + k;
+                }
                 nothingStored();
                 m_seam.clear();
                 m_seam.answer = Seam::Answer::Leave;
@@ -659,12 +671,23 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             if (spin) {
                 if (spin->date().toString(Qt::ISODate) != c.text)
                     p << QStringLiteral("the typed date does not take: the box holds %1").arg(spin->date().toString(Qt::ISODate));
+            } else if (auto *whole = qobject_cast<QSpinBox *>(c.typing.data()); whole && whole->value() != c.text.toInt()) {
+                p << QStringLiteral("the typed number does not take: the box holds %1").arg(whole->value());
+            } else if (auto *real = qobject_cast<QDoubleSpinBox *>(c.typing.data()); real && qAbs(real->value() - c.text.toDouble()) > 1e-9) {
+                p << QStringLiteral("the typed number does not take: the box holds %1").arg(real->value());
+            } else if (auto *list = qobject_cast<QComboBox *>(c.box.data()); list && list->currentText() != c.text) {
+                p << QStringLiteral("the list shows %1, not the text typed").arg(quoted(list->currentText()));
+            } else if (auto *memo = qobject_cast<QPlainTextEdit *>(c.box.data()); memo && memo->toPlainText() != c.text) {
+                p << QStringLiteral("the memo shows %1, not the text typed").arg(quoted(memo->toPlainText()));
             }
             if (kind == RoadKind::Switch || kind == RoadKind::MenuTitle) {
                 if (focus != c.typing && !(c.grid && c.grid->isAncestorOf(focus)))
                     p << QStringLiteral("coming back, the keys are in ") + describe(focus);
             } else if (auto *line = qobject_cast<QLineEdit *>(focus); line && line->isReadOnly()) {
                 p << QStringLiteral("the keys go to the read-only ") + describe(line);
+            } else if (isPickerButton(focus)) {
+                // Tab and Enter go from box to box: the "…" beside a box is the mouse's.
+                p << QStringLiteral("the keys stop on the “…” button ") + describe(focus);
             } else if (c.clicked && focus != c.clicked) {
                 p << QStringLiteral("the keys go to ") + describe(focus) + QStringLiteral(", not to the box clicked");
             }
@@ -744,6 +767,8 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             break;
         }
     }
+    if (c.heldBy)
+        p << QStringLiteral("minimised, %1 holds the program modal out of sight: the main window takes no clicks").arg(windowName(c.heldBy));
     if (!p.isEmpty()) {
         fail(s, &t, name, p);
         // What a failed road left (a line a refused command added, a record half saved) must

@@ -26,7 +26,12 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -660,7 +665,7 @@ QString refusedDate(plat::DateTimeBox::Kind kind)
 
 QList<Target> Sweep::discover(Surface &s, QWidget *w)
 {
-    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts;
+    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts, textCells, others;
     QSet<QString> seenFields;
     const auto ruleFor = [&](const QString &field) -> const WindowExtras::Rule * {
         if (s.extras)
@@ -766,6 +771,38 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
         }
         spins << t;
     }
+    // Spin boxes, lists typed into and memos: what is typed takes, and is handed over on the
+    // roads out of them.
+    const auto plainTarget = [&](QWidget *box, Kind kind, const QString &accepted) {
+        Target t;
+        t.kind = kind;
+        t.path = pathOf(w, box);
+        t.caption = captionOf(box);
+        if (t.caption.isEmpty())
+            t.caption = box->objectName();
+        if (const plat::Field *f = boundField(box))
+            t.field = f->name();
+        t.condition = t.field.isEmpty();
+        t.accepted = accepted;
+        others << t;
+    };
+    for (QWidget *box : w->findChildren<QWidget *>()) {
+        if (box->window() != w->window() || !box->isVisibleTo(w) || !box->isEnabled())
+            continue;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(box); spin && !qobject_cast<QDateTimeEdit *>(box) && !spin->isReadOnly()) {
+            // A value beside the one shown, within its range.
+            if (auto *whole = qobject_cast<QSpinBox *>(spin))
+                plainTarget(spin, Kind::Spin, QString::number(whole->value() < whole->maximum() ? whole->value() + 1 : whole->value() - 1));
+            else if (auto *real = qobject_cast<QDoubleSpinBox *>(spin))
+                plainTarget(spin, Kind::Spin, QString::number(real->value() < real->maximum() ? real->value() + 1 : real->value() - 1));
+        } else if (auto *list = qobject_cast<QComboBox *>(box); list && list->isEditable() && list->lineEdit() && !list->lineEdit()->isReadOnly()) {
+            plainTarget(list, Kind::List, QStringLiteral("扫查"));
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(box); memo && !memo->isReadOnly()) {
+            plainTarget(memo, Kind::Memo, QStringLiteral("扫查备注"));
+        } else if (auto *rich = qobject_cast<QTextEdit *>(box); rich && !rich->isReadOnly()) {
+            plainTarget(rich, Kind::Memo, QStringLiteral("扫查备注"));
+        }
+    }
     // A bill being added shows no line yet: one is begun (I增行), as a clerk begins the first.
     if (auto *bill = qobject_cast<TMdFmBaseBill *>(w); bill && bill->FBillState != EmBrowse && bill->AdsDetail
         && bill->AdsDetail->isActive() && bill->AdsDetail->isEmpty() && bill->ActInsertSub->isEnabled()) {
@@ -794,8 +831,39 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 continue;
             if (ds->recordCount() > 0 && !(g->model()->flags(g->model()->index(row, c)) & Qt::ItemIsEditable))
                 continue;
-            if (!plat::isNumericType(f->type()) && !plat::isDateTimeType(f->type()))
+            if (!plat::isNumericType(f->type()) && !plat::isDateTimeType(f->type())) {
+                // A text cell takes what is typed; a code cell (one with its "…" picker) refuses
+                // a code that names nothing, as a typed-code box does.
+                if (!plat::isTextType(f->type()) || f->type() == plat::FieldType::Memo || !col.pickList.isEmpty()
+                    || !(g->model()->flags(g->model()->index(row, c)) & Qt::ItemIsEditable))
+                    continue;
+                Target t;
+                t.kind = Kind::Cell;
+                t.path = pathOf(w, g);
+                t.field = f->name();
+                t.caption = g->model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
+                const QString original = fieldText(ds, f->name());
+                t.accepted = col.button ? original : QStringLiteral("扫查");
+                if (col.button) {
+                    // A code that names nothing: refused (said), or asked about (a picker offered
+                    // by a "not found" question), or taken as any text.
+                    m_seam.clear();
+                    m_seam.answer = Seam::Answer::Keep;
+                    const bool taken = typeCell(g, row, f->name(), QStringLiteral("ZQ9"));
+                    if (!taken || m_seam.refusals() > 0) {
+                        t.refused = QStringLiteral("ZQ9");
+                        plat::dropEditors(g);
+                    }
+                    plat::dropEditors(g);
+                    if (fieldText(ds, f->name()) != original)
+                        typeCell(g, row, f->name(), original);
+                    m_seam.clear();
+                    flushEvents();
+                }
+                if (!t.accepted.isEmpty() || !t.refused.isEmpty())
+                    textCells << t;
                 continue;
+            }
             Target t;
             t.kind = Kind::Cell;
             t.path = pathOf(w, g);
@@ -857,7 +925,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
     for (QList<Target> *list : {&numbers, &dates, &cells})
         std::stable_sort(list->begin(), list->end(), [](const Target &a, const Target &b) { return !a.rule.isEmpty() && b.rule.isEmpty(); });
     QList<Target> out;
-    for (QList<Target> *list : {&numbers, &dates, &codes, &cells, &spins, &commandBoxes, &texts}) {
+    for (QList<Target> *list : {&numbers, &dates, &codes, &cells, &spins, &commandBoxes, &texts, &textCells, &others}) {
         for (int i = 0; i < list->size(); ++i) {
             Target t = list->at(i);
             t.full = i == 0;
@@ -965,12 +1033,33 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
     c.field = t.field;
     c.recNo = c.ds ? c.ds->recNo() : 0;
     c.before = c.ds ? fieldText(c.ds, t.field) : QString();
-    if (auto *spin = qobject_cast<QDateTimeEdit *>(box)) {
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(box)) {
         spin->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
         QTest::keyRelease(spin, Qt::Key_Control);
         keysInto(spin, text);
         c.typing = spin;
+        return true;
+    }
+    if (auto *list = qobject_cast<QComboBox *>(box); list && list->lineEdit()) {
+        // The keys go to the list, which has the focus, as a clerk's do.
+        list->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(list, Qt::Key_Control);
+        keysInto(list, text);
+        c.typing = list;
+        if (list->currentText() != text) {
+            *why = QStringLiteral("the list shows %1 after %2 was typed").arg(quoted(list->currentText()), quoted(text));
+            return false;
+        }
+        return true;
+    }
+    if (qobject_cast<QPlainTextEdit *>(box) || qobject_cast<QTextEdit *>(box)) {
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyRelease(box, Qt::Key_Control);
+        keysInto(box, text);
+        c.typing = box;
         return true;
     }
     auto *line = qobject_cast<QLineEdit *>(box);
@@ -1016,6 +1105,52 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         // A date box of the spin kind: a typed date must take (only the accepted text).
         if (!refusedText)
             key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
+        return roads;
+    }
+    if (t.kind == Kind::Spin || t.kind == Kind::List || t.kind == Kind::Memo) {
+        // What is typed takes: handed over as the box is left (a memo keeps its Tab: a click
+        // leaves it), by the save, and asked about by the close of a window that holds it.
+        if (refusedText)
+            return roads;
+        // The save first: a road before it would leave the text handed over, unsaved, in the
+        // record it then counts.
+        for (const Command &cmd : commands)
+            if (cmd.cls == Command::Go && !passedOver(cmd) && (cmd.caption.contains(QStringLiteral("保存")) || cmd.caption.contains(QStringLiteral("确定")))) {
+                roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), RoadKind::Command, [cmd](Ctx &c) {
+                                  QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
+                                  if (!b || !b->isEnabled())
+                                      return false;
+                                  QTest::mouseClick(b, Qt::LeftButton);
+                                  return true;
+                              }};
+                break;
+            }
+        if (t.kind != Kind::Memo) {
+            key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
+        } else {
+            QWidget *self = resolve(w, t.path);
+            for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+                if (!takesTyping(w, e) || !e->isVisible() || (self && self->isAncestorOf(e)))
+                    continue;
+                const QString other = pathOf(w, e);
+                roads << Road{QStringLiteral("a click into another box (") + plat::editorCaption(e, e->objectName()) + QLatin1Char(')'),
+                              RoadKind::Leave, [other](Ctx &c) {
+                                  QWidget *box = c.window ? resolve(c.window, other) : nullptr;
+                                  if (!box || !box->isVisible())
+                                      return false;
+                                  c.clicked = box;
+                                  QTest::mouseClick(box, Qt::LeftButton);
+                                  return true;
+                              }};
+                break;
+            }
+        }
+        roads << Road{QStringLiteral("the title bar"), RoadKind::Close, [](Ctx &c) {
+                          if (!c.window)
+                              return false;
+                          closeWindow(c.window);
+                          return true;
+                      }};
         return roads;
     }
     if (t.kind == Kind::Text) {
@@ -1208,6 +1343,40 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                       closeWindow(c.window);
                       return true;
                   }};
+    // The title bar's minimise and back (by the window tab bar in the main window's area, by
+    // the task bar for a window of its own): a window out of sight holds nothing up meanwhile.
+    // Once for each window: over the first box swept in full.
+    if (refusedText && !m_minimised.contains(s.label)) {
+        m_minimised.insert(s.label);
+        TfmMain *main = &m_main;
+        roads << Road{QStringLiteral("the title bar's minimise, and back"), RoadKind::MenuTitle, [main](Ctx &c) {
+                          QMdiSubWindow *frame = c.window ? frameOf(c.window) : nullptr;
+                          QWidget *shown = frame ? static_cast<QWidget *>(frame) : c.window.data();
+                          if (!shown || (!frame && !(shown->windowFlags() & Qt::WindowMinimizeButtonHint)))
+                              return false;
+                          shown->showMinimized();
+                          flushEvents();
+                          for (QWidget *top : QApplication::topLevelWidgets())
+                              if (top->isVisible() && top->isModal() && top->isMinimized())
+                                  c.heldBy = top;
+                          if (frame) {
+                              QTabBar *tabs = main->tabSet();
+                              for (int i = 0; i < tabs->count(); ++i)
+                                  if (tabs->tabData(i).toULongLong() == qobject_cast<plat::Form *>(c.window)->handle())
+                                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                              flushEvents();
+                              // Its own tab, current already, changes nothing: the frame's restore
+                              // button brings it back.
+                              if (frame->isMinimized())
+                                  frame->showNormal();
+                          } else if (c.window) {
+                              c.window->showNormal();
+                              c.window->activateWindow();
+                              QApplication::setActiveWindow(c.window);
+                          }
+                          return true;
+                      }};
+    }
     if (inMdi) {
         TfmMain *main = &m_main;
         roads << Road{QStringLiteral("the main menu's title"), (RoadKind::MenuTitle), [main](Ctx &) {
@@ -1296,11 +1465,16 @@ QList<Sweep::Road> Sweep::sessionEndRoads()
 void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
 {
     for (const bool refusedText : {true, false}) {
-        if (!refusedText && t.accepted.isEmpty())
+        // A typed-code box of a new record takes no code the sweep knows: Tab and Enter over it
+        // emptied still go on to the next box.
+        const bool emptied = !refusedText && t.accepted.isEmpty() && t.kind == Kind::Code;
+        if (!refusedText && t.accepted.isEmpty() && !emptied)
             continue;
         if (refusedText && t.refused.isEmpty())
             continue;
         for (const Road &road : roadsFor(s, w, t, refusedText)) {
+            if (emptied && road.name != QLatin1String("Tab") && road.name != QLatin1String("Enter"))
+                continue;
             const Surface surface = s;
             plan.push_back([this, surface, t, road, refusedText](QWidget *window) { runRoad(surface, window, t, road, refusedText); });
         }

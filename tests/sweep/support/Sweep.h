@@ -63,7 +63,7 @@ class Seam;
 class StoreWatch;
 struct Command;
 
-enum class Kind { Number, Date, Code, Cell, SpinDate, Text };
+enum class Kind { Number, Date, Code, Cell, SpinDate, Text, Spin, List, Memo };
 
 // A box or a grid cell that can refuse text, found again by its place in its window.
 struct Target
@@ -287,6 +287,7 @@ private:
     QSet<QString> m_deadTargets; // boxes that took no typing once: not tried again
     QSet<QString> m_walkedDialogs; // dialog classes walked once: a probe that opens one again only looks at it
     QSet<QString> m_offerLooked;   // the value a dialog offers, looked at once for each command that opens it
+    QSet<QString> m_minimised;     // windows whose minimise is a road already
     size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
     bool m_retry = false;
     bool m_retryingStale = false;

@@ -44,6 +44,9 @@ QString kindText(Kind kind)
     case Kind::Cell: return QStringLiteral("grid cell");
     case Kind::SpinDate: return QStringLiteral("date box");
     case Kind::Text: return QStringLiteral("text box");
+    case Kind::Spin: return QStringLiteral("spin box");
+    case Kind::List: return QStringLiteral("editable list");
+    case Kind::Memo: return QStringLiteral("memo");
     }
     return {};
 }
@@ -413,7 +416,7 @@ bool textSelectedWhole(const QWidget *focus, QString *selected)
 bool isPickerButton(const QWidget *w)
 {
     const auto *b = qobject_cast<const QAbstractButton *>(w);
-    if (!b)
+    if (!b || !(qobject_cast<const QPushButton *>(b) || qobject_cast<const QToolButton *>(b)))
         return false;
     QString caption = b->text();
     if (const auto *tool = qobject_cast<const QToolButton *>(b); tool && tool->defaultAction())
