@@ -96,5 +96,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, FleetStaffAndMasterDataWindows)
 {
-    sweepBranches({QStringLiteral("车辆管理"), QStringLiteral("人事管理"), QStringLiteral("基础资料")}, extras(), leftOut);
+    sweepBranches("fleet", extras(), leftOut);
 }

@@ -112,5 +112,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, PayrollWindows)
 {
-    sweepBranches({QStringLiteral("工资管理")}, extras(), leftOut);
+    sweepBranches("payroll", extras(), leftOut);
 }

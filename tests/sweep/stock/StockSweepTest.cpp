@@ -58,5 +58,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, StockWindows)
 {
-    sweepBranches({QStringLiteral("库存管理")}, extras(), leftOut);
+    sweepBranches("stock", extras(), leftOut);
 }

@@ -1356,8 +1356,10 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               return false;
                           shown->showMinimized();
                           flushEvents();
+                          // The main window shown and taking no clicks, held by a modal window
+                          // minimised out of sight.
                           for (QWidget *top : QApplication::topLevelWidgets())
-                              if (top->isVisible() && top->isModal() && top->isMinimized())
+                              if (top->isVisible() && top->isModal() && top->isMinimized() && main->isVisible() && !main->isMinimized())
                                   c.heldBy = top;
                           if (frame) {
                               QTabBar *tabs = main->tabSet();

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenuBar>
 #include <QTest>
 
 #include <cstdio>
@@ -49,8 +50,42 @@ void SweepFixture::TearDown()
     plat::setProgramFolder(QString());
 }
 
-void SweepFixture::sweepBranches(const QStringList &branches, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut)
+const QList<SweepFixture::Program> &SweepFixture::programs()
 {
+    static const QList<Program> list = {
+        {"rental", {QStringLiteral("租赁业务")}},
+        {"fleet", {QStringLiteral("车辆管理"), QStringLiteral("人事管理"), QStringLiteral("基础资料")}},
+        {"stock", {QStringLiteral("库存管理")}},
+        {"payroll", {QStringLiteral("工资管理")}},
+        {"reports", {QStringLiteral("统计报表"), QStringLiteral("工资报表")}},
+        {"system", {QStringLiteral("系统管理")}},
+    };
+    return list;
+}
+
+QStringList SweepFixture::branchesNoProgramSweeps() const
+{
+    QStringList swept;
+    for (const Program &p : programs())
+        swept << p.branches;
+    QStringList missing;
+    for (QAction *title : main->menuBar()->actions()) {
+        if (!title->menu() || !title->isVisible())
+            continue;
+        const QString caption = title->text().remove(QLatin1Char('&')).trimmed();
+        if (!swept.contains(caption))
+            missing << caption;
+    }
+    return missing;
+}
+
+void SweepFixture::sweepBranches(const char *program, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut)
+{
+    QStringList branches;
+    for (const Program &p : programs())
+        if (qstrcmp(p.name, program) == 0)
+            branches = p.branches;
+    ASSERT_FALSE(branches.isEmpty()) << "no branches for the program " << program;
     // The entries of those branches, as the server's module list gives them.
     plat::ClientDataSet rows;
     QStringList quotedBranches;
