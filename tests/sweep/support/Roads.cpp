@@ -394,9 +394,15 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                              .arg(c.field, base->FTableName, base->FKeyField, key->asString().replace(QLatin1Char('\''), QStringLiteral("''")));
     const bool heldBefore = c.ds && c.ds->isActive()
                             && (c.ds->changeCount() > 0 || (c.ds->state() != plat::DataSetState::Browse && c.ds->modified()));
+    // What the field is and what the typed text makes of it, taken now: a road may close the
+    // window and free the data set the field belongs to.
+    const bool numericField = field && plat::isNumericType(field->type());
+    const QString typedValue = expectedValue(field, c.text);
+    // The row as the database holds it, read once for each look (the window gone, nothing
+    // writes it while the road's checks run).
     const auto storedInRow = [&] {
         const QString have = m_store.value(rowSql);
-        return plat::isNumericType(field->type()) && !have.isEmpty() ? QString::number(have.toDouble(), 'g', 15) : have.trimmed();
+        return numericField && !have.isEmpty() ? QString::number(have.toDouble(), 'g', 15) : have.trimmed();
     };
 
     if (!road.run(c)) {
@@ -485,11 +491,11 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         // the text is in its own row and field in the database once the window is gone.
         bool handedOver = false;
         if (!mustSay && closeStores && m_seam.questions() == 0 && !alive()) {
-            const QString want = expectedValue(field, c.text);
-            if (rowSql.isEmpty())
+            if (rowSql.isEmpty()) {
                 p << QStringLiteral("closes without asking, and the row it was typed into cannot be read back");
-            else if (storedInRow() != want)
-                p << QStringLiteral("closes without asking, and its row holds %1 in %2, not the text it took").arg(quoted(storedInRow()), c.field);
+            } else if (const QString stored = storedInRow(); stored != typedValue) {
+                p << QStringLiteral("closes without asking, and its row holds %1 in %2, not the text it took").arg(quoted(stored), c.field);
+            }
             handedOver = true; // said above when it was not
         }
         if (m_seam.questions() == 0 && !handedOver) {
@@ -506,7 +512,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                 p << QStringLiteral("否 does not keep the window");
             } else if (mustSay) {
                 keysStay(c, t, p);
-            } else if (field && !sameValue(heldValue(c), expectedValue(field, c.text))) {
+            } else if (field && !sameValue(heldValue(c), typedValue)) {
                 p << QStringLiteral("否 keeps the window but its field holds %1").arg(quoted(heldValue(c)));
             }
         }
@@ -534,9 +540,9 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         if (closeStores && heldBefore && !rowSql.isEmpty()) {
             // Leaving, the window stores what was handed over before this road, as any close of
             // it does; the refused text is not among it: its field keeps what it held before.
-            if (!sameValue(storedInRow(), c.before))
+            if (const QString stored = storedInRow(); !sameValue(stored, c.before))
                 p << QStringLiteral("answered 是: its row holds %1 in %2, not %3 as before the text was typed")
-                         .arg(quoted(storedInRow()), c.field, quoted(c.before));
+                         .arg(quoted(stored), c.field, quoted(c.before));
         } else {
             nothingStored();
         }
@@ -663,7 +669,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             QWidget *focus = QApplication::focusWidget();
             const bool stillTyping = (kind == RoadKind::Switch || kind == RoadKind::MenuTitle) && focus == c.typing
                                      && qobject_cast<QLineEdit *>(focus) && qobject_cast<QLineEdit *>(focus)->text() == c.text;
-            if (field && !stillTyping && !sameValue(heldValue(c), expectedValue(field, c.text)))
+            if (field && !stillTyping && !sameValue(heldValue(c), typedValue))
                 p << QStringLiteral("the field holds %1").arg(quoted(heldValue(c)));
             QDateTimeEdit *spin = qobject_cast<QDateTimeEdit *>(c.typing.data());
             if (!spin && c.typing)
@@ -710,7 +716,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             if (!countSql.isEmpty()) {
                 // A record that held the value already (修改 typing what the box showed) keeps
                 // it: one row more holds it only when it is new to the record.
-                const int held = sameValue(c.before, expectedValue(field, c.text)) ? 1 : 0;
+                const int held = sameValue(c.before, typedValue) ? 1 : 0;
                 const int after = m_store.value(countSql).toInt();
                 if (after - countBefore + held > 1)
                     p << QStringLiteral("stored %1 times").arg(after - countBefore + held);

@@ -219,6 +219,14 @@ public:
     bool waitForLogon();
     // The class of the window the quick bar brings forward on the switching roads.
     void setNeighbour(const QString &cls) { m_neighbour = cls; }
+    // What is wrong with a dialog as it opens (the keys not in it, the value offered in its
+    // box not selected), `how` naming what opened it.
+    QStringList lookAtOpening(QWidget *dialog, const QString &how)
+    {
+        QStringList problems;
+        dialogOpened(dialog, how, problems, false);
+        return problems;
+    }
 
 private:
     struct Ctx;

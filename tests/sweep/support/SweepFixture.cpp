@@ -7,11 +7,15 @@
 #include "platform/core/ClientDataSet.h"
 #include "platform/core/Environment.h"
 #include "platform/ui/TxAction.h"
+#include "interfaces/MainIntf.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
@@ -134,6 +138,45 @@ void SweepFixture::sweepBranches(const char *program, const QList<WindowExtras> 
     std::fflush(stdout);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+void SweepFixture::sweepTheLogon()
+{
+    ICommonFunction *cf = main->GetCommonFunction();
+    ASSERT_TRUE(cf);
+    zentor::TestServer &server = zentor::TestServer::instance();
+    const QString address = server.host() + QLatin1Char(':') + QString::number(server.port());
+    // As the last logon on this desk left it.
+    cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser"), zentor::TestServer::demoUser());
+    cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("IPSvr"), address);
+    Sweep sweep(*main, *seam, *store, {});
+    QStringList problems;
+    bool shown = false;
+    main->setLogonHandler([cf](LogonInfo *info) { return cf->Logon(info); });
+    seam->armModal(QStringLiteral("TfmUserLogon"), [&](QWidget *dialog) {
+        shown = true;
+        problems << sweep.lookAtOpening(dialog, QStringLiteral("重新登录"));
+        // Then the clerk logs on again: the password typed, 确定.
+        if (auto *server = dialog->findChild<QComboBox *>(QStringLiteral("EdAccName")); server && server->currentText().isEmpty())
+            server->setEditText(address);
+        if (auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("edUser")))
+            user->setText(zentor::TestServer::demoUser());
+        if (auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("edPasswd")))
+            password->setText(zentor::TestServer::demoPassword());
+        if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("BtnOk")))
+            ok->click();
+    });
+    seam->shellGoesOn = true;
+    TxAction *relogon = sweep.menuEntry(QStringLiteral("$RELOGON"));
+    ASSERT_TRUE(relogon);
+    plat::guarded([&] { relogon->trigger(); });
+    flushEvents();
+    seam->disarm();
+    seam->shellGoesOn = false;
+    main->setLogonHandler(demoLogon);
+    EXPECT_TRUE(sweep.waitForLogon()) << "the logon dialog did not log on again (said: " << seam->texts().join(QStringLiteral(" / ")).toStdString() << ")";
+    EXPECT_TRUE(shown) << "重新登录 showed no logon dialog";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 void SweepFixture::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras)

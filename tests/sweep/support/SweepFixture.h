@@ -42,6 +42,10 @@ protected:
     // The branches of the product's menu (the main window's menu bar) no program sweeps.
     QStringList branchesNoProgramSweeps() const;
 
+    // The logon dialog as 重新登录 shows it, with the name remembered from the last logon:
+    // it opens offering that name selected; then the demo administrator logs on again.
+    void sweepTheLogon();
+
     // Sweeps the dialogs the openers open from the window of menu entry `host`, and reports.
     void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras);
 

@@ -36,3 +36,10 @@ TEST_F(SweepFixture, EveryBranchOfTheMenuIsSwept)
     const QStringList missing = branchesNoProgramSweeps();
     EXPECT_TRUE(missing.isEmpty()) << "branches of the menu no sweep program sweeps: " << missing.join(QStringLiteral(", ")).toStdString();
 }
+
+// The logon box offers the name remembered from the last logon selected, so a name typed over it
+// replaces it ("adminadmin" otherwise).
+TEST_F(SweepFixture, TheLogonAsTheRelogonShowsIt)
+{
+    sweepTheLogon();
+}
