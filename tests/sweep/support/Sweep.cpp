@@ -831,17 +831,17 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 continue;
             if (ds->recordCount() > 0 && !(g->model()->flags(g->model()->index(row, c)) & Qt::ItemIsEditable))
                 continue;
+            Target t;
+            t.kind = Kind::Cell;
+            t.path = pathOf(w, g);
+            t.field = f->name();
+            t.caption = g->model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
             if (!plat::isNumericType(f->type()) && !plat::isDateTimeType(f->type())) {
                 // A text cell takes what is typed; a code cell (one with its "…" picker) refuses
                 // a code that names nothing, as a typed-code box does.
                 if (!plat::isTextType(f->type()) || f->type() == plat::FieldType::Memo || !col.pickList.isEmpty()
                     || !(g->model()->flags(g->model()->index(row, c)) & Qt::ItemIsEditable))
                     continue;
-                Target t;
-                t.kind = Kind::Cell;
-                t.path = pathOf(w, g);
-                t.field = f->name();
-                t.caption = g->model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
                 const QString original = fieldText(ds, f->name());
                 t.accepted = col.button ? original : QStringLiteral("扫查");
                 if (col.button) {
@@ -864,11 +864,6 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                     textCells << t;
                 continue;
             }
-            Target t;
-            t.kind = Kind::Cell;
-            t.path = pathOf(w, g);
-            t.field = f->name();
-            t.caption = g->model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
             if (plat::isNumericType(f->type())) {
                 t.refused = QStringLiteral("8x0");
                 t.accepted = f->type() == plat::FieldType::Integer ? QStringLiteral("37") : QStringLiteral("37.25");
@@ -1033,33 +1028,17 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
     c.field = t.field;
     c.recNo = c.ds ? c.ds->recNo() : 0;
     c.before = c.ds ? fieldText(c.ds, t.field) : QString();
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(box)) {
-        spin->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyRelease(spin, Qt::Key_Control);
-        keysInto(spin, text);
-        c.typing = spin;
-        return true;
-    }
-    if (auto *list = qobject_cast<QComboBox *>(box); list && list->lineEdit()) {
-        // The keys go to the list, which has the focus, as a clerk's do.
-        list->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyRelease(list, Qt::Key_Control);
-        keysInto(list, text);
-        c.typing = list;
-        if (list->currentText() != text) {
+    // A spin box, a list typed into (the keys go to the list, which has the focus, as a
+    // clerk's do) or a memo: typed over whole.
+    auto *list = qobject_cast<QComboBox *>(box);
+    if (qobject_cast<QAbstractSpinBox *>(box) || (list && list->lineEdit()) || qobject_cast<QPlainTextEdit *>(box)
+        || qobject_cast<QTextEdit *>(box)) {
+        typeInto(box, text);
+        c.typing = box;
+        if (list && list->currentText() != text) {
             *why = QStringLiteral("the list shows %1 after %2 was typed").arg(quoted(list->currentText()), quoted(text));
             return false;
         }
-        return true;
-    }
-    if (qobject_cast<QPlainTextEdit *>(box) || qobject_cast<QTextEdit *>(box)) {
-        box->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyRelease(box, Qt::Key_Control);
-        keysInto(box, text);
-        c.typing = box;
         return true;
     }
     auto *line = qobject_cast<QLineEdit *>(box);
@@ -1090,6 +1069,34 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           return true;
                       }};
     };
+    // A command of the window pressed by mouse (not there now when greyed by a road before).
+    const auto byMouse = [](const QString &name, RoadKind kind, const Command &cmd) {
+        return Road{name, kind, [cmd](Ctx &c) {
+                        QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
+                        if (!b || !b->isEnabled())
+                            return false;
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return true;
+                    }};
+    };
+    // A click into the first other box of the window that takes typing (besides `self`).
+    const auto clickElsewhere = [&](const QWidget *self) {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+            if (e == self || (self && self->isAncestorOf(e)) || !takesTyping(w, e) || !e->isVisible())
+                continue;
+            const QString other = pathOf(w, e);
+            roads << Road{QStringLiteral("a click into another box (") + plat::editorCaption(e, e->objectName()) + QLatin1Char(')'),
+                          RoadKind::Leave, [other](Ctx &c) {
+                              QWidget *box = c.window ? resolve(c.window, other) : nullptr;
+                              if (!box || !box->isVisible())
+                                  return false;
+                              c.clicked = box;
+                              QTest::mouseClick(box, Qt::LeftButton);
+                              return true;
+                          }};
+            return;
+        }
+    };
     const bool inMdi = frameOf(w) != nullptr;
     const QList<Command> commands = commandsOf(w);
     // A refused text stops every command before it runs: only what the window's table passes
@@ -1116,35 +1123,13 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         // record it then counts.
         for (const Command &cmd : commands)
             if (cmd.cls == Command::Go && !passedOver(cmd) && (cmd.caption.contains(QStringLiteral("保存")) || cmd.caption.contains(QStringLiteral("确定")))) {
-                roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), RoadKind::Command, [cmd](Ctx &c) {
-                                  QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                                  if (!b || !b->isEnabled())
-                                      return false;
-                                  QTest::mouseClick(b, Qt::LeftButton);
-                                  return true;
-                              }};
+                roads << byMouse(QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), RoadKind::Command, cmd);
                 break;
             }
-        if (t.kind != Kind::Memo) {
+        if (t.kind != Kind::Memo)
             key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
-        } else {
-            QWidget *self = resolve(w, t.path);
-            for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
-                if (!takesTyping(w, e) || !e->isVisible() || (self && self->isAncestorOf(e)))
-                    continue;
-                const QString other = pathOf(w, e);
-                roads << Road{QStringLiteral("a click into another box (") + plat::editorCaption(e, e->objectName()) + QLatin1Char(')'),
-                              RoadKind::Leave, [other](Ctx &c) {
-                                  QWidget *box = c.window ? resolve(c.window, other) : nullptr;
-                                  if (!box || !box->isVisible())
-                                      return false;
-                                  c.clicked = box;
-                                  QTest::mouseClick(box, Qt::LeftButton);
-                                  return true;
-                              }};
-                break;
-            }
-        }
+        else
+            clickElsewhere(resolve(w, t.path));
         roads << Road{QStringLiteral("the title bar"), RoadKind::Close, [](Ctx &c) {
                           if (!c.window)
                               return false;
@@ -1172,13 +1157,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
             if (passedOver(cmd))
                 continue;
             const RoadKind kind = cmd.cls == Command::Cancel ? RoadKind::Cancel : cmd.cls == Command::Close ? RoadKind::Close : RoadKind::Command;
-            roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), kind, [cmd](Ctx &c) {
-                              QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                              if (!b)
-                                  return false;
-                              QTest::mouseClick(b, Qt::LeftButton);
-                              return true;
-                          }};
+            roads << byMouse(QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), kind, cmd);
             if (!cmd.letter.isNull() && cmd.letter.isLetter() && refusedText)
                 roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by Alt+") + cmd.letter.toUpper(), kind,
                               [cmd](Ctx &c) {
@@ -1198,13 +1177,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         if (refusedText)
             for (const Command &cmd : commands)
                 if (cmd.cls == Command::Go && !passedOver(cmd)) {
-                    roads << Road{cmd.caption + QStringLiteral(" by mouse"), (RoadKind::Command), [cmd](Ctx &c) {
-                                      QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                                      if (!b)
-                                          return false;
-                                      QTest::mouseClick(b, Qt::LeftButton);
-                                      return true;
-                                  }};
+                    roads << byMouse(cmd.caption + QStringLiteral(" by mouse"), RoadKind::Command, cmd);
                     break;
                 }
         return roads;
@@ -1220,21 +1193,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
     key(QStringLiteral("Esc"), Qt::Key_Escape, Qt::NoModifier, RoadKind::EscKey);
     // Another box: the first other one that takes typing on the same page.
     QWidget *self = resolve(w, t.path);
-    for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
-        if (e == self || !takesTyping(w, e) || !e->isVisible())
-            continue;
-        const QString other = pathOf(w, e);
-        roads << Road{QStringLiteral("a click into another box (") + plat::editorCaption(e, e->objectName()) + QLatin1Char(')'),
-                      (RoadKind::Leave), [other](Ctx &c) {
-                          QWidget *box = c.window ? resolve(c.window, other) : nullptr;
-                          if (!box || !box->isVisible())
-                              return false;
-                          c.clicked = box;
-                          QTest::mouseClick(box, Qt::LeftButton);
-                          return true;
-                      }};
-        break;
-    }
+    clickElsewhere(self);
     // Another grid row: of the cell's own grid, or of a grid beside the box.
     for (plat::DataGrid *g : w->findChildren<plat::DataGrid *>()) {
         if (!g->isVisible() || g->model()->rowCount() < 2 || g->window() != w->window())
@@ -1302,13 +1261,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
             continue; // an accepted text rides the one save below
         const RoadKind kind = cmd.cls == Command::Cancel ? RoadKind::Cancel : cmd.cls == Command::Close ? RoadKind::Close : RoadKind::Command;
         const QString shown = QString(cmd.caption).remove(QLatin1Char('&'));
-        roads << Road{shown + QStringLiteral(" by mouse"), kind, [cmd](Ctx &c) {
-                          QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                          if (!b || !b->isEnabled())
-                              return false;
-                          QTest::mouseClick(b, Qt::LeftButton);
-                          return true;
-                      }};
+        roads << byMouse(shown + QStringLiteral(" by mouse"), kind, cmd);
         if (!cmd.letter.isNull() && refusedText)
             roads << Road{shown + QStringLiteral(" by Alt+") + cmd.letter.toUpper(), kind, [cmd](Ctx &c) {
                               QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
@@ -1327,13 +1280,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         for (const Command &cmd : commands)
             if (cmd.cls == Command::Go && !passedOver(cmd)
                 && (cmd.caption.contains(QStringLiteral("保存")) || cmd.caption.contains(QStringLiteral("确定")))) {
-                roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), (RoadKind::Command), [cmd](Ctx &c) {
-                                  QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                                  if (!b || !b->isEnabled())
-                                      return false;
-                                  QTest::mouseClick(b, Qt::LeftButton);
-                                  return true;
-                              }};
+                roads << byMouse(QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), RoadKind::Command, cmd);
                 break;
             }
     }

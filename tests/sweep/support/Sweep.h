@@ -3,13 +3,17 @@
 // window the menu opens at once.
 //
 // For each window the menu opens, and each editor its 新增 and 修改 open, the sweep finds the
-// boxes and grid cells that can refuse text (a number, a date, a typed code, a number or date
-// cell), types a text each refuses, and drives the roads out of it:
+// boxes and grid cells that can refuse text (a number, a date, a typed code, a number, date or
+// code cell, a query's date), types a text each refuses, and drives the roads out of it:
 //   keys     Tab, Shift+Tab, Enter, the arrows, Esc;
 //   mouse    another box, another grid row, another tab page, every visible command (tool
 //            button or push button) by mouse and by its Alt+letter, a main-menu title, another
-//            window brought forward by the quick bar and by the window tab bar and back;
+//            window brought forward by the quick bar and by the window tab bar and back (a
+//            switch over a refused text must say it once and keep the window in front), the
+//            title bar's minimise and back;
 //   closes   X退出 (a command), the title bar, Esc, 重新登录, the program's exit.
+// Spin boxes, lists typed into, memos and text cells take what is typed: a text they take is
+// driven out of them.
 // After each road it checks what the clerk would see: the refusal said once; the keys still in
 // the box with its whole text selected, its tab page in front (tab bar and page agreeing), its
 // window in front, its row unchanged; nothing stored (the server's database file is read, not
@@ -18,6 +22,11 @@
 // what was typed); 取消 asks at most once, never says why, and drops. Then it types a text the
 // box takes and checks it is handed over once on each road: in its own field and row, the keys
 // moving on to a box that takes typing, a close or the exit asking the window's own question.
+//
+// Beside the roads, the probes (Probes.cpp) raise what no table lists: every command pressed and
+// what it opens swept, an editor's save of a new record with nothing typed and with a new line,
+// a warning raised as a box is left; after every message the keys must be in a box of the
+// window, text selected, in the box the message names.
 //
 // Every road for one box of each kind per window; Tab and one command for its other boxes.
 // Roads that reach around a modal window (the main menu, the quick bar, the window tab bar, the
