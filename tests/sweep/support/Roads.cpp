@@ -385,7 +385,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     // A window whose close stores what was handed over: the typed row's field as the server's
     // database holds it, read by the row's key (the window is gone when it is read), and
     // whether the window held entries handed over before this road.
-    const bool closeStores = s.extras && s.extras->closeStores;
+    const bool closeStores = s.extras && s.extras->closeStores && !t.condition;
     QString rowSql;
     if (closeStores && c.ds && field)
         if (auto *base = qobject_cast<TBaseFm *>(w); base && !base->FTableName.isEmpty() && !base->FKeyField.contains(QLatin1Char(';')))
