@@ -679,7 +679,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             continue;
         Target t;
         t.path = pathOf(w, e);
-        t.caption = captionOf(e);
+        t.caption = captionInCell(e, w);
         if (t.caption.isEmpty())
             t.caption = e->objectName();
         plat::Field *f = boundField(e);
@@ -755,7 +755,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
         Target t;
         t.kind = Kind::SpinDate;
         t.path = pathOf(w, d);
-        t.caption = captionOf(d);
+        t.caption = captionInCell(d, w);
         if (t.caption.isEmpty())
             t.caption = d->objectName();
         t.accepted = QStringLiteral("2024-03-05");
@@ -777,7 +777,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
         Target t;
         t.kind = kind;
         t.path = pathOf(w, box);
-        t.caption = captionOf(box);
+        t.caption = captionInCell(box, w);
         if (t.caption.isEmpty())
             t.caption = box->objectName();
         if (const plat::Field *f = boundField(box))

@@ -125,6 +125,14 @@ QString captionOf(const QWidget *box)
     return QString();
 }
 
+QString captionInCell(const QWidget *box, const QWidget *window)
+{
+    QString caption = captionOf(box);
+    for (const QWidget *p = box->parentWidget(); caption.isEmpty() && p && p != window; p = p->parentWidget())
+        caption = captionOf(p);
+    return caption;
+}
+
 QString describe(const QWidget *w)
 {
     if (!w)
@@ -491,7 +499,7 @@ QList<Named> boxesNamed(QWidget *window, const QString &message)
         if (!bound && !typing)
             continue;
         if (bound || !boxOf(w, window) || boxOf(w, window) == w) {
-            consider(w, -1, qobject_cast<QCheckBox *>(w) ? qobject_cast<QCheckBox *>(w)->text() : captionOf(w));
+            consider(w, -1, qobject_cast<QCheckBox *>(w) ? qobject_cast<QCheckBox *>(w)->text() : captionInCell(w, window));
             if (const plat::Field *f = boundField(w))
                 consider(w, -1, f->displayLabel());
         }

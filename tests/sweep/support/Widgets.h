@@ -31,6 +31,10 @@ QWidget *resolve(QWidget *root, const QString &path);
 // What the clerk reads beside a box: its label, or the tick box or label before it on its row.
 QString captionOf(const QWidget *box);
 
+// The caption of a box, or when it has none of its own, of the cell it sits in (a date of a
+// "from .. to" pair is named by the pair's label).
+QString captionInCell(const QWidget *box, const QWidget *window);
+
 // "QLineEdit EdCustNo (客户编号, read-only)" for a failure's text.
 QString describe(const QWidget *w);
 
