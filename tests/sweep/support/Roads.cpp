@@ -520,7 +520,9 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             p << QStringLiteral("the program ended");
             recoverMain();
         }
-        if (!handedOver)
+        // A window whose close stores what was handed over stores what earlier roads handed
+        // over in it, whatever box the close left (a condition of the sheet).
+        if (!handedOver && !(s.extras && s.extras->closeStores && t.condition))
             nothingStored();
         if (!alive() || m_seam.questions() == 0 || kind == RoadKind::Exit)
             return;

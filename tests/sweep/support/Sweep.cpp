@@ -1303,6 +1303,10 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               return false;
                           shown->showMinimized();
                           flushEvents();
+                          if (trace())
+                              std::fprintf(stderr, "[sweep]     minimised %s: main minimised %d, modal %s, together %d, state %d\n", qPrintable(windowName(shown)),
+                                           int(main->isMinimized()), qPrintable(windowName(QApplication::activeModalWidget())),
+                                           int(shown->findChild<QObject *>(QStringLiteral("minimisedTogether")) != nullptr), int(shown->windowState()));
                           // The main window shown and taking no clicks, held by a modal window
                           // minimised out of sight.
                           for (QWidget *top : QApplication::topLevelWidgets())
