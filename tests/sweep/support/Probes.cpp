@@ -260,11 +260,13 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
 
 // ---- pressing a command ---------------------------------------------------------------------------------------
 
-void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, bool hiddenKey)
+void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, Press how)
 {
+    const bool hiddenKey = how == Press::Hidden;
     const QString shown = QString(command.caption).remove(QLatin1Char('&'));
-    const QString road = hiddenKey ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
-                                   : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
+    const QString road = hiddenKey             ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
+                         : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
+                                                : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
     if (trace())
         std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
     if (s.ready && !s.ready(w))
@@ -293,15 +295,15 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, b
     QList<plat::Form *> formsBefore = openForms();
     m_seam.armModal(QString(), [&](QWidget *dialog) {
         opened = QString::fromLatin1(dialog->metaObject()->className());
-        dialogOpened(dialog, shown, p);
+        dialogOpened(dialog, how == Press::Letter ? road : shown, p);
     });
     plat::guarded([&] {
-        if (hiddenKey) {
+        if (how == Press::Mouse) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key(Qt::Key_A + (command.letter.toUpper().unicode() - 'A')),
-                            Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        } else {
-            QTest::mouseClick(button, Qt::LeftButton);
+                            hiddenKey ? Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier : Qt::AltModifier);
         }
     });
     flushEvents();
@@ -336,12 +338,17 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, b
         fail(s, nullptr, road, p);
         m_fresh = true;
     }
+    if (how != Press::Mouse)
+        return;
+    // What its click opens, its letter opens too, looked at in the same way.
+    if ((!opened.isEmpty() || !openedWindow.isEmpty()) && command.letter.isLetter() && window && window->isVisible() && p.isEmpty())
+        probeCommand(s, window, command, Press::Letter);
     // A dialog it opens is swept once as a window of its own (its own roads), as a listed one is.
-    if (!opened.isEmpty() && !hiddenKey && !m_walkedDialogs.contains(opened) && opened != QLatin1String("TFmInputQueryEx")) {
+    if (!opened.isEmpty() && !m_walkedDialogs.contains(opened) && opened != QLatin1String("TFmInputQueryEx")) {
         m_walkedDialogs.insert(opened);
         notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" opens ") + opened;
         walkDialog(s, shown, command, QString(), {}, QString(), parentOf(s, w), QPointer<QWidget>(w));
-    } else if (!openedWindow.isEmpty() && !hiddenKey && !m_walkedDialogs.contains(openedWindow)) {
+    } else if (!openedWindow.isEmpty() && !m_walkedDialogs.contains(openedWindow)) {
         m_walkedDialogs.insert(openedWindow);
         walkDialog(s, shown, command, QString(), {}, openedWindow, parentOf(s, w), QPointer<QWidget>(w));
     }
@@ -663,14 +670,14 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
         if (isListed)
             continue;
         const Surface surface = s;
-        plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, false); });
+        plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Mouse); });
     }
     for (QPushButton *b : hiddenCommands(w)) {
         Command c;
         c.caption = b->text();
         c.letter = plat::markedLetter(b->text());
         const Surface surface = s;
-        plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, true); });
+        plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Hidden); });
     }
 }
 

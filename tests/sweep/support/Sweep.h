@@ -260,7 +260,8 @@ private:
     // swept; an editor's saves of a new record with nothing typed and with a new line holding
     // one value; a warning raised as a box is left.
     void planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace);
-    void probeCommand(const Surface &s, QWidget *w, const Command &command, bool hiddenKey);
+    enum class Press { Mouse, Letter, Hidden }; // by mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter
+    void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
     void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
     void fillCodes(const Surface &s, QWidget *w);
