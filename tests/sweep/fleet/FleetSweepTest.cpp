@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 
 using namespace sweep;
 
@@ -33,7 +35,8 @@ QList<WindowExtras> extras()
     {
         // The query dialog reads its value when a condition is added or the dialog confirmed: a
         // number field's value that is no number is refused there, the dialog staying with the
-        // keys in the value.
+        // keys in the value. One condition is listed already, as a clerk adds the first and types
+        // the second: 确定 takes the typed value as a further condition or refuses it.
         WindowExtras e;
         e.cls = QStringLiteral("TQueryConditionDlg");
         e.setUp = [](QWidget *w) {
@@ -45,11 +48,20 @@ QList<WindowExtras> extras()
             for (int i = 0; i < combos[0]->count(); ++i) {
                 combos[0]->setCurrentIndex(i);
                 if (combos[1]->count() == 6 && value->placeholderText().isEmpty())
-                    return;
+                    break;
             }
+            auto *list = w->findChild<QListWidget *>();
+            if (list && list->count() > 0)
+                return;
+            value->setText(QStringLiteral("1"));
+            for (QPushButton *b : w->findChildren<QPushButton *>())
+                if (b->text() == QStringLiteral("添加"))
+                    b->click();
+            value->clear();
         };
         e.commandBoxes = {{QString(), QStringLiteral("值"), QStringLiteral("abc"), QStringLiteral("1"), {}}};
-        e.passOver = {QStringLiteral("删除"), QStringLiteral("清除")};
+        e.passOver = {{QStringLiteral("删除"), QStringLiteral("drops a listed condition: no road out of the value")},
+                      {QStringLiteral("清除"), QStringLiteral("drops the listed conditions: no road out of the value")}};
         out << e;
     }
     {
@@ -84,5 +96,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, FleetStaffAndMasterDataWindows)
 {
-    sweepBranches({QStringLiteral("车辆管理"), QStringLiteral("人事管理"), QStringLiteral("基础资料")}, extras(), leftOut);
+    sweepBranches("fleet", extras(), leftOut);
 }

@@ -3,6 +3,7 @@
 // calculator; the wage items; the tax brackets; the bank transfer format.
 #include "SweepFixture.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QRadioButton>
 
@@ -37,16 +38,31 @@ QList<WindowExtras> extras()
         WindowExtras e;
         e.cls = QStringLiteral("TFmWage");
         e.dialogs = {QStringLiteral("窗口输入"), QStringLiteral("批量修改"), QStringLiteral("个人所得税计算器")};
-        e.passOver = {QStringLiteral("银行代发"), QStringLiteral("计算工资")};
+        e.passOver = {{QStringLiteral("银行代发"), QStringLiteral("writes the bank's transfer file")},
+                      {QStringLiteral("计算工资"), QStringLiteral("calculates and stores the whole month")}};
         // Closing the sheet calculates and saves what was typed into it, asking nothing.
         e.closeStores = true;
         out << e;
     }
     {
-        // The row input asks before 取消 drops what was typed, as every editor does.
+        // The row input asks before 取消 drops what was typed, as every editor does. It is
+        // swept on the sheet's second employee, so that ← and → each have one to move to.
         WindowExtras e;
         e.cls = QStringLiteral("TFmWageEd");
         e.cancelAsks = true;
+        e.setUp = [](QWidget *w) {
+            const auto press = [w](const QString &caption) {
+                for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                    if (b->isVisible() && b->isEnabled() && b->text().contains(caption)) {
+                        b->click();
+                        return true;
+                    }
+                return false;
+            };
+            while (press(QStringLiteral("上条"))) {
+            }
+            press(QStringLiteral("下条"));
+        };
         out << e;
     }
     {
@@ -61,7 +77,8 @@ QList<WindowExtras> extras()
             chooseFirstOfEveryList(w);
         };
         e.commandBoxes = {{QStringLiteral("edVal"), QStringLiteral("赋值"), QStringLiteral("1x0"), QStringLiteral("100"), {}}};
-        e.passOver = {QStringLiteral(">"), QStringLiteral("<")};
+        e.passOver = {{QStringLiteral(">"), QStringLiteral("moves items between the lists: no road out of the value")},
+                      {QStringLiteral("<"), QStringLiteral("moves items between the lists: no road out of the value")}};
         out << e;
     }
     {
@@ -95,5 +112,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, PayrollWindows)
 {
-    sweepBranches({QStringLiteral("工资管理")}, extras(), leftOut);
+    sweepBranches("payroll", extras(), leftOut);
 }

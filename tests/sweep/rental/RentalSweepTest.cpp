@@ -108,5 +108,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, RentalWindows)
 {
-    sweepBranches({QStringLiteral("租赁业务")}, extras(), leftOut);
+    sweepBranches("rental", extras(), leftOut);
 }

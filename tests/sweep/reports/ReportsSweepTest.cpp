@@ -19,5 +19,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, ReportWindows)
 {
-    sweepBranches({QStringLiteral("统计报表"), QStringLiteral("工资报表")}, extras(), leftOut);
+    sweepBranches("reports", extras(), leftOut);
 }

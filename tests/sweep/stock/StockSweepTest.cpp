@@ -36,10 +36,21 @@ QList<WindowExtras> extras()
     }
     {
         // A stock-out takes no more than the warehouse holds, at the price of a layer it holds
-        // (the line's own).
+        // (the line's own); more than it holds is warned about as the quantity is left. A line
+        // begins once its warehouse is given.
         WindowExtras e;
         e.cls = QStringLiteral("TFmStockOut");
         e.accepted = {{QStringLiteral("Qty"), QStringLiteral("1")}, {QStringLiteral("Price"), QStringLiteral("=")}};
+        e.warnings = {{QStringLiteral("Qty"), QStringLiteral("99999"), QStringLiteral("库存不足够"), QStringLiteral("新增"),
+                       {{QStringLiteral("Goodsid"), QStringLiteral("000001")}}}};
+        e.codes = {{QStringLiteral("Deptid"), QStringLiteral("002")}};
+        out << e;
+    }
+    // The returns begin a line once their warehouse is given.
+    for (const char *cls : {"TFmStockRtn", "TFmStockBack"}) {
+        WindowExtras e;
+        e.cls = QLatin1String(cls);
+        e.codes = {{QStringLiteral("Deptid"), QStringLiteral("002")}};
         out << e;
     }
     return out;
@@ -49,5 +60,5 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, StockWindows)
 {
-    sweepBranches({QStringLiteral("库存管理")}, extras(), leftOut);
+    sweepBranches("stock", extras(), leftOut);
 }

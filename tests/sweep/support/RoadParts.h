@@ -16,6 +16,9 @@ class DataGrid;
 
 namespace sweep {
 
+// SWEEP_TRACE=1: each road and probe printed as it runs.
+bool trace();
+
 enum class RoadKind {
     Leave,     // a key or click that leaves the box: the box keeps the keys
     Caret,     // an arrow that may only move the caret inside the box
@@ -46,6 +49,8 @@ struct Sweep::Ctx
     bool inMdi = false;
     QPointer<QWidget> clicked; // the box a click went to
     QStringList sets;          // the window's data sets as they were before the road
+    QPointer<QWidget> switched; // another window that came forward on a switching road (before it went back)
+    QPointer<QWidget> heldBy;   // a modal window minimised out of sight while it held the program
 };
 
 struct Sweep::Road

@@ -13,13 +13,18 @@
 
 #include "platform/core/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateRange.h"
 #include "platform/ui/DateTimeBox.h"
 #include "platform/ui/DbEditors.h"
 #include "platform/ui/RefusedInput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -316,7 +321,9 @@ void Sweep::recoverMain()
 void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText)
 {
     const RoadKind kind = road.kind;
-    const QString name = refusedText ? road.name : road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted);
+    const QString name = refusedText          ? road.name
+                         : t.accepted.isEmpty() ? QString(road.name + QStringLiteral(", the box emptied"))
+                                                : QString(road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted));
     if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
         std::fprintf(stderr, "[sweep]   %s | %s | %s\n", qPrintable(s.label), qPrintable(t.caption + QLatin1Char('/') + t.field), qPrintable(name));
     // A box that could not be typed into once is not tried on every road after (one failure
@@ -378,7 +385,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     // A window whose close stores what was handed over: the typed row's field as the server's
     // database holds it, read by the row's key (the window is gone when it is read), and
     // whether the window held entries handed over before this road.
-    const bool closeStores = s.extras && s.extras->closeStores;
+    const bool closeStores = s.extras && s.extras->closeStores && !t.condition;
     QString rowSql;
     if (closeStores && c.ds && field)
         if (auto *base = qobject_cast<TBaseFm *>(w); base && !base->FTableName.isEmpty() && !base->FKeyField.contains(QLatin1Char(';')))
@@ -387,9 +394,15 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                              .arg(c.field, base->FTableName, base->FKeyField, key->asString().replace(QLatin1Char('\''), QStringLiteral("''")));
     const bool heldBefore = c.ds && c.ds->isActive()
                             && (c.ds->changeCount() > 0 || (c.ds->state() != plat::DataSetState::Browse && c.ds->modified()));
+    // What the field is and what the typed text makes of it, taken now: a road may close the
+    // window and free the data set the field belongs to.
+    const bool numericField = field && plat::isNumericType(field->type());
+    const QString typedValue = expectedValue(field, c.text);
+    // The row as the database holds it, read once for each look (the window gone, nothing
+    // writes it while the road's checks run).
     const auto storedInRow = [&] {
         const QString have = m_store.value(rowSql);
-        return plat::isNumericType(field->type()) && !have.isEmpty() ? QString::number(have.toDouble(), 'g', 15) : have.trimmed();
+        return numericField && !have.isEmpty() ? QString::number(have.toDouble(), 'g', 15) : have.trimmed();
     };
 
     if (!road.run(c)) {
@@ -398,6 +411,11 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     }
     flushEvents();
     const bool mainGone = !m_main.isVisible();
+    if (shellRoad && mainGone && !refusedText && t.condition) {
+        // A condition holds nothing a close asks about: the program may end.
+        recoverMain();
+        return;
+    }
     if (shellRoad && mainGone) {
         fail(s, &t, name,
              {QStringLiteral("the program %1 without the window's close step (said: %2)")
@@ -473,15 +491,15 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         // the text is in its own row and field in the database once the window is gone.
         bool handedOver = false;
         if (!mustSay && closeStores && m_seam.questions() == 0 && !alive()) {
-            const QString want = expectedValue(field, c.text);
-            if (rowSql.isEmpty())
+            if (rowSql.isEmpty()) {
                 p << QStringLiteral("closes without asking, and the row it was typed into cannot be read back");
-            else if (storedInRow() != want)
-                p << QStringLiteral("closes without asking, and its row holds %1 in %2, not the text it took").arg(quoted(storedInRow()), c.field);
+            } else if (const QString stored = storedInRow(); stored != typedValue) {
+                p << QStringLiteral("closes without asking, and its row holds %1 in %2, not the text it took").arg(quoted(stored), c.field);
+            }
             handedOver = true; // said above when it was not
         }
         if (m_seam.questions() == 0 && !handedOver) {
-            if (mustSay || (window && window->property("closeAsksAboutTyping").toBool()))
+            if (mustSay || (window && window->property("closeAsksAboutTyping").toBool() && !t.condition))
                 p << (alive() ? QStringLiteral("asks no question: the window stays with no way out")
                               : QStringLiteral("closes without asking; what was typed is dropped"));
         } else if (m_seam.questions() > 1) {
@@ -494,7 +512,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
                 p << QStringLiteral("否 does not keep the window");
             } else if (mustSay) {
                 keysStay(c, t, p);
-            } else if (field && !sameValue(heldValue(c), expectedValue(field, c.text))) {
+            } else if (field && !sameValue(heldValue(c), typedValue)) {
                 p << QStringLiteral("否 keeps the window but its field holds %1").arg(quoted(heldValue(c)));
             }
         }
@@ -502,7 +520,9 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             p << QStringLiteral("the program ended");
             recoverMain();
         }
-        if (!handedOver)
+        // A window whose close stores what was handed over stores what earlier roads handed
+        // over in it, whatever box the close left (a condition of the sheet).
+        if (!handedOver && !(s.extras && s.extras->closeStores && t.condition))
             nothingStored();
         if (!alive() || m_seam.questions() == 0 || kind == RoadKind::Exit)
             return;
@@ -522,9 +542,9 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         if (closeStores && heldBefore && !rowSql.isEmpty()) {
             // Leaving, the window stores what was handed over before this road, as any close of
             // it does; the refused text is not among it: its field keeps what it held before.
-            if (!sameValue(storedInRow(), c.before))
+            if (const QString stored = storedInRow(); !sameValue(stored, c.before))
                 p << QStringLiteral("answered 是: its row holds %1 in %2, not %3 as before the text was typed")
-                         .arg(quoted(storedInRow()), c.field, quoted(c.before));
+                         .arg(quoted(stored), c.field, quoted(c.before));
         } else {
             nothingStored();
         }
@@ -542,6 +562,14 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             keptWithTheRefusal();
             break;
         case RoadKind::Switch:
+            // Leaving a window is leaving its box: the refusal is said once and the window stays
+            // in front, the keys in the box (a switch that went through without a word and came
+            // back finds the box untouched, but the text was never read).
+            if (c.switched)
+                p << QStringLiteral("%1 came forward over the refused text (said: %2)").arg(c.switched->windowTitle(), saidText(m_seam));
+            saidOnce();
+            keptWithTheRefusal();
+            break;
         case RoadKind::MenuTitle:
             // Either the text was not handed over at all (nothing said, the keys back in the
             // box with the text as typed), or it was refused as on any road out of the box.
@@ -587,8 +615,14 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             if (m_seam.questions() == 0 && mustAskOnCancel())
                 p << QStringLiteral("drops what is typed without asking");
             if (m_seam.questions() == 1) {
-                if (alive() && c.typing && qobject_cast<QLineEdit *>(c.typing) && qobject_cast<QLineEdit *>(c.typing)->text() != c.text)
-                    p << QStringLiteral("否 drops what is typed");
+                // 否 keeps what is typed: the keys in the box, its text selected, as after any
+                // question.
+                if (alive()) {
+                    QStringList kept;
+                    keysStay(c, t, kept);
+                    for (const QString &k : std::as_const(kept))
+                        p << QStringLiteral("after 否, ") + k;
+                }
                 nothingStored();
                 m_seam.clear();
                 m_seam.answer = Seam::Answer::Leave;
@@ -629,23 +663,39 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             if (!m_seam.said.isEmpty() || !m_seam.dialogs.isEmpty())
                 p << QStringLiteral("says or asks: ") + saidText(m_seam) + m_seam.dialogs.join(QLatin1Char(' '));
             if (!alive()) {
-                p << QStringLiteral("the window closed");
+                // Enter in a query's condition may run the query, which closes it.
+                if (!(t.condition && road.name == QLatin1String("Enter")))
+                    p << QStringLiteral("the window closed");
                 break;
             }
             QWidget *focus = QApplication::focusWidget();
             const bool stillTyping = (kind == RoadKind::Switch || kind == RoadKind::MenuTitle) && focus == c.typing
                                      && qobject_cast<QLineEdit *>(focus) && qobject_cast<QLineEdit *>(focus)->text() == c.text;
-            if (field && !stillTyping && !sameValue(heldValue(c), expectedValue(field, c.text)))
+            if (field && !stillTyping && !sameValue(heldValue(c), typedValue))
                 p << QStringLiteral("the field holds %1").arg(quoted(heldValue(c)));
-            if (auto *spin = qobject_cast<QDateTimeEdit *>(c.typing.data())) {
+            QDateTimeEdit *spin = qobject_cast<QDateTimeEdit *>(c.typing.data());
+            if (!spin && c.typing)
+                spin = qobject_cast<plat::DateEdit *>(c.typing->parentWidget()); // a condition's date box
+            if (spin) {
                 if (spin->date().toString(Qt::ISODate) != c.text)
                     p << QStringLiteral("the typed date does not take: the box holds %1").arg(spin->date().toString(Qt::ISODate));
+            } else if (auto *whole = qobject_cast<QSpinBox *>(c.typing.data()); whole && whole->value() != c.text.toInt()) {
+                p << QStringLiteral("the typed number does not take: the box holds %1").arg(whole->value());
+            } else if (auto *real = qobject_cast<QDoubleSpinBox *>(c.typing.data()); real && qAbs(real->value() - c.text.toDouble()) > 1e-9) {
+                p << QStringLiteral("the typed number does not take: the box holds %1").arg(real->value());
+            } else if (auto *list = qobject_cast<QComboBox *>(c.box.data()); list && list->currentText() != c.text) {
+                p << QStringLiteral("the list shows %1, not the text typed").arg(quoted(list->currentText()));
+            } else if (auto *memo = qobject_cast<QPlainTextEdit *>(c.box.data()); memo && memo->toPlainText() != c.text) {
+                p << QStringLiteral("the memo shows %1, not the text typed").arg(quoted(memo->toPlainText()));
             }
             if (kind == RoadKind::Switch || kind == RoadKind::MenuTitle) {
                 if (focus != c.typing && !(c.grid && c.grid->isAncestorOf(focus)))
                     p << QStringLiteral("coming back, the keys are in ") + describe(focus);
             } else if (auto *line = qobject_cast<QLineEdit *>(focus); line && line->isReadOnly()) {
                 p << QStringLiteral("the keys go to the read-only ") + describe(line);
+            } else if (isPickerButton(focus)) {
+                // Tab and Enter go from box to box: the "…" beside a box is the mouse's.
+                p << QStringLiteral("the keys stop on the “…” button ") + describe(focus);
             } else if (c.clicked && focus != c.clicked) {
                 p << QStringLiteral("the keys go to ") + describe(focus) + QStringLiteral(", not to the box clicked");
             }
@@ -661,15 +711,14 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             // The save: handed over once and stored once, or refused by the window's own check
             // with the keys given to the box it names, its text selected.
             if (m_seam.refusals() > 0) {
-                if (auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget()); line && alive() && !wholeSelected(line))
-                    p << QStringLiteral("the save says %1 and gives the keys to %2 without selecting its text")
-                             .arg(saidText(m_seam), describe(line));
+                if (alive())
+                    keysAfterMessages(w, p, !m_store.changedSinceMark().isEmpty(), true);
                 break;
             }
             if (!countSql.isEmpty()) {
                 // A record that held the value already (修改 typing what the box showed) keeps
                 // it: one row more holds it only when it is new to the record.
-                const int held = sameValue(c.before, expectedValue(field, c.text)) ? 1 : 0;
+                const int held = sameValue(c.before, typedValue) ? 1 : 0;
                 const int after = m_store.value(countSql).toInt();
                 if (after - countBefore + held > 1)
                     p << QStringLiteral("stored %1 times").arg(after - countBefore + held);
@@ -726,6 +775,8 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             break;
         }
     }
+    if (c.heldBy)
+        p << QStringLiteral("minimised, %1 holds the program modal out of sight: the main window takes no clicks").arg(windowName(c.heldBy));
     if (!p.isEmpty()) {
         fail(s, &t, name, p);
         // What a failed road left (a line a refused command added, a record half saved) must

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <utility>
 
 namespace sweep {
 
@@ -17,7 +19,8 @@ namespace {
 // it active again, as closing a message box leaves it.
 struct Shown
 {
-    explicit Shown(QWidget *box) : box(box), behind(QApplication::activeWindow()), focus(QApplication::focusWidget())
+    Shown(QWidget *box, QWidget *home)
+        : box(box), behind(QApplication::activeWindow()), focus(QApplication::focusWidget()), home(home)
     {
         box->show();
         box->activateWindow();
@@ -34,14 +37,23 @@ struct Shown
         QWidget *back = QApplication::activeModalWidget();
         if (!back || back == box)
             back = behind;
-        if (back) {
-            back->activateWindow();
-            QApplication::setActiveWindow(back);
-        }
+        if (!back || !back->isVisible())
+            back = home;
+        // As on a desk, the window manager's activation comes as an event once the program
+        // is back in its event loop, not while the code that said the message goes on: what that
+        // code does to the keys meanwhile (a cell's editor closed) stands as it would.
+        QTimer::singleShot(0, qApp, [back = QPointer<QWidget>(back), box = QPointer<QWidget>(box)] {
+            QWidget *active = QApplication::activeWindow();
+            if (back && back->isVisible() && (!active || active == box || !active->isVisible())) {
+                back->activateWindow();
+                QApplication::setActiveWindow(back);
+            }
+        });
     }
     QWidget *box;
     QPointer<QWidget> behind;
     QPointer<QWidget> focus;
+    QPointer<QWidget> home;
 };
 
 } // namespace
@@ -54,6 +66,12 @@ Seam::Seam()
     auto *focusTaker = new QLineEdit(m_box.get());
     (new QVBoxLayout(m_box.get()))->addWidget(focusTaker);
     m_previous = plat::setModalHandler([this](const plat::ModalRequest &r, QVariant *out) { return handle(r, out); });
+    QObject::connect(qApp, &QApplication::focusChanged, m_box.get(), [this](QWidget *old, QWidget *now) {
+        if (old && now && old->window() != now->window() && old->window() != m_box.get()) {
+            m_leftFocus = old;
+            m_leftFor = now->window();
+        }
+    });
 }
 
 Seam::~Seam()
@@ -70,6 +88,22 @@ void Seam::clear()
 {
     said.clear();
     dialogs.clear();
+    m_firstNoted = false;
+    m_firstFocus = nullptr;
+    m_firstActive = nullptr;
+}
+
+void Seam::noteFirst(QWidget *dialog)
+{
+    if (m_firstNoted)
+        return;
+    m_firstNoted = true;
+    m_firstFocus = QApplication::focusWidget();
+    m_firstActive = QApplication::activeWindow();
+    if (dialog && m_leftFor == dialog && (!m_firstFocus || dialog->isAncestorOf(m_firstFocus) || m_firstActive == dialog)) {
+        m_firstFocus = m_leftFocus;
+        m_firstActive = m_leftFocus ? m_leftFocus->window() : nullptr;
+    }
 }
 
 int Seam::refusals() const
@@ -94,6 +128,29 @@ QStringList Seam::texts() const
     for (const Said &s : said)
         out << (s.question ? QStringLiteral("?") : QString()) + QString(s.text).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QString());
     return out;
+}
+
+QStringList Seam::takeProgramErrors()
+{
+    return std::exchange(m_programErrors, {});
+}
+
+QString Seam::lastMessage() const
+{
+    for (auto it = said.crbegin(); it != said.crend(); ++it)
+        if (!it->question)
+            return it->text;
+    return QString();
+}
+
+QPointer<QWidget> Seam::focusAtFirstMessage() const
+{
+    return m_firstFocus;
+}
+
+QPointer<QWidget> Seam::activeAtFirstMessage() const
+{
+    return m_firstActive;
 }
 
 bool Seam::saidBeforeAsking() const
@@ -126,6 +183,12 @@ void Seam::disarm()
     m_modalClass.clear();
 }
 
+void Seam::disarmModal()
+{
+    m_job = {};
+    m_modalClass.clear();
+}
+
 int Seam::question(unsigned buttons) const
 {
     const bool keep = answer == Answer::Keep;
@@ -151,8 +214,14 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
         s.text = r.text;
         s.question = buttons != plat::MbOk;
         s.shell = s.question && isShellQuestion(r.text);
+        noteFirst();
+        QWidget *active = QApplication::activeWindow();
+        s.active = active != m_box.get() ? active : (said.isEmpty() ? nullptr : said.last().active.data());
+        // The program-error window says a fault of the program: whatever road raised it fails.
+        if (r.text.contains(QStringLiteral("发现一个错误")))
+            m_programErrors << QString(r.text).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
         said << s;
-        const Shown shown(m_box.get());
+        const Shown shown(m_box.get(), home);
         if (!s.question)
             return plat::IdOk;
         if (s.shell)
@@ -169,6 +238,34 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
 }
 
 int Seam::dialog(const plat::ModalRequest &r)
+{
+    noteFirst(r.dialog);
+    // The window below: the one active as it came up, else the modal window under it, else the
+    // main window.
+    QWidget *below = QApplication::activeWindow();
+    if (!below || below == r.dialog || !below->isVisible()) {
+        below = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != r.dialog && top != m_box.get() && top->isVisible() && top->isModal())
+                below = top;
+    }
+    const QPointer<QWidget> back(below ? below : home.data());
+    const QPointer<QWidget> gone(r.dialog);
+    const int result = answerDialog(r);
+    // As a window manager gives the activation back to the window below once a modal window is
+    // gone (offscreen, nothing does): as an event, once the program is back in its event loop.
+    const auto giveBack = [back, gone] {
+        QWidget *active = QApplication::activeWindow();
+        if (back && back->isVisible() && (!gone || !gone->isVisible()) && (!active || !active->isVisible() || active == gone)) {
+            back->activateWindow();
+            QApplication::setActiveWindow(back);
+        }
+    };
+    QTimer::singleShot(0, qApp, giveBack);
+    return result;
+}
+
+int Seam::answerDialog(const plat::ModalRequest &r)
 {
     QPointer<QWidget> w(r.dialog);
     if (qEnvironmentVariableIsSet("SWEEP_TRACE"))

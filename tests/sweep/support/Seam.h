@@ -22,6 +22,7 @@ struct Said
     QString text;
     bool question = false;
     bool shell = false; // the exit's or the relogon's own question, not a window's
+    QPointer<QWidget> active; // the window active as it came up (a message box over a message box: the first's)
 };
 
 class Seam
@@ -40,6 +41,9 @@ public:
     // The exit's and the relogon's own question ("您确定退出系统吗?"): 是 goes on to close
     // the windows, 否 stops.
     bool shellGoesOn = false;
+    // The main window: active again once a message or a modal window is gone and nothing else
+    // below it was active.
+    QPointer<QWidget> home;
 
     // What passed since the last clear().
     QList<Said> said;
@@ -55,6 +59,10 @@ public:
     // shown; the job may close it. The job stays armed until disarm().
     void armModal(const QString &className, std::function<void(QWidget *)> job);
     void disarm();
+    // Only the job armModal armed (the ones armOnce armed stay).
+    void disarmModal();
+    // The jobs armOnce armed that no window took.
+    void forgetOnce() { m_once.clear(); }
     // Once, the next modal window of `className` is handed to `job` first (a parent brought up
     // anew to open the dialog under sweep, its command pressed by the job).
     void armOnce(const QString &className, std::function<void(QWidget *)> job);
@@ -63,17 +71,41 @@ public:
     // Texts of the exit's and the relogon's own questions.
     static bool isShellQuestion(const QString &text);
 
+    // The program-error window's texts (a fault of the program, not the clerk's input), in
+    // order, kept until taken: whoever drove the road that raised one names it.
+    QStringList takeProgramErrors();
+    bool programErrorShown() const { return !m_programErrors.isEmpty(); }
+    // The last message that informs (not a question) since the last clear(), and where the
+    // keys were (and which window was active) when the first message or modal window came up.
+    QString lastMessage() const;
+    QPointer<QWidget> focusAtFirstMessage() const;
+    QPointer<QWidget> activeAtFirstMessage() const;
+    // The window that was active as the first message (not a modal window) came up.
+    QPointer<QWidget> activeAtMessage() const { return said.isEmpty() ? QPointer<QWidget>() : said.first().active; }
+
 private:
     int handle(const plat::ModalRequest &r, QVariant *out);
     int dialog(const plat::ModalRequest &r);
+    int answerDialog(const plat::ModalRequest &r);
     int question(unsigned buttons) const;
 
     plat::ModalHandler m_previous;
     std::unique_ptr<QWidget> m_box; // the message window that takes the focus while it is up
     QString m_modalClass;
     std::function<void(QWidget *)> m_job;
+    // Where the keys were, and the active window, as the first message or modal window since
+    // clear() came up.
+    void noteFirst(QWidget *dialog = nullptr);
+    // The focus as it last moved from one window into another: where the keys were before a
+    // modal window that is shown (and so active) before it passes the seam.
+    QPointer<QWidget> m_leftFocus;
+    QPointer<QWidget> m_leftFor;
+    QPointer<QWidget> m_firstFocus;
+    QPointer<QWidget> m_firstActive;
+    bool m_firstNoted = false;
     QList<QPair<QString, std::function<void(QWidget *)>>> m_once;
     bool m_modalRan = false;
+    QStringList m_programErrors;
 };
 
 } // namespace sweep

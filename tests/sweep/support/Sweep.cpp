@@ -15,6 +15,7 @@
 #include "platform/core/Abort.h"
 #include "platform/core/ClientDataSet.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateRange.h"
 #include "platform/ui/DateTimeBox.h"
 #include "platform/ui/DbEditors.h"
 #include "platform/ui/Form.h"
@@ -25,7 +26,12 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
 #include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -55,12 +61,6 @@ namespace {
 constexpr int kWindowSeconds = 60;
 constexpr int kRoadSeconds = 60;
 
-bool trace()
-{
-    static const bool on = qEnvironmentVariableIsSet("SWEEP_TRACE");
-    return on;
-}
-
 QString quoted(const QString &s)
 {
     return QStringLiteral("“") + s + QStringLiteral("”");
@@ -85,6 +85,12 @@ QString fieldText(plat::ClientDataSet *ds, const QString &field)
 
 
 } // namespace
+
+bool trace()
+{
+    static const bool on = qEnvironmentVariableIsSet("SWEEP_TRACE");
+    return on;
+}
 
 // ---- the watchdog -------------------------------------------------------------------------------
 
@@ -375,7 +381,7 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                              qPrintable(m_seam.texts().join(QStringLiteral(" / "))), qPrintable(m_seam.dialogs.join(QLatin1Char(' '))));
             if (everShown || !surface.find)
                 notes << surface.label + QStringLiteral(": opens no window of its own") + (everShown ? QStringLiteral(" again") : QString());
-            if (everShown || surface.find)
+            if (everShown || surface.find || surface.listed)
                 fail(surface, nullptr, QStringLiteral("opening"),
                      {everShown ? QStringLiteral("the window did not open again") : QStringLiteral("the window did not open")});
             break;
@@ -416,18 +422,15 @@ void Sweep::planWindow(Surface &s, Plan &plan, QWidget *w)
             const Surface surface = s;
             plan.push_back([this, surface, check](QWidget *window) { runOwnCheck(surface, window, check); });
         }
+    planProbes(s, plan, w, false);
 }
 
-// The editors a window opens with 新增 and 修改, and the dialogs its table names: each walked
-// as a window of its own while the window stays open behind it. A bill takes typing in place
-// once its 新增 or 修改 ran.
-void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
+std::function<QWidget *()> Sweep::parentOf(const Surface &s, QWidget *shown)
 {
-    auto *bill = qobject_cast<TMdFmBaseBill *>(w);
     const std::function<QWidget *()> findParent = s.find;
     const std::function<void()> openParent = s.open;
-    const QPointer<QWidget> shownParent(w);
-    const auto parentWindow = [findParent, openParent, shownParent]() -> QWidget * {
+    const QPointer<QWidget> shownParent(shown);
+    return [findParent, openParent, shownParent]() -> QWidget * {
         if (shownParent && shownParent->isVisible())
             return shownParent; // a window run modally: its dialogs open while it is up
         QWidget *p = findParent ? findParent() : nullptr;
@@ -438,6 +441,16 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
         }
         return p;
     };
+}
+
+// The editors a window opens with 新增 and 修改, and the dialogs its table names: each walked
+// as a window of its own while the window stays open behind it. A bill takes typing in place
+// once its 新增 or 修改 ran.
+void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
+{
+    auto *bill = qobject_cast<TMdFmBaseBill *>(w);
+    const QPointer<QWidget> shownParent(w);
+    const std::function<QWidget *()> parentWindow = parentOf(s, w);
     // 修改 first: the record or bill it opens is the window's own, not one a 新增 saved.
     QStringList wanted;
     if (editors)
@@ -518,6 +531,7 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
                 Plan mine;
                 for (const Target &t : discover(inPlace, window))
                     planTarget(inPlace, mine, window, t);
+                planProbes(inPlace, mine, window, true);
                 // Back to 浏览 before the next command begins.
                 mine.push_back([this](QWidget *window) {
                     auto *b = qobject_cast<TMdFmBaseBill *>(window);
@@ -533,11 +547,14 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             });
             continue;
         }
-        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, QString(), parentWindow, shownParent); });
+        const bool listed = s.extras && s.extras->dialogs.contains(word);
+        plan.push_back([=, this](QWidget *) { walkDialog(s, caption, command, actionText, {}, QString(), parentWindow, shownParent, listed); });
     }
     if (s.extras)
         for (const WindowExtras::Opener &opener : s.extras->openers)
-            plan.push_back([=, this](QWidget *) { walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent); });
+            plan.push_back([=, this](QWidget *) {
+                walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent, true);
+            });
 }
 
 // A dialog a window opens (by a command it shows, a menu item of its own, or a service of its
@@ -545,12 +562,13 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
 // run modally that closed itself is brought up anew to open it again.
 void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &command, const QString &actionText,
                        const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
-                       const QPointer<QWidget> &shownParent)
+                       const QPointer<QWidget> &shownParent, bool listed)
 {
     {
         {
             Surface editor;
             editor.label = s.label + QStringLiteral(" › ") + caption;
+            editor.listed = listed;
             if (!openedClass.isEmpty()) {
                 // A window of the main window's area: found there once it opened.
                 editor.modalClass = openedClass;
@@ -608,6 +626,12 @@ void Sweep::walkDialog(const Surface &s, const QString &caption, const Command &
                 surface.label += QStringLiteral(" [") + surface.className + QLatin1Char(']');
                 surface.modalClass = surface.className;
                 surface.extras = extrasFor(surface.className);
+                m_walkedDialogs.insert(surface.className);
+                // It opens with the keys in it, the value its first box offers selected.
+                QStringList opening;
+                dialogOpened(window, surface.label.section(QStringLiteral(" › "), -1).section(QStringLiteral(" ["), 0, 0), opening, false);
+                if (!opening.isEmpty())
+                    fail(surface, nullptr, QStringLiteral("opening"), opening);
                 planWindow(surface, editorPlan, window);
                 planEditors(surface, editorPlan, window, false);
             });
@@ -641,7 +665,7 @@ QString refusedDate(plat::DateTimeBox::Kind kind)
 
 QList<Target> Sweep::discover(Surface &s, QWidget *w)
 {
-    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts;
+    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts, textCells, others;
     QSet<QString> seenFields;
     const auto ruleFor = [&](const QString &field) -> const WindowExtras::Rule * {
         if (s.extras)
@@ -655,7 +679,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             continue;
         Target t;
         t.path = pathOf(w, e);
-        t.caption = captionOf(e);
+        t.caption = captionInCell(e, w);
         if (t.caption.isEmpty())
             t.caption = e->objectName();
         plat::Field *f = boundField(e);
@@ -663,6 +687,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             t.field = f->name();
         if (auto *date = qobject_cast<plat::DateTimeBox *>(e)) {
             t.kind = Kind::Date;
+            t.condition = !f;
             t.refused = refusedDate(date->kind());
             const QDate day = date->isBlank() ? QDate::currentDate() : date->date();
             t.accepted = dateText(date->kind(), day);
@@ -730,11 +755,53 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
         Target t;
         t.kind = Kind::SpinDate;
         t.path = pathOf(w, d);
-        t.caption = captionOf(d);
+        t.caption = captionInCell(d, w);
         if (t.caption.isEmpty())
             t.caption = d->objectName();
         t.accepted = QStringLiteral("2024-03-05");
+        if (auto *face = qobject_cast<plat::DateEdit *>(d) ? qobject_cast<plat::DateEdit *>(d)->face() : nullptr) {
+            // A condition's date box: the program's date box inside, which refuses a day that
+            // does not exist as every date box does.
+            t.kind = Kind::Date;
+            t.path = pathOf(w, face);
+            t.refused = QStringLiteral("2024-02-30");
+            t.condition = true;
+            dates << t;
+            continue;
+        }
         spins << t;
+    }
+    // Spin boxes, lists typed into and memos: what is typed takes, and is handed over on the
+    // roads out of them.
+    const auto plainTarget = [&](QWidget *box, Kind kind, const QString &accepted) {
+        Target t;
+        t.kind = kind;
+        t.path = pathOf(w, box);
+        t.caption = captionInCell(box, w);
+        if (t.caption.isEmpty())
+            t.caption = box->objectName();
+        if (const plat::Field *f = boundField(box))
+            t.field = f->name();
+        t.condition = t.field.isEmpty();
+        t.accepted = accepted;
+        others << t;
+    };
+    for (QWidget *box : w->findChildren<QWidget *>()) {
+        if (box->window() != w->window() || !box->isVisibleTo(w) || !box->isEnabled())
+            continue;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(box); spin && !qobject_cast<QDateTimeEdit *>(box) && !spin->isReadOnly()) {
+            // A value beside the one shown, within its range.
+            if (auto *whole = qobject_cast<QSpinBox *>(spin))
+                plainTarget(spin, Kind::Spin, QString::number(whole->value() < whole->maximum() ? whole->value() + 1 : whole->value() - 1));
+            else if (auto *real = qobject_cast<QDoubleSpinBox *>(spin))
+                plainTarget(spin, Kind::Spin, QString::number(real->value() < real->maximum() ? real->value() + 1 : real->value() - 1));
+        } else if (auto *list = qobject_cast<QComboBox *>(box); list && list->isEditable() && list->lineEdit() && !list->lineEdit()->isReadOnly()) {
+            plainTarget(list, Kind::List, QStringLiteral("扫查"));
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(box); memo && !memo->isReadOnly()) {
+            plainTarget(memo, Kind::Memo, QStringLiteral("扫查备注"));
+        } else if (auto *rich = qobject_cast<QTextEdit *>(box); rich && !rich->isReadOnly()) {
+            plainTarget(rich, Kind::Memo, QStringLiteral("扫查备注"));
+        }
     }
     // A bill being added shows no line yet: one is begun (I增行), as a clerk begins the first.
     if (auto *bill = qobject_cast<TMdFmBaseBill *>(w); bill && bill->FBillState != EmBrowse && bill->AdsDetail
@@ -764,13 +831,39 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 continue;
             if (ds->recordCount() > 0 && !(g->model()->flags(g->model()->index(row, c)) & Qt::ItemIsEditable))
                 continue;
-            if (!plat::isNumericType(f->type()) && !plat::isDateTimeType(f->type()))
-                continue;
             Target t;
             t.kind = Kind::Cell;
             t.path = pathOf(w, g);
             t.field = f->name();
             t.caption = g->model()->headerData(c, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());
+            if (!plat::isNumericType(f->type()) && !plat::isDateTimeType(f->type())) {
+                // A text cell takes what is typed; a code cell (one with its "…" picker) refuses
+                // a code that names nothing, as a typed-code box does.
+                if (!plat::isTextType(f->type()) || f->type() == plat::FieldType::Memo || !col.pickList.isEmpty()
+                    || !(g->model()->flags(g->model()->index(row, c)) & Qt::ItemIsEditable))
+                    continue;
+                const QString original = fieldText(ds, f->name());
+                t.accepted = col.button ? original : QStringLiteral("扫查");
+                if (col.button) {
+                    // A code that names nothing: refused (said), or asked about (a picker offered
+                    // by a "not found" question), or taken as any text.
+                    m_seam.clear();
+                    m_seam.answer = Seam::Answer::Keep;
+                    const bool taken = typeCell(g, row, f->name(), QStringLiteral("ZQ9"));
+                    if (!taken || m_seam.refusals() > 0) {
+                        t.refused = QStringLiteral("ZQ9");
+                        plat::dropEditors(g);
+                    }
+                    plat::dropEditors(g);
+                    if (fieldText(ds, f->name()) != original)
+                        typeCell(g, row, f->name(), original);
+                    m_seam.clear();
+                    flushEvents();
+                }
+                if (!t.accepted.isEmpty() || !t.refused.isEmpty())
+                    textCells << t;
+                continue;
+            }
             if (plat::isNumericType(f->type())) {
                 t.refused = QStringLiteral("8x0");
                 t.accepted = f->type() == plat::FieldType::Integer ? QStringLiteral("37") : QStringLiteral("37.25");
@@ -827,7 +920,7 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
     for (QList<Target> *list : {&numbers, &dates, &cells})
         std::stable_sort(list->begin(), list->end(), [](const Target &a, const Target &b) { return !a.rule.isEmpty() && b.rule.isEmpty(); });
     QList<Target> out;
-    for (QList<Target> *list : {&numbers, &dates, &codes, &cells, &spins, &commandBoxes, &texts}) {
+    for (QList<Target> *list : {&numbers, &dates, &codes, &cells, &spins, &commandBoxes, &texts, &textCells, &others}) {
         for (int i = 0; i < list->size(); ++i) {
             Target t = list->at(i);
             t.full = i == 0;
@@ -935,12 +1028,17 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
     c.field = t.field;
     c.recNo = c.ds ? c.ds->recNo() : 0;
     c.before = c.ds ? fieldText(c.ds, t.field) : QString();
-    if (auto *spin = qobject_cast<QDateTimeEdit *>(box)) {
-        spin->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyRelease(spin, Qt::Key_Control);
-        keysInto(spin, text);
-        c.typing = spin;
+    // A spin box, a list typed into (the keys go to the list, which has the focus, as a
+    // clerk's do) or a memo: typed over whole.
+    auto *list = qobject_cast<QComboBox *>(box);
+    if (qobject_cast<QAbstractSpinBox *>(box) || (list && list->lineEdit()) || qobject_cast<QPlainTextEdit *>(box)
+        || qobject_cast<QTextEdit *>(box)) {
+        typeInto(box, text);
+        c.typing = box;
+        if (list && list->currentText() != text) {
+            *why = QStringLiteral("the list shows %1 after %2 was typed").arg(quoted(list->currentText()), quoted(text));
+            return false;
+        }
         return true;
     }
     auto *line = qobject_cast<QLineEdit *>(box);
@@ -971,12 +1069,42 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           return true;
                       }};
     };
+    // A command of the window pressed by mouse (not there now when greyed by a road before).
+    const auto byMouse = [](const QString &name, RoadKind kind, const Command &cmd) {
+        return Road{name, kind, [cmd](Ctx &c) {
+                        QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
+                        if (!b || !b->isEnabled())
+                            return false;
+                        QTest::mouseClick(b, Qt::LeftButton);
+                        return true;
+                    }};
+    };
+    // A click into the first other box of the window that takes typing (besides `self`).
+    const auto clickElsewhere = [&](const QWidget *self) {
+        for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+            if (e == self || (self && self->isAncestorOf(e)) || !takesTyping(w, e) || !e->isVisible())
+                continue;
+            const QString other = pathOf(w, e);
+            roads << Road{QStringLiteral("a click into another box (") + plat::editorCaption(e, e->objectName()) + QLatin1Char(')'),
+                          RoadKind::Leave, [other](Ctx &c) {
+                              QWidget *box = c.window ? resolve(c.window, other) : nullptr;
+                              if (!box || !box->isVisible())
+                                  return false;
+                              c.clicked = box;
+                              QTest::mouseClick(box, Qt::LeftButton);
+                              return true;
+                          }};
+            return;
+        }
+    };
     const bool inMdi = frameOf(w) != nullptr;
     const QList<Command> commands = commandsOf(w);
+    // A refused text stops every command before it runs: only what the window's table passes
+    // over is left out here (the base windows' printing and deleting are refused like any).
     const auto passedOver = [&](const Command &cmd) {
         if (s.extras)
-            for (const QString &p : s.extras->passOver)
-                if (cmd.caption.contains(p))
+            for (const WindowExtras::PassOver &p : s.extras->passOver)
+                if (cmd.caption.contains(p.caption))
                     return true;
         return false;
     };
@@ -984,6 +1112,30 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         // A date box of the spin kind: a typed date must take (only the accepted text).
         if (!refusedText)
             key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
+        return roads;
+    }
+    if (t.kind == Kind::Spin || t.kind == Kind::List || t.kind == Kind::Memo) {
+        // What is typed takes: handed over as the box is left (a memo keeps its Tab: a click
+        // leaves it), by the save, and asked about by the close of a window that holds it.
+        if (refusedText)
+            return roads;
+        // The save first: a road before it would leave the text handed over, unsaved, in the
+        // record it then counts.
+        for (const Command &cmd : commands)
+            if (cmd.cls == Command::Go && !passedOver(cmd) && (cmd.caption.contains(QStringLiteral("保存")) || cmd.caption.contains(QStringLiteral("确定")))) {
+                roads << byMouse(QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), RoadKind::Command, cmd);
+                break;
+            }
+        if (t.kind != Kind::Memo)
+            key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
+        else
+            clickElsewhere(resolve(w, t.path));
+        roads << Road{QStringLiteral("the title bar"), RoadKind::Close, [](Ctx &c) {
+                          if (!c.window)
+                              return false;
+                          closeWindow(c.window);
+                          return true;
+                      }};
         return roads;
     }
     if (t.kind == Kind::Text) {
@@ -1005,13 +1157,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
             if (passedOver(cmd))
                 continue;
             const RoadKind kind = cmd.cls == Command::Cancel ? RoadKind::Cancel : cmd.cls == Command::Close ? RoadKind::Close : RoadKind::Command;
-            roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), kind, [cmd](Ctx &c) {
-                              QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                              if (!b)
-                                  return false;
-                              QTest::mouseClick(b, Qt::LeftButton);
-                              return true;
-                          }};
+            roads << byMouse(QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), kind, cmd);
             if (!cmd.letter.isNull() && cmd.letter.isLetter() && refusedText)
                 roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by Alt+") + cmd.letter.toUpper(), kind,
                               [cmd](Ctx &c) {
@@ -1031,13 +1177,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         if (refusedText)
             for (const Command &cmd : commands)
                 if (cmd.cls == Command::Go && !passedOver(cmd)) {
-                    roads << Road{cmd.caption + QStringLiteral(" by mouse"), (RoadKind::Command), [cmd](Ctx &c) {
-                                      QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                                      if (!b)
-                                          return false;
-                                      QTest::mouseClick(b, Qt::LeftButton);
-                                      return true;
-                                  }};
+                    roads << byMouse(cmd.caption + QStringLiteral(" by mouse"), RoadKind::Command, cmd);
                     break;
                 }
         return roads;
@@ -1053,21 +1193,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
     key(QStringLiteral("Esc"), Qt::Key_Escape, Qt::NoModifier, RoadKind::EscKey);
     // Another box: the first other one that takes typing on the same page.
     QWidget *self = resolve(w, t.path);
-    for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
-        if (e == self || !takesTyping(w, e) || !e->isVisible())
-            continue;
-        const QString other = pathOf(w, e);
-        roads << Road{QStringLiteral("a click into another box (") + plat::editorCaption(e, e->objectName()) + QLatin1Char(')'),
-                      (RoadKind::Leave), [other](Ctx &c) {
-                          QWidget *box = c.window ? resolve(c.window, other) : nullptr;
-                          if (!box || !box->isVisible())
-                              return false;
-                          c.clicked = box;
-                          QTest::mouseClick(box, Qt::LeftButton);
-                          return true;
-                      }};
-        break;
-    }
+    clickElsewhere(self);
     // Another grid row: of the cell's own grid, or of a grid beside the box.
     for (plat::DataGrid *g : w->findChildren<plat::DataGrid *>()) {
         if (!g->isVisible() || g->model()->rowCount() < 2 || g->window() != w->window())
@@ -1135,13 +1261,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
             continue; // an accepted text rides the one save below
         const RoadKind kind = cmd.cls == Command::Cancel ? RoadKind::Cancel : cmd.cls == Command::Close ? RoadKind::Close : RoadKind::Command;
         const QString shown = QString(cmd.caption).remove(QLatin1Char('&'));
-        roads << Road{shown + QStringLiteral(" by mouse"), kind, [cmd](Ctx &c) {
-                          QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                          if (!b || !b->isEnabled())
-                              return false;
-                          QTest::mouseClick(b, Qt::LeftButton);
-                          return true;
-                      }};
+        roads << byMouse(shown + QStringLiteral(" by mouse"), kind, cmd);
         if (!cmd.letter.isNull() && refusedText)
             roads << Road{shown + QStringLiteral(" by Alt+") + cmd.letter.toUpper(), kind, [cmd](Ctx &c) {
                               QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
@@ -1160,13 +1280,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
         for (const Command &cmd : commands)
             if (cmd.cls == Command::Go && !passedOver(cmd)
                 && (cmd.caption.contains(QStringLiteral("保存")) || cmd.caption.contains(QStringLiteral("确定")))) {
-                roads << Road{QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), (RoadKind::Command), [cmd](Ctx &c) {
-                                  QAbstractButton *b = c.window ? findCommand(c.window, cmd) : nullptr;
-                                  if (!b || !b->isEnabled())
-                                      return false;
-                                  QTest::mouseClick(b, Qt::LeftButton);
-                                  return true;
-                              }};
+                roads << byMouse(QString(cmd.caption).remove(QLatin1Char('&')) + QStringLiteral(" by mouse"), RoadKind::Command, cmd);
                 break;
             }
     }
@@ -1176,6 +1290,46 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                       closeWindow(c.window);
                       return true;
                   }};
+    // The title bar's minimise and back (by the window tab bar in the main window's area, by
+    // the task bar for a window of its own): a window out of sight holds nothing up meanwhile.
+    // Once for each window: over the first box swept in full.
+    if (refusedText && !m_minimised.contains(s.label)) {
+        m_minimised.insert(s.label);
+        TfmMain *main = &m_main;
+        roads << Road{QStringLiteral("the title bar's minimise, and back"), RoadKind::MenuTitle, [main](Ctx &c) {
+                          QMdiSubWindow *frame = c.window ? frameOf(c.window) : nullptr;
+                          QWidget *shown = frame ? static_cast<QWidget *>(frame) : c.window.data();
+                          if (!shown || (!frame && !(shown->windowFlags() & Qt::WindowMinimizeButtonHint)))
+                              return false;
+                          shown->showMinimized();
+                          flushEvents();
+                          if (trace())
+                              std::fprintf(stderr, "[sweep]     minimised %s: main minimised %d, modal %s, together %d, state %d\n", qPrintable(windowName(shown)),
+                                           int(main->isMinimized()), qPrintable(windowName(QApplication::activeModalWidget())),
+                                           int(shown->findChild<QObject *>(QStringLiteral("minimisedTogether")) != nullptr), int(shown->windowState()));
+                          // The main window shown and taking no clicks, held by a modal window
+                          // minimised out of sight.
+                          for (QWidget *top : QApplication::topLevelWidgets())
+                              if (top->isVisible() && top->isModal() && top->isMinimized() && main->isVisible() && !main->isMinimized())
+                                  c.heldBy = top;
+                          if (frame) {
+                              QTabBar *tabs = main->tabSet();
+                              for (int i = 0; i < tabs->count(); ++i)
+                                  if (tabs->tabData(i).toULongLong() == qobject_cast<plat::Form *>(c.window)->handle())
+                                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                              flushEvents();
+                              // Its own tab, current already, changes nothing: the frame's restore
+                              // button brings it back.
+                              if (frame->isMinimized())
+                                  frame->showNormal();
+                          } else if (c.window) {
+                              c.window->showNormal();
+                              c.window->activateWindow();
+                              QApplication::setActiveWindow(c.window);
+                          }
+                          return true;
+                      }};
+    }
     if (inMdi) {
         TfmMain *main = &m_main;
         roads << Road{QStringLiteral("the main menu's title"), (RoadKind::MenuTitle), [main](Ctx &) {
@@ -1208,6 +1362,9 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               return false;
                           QTest::mouseClick(button, Qt::LeftButton);
                           flushEvents();
+                          QMdiSubWindow *front = main->mdiArea()->activeSubWindow();
+                          if (front && front->widget() != c.window)
+                              c.switched = front->widget();
                           QTabBar *tabs = main->tabSet();
                           for (int i = 0; i < tabs->count(); ++i)
                               if (tabs->tabData(i).toULongLong() == qobject_cast<plat::Form *>(c.window)->handle())
@@ -1230,6 +1387,9 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               return false;
                           QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(other).center());
                           flushEvents();
+                          QMdiSubWindow *front = main->mdiArea()->activeSubWindow();
+                          if (front && front->widget() != c.window)
+                              c.switched = front->widget();
                           QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(own).center());
                           return true;
                       }};
@@ -1258,11 +1418,16 @@ QList<Sweep::Road> Sweep::sessionEndRoads()
 void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
 {
     for (const bool refusedText : {true, false}) {
-        if (!refusedText && t.accepted.isEmpty())
+        // A typed-code box of a new record takes no code the sweep knows: Tab and Enter over it
+        // emptied still go on to the next box.
+        const bool emptied = !refusedText && t.accepted.isEmpty() && t.kind == Kind::Code;
+        if (!refusedText && t.accepted.isEmpty() && !emptied)
             continue;
         if (refusedText && t.refused.isEmpty())
             continue;
         for (const Road &road : roadsFor(s, w, t, refusedText)) {
+            if (emptied && road.name != QLatin1String("Tab") && road.name != QLatin1String("Enter"))
+                continue;
             const Surface surface = s;
             plan.push_back([this, surface, t, road, refusedText](QWidget *window) { runRoad(surface, window, t, road, refusedText); });
         }

@@ -3,13 +3,17 @@
 // window the menu opens at once.
 //
 // For each window the menu opens, and each editor its 新增 and 修改 open, the sweep finds the
-// boxes and grid cells that can refuse text (a number, a date, a typed code, a number or date
-// cell), types a text each refuses, and drives the roads out of it:
+// boxes and grid cells that can refuse text (a number, a date, a typed code, a number, date or
+// code cell, a query's date), types a text each refuses, and drives the roads out of it:
 //   keys     Tab, Shift+Tab, Enter, the arrows, Esc;
 //   mouse    another box, another grid row, another tab page, every visible command (tool
 //            button or push button) by mouse and by its Alt+letter, a main-menu title, another
-//            window brought forward by the quick bar and by the window tab bar and back;
+//            window brought forward by the quick bar and by the window tab bar and back (a
+//            switch over a refused text must say it once and keep the window in front), the
+//            title bar's minimise and back;
 //   closes   X退出 (a command), the title bar, Esc, 重新登录, the program's exit.
+// Spin boxes, lists typed into, memos and text cells take what is typed: a text they take is
+// driven out of them.
 // After each road it checks what the clerk would see: the refusal said once; the keys still in
 // the box with its whole text selected, its tab page in front (tab bar and page agreeing), its
 // window in front, its row unchanged; nothing stored (the server's database file is read, not
@@ -18,6 +22,11 @@
 // what was typed); 取消 asks at most once, never says why, and drops. Then it types a text the
 // box takes and checks it is handed over once on each road: in its own field and row, the keys
 // moving on to a box that takes typing, a close or the exit asking the window's own question.
+//
+// Beside the roads, the probes (Probes.cpp) raise what no table lists: every command pressed and
+// what it opens swept, an editor's save of a new record with nothing typed and with a new line,
+// a warning raised as a box is left; after every message the keys must be in a box of the
+// window, text selected, in the box the message names.
 //
 // Every road for one box of each kind per window; Tab and one command for its other boxes.
 // Roads that reach around a modal window (the main menu, the quick bar, the window tab bar, the
@@ -61,8 +70,9 @@ namespace sweep {
 
 class Seam;
 class StoreWatch;
+struct Command;
 
-enum class Kind { Number, Date, Code, Cell, SpinDate, Text };
+enum class Kind { Number, Date, Code, Cell, SpinDate, Text, Spin, List, Memo };
 
 // A box or a grid cell that can refuse text, found again by its place in its window.
 struct Target
@@ -76,6 +86,7 @@ struct Target
     QString rule;     // the refusal's words when a field's own rule refuses (not the text quoted)
     bool full = false; // every road, or Tab and one command
     bool onlyCommands = false; // a box whose text is read only by its window's commands
+    bool condition = false;    // a box bound to no field (a query's date): a text it takes holds nothing a close must ask about
 };
 
 // What a module's table says of one window (a menu window or an editor, by class) beyond what the
@@ -126,8 +137,26 @@ struct WindowExtras
         QString windowClass; // the window it opens when that one is no modal dialog (a ledger)
     };
     QList<Opener> openers;
-    // Commands never run by the sweep on this window, with why (a command that prints).
-    QStringList passOver;
+    // Commands never pressed by the sweep on this window (a part of the caption), each with why:
+    // a command that prints, writes a file or changes what cannot be undone. The base windows'
+    // own such commands are passed over everywhere (Sweep.cpp).
+    struct PassOver
+    {
+        QString caption;
+        QString why;
+    };
+    QList<PassOver> passOver;
+    // A text a box or cell takes that the window warns about as it is left by Enter (more than
+    // the stock holds): the warning is said once and the keys go back to that box or cell.
+    struct Warning
+    {
+        QString field;
+        QString text;
+        QString message;                      // a part of the warning
+        QString on = QStringLiteral("新增");   // the command whose window it runs in
+        QList<QPair<QString, QString>> line;  // cells of a new line typed first (field, text): the goods it is about
+    };
+    QList<Warning> warnings;
     // Its 取消, with changes typed, asks before it drops them, as its twins do.
     bool cancelAsks = false;
     // Its Esc leaves it as its 退出 does (asks first), as its modal twin does.
@@ -172,6 +201,7 @@ struct Surface
     std::function<QWidget *()> find;      // the window when it is not modal (null when not open)
     std::function<bool(QWidget *)> ready; // makes its boxes take typing (新增 in place); may be empty
     const WindowExtras *extras = nullptr;
+    bool listed = false; // a dialog its window's table lists: one that does not open fails
 };
 
 class Sweep
@@ -198,6 +228,14 @@ public:
     bool waitForLogon();
     // The class of the window the quick bar brings forward on the switching roads.
     void setNeighbour(const QString &cls) { m_neighbour = cls; }
+    // What is wrong with a dialog as it opens (the keys not in it, the value offered in its
+    // box not selected), `how` naming what opened it.
+    QStringList lookAtOpening(QWidget *dialog, const QString &how)
+    {
+        QStringList problems;
+        dialogOpened(dialog, how, problems, false);
+        return problems;
+    }
 
 private:
     struct Ctx;
@@ -213,10 +251,29 @@ private:
     QList<Target> discover(Surface &s, QWidget *w);
     void walkDialog(const Surface &s, const QString &caption, const struct Command &command, const QString &actionText,
                     const std::function<void(QWidget *)> &opener, const QString &openedClass, const std::function<QWidget *()> &parentWindow,
-                    const QPointer<QWidget> &shownParent);
+                    const QPointer<QWidget> &shownParent, bool listed = false);
     QList<Road> roadsFor(const Surface &s, QWidget *w, const Target &t, bool refusedText);
     void runRoad(const Surface &s, QWidget *w, const Target &t, const Road &road, bool refusedText);
     void runOwnCheck(const Surface &s, QWidget *w, const WindowExtras::OwnCheck &check);
+
+    // The probes (Probes.cpp): every command a window shows pressed, the dialogs it opens
+    // swept; an editor's saves of a new record with nothing typed and with a new line holding
+    // one value; a warning raised as a box is left.
+    void planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace);
+    enum class Press { Mouse, Letter, Hidden }; // by mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter
+    void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
+    void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
+    void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
+    void fillCodes(const Surface &s, QWidget *w);
+    bool typeCell(plat::DataGrid *grid, int row, const QString &field, const QString &text);
+    void dialogOpened(QWidget *dialog, const QString &road, QStringList &problems, bool refusedProbe = true);
+    // After the messages a road raised: the keys in a box of the window, text selected, in the
+    // box a message names or back where they were.
+    // A save's own check may name its box in words of its own ("泵车类型" for the box captioned
+    // "泵车类别"): after a save the keys may be in any box of the window then.
+    void keysAfterMessages(QWidget *window, QStringList &problems, bool stored, bool save = false);
+    bool passedOver(const Surface &s, const Command &command) const;
+    std::function<QWidget *()> parentOf(const Surface &s, QWidget *shown);
 
     void typeInto(QWidget *box, const QString &text);
     bool typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c, QString *why);
@@ -246,6 +303,9 @@ private:
     QString m_neighbour = QStringLiteral("TFmCustomer");
     QHash<QString, bool> m_closeAsks;
     QSet<QString> m_deadTargets; // boxes that took no typing once: not tried again
+    QSet<QString> m_walkedDialogs; // dialog classes walked once: a probe that opens one again only looks at it
+    QSet<QString> m_offerLooked;   // the value a dialog offers, looked at once for each command that opens it
+    QSet<QString> m_minimised;     // windows whose minimise is a road already
     size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
     bool m_retry = false;
     bool m_retryingStale = false;

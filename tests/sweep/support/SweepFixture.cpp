@@ -7,10 +7,15 @@
 #include "platform/core/ClientDataSet.h"
 #include "platform/core/Environment.h"
 #include "platform/ui/TxAction.h"
+#include "interfaces/MainIntf.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdio>
@@ -30,6 +35,7 @@ void SweepFixture::SetUp()
     main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_BIN_DIR "/Lib/")});
     plat::setErrorHandler([this](std::exception_ptr e) { main->AppException(e); });
     main->setLogonHandler(demoLogon);
+    seam->home = main.get();
     main->resize(1280, 900);
     main->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return !main->menuActions().isEmpty(); }, 20000));
@@ -48,8 +54,42 @@ void SweepFixture::TearDown()
     plat::setProgramFolder(QString());
 }
 
-void SweepFixture::sweepBranches(const QStringList &branches, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut)
+const QList<SweepFixture::Program> &SweepFixture::programs()
 {
+    static const QList<Program> list = {
+        {"rental", {QStringLiteral("租赁业务")}},
+        {"fleet", {QStringLiteral("车辆管理"), QStringLiteral("人事管理"), QStringLiteral("基础资料")}},
+        {"stock", {QStringLiteral("库存管理")}},
+        {"payroll", {QStringLiteral("工资管理")}},
+        {"reports", {QStringLiteral("统计报表"), QStringLiteral("工资报表")}},
+        {"system", {QStringLiteral("系统管理")}},
+    };
+    return list;
+}
+
+QStringList SweepFixture::branchesNoProgramSweeps() const
+{
+    QStringList swept;
+    for (const Program &p : programs())
+        swept << p.branches;
+    QStringList missing;
+    for (QAction *title : main->menuBar()->actions()) {
+        if (!title->menu() || !title->isVisible())
+            continue;
+        const QString caption = title->text().remove(QLatin1Char('&')).trimmed();
+        if (!swept.contains(caption))
+            missing << caption;
+    }
+    return missing;
+}
+
+void SweepFixture::sweepBranches(const char *program, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut)
+{
+    QStringList branches;
+    for (const Program &p : programs())
+        if (qstrcmp(p.name, program) == 0)
+            branches = p.branches;
+    ASSERT_FALSE(branches.isEmpty()) << "no branches for the program " << program;
     // The entries of those branches, as the server's module list gives them.
     plat::ClientDataSet rows;
     QStringList quotedBranches;
@@ -98,6 +138,45 @@ void SweepFixture::sweepBranches(const QStringList &branches, const QList<Window
     std::fflush(stdout);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+void SweepFixture::sweepTheLogon()
+{
+    ICommonFunction *cf = main->GetCommonFunction();
+    ASSERT_TRUE(cf);
+    zentor::TestServer &server = zentor::TestServer::instance();
+    const QString address = server.host() + QLatin1Char(':') + QString::number(server.port());
+    // As the last logon on this desk left it.
+    cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser"), zentor::TestServer::demoUser());
+    cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("IPSvr"), address);
+    Sweep sweep(*main, *seam, *store, {});
+    QStringList problems;
+    bool shown = false;
+    main->setLogonHandler([cf](LogonInfo *info) { return cf->Logon(info); });
+    seam->armModal(QStringLiteral("TfmUserLogon"), [&](QWidget *dialog) {
+        shown = true;
+        problems << sweep.lookAtOpening(dialog, QStringLiteral("重新登录"));
+        // Then the clerk logs on again: the password typed, 确定.
+        if (auto *server = dialog->findChild<QComboBox *>(QStringLiteral("EdAccName")); server && server->currentText().isEmpty())
+            server->setEditText(address);
+        if (auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("edUser")))
+            user->setText(zentor::TestServer::demoUser());
+        if (auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("edPasswd")))
+            password->setText(zentor::TestServer::demoPassword());
+        if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("BtnOk")))
+            ok->click();
+    });
+    seam->shellGoesOn = true;
+    TxAction *relogon = sweep.menuEntry(QStringLiteral("$RELOGON"));
+    ASSERT_TRUE(relogon);
+    plat::guarded([&] { relogon->trigger(); });
+    flushEvents();
+    seam->disarm();
+    seam->shellGoesOn = false;
+    main->setLogonHandler(demoLogon);
+    EXPECT_TRUE(sweep.waitForLogon()) << "the logon dialog did not log on again (said: " << seam->texts().join(QStringLiteral(" / ")).toStdString() << ")";
+    EXPECT_TRUE(shown) << "重新登录 showed no logon dialog";
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 void SweepFixture::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras)

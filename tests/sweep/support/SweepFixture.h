@@ -27,9 +27,24 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Sweeps every visible menu entry under the branches named (their captions, "租赁业务"),
+    // Sweeps every visible menu entry under the branches the program `program` sweeps (below),
     // except the windows left out; each left-out window must be in those branches.
-    void sweepBranches(const QStringList &branches, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut);
+    void sweepBranches(const char *program, const QList<WindowExtras> &extras, const QList<LeftOut> &leftOut);
+
+    // Which program sweeps which branches of the menu, by their captions: every branch the
+    // product's menu shows is one program's (checked by the system program).
+    struct Program
+    {
+        const char *name;
+        QStringList branches;
+    };
+    static const QList<Program> &programs();
+    // The branches of the product's menu (the main window's menu bar) no program sweeps.
+    QStringList branchesNoProgramSweeps() const;
+
+    // The logon dialog as 重新登录 shows it, with the name remembered from the last logon:
+    // it opens offering that name selected; then the demo administrator logs on again.
+    void sweepTheLogon();
 
     // Sweeps the dialogs the openers open from the window of menu entry `host`, and reports.
     void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras);

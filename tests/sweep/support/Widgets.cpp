@@ -6,6 +6,7 @@
 #include "platform/ui/DbEditors.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/KeyboardRules.h"
+#include "platform/ui/RefusedInput.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
@@ -22,7 +23,11 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,6 +44,9 @@ QString kindText(Kind kind)
     case Kind::Cell: return QStringLiteral("grid cell");
     case Kind::SpinDate: return QStringLiteral("date box");
     case Kind::Text: return QStringLiteral("text box");
+    case Kind::Spin: return QStringLiteral("spin box");
+    case Kind::List: return QStringLiteral("editable list");
+    case Kind::Memo: return QStringLiteral("memo");
     }
     return {};
 }
@@ -117,6 +125,14 @@ QString captionOf(const QWidget *box)
     return QString();
 }
 
+QString captionInCell(const QWidget *box, const QWidget *window)
+{
+    QString caption = captionOf(box);
+    for (const QWidget *p = box->parentWidget(); caption.isEmpty() && p && p != window; p = p->parentWidget())
+        caption = captionOf(p);
+    return caption;
+}
+
 QString describe(const QWidget *w)
 {
     if (!w)
@@ -155,22 +171,35 @@ QString windowName(const QWidget *w)
     return w->windowTitle() + QStringLiteral(" [") + QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(']');
 }
 
-plat::Field *boundField(const QWidget *box)
+namespace {
+
+plat::FieldLink *linkOf(const QWidget *box)
 {
     if (const auto *date = qobject_cast<const plat::DbDateTimeBox *>(box))
-        return date->link()->field();
+        return date->link();
     if (const auto *edit = dynamic_cast<const plat::DbEdit *>(box))
-        return edit->link()->field();
+        return edit->link();
+    if (const auto *combo = dynamic_cast<const plat::DbComboBox *>(box))
+        return combo->link();
+    if (const auto *memo = dynamic_cast<const plat::DbMemo *>(box))
+        return memo->link();
+    if (const auto *tick = dynamic_cast<const plat::DbCheckBox *>(box))
+        return tick->link();
     return nullptr;
+}
+
+} // namespace
+
+plat::Field *boundField(const QWidget *box)
+{
+    const plat::FieldLink *link = linkOf(box);
+    return link ? link->field() : nullptr;
 }
 
 plat::ClientDataSet *boundDataSet(const QWidget *box)
 {
-    if (const auto *date = qobject_cast<const plat::DbDateTimeBox *>(box))
-        return date->link()->dataSet();
-    if (const auto *edit = dynamic_cast<const plat::DbEdit *>(box))
-        return edit->link()->dataSet();
-    return nullptr;
+    const plat::FieldLink *link = linkOf(box);
+    return link ? link->dataSet() : nullptr;
 }
 
 bool takesTyping(const QWidget *root, const QLineEdit *box)
@@ -343,6 +372,149 @@ void keysInto(QWidget *w, const QString &text)
 bool wholeSelected(const QLineEdit *box)
 {
     return box->text().isEmpty() || (box->selectedText() == box->text() && box->hasSelectedText());
+}
+
+QWidget *boxOf(QWidget *focus, const QWidget *window)
+{
+    if (!focus || !window || (focus != window && !window->isAncestorOf(focus)))
+        return nullptr;
+    // The outermost box around the focus: a grid around its cell's editor, a list or spin box
+    // around its line.
+    QWidget *box = nullptr;
+    for (QWidget *p = focus; p && p != window; p = p->parentWidget())
+        if (qobject_cast<plat::DataGrid *>(p) || qobject_cast<QComboBox *>(p) || qobject_cast<QAbstractSpinBox *>(p))
+            box = p;
+    if (box)
+        return box;
+    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)
+        || qobject_cast<QCheckBox *>(focus) || qobject_cast<QRadioButton *>(focus) || qobject_cast<QAbstractItemView *>(focus))
+        return focus;
+    // A memo's or a list's viewport.
+    for (QWidget *p = focus->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QPlainTextEdit *>(p) || qobject_cast<QTextEdit *>(p) || qobject_cast<QAbstractItemView *>(p))
+            return p;
+    return nullptr;
+}
+
+bool textSelectedWhole(const QWidget *focus, QString *selected)
+{
+    const QLineEdit *line = qobject_cast<const QLineEdit *>(focus);
+    if (!line) {
+        if (const auto *combo = qobject_cast<const QComboBox *>(focus))
+            line = combo->lineEdit();
+        else if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(focus))
+            line = spin->findChild<QLineEdit *>();
+    }
+    if (line) {
+        if (selected)
+            *selected = line->selectedText();
+        return wholeSelected(line);
+    }
+    const QTextCursor cursor = qobject_cast<const QPlainTextEdit *>(focus)  ? qobject_cast<const QPlainTextEdit *>(focus)->textCursor()
+                               : qobject_cast<const QTextEdit *>(focus) ? qobject_cast<const QTextEdit *>(focus)->textCursor()
+                                                                         : QTextCursor();
+    if (cursor.isNull())
+        return true;
+    const QString all = cursor.document()->toPlainText();
+    if (selected)
+        *selected = cursor.selectedText();
+    return all.isEmpty() || (cursor.selectionStart() == 0 && cursor.selectionEnd() >= all.size());
+}
+
+bool isPickerButton(const QWidget *w)
+{
+    const auto *b = qobject_cast<const QAbstractButton *>(w);
+    if (!b || !(qobject_cast<const QPushButton *>(b) || qobject_cast<const QToolButton *>(b)))
+        return false;
+    QString caption = b->text();
+    if (const auto *tool = qobject_cast<const QToolButton *>(b); tool && tool->defaultAction())
+        caption = tool->defaultAction()->text();
+    return caption.remove(QLatin1Char('.')).remove(QChar(0x2026)).remove(QLatin1Char('&')).trimmed().isEmpty();
+}
+
+bool Named::holds(const QWidget *focus) const
+{
+    if (!box || !focus)
+        return false;
+    if (column < 0)
+        return focus == box || box->isAncestorOf(focus);
+    const auto *grid = qobject_cast<const plat::DataGrid *>(box.data());
+    return grid && grid->isAncestorOf(focus) && qobject_cast<const QLineEdit *>(focus) && grid->currentIndex().column() == column;
+}
+
+namespace {
+
+// A caption or a message as it is compared: without the spaces that pad a label ("金  额"), the
+// marks of a required box ("编号(*)") and the colon after it.
+QString bare(QString text)
+{
+    text.remove(QLatin1Char('&')).remove(QStringLiteral("(*)")).remove(QLatin1Char('*'));
+    QString out;
+    for (const QChar ch : std::as_const(text))
+        if (!ch.isSpace())
+            out += ch;
+    while (out.endsWith(QLatin1Char(':')) || out.endsWith(QChar(0xFF1A)))
+        out.chop(1);
+    return out;
+}
+
+} // namespace
+
+QList<Named> boxesNamed(QWidget *window, const QString &message)
+{
+    QList<Named> found;
+    const QString said = bare(message);
+    const auto consider = [&](QWidget *box, int column, const QString &caption) {
+        const QString name = bare(caption);
+        if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
+            for (const Named &n : std::as_const(found))
+                if (n.box == box && n.column == column)
+                    return;
+        if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
+            found << Named{box, column, name};
+    };
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window->window() || !w->isEnabled() || !plat::showsOnItsPage(w, window))
+            continue;
+        if (auto *grid = qobject_cast<plat::DataGrid *>(w)) {
+            if (grid->isReadOnly() || grid->editTriggers() == QAbstractItemView::NoEditTriggers || !grid->dataSet())
+                continue;
+            for (int c : grid->visibleColumns()) {
+                const QString title = grid->column(c).title;
+                consider(grid, c, title.section(QLatin1Char('|'), -1).section(QLatin1Char('\n'), -1));
+                if (title.contains(QLatin1Char('|')) || title.contains(QLatin1Char('\n')))
+                    consider(grid, c, QString(title).remove(QLatin1Char('|')).remove(QLatin1Char('\n')));
+                if (const plat::Field *f = grid->dataSet()->findField(grid->column(c).fieldName))
+                    consider(grid, c, f->displayLabel());
+            }
+            continue;
+        }
+        const bool bound = boundField(w) != nullptr;
+        bool typing = false;
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            typing = takesTyping(window, line);
+        else if (qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                 || qobject_cast<QTextEdit *>(w))
+            typing = true;
+        if (!bound && !typing)
+            continue;
+        if (bound || !boxOf(w, window) || boxOf(w, window) == w) {
+            consider(w, -1, qobject_cast<QCheckBox *>(w) ? qobject_cast<QCheckBox *>(w)->text() : captionInCell(w, window));
+            if (const plat::Field *f = boundField(w))
+                consider(w, -1, f->displayLabel());
+        }
+    }
+    // The longest captions only: one that another found caption holds is not meant.
+    QList<Named> out;
+    for (const Named &n : std::as_const(found)) {
+        bool inner = false;
+        for (const Named &m : std::as_const(found))
+            if (m.caption.size() > n.caption.size() && m.caption.contains(n.caption, Qt::CaseInsensitive))
+                inner = true;
+        if (!inner)
+            out << n;
+    }
+    return out;
 }
 
 } // namespace sweep

@@ -31,6 +31,10 @@ QWidget *resolve(QWidget *root, const QString &path);
 // What the clerk reads beside a box: its label, or the tick box or label before it on its row.
 QString captionOf(const QWidget *box);
 
+// The caption of a box, or when it has none of its own, of the cell it sits in (a date of a
+// "from .. to" pair is named by the pair's label).
+QString captionInCell(const QWidget *box, const QWidget *window);
+
 // "QLineEdit EdCustNo (客户编号, read-only)" for a failure's text.
 QString describe(const QWidget *w);
 
@@ -78,5 +82,29 @@ void keysInto(QWidget *w, const QString &text);
 
 // The whole text of a line edit is selected.
 bool wholeSelected(const QLineEdit *box);
+
+// The box the keys are in when `focus` has them: a line, a list typed into, a spin box, a memo,
+// a tick box, or a grid (its cell's editor counts as the grid); null when `focus` is none of
+// these (a button, a tab bar) or lies outside `window`.
+QWidget *boxOf(QWidget *focus, const QWidget *window);
+// The whole text of the box with the keys is selected (a box with no text, or a grid with no
+// cell open, has none to select); `selected` says what is.
+bool textSelectedWhole(const QWidget *focus, QString *selected = nullptr);
+// A "…" button (a picker beside a box): no caption but dots, or none at all.
+bool isPickerButton(const QWidget *w);
+
+// A box or grid column of a window a message names by its caption.
+struct Named
+{
+    QPointer<QWidget> box;         // a box, or the grid of a column
+    int column = -1;               // a grid's column (else -1)
+    QString caption;
+    // The keys are there (a column's cell opened for typing).
+    bool holds(const QWidget *focus) const;
+};
+// The boxes and columns `message` names, by the longest captions it holds ("结束日期" is not
+// "日期"); only those of the window's records (bound boxes, boxes that take typing, columns of
+// grids that open cells for typing).
+QList<Named> boxesNamed(QWidget *window, const QString &message);
 
 } // namespace sweep

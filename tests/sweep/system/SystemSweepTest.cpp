@@ -26,5 +26,20 @@ QList<WindowExtras> extras()
 
 TEST_F(SweepFixture, SystemWindows)
 {
-    sweepBranches({QStringLiteral("系统管理")}, extras(), leftOut);
+    sweepBranches("system", extras(), leftOut);
+}
+
+// Every branch of the product's menu is swept by one of the sweep's programs: a branch added to
+// the menu and to no program fails here.
+TEST_F(SweepFixture, EveryBranchOfTheMenuIsSwept)
+{
+    const QStringList missing = branchesNoProgramSweeps();
+    EXPECT_TRUE(missing.isEmpty()) << "branches of the menu no sweep program sweeps: " << missing.join(QStringLiteral(", ")).toStdString();
+}
+
+// The logon box offers the name remembered from the last logon selected, so a name typed over it
+// replaces it ("adminadmin" otherwise).
+TEST_F(SweepFixture, TheLogonAsTheRelogonShowsIt)
+{
+    sweepTheLogon();
 }
