@@ -22,6 +22,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -192,6 +193,20 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
     const Script nothing = [](plat::Form *) {};
     const Script rowInputLeft = [this](plat::Form *w) { leaveRowInput(w, dialogs); };
     const Script askAndDrop = [this](plat::Form *) { dialogs.expectMessage(QStringLiteral("数据已修改,是否保存?"), plat::IdNo); };
+    // 奖金 marked 必须输入 in 工资项目 (its field property 不能为空), read again by the sheet's data
+    // set as the sheet reads it on opening; unmarked once the row input is left.
+    const auto markBonusRequired = [this](bool on) {
+        execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName='Wage' and FieldName='A02'").arg(on ? 1 : 0)});
+        QFile::remove(folder + QStringLiteral("xml/Wage.xml"));
+    };
+    const Script bonusRequired = [this, markBonusRequired](plat::Form *form) {
+        markBonusRequired(true);
+        shell->cf.loadFieldProperty({QStringLiteral("Wage")}, {static_cast<TFmWageEd *>(form)->dataSet()}, 0);
+    };
+    const Script bonusRequiredLeft = [this, markBonusRequired](plat::Form *w) {
+        leaveRowInput(w, dialogs);
+        markBonusRequired(false);
+    };
     const Script newItemLeft = [this](plat::Form *form) {
         dialogs.expectMessage(QStringLiteral("正在新增记录，你要退出吗？"), plat::IdYes);
         static_cast<TFmExpStructEmpEd *>(form)->ActExit->execute();
@@ -204,6 +219,12 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
         {"窗口输入", "A02", "3x0", "Alt+S 保存", unreadable, nothing, pressed(Qt::Key_S, Qt::AltModifier), "300", rowInputLeft},
         {"窗口输入", "A02", "123456789012345", "Alt+S 保存 (the item's own check)", byWindow("[奖金]的值123456789012345太大"), nothing,
          pressed(Qt::Key_S, Qt::AltModifier), "300", rowInputLeft},
+        {"窗口输入", "A02", "", "Tab on, then Alt+S 保存 (a required item left empty)", byWindow("奖金不能为空"), bonusRequired,
+         [](plat::Form *w) {
+             pressed(Qt::Key_Tab)(w);
+             pressed(Qt::Key_S, Qt::AltModifier)(w);
+         },
+         "300", bonusRequiredLeft},
         {"批量修改", "edVal", "1x0", "Alt+O 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
          pressed(Qt::Key_O, Qt::AltModifier), "100", nothing},
         {"批量修改", "edVal", "1x0", "a click on 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
@@ -307,8 +328,11 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
                     box->setFocus();
                 if (!r.typed.isEmpty())
                     typeText(box, r.typed);
-                else if (QLineEdit *line = lineOf(box))
-                    line->clear(); // what was there is deleted
+                else if (QLineEdit *line = lineOf(box)) {
+                    // what was there is deleted, by keys
+                    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(line, Qt::Key_Delete);
+                }
             }
             if (r.said.byWindow)
                 dialogs.expectMessage(r.said.text);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -189,6 +190,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         const char *field; // the box or column that takes the keys
         bool cell;
         bool newLine = false; // refused by 增行, not by 保存
+        QStringList required = {}; // "table.field" the field properties mark as required (不能为空)
     };
     const auto typeLine = [this](TFmStockBill *w, const char *goods, double qty) {
         ASSERT_TRUE(w->ActInsertSub->execute());
@@ -225,11 +227,32 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
           u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCKX1',1,'TG01','个',-1,5,-5)"_s},
          {}, "第1项数量小于零!!!", "Qty", true},
         {"TFmStockOut", {}, [](TFmStockBill *w) { set(w->AdsMaster, u"Deptid"_s, QString()); }, "请选择出货仓库!", "Deptid", false, true},
+        // The common functions' required-field check, for the header and for a line: a new
+        // document saved with the field left empty, the keys elsewhere.
+        {"TFmStockOut", {}, [](TFmStockBill *w) { set(w->AdsMaster, u"Deptid"_s, u"T9"_s); }, "备注不能为空", "Remark", false,
+         false, {u"StockOut.Remark"_s}},
+        {"TFmStockIn", {}, [](TFmStockBill *w) {
+             set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+             ASSERT_TRUE(w->ActInsertSub->execute());
+             set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+             set(w->AdsDetail, u"Qty"_s, 1.0);
+             w->masterEditor(u"Deptid"_s)->setFocus(); // the clerk went back to the header
+         }, "备注不能为空", "Remark", true, false, {u"StockInDtl.Remark"_s}},
+    };
+    // The field properties mark a field as required; the cache of the table's properties goes,
+    // so the window reads them again as it opens.
+    const auto markRequired = [this](const QStringList &fields, bool on) {
+        for (const QString &f : fields) {
+            const QString table = f.section(u'.', 0, 0), field = f.section(u'.', 1);
+            execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName='%2' and FieldName='%3'").arg(on ? 1 : 0).arg(table, field)});
+            QFile::remove(folder + u"xml/"_s + table + u".xml"_s);
+        }
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.cls) + ": " + c.message);
         shell->logon.bCkAcc = true;
         execAll(c.stored);
+        markRequired(c.required, true);
         auto *w = open<TFmStockBill>(QString::fromLatin1(c.cls));
         ASSERT_NE(w, nullptr);
         QApplication::setActiveWindow(w->window());
@@ -265,6 +288,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
         w->ActCancel->execute();
         flushEvents();
+        markRequired(c.required, false);
     }
     shell->logon.bCkAcc = true;
 }
