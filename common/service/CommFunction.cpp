@@ -970,6 +970,14 @@ bool TCommFunction::InputQueryEx(const QString& Caption, const QString& Prompt, 
     });
 }
 
+bool TCommFunction::InputQueryUntilAccepted(const QString& Caption, const QString& Prompt, QString& Value, bool Password,
+                                            const std::function<bool(const QString&)>& Check)
+{
+    return dispatch<IInputQueryEx>(DtlInputQueryEx, false, [&](IInputQueryEx* i) {
+        return i->InputQueryUntilAccepted(Caption, Prompt, Value, Password, Check);
+    });
+}
+
 bool TCommFunction::selectProvBill(QString& BillNo, QString& DeptId, QString& DeptName, QString& ProvNo,
                                    QString& ProvName, bool& AllItems, ClientDataSet*& Detail, QStringList& ItemNos,
                                    double& Qty)

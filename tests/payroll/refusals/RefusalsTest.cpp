@@ -8,6 +8,7 @@
 
 #include "bank/BankSet.h"
 #include "bank/WageBank.h"
+#include "commission/WageTc.h"
 #include "items/ExpStructEmpEd.h"
 #include "items/ExpreStuctEmp.h"
 #include "sheet/BatchEdit.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -103,6 +105,12 @@ protected:
             auto *list = open<TFmExpreStuctEmp>(QStringLiteral("TFmExpreStuctEmp"));
             ASSERT_NE(list, nullptr);
             modal("TFmExpStructEmpEd", [list] { list->ActNew->execute(); });
+        } else if (window == u"员工提成计算") {
+            static QLibrary logon(QStringLiteral(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
+            ASSERT_TRUE(logon.isLoaded() || logon.load()) << logon.errorString().toStdString();
+            auto *list = open<TFmWageTc>(QStringLiteral("TFmWageTc"));
+            ASSERT_NE(list, nullptr);
+            modal("TFmInputQueryEx", [list] { list->ActGen->execute(); });
         } else if (window == u"代发格式设置") {
             modal("TFmBankSet", [] { DoBankSet(0, QStringLiteral("测试银行")); });
         } else if (window == u"银行代发") {
@@ -225,6 +233,12 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
              pressed(Qt::Key_S, Qt::AltModifier)(w);
          },
          "300", bonusRequiredLeft},
+        {"员工提成计算", "EdText", "20243", "Alt+O 确定 (a month of five characters)",
+         byWindow("输入的年月不对，必须是4位年加2位月份,例如：201301"), nothing, pressed(Qt::Key_O, Qt::AltModifier), "202403",
+         [](plat::Form *w) { QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnCancel")), Qt::LeftButton); }},
+        {"员工提成计算", "EdText", "2024031", "Enter (a month of seven characters)",
+         byWindow("输入的年月不对，必须是4位年加2位月份,例如：201301"), nothing, pressed(Qt::Key_Return), "202403",
+         [](plat::Form *w) { QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnCancel")), Qt::LeftButton); }},
         {"批量修改", "edVal", "1x0", "Alt+O 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
          pressed(Qt::Key_O, Qt::AltModifier), "100", nothing},
         {"批量修改", "edVal", "1x0", "a click on 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
