@@ -134,27 +134,32 @@ int TBaseFm::MsgErrBox(const QString &Text)
     return cf ? cf->MsgErrBox(Text) : 0;
 }
 
-void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal)
+void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal, RefusalBox kind)
 {
-    if (!refusal.field.isEmpty()) {
-        MsgErrBox(refusal.message);
-        plat::keepKeysInField(this, &ds, refusal.field);
-        return;
-    }
+    kind == RefusalBox::Notice ? MsginfoBox(refusal.message) : MsgErrBox(refusal.message);
     // A refusal of the whole record (a bill already confirmed) names no box the clerk could mend:
     // the keys stay in the box they are in, its whole text selected, as after every message
     // (plat::KeysComeBack), so the next keys replace that text instead of being added to it.
-    MsgErrBox(refusal.message);
+    if (!refusal.field.isEmpty())
+        plat::keepKeysInField(this, &ds, refusal.field);
 }
 
 void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)
 {
     const QPointer<QWidget> refused(box);
-    if (kind == RefusalBox::Notice)
-        MsginfoBox(message);
-    else
-        MsgErrBox(message);
+    kind == RefusalBox::Notice ? MsginfoBox(message) : MsgErrBox(message);
     plat::keepKeysIn(refused);
+}
+
+bool TBaseFm::refuseRequiredLeftEmpty(plat::ClientDataSet &ds, RefusalBox kind)
+{
+    ICommonFunction *cf = CommonFunction();
+    QString message;
+    if (!cf || !cf->CheckField(&ds, message))
+        return false;
+    if (!message.isEmpty()) // an empty text: the check has said why itself
+        refuseSave(ds, {message, keskar::firstRequiredLeftEmpty(ds)}, kind);
+    return true;
 }
 
 int TBaseFm::MsgYesnoBox(const QString &Text)

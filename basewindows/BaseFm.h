@@ -235,19 +235,24 @@ protected:
     int MsgYesnoBox(const QString &Text);
     // The delete question of every window ("你确定要删除当前记录吗?"): true on Yes.
     bool askDeleteCurrent();
-    // The one refusal step of a window's own check. Says why a save of the record of `ds` is
-    // refused (an error box), then gives the keys to where the clerk types the field the
-    // refusal names: its box (a line, a list, a date, a number; on a tab page not shown, the
-    // page brought forward) or its column's cell in a grid over `ds`, the whole text selected,
-    // so the next keys replace it. The save stops there; the window says nothing more. A refusal
-    // that names no field refuses the whole record (a bill already confirmed): the keys stay in
-    // the box they are in, its whole text selected.
-    void refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal);
-    // The same step for a box bound to no field (a dialog's own value or choice, a calculator's amount, a path): says why, as
-    // an error box or, where the window words the refusal as a notice, as an information box,
-    // then gives that box the keys, its text selected.
+    // How a refusal is said: an error box or, where the window words it as a notice, an
+    // information box.
     enum class RefusalBox { Error, Notice };
+    // The one refusal step of a window's own check. Says why a save of the record of `ds` is
+    // refused (an error box unless told otherwise), then gives the keys to where the clerk types
+    // the field the refusal names: its box (a line, a list, a date, a number; on a tab page not
+    // shown, the page brought forward) or its column's cell in a grid over `ds`, the whole text
+    // selected, so the next keys replace it. The save stops there; the window says nothing more.
+    // A refusal that names no field refuses the whole record (a bill already confirmed): the
+    // keys stay in the box they are in, its whole text selected.
+    void refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal, RefusalBox kind = RefusalBox::Error);
+    // The same step for a box bound to no field (a dialog's own value or choice, a calculator's
+    // amount, a path): says why, then gives that box the keys, its text selected.
     void refuseSave(QWidget *box, const QString &message, RefusalBox kind = RefusalBox::Error);
+    // The common functions' required-field check (CheckField) of the record of `ds`, taken by the
+    // same step: its message lists every required field left empty, and the keys go to the box
+    // or cell of the first one. True when it refused the record.
+    bool refuseRequiredLeftEmpty(plat::ClientDataSet &ds, RefusalBox kind);
 
     // Closing by any road (the title bar, Esc, the window's own 取消 or 退出) asks
     // "数据已修改,是否保存?" while the window holds changes it has not stored: 是 stores them

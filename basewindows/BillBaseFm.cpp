@@ -638,13 +638,10 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
     if (!plat::commitEditors(this))
         return false;
     const TEditModes before = FMainForm->GetEditMode();
-    if (ICommonFunction *cf = CommonFunction()) {
-        QString msg;
-        if (cf->CheckField(m_ds, msg)) {
-            Err = msg;
-            return false;
-        }
-    }
+    // A required field left empty is refused by the one refusal step (its information box, the
+    // keys in its box): said there, so Err stays empty.
+    if (refuseRequiredLeftEmpty(*m_ds, RefusalBox::Notice))
+        return false;
     if (CheckUnique(Err))
         return false;
     FMainForm->SetEditMode(EmPost);

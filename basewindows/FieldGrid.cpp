@@ -1,11 +1,13 @@
 #include "FieldGrid.h"
 
 #include "DbEditors.h"
+#include "RefusedInput.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
-#include <QKeyEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,27 +22,30 @@ namespace keskar {
 
 namespace {
 
+// Ctrl+Enter in the box is a shortcut of the box: it comes before the window's own key step,
+// so a window whose Enter runs a command (a query dialog's query) still has its button pressed,
+// and the command does not run. What is typed in the box is handed over first; a refused text
+// keeps the keys and presses nothing.
 class PressedFromBox : public QObject
 {
 public:
     PressedFromBox(QWidget *editor, QAbstractButton *button) : QObject(editor), m_button(button)
     {
-        editor->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(e);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || !(key->modifiers() & Qt::ControlModifier)
-            || !m_button || !m_button->isVisible() || !m_button->isEnabled())
-            return false;
-        m_button->click();
-        return true;
+        for (const QKeySequence key : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::KeypadModifier | Qt::Key_Enter)}) {
+            auto *shortcut = new QShortcut(key, editor, nullptr, nullptr, Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, editor] { press(editor); });
+        }
     }
 
 private:
+    void press(QWidget *editor)
+    {
+        if (!m_button || !m_button->isVisible() || !m_button->isEnabled())
+            return;
+        if (plat::commitFocusedEditor(editor, editor->window()))
+            m_button->click();
+    }
+
     QPointer<QAbstractButton> m_button;
 };
 

@@ -44,7 +44,8 @@ B *ellipsisButton(QWidget *parent, QAnyStringView name)
 }
 
 // Ctrl+Enter in `editor` presses `button` (its "..." beside it), as in a picker box or a grid
-// cell; what is typed in the editor is handed over first by the window's key step.
+// cell, before the window's own key step (a query dialog's Enter runs nothing then); what is
+// typed in the editor is handed over first, and a refused text presses nothing.
 KESKAR_EXPORT void pressedFromBox(QWidget *editor, QAbstractButton *button);
 
 // A code box keeps room for a whole code of `chars` characters, each as wide as a digit or the

@@ -149,11 +149,11 @@ TMdFmBaseBill::TMdFmBaseBill(QWidget *parent)
     AdsDetail->hooks.beforeInsert = item(DataOp::Insert);
     AdsDetail->hooks.beforeEdit = item(DataOp::Edit);
     AdsDetail->hooks.beforeDelete = item(DataOp::Delete);
+    // A line with a required field left empty is refused as it is stored: said once, the keys
+    // in that field's cell on the line, which stays being typed.
     AdsDetail->hooks.beforePost = [this](plat::ClientDataSet &ds) {
-        QString msg;
-        if (ICommonFunction *cf = CommonFunction())
-            if (cf->CheckField(&ds, msg))
-                MsginfoBox(msg);
+        if (refuseRequiredLeftEmpty(ds, RefusalBox::Notice))
+            plat::abortSilently();
     };
     AdsDetail->hooks.onNewRecord = [this](plat::ClientDataSet &ds) {
         if (FLinkMainField.isEmpty())
@@ -389,13 +389,9 @@ bool TMdFmBaseBill::UpdateAndSave(QString &Err)
 {
     if (!AdsMaster->isActive())
         return false;
-    if (ICommonFunction *cf = CommonFunction()) {
-        QString msg;
-        if (cf->CheckField(AdsMaster, msg)) {
-            Err = msg;
-            return false;
-        }
-    }
+    // A required header field left empty: said by the one refusal step, the keys in its box.
+    if (refuseRequiredLeftEmpty(*AdsMaster, RefusalBox::Error))
+        return false;
     if (AdsDetail->isActive()
         && (AdsDetail->state() == plat::DataSetState::Edit || AdsDetail->state() == plat::DataSetState::Insert))
         AdsDetail->post();
@@ -472,7 +468,7 @@ void TMdFmBaseBill::ActSaveExecute()
     }
     if (FMainForm)
         FMainForm->ClearStatus();
-    if (!ok)
+    if (!ok && !err.isEmpty()) // a refusal said by the refusal step leaves no text here
         MsgErrBox(err);
     SetButtonStatus();
 }

@@ -20,6 +20,21 @@ bool outOfOrder(const plat::Variant &start, const plat::Variant &end)
 
 } // namespace
 
+bool requiredLeftEmpty(const plat::Field &f)
+{
+    return f.required() && (f.value().isEmptyOrNull() || (f.type() == plat::FieldType::Text && f.asString().isEmpty()));
+}
+
+QString firstRequiredLeftEmpty(const plat::ClientDataSet &ds)
+{
+    if (!ds.isActive())
+        return {};
+    for (int i = 0; i < ds.fieldCount(); ++i)
+        if (requiredLeftEmpty(ds.field(i)))
+            return ds.field(i).name();
+    return {};
+}
+
 RecordRules &RecordRules::notNegative(const char *field, const QString &caption)
 {
     m_notNegative.push_back({QLatin1String(field), caption});

@@ -19,6 +19,7 @@
 
 namespace plat {
 class ClientDataSet;
+class Field;
 }
 
 namespace keskar {
@@ -29,6 +30,14 @@ struct SaveRefusal
     QString field; // the field whose box takes the keys
     bool refused() const { return !message.isEmpty(); }
 };
+
+// A field its table requires (a column that may not be empty, or one the field properties mark
+// so) left empty in the record: no value, or an empty text. The common functions' required-field
+// check lists every such field; its refusal names the first.
+KESKAR_EXPORT bool requiredLeftEmpty(const plat::Field &f);
+// The first field of the current record of `ds`, in field order, that requiredLeftEmpty; an
+// empty name when there is none.
+KESKAR_EXPORT QString firstRequiredLeftEmpty(const plat::ClientDataSet &ds);
 
 class KESKAR_EXPORT RecordRules
 {

@@ -49,6 +49,11 @@ class INTERFACES_EXPORT IInputQueryEx : public virtual ICommon
 public:
     static constexpr GUID Guid = GUID::fromText("{D1279F0C-D7B4-4B40-9CDC-A67A321F4C30}");
     virtual bool InputQueryEx(const QString &Caption, const QString &Prompt, QString &Value, bool Password) = 0;
+    // The same prompt, whose 确定 (and Enter) first asks `Check` about the text typed: a text it
+    // refuses, having said why in its own message, keeps the prompt open with that text selected
+    // in its box, until the clerk gives one it takes or cancels.
+    virtual bool InputQueryUntilAccepted(const QString &Caption, const QString &Prompt, QString &Value, bool Password,
+                                         const std::function<bool(const QString &Typed)> &Check) = 0;
 
 protected:
     ~IInputQueryEx() override;

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Parent of every interface: answered by every window derived from the root base window,
 // by the common-function object and by the main window.
 class INTERFACES_EXPORT ICommon : public virtual IInterface
@@ -213,6 +215,12 @@ public:
     virtual bool SaveRunInfo(const QString &Section, const QString &Ident, const QString &Value) = 0;
     virtual bool ReadRunInfo(const QString &Section, const QString &Ident, QString &Value) = 0;
     virtual bool InputQueryEx(const QString &Caption, const QString &Prompt, QString &Value, bool Password) = 0;
+    // The prompt of InputQueryEx, whose 确定 first asks `Check` about the text typed: a text Check
+    // refuses (having said why, in its own message) stays in the prompt, selected, to be mended,
+    // until the clerk gives one Check takes or cancels. True with the text taken in Value; false
+    // on cancel, Value as given.
+    virtual bool InputQueryUntilAccepted(const QString &Caption, const QString &Prompt, QString &Value, bool Password,
+                                         const std::function<bool(const QString &Typed)> &Check) = 0;
     virtual TCardMgr *GetMcCard() = 0;
     virtual bool selectProvBill(QString &BillNo, QString &DeptId, QString &DeptName, QString &ProvNo,
                                 QString &ProvName, bool &AllItems, plat::ClientDataSet *&Detail,

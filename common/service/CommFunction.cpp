@@ -11,6 +11,7 @@
 #include "CodedFields.h"
 #include "CodeWords.h"
 #include "PersonChoices.h"
+#include "SaveChecks.h"
 #include "SqlText.h"
 
 #include "Application.h"
@@ -477,11 +478,7 @@ bool TCommFunction::CheckField(ClientDataSet* DataSet, QString& Msg)
         return false;
     for (int i = 0; i < DataSet->fieldCount(); ++i) {
         const plat::Field& f = DataSet->field(i);
-        if (!f.required())
-            continue;
-        const Variant v = f.value();
-        const bool missing = v.isEmptyOrNull() || (f.type() == plat::FieldType::Text && f.asString().isEmpty());
-        if (!missing)
+        if (!keskar::requiredLeftEmpty(f))
             continue;
         const QString custom = ConstraintErrorMessage(*DataSet, f.name());
         Msg += (custom.isEmpty() ? f.displayLabel() + QStringLiteral("不能为空") : custom) + QLatin1Char('\r');
@@ -970,6 +967,14 @@ bool TCommFunction::InputQueryEx(const QString& Caption, const QString& Prompt, 
 {
     return dispatch<IInputQueryEx>(DtlInputQueryEx, false, [&](IInputQueryEx* i) {
         return i->InputQueryEx(Caption, Prompt, Value, Password);
+    });
+}
+
+bool TCommFunction::InputQueryUntilAccepted(const QString& Caption, const QString& Prompt, QString& Value, bool Password,
+                                            const std::function<bool(const QString&)>& Check)
+{
+    return dispatch<IInputQueryEx>(DtlInputQueryEx, false, [&](IInputQueryEx* i) {
+        return i->InputQueryUntilAccepted(Caption, Prompt, Value, Password, Check);
     });
 }
 

@@ -107,6 +107,8 @@ public:
     bool SaveRunInfo(const QString& Section, const QString& Ident, const QString& Value) override;
     bool ReadRunInfo(const QString& Section, const QString& Ident, QString& Value) override;
     bool InputQueryEx(const QString& Caption, const QString& Prompt, QString& Value, bool Password) override;
+    bool InputQueryUntilAccepted(const QString& Caption, const QString& Prompt, QString& Value, bool Password,
+                                 const std::function<bool(const QString& Typed)>& Check) override;
     TCardMgr* GetMcCard() override;
     bool selectProvBill(QString& BillNo, QString& DeptId, QString& DeptName, QString& ProvNo, QString& ProvName,
                         bool& AllItems, plat::ClientDataSet*& Detail, QStringList& ItemNos, double& Qty) override;

@@ -156,25 +156,31 @@ void TFmEntryPass::BtnChgPassClick()
 {
     ICommonFunction *cf = sennoc::commonFunction();
     const QString caption = QStringLiteral("提示");
+    // A wrong old password, and a confirmation that differs from the new one, are refused in
+    // their prompt, which stays for the clerk to type again or cancel (nothing changed).
+    const auto refusedUnless = [cf](const QString &message, std::function<bool(const QString &)> takes) {
+        return [cf, message, takes = std::move(takes)](const QString &typed) {
+            if (takes(typed))
+                return true;
+            cf->MsgErrBox(message, 2052);
+            return false;
+        };
+    };
     if (!m_initialAtOpen) {
         QString old;
-        if (!cf->InputQueryEx(caption, QStringLiteral("===请输入旧密码==="), old, true))
+        if (!cf->InputQueryUntilAccepted(caption, QStringLiteral("===请输入旧密码==="), old, true,
+                                         refusedUnless(QStringLiteral("旧密码不对，不能改密码!"),
+                                                       [this](const QString &typed) { return typed == m_password; })))
             return;
-        if (old != m_password) {
-            cf->MsgErrBox(QStringLiteral("旧密码不对，不能改密码!"), 2052);
-            return;
-        }
     }
     QString fresh;
     if (!cf->InputQueryEx(caption, QStringLiteral("===输入新密码==="), fresh, true) || fresh.isEmpty())
         return;
     QString confirm;
-    if (!cf->InputQueryEx(caption, QStringLiteral("===请再输入一次确认密码==="), confirm, true))
+    if (!cf->InputQueryUntilAccepted(caption, QStringLiteral("===请再输入一次确认密码==="), confirm, true,
+                                     refusedUnless(QStringLiteral("输入的两次密码不一致,修改密码失败"),
+                                                   [&fresh](const QString &typed) { return typed == fresh; })))
         return;
-    if (confirm != fresh) {
-        cf->MsgErrBox(QStringLiteral("输入的两次密码不一致,修改密码失败"), 2052);
-        return;
-    }
     // The server's copy changes first: when it refuses, nothing changes here either.
     const plat::CipherSettings c = sennoc::cipher();
     const QString freshEnc = plat::encryptStr(fresh, c.accountKey, c.params);

@@ -188,7 +188,8 @@ TFmInputQueryEx::TFmInputQueryEx(QWidget *parent)
     const keskar::OkCancelRow buttons = keskar::addOkCancelRow(lay, this, {QStringLiteral("&O.确定"), QStringLiteral("&C.取消")});
     BtnOk = buttons.ok;
     BtnCancel = buttons.cancel;
-    keskar::endModalOnOkCancel(this, buttons);
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { accept(); }); });
+    connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
 }
 
 void TFmInputQueryEx::onCreate()
@@ -206,14 +207,36 @@ void TFmInputQueryEx::onShow()
 bool TFmInputQueryEx::onKeyDown(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        setModalResult(plat::mrOk);
+        accept();
         return true;
     }
     return false;
 }
 
+void TFmInputQueryEx::accept()
+{
+    if (m_check) {
+        m_asked = EdText->text();
+        m_taken = m_check(*m_asked);
+        if (!m_taken) {
+            // The check said why; the text stays to be mended, all of it selected.
+            plat::keepKeysIn(EdText);
+            return;
+        }
+    }
+    setModalResult(plat::mrOk);
+}
+
 bool TFmInputQueryEx::InputQueryEx(const QString &Caption, const QString &Prompt, QString &Value, bool Password)
 {
+    return InputQueryUntilAccepted(Caption, Prompt, Value, Password, {});
+}
+
+bool TFmInputQueryEx::InputQueryUntilAccepted(const QString &Caption, const QString &Prompt, QString &Value, bool Password,
+                                              const std::function<bool(const QString &)> &Check)
+{
+    m_check = Check;
+    m_asked.reset();
     m_caption = Caption;
     m_prompt = Prompt;
     setWindowTitle(Caption);
@@ -225,7 +248,12 @@ bool TFmInputQueryEx::InputQueryEx(const QString &Caption, const QString &Prompt
         EdText->setEchoMode(QLineEdit::Normal);
     if (showModal() != plat::mrOk)
         return false;
-    Value = EdText->text();
+    const QString typed = EdText->text();
+    // A run that ended with OK by another road than 确定 and Enter has its text asked about
+    // now (once: a text refused already is not said again); refused, it counts as cancelled.
+    if (m_check && !(m_asked == typed ? m_taken : m_check(typed)))
+        return false;
+    Value = typed;
     return true;
 }
 

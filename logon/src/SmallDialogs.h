@@ -3,6 +3,8 @@
 // logon dialog keeps it in the logon record.
 #pragma once
 
+#include <optional>
+
 #include "BaseFm.h"
 #include "interfaces/LogonIntf.h"
 
@@ -82,6 +84,8 @@ public:
     }
     SENNOC_ICOMMON
     bool InputQueryEx(const QString &Caption, const QString &Prompt, QString &Value, bool Password) override;
+    bool InputQueryUntilAccepted(const QString &Caption, const QString &Prompt, QString &Value, bool Password,
+                                 const std::function<bool(const QString &Typed)> &Check) override;
 
     QLabel *lblPrompt = nullptr;
     QLineEdit *EdText = nullptr;
@@ -94,7 +98,13 @@ protected:
     bool onKeyDown(QKeyEvent *event) override;
 
 private:
+    // 确定 and Enter: the text is asked about first; a refused one keeps the prompt open.
+    void accept();
+
     QString m_caption, m_prompt;
+    std::function<bool(const QString &)> m_check;
+    std::optional<QString> m_asked; // the text the check was asked about last
+    bool m_taken = false;           // and its answer
 };
 
 class TFmAbout : public TBaseFm, public IShowAbout

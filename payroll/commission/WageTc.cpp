@@ -226,13 +226,19 @@ void TFmWageTc::OpenMonth(const QString &month)
 bool TFmWageTc::askMonth(const QString &prompt, QString &month)
 {
     ICommonFunction *cf = CommonFunction();
-    if (!cf || !cf->InputQueryEx(QStringLiteral("提示"), prompt, month, false) || month.trimmed().isEmpty())
-        return false;
-    month = month.trimmed();
-    if (month.size() != 6) {
+    // A month of the wrong length is refused in the prompt, which stays to have it mended; an
+    // empty one asks for nothing.
+    const auto sixCharacters = [this](const QString &typed) {
+        const qsizetype length = typed.trimmed().size();
+        if (length == 0 || length == 6)
+            return true;
         MsginfoBox(QStringLiteral("输入的年月不对，必须是4位年加2位月份,例如：201301"));
         return false;
-    }
+    };
+    if (!cf || !cf->InputQueryUntilAccepted(QStringLiteral("提示"), prompt, month, false, sixCharacters)
+        || month.trimmed().isEmpty())
+        return false;
+    month = month.trimmed();
     return MsgYesnoBox(QStringLiteral("是否生成") + month + QStringLiteral("月员工提成?")) == plat::IdYes;
 }
 

@@ -1,5 +1,6 @@
 #include "CarEntry.h"
 #include "TruckPick.h"
+#include "FieldGrid.h"
 
 #include "CarRules.h"
 
@@ -28,10 +29,10 @@ TFmCarEntry::TFmCarEntry(QWidget *parent)
     auto *truck = new QHBoxLayout;
     LabCarNo = new QLabel(this);
     LabCarNo->setObjectName(QStringLiteral("LabCarNo"));
-    BtnCar = new QToolButton(this);
-    BtnCar->setObjectName(QStringLiteral("BtnCar"));
-    BtnCar->setText(QStringLiteral("..."));
+    // No box stands before the truck's "...": Ctrl+Enter anywhere in the window presses it.
+    BtnCar = keskar::ellipsisButton<QToolButton>(this, "BtnCar");
     BtnCar->setToolTip(QStringLiteral("选择车辆"));
+    BtnCar->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     truck->addWidget(new QLabel(QStringLiteral("车号:"), this));
     truck->addWidget(LabCarNo, 1);
     truck->addWidget(BtnCar);

@@ -3,6 +3,7 @@
 #include "PersonChoices.h"
 #include "EmployeePick.h"
 #include "TruckPick.h"
+#include "FieldGrid.h"
 
 #include "FleetPicks.h"
 #include "TruckTree.h"
@@ -384,9 +385,8 @@ TFmCarUpkeepQ::TFmCarUpkeepQ(const arnolt::UpkeepKind &kind, QWidget *parent)
             auto *line = new QHBoxLayout;
             line->addWidget(e, 1);
             if (c.kind == UpkeepConditionKind::TruckLike || c.picker != UpkeepFieldKind::Text) {
-                auto *b = new QToolButton(this);
-                b->setObjectName(QStringLiteral("Btn") + c.field);
-                b->setText(QStringLiteral("..."));
+                auto *b = keskar::ellipsisButton<QToolButton>(this, QString(QStringLiteral("Btn") + c.field));
+                keskar::pressedFromBox(e, b);
                 const UpkeepConditionKind ck = c.kind;
                 const UpkeepFieldKind picker = c.picker;
                 connect(b, &QToolButton::clicked, this, [this, e, ck, picker] {

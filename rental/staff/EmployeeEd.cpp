@@ -123,11 +123,8 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
         for (const PickList &l : kPickLists)
             if (qstrcmp(l.column, column) == 0) {
                 const QString name = QLatin1String(column);
-                auto *btn = new QToolButton;
-                btn->setText(QStringLiteral("..."));
+                auto *btn = keskar::ellipsisButton<QToolButton>(nullptr, QString(QStringLiteral("BtnParam") + name));
                 btn->setToolTip(QStringLiteral("编辑可选项资料"));
-                btn->setObjectName(QStringLiteral("BtnParam") + name);
-                btn->setFocusPolicy(Qt::NoFocus);
                 connect(btn, &QToolButton::clicked, this, [this, name] { plat::guarded([this, name] { editPickList(name); }); });
                 auto *cb = combo(p, label, l.field, {}, l.typed, btn);
                 pickLists.insert(name, cb);
@@ -146,8 +143,7 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     auto *deptRow = new QHBoxLayout(deptBeside);
     deptRow->setContentsMargins(0, 0, 0, 0);
     deptRow->setSpacing(0);
-    BtnDept = new QToolButton(deptBeside);
-    BtnDept->setText(QStringLiteral("..."));
+    BtnDept = keskar::ellipsisButton<QToolButton>(deptBeside, "BtnDept");
     auto *deptName = new plat::DbEdit(deptBeside);
     deptName->setObjectName(QStringLiteral("EdDeptName"));
     deptName->setReadOnly(true);
@@ -157,6 +153,7 @@ TFmEmpEd::TFmEmpEd(QWidget *parent)
     auto *deptCode = new plat::DbEdit;
     keskar::keepCodeWhole(deptCode);
     place(0, QStringLiteral("部门:"), QStringLiteral("Deptid"), deptCode, true, deptBeside);
+    keskar::pressedFromBox(deptCode, BtnDept);
     editors.insert(QStringLiteral("DEPTNAME"), deptName);
     combo(0, QStringLiteral("性别:"), "XB", {QString(), QStringLiteral("男"), QStringLiteral("女")}, false);
     combo(0, QStringLiteral("人员类型:"), "RYLB",

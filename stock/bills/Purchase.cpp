@@ -138,21 +138,20 @@ void TFmPurchase::ChangeState()
     if (!cf)
         return;
     QString text;
-    if (cf->InputQueryEx(u"提示"_s, u"请输入采购单标志(0=采购,1=完成,2=未完成,3=作废)\r请输入(0..3)"_s, text, false))
-        ApplyState(text);
+    // A text that is no state (0 to 3) is refused in the prompt, which stays to have it mended.
+    const auto aState = [this](const QString &typed) {
+        if (pellure::orderStateOf(typed))
+            return true;
+        MsgErrBox(u"输入不正确"_s);
+        return false;
+    };
+    if (cf->InputQueryUntilAccepted(u"提示"_s, u"请输入采购单标志(0=采购,1=完成,2=未完成,3=作废)\r请输入(0..3)"_s, text, false, aState))
+        ApplyState(*pellure::orderStateOf(text));
 }
 
-void TFmPurchase::ApplyState(const QString &text)
+void TFmPurchase::ApplyState(int state)
 {
     if (!AdsMaster->isActive() || AdsMaster->isEmpty())
-        return;
-    bool ok = false;
-    const int state = text.trimmed().toInt(&ok);
-    if (!ok) {
-        MsgErrBox(u"输入不正确"_s);
-        return;
-    }
-    if (state < 0 || state > 3)
         return;
     QString err;
     if (ExecMySql(pellure::orderStateSql(state, AdsMaster->fieldByName(u"BillNo"_s).asString()), err, true))

@@ -18,10 +18,11 @@ public:
     plat::DbComboBox *CbState = nullptr; // the state, read only
     QToolButton *BtnState = nullptr;
 
-    // The "<<" button: asks for a state 0..3 and writes it.
+    // The "<<" button: asks for a state 0..3 (the prompt refuses anything else, "输入不正确") and
+    // writes it.
     void ChangeState();
-    // The typed state: a whole number 0..3 is written, another number ignored, text refused.
-    void ApplyState(const QString &text);
+    // Writes the state 0..3 of the order shown.
+    void ApplyState(int state);
     void ShowState();
 
     bool Audit(const QString &Sql, QString &Err) override;

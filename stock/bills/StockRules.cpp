@@ -364,6 +364,15 @@ QString orderStateSql(int state, const QString &orderNo)
     return QStringLiteral("update purchase set iState=%1 where BillNo=%2").arg(state).arg(plat::sqlQuoted(orderNo));
 }
 
+std::optional<int> orderStateOf(const QString &typed)
+{
+    bool whole = false;
+    const int state = typed.trimmed().toInt(&whole);
+    if (!whole || state < 0 || state > OrderCancelled)
+        return std::nullopt;
+    return state;
+}
+
 namespace {
 QString auditedReceiptLines(const QString &orderNo)
 {

@@ -116,6 +116,8 @@ OrderUpdate orderUpdateAfterReceipt(const QString &orderNo, bool everyLineArrive
 // or the order is cancelled.
 std::optional<int> orderStateAfterUnaudit(bool everyLineArrived, double arrivedQty, int currentState);
 QString orderStateSql(int state, const QString &orderNo);
+// The state typed by hand (blanks around it allowed): a whole number from 0 to 3, else none.
+std::optional<int> orderStateOf(const QString &typed);
 QString orderArrivalSql(const QString &orderNo);
 // Per goods and unit of an order, the quantity its audited receipts brought: Goodsid, Unit, Qty.
 QString orderArrivedSql(const QString &orderNo);

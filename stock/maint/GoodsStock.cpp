@@ -243,23 +243,27 @@ void TFmGoodsStock::changePrice()
     ICommonFunction *cf = CommonFunction();
     QString text = AdsQueryData->fieldByName(QStringLiteral("Price")).asString();
     double newPrice = 0;
-    // A text that is no number is refused naming the price, and the prompt comes back with the
-    // text as typed for the clerk to mend (or cancel).
-    for (;;) {
-        if (!cf || !cf->InputQueryEx(QStringLiteral("更改库存单价"), QStringLiteral("请输入新的库存单价"), text, false)
-            || text.trimmed().isEmpty())
-            return;
+    // A text that is no number (named with the price) or the price the layer has already is
+    // refused in the prompt, which stays with the text selected for the clerk to mend or cancel.
+    const auto aNewPrice = [&](const QString &typed) {
+        if (typed.trimmed().isEmpty())
+            return true; // nothing typed: nothing to change
         try {
-            newPrice = plat::readTypedNumber(text.trimmed(), QStringLiteral("库存单价"));
-            break;
+            newPrice = plat::readTypedNumber(typed.trimmed(), QStringLiteral("库存单价"));
         } catch (const plat::InputError &e) {
             MsgErrBox(e.message());
+            return false;
         }
-    }
-    if (qRound64(newPrice * 10000) == qRound64(oldPrice * 10000)) {
-        MsginfoBox(QStringLiteral("单价相同,系统不接受修改操作!"));
+        if (qRound64(newPrice * 10000) == qRound64(oldPrice * 10000)) {
+            MsginfoBox(QStringLiteral("单价相同,系统不接受修改操作!"));
+            return false;
+        }
+        return true;
+    };
+    if (!cf
+        || !cf->InputQueryUntilAccepted(QStringLiteral("更改库存单价"), QStringLiteral("请输入新的库存单价"), text, false, aNewPrice)
+        || text.trimmed().isEmpty())
         return;
-    }
     QString err;
     if (!ExecMySql(pellure::layerPriceSql(int(AdsQueryData->fieldByName(QStringLiteral("stkno")).asInteger()), newPrice),
                    err, false)) {

@@ -173,6 +173,15 @@ public:
         Value = inputAnswer;
         return true;
     }
+    // The one answer, refused or taken: a refused one ends the prompt as a cancel would.
+    bool InputQueryUntilAccepted(const QString &, const QString &, QString &Value, bool,
+                                 const std::function<bool(const QString &)> &Check) override
+    {
+        if (Check && !Check(inputAnswer))
+            return false;
+        Value = inputAnswer;
+        return true;
+    }
     TCardMgr *card = nullptr;
     TCardMgr *GetMcCard() override { return card; }
     bool selectProvBill(QString &, QString &, QString &, QString &, QString &, bool &, plat::ClientDataSet *&,

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -81,10 +82,31 @@ TEST(FieldGrid, ACodeBoxOfAWidthOfItsOwnKeepsIt)
     EXPECT_EQ(code->width(), 40);
 }
 
+// A condition dialog whose Enter runs its query, as the query windows' own key step does.
+class QueryOnEnter : public plat::Form
+{
+public:
+    explicit QueryOnEnter(bool on) : m_on(on) {}
+    int queries = 0;
+
+protected:
+    bool onKeyDown(QKeyEvent *event) override
+    {
+        if (!m_on || (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter))
+            return false;
+        ++queries;
+        return true;
+    }
+
+private:
+    bool m_on;
+};
+
 // The "..." beside a code box stands out of the Tab chain: Tab and Enter go from the code to
 // the next box that takes typing, so a date typed next lands there, never on the button nor in
 // the name shown beside it; the button is reached by the mouse and by Ctrl+Enter in its box,
-// tool button and push button alike.
+// tool button and push button alike, also in a window whose Enter runs its query (Ctrl+Enter
+// there picks and runs no query).
 TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
 {
     const struct
@@ -98,10 +120,14 @@ TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
         {"Enter", Qt::Key_Return, Qt::NoModifier, false},
         {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier, true},
     };
+    for (const bool query : {false, true})
     for (const bool push : {false, true})
         for (const auto &r : roads) {
-            SCOPED_TRACE(std::string(push ? "a push button, " : "a tool button, ") + r.road);
-            plat::Form window;
+            if (query && r.key == Qt::Key_Return && !r.mods)
+                continue; // Enter there runs the query
+            SCOPED_TRACE(std::string(query ? "a window whose Enter queries, " : "") + (push ? "a push button, " : "a tool button, ")
+                         + r.road);
+            QueryOnEnter window(query);
             keskar::FieldGrid grid(&window, new QGridLayout(&window), 1);
             auto *code = grid.make<QLineEdit>("EdContract");
             QAbstractButton *button = nullptr;
@@ -127,6 +153,7 @@ TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
             QTest::keyClicks(code, QStringLiteral("HT01"));
             QTest::keyClick(code, r.key, r.mods);
             EXPECT_EQ(picks, r.picks ? 1 : 0);
+            EXPECT_EQ(window.queries, 0);
             if (r.picks) {
                 EXPECT_EQ(QApplication::focusWidget(), code) << "the keys stay in the code box";
             } else {

@@ -8,6 +8,7 @@
 
 #include "bank/BankSet.h"
 #include "bank/WageBank.h"
+#include "commission/WageTc.h"
 #include "items/ExpStructEmpEd.h"
 #include "items/ExpreStuctEmp.h"
 #include "sheet/BatchEdit.h"
@@ -22,7 +23,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QInputMethodEvent>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -102,6 +105,12 @@ protected:
             auto *list = open<TFmExpreStuctEmp>(QStringLiteral("TFmExpreStuctEmp"));
             ASSERT_NE(list, nullptr);
             modal("TFmExpStructEmpEd", [list] { list->ActNew->execute(); });
+        } else if (window == u"员工提成计算") {
+            static QLibrary logon(QStringLiteral(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
+            ASSERT_TRUE(logon.isLoaded() || logon.load()) << logon.errorString().toStdString();
+            auto *list = open<TFmWageTc>(QStringLiteral("TFmWageTc"));
+            ASSERT_NE(list, nullptr);
+            modal("TFmInputQueryEx", [list] { list->ActGen->execute(); });
         } else if (window == u"代发格式设置") {
             modal("TFmBankSet", [] { DoBankSet(0, QStringLiteral("测试银行")); });
         } else if (window == u"银行代发") {
@@ -192,6 +201,20 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
     const Script nothing = [](plat::Form *) {};
     const Script rowInputLeft = [this](plat::Form *w) { leaveRowInput(w, dialogs); };
     const Script askAndDrop = [this](plat::Form *) { dialogs.expectMessage(QStringLiteral("数据已修改,是否保存?"), plat::IdNo); };
+    // 奖金 marked 必须输入 in 工资项目 (its field property 不能为空), read again by the sheet's data
+    // set as the sheet reads it on opening; unmarked once the row input is left.
+    const auto markBonusRequired = [this](bool on) {
+        execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName='Wage' and FieldName='A02'").arg(on ? 1 : 0)});
+        QFile::remove(folder + QStringLiteral("xml/Wage.xml"));
+    };
+    const Script bonusRequired = [this, markBonusRequired](plat::Form *form) {
+        markBonusRequired(true);
+        shell->cf.loadFieldProperty({QStringLiteral("Wage")}, {static_cast<TFmWageEd *>(form)->dataSet()}, 0);
+    };
+    const Script bonusRequiredLeft = [this, markBonusRequired](plat::Form *w) {
+        leaveRowInput(w, dialogs);
+        markBonusRequired(false);
+    };
     const Script newItemLeft = [this](plat::Form *form) {
         dialogs.expectMessage(QStringLiteral("正在新增记录，你要退出吗？"), plat::IdYes);
         static_cast<TFmExpStructEmpEd *>(form)->ActExit->execute();
@@ -204,6 +227,18 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
         {"窗口输入", "A02", "3x0", "Alt+S 保存", unreadable, nothing, pressed(Qt::Key_S, Qt::AltModifier), "300", rowInputLeft},
         {"窗口输入", "A02", "123456789012345", "Alt+S 保存 (the item's own check)", byWindow("[奖金]的值123456789012345太大"), nothing,
          pressed(Qt::Key_S, Qt::AltModifier), "300", rowInputLeft},
+        {"窗口输入", "A02", "", "Tab on, then Alt+S 保存 (a required item left empty)", byWindow("奖金不能为空"), bonusRequired,
+         [](plat::Form *w) {
+             pressed(Qt::Key_Tab)(w);
+             pressed(Qt::Key_S, Qt::AltModifier)(w);
+         },
+         "300", bonusRequiredLeft},
+        {"员工提成计算", "EdText", "20243", "Alt+O 确定 (a month of five characters)",
+         byWindow("输入的年月不对，必须是4位年加2位月份,例如：201301"), nothing, pressed(Qt::Key_O, Qt::AltModifier), "202403",
+         [](plat::Form *w) { QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnCancel")), Qt::LeftButton); }},
+        {"员工提成计算", "EdText", "2024031", "Enter (a month of seven characters)",
+         byWindow("输入的年月不对，必须是4位年加2位月份,例如：201301"), nothing, pressed(Qt::Key_Return), "202403",
+         [](plat::Form *w) { QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("BtnCancel")), Qt::LeftButton); }},
         {"批量修改", "edVal", "1x0", "Alt+O 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
          pressed(Qt::Key_O, Qt::AltModifier), "100", nothing},
         {"批量修改", "edVal", "1x0", "a click on 批量修改", byWindow("赋值：“1x0”不是有效的数值"), batchChosen(true, true),
@@ -307,8 +342,11 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
                     box->setFocus();
                 if (!r.typed.isEmpty())
                     typeText(box, r.typed);
-                else if (QLineEdit *line = lineOf(box))
-                    line->clear(); // what was there is deleted
+                else if (QLineEdit *line = lineOf(box)) {
+                    // what was there is deleted, by keys
+                    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClick(line, Qt::Key_Delete);
+                }
             }
             if (r.said.byWindow)
                 dialogs.expectMessage(r.said.text);

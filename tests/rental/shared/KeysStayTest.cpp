@@ -29,6 +29,7 @@
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -723,4 +724,102 @@ TEST_F(KeysStay, GivingUpALineDropsARefusedCellWithoutAWord)
     EXPECT_EQ(w->DbgTbgj->model()->index(0, price).data().toString(), shown);
     EXPECT_EQ(w->AdsMain->state(), plat::DataSetState::Browse);
     EXPECT_EQ(rows(QStringLiteral("select tbno,price from Tbgjinfo order by tbno")).join(u','), before);
+}
+
+// A "…" button a window builds beside its boxes (人事资料's 部门 and pick lists, the 车辆保养
+// conditions, 购买保险's truck) stands out of the Tab chain: Tab goes from the box before it to
+// the next box, never onto the button; the mouse presses it, and so does its key, Ctrl+Enter in
+// the box before it (in 购买保险, whose truck has no box, in any box of the window).
+TEST_F(KeysStay, AnEllipsisButtonIsReachedByTheMouseAndItsKeyNotByTab)
+{
+    struct Button
+    {
+        QString name;
+        QWidget *box;         // the box before it, or a box of the window where none is
+        QAbstractButton *button;
+        bool pressedFromBox;  // Ctrl+Enter in the box presses it
+    };
+    // Checks every button of a window while it is on screen.
+    const auto check = [this](QWidget *window, const QList<Button> &buttons) {
+        for (const Button &b : buttons) {
+            SCOPED_TRACE(b.name.toStdString());
+            QApplication::setActiveWindow(window); // back in front after the last button's picker
+            ASSERT_TRUE(b.box && b.button);
+            EXPECT_EQ(b.button->focusPolicy(), Qt::NoFocus) << "out of the Tab chain";
+            int presses = 0;
+            const QMetaObject::Connection counted =
+                QObject::connect(b.button, &QAbstractButton::clicked, [&presses] { ++presses; });
+            // Each press opens its picker or editor: cancelled.
+            const auto cancelWhatOpens = [this] { dialogs.expectDialog(QString(), [](QWidget *) { return int(plat::mrCancel); }); };
+            b.box->setFocus();
+            QTest::keyClick(b.box, Qt::Key_Tab);
+            EXPECT_NE(QApplication::focusWidget(), b.button) << "Tab went onto the button";
+            EXPECT_EQ(presses, 0);
+            b.box->setFocus();
+            QApplication::setActiveWindow(window);
+            if (b.pressedFromBox) {
+                cancelWhatOpens();
+                QTest::keyClick(b.box, Qt::Key_Return, Qt::ControlModifier);
+                flushEvents();
+                EXPECT_EQ(presses, 1) << "Ctrl+Enter in the box presses it";
+            }
+            cancelWhatOpens();
+            QTest::mouseClick(b.button, Qt::LeftButton);
+            flushEvents();
+            EXPECT_EQ(presses, b.pressedFromBox ? 2 : 1) << "the mouse presses it";
+            EXPECT_TRUE(dialogs.done()) << dialogs.seen().join(u'\n').toStdString();
+            QObject::disconnect(counted);
+        }
+    };
+    loadPickers(); // the pickers the buttons open, as the shell loads them
+    execAll({QStringLiteral("insert into car(carno,pumps,BSFL,BSTB) values ('%1','37米',0,0)").arg(tag)});
+
+    // 人事资料: the department's code and its "…", and the pick lists' "…" (which edit a list's
+    // choices: no code before them).
+    bool ran = false;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *w) {
+        ran = true;
+        auto *ed = qobject_cast<TFmEmpEd *>(w);
+        QList<Button> buttons{{QStringLiteral("部门"), ed->editors.value(QStringLiteral("DEPTID")), ed->BtnDept, true}};
+        for (auto it = ed->pickButtons.cbegin(); it != ed->pickButtons.cend(); ++it)
+            buttons << Button{it.key(), ed->pickLists.value(it.key()), it.value(), false};
+        check(ed, buttons);
+        dialogs.expectMessage(QStringLiteral("正在新增记录，你要退出吗？"), plat::IdYes);
+        return int(plat::mrCancel);
+    });
+    auto *employees = open<TFmBillBaseFmEx>(QStringLiteral("TFmEmployee"));
+    ASSERT_NE(employees, nullptr);
+    employees->ActNew->trigger();
+    flushEvents();
+    EXPECT_TRUE(ran) << "人事资料 did not open";
+
+    // 车辆保养's conditions: the truck, the people and the goods, each a box with its "…".
+    {
+        auto *q = new TFmCarmtQ;
+        windows << QPointer<plat::Form>(q);
+        q->show();
+        flushEvents();
+        QList<Button> buttons;
+        for (auto it = q->texts.cbegin(); it != q->texts.cend(); ++it)
+            if (auto *b = q->findChild<QToolButton *>(QStringLiteral("Btn") + it.key()))
+                buttons << Button{it.key(), it.value(), b, true};
+        EXPECT_GE(buttons.size(), 3);
+        check(q, buttons);
+    }
+
+    // 购买保险: the truck's "…" after its number, shown as a label.
+    ran = false;
+    dialogs.expectDialog(QStringLiteral("TFmbxAdd"), [&](QWidget *w) {
+        ran = true;
+        auto *e = qobject_cast<TFmbxAdd *>(w);
+        QTest::mouseClick(e->BtnNew, Qt::LeftButton);
+        check(e, {{QStringLiteral("车号"), e->EdInsAgent, e->BtnCar, true}});
+        return int(plat::mrCancel); // nothing typed: closes without a question
+    });
+    auto *trucks = open<TFmCar>(QStringLiteral("TFmCar"));
+    ASSERT_NE(trucks, nullptr);
+    ASSERT_TRUE(trucks->AdsMain->locate(QStringLiteral("carno"), plat::Variant(tag)));
+    trucks->Actbx->trigger();
+    flushEvents();
+    EXPECT_TRUE(ran) << "购买保险 did not open";
 }

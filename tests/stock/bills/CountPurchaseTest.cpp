@@ -467,13 +467,9 @@ TEST_F(CountPurchaseTest, PurchaseLinesCarryTheBuyingAidAndAPriceThatAgreesWithT
     const QString shown = w->DbgDetail->model()->index(0, cur).data().toString();
     EXPECT_DOUBLE_EQ(shown.toDouble(), 20) << shown.toStdString() << " (14 when the line was entered, 6 received since)";
 
-    // The state by hand: a wrong text is refused, 4 is ignored, 3 is written.
+    // The state by hand (its prompt refuses anything but 0..3, see StockKeysStay): 3 is written.
     ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(billNo)));
-    dialogs.expectMessage(u"输入不正确"_s);
-    w->ApplyState(u"x"_s);
-    w->ApplyState(u"4"_s);
-    EXPECT_EQ(scalar(QStringLiteral("select iState from Purchase where BillNo='%1'").arg(billNo)), u"0"_s);
-    w->ApplyState(u"3"_s);
+    w->ApplyState(3);
     EXPECT_EQ(scalar(QStringLiteral("select iState from Purchase where BillNo='%1'").arg(billNo)), u"3"_s);
     EXPECT_EQ(w->LblState->text(), u"***(作废)"_s);
     EXPECT_EQ(w->CbState->currentText(), u"作废"_s);

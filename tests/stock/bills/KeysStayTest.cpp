@@ -9,12 +9,16 @@
 #include "bills/StockBill.h"
 #include "bills/StockCheck.h"
 #include "goods/InputGoods.h"
+#include "bills/Purchase.h"
+#include "maint/GoodsStock.h"
 
 #include "DbEditors.h"
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -189,6 +193,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         const char *field; // the box or column that takes the keys
         bool cell;
         bool newLine = false; // refused by 增行, not by 保存
+        QStringList required = {}; // "table.field" the field properties mark as required (不能为空)
     };
     const auto typeLine = [this](TFmStockBill *w, const char *goods, double qty) {
         ASSERT_TRUE(w->ActInsertSub->execute());
@@ -225,11 +230,32 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
           u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCKX1',1,'TG01','个',-1,5,-5)"_s},
          {}, "第1项数量小于零!!!", "Qty", true},
         {"TFmStockOut", {}, [](TFmStockBill *w) { set(w->AdsMaster, u"Deptid"_s, QString()); }, "请选择出货仓库!", "Deptid", false, true},
+        // The common functions' required-field check, for the header and for a line: a new
+        // document saved with the field left empty, the keys elsewhere.
+        {"TFmStockOut", {}, [](TFmStockBill *w) { set(w->AdsMaster, u"Deptid"_s, u"T9"_s); }, "备注不能为空", "Remark", false,
+         false, {u"StockOut.Remark"_s}},
+        {"TFmStockIn", {}, [](TFmStockBill *w) {
+             set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+             ASSERT_TRUE(w->ActInsertSub->execute());
+             set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+             set(w->AdsDetail, u"Qty"_s, 1.0);
+             w->masterEditor(u"Deptid"_s)->setFocus(); // the clerk went back to the header
+         }, "备注不能为空", "Remark", true, false, {u"StockInDtl.Remark"_s}},
+    };
+    // The field properties mark a field as required; the cache of the table's properties goes,
+    // so the window reads them again as it opens.
+    const auto markRequired = [this](const QStringList &fields, bool on) {
+        for (const QString &f : fields) {
+            const QString table = f.section(u'.', 0, 0), field = f.section(u'.', 1);
+            execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName='%2' and FieldName='%3'").arg(on ? 1 : 0).arg(table, field)});
+            QFile::remove(folder + u"xml/"_s + table + u".xml"_s);
+        }
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.cls) + ": " + c.message);
         shell->logon.bCkAcc = true;
         execAll(c.stored);
+        markRequired(c.required, true);
         auto *w = open<TFmStockBill>(QString::fromLatin1(c.cls));
         ASSERT_NE(w, nullptr);
         QApplication::setActiveWindow(w->window());
@@ -265,6 +291,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
         w->ActCancel->execute();
         flushEvents();
+        markRequired(c.required, false);
     }
     shell->logon.bCkAcc = true;
 }
@@ -384,4 +411,99 @@ TEST_F(StockKeysStay, ACountWithoutAWarehouseIsRefusedInItsDialog)
     w->ActNew->execute();
     EXPECT_TRUE(ran);
     EXPECT_EQ(scalar(u"select count(*) from StockCheck"_s), counts);
+}
+
+// A prompt that refuses what was typed (采购订单's state by hand, 商品库存表's layer price) says why
+// once and stays, the refused text selected in its box, so the keys typed next replace it; the
+// text it takes is written. By a click on 确定, by Alt+O and by Enter.
+TEST_F(StockKeysStay, APromptKeepsTheTextItRefuses)
+{
+    static QLibrary logon(QStringLiteral(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
+    ASSERT_TRUE(logon.isLoaded() || logon.load()) << logon.errorString().toStdString();
+    execAll({u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,Creater,CreateTime) "
+             "values('TCGP1','P001','2031-01-02','T9',0,0,'admin','2031-01-02')"_s,
+             u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2024-01-05','T9','TG01','个',5,10,50)"_s});
+    const QString layer = scalar(u"select max(stkno) from GoodsStock where Deptid='T9' and Goodsid='TG01'"_s);
+    struct Row
+    {
+        const char *window;
+        QString typed, message, taken;
+        QString stored, before, after; // what the server holds, before and once the text is taken
+        QStringList saidOnTaking = {};
+    };
+    const QString state = u"select iState from Purchase where BillNo='TCGP1'"_s;
+    const QString price = QStringLiteral("select Price from GoodsStock where stkno=%1").arg(layer);
+    const Row table[] = {
+        {"采购订单", u"x"_s, u"输入不正确"_s, u"3"_s, state, u"0"_s, u"3"_s},
+        {"采购订单", u"4"_s, u"输入不正确"_s, u"3"_s, state, u"0"_s, u"3"_s},
+        {"商品库存表", u"8x0"_s, u"库存单价：“8x0”不是有效的数值"_s, u"11"_s, price, u"10"_s, u"11"_s, {u"更新单价成功!"_s}},
+        {"商品库存表", u"10"_s, u"单价相同,系统不接受修改操作!"_s, u"11"_s, price, u"10"_s, u"11"_s, {u"更新单价成功!"_s}},
+    };
+    const std::pair<const char *, std::function<void(QWidget *, QLineEdit *)>> roads[] = {
+        {"a click on 确定", [](QWidget *d, QLineEdit *) { QTest::mouseClick(d->findChild<QPushButton *>(u"BtnOk"_s), Qt::LeftButton); }},
+        {"Alt+O", [](QWidget *, QLineEdit *text) { QTest::keyClick(text, Qt::Key_O, Qt::AltModifier); }},
+        {"Enter", [](QWidget *, QLineEdit *text) { QTest::keyClick(text, Qt::Key_Return); }},
+    };
+    for (const Row &r : table)
+        for (const auto &[roadName, road] : roads) {
+            SCOPED_TRACE(std::string(r.window) + " “" + r.typed.toStdString() + "” by " + roadName);
+            execAll({u"update Purchase set iState=0 where BillNo='TCGP1'"_s,
+                     QStringLiteral("update GoodsStock set Price=10,Amount=50 where stkno=%1").arg(layer)});
+            std::function<void()> ask;
+            if (QString::fromUtf8(r.window) == u"采购订单") {
+                auto *w = open<TFmPurchase>(u"TFmPurchase"_s);
+                ASSERT_NE(w, nullptr);
+                ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCGP1"_s)));
+                ask = [w] { QTest::mouseClick(w->BtnState, Qt::LeftButton); };
+            } else {
+                auto *w = open<TFmGoodsStock>(u"TFmGoodsStock"_s);
+                ASSERT_NE(w, nullptr);
+                ASSERT_TRUE(w->AdsQueryData->locate(u"stkno"_s, plat::Variant(layer.toInt())));
+                ask = [w] {
+                    QApplication::setActiveWindow(w->window());
+                    w->DbgGoodStock->setFocus();
+                    QTest::keyClick(w->DbgGoodStock, Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+                };
+            }
+            bool ran = false;
+            dialogs.expectDialog(u"TFmInputQueryEx"_s, [&](QWidget *d) {
+                ran = true;
+                QApplication::setActiveWindow(d);
+                auto *text = d->findChild<QLineEdit *>(u"EdText"_s);
+                if (!text) {
+                    ADD_FAILURE() << "no EdText";
+                    return int(plat::mrCancel);
+                }
+                QTest::keyClicks(text, r.typed); // over the value offered, selected
+                EXPECT_EQ(text->text(), r.typed);
+                const int before = told();
+                {
+                    const MessagesTakeFocus boxes;
+                    road(d, text);
+                    flushEvents();
+                }
+                EXPECT_EQ(told(), before + 1) << "said once: " << dialogs.messages().join(u'\n').toStdString();
+                EXPECT_TRUE(d->isVisible()) << "the prompt stays";
+                EXPECT_EQ(QApplication::focusWidget(), text) << "the keys stay in its box";
+                EXPECT_EQ(text->selectedText(), r.typed) << "the refused text selected";
+                QTest::keyClicks(text, r.taken);
+                EXPECT_EQ(text->text(), r.taken) << "the keys typed next replace it";
+                EXPECT_EQ(scalar(r.stored), r.before) << "nothing written meanwhile";
+                road(d, text);
+                flushEvents();
+                return static_cast<plat::Form *>(d)->modalResult();
+            });
+            dialogs.expectMessage(r.message);
+            for (const QString &m : r.saidOnTaking)
+                dialogs.expectMessage(m);
+            ask();
+            flushEvents();
+            EXPECT_TRUE(ran) << "no prompt";
+            EXPECT_TRUE(dialogs.done());
+            EXPECT_EQ(scalar(r.stored), r.after) << "the text taken is written";
+            for (const QPointer<plat::Form> &w : std::as_const(windows))
+                delete w.data();
+            windows.clear();
+            flushEvents();
+        }
 }

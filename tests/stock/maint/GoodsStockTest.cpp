@@ -236,16 +236,7 @@ TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
     answer("10.0000", true);
     dialogs.expectMessage(QStringLiteral("单价相同,系统不接受修改操作!"));
     pressPriceKey();
-    // a refused text is named with the price and comes back in the prompt to be mended
-    answer("8x0", true);
-    dialogs.expectMessage(QStringLiteral("库存单价：“8x0”不是有效的数值"));
-    QString offered;
-    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [&offered](QWidget *d) {
-        offered = d->findChild<QLineEdit *>(QStringLiteral("EdText"))->text();
-        return int(plat::mrCancel);
-    });
-    pressPriceKey();
-    EXPECT_EQ(offered, QStringLiteral("8x0"));
+    // (a refused text stays in the prompt to be mended: StockKeysStay.APromptKeepsTheTextItRefuses)
     EXPECT_EQ(layers(), dated);
 
     answer("11", true);
