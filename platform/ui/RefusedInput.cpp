@@ -183,6 +183,10 @@ namespace {
 // goes to its next box).
 bool windowBeingLeft(const QWidget *box)
 {
+    // A window minimised goes out of sight with what its box holds, to be found again when it is
+    // back: nothing is said about it meanwhile, where nobody sees the window.
+    if (box->window()->isMinimized())
+        return true;
     for (const QWidget *w = box; w && !w->isWindow(); w = w->parentWidget())
         if (auto *frame = qobject_cast<const QMdiSubWindow *>(w); frame && frame->mdiArea())
             return !(frame->windowState() & Qt::WindowActive) || !frame->isVisible();
