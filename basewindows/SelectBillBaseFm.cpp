@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "Dialogs.h"
+#include "RefusedInput.h"
 
 #include <QMenu>
 #include <QToolBar>
@@ -29,6 +30,10 @@ TSelectFmBillBaseFm::TSelectFmBillBaseFm(QWidget *parent)
     BodyLayout = new QVBoxLayout;
     lay->addLayout(BodyLayout, 1);
     ActExit->setText(QStringLiteral("&X选择"));
+    // X选择 chooses the current row under the conditions typed: a command that takes what is
+    // typed first (a refused condition stops it, said once, with the keys kept in its box), not
+    // a close that asks about leaving it. Esc is the picker's way out without a choice.
+    plat::setCommitsTyping(ActExit, true);
     MenuOther = new QMenu(this);
     MenuOther->addAction(ActRefresh);
     MenuOther->addAction(ActExportData);

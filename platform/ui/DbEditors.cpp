@@ -235,6 +235,12 @@ bool commitEditors(QWidget *root)
     for (FieldLink *l : root->findChildren<FieldLink *>())
         if (!l->commit())
             return false;
+    // A date box bound to nothing (a condition's) holds what was typed into it until it is read,
+    // whether or not it has the focus now: the window may not be the active one (a question of
+    // the program's in front of it has just gone, and the desk gives the activation back later).
+    for (DateTimeBox *box : root->findChildren<DateTimeBox *>())
+        if (!box->findChild<FieldLink *>(QString(), Qt::FindDirectChildrenOnly) && !box->takeTypedText())
+            return false;
     return true;
 }
 

@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QScreen>
+#include <QSet>
+#include <QWindow>
 #include <QTextEdit>
 #include <QThread>
 
@@ -453,18 +455,29 @@ namespace {
 // to come back from (a window run modally has no place on the task bar of its own): the program
 // goes down with it instead, every other window it shows minimised, and comes back with it,
 // whichever of its windows the clerk brings back, each as it was and the modal one in front.
+//
+// The desk reports a window's state as it goes: a window asked down (or a maximised one going
+// down by its title bar) may be reported up for a moment before it is reported minimised, a
+// report that repeats the last one may never come, and a window uncovered as another goes down
+// is shown afresh. So a window counts as brought back by the clerk only when the desk reports it
+// up after it reported it minimised, or puts it on the screen after it took it off. The
+// program's own restore (showNormal, a state set) counts at once.
 class MinimisedTogether : public QObject
 {
 public:
-    explicit MinimisedTogether(Form *modal) : QObject(modal), m_modal(modal)
+    // `down`: the desk reported the modal window minimised (its title bar, the window manager).
+    MinimisedTogether(Form *modal, bool down) : QObject(modal), m_modal(modal)
     {
         setObjectName(QString::fromLatin1(name));
+        watch(modal);
+        if (down)
+            m_reportedDown.insert(modal);
         for (QWidget *w : QApplication::topLevelWidgets()) {
             const Qt::WindowType type = w->windowType();
             if (w == modal || !w->isVisible() || w->isMinimized() || (type != Qt::Window && type != Qt::Dialog))
                 continue;
-            m_others << w;
-            w->installEventFilter(this);
+            m_others.append({w, w->windowState()});
+            watch(w);
             w->setWindowState(w->windowState() | Qt::WindowMinimized);
         }
     }
@@ -482,6 +495,43 @@ public:
             bringOthersBack();
     }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (m_back)
+            return false;
+        if (e->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+            // The program's own change of a window's state (the desk's reports come to its window).
+            if (!e->spontaneous() && !static_cast<QWidget *>(watched)->isMinimized())
+                bringBack();
+        } else if (e->type() == QEvent::WindowStateChange && m_windowOf.contains(watched)) {
+            // The desk's report, every one of them, whether or not the window's state changes.
+            QObject *w = m_windowOf.value(watched);
+            if (static_cast<QWindow *>(watched)->windowStates() & Qt::WindowMinimized)
+                m_reportedDown.insert(w);
+            else if (m_reportedDown.contains(w))
+                bringBack();
+        } else if (e->type() == QEvent::Expose && m_windowOf.contains(watched)) {
+            // Off the screen, and on it again (an uncovered part shown afresh is no coming back).
+            QObject *w = m_windowOf.value(watched);
+            if (!static_cast<QWindow *>(watched)->isExposed())
+                m_offScreen.insert(w);
+            else if (m_offScreen.contains(w))
+                bringBack();
+        }
+        return false;
+    }
+
+private:
+    void watch(QWidget *w)
+    {
+        w->installEventFilter(this);
+        if (QWindow *window = w->windowHandle()) {
+            window->installEventFilter(this);
+            m_windowOf.insert(window, w);
+        }
+    }
+
     // The program back, the modal window in front; then this goes.
     void bringBack()
     {
@@ -497,27 +547,19 @@ public:
         deleteLater();
     }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (e->type() == QEvent::WindowStateChange && !static_cast<QWidget *>(watched)->isMinimized())
-            bringBack();
-        return false;
-    }
-
-private:
     void bringOthersBack()
     {
         m_back = true;
-        for (const QPointer<QWidget> &w : std::as_const(m_others))
-            if (w) {
-                w->removeEventFilter(this);
-                w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-            }
+        for (const auto &[w, state] : std::as_const(m_others))
+            if (w)
+                w->setWindowState(state);
     }
 
     QPointer<Form> m_modal;
-    QList<QPointer<QWidget>> m_others;
+    QList<std::pair<QPointer<QWidget>, Qt::WindowStates>> m_others; // each with the state it had
+    QHash<const QObject *, QObject *> m_windowOf;                    // the desk's window of each
+    QSet<const QObject *> m_reportedDown;                            // reported minimised by the desk
+    QSet<const QObject *> m_offScreen;                               // taken off the screen by the desk
     bool m_back = false;
 };
 
@@ -719,11 +761,8 @@ void Form::changeEvent(QEvent *e)
     // holds (an entry window below its sheet) goes down and comes back with the others.
     if (e->type() != QEvent::WindowStateChange || !isWindow() || !m_running)
         return;
-    MinimisedTogether *together = MinimisedTogether::of(this);
-    if (isMinimized() && !together && QApplication::activeModalWidget() == this)
-        new MinimisedTogether(this);
-    else if (!isMinimized() && together)
-        together->bringBack();
+    if (isMinimized() && !MinimisedTogether::of(this) && QApplication::activeModalWidget() == this)
+        new MinimisedTogether(this, e->spontaneous());
 }
 
 void Form::showEvent(QShowEvent *e)

@@ -183,6 +183,10 @@ namespace {
 // goes to its next box).
 bool windowBeingLeft(const QWidget *box)
 {
+    // A window minimised goes out of sight with what its box holds, to be found again when it is
+    // back: nothing is said about it meanwhile, where nobody sees the window.
+    if (box->window()->isMinimized())
+        return true;
     for (const QWidget *w = box; w && !w->isWindow(); w = w->parentWidget())
         if (auto *frame = qobject_cast<const QMdiSubWindow *>(w); frame && frame->mdiArea())
             return !(frame->windowState() & Qt::WindowActive) || !frame->isVisible();
@@ -256,6 +260,12 @@ bool leaveWindow(QWidget *window)
 void setCommitsTyping(QObject *command, bool on)
 {
     command->setProperty(commitsTypingProperty, on);
+    // A push button takes the focus when it is clicked, where a tool button takes none. One that
+    // drops what is typed leaves the keys in the box the clerk is in, so that its question
+    // answered 否 gives them back there, text selected, by mouse as by its letter; Tab still
+    // reaches it.
+    if (auto *button = qobject_cast<QAbstractButton *>(command); button && !on && (button->focusPolicy() & Qt::ClickFocus))
+        button->setFocusPolicy(button->focusPolicy() & Qt::TabFocus ? Qt::TabFocus : Qt::NoFocus);
 }
 
 bool commitsTyping(const QObject *command)

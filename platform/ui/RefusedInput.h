@@ -117,7 +117,9 @@ PLATFORMUI_EXPORT void dropEditors(QWidget *root);
 // it: its click, its Alt+letter, Enter on it. A cancel drops what is typed instead and a close
 // leaves it to the window's close step, so neither may stop on a value the clerk is about to
 // throw away: such a command is declared with setCommitsTyping(command, false) (a button whose
-// action is declared so is too), and the command the window names for its Esc is a close.
+// action is declared so is too), and the command the window names for its Esc is a close. A push
+// button declared so takes no focus by a click: the keys stay in the box, and come back to it
+// after the command's question.
 PLATFORMUI_EXPORT void setCommitsTyping(QObject *command, bool on);
 PLATFORMUI_EXPORT bool commitsTyping(const QObject *command);
 

@@ -7,6 +7,7 @@
 #include "Fixture.h"
 #include "OkCancelRow.h"
 #include "SaveChecks.h"
+#include "SelectBillBaseFm.h"
 
 #include "DataGrid.h"
 #include "DateRange.h"
@@ -182,6 +183,20 @@ public:
     {
         date = plat::newDateEdit(this, QDate(2026, 3, 5));
         BodyLayout->addWidget(date);
+    }
+    QDateEdit *date;
+};
+
+// A picker with a date among the conditions above its list.
+class TFmPickerProbe : public TSelectFmBillBaseFm
+{
+    Q_OBJECT
+public:
+    explicit TFmPickerProbe(QWidget *parent = nullptr) : TSelectFmBillBaseFm(parent)
+    {
+        date = plat::newDateEdit(this, QDate(2026, 3, 5));
+        BodyLayout->addWidget(date);
+        AdsMain->loadPacket(recordPacket());
     }
     QDateEdit *date;
 };
@@ -445,6 +460,63 @@ TEST_F(RefusalTest, AQueryWindowClosedOverARefusedDateSaysWhyThenAsks)
                 if (answer == plat::IdNo)
                     EXPECT_TRUE(selected) << "否 leaves the keys in the date box, its text selected";
             }
+}
+
+// A picker's X选择 chooses: it is a command that takes what is typed, not a close. Over a
+// refused condition (a day that does not exist), by mouse or by Alt+X, it says why once and asks
+// nothing; the picker stays with the keys in the date box, its text selected, and chooses
+// nothing. Esc then closes it as any close over a refused value: said once more, asked, and 是
+// leaves without a choice.
+TEST_F(RefusalTest, APickersChoiceStopsOnARefusedCondition)
+{
+    enum Road { Mouse, Letter };
+    for (const auto &[road, roadName] : {std::pair{Mouse, "X选择 by mouse"}, std::pair{Letter, "X选择 by Alt+X"}}) {
+        SCOPED_TRACE(roadName);
+        QStringList told;
+        const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
+        auto *w = new TFmPickerProbe;
+        const QPointer<TFmPickerProbe> alive(w);
+        QStringList toldByChoice, askedByChoice;
+        bool stayed = false, selected = false;
+        int resultAfterChoice = -1;
+        const plat::ModalHandler previous = plat::setModalHandler([&](const plat::ModalRequest &, QVariant *) {
+            QApplication::setActiveWindow(w);
+            auto *face = static_cast<plat::DateEdit *>(w->date)->face();
+            face->setFocus();
+            QTest::keyClick(face, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(face, QStringLiteral("2024-02-30"));
+            const qsizetype before = shell->cf.messages.size();
+            shell->cf.yesNoAnswers = {plat::IdYes}; // a question, were one asked, would let the picker go
+            if (road == Mouse)
+                QTest::mouseClick(w->ToolBar1->widgetForAction(w->ActExit), Qt::LeftButton);
+            else
+                QTest::keyClick(face, Qt::Key_X, Qt::AltModifier);
+            pump();
+            toldByChoice = std::exchange(told, {});
+            askedByChoice = shell->cf.messages.mid(before);
+            resultAfterChoice = alive ? alive->modalResult() : -1;
+            stayed = alive && alive->isVisible();
+            selected = QApplication::focusWidget() == face && face->selectedText() == QStringLiteral("2024-02-30");
+            if (alive) {
+                shell->cf.yesNoAnswers = {plat::IdYes};
+                QTest::keyClick(face, Qt::Key_Escape);
+                pump();
+            }
+            return alive ? alive->modalResult() : int(plat::mrCancel);
+        });
+        const int result = w->showModal();
+        plat::setModalHandler(previous);
+        pump();
+        EXPECT_EQ(toldByChoice.size(), 1) << "said once: " << toldByChoice.join(u'\n').toStdString();
+        EXPECT_TRUE(toldByChoice.value(0).contains(QStringLiteral("2024-02-30"))) << toldByChoice.value(0).toStdString();
+        EXPECT_EQ(askedByChoice, QStringList()) << "no question";
+        EXPECT_TRUE(stayed) << "the picker stays";
+        EXPECT_EQ(resultAfterChoice, plat::mrNone) << "nothing chosen";
+        EXPECT_TRUE(selected) << "the keys stay in the date box, its text selected";
+        EXPECT_EQ(result, plat::mrCancel) << "Esc leaves without a choice";
+        if (alive)
+            delete w;
+    }
 }
 
 // A plain dialog's 确定 takes what is typed (a refused value is said once, the keys stay, the

@@ -2,8 +2,13 @@
 // queued shell notifications, free on close and the key rules.
 #include "Form.h"
 #include "KeyboardRules.h"
+#include "DbEditors.h"
 #include "Dialogs.h"
+#include "GridFixture.h"
 #include "ScriptedDialogs.h"
+
+#include "ErrorHandlerScope.h"
+#include "MessagesTakeFocus.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +207,77 @@ TEST(Form, WindowAreaShowsAWindowOnceWhateverComesForward)
     dialog->show();
     EXPECT_EQ(reused.steps.count("show"), 2);
     delete dialog;
+}
+
+// A window run modally, minimised by its title bar, takes the program's other windows down with
+// it and brings them back with it, in front and active: shown normal or maximised (the pay sheet
+// is shown maximised, and the desk may report it restored for a moment on its way down), with a
+// box holding a text or holding one it refuses. A window going out of sight hands nothing over:
+// nothing is said while it is down, and the text is still there, selected or not as it was,
+// when it is back.
+TEST(Form, AModalWindowMinimisedTakesTheProgramDownAndBringsItBack)
+{
+    enum class Back { Window, MainWindow, FromTheTaskBar };
+    for (const bool maximised : {false, true})
+        for (const QString &typed : {QStringLiteral("7"), QStringLiteral("abc")})
+            for (const Back back : {Back::Window, Back::MainWindow, Back::FromTheTaskBar}) {
+                SCOPED_TRACE(std::string(maximised ? "maximised" : "normal") + ", " + typed.toStdString() + ", "
+                             + (back == Back::Window       ? "the window brought back"
+                                : back == Back::MainWindow ? "the main window brought back"
+                                                           : "the main window brought back from the task bar"));
+                QWidget mainWindow;
+                mainWindow.setWindowTitle(QStringLiteral("主窗口"));
+                mainWindow.resize(600, 400);
+                mainWindow.show();
+                QApplication::setActiveWindow(&mainWindow);
+                ClientDataSet record;
+                gridtest::fill(record);
+                auto *w = new Form;
+                w->setWindowTitle(QStringLiteral("工资管理"));
+                auto *layout = new QVBoxLayout(w);
+                auto *qty = new DbNumberEdit(w);
+                qty->setDataField(&record, QStringLiteral("qty"));
+                layout->addWidget(qty);
+                layout->addWidget(new QLineEdit(w));
+                if (maximised)
+                    w->setWindowState(Qt::WindowMaximized);
+                QStringList told;
+                bool downTogether = false, backTogether = false, inFront = false, textKept = false;
+                const ErrorHandlerScope errors([&](std::exception_ptr e) { told << exceptionText(e); });
+                const MessagesTakeFocus boxes;
+                const ModalHandler previous = setModalHandler([&](const ModalRequest &, QVariant *) {
+                    QApplication::setActiveWindow(w);
+                    qty->setFocus();
+                    QTest::keyClick(qty, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(qty, typed);
+                    w->showMinimized(); // the title bar's minimise
+                    QCoreApplication::processEvents();
+                    QCoreApplication::processEvents();
+                    downTogether = w->isMinimized() && mainWindow.isMinimized();
+                    switch (back) {
+                    case Back::Window: w->setWindowState(w->windowState() & ~Qt::WindowMinimized); break;
+                    case Back::MainWindow: mainWindow.showNormal(); break;
+                    // The desk restores it and reports it up.
+                    case Back::FromTheTaskBar: mainWindow.windowHandle()->setWindowStates(Qt::WindowNoState); break;
+                    }
+                    QCoreApplication::processEvents();
+                    QCoreApplication::processEvents();
+                    backTogether = !w->isMinimized() && !mainWindow.isMinimized();
+                    inFront = QApplication::activeWindow() == w;
+                    textKept = qty->text() == typed && QApplication::focusWidget() == qty;
+                    dropEditors(w);
+                    return int(mrCancel);
+                });
+                w->showModal();
+                setModalHandler(previous);
+                EXPECT_TRUE(told.isEmpty()) << "said while out of sight: " << told.join(u'\n').toStdString();
+                EXPECT_TRUE(downTogether) << "the main window is left on the screen taking no clicks";
+                EXPECT_TRUE(backTogether) << "the program comes back with the window";
+                EXPECT_TRUE(inFront) << "the window is in front and active";
+                EXPECT_TRUE(textKept) << "the text is still in its box, with the keys";
+                delete w;
+                QCoreApplication::processEvents();
+            }
 }
 
 namespace {

@@ -707,6 +707,23 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
              return std::pair<QWidget *, QString>{cell, QStringLiteral("abc")};
          },
          cellTakesTheNextKeys},
+        {"否 to a 放弃 push button clicked over a refused box", IdNo,
+         [](RecordWindow &w) {
+             // A push button takes the focus on a click where a tool button takes none: one that
+             // drops what is typed must leave the keys in the box all the same.
+             auto *giveUp = new QPushButton(QStringLiteral("&C放弃"), &w.window);
+             w.window.layout()->addWidget(giveUp);
+             setCommitsTyping(giveUp, false);
+             QObject::connect(giveUp, &QPushButton::clicked, giveUp, [&w] {
+                 if (messageBox(QStringLiteral("是否放弃?"), QStringLiteral("提示信息"), MbYesNo | MbIconQuestion) == IdYes)
+                     dropEditors(&w.window);
+             });
+             giveUp->show();
+             typeInto(w.qty, QStringLiteral("abc"));
+             QTest::mouseClick(giveUp, Qt::LeftButton);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("abc")};
+         },
+         qtyTakesTheNextKeys},
     };
     for (const Row &row : rows)
         for (const Shown shown : {Shown::ByTheSeamsHandler, Shown::InAWindowThatTakesTheFocus, Shown::InAWindowActivatedBackLater,

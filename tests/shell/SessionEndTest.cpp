@@ -5,13 +5,17 @@
 // on as it was). A refused value is said once, then the window's question follows.
 #include "SessionFixture.h"
 
+#include "MessagesTakeFocus.h"
+
 #include "interfaces/ClassRegistry.h"
 #include "platform/core/Abort.h"
 #include "platform/ui/DataGrid.h"
+#include "platform/ui/DateTimeBox.h"
 #include "platform/ui/RefusedInput.h"
 #include "platform/ui/TxAction.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -35,6 +39,7 @@ const QString kRelogonQuestion = QStringLiteral("确定重新登录吗");
 const QString kSaveQuestion = QStringLiteral("数据已修改,是否保存?");
 const QString kLeaveQuestion = QStringLiteral("正在编辑资料中,是否要退出?");
 const QString kRefusal = QStringLiteral("部门[ZZ]不存在");
+const QString kQuitQuestion = QStringLiteral("是否退出?");
 
 class SessionEnd : public SessionFixture
 {
@@ -220,6 +225,10 @@ TEST_F(SessionEnd, TheExitAsksEachBusinessWindowItsOwnQuestionOnce)
 // A refused value at the end of a session: the windows before it close by their own questions
 // without a word about it; in its own turn it is said once, then its window asks, and the
 // answer that keeps the window stops the exit or the relogon with the keys in the refused box.
+// As on a desk, the session's own question takes the activation and gives it back to the main
+// window only once the program is back in its event loop: the windows close while no box has
+// the focus, so each close reads what its boxes hold, a condition's date bound to nothing (工作提醒's
+// 日期) as much as a record's code.
 TEST_F(SessionEnd, ARefusedValueIsSaidOnceThenTheWindowAsks)
 {
     struct Road
@@ -232,45 +241,103 @@ TEST_F(SessionEnd, ARefusedValueIsSaidOnceThenTheWindowAsks)
         {"the exit", kExitQuestion, [&] { main->close(); }},
         {"重新登录", kRelogonQuestion, [&] { plat::guarded([&] { main->BtnLogonClick(); }); }},
     };
+    // The window in front, its refused box, what it says and the question that keeps it.
+    struct Refused
+    {
+        QPointer<plat::Form> window;
+        QLineEdit *box = nullptr;
+        QString typed, refusal, question;
+        int keeps = plat::IdNo;
+    };
     struct Keeping
     {
-        standin::RecordWindow::Question question;
-        QString text;
-        int keeps;
+        const char *name;
+        std::function<Refused()> open;
+        std::function<bool(plat::Form *)> unchanged; // its field holds what it held before the text (a record)
     };
-    const Keeping keepings[] = {{standin::RecordWindow::Question::LeaveEditing, kLeaveQuestion, plat::IdNo},
-                                {standin::RecordWindow::Question::SaveChanges, kSaveQuestion, plat::IdCancel}};
+    const auto recordWindow = [&](standin::RecordWindow::Question question, const QString &text, int keeps) {
+        return [=, this] {
+            standin::RecordWindow *w = openStoring(QStringLiteral("TFmStandInSecond"));
+            if (!w)
+                return Refused{};
+            w->question = question;
+            return Refused{w, w->code, QStringLiteral("ZZ"), kRefusal, text, keeps};
+        };
+    };
+    const auto recordUnchanged = [](plat::Form *w) {
+        return static_cast<standin::RecordWindow *>(w)->record.fieldByName(QStringLiteral("Deptid")).asString() == QStringLiteral("01");
+    };
+    const Keeping keepings[] = {
+        {"a record's code, kept by 否", recordWindow(standin::RecordWindow::Question::LeaveEditing, kLeaveQuestion, plat::IdNo), recordUnchanged},
+        {"a record's code, kept by 取消", recordWindow(standin::RecordWindow::Question::SaveChanges, kSaveQuestion, plat::IdCancel), recordUnchanged},
+        {"a condition's date, kept by 否",
+         [&] {
+             const int id = main->moduleIdOf(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmReminder"));
+             plat::Form *w = id > 0 ? main->OpenModule(QStringLiteral("Arnolt.bpl"), QStringLiteral("TFmReminder"), id, false) : nullptr;
+             flushEvents();
+             const QList<plat::DateTimeBox *> dates = w ? w->findChildren<plat::DateTimeBox *>() : QList<plat::DateTimeBox *>();
+             if (dates.isEmpty())
+                 return Refused{};
+             return Refused{w, dates.first(), QStringLiteral("2024-02-30"), QStringLiteral("“2024-02-30”不存在"), kQuitQuestion, plat::IdNo};
+         },
+         {}},
+    };
     for (const Road &road : roads)
-        for (const Keeping &k : keepings) {
-            SCOPED_TRACE(std::string(road.name) + " over a refused code, the window kept by " + std::to_string(k.keeps));
-            QPointer<standin::RecordWindow> first = openStoring(QStringLiteral("TFmStandInFirst"));
-            QPointer<standin::RecordWindow> second = openStoring(QStringLiteral("TFmStandInSecond"));
-            ASSERT_TRUE(first && second);
-            second->question = k.question;
-            typeInto(first->qty, QStringLiteral("5"));
-            first->code->setFocus();
-            typeInto(second->code, QStringLiteral("ZZ")); // the window in front, the code not yet left
-            const int logonsBefore = logons;
-            const qsizetype told = dialogs->messages().size();
-            dialogs->expectMessage(road.question, plat::IdYes);
-            dialogs->expectMessage(kSaveQuestion, plat::IdNo); // the first window goes, dropping its 5
-            dialogs->expectMessage(kRefusal);
-            dialogs->expectMessage(k.text, k.keeps);
+        for (const Keeping &k : keepings)
+            for (const bool firstInLine : {false, true}) {
+                SCOPED_TRACE(std::string(road.name) + " over " + k.name
+                             + (firstInLine ? ", its window the first to close" : ", after another window"));
+                // Another window holding a change, opened before or after the refused one; the
+                // windows close in the order they were opened.
+                QPointer<standin::RecordWindow> other;
+                const auto openOther = [&] {
+                    other = openStoring(QStringLiteral("TFmStandInFirst"));
+                    ASSERT_TRUE(other);
+                    typeInto(other->qty, QStringLiteral("5"));
+                    other->code->setFocus();
+                };
+                if (!firstInLine)
+                    openOther();
+                const Refused refused = k.open();
+                ASSERT_TRUE(refused.window && refused.box);
+                if (firstInLine) {
+                    openOther();
+                    clickTabOf(refused.window);
+                }
+                ASSERT_FALSE(HasFatalFailure());
+                typeInto(refused.box, refused.typed); // the window in front, the box not yet left
+                const int logonsBefore = logons;
+                const qsizetype told = dialogs->messages().size();
+                dialogs->expectMessage(road.question, plat::IdYes);
+                if (!firstInLine)
+                    dialogs->expectMessage(kSaveQuestion, plat::IdNo); // the other window goes, dropping its 5
+                dialogs->expectMessage(refused.refusal);
+                dialogs->expectMessage(refused.question, refused.keeps);
 
-            road.run();
-            flushEvents();
+                {
+                    // A refusal the platform reports is said by the program's error handler.
+                    const plat::ErrorHandler before = plat::setErrorHandler([&](std::exception_ptr e) { main->AppException(e); });
+                    struct Restore { plat::ErrorHandler h; ~Restore() { plat::setErrorHandler(h); } } restore{before};
+                    const MessagesTakeFocus onADesk(MessagesTakeFocus::ActivationBack::Later);
+                    road.run();
+                    flushEvents();
+                }
 
-            EXPECT_TRUE(dialogs->done());
-            const QStringList said = dialogs->messages().mid(told);
-            EXPECT_EQ(said.size(), 4) << said.join(QLatin1Char('|')).toStdString();
-            EXPECT_EQ(said.filter(kRefusal).size(), 1) << "said once";
-            EXPECT_FALSE(first);
-            ASSERT_TRUE(second) << "the refused window stays";
-            EXPECT_TRUE(main->isVisible());
-            EXPECT_EQ(logons, logonsBefore) << "no logon: the session goes on";
-            EXPECT_EQ(QApplication::focusWidget(), second->code);
-            EXPECT_EQ(second->code->selectedText(), QStringLiteral("ZZ"));
-            EXPECT_EQ(second->record.fieldByName(QStringLiteral("Deptid")).asString(), QStringLiteral("01"));
-            dropWindow(second);
-        }
+                EXPECT_TRUE(dialogs->done());
+                const QStringList said = dialogs->messages().mid(told);
+                EXPECT_EQ(said.size(), firstInLine ? 3 : 4) << said.join(QLatin1Char('|')).toStdString();
+                EXPECT_EQ(said.filter(refused.refusal).size(), 1) << "said once";
+                EXPECT_EQ(bool(other), firstInLine) << "a window after the one kept is not asked, and stays";
+                ASSERT_TRUE(refused.window) << "the refused window stays";
+                EXPECT_TRUE(main->isVisible());
+                EXPECT_EQ(logons, logonsBefore) << "no logon: the session goes on";
+                EXPECT_EQ(QApplication::focusWidget(), refused.box);
+                EXPECT_EQ(refused.box->selectedText(), refused.typed);
+                if (k.unchanged) {
+                    EXPECT_TRUE(k.unchanged(refused.window));
+                }
+                dropWindow(refused.window);
+                if (other)
+                    dropWindow(other);
+            }
 }

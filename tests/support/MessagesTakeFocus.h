@@ -3,6 +3,9 @@
 // gets it back when it closes. The test seams answer a message without a window; this scope
 // puts a real window up around each answer (the error handler's messages and the dialog
 // seam's alike), so a test sees what a box that loses the focus to its own message does.
+// On a desk the window behind is active again only once the program is back in its event loop,
+// not while the code that raised the message goes on (`ActivationBack::Later`): what that code
+// does meanwhile finds no box with the focus.
 //
 //   MessagesTakeFocus boxes; // after the ScriptedDialogs and error handler it wraps
 #pragma once
@@ -14,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,7 +26,9 @@
 class MessagesTakeFocus
 {
 public:
-    MessagesTakeFocus()
+    enum class ActivationBack { AtOnce, Later };
+
+    explicit MessagesTakeFocus(ActivationBack back = ActivationBack::AtOnce) : m_back(back)
     {
         m_box = std::make_unique<QWidget>();
         m_box->setWindowTitle(QStringLiteral("提示信息"));
@@ -32,14 +38,14 @@ public:
         m_errors = plat::setErrorHandler([this](std::exception_ptr e) {
             // The program shows an error's message through the dialog seam, as a message box.
             const plat::MessageOnScreen onScreen;
-            Shown shown(m_box.get());
+            Shown shown(m_box.get(), m_back);
             if (m_errors)
                 m_errors(e);
         });
         m_dialogs = plat::setModalHandler([this](const plat::ModalRequest &req, QVariant *out) {
             if (req.kind != plat::ModalRequest::Message)
                 return m_dialogs ? m_dialogs(req, out) : 0;
-            Shown shown(m_box.get());
+            Shown shown(m_box.get(), m_back);
             return m_dialogs ? m_dialogs(req, out) : int(plat::IdOk);
         });
     }
@@ -56,7 +62,7 @@ private:
     // the window behind it active again, as closing a message box leaves it.
     struct Shown
     {
-        explicit Shown(QWidget *box) : box(box), behind(QApplication::activeWindow())
+        Shown(QWidget *box, ActivationBack back) : box(box), behind(QApplication::activeWindow()), back(back)
         {
             box->show();
             box->activateWindow();
@@ -68,15 +74,23 @@ private:
         {
             box->hide();
             QCoreApplication::processEvents();
-            if (behind) {
-                behind->activateWindow();
-                QApplication::setActiveWindow(behind);
-            }
+            const auto activate = [behind = behind] {
+                if (behind && behind->isVisible()) {
+                    behind->activateWindow();
+                    QApplication::setActiveWindow(behind);
+                }
+            };
+            if (back == ActivationBack::Later)
+                QTimer::singleShot(0, qApp, activate);
+            else
+                activate();
         }
         QWidget *box;
         QPointer<QWidget> behind;
+        ActivationBack back;
     };
 
+    ActivationBack m_back;
     std::unique_ptr<QWidget> m_box;
     plat::ErrorHandler m_errors;
     plat::ModalHandler m_dialogs;
