@@ -9,6 +9,10 @@
 //    and the receipt imported from it), and what the books take when it is audited: a share of
 //    the documents stays unaudited through the month-end (trial and real) and the repairs and
 //    is audited afterwards;
+//  - what the books cannot take as shown (a negative quantity or amount, a loss at another
+//    price than the book's) is refused as its cell is left, and no save stores a negative
+//    quantity or amount; a document its window refused, written into the tables by another
+//    road as it was typed, is refused by its audit with a word or booked as shown;
 //  - every line's stored amount, with its sign, is the journal's Amount for it, on the
 //    document's date and warehouse; a refused line or document says why;
 //  - what receipts, returns from departments and count lines put into or take out of the
@@ -185,6 +189,12 @@ QString typedText(const DocumentSpec &d)
     return out + u'\n';
 }
 
+// A document the window did not store, as a fault names it.
+QString unsavedText(const DocumentSpec &d)
+{
+    return QStringLiteral("%1 (未保存) [%2]\n").arg(QString::fromUtf8(kindName(d.kind)), d.name) + typedText(d);
+}
+
 // What the property found: per rule broken, how often; per document, why, with the document
 // printed once.
 class Faults
@@ -257,8 +267,9 @@ public:
         out.swap(m_said);
         return out;
     }
-    // How many messages the windows have said so far.
+    // How many messages the windows have said so far, and the last one.
     int told() const { return m_told; }
+    QString lastSaid() const { return m_said.isEmpty() ? QString() : m_said.last(); }
     bool takeLayerPrices = false;
     QSet<int> repriced; // the lines whose price question was answered 是
     QString countWarehouse;
@@ -470,6 +481,25 @@ protected:
             w->ActSave->execute();
     }
 
+    // A figure refused by the save is refused by its cell first, as the cell is left, so no
+    // figure is painted from it (a negative amount, a count's loss at another price than the
+    // book's). A save that leaves the keys in a cell of the lines refused what the clerk had
+    // typed there and been let on with.
+    void checkSaveTookTheCells(TFmStockBill *w, const DocumentSpec &d)
+    {
+        if (w->FBillState == EmBrowse || !openCell(w))
+            return;
+        const QModelIndex at = w->DbgDetail->currentIndex();
+        const QString field =
+            at.column() >= 0 && at.column() < w->DbgDetail->columnCount() ? w->DbgDetail->column(at.column()).fieldName : QString();
+        faults.add(u"格子接受的输入被保存拒绝"_s,
+                   QStringLiteral("%1 第%2行 %3 离开格子时接受,保存时拒绝: %4")
+                       .arg(w->windowTitle())
+                       .arg(at.row() + 1)
+                       .arg(field, QString(m_clerk->lastSaid()).replace(QRegularExpression(u"[\r\n]+"_s), u" "_s)),
+                   unsavedText(d));
+    }
+
     // Types the lines and saves; false, with the typing dropped, when a line or the save was
     // refused (the clerk then gives the document up).
     bool typeLinesAndSave(TFmStockBill *w, const DocumentSpec &d)
@@ -480,6 +510,8 @@ protected:
                 return false;
             }
         save(w, d.byKeys);
+        if (d.byKeys)
+            checkSaveTookTheCells(w, d);
         if (w->FBillState != EmBrowse) {
             dropTyped(w);
             return false;
@@ -501,6 +533,37 @@ protected:
         set(w->AdsMaster, w->Kind.warehouseField, d.warehouse);
         if (!typeLinesAndSave(w, d))
             return {};
+        return billNo;
+    }
+
+    // What a window refuses may stand in the tables all the same: saved by a client before the
+    // rule, or written by another road. The document is written as it was typed, with its
+    // goods' unit, a price not typed as 0 and an amount not typed as quantity × price, and its
+    // window reads its documents again; its number.
+    QString storeByAnotherRoad(const DocumentSpec &d)
+    {
+        const Books b = booksOf(d.kind);
+        const QString billNo = QStringLiteral("JL%1").arg(++m_byAnotherRoad, 5, 10, QLatin1Char('0'));
+        QStringList sql;
+        double qty = 0, amount = 0;
+        int item = 0;
+        for (const LineSpec &l : d.lines) {
+            const double price = l.price.value_or(0);
+            const double a = l.amount.value_or(keskar::roundEx(keskar::getMyVal(l.qty, 2) * price, 2));
+            qty += l.qty;
+            amount += a;
+            sql << QStringLiteral("insert into %1(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) select %2,%3,Goodsid,Unit,%4,%5,%6 "
+                                  "from Goods where Goodsid=%7")
+                       .arg(QLatin1String(b.detail), QuotedStr(billNo))
+                       .arg(++item)
+                       .arg(money(l.qty), money(price), money(a), QuotedStr(l.goods));
+        }
+        sql.prepend(QStringLiteral("insert into %1(BillNo,FDate,Deptid,GoodsQty,GoodsAmt,bTrans) values(%2,%3,%4,%5,%6,0)")
+                        .arg(QLatin1String(b.master), QuotedStr(billNo), QuotedStr(d.date.toString(u"yyyy-MM-dd hh:mm:ss"_s)),
+                             QuotedStr(d.warehouse), money(qty), money(amount)));
+        execAll(sql);
+        billWindow(d.kind)->ActRefresh->execute();
+        flushEvents();
         return billNo;
     }
 
@@ -536,22 +599,23 @@ protected:
         return billNo;
     }
 
-    // A count of the warehouse made by the count window, each line counted as `choose` says
-    // for it, saved. A loss typed at another price than the book's is mended as the window
-    // asks: the clerk types the book price where the keys are (by keys), or puts it on the loss
-    // lines (field by field), and saves again. What was counted goes into `typed`; the count's
-    // number, or empty.
-    QString storeCount(const QString &warehouse, const QDateTime &date, bool byKeys,
-                       const std::function<LineSpec(int line, const CountLine &)> &choose, QList<LineSpec> &typed)
+    // A count of the document's warehouse made by the count window, each line counted as
+    // `choose` says for it, saved. A loss typed at another price than the book's is mended as
+    // the window asks: the clerk types the book price where the keys are (by keys), or puts it
+    // on the loss lines (field by field), and saves again. What was counted goes into the
+    // document's lines; the count's number, or empty.
+    QString storeCount(DocumentSpec &d, const std::function<LineSpec(int line, const CountLine &)> &choose)
     {
+        const bool byKeys = d.byKeys;
+        QList<LineSpec> &typed = d.lines;
         auto *w = qobject_cast<TFmStockCheck *>(billWindow(Kind::Count));
-        m_clerk->countWarehouse = warehouse;
+        m_clerk->countWarehouse = d.warehouse;
         if (!w->ActNew->execute() || w->FBillState != EmBrowse)
             return {};
         const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
         if (billNo.isEmpty() || !w->ActEdit->execute() || w->FBillState != EmModify)
             return {};
-        set(w->AdsMaster, u"FDate"_s, plat::Variant::fromDateTime(date));
+        set(w->AdsMaster, u"FDate"_s, plat::Variant::fromDateTime(d.date));
         QList<CountLine> lines;
         for (w->AdsDetail->first(); !w->AdsDetail->eof(); w->AdsDetail->next())
             lines << CountLine{w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), w->AdsDetail->fieldByName(u"AcQty"_s).asFloat(),
@@ -574,6 +638,8 @@ protected:
             });
         }
         save(w, byKeys);
+        if (byKeys)
+            checkSaveTookTheCells(w, d);
         for (int mended = 0; w->FBillState != EmBrowse && mended < lines.size(); ++mended) {
             if (byKeys) {
                 const int row = w->DbgDetail->currentIndex().row();
@@ -755,6 +821,11 @@ protected:
     {
         if (spec.kind == Kind::Count)
             return;
+        // Its audit could book neither as shown: the cell and the save refuse them.
+        for (const LineRow &l : saved.lines)
+            if (l.qty < 0 || l.amount < 0)
+                faults.add(u"保存了数量或金额为负的行"_s,
+                           QStringLiteral("第%1项数量%2,金额%3").arg(l.item).arg(money(l.qty), money(l.amount)), dump(saved));
         const auto compare = [&](const QString &what, const QList<LineRow> &lines, const QString &shown) {
             if (lines.size() != spec.lines.size()) {
                 faults.add(what + u"保存的行数不是输入的行数"_s,
@@ -1042,6 +1113,7 @@ protected:
     QHash<QString, QString> m_names;   // bill number -> the shape it stands for
     QHash<QString, QString> m_typed;   // bill number -> the lines typed, as a fault shows them
     QHash<QString, QString> m_orderOf; // receipt number -> the order it was imported from
+    int m_byAnotherRoad = 0;           // documents written as a window refused them
     std::unique_ptr<Clerk> m_clerk;
     Faults faults;
 };
@@ -1131,25 +1203,35 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
         audited << std::pair{k, billNo};
         checkBooked(d, saved[billNo], m_clerk->repriced);
     };
-    // A document typed and saved (or refused with a word), then audited now or after the
-    // month-end.
-    const auto afterStore = [&](const DocumentSpec &spec, const QString &billNo, int told) {
-        if (billNo.isEmpty()) {
-            ++refused[spec.kind];
-            m_clerk->take();
-            if (m_clerk->told() == told)
-                faults.add(u"单据被拒绝却没有提示"_s, u"没有保存,也没有说为什么"_s,
-                           QStringLiteral("%1 (未保存) [%2]\n").arg(QString::fromUtf8(kindName(spec.kind)), spec.name) + typedText(spec));
-            return;
-        }
-        ++stored[spec.kind];
+    // A stored document as the books test keeps it, with what was said on the way.
+    const auto keep = [&](const DocumentSpec &spec, const QString &billNo) -> Document & {
         m_names.insert(billNo, spec.name);
         m_typed.insert(billNo, typedText(spec));
         dateOf.insert(billNo, spec.date.date());
         Document s = read(spec.kind, billNo);
         s.said = m_clerk->take();
-        checkTypedKept(spec, s);
-        saved.insert(billNo, s);
+        return saved.insert(billNo, s).value();
+    };
+    // A document typed and saved (or refused with a word), then audited now or after the
+    // month-end. One the window refused is written by another road as it was typed and
+    // audited now: the audit refuses it with a word too, or books it as shown.
+    const auto afterStore = [&](const DocumentSpec &spec, const QString &billNo, int told) {
+        if (billNo.isEmpty()) {
+            ++refused[spec.kind];
+            m_clerk->take();
+            if (m_clerk->told() == told)
+                faults.add(u"单据被拒绝却没有提示"_s, u"没有保存,也没有说为什么"_s, unsavedText(spec));
+            if (spec.kind == Kind::Count || spec.kind == Kind::OrderReceipt)
+                return;
+            DocumentSpec older = spec;
+            older.name += u" (窗口拒绝,由别的途径写入)"_s;
+            const QString no = storeByAnotherRoad(older);
+            keep(older, no);
+            auditAndCheck(older.kind, no, false);
+            return;
+        }
+        ++stored[spec.kind];
+        checkTypedKept(spec, keep(spec, billNo));
         if (spec.deferred)
             deferred << Deferred{spec.kind, billNo, spec.takeLayerPrices};
         else
@@ -1173,7 +1255,7 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
         DocumentSpec spec{Kind::Count, name, warehouse, gen.date(), {}, false, keys, false};
         m_clerk->take();
         const int told = m_clerk->told();
-        const QString billNo = storeCount(warehouse, spec.date, keys, choose, spec.lines);
+        const QString billNo = storeCount(spec, choose);
         afterStore(spec, billNo, told);
     };
     // A counted quantity for a line: the same, a gain or a loss; the price typed for it.
@@ -1362,8 +1444,8 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
                      .arg(stored.value(k))
                      .arg(stored.value(k) + refused.value(k));
     std::cout << "documents audited/stored/typed: " << tally.join(u", "_s).toStdString() << "; " << deferred.size()
-              << " audited after the month-end; " << documentsTook << " ms for the documents, " << clock.elapsed()
-              << " ms in all\n";
+              << " audited after the month-end; " << m_byAnotherRoad << " refused by their window, written by another road; "
+              << documentsTook << " ms for the documents, " << clock.elapsed() << " ms in all\n";
     for (Kind k : kKinds)
         EXPECT_GT(booked.value(k), 0) << kindName(k) << " never booked";
     EXPECT_GT(audited.size(), 200);
