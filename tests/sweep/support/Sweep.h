@@ -8,9 +8,9 @@
 //   keys     Tab, Shift+Tab, Enter, the arrows, Esc;
 //   mouse    another box, another grid row, another tab page, every visible command (tool
 //            button or push button) by mouse and by its Alt+letter, a main-menu title, another
-//            window brought forward by the quick bar and by the window tab bar and back (a
-//            switch over a refused text must say it once and keep the window in front), the
-//            title bar's minimise and back;
+//            window brought forward by the quick bar (opened anew, and open behind already)
+//            and by the window tab bar and back (a switch over a refused text must say it once
+//            and keep the window in front), the title bar's minimise and back;
 //   closes   X退出 (a command), the title bar, Esc, 重新登录, the program's exit.
 // Spin boxes, lists typed into, memos and text cells take what is typed: a text they take is
 // driven out of them.
