@@ -553,7 +553,14 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
     if (s.extras)
         for (const WindowExtras::Opener &opener : s.extras->openers)
             plan.push_back([=, this](QWidget *) {
-                walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent, true);
+                const QStringList goOn = opener.goOn;
+                const std::function<void(QWidget *)> open = opener.open;
+                const auto openGoingOn = [this, goOn, open](QWidget *window) {
+                    m_seam.goOn = goOn;
+                    open(window);
+                    m_seam.goOn.clear();
+                };
+                walkDialog(s, opener.name, Command(), QString(), openGoingOn, opener.windowClass, parentWindow, shownParent, true);
             });
 }
 
