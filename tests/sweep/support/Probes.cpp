@@ -634,9 +634,10 @@ void Sweep::probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warni
 
 void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
 {
-    const bool adding = s.label.section(QStringLiteral(" › "), -1).contains(QStringLiteral("新增"));
+    const bool entersRecord = s.extras && s.extras->entersRecord;
+    const bool adding = entersRecord || s.label.section(QStringLiteral(" › "), -1).contains(QStringLiteral("新增"));
     const QList<Command> commands = commandsOf(w);
-    bool typing = false;
+    bool typing = entersRecord;
     for (QLineEdit *e : w->findChildren<QLineEdit *>())
         typing = typing || (boundField(e) && takesTyping(w, e));
     if (adding && (typing || inPlace)) {

@@ -58,6 +58,9 @@ struct Sweep::Road
     QString name;
     RoadKind kind = RoadKind::Leave;
     std::function<bool(Ctx &)> run; // false: the road is not there now (nothing was done)
+    // The state of the program the road starts from, set before the text is typed (another
+    // window open behind the one swept, or not open at all); may be empty.
+    std::function<void(QWidget *window)> setUp;
 };
 
 } // namespace sweep

@@ -338,6 +338,10 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         return;
     }
     const QPointer<QWidget> window(w); // a road may close and free it
+    if (road.setUp) {
+        road.setUp(w);
+        flushEvents();
+    }
     Ctx c;
     QString why;
     if (!typeTarget(w, t, refusedText ? t.refused : t.accepted, c, &why)) {

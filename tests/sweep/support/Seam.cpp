@@ -15,6 +15,10 @@ namespace sweep {
 
 namespace {
 
+// How often a message's window came up: a give-back of one that went is stale once the next
+// came up (that one gives the activation back itself).
+int g_showings = 0;
+
 // A message's window in front, active and focused while it is answered; then the window behind
 // it active again, as closing a message box leaves it.
 struct Shown
@@ -22,6 +26,7 @@ struct Shown
     Shown(QWidget *box, QWidget *home)
         : box(box), behind(QApplication::activeWindow()), focus(QApplication::focusWidget()), home(home)
     {
+        ++g_showings;
         box->show();
         box->activateWindow();
         QApplication::setActiveWindow(box);
@@ -41,8 +46,11 @@ struct Shown
             back = home;
         // As on a desk, the window manager's activation comes as an event once the program
         // is back in its event loop, not while the code that said the message goes on: what that
-        // code does to the keys meanwhile (a cell's editor closed) stands as it would.
-        QTimer::singleShot(0, qApp, [back = QPointer<QWidget>(back), box = QPointer<QWidget>(box)] {
+        // code does to the keys meanwhile (a cell's editor closed) stands as it would. A desk
+        // gives it back before any later message comes up: once one did, this one is past.
+        QTimer::singleShot(0, qApp, [back = QPointer<QWidget>(back), box = QPointer<QWidget>(box), showing = g_showings] {
+            if (showing != g_showings)
+                return;
             QWidget *active = QApplication::activeWindow();
             if (back && back->isVisible() && (!active || active == box || !active->isVisible())) {
                 back->activateWindow();

@@ -41,6 +41,9 @@ public:
     // The exit's and the relogon's own question ("您确定退出系统吗?"): 是 goes on to close
     // the windows, 否 stops.
     bool shellGoesOn = false;
+    // Questions (a part of their text) answered to go on, 是, whatever `answer` says: those on
+    // the way to a dialog a window opens only so.
+    QStringList goOn;
     // The main window: active again once a message or a modal window is gone and nothing else
     // below it was active.
     QPointer<QWidget> home;

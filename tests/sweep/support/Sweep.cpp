@@ -553,7 +553,14 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
     if (s.extras)
         for (const WindowExtras::Opener &opener : s.extras->openers)
             plan.push_back([=, this](QWidget *) {
-                walkDialog(s, opener.name, Command(), QString(), opener.open, opener.windowClass, parentWindow, shownParent, true);
+                const QStringList goOn = opener.goOn;
+                const std::function<void(QWidget *)> open = opener.open;
+                const auto openGoingOn = [this, goOn, open](QWidget *window) {
+                    m_seam.goOn = goOn;
+                    open(window);
+                    m_seam.goOn.clear();
+                };
+                walkDialog(s, opener.name, Command(), QString(), openGoingOn, opener.windowClass, parentWindow, shownParent, true);
             });
 }
 
@@ -1057,6 +1064,20 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
 
 // ---- the roads of one target ----------------------------------------------------------------------------------
 
+namespace {
+
+// A click on the window tab bar's tab of `window`.
+void clickTabOf(TfmMain *main, QWidget *window)
+{
+    auto *form = qobject_cast<plat::Form *>(window);
+    QTabBar *tabs = main->tabSet();
+    for (int i = 0; form && i < tabs->count(); ++i)
+        if (tabs->tabData(i).toULongLong() == form->handle())
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+}
+
+} // namespace
+
 QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t, bool refusedText)
 {
     QList<Road> roads;
@@ -1313,10 +1334,7 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               if (top->isVisible() && top->isModal() && top->isMinimized() && main->isVisible() && !main->isMinimized())
                                   c.heldBy = top;
                           if (frame) {
-                              QTabBar *tabs = main->tabSet();
-                              for (int i = 0; i < tabs->count(); ++i)
-                                  if (tabs->tabData(i).toULongLong() == qobject_cast<plat::Form *>(c.window)->handle())
-                                      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+                              clickTabOf(main, c.window);
                               flushEvents();
                               // Its own tab, current already, changes nothing: the frame's restore
                               // button brings it back.
@@ -1350,28 +1368,54 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           flushEvents();
                           return true;
                       }};
+        // Another window comes forward by the quick bar: opened anew, or open behind this one
+        // already (brought forward, not opened); and by the window tab bar. The other window is
+        // opened or closed before the text is typed, by the quick bar and this window's tab, as
+        // a clerk would have it: left open by the roads before, a refused text would never meet
+        // a window brought forward, closed, the tab bar would have no other window to go to.
         const QString neighbour = m_neighbour;
-        roads << Road{QStringLiteral("another window by the quick bar, and back by the window tab bar"), (RoadKind::Switch),
-                      [main, neighbour](Ctx &c) {
-                          QAction *quick = nullptr;
-                          for (QAction *a : main->quickBar()->actions())
-                              if (TfmMain::quickModule(a->objectName().mid(2).toInt()).endsWith(QLatin1Char(';') + neighbour))
-                                  quick = a;
-                          QWidget *button = quick ? main->quickBar()->widgetForAction(quick) : nullptr;
-                          if (!button || !c.window)
-                              return false;
-                          QTest::mouseClick(button, Qt::LeftButton);
-                          flushEvents();
-                          QMdiSubWindow *front = main->mdiArea()->activeSubWindow();
-                          if (front && front->widget() != c.window)
-                              c.switched = front->widget();
-                          QTabBar *tabs = main->tabSet();
-                          for (int i = 0; i < tabs->count(); ++i)
-                              if (tabs->tabData(i).toULongLong() == qobject_cast<plat::Form *>(c.window)->handle())
-                                  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
-                          return true;
-                      }};
-        roads << Road{QStringLiteral("another window by the window tab bar, and back"), (RoadKind::Switch), [main](Ctx &c) {
+        const auto quickButton = [main, neighbour]() -> QWidget * {
+            for (QAction *a : main->quickBar()->actions())
+                if (TfmMain::quickModule(a->objectName().mid(2).toInt()).endsWith(QLatin1Char(';') + neighbour))
+                    return main->quickBar()->widgetForAction(a);
+            return nullptr;
+        };
+        const auto neighbourOpen = [this, main, neighbour, quickButton](bool open) {
+            return [this, main, neighbour, quickButton, open](QWidget *window) {
+                QWidget *other = formOf(neighbour);
+                if (!open && other) {
+                    m_seam.answer = Seam::Answer::Leave;
+                    closeWindow(other);
+                    flushEvents();
+                    m_seam.answer = Seam::Answer::Keep;
+                } else if (open && !other) {
+                    if (QWidget *button = quickButton()) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        flushEvents();
+                        clickTabOf(main, window);
+                    }
+                }
+                m_seam.clear();
+            };
+        };
+        const auto byQuickBar = [main, quickButton](Ctx &c) {
+            QWidget *button = quickButton();
+            if (!button || !c.window)
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton);
+            flushEvents();
+            QMdiSubWindow *front = main->mdiArea()->activeSubWindow();
+            if (front && front->widget() != c.window)
+                c.switched = front->widget();
+            clickTabOf(main, c.window);
+            return true;
+        };
+        roads << Road{QStringLiteral("another window by the quick bar, and back by the window tab bar"), RoadKind::Switch, byQuickBar,
+                      neighbourOpen(false)};
+        roads << Road{QStringLiteral("another window open behind, by the quick bar, and back by the window tab bar"), RoadKind::Switch,
+                      byQuickBar, neighbourOpen(true)};
+        roads << Road{QStringLiteral("another window by the window tab bar, and back"), RoadKind::Switch,
+                      [main](Ctx &c) {
                           QTabBar *tabs = main->tabSet();
                           auto *form = qobject_cast<plat::Form *>(c.window);
                           if (!form)
@@ -1392,7 +1436,8 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                               c.switched = front->widget();
                           QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(own).center());
                           return true;
-                      }};
+                      },
+                      neighbourOpen(true)};
         roads << sessionEndRoads();
     }
     return roads;

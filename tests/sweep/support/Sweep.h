@@ -8,9 +8,9 @@
 //   keys     Tab, Shift+Tab, Enter, the arrows, Esc;
 //   mouse    another box, another grid row, another tab page, every visible command (tool
 //            button or push button) by mouse and by its Alt+letter, a main-menu title, another
-//            window brought forward by the quick bar and by the window tab bar and back (a
-//            switch over a refused text must say it once and keep the window in front), the
-//            title bar's minimise and back;
+//            window brought forward by the quick bar (opened anew, and open behind already)
+//            and by the window tab bar and back (a switch over a refused text must say it once
+//            and keep the window in front), the title bar's minimise and back;
 //   closes   X退出 (a command), the title bar, Esc, 重新登录, the program's exit.
 // Spin boxes, lists typed into, memos and text cells take what is typed: a text they take is
 // driven out of them.
@@ -135,6 +135,9 @@ struct WindowExtras
         QString name;
         std::function<void(QWidget *window)> open;
         QString windowClass; // the window it opens when that one is no modal dialog (a ledger)
+        // Questions on its way (a part of their text) answered to go on, 是: the window opens the
+        // dialog only so (a goods code that names nothing, 是否输入该物品资料).
+        QStringList goOn = {};
     };
     QList<Opener> openers;
     // Commands never pressed by the sweep on this window (a part of the caption), each with why:
@@ -157,6 +160,9 @@ struct WindowExtras
         QList<QPair<QString, QString>> line;  // cells of a new line typed first (field, text): the goods it is about
     };
     QList<Warning> warnings;
+    // A dialog of boxes bound to no field that enters a new record (the quick goods entry): its
+    // save is pressed over what it offers with nothing typed, as an editor's of a new record is.
+    bool entersRecord = false;
     // Its 取消, with changes typed, asks before it drops them, as its twins do.
     bool cancelAsks = false;
     // Its Esc leaves it as its 退出 does (asks first), as its modal twin does.
