@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace zentor::stock {
@@ -24,6 +25,22 @@ constexpr const char *kLayersNewest =
 Money valueTaken(Quantity layerQty, Money layerAmount, Quantity qty, UnitPrice price)
 {
     return qty == layerQty ? layerAmount : qty * price;
+}
+
+// A quantity worth a value, as layers hold it: a hundredth of quantity at a ten-thousandth of
+// price is a millionth of value, so the value over the quantity, cut, leaves fewer millionths
+// than the quantity has hundredths, and that many hundredths one ten-thousandth dearer carry
+// them. The cheaper part first; either part may be empty.
+struct PricedPart
+{
+    Quantity qty;
+    UnitPrice price;
+};
+std::array<PricedPart, 2> splitAtPrices(Quantity qty, Money value)
+{
+    const qint64 low = value.millionths / qty.hundredths;
+    const qint64 carried = value.millionths - low * qty.hundredths;
+    return {{{Quantity{qty.hundredths - carried}, UnitPrice{low}}, {Quantity{carried}, UnitPrice{low + 1}}}};
 }
 
 } // namespace
@@ -157,15 +174,9 @@ Money StockLedger::receive(const Booking &booking, const StockKey &key, const QS
 {
     if (qty.hundredths <= 0 || value.millionths < 0)
         throw SqlError(QStringLiteral("物品[%1]入库数量%2、金额%3不正确!").arg(key.goodsid, qty.toText()).arg(value.toDouble(), 0, 'f', 4));
-    // A hundredth of quantity at a ten-thousandth of price is a millionth of value: the value
-    // over the quantity, cut, leaves fewer millionths than the quantity has hundredths, and
-    // that many hundredths one ten-thousandth dearer carry them.
-    const qint64 low = value.millionths / qty.hundredths;
-    const qint64 carried = value.millionths - low * qty.hundredths;
-    if (qty.hundredths > carried)
-        addLayer(booking, key, date, Quantity{qty.hundredths - carried}, UnitPrice{low});
-    if (carried > 0)
-        addLayer(booking, key, date, Quantity{carried}, UnitPrice{low + 1});
+    for (const PricedPart &p : splitAtPrices(qty, value))
+        if (!p.qty.isZero())
+            addLayer(booking, key, date, p.qty, p.price);
     return value;
 }
 
@@ -256,16 +267,8 @@ void StockLedger::takeKeepingWorth(const Booking &booking, const StockKey &key, 
         consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, qty, value);
         return;
     }
-    // As a receipt of `worth` for the rest: the value over the quantity, cut, and the part of
-    // the quantity that carries what is left one ten-thousandth dearer.
-    const qint64 low = worth.millionths / rest.hundredths;
-    const Quantity dearer{worth.millionths - low * rest.hundredths};
-    const Quantity cheaper = rest - dearer;
-    const struct
-    {
-        Quantity qty;
-        UnitPrice price;
-    } parts[] = {{cheaper, UnitPrice{low}}, {dearer, UnitPrice{low + 1}}};
+    // As a receipt of `worth` for the rest.
+    const std::array<PricedPart, 2> parts = splitAtPrices(rest, worth);
     const auto own = std::find_if(std::begin(parts), std::end(parts),
                                   [&](const auto &p) { return p.price == layer.price && !p.qty.isZero(); });
     if (own != std::end(parts)) {
