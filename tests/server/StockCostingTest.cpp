@@ -175,7 +175,6 @@ TEST_P(CostingProperty, RandomAuditsAndUnauditsKeepTheBooks)
     EXPECT_GT(refused, 3);
     EXPECT_GT(reversed, 5);
     EXPECT_GT(roundTrips, 3);
-    fprintf(stderr, "DBG booked %d refused %d reversed %d trips %d\n", booked, refused, reversed, roundTrips);
 }
 
 INSTANTIATE_TEST_SUITE_P(CostMethods, CostingProperty, ::testing::Values(0, 1, 2));

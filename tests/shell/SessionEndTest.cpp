@@ -3,6 +3,7 @@
 // window that asks about what it holds is answered there (是 stores or leaves, as its question
 // says; the answer that keeps the window stops the exit or the relogon, and the program goes
 // on as it was). A refused value is said once, then the window's question follows.
+#include "ErrorHandlerScope.h"
 #include "SessionFixture.h"
 
 #include "MessagesTakeFocus.h"
@@ -316,8 +317,7 @@ TEST_F(SessionEnd, ARefusedValueIsSaidOnceThenTheWindowAsks)
 
                 {
                     // A refusal the platform reports is said by the program's error handler.
-                    const plat::ErrorHandler before = plat::setErrorHandler([&](std::exception_ptr e) { main->AppException(e); });
-                    struct Restore { plat::ErrorHandler h; ~Restore() { plat::setErrorHandler(h); } } restore{before};
+                    const ErrorHandlerScope handler([&](std::exception_ptr e) { main->AppException(e); });
                     const MessagesTakeFocus onADesk(MessagesTakeFocus::ActivationBack::Later);
                     road.run();
                     flushEvents();

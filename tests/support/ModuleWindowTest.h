@@ -15,10 +15,12 @@
 #include "DataGrid.h"
 #include "Form.h"
 #include "MainWindowTesting.h"
+#include "SqlQuote.h"
 #include "SqlText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QLibrary>
@@ -105,6 +107,17 @@ protected:
         } catch (const std::exception &e) {
             FAIL() << e.what();
         }
+    }
+
+    // Marks "Table.Field" required (or no longer) in the field properties, and drops the
+    // table's cached properties beside the program so a window reads them again.
+    void markRequired(const QString &tableDotField, bool on)
+    {
+        const QString table = tableDotField.section(QLatin1Char('.'), 0, 0), field = tableDotField.section(QLatin1Char('.'), 1);
+        execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName=%2 and FieldName=%3")
+                     .arg(on ? 1 : 0)
+                     .arg(plat::sqlQuoted(table), plat::sqlQuoted(field))});
+        QFile::remove(folder + QStringLiteral("xml/") + table + QStringLiteral(".xml"));
     }
 
     // The rows of a statement, each as its columns joined by "|".

@@ -203,10 +203,7 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
     const Script askAndDrop = [this](plat::Form *) { dialogs.expectMessage(QStringLiteral("数据已修改,是否保存?"), plat::IdNo); };
     // 奖金 marked 必须输入 in 工资项目 (its field property 不能为空), read again by the sheet's data
     // set as the sheet reads it on opening; unmarked once the row input is left.
-    const auto markBonusRequired = [this](bool on) {
-        execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName='Wage' and FieldName='A02'").arg(on ? 1 : 0)});
-        QFile::remove(folder + QStringLiteral("xml/Wage.xml"));
-    };
+    const auto markBonusRequired = [this](bool on) { markRequired(QStringLiteral("Wage.A02"), on); };
     const Script bonusRequired = [this, markBonusRequired](plat::Form *form) {
         markBonusRequired(true);
         shell->cf.loadFieldProperty({QStringLiteral("Wage")}, {static_cast<TFmWageEd *>(form)->dataSet()}, 0);

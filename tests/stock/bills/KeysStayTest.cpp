@@ -244,18 +244,15 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
     };
     // The field properties mark a field as required; the cache of the table's properties goes,
     // so the window reads them again as it opens.
-    const auto markRequired = [this](const QStringList &fields, bool on) {
-        for (const QString &f : fields) {
-            const QString table = f.section(u'.', 0, 0), field = f.section(u'.', 1);
-            execAll({QStringLiteral("update TablesProperty set bNull=%1 where tableName='%2' and FieldName='%3'").arg(on ? 1 : 0).arg(table, field)});
-            QFile::remove(folder + u"xml/"_s + table + u".xml"_s);
-        }
+    const auto markAllRequired = [this](const QStringList &fields, bool on) {
+        for (const QString &f : fields)
+            markRequired(f, on);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.cls) + ": " + c.message);
         shell->logon.bCkAcc = true;
         execAll(c.stored);
-        markRequired(c.required, true);
+        markAllRequired(c.required, true);
         auto *w = open<TFmStockBill>(QString::fromLatin1(c.cls));
         ASSERT_NE(w, nullptr);
         QApplication::setActiveWindow(w->window());
@@ -291,7 +288,7 @@ TEST_F(StockKeysStay, EverySaveCheckGivesTheKeysToWhatItNames)
         dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
         w->ActCancel->execute();
         flushEvents();
-        markRequired(c.required, false);
+        markAllRequired(c.required, false);
     }
     shell->logon.bCkAcc = true;
 }

@@ -59,7 +59,9 @@ QList<WindowExtras> extras()
                     }
                 return false;
             };
-            while (press(QStringLiteral("上条"))) {
+            // To the first employee: a 上条 that stays pressable at the first one ends here,
+            // and the sweep's checks then say what went wrong, rather than the loop hanging.
+            for (int steps = 0; steps < 1000 && press(QStringLiteral("上条")); ++steps) {
             }
             press(QStringLiteral("下条"));
         };

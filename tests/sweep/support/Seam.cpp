@@ -156,11 +156,6 @@ QPointer<QWidget> Seam::focusAtFirstMessage() const
     return m_firstFocus;
 }
 
-QPointer<QWidget> Seam::activeAtFirstMessage() const
-{
-    return m_firstActive;
-}
-
 bool Seam::saidBeforeAsking() const
 {
     for (const Said &s : said) {
@@ -234,6 +229,9 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
             return plat::IdOk;
         if (s.shell)
             return shellGoesOn ? plat::IdYes : plat::IdNo;
+        for (const QString &part : std::as_const(goOn))
+            if (r.text.contains(part))
+                return buttons == plat::MbOkCancel ? plat::IdOk : plat::IdYes;
         return question(buttons);
     }
     case plat::ModalRequest::Dialog:

@@ -77,12 +77,10 @@ public:
     // The program-error window's texts (a fault of the program, not the clerk's input), in
     // order, kept until taken: whoever drove the road that raised one names it.
     QStringList takeProgramErrors();
-    bool programErrorShown() const { return !m_programErrors.isEmpty(); }
     // The last message that informs (not a question) since the last clear(), and where the
-    // keys were (and which window was active) when the first message or modal window came up.
+    // keys were when the first message or modal window came up.
     QString lastMessage() const;
     QPointer<QWidget> focusAtFirstMessage() const;
-    QPointer<QWidget> activeAtFirstMessage() const;
     // The window that was active as the first message (not a modal window) came up.
     QPointer<QWidget> activeAtMessage() const { return said.isEmpty() ? QPointer<QWidget>() : said.first().active; }
 
