@@ -30,6 +30,19 @@
 
 #include <functional>
 
+// Loads a module of the program (its file path) once for the process, as the shell's package
+// manager does: its windows and services register themselves. Fails saying why it cannot.
+inline ::testing::AssertionResult moduleLoaded(const char *file)
+{
+    static QHash<QString, QLibrary *> modules; // loaded for the process's life
+    QLibrary *&module = modules[QString::fromUtf8(file)];
+    if (!module)
+        module = new QLibrary(QString::fromUtf8(file));
+    if (module->isLoaded() || module->load())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << module->errorString().toStdString();
+}
+
 class ModuleWindowTest : public ShellFixture
 {
 protected:
@@ -215,8 +228,7 @@ protected:
     // The real pickers of the picker module, loaded once as the shell's package manager does.
     static void loadPickers()
     {
-        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+        ASSERT_TRUE(moduleLoaded(PICKER_MODULE_FILE));
     }
 
     // The next picker of that class picks the row whose field holds value, in the first of its

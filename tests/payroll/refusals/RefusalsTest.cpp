@@ -106,8 +106,7 @@ protected:
             ASSERT_NE(list, nullptr);
             modal("TFmExpStructEmpEd", [list] { list->ActNew->execute(); });
         } else if (window == u"员工提成计算") {
-            static QLibrary logon(QStringLiteral(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
-            ASSERT_TRUE(logon.isLoaded() || logon.load()) << logon.errorString().toStdString();
+            ASSERT_TRUE(moduleLoaded(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
             auto *list = open<TFmWageTc>(QStringLiteral("TFmWageTc"));
             ASSERT_NE(list, nullptr);
             modal("TFmInputQueryEx", [list] { list->ActGen->execute(); });

@@ -312,8 +312,7 @@ TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
 // included), a number other employees carry is asked about first, and each says how it went.
 TEST_F(EmployeeTest, RenameAndWorkNumberChangeSaveWhatWasTyped)
 {
-    static QLibrary logonModule(QStringLiteral(LOGON_MODULE_FILE));
-    ASSERT_TRUE(logonModule.isLoaded() || logonModule.load()) << logonModule.errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(LOGON_MODULE_FILE));
     struct Case
     {
         QAction *action;

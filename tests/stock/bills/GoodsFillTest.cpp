@@ -43,8 +43,7 @@ protected:
     {
         StockFixture::SetUp();
         // The pickers are the real ones of the picker module, loaded as the shell loads it.
-        static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-        ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+        ASSERT_TRUE(moduleLoaded(PICKER_MODULE_FILE));
         // Warehouse T9 holds TG01 at 10.00: the price an issue or a return proposes.
         exec(u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',5,10,50)"_s);
     }

@@ -415,8 +415,7 @@ TEST_F(StockKeysStay, ACountWithoutAWarehouseIsRefusedInItsDialog)
 // text it takes is written. By a click on 确定, by Alt+O and by Enter.
 TEST_F(StockKeysStay, APromptKeepsTheTextItRefuses)
 {
-    static QLibrary logon(QStringLiteral(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
-    ASSERT_TRUE(logon.isLoaded() || logon.load()) << logon.errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
     execAll({u"insert into Purchase(BillNo,ProvNo,Fdate,Deptid,bTrans,iState,Creater,CreateTime) "
              "values('TCGP1','P001','2031-01-02','T9',0,0,'admin','2031-01-02')"_s,
              u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2024-01-05','T9','TG01','个',5,10,50)"_s});

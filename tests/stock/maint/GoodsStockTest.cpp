@@ -87,8 +87,7 @@ TEST_F(GoodsStockTest, LayersFollowTheCostMethodWithinEachWarehouse)
 
 TEST_F(GoodsStockTest, DoubleClickOpensTheLedgerOfTheRowsGoodsAndWarehouse)
 {
-    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE));
-    ASSERT_TRUE(pickers.isLoaded() || pickers.load()) << pickers.errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(PICKER_MODULE_FILE));
     TFmGoodsStock *w = openWindow();
     ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("Goodsid"), plat::Variant(QStringLiteral("T02"))));
     QStringList typed; // the ledger's condition boxes as it opens
@@ -173,9 +172,8 @@ TEST_F(GoodsStockTest, PriceCorrectionRevaluesTheLayerAndRecalculationReportsThe
 // prompt of the picker and logon modules, loaded once as the shell loads them).
 TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
 {
-    static QLibrary pickers(QStringLiteral(PICKER_MODULE_FILE)), logon(QStringLiteral(LOGON_MODULE_FILE));
-    for (QLibrary *lib : {&pickers, &logon})
-        ASSERT_TRUE(lib->isLoaded() || lib->load()) << lib->errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(PICKER_MODULE_FILE));
+    ASSERT_TRUE(moduleLoaded(LOGON_MODULE_FILE));
     TFmGoodsStock *w = openWindow();
     const QString stkno = scalar(QStringLiteral("select stkno from GoodsStock where Price=10"));
     const auto current = [&] {
@@ -257,8 +255,7 @@ TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
 // nothing opens; with the right it opens.
 TEST_F(GoodsStockTest, TheRepairCommandsSayWhyAnOperatorWithoutTheRunRightGetsNothing)
 {
-    static QLibrary statistics(QStringLiteral(DRAVIK_MODULE_FILE));
-    ASSERT_TRUE(statistics.isLoaded() || statistics.load()) << statistics.errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(DRAVIK_MODULE_FILE));
     const QString repair = QString::number(moduleIdOf(QStringLiteral("TFmRepairDb")));
     ASSERT_NE(repair, QStringLiteral("0"));
     shell->logon.UserId = QStringLiteral("clerk");

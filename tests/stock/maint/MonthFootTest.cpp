@@ -197,8 +197,7 @@ TEST_F(MonthFootTest, TheFixUpOfLayerValuesNeedsTheMonthEndsRightAlone)
 TEST_F(MonthFootTest, EveryRecomputationKeepsTheLineAmountsAndTheAuditBooksThem)
 {
     logOnStartedStockSystem();
-    static QLibrary statistics(QStringLiteral(DRAVIK_MODULE_FILE));
-    ASSERT_TRUE(statistics.isLoaded() || statistics.load()) << statistics.errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(DRAVIK_MODULE_FILE));
     const struct
     {
         const char *master, *billNo, *date;

@@ -156,8 +156,7 @@ TEST_F(LedgerTest, ValueChangesShowTheirValueAndOpenNoDocument)
 // and a row of each kind left over.
 TEST_F(LedgerTest, EveryMovementKindDrillsToItsDocument)
 {
-    static QLibrary stockModule(QStringLiteral(STOCK_MODULE_FILE)); // the document windows
-    ASSERT_TRUE(stockModule.isLoaded() || stockModule.load()) << stockModule.errorString().toStdString();
+    ASSERT_TRUE(moduleLoaded(STOCK_MODULE_FILE)); // the document windows
     shell->openWindows = true;
     execAll({
         QStringLiteral("delete from GoodsInout"),
