@@ -137,9 +137,9 @@ int TBaseFm::MsgErrBox(const QString &Text)
 void TBaseFm::refuseSave(const plat::ClientDataSet &ds, const keskar::SaveRefusal &refusal, RefusalBox kind)
 {
     kind == RefusalBox::Notice ? MsginfoBox(refusal.message) : MsgErrBox(refusal.message);
-    // A refusal of the whole record (a bill already confirmed) names no box the clerk could mend:
-    // the keys stay in the box they are in, its whole text selected, as after every message
-    // (plat::KeysComeBack), so the next keys replace that text instead of being added to it.
+    // The keys go to the field the refusal names. A refusal of the whole record (a bill already
+    // confirmed) names none the clerk could mend: the keys stay in the box they are in, its whole
+    // text selected, as after every message (plat::KeysComeBack), so the next keys replace it.
     if (!refusal.field.isEmpty())
         plat::keepKeysInField(this, &ds, refusal.field);
 }

@@ -8,20 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
-
-namespace {
-QString day(const QDateEdit *d)
-{
-    return d->date().toString(QStringLiteral("yyyy-MM-dd"));
-}
-} // namespace
 
 // ---- the shared frame ------------------------------------------------------------------
 
