@@ -267,8 +267,17 @@ public:
             if (heads.size() < documents && !heads.contains(head))
                 heads << head;
         QString out;
-        for (const QString &head : heads)
-            out += m_byDocument[head].first.join(u"; "_s) + u"\n"_s + m_byDocument[head].second + u'\n';
+        for (const QString &head : heads) {
+            // A few of what is wrong with it, each cut short: a cell that keeps refusing says
+            // the same a hundred times.
+            const QStringList &why = m_byDocument[head].first;
+            QStringList shown;
+            for (const QString &w : why.mid(0, 6))
+                shown << (w.size() > 600 ? w.left(600) + u"…"_s : w);
+            if (why.size() > 6)
+                shown << QStringLiteral("…另有%1处").arg(why.size() - 6);
+            out += shown.join(u"; "_s) + u"\n"_s + m_byDocument[head].second + u'\n';
+        }
         if (m_order.size() > heads.size())
             out += QStringLiteral("... 另有%1张单据\n").arg(m_order.size() - heads.size());
         QStringList text = m_firstText.values();

@@ -495,8 +495,10 @@ QString DocumentBooksTest::dump(const Document &d)
                    .arg(j.goods, j.date, j.warehouse)
                    .arg(j.kind)
                    .arg(money(j.qty), money(j.amount), money(j.cost));
-    for (const QString &s : d.said)
+    for (const QString &s : d.said.mid(0, 12))
         out += u"  提示: "_s + QString(s).replace(QRegularExpression(u"[\r\n]+"_s), u" "_s) + u'\n';
+    if (d.said.size() > 12)
+        out += QStringLiteral("  …另有%1条提示\n").arg(d.said.size() - 12);
     return out;
 }
 

@@ -34,7 +34,7 @@
 // window of the stock module's menu and every audit and unaudit procedure of the server is
 // generated and walked here, or listed with why not. The mix is seeded (STOCKBOOKS_SEED sets
 // another seed); a fault prints the seed and its document: kind, number, the lines typed, what
-// differed.
+// differed (the first document of each rule broken, and more up to STOCKBOOKS_DOCUMENTS, 8).
 #include "DocumentBooksFixture.h"
 
 #include "maint/MonthFoot.h"
@@ -363,7 +363,7 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
     EXPECT_GT(m_reentered, 0);
     if (!faults.isEmpty())
         std::cout << "seed " << seed << "; faults by rule:\n" << faults.tally().toStdString() << "\n";
-    EXPECT_TRUE(faults.isEmpty()) << "seed " << seed << "\n" << faults.report(8).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << "seed " << seed << "\n" << faults.report(qEnvironmentVariableIsSet("STOCKBOOKS_DOCUMENTS") ? qEnvironmentVariableIntValue("STOCKBOOKS_DOCUMENTS") : 8).toStdString();
 }
 
 } // namespace
