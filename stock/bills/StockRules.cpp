@@ -223,6 +223,10 @@ StockDocKind makeStockCheck()
     k.auditTemplate = QStringLiteral("Exec Proc_AuditStockCheck %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockCheck");
     k.warehouseField = QStringLiteral("DeptId");
+    // A negative counted quantity is refused as the other documents refuse theirs: the audit
+    // refuses it.
+    k.quantityField = QStringLiteral("FactQty");
+    k.negativeEntryText = QStringLiteral("数量不能小于零!!!");
     // The counter's work number is looked up exactly, as typed.
     k.lookups = {{QStringLiteral("EmpNo"), QStringLiteral("EmpcName"), LookupTable::Employee, true}};
     k.footerSums = {QStringLiteral("AcQty"), QStringLiteral("AcAmt"), QStringLiteral("FactQty"), QStringLiteral("LoQty"),

@@ -60,6 +60,7 @@ struct StockDocKind
     QStringList departFields;   // other department codes, checked at save
     QList<MasterLookup> lookups;
     bool cutPrice = true;             // the price is cut to 4 decimals for the amount
+    QString quantityField = QStringLiteral("Qty"); // the quantity typed on a line (a count's: counted)
     QString negativeEntryText;        // empty: negative quantities are accepted
     bool refuseNegativeAtSave = false; // negative quantities and amounts: the audit would refuse them
     QString noWarehouseText;          // a new line needs the warehouse first
