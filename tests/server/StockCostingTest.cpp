@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using stocktest::CountLine;
@@ -408,10 +409,10 @@ TEST(StockAudit, InwardLinesGoInWorthTheAmountTheyShow)
 // lost quantity × the layer's price to the four decimals a line's amount holds (a quantity of
 // two decimals at a price of four can come to six). What stays in the layer stays worth its
 // quantity × its price, as a receipt of its value books it: the part at the layer's price
-// under the layer's number, the rest one ten-thousandth apart. A layer lost whole leaves its
-// further digits to the key's largest layer left, by the same rule; only when the count takes
-// the last of the goods does the journal's cost take them. Undoing the count's changes of the
-// layers puts back exactly the layers before it.
+// under the layer's number, the rest one ten-thousandth apart. A layer lost whole takes its
+// further digits with it: the journal's cost of its line holds them, and no other layer
+// changes, so another receipt whose goods were not issued can still be unaudited. Undoing the
+// count's changes of the layers puts back exactly the layers before it.
 TEST(StockAudit, ACountLossLosesWhatItsLineShows)
 {
     const QString g = QStringLiteral("G1"), unit = QStringLiteral("个");
@@ -419,9 +420,10 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
     {
         const char *name;
         Line receipt;       // into W1, audited first
-        QList<double> counted; // per layer of the receipt (oldest first), its counted quantity
+        QList<double> counted; // per layer (oldest first), its counted quantity
         QStringList journal;   // the count's rows: Qty|Amount|CostAmt
         QStringList layers;    // Qty|Price|Amount afterwards, by number
+        std::optional<Line> other; // a later receipt of the goods, nothing of it issued
     } cases[] = {
         {"0.42 of a whole layer 4 @ 3.3334 (1.400028)", {g, 4, 3.3334, unit, 13.3336}, {3.58}, {QStringLiteral("0.42|1.4|1.4")},
          {QStringLiteral("3.3|3.3334|11.00022"), QStringLiteral("0.28|3.3335|0.93338")}},
@@ -431,8 +433,9 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
          {QStringLiteral("0.5|1.6667|1.6667"), QStringLiteral("0.5|1.6667|1.6667")},
          {QStringLiteral("1|3.3333|3.3333"), QStringLiteral("0.5|3.3334|1.6667"), QStringLiteral("0.5|3.3332|1.6666")}},
         {"the whole split layer 0.68 @ 1.9723 (1.341164), the other left", {g, 5.07, 1.9724, unit, 10}, {0, 4.39},
-         {QStringLiteral("0.68|1.3412|1.3412")},
-         {QStringLiteral("4.03|1.9724|7.948772"), QStringLiteral("0.36|1.9723|0.710028")}},
+         {QStringLiteral("0.68|1.3412|1.341164")}, {QStringLiteral("4.39|1.9724|8.658836")}},
+        {"the whole layer 0.68 @ 1.9723 beside another receipt's 10 @ 2", {g, 5.07, 1.9724, unit, 10}, {0, 4.39, 10},
+         {QStringLiteral("0.68|1.3412|1.341164")}, {QStringLiteral("4.39|1.9724|8.658836"), QStringLiteral("10|2|20")}, Line{g, 10, 2}},
         {"the last of the goods", {g, 0.68, 1.9723, unit, 1.3412}, {0, 0},
          {QStringLiteral("0.32|0.6311|0.631136"), QStringLiteral("0.36|0.7101|0.710064")}, {}},
     };
@@ -441,6 +444,10 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
         StockBooks books;
         books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {c.receipt});
         ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+        if (c.other) {
+            books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-01-03"), QStringLiteral("W1"), {*c.other});
+            ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN2")), QString());
+        }
         const zentor::ResultSet made = books.run(QStringLiteral("select stkno, Qty, Price from GoodsStock order by stkno"));
         ASSERT_EQ(made.rows.size(), c.counted.size());
         QList<CountLine> lines;
@@ -469,6 +476,13 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
         zentor::stock::StockLedger(books.db(), zentor::stock::CostMethod::OldestFirst).undo(QStringLiteral("StockCheck"), QStringLiteral("CK1"));
         books.run(QStringLiteral("delete from GoodsInout where pBillNo='CK1' update StockCheck set bTrans=0, Transfer=null where BillNo='CK1'"));
         EXPECT_EQ(books.snapshot(), before);
+        if (c.other) {
+            // Counted again, the receipt the count did not touch is unaudited as it came.
+            ASSERT_EQ(books.audit(Doc::Count, QStringLiteral("CK1")), QString());
+            EXPECT_EQ(books.unaudit(Doc::StockIn, QStringLiteral("IN2")), QString());
+            EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock where Qty=10")), QStringLiteral("0"));
+            EXPECT_EQ(books.invariantFaults(), QStringList{});
+        }
     }
 }
 

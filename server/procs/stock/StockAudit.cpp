@@ -20,8 +20,6 @@
 #include "StockLedger.h"
 #include "StockSql.h"
 
-#include <QHash>
-
 #include <sqlite3.h>
 
 namespace zentor::stock {
@@ -325,25 +323,17 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
                                                      : ledger.issue(booking, key, qty);
         // A loss shows what its layer loses, to the four decimals of a line's amount: a line
         // that says otherwise (computed before the count's rule, or written by another road)
-        // would book one figure in the journal's amount and another in the layers.
-        if (doc.flow == Flow::Count && !inward && cost != shown)
+        // would book one figure in the journal's amount and another in the layers. The digits
+        // beyond the four that a layer lost whole held stay on the line's own journal row, as
+        // its cost.
+        if (doc.flow == Flow::Count && !inward && toLineDecimals(cost) != shown)
             throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]盘亏金额%5与库存批次减少的金额%6不同,不能审核!"
                                           "请重新输入该项的实盘数量.")
                                .arg(QString::fromUtf8(doc.caption), billNo)
                                .arg(l.itemNo)
-                               .arg(l.goodsid, amountText(Money{-shown.millionths}), amountText(Money{-cost.millionths})));
+                               .arg(l.goodsid, amountText(Money{-shown.millionths}),
+                                    amountText(Money{-toLineDecimals(cost).millionths})));
         booked << Booked{l.itemNo, key, kind, qty, l.price, shown, cost};
-    }
-    // A layer a count lost whole leaves the digits its value has beyond a line's four to its
-    // goods' other layers; where none is left, the journal's cost of that line takes them, as
-    // the layer did.
-    const QList<std::pair<int, Money>> remainders = ledger.leaveRemainders();
-    if (!remainders.isEmpty()) {
-        QHash<int, qsizetype> byItem;
-        for (qsizetype i = 0; i < booked.size(); ++i)
-            byItem.insert(booked[i].itemNo, i);
-        for (const auto &[itemNo, left] : remainders)
-            booked[byItem.value(itemNo)].cost += left;
     }
     Journal journal(db);
     ResultSet rs;

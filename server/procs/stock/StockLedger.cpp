@@ -293,11 +293,8 @@ Money StockLedger::loseFromLayer(const Booking &booking, const StockKey &key, qi
                            .arg(stkno)
                            .arg((layer ? layer->qty : Quantity{}).toText(), qty.toText(), key.unit));
     if (qty == layer->qty) {
-        const Money shown = toLineDecimals(layer->amount);
         consume(booking, key, stkno, layer->date, layer->price, layer->qty, layer->amount, qty, layer->amount);
-        if (shown != layer->amount)
-            m_remainders << Remainder{booking, key, layer->amount - shown};
-        return shown;
+        return layer->amount;
     }
     const Money shown = toLineDecimals(qty * layer->price);
     // Only a layer at a price of a few ten-thousandths can hold less than its loss rounds up to.
@@ -309,25 +306,6 @@ Money StockLedger::loseFromLayer(const Booking &booking, const StockKey &key, qi
                            .arg(shown.toDouble(), 0, 'f', 4));
     takeKeepingWorth(booking, key, *layer, qty, shown);
     return shown;
-}
-
-QList<std::pair<int, Money>> StockLedger::leaveRemainders()
-{
-    QList<std::pair<int, Money>> left;
-    Statement largest(m_db, "select stkno from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI"
-                            " and Qty>0 order by Qty desc, stkno desc limit 1");
-    for (const Remainder &r : std::exchange(m_remainders, {})) {
-        largest.bind(1, r.key.goodsid).bind(2, r.key.deptid).bind(3, r.key.unit);
-        const qint64 stkno = largest.step() ? largest.integer(0) : 0;
-        largest.reset();
-        const std::optional<Layer> target = stkno ? layerOf(r.key, stkno) : std::nullopt;
-        if (!target || (target->amount + r.value).millionths < 0) {
-            left << std::pair{r.booking.itemNo, r.value};
-            continue;
-        }
-        takeKeepingWorth(r.booking, r.key, *target, Quantity{}, Money{-r.value.millionths});
-    }
-    return left;
 }
 
 bool StockLedger::hasLog(const QString &billKind, const QString &billNo)
