@@ -9,6 +9,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "GridReading.h"
+#include "sql/SqlEngine.h"
 
 #include <QScopeGuard>
 
@@ -234,6 +235,21 @@ QStringList DocumentBooksTest::unauditable() const
     return out;
 }
 
+void DocumentBooksTest::walkEveryUnaudit()
+{
+    static const QRegularExpression call(u"(?i)exec\\s+(\\w+)"_s);
+    for (const QString &p : zentor::SqlEngine::procedureNames()) {
+        if (!p.startsWith(u"proc_unaudit"_s) || m_unauditsWalked.contains(p))
+            continue;
+        const QStringList open = unauditable();
+        for (auto it = open.crbegin(); it != open.crend(); ++it)
+            if (call.match(billWindow(m_docs.value(*it).spec.kind)->Kind.unAuditTemplate).captured(1).toLower() == p) {
+                unauditRoad(*it, m_gen->pick(3));
+                break;
+            }
+    }
+}
+
 void DocumentBooksTest::unauditReceiptsBeside(const QString &countNo)
 {
     // The goods the count lost a layer of whole.
@@ -360,15 +376,22 @@ void DocumentBooksTest::unauditRoad(const QString &billNo, int road)
         const double was = w->AdsDetail->fieldByName(u"Qty"_s).asFloat();
         const double now = m_gen->part(was);
         const bool retyped = k != Kind::OrderReceipt && !spec.lines.isEmpty() && spec.lines[0].amount && m_gen->pick(2) == 0;
-        const double amount = retyped ? keskar::roundEx(*spec.lines[0].amount * now / was, 2) : 0;
+        const double amount = retyped ? keskar::roundEx(d.lines.value(0).amount * now / was, 2) : 0;
         typeCell(w, 0, u"Qty"_s, money(now));
         if (retyped)
             typeCell(w, 0, u"Amount"_s, money(amount));
         if (k == Kind::OrderReceipt) {
             spec.partial = true;
-        } else if (!spec.lines.isEmpty()) {
-            spec.lines[0].qty = now;
-            spec.lines[0].amount = retyped ? std::optional<double>(amount) : std::nullopt;
+        } else {
+            // The other lines stand as the document holds them (an issue's prices may have been
+            // taken from the layers at its first audit).
+            spec.lines.clear();
+            for (const LineRow &l : d.lines)
+                spec.lines << LineSpec{l.goods, l.qty, l.price, l.amount};
+            if (!spec.lines.isEmpty()) {
+                spec.lines[0].qty = now;
+                spec.lines[0].amount = retyped ? std::optional<double>(amount) : std::nullopt;
+            }
         }
         save(w, true);
         checkSaveTookTheCells(w, spec);

@@ -95,6 +95,9 @@ protected:
     // After a count lost layers whole: the receipts whose goods were not issued, of the goods
     // and warehouse it counted, are unaudited and audited again.
     void unauditReceiptsBeside(const QString &countNo);
+    // Every unaudit procedure of the server not walked yet is walked on the latest document
+    // of a kind it unaudits.
+    void walkEveryUnaudit();
     // The documents of the mix that may be unaudited: typed into a window, booked, the kind has
     // an unaudit.
     QStringList unauditable() const;

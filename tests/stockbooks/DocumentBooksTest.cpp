@@ -271,6 +271,7 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
         if (!open.isEmpty() && gen.pick(8) == 0)
             unauditRoad(open[std::max(0, int(open.size()) - 1 - gen.pick(12))], gen.pick(3));
     }
+    walkEveryUnaudit();
     const qint64 documentsTook = clock.elapsed();
 
     // ---- the month-end and the repairs ----------------------------------------------------------------
