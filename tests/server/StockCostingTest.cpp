@@ -284,6 +284,24 @@ protected:
         books.addCount(QStringLiteral("CK3"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
                        {{QStringLiteral("G4"), 2, 1, 3.3333, QStringLiteral("个"), split, 3.3333}});
         books.run(QStringLiteral("update StockCheckDtl set loAmt=-3.33 where BillNo='CK3'"));
+        // CK4 counts a loss of 1 on IN1's layer with its amount written positive, as a gain's;
+        // CK5 a gain of 1 at 10 whose amount is written negative, as a loss's.
+        books.addCount(QStringLiteral("CK4"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 2, 10, QStringLiteral("个"), layer, 10}});
+        books.run(QStringLiteral("update StockCheckDtl set loAmt=10 where BillNo='CK4'"));
+        books.addCount(QStringLiteral("CK5"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 4, 10, QStringLiteral("个"), layer, 10}});
+        books.run(QStringLiteral("update StockCheckDtl set loAmt=-10 where BillNo='CK5'"));
+        // IN6, OUT4 and CK6: a line with a quantity and no amount at all (written by another
+        // road), which would be booked at 0, or at quantity × price after a month-end.
+        books.add(Doc::StockIn, QStringLiteral("IN6"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G2"), 1, 10}, {QStringLiteral("G2"), 2, 10}});
+        books.add(Doc::StockOut, QStringLiteral("OUT4"), QStringLiteral("2024-02-05"), QStringLiteral("W1"), {{QStringLiteral("G1"), 1, 10}});
+        books.addCount(QStringLiteral("CK6"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 4, 12, QStringLiteral("个"), layer, 10}});
+        books.run(QStringLiteral("update StockInDtl set Amount=null where BillNo='IN6' and ItemNo=2"
+                                 " update StockOutDtl set Amount=null where BillNo='OUT4'"
+                                 " update StockCheckDtl set loAmt=null where BillNo='CK6'"));
         books.run(QStringLiteral("update sysSetting set YearMth='202401'"));
     }
     StockBooks books;
@@ -333,6 +351,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"LossAtAnotherPrice", Doc::Count, "CK1", true,
                               "盘点单[CK1]第1项物品[G1]盘亏,实盘单价8.0000与帐面单价10.0000不同,不能审核!"},
                       Refusal{"LossAtZero", Doc::Count, "CK2", true, "盘点单[CK2]第1项物品[G1]盘亏,实盘单价0.0000与帐面单价10.0000不同"},
+                      Refusal{"LossWithAPositiveAmount", Doc::Count, "CK4", true, "盘点单[CK4]第1项物品[G1]盘亏1.00,盈亏金额却为10.00,不能审核!"},
+                      Refusal{"GainWithANegativeAmount", Doc::Count, "CK5", true, "盘点单[CK5]第1项物品[G1]盘盈1.00,盈亏金额却为-10.00,不能审核!"},
+                      Refusal{"QuantityWithoutAmountIn", Doc::StockIn, "IN6", true, "入库单[IN6]第2项物品[G2]数量为2.00,没有金额,不能审核!"},
+                      Refusal{"QuantityWithoutAmountOut", Doc::StockOut, "OUT4", true, "出库单[OUT4]第1项物品[G1]数量为1.00,没有金额,不能审核!"},
+                      Refusal{"CountedWithoutAmount", Doc::Count, "CK6", true, "盘点单[CK6]第1项物品[G1]盘盈1.00,没有盈亏金额,不能审核!"},
                       Refusal{"NotAudited", Doc::Back, "BK1", false, "领用退回单[BK1]还没有审核,不能反审核!"},
                       Refusal{"ReceiptIssuedSince", Doc::StockIn, "IN1", false, "物品[G1]已出库,不能反审核!"}),
     [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });

@@ -100,6 +100,7 @@ struct Line
     Quantity qty;        // count: the difference (LoQty)
     UnitPrice price;     // count: the counted price (the book price when none was put there)
     Money amount;        // as written on the line (count: the difference's amount, signed)
+    bool noAmount = false; // the line has no amount at all
     Quantity counted;    // count only: FactQty
     bool uncounted = false; // count only: FactQty empty, the line was never counted
     Quantity book;       // count only: AcQty
@@ -128,6 +129,7 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         l.qty = Quantity::fromDouble(st.real(3));
         l.price = UnitPrice::fromDouble(st.real(4));
         l.amount = Money::fromDouble(st.real(5));
+        l.noAmount = st.isNull(5);
         l.counted = Quantity::fromDouble(st.real(6));
         l.uncounted = doc.flow == Flow::Count && st.isNull(6);
         l.book = Quantity::fromDouble(st.real(7));
@@ -183,6 +185,30 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                                .arg(l.itemNo)
                                .arg(l.goodsid)
                                .arg(amountText(l.amount)));
+        // A line books the amount it shows: one that moves a quantity and shows no amount at
+        // all would be booked at nothing (or at quantity × price once a month-end filled it in),
+        // a figure the document does not show.
+        if (!l.qty.isZero() && l.noAmount) {
+            if (doc.flow == Flow::Count)
+                throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]%5%6,没有盈亏金额,不能审核!")
+                                   .arg(caption, billNo)
+                                   .arg(l.itemNo)
+                                   .arg(l.goodsid, l.qty.isNegative() ? QStringLiteral("盘亏") : QStringLiteral("盘盈"),
+                                        Quantity{std::abs(l.qty.hundredths)}.toText()));
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量为%5,没有金额,不能审核!")
+                               .arg(caption, billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid, l.qty.toText()));
+        }
+        // A count's difference carries its sign in its quantity and its amount alike: a loss
+        // whose amount reads as a gain's (or the other way round) shows one thing and would
+        // book the other.
+        if (doc.flow == Flow::Count && !l.amount.isZero() && l.qty.isNegative() != (l.amount.millionths < 0))
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]%5%6,盈亏金额却为%7,不能审核!")
+                               .arg(caption, billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid, l.qty.isNegative() ? QStringLiteral("盘亏") : QStringLiteral("盘盈"),
+                                    Quantity{std::abs(l.qty.hundredths)}.toText(), amountText(l.amount)));
         // What comes into stock is booked at the amount the line shows, and the journal keeps
         // an issue's or a return's amount as the document shows it: neither is negative. Only
         // a count's loss carries its difference's sign.
