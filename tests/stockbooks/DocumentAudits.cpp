@@ -3,8 +3,6 @@
 // or deleted and entered again; and what each step changed in the layers and the journal.
 #include "DocumentBooksFixture.h"
 
-#include "bills/StockCheck.h"
-#include "bills/StockIn.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
