@@ -156,8 +156,8 @@ void DocumentBooksTest::checkOrders()
             ordered[c[0].toUpper()] = {c[1].toDouble(), c[2].toDouble()};
         }
         QString shown = QStringLiteral("采购单%1:").arg(orderNo);
-        for (const auto &[g, v] : ordered)
-            shown += QStringLiteral(" %1 %2件 金额%3;").arg(g, money(v.first), money(v.second));
+        for (const LineRow &l : readLines(u"PurchaseDtl"_s, orderNo))
+            shown += QStringLiteral(" 第%1项 %2 %3件 × %4 金额%5;").arg(l.item).arg(l.goods, money(l.qty), money(l.price), money(l.amount));
         shown += u'\n';
         for (const QString &r : rows(QStringLiteral("select h.BillNo,d.Goodsid,d.Qty,d.Amount from StockInDtl d join StockIn h on h.BillNo=d.BillNo "
                                                     "where h.pBillNo=%1 and h.bTrans=1 order by h.FDate,d.ItemNo")

@@ -90,6 +90,12 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
                            {{u"TG01"_s, 3, {}, 10.0}, {u"TG02"_s, 7, {}, 8.64}}};
         parts.parts = {{2.0, 3.0}};
         byKeys(parts);
+        // The same goods on three lines, the first two received in part, the last whole: each
+        // line's part is its own.
+        DocumentSpec thrice{Kind::OrderReceipt, u"采购单分批到货, 同一物品三行: 3件 金额30.00 先收1, 7件 金额8.64 先收3, 2件 金额5.00 一次收齐"_s,
+                            {}, {}, {{u"TG01"_s, 3, {}, 30.0}, {u"TG01"_s, 7, {}, 8.64}, {u"TG01"_s, 2, {}, 5.0}}};
+        thrice.parts = {{1.0, 3.0, std::nullopt}};
+        byKeys(thrice);
     }
     byKeys({Kind::Receipt, u"5位与6位小数的单价"_s, {}, {}, {{u"TG01"_s, 1000, 1.23456, {}}, {u"TG02"_s, 2.5, 0.123456, {}, true}}});
     {
