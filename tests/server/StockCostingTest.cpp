@@ -171,6 +171,8 @@ TEST_P(CostingProperty, RandomAuditsAndUnauditsKeepTheBooks)
         const QStringList faults = books.invariantFaults();
         ASSERT_TRUE(faults.isEmpty()) << "after step " << step << ":\n" << faults.join(u'\n').toStdString();
     }
+    // What the procedures wrote is what the tables' own rules store, value for value.
+    EXPECT_EQ(books.rowsNotAsStored().join(u'\n').toStdString(), "");
     // The sequence really exercised every road.
     EXPECT_GT(booked, 30);
     EXPECT_GT(refused, 3);

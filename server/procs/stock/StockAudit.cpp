@@ -311,6 +311,7 @@ void setAudited(sqlite3 *db, const StockDocument &doc, const QString &billNo, bo
 ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::VariantList &args)
 {
     sqlite3 *db = engine.db();
+    const TriggersOff ownRows(db);
     const QString billNo = textArg(args, 0).trimmed();
     const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
     const Master m = readMaster(db, doc, billNo);
@@ -381,6 +382,7 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
 ResultSet unaudit(SqlEngine &engine, const StockDocument &doc, const plat::VariantList &args)
 {
     sqlite3 *db = engine.db();
+    const TriggersOff ownRows(db);
     const QString billNo = textArg(args, 0).trimmed();
     const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
     const Master m = readMaster(db, doc, billNo);

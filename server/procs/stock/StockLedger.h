@@ -109,24 +109,32 @@ public:
     void undo(const QString &billKind, const QString &billNo);
 
 private:
+    // The rows one document line writes share its booking and key: their texts are made into
+    // the statements' UTF-8 once a line, not once a row.
+    struct LineRows
+    {
+        LineRows(const Booking &b, const StockKey &k);
+        const Booking &booking;
+        QByteArray billKind, billNo, deptid, goodsid, unit;
+    };
     struct Layer
     {
         qint64 stkno = 0;
-        QString date;
+        QByteArray date;
         UnitPrice price;
         Quantity qty;
         Money amount;
     };
-    std::optional<Layer> layerOf(const StockKey &key, qint64 stkno);
+    std::optional<Layer> layerOf(const LineRows &line, qint64 stkno);
     // Takes qty worth `value` out of a layer; what stays is worth the rest, as receive() books it.
-    void takeKeepingWorth(const Booking &booking, const StockKey &key, const Layer &layer, Quantity qty, Money value);
+    void takeKeepingWorth(const LineRows &line, const Layer &layer, Quantity qty, Money value);
     qint64 nextLayerNumber();
-    void addLayer(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price);
+    void addLayer(const LineRows &line, const QByteArray &date, Quantity qty, UnitPrice price);
     // Takes qty (valued amount) out of a layer that held layerQty worth layerAmount, and logs it.
-    void consume(const Booking &booking, const StockKey &key, qint64 stkno, const QString &date, UnitPrice price,
-                 Quantity layerQty, Money layerAmount, Quantity qty, Money amount);
-    void log(const Booking &booking, qint64 stkno, bool created, const QString &date, const StockKey &key,
-             UnitPrice price, Quantity qty, Money amount);
+    void consume(const LineRows &line, qint64 stkno, const QByteArray &date, UnitPrice price, Quantity layerQty,
+                 Money layerAmount, Quantity qty, Money amount);
+    void log(const LineRows &line, qint64 stkno, bool created, const QByteArray &date, UnitPrice price, Quantity qty,
+             Money amount);
     Statement &prepared(std::unique_ptr<Statement> &slot, const char *sql);
 
     sqlite3 *m_db;
