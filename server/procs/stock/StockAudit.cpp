@@ -1,7 +1,8 @@
 // Audit and unaudit of the stock documents. Each audit checks, inside the caller's
 // transaction, that the document exists, is not audited yet, is dated after the closed stock
 // month, has no negative line (quantity, price, or amount but for a count's loss), no line with
-// an amount but no quantity and no line to book without its goods or unit; then it books every
+// an amount but no quantity or a quantity but no amount, no count line whose amount carries the
+// other sign than its difference and no line to book without its goods or unit; then it books every
 // line through the costing engine and marks the document audited. What goes into stock goes
 // in at the value the document shows: receipts and returns from departments add layers worth
 // each line's amount, a count adds its gains worth their amounts; what leaves stock leaves at
@@ -14,7 +15,9 @@
 // savepoint inside a caller's transaction). The audit holds no savepoint of its own: one held
 // over all its lines would keep every page they change in the statement undo record, and each
 // statement's end would walk that record, so a line would cost more the more lines came
-// before it.
+// before it. Audit and unaudit write their rows without the tables' triggers (TriggersOff): the
+// values are the engine's own fixed-point figures and stored texts, already as the tables
+// store them.
 #include "StockProcedures.h"
 
 #include "StockLedger.h"
