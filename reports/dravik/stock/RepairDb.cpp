@@ -99,8 +99,8 @@ void TFmRepairDb::repairDocuments()
 {
     if (!mayRepair())
         return;
-    if (MsgYesnoBox(QStringLiteral("将按明细重新计算未月结期间各进出库单据的单头合计(明细金额不变,未审核单据中没有金额的明细按数量×单价补上;"
-                                   "已月结期间的单据不变),\r\r========>继续吗?"))
+    if (MsgYesnoBox(QStringLiteral("将按明细重新计算未月结期间各进出库单据的单头合计(明细金额不变;已月结期间的单据不变),"
+                                   "\r\r========>继续吗?"))
         != plat::IdYes)
         return;
     QString err;

@@ -189,8 +189,8 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                                .arg(l.goodsid)
                                .arg(amountText(l.amount)));
         // A line books the amount it shows: one that moves a quantity and shows no amount at
-        // all would be booked at nothing (or at quantity × price once a month-end filled it in),
-        // a figure the document does not show.
+        // all would be booked at nothing, a figure the document does not show. Only the clerk
+        // gives a line its amount (no month-end or repair fills one in), so the audit refuses it.
         if (!l.qty.isZero() && l.noAmount) {
             if (doc.flow == Flow::Count)
                 throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]%5%6,没有盈亏金额,不能审核!")

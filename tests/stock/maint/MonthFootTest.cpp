@@ -191,9 +191,10 @@ TEST_F(MonthFootTest, TheFixUpOfLayerValuesNeedsTheMonthEndsRightAlone)
 // The month-end's recomputation (after every run: a trial, a real run and a run the server
 // refused) and 修复进出库单据 (&C) rebuild every header from its lines and leave every line
 // amount as it is: an audited document keeps the amounts it was booked with, an unaudited one
-// the amounts the clerk typed, whatever quantity × price would give (2 × 880 typed 1,750.00);
-// only a line without an amount gets quantity × price. Audited afterwards, the receipts and
-// the return from a department book the amounts they showed, into the journal and the layers.
+// the amounts the clerk typed, whatever quantity × price would give (2 × 880 typed 1,750.00),
+// and a line without an amount stays without one: no step invents it. Audited afterwards, the
+// receipts and the return from a department book the amounts they showed, into the journal and
+// the layers, and the receipt whose line has no amount is refused.
 TEST_F(MonthFootTest, EveryRecomputationKeepsTheLineAmountsAndTheAuditBooksThem)
 {
     logOnStartedStockSystem();
@@ -205,18 +206,19 @@ TEST_F(MonthFootTest, EveryRecomputationKeepsTheLineAmountsAndTheAuditBooksThem)
         double qty, price;
         const char *amount; // as typed; "null": none
         const char *kept;  // line amount|header amount, after every step
-        const char *audit; // audited afterwards by this procedure, booking the amount
+        const char *audit; // audited afterwards by this procedure, booking the amount (refused without one)
     } documents[] = {
         {"StockOut", "TMO1", "2030-03-05", 1, 1000, 1.2346, "1234.56", "1234.56|1234.56", nullptr},
         {"StockIn", "TMI1", "2030-03-05", 1, 3, 3.33, "10", "10|10", nullptr},
         {"StockReturn", "TMR1", "2030-03-05", 1, 2, 1.2346, "2.47", "2.47|2.47", nullptr},
         {"StockOut", "TMO2", "2030-04-05", 0, 1000, 1.2346, "1234.56", "1234.56|1234.56", nullptr},
         {"StockReturn", "TMR2", "2030-04-05", 0, 2, 1.2346, "2.47", "2.47|2.47", nullptr},
-        {"StockOut", "TMO3", "2030-04-05", 0, 4, 2.5, "null", "10|10", nullptr},
+        {"StockOut", "TMO3", "2030-04-05", 0, 4, 2.5, "null", "|", nullptr},
         {"StockIn", "TMI2", "2030-04-05", 0, 2, 880, "1750", "1750|1750", "Proc_AuditInStockBill"},
         {"StockIn", "TMI3", "2030-04-06", 0, 3, 3.33, "10", "10|10", "Proc_AuditInStockBill"},
         {"StockIn", "TMI4", "2030-04-07", 0, 7, 1.2345, "8.64", "8.64|8.64", "Proc_AuditInStockBill"},
         {"StockBack", "TMB1", "2030-04-08", 0, 3, 3.3333, "10", "10|10", "Proc_AuditStockBack"},
+        {"StockIn", "TMI5", "2030-04-09", 0, 3, 3.3333, "null", "|", "Proc_AuditInStockBill"},
     };
     for (const auto &d : documents) {
         const QString master = QLatin1String(d.master), no = QLatin1String(d.billNo);
@@ -285,10 +287,22 @@ TEST_F(MonthFootTest, EveryRecomputationKeepsTheLineAmountsAndTheAuditBooksThem)
         if (!d.audit)
             continue;
         SCOPED_TRACE(d.billNo);
-        exec(QStringLiteral("Exec %1 '%2','admin'").arg(QLatin1String(d.audit), QLatin1String(d.billNo)));
+        const QString audit = QStringLiteral("Exec %1 '%2','admin'").arg(QLatin1String(d.audit), QLatin1String(d.billNo));
         const QString amount = QString::fromLatin1(d.kept).section(QLatin1Char('|'), 0, 0);
-        EXPECT_EQ(rows(QStringLiteral("select Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(QLatin1String(d.billNo))),
-                  QStringList{amount + QLatin1Char('|') + amount});
+        const QString booked = QStringLiteral("select Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(QLatin1String(d.billNo));
+        if (amount.isEmpty()) {
+            QString refusal;
+            try {
+                server().adminSql(audit);
+            } catch (const std::exception &e) {
+                refusal = QString::fromUtf8(e.what());
+            }
+            EXPECT_TRUE(refusal.contains(QStringLiteral("第1项物品[000001]数量为3.00,没有金额,不能审核!"))) << refusal.toStdString();
+            EXPECT_EQ(rows(booked), QStringList{});
+            continue;
+        }
+        exec(audit);
+        EXPECT_EQ(rows(booked), QStringList{amount + QLatin1Char('|') + amount});
     }
     expectKept("审核");
     // The layers hold what the setup left (6 @ 5) and what the four documents showed.

@@ -1,6 +1,6 @@
 // The data check and repair window: a check lists what is wrong, its repair mends it,
 // the document recomputation rebuilds the totals of open months from the lines (a line amount
-// stays as typed; only one that is missing is filled), and no repair runs without the
+// stays as typed, and one that is missing stays missing), and no repair runs without the
 // privileged right.
 #include "ModuleWindowTest.h"
 
@@ -57,8 +57,8 @@ TEST_F(RepairDbTest, QuantityDifferencesAreNotCalledRepaired)
 }
 
 // An audited document (RKT1) keeps the line amounts it was booked with and gets their sums;
-// so does an unaudited one (RKT4: 2 × 3.5 typed 10.00 stays 10.00), whose line without an
-// amount (RKT5) gets quantity × price.
+// so does an unaudited one (RKT4: 2 × 3.5 typed 10.00 stays 10.00). A line without an amount
+// (RKT5) is given none: its audit refuses it until the clerk types one.
 TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuestion)
 {
     execAll({QStringLiteral("update sysSetting set YearMth='202402'"),
@@ -81,9 +81,9 @@ TEST_F(RepairDbTest, DocumentTotalsAreRebuiltFromTheLinesOfOpenMonthsAfterAQuest
     w->BtnDocuments->click();
     EXPECT_EQ(rows(QStringLiteral("select BillNo,GoodsQty,GoodsAmt from StockIn where BillNo like 'RKT%' order by BillNo")),
               (QStringList{QStringLiteral("RKT1|3|0"), QStringLiteral("RKT2||"), QStringLiteral("RKT3|5|5"),
-                           QStringLiteral("RKT4|2|10"), QStringLiteral("RKT5|2|7")}));
+                           QStringLiteral("RKT4|2|10"), QStringLiteral("RKT5|2|")}));
     EXPECT_EQ(rows(QStringLiteral("select BillNo,Amount from StockInDtl where BillNo in ('RKT4','RKT5') order by BillNo")),
-              (QStringList{QStringLiteral("RKT4|10"), QStringLiteral("RKT5|7")}));
+              (QStringList{QStringLiteral("RKT4|10"), QStringLiteral("RKT5|")}));
     EXPECT_EQ(rows(QStringLiteral("select Amount from StockInDtl where BillNo='RKT1' order by ItemNo")),
               (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
     EXPECT_EQ(scalar(QStringLiteral("select Amount from StockInDtl where BillNo='RKT3'")), QStringLiteral("5"));
