@@ -69,6 +69,9 @@ create table StockIn (
   pBillNo varchar(20)
 );
 
+-- pItemNo: the line of the purchase order (StockIn.pBillNo) that an imported line receives,
+-- so that the parts of an order with the same goods on several lines add up line by line;
+-- null on a line typed by hand.
 create table StockInDtl (
   BillNo varchar(20) not null,
   ItemNo int not null,
@@ -78,6 +81,7 @@ create table StockInDtl (
   Price numeric(12,4) default 0,
   Amount numeric(12,4) default 0,
   Remark varchar(30),
+  pItemNo int,
   primary key (BillNo, ItemNo)
 );
 

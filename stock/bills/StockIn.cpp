@@ -114,8 +114,8 @@ void TFmStockIn::ImportPurchase(const QString &orderNo, const QString &deptId, c
     static const char *const target[] = {"Goodsid", "GoodsName", "Specs", "PdcAddr", "Unit", "Qty", "Price", "Amount", "Remark"};
     if (!orderLines.isActive())
         return;
-    // What earlier receipts of the order brought is not proposed again; the part proposed
-    // completes its line, so it takes what is left of the line's amount.
+    // What earlier receipts of the order brought for a line is not proposed again; the part
+    // proposed completes its line, so it takes what is left of the line's amount.
     QList<pellure::OrderLine> ordered;
     const QList<pellure::Missing> missing = MissingOfOrder(orderNo, &ordered);
     QHash<int, pellure::Missing> missingOf;
@@ -132,6 +132,9 @@ void TFmStockIn::ImportPurchase(const QString &orderNo, const QString &deptId, c
         AdsDetail->append();
         for (int i = 0; i < 9 && i + 2 < orderLines.fieldCount(); ++i)
             AdsDetail->fieldByName(QLatin1String(target[i])).setValue(orderLines.field(i + 2).value());
+        // The receipt line knows the order line it receives: the order's arrivals are matched
+        // line by line, also where the same goods stands on several lines.
+        AdsDetail->fieldByName(u"pItemNo"_s).setValue(plat::Variant(itemNo));
         if (left.qty < AdsDetail->fieldByName(u"Qty"_s).asFloat()) {
             AdsDetail->fieldByName(u"Qty"_s).setValue(plat::Variant(left.qty));
             AdsDetail->fieldByName(u"Amount"_s).setValue(plat::Variant(left.amount));
@@ -154,7 +157,8 @@ QList<pellure::Missing> TFmStockIn::MissingOfOrder(const QString &orderNo, QList
                                           ds.field(3).asFloat(), ds.field(4).asFloat()};
     if (FetchData(&ds, pellure::orderArrivedSql(orderNo)))
         for (ds.first(); !ds.eof(); ds.next())
-            arrived << pellure::Arrived{ds.field(0).asString(), ds.field(1).asString(), ds.field(2).asFloat(), ds.field(3).asFloat()};
+            arrived << pellure::Arrived{ds.field(1).asString(), ds.field(2).asString(), ds.field(3).asFloat(), ds.field(4).asFloat(),
+                                        int(ds.field(0).asInteger())};
     if (lines)
         *lines = ordered;
     return pellure::missingPerLine(ordered, arrived);

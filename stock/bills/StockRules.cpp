@@ -395,32 +395,70 @@ QString orderArrivalSql(const QString &orderNo)
 
 QString orderArrivedSql(const QString &orderNo)
 {
-    return QStringLiteral("select d.Goodsid,isnull(d.Unit,'') Unit,sum(d.Qty) Qty,sum(d.Amount) Amount from %1 "
-                          "group by d.Goodsid,isnull(d.Unit,'')")
+    return QStringLiteral("select isnull(d.pItemNo,0) pItemNo,d.Goodsid,isnull(d.Unit,'') Unit,sum(d.Qty) Qty,sum(d.Amount) Amount "
+                          "from %1 group by isnull(d.pItemNo,0),d.Goodsid,isnull(d.Unit,'')")
         .arg(auditedReceiptLines(orderNo));
 }
 
+namespace {
+// What of an order line is still missing. It takes of some arrivals their quantity up to the
+// quantity it misses and their amount up to what is left of its own: a line arrived whole
+// takes its own amount, one arriving in part what the arrivals hold.
+struct Need
+{
+    double qty = 0;
+    double amount = 0;
+    void take(Arrived &from)
+    {
+        const double qtyTaken = std::clamp(from.qty, 0.0, qty);
+        from.qty -= qtyTaken;
+        qty -= qtyTaken;
+        const double amountTaken = std::clamp(from.amount, 0.0, amount);
+        from.amount -= amountTaken;
+        amount -= amountTaken;
+    }
+};
+} // namespace
+
 QList<Missing> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived)
 {
-    QHash<QString, Arrived> left;
     const auto key = [](const QString &goods, const QString &unit) -> QString {
         return goods.trimmed().toUpper() + QLatin1Char('\x1f') + unit.trimmed().toUpper();
     };
+    QHash<int, QString> lineKey;
+    for (const OrderLine &l : lines)
+        lineKey.insert(l.itemNo, key(l.goodsId, l.unit));
+    // A receipt line counts for the order line it names while it still carries that line's
+    // goods and unit (other goods typed over it receive no line of the order): otherwise it is
+    // unclaimed, as a line typed by hand is.
+    QHash<int, Arrived> received;
+    QHash<QString, Arrived> unclaimed;
     for (const Arrived &a : arrived) {
-        Arrived &pool = left[key(a.goodsId, a.unit)];
-        pool.qty += a.qty;
-        pool.amount += a.amount;
+        const QString k = key(a.goodsId, a.unit);
+        Arrived &to = a.orderItemNo != 0 && lineKey.value(a.orderItemNo) == k ? received[a.orderItemNo] : unclaimed[k];
+        to.qty += a.qty;
+        to.amount += a.amount;
+    }
+    QList<Need> needs;
+    for (const OrderLine &l : lines) {
+        Need n{std::max(l.qty, 0.0), std::max(l.amount, 0.0)};
+        Arrived own = received.take(l.itemNo);
+        n.take(own);
+        // What came beyond the line's quantity is goods of its kind for the order's other
+        // lines, with the amount it came with; the amount of a part is the line's alone.
+        if (own.qty > 0) {
+            Arrived &rest = unclaimed[lineKey.value(l.itemNo)];
+            rest.qty += own.qty;
+            rest.amount += own.amount;
+        }
+        needs << n;
     }
     QList<Missing> missing;
-    for (const OrderLine &l : lines) {
-        Arrived &pool = left[key(l.goodsId, l.unit)];
-        const double ordered = std::max(l.qty, 0.0), worth = std::max(l.amount, 0.0);
-        const double taken = std::clamp(pool.qty, 0.0, ordered);
-        pool.qty -= taken;
-        // A line arrived whole takes its own amount; one arrived in part what the arrivals hold.
-        const double paid = std::clamp(taken < ordered ? pool.amount : std::min(pool.amount, worth), 0.0, worth);
-        pool.amount -= paid;
-        missing << Missing{keskar::roundEx(ordered - taken, 2), keskar::roundEx(worth - paid, 4)};
+    for (int i = 0; i < lines.size(); ++i) {
+        Need &n = needs[i];
+        if (n.qty > 0)
+            n.take(unclaimed[lineKey.value(lines[i].itemNo)]);
+        missing << Missing{keskar::roundEx(n.qty, 2), keskar::roundEx(n.amount, 4)};
     }
     return missing;
 }

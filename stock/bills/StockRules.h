@@ -120,11 +120,13 @@ QString orderStateSql(int state, const QString &orderNo);
 // The state typed by hand (blanks around it allowed): a whole number from 0 to 3, else none.
 std::optional<int> orderStateOf(const QString &typed);
 QString orderArrivalSql(const QString &orderNo);
-// Per goods and unit of an order, what its audited receipts brought: Goodsid, Unit, Qty, Amount.
+// What the audited receipts of an order brought, per order line received (pItemNo, 0 for a
+// line typed by hand) and goods and unit: pItemNo, Goodsid, Unit, Qty, Amount.
 QString orderArrivedSql(const QString &orderNo);
 
-// One order line and what of it is still missing once the arrived quantities and amounts are
-// spread over the order's lines of the same goods and unit in line order.
+// One order line and what of it is still missing once the arrivals are matched with it: each
+// receipt line counts for the order line it receives; what no order line of its goods and
+// unit claims is spread over the order's lines of that goods and unit in line order.
 struct OrderLine
 {
     int itemNo = 0;
@@ -139,11 +141,14 @@ struct Arrived
     QString unit;
     double qty = 0;
     double amount = 0;
+    int orderItemNo = 0; // the order line received; 0: none (typed by hand, or received before the link)
 };
-// The parts of an order add up to the amount typed on it: what is missing of a line is its
-// quantity not arrived and what is left of its amount (a line arrived whole takes its own
-// amount of the arrivals, the line arriving in part the rest of them, up to its own), so the
-// part that completes the line takes exactly that.
+// The parts of an order add up to the amount typed on it, line by line: what is missing of a
+// line is its quantity not arrived and what is left of its amount, so the part that completes
+// the line takes exactly that. A line takes first what was received for it, up to its own
+// quantity (what came beyond that is goods of the same kind for the other lines); then what no
+// line claims: a line arrived whole takes its own amount of that, the line arriving in part the
+// rest of it, up to its own.
 struct Missing
 {
     double qty = 0;

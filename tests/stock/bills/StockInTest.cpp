@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QToolBar>
 
 using namespace Qt::StringLiterals;
@@ -420,23 +421,30 @@ TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
 // 10.00 when the line is posted by 增行 and when the order is saved (its price follows the
 // amount), and the receipts imported from the order show 10.00 between them and book it, into
 // the journal and the layers. Received in parts (the clerk types the part, the next import
-// proposes the rest), the part that completes the line takes what is left of its amount.
+// proposes the rest), the part that completes a line takes what is left of that line's amount,
+// also where the same goods stands on several lines of the order.
 TEST_F(StockInTest, AnAmountTypedOnAnOrderLineIsTheAmountItsReceiptsBook)
 {
     const struct
     {
         const char *name;
-        const char *qty, *price, *amount; // typed on the order line
-        QStringList parts;                // the quantity each receipt takes, typed unless it is the rest
-        QStringList received;             // each receipt's line as stored: Qty|Price|Amount
-        QStringList layers;               // Qty|Price after the last receipt
+        QStringList order;          // the order's lines as typed: Qty|Price|Amount, all of TG01
+        QList<QStringList> parts;   // per receipt, the quantity typed on each line ("" or none: as proposed)
+        QStringList received;       // every receipt's lines as stored, in turn: Qty|Price|Amount
+        QStringList layers;         // Qty|Price after the last receipt
     } cases[] = {
-        {"3 at 3.33 typed 10.00, received whole", "3", "3.33", "10", {u"3"_s}, {u"3|3.33|10"_s},
-         {u"2|3.3333"_s, u"1|3.3334"_s}},
-        {"3 at 3.33 typed 10.00, received 2 then 1", "3", "3.33", "10", {u"2"_s, u"1"_s}, {u"2|3.33|6.66"_s, u"1|3.33|3.34"_s},
+        {"3 at 3.33 typed 10.00, received whole", {u"3|3.33|10"_s}, {{}}, {u"3|3.33|10"_s}, {u"2|3.3333"_s, u"1|3.3334"_s}},
+        {"3 at 3.33 typed 10.00, received 2 then 1", {u"3|3.33|10"_s}, {{u"2"_s}, {}}, {u"2|3.33|6.66"_s, u"1|3.33|3.34"_s},
          {u"2|3.33"_s, u"1|3.34"_s}},
-        {"7 at 1.23 typed 8.64, received 3 then 4", "7", "1.23", "8.64", {u"3"_s, u"4"_s}, {u"3|1.23|3.69"_s, u"4|1.23|4.95"_s},
+        {"7 at 1.23 typed 8.64, received 3 then 4", {u"7|1.23|8.64"_s}, {{u"3"_s}, {}}, {u"3|1.23|3.69"_s, u"4|1.23|4.95"_s},
          {u"3|1.23"_s, u"4|1.2375"_s}},
+        // Each receipt line receives its own order line: the second receipt completes the first
+        // two lines with what is left of their amounts (30.00 - 10.00, 8.64 - 3.69).
+        {"the same goods on three lines, the first two received in part",
+         {u"3|10|30"_s, u"7|1.23|8.64"_s, u"2|2.5|5"_s},
+         {{u"1"_s, u"3"_s}, {}},
+         {u"1|10|10"_s, u"3|1.23|3.69"_s, u"2|2.5|5"_s, u"2|10|20"_s, u"4|1.23|4.95"_s},
+         {u"1|10"_s, u"3|1.23"_s, u"2|2.5"_s, u"2|10"_s, u"4|1.2375"_s}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -455,21 +463,27 @@ TEST_F(StockInTest, AnAmountTypedOnAnOrderLineIsTheAmountItsReceiptsBook)
                                g->dataModel()->cellText(row, g->columnOfField(u"Amount"_s))}
                 .join(u'|');
         };
-        const QString typed = QStringList{QLatin1String(c.qty), QLatin1String(c.price), QLatin1String(c.amount)}.join(u'|');
-        enterCell(g, 0, g->columnOfField(u"Goodsid"_s), u"TG01"_s);
-        enterCell(g, 0, g->columnOfField(u"Qty"_s), QLatin1String(c.qty));
-        enterCell(g, 0, g->columnOfField(u"Price"_s), QLatin1String(c.price));
-        enterCell(g, 0, g->columnOfField(u"Amount"_s), QLatin1String(c.amount));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier); // 增行 posts the line
-        flushEvents();
-        ASSERT_EQ(g->dataModel()->rowCount(), 2);
-        EXPECT_EQ(shown(0), typed);
+        double orderedQty = 0, orderedAmount = 0;
+        for (int row = 0; row < c.order.size(); ++row) {
+            const QStringList typed = c.order[row].split(u'|');
+            orderedQty += typed[0].toDouble();
+            orderedAmount += typed[2].toDouble();
+            enterCell(g, row, g->columnOfField(u"Goodsid"_s), u"TG01"_s);
+            enterCell(g, row, g->columnOfField(u"Qty"_s), typed[0]);
+            enterCell(g, row, g->columnOfField(u"Price"_s), typed[1]);
+            enterCell(g, row, g->columnOfField(u"Amount"_s), typed[2]);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier); // 增行 posts the line
+            flushEvents();
+            ASSERT_EQ(g->dataModel()->rowCount(), row + 2);
+            EXPECT_EQ(shown(row), c.order[row]);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier); // the blank line goes
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
         flushEvents();
         ASSERT_EQ(orders->FBillState, EmBrowse);
-        EXPECT_EQ(shown(0), typed);
-        EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(orderNo)), QStringList{typed});
+        for (int row = 0; row < c.order.size(); ++row)
+            EXPECT_EQ(shown(row), c.order[row]);
+        EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1' order by ItemNo").arg(orderNo)), c.order);
 
         QStringList received;
         for (int part = 0; part < c.parts.size(); ++part) {
@@ -480,28 +494,28 @@ TEST_F(StockInTest, AnAmountTypedOnAnOrderLineIsTheAmountItsReceiptsBook)
                                                       "d.Price,d.Amount,d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
                                                       "where d.BillNO='%1' order by d.ItemNo").arg(orderNo),
                                        lines));
-            w->ImportPurchase(orderNo, u"T9"_s, u"测试仓"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {},
-                              QString::fromLatin1(c.qty).toDouble());
-            const bool rest = part == c.parts.size() - 1;
-            if (!rest)
-                enterCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s), c.parts[part]);
+            w->ImportPurchase(orderNo, u"T9"_s, u"测试仓"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, orderedQty);
+            for (int row = 0; row < c.parts[part].size(); ++row)
+                if (!c.parts[part][row].isEmpty())
+                    enterCell(w->DbgDetail, row, w->DbgDetail->columnOfField(u"Qty"_s), c.parts[part][row]);
             ASSERT_TRUE(w->ActSave->execute());
             const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-            received += rows(QStringLiteral("select Qty,Price,Amount from StockInDtl where BillNo='%1'").arg(billNo));
+            received += rows(QStringLiteral("select Qty,Price,Amount from StockInDtl where BillNo='%1' order by ItemNo").arg(billNo));
             dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
-            if (rest)
+            if (part == c.parts.size() - 1)
                 dialogs.expectMessage(QStringLiteral("是否标志采购单[%1]为完成状态?").arg(orderNo), plat::IdYes);
             dialogs.expectMessage(u"审核成功!"_s);
             w->ActAudit->execute();
             ASSERT_TRUE(dialogs.done());
         }
-        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(received, c.received) << received.join(u", "_s).toStdString();
+        const QString amount = QString::number(orderedAmount, 'f', 2).remove(QRegularExpression(u"\\.?0+$"_s));
         EXPECT_EQ(scalar(QStringLiteral("select sum(g.Amount) from GoodsInout g join StockIn s on s.BillNo=g.pBillNo "
                                         "where s.pBillNo='%1'").arg(orderNo)),
-                  QLatin1String(c.amount));
+                  amount);
         EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by stkno"_s), c.layers);
         EXPECT_EQ(rows(QStringLiteral("select iState,PurQty,purAmt from Purchase where BillNo='%1'").arg(orderNo)),
-                  QStringList{QStringLiteral("1|%1|%2").arg(QLatin1String(c.qty), QLatin1String(c.amount))});
+                  QStringList{QStringLiteral("1|%1|%2").arg(orderedQty).arg(amount)});
     }
 }
 

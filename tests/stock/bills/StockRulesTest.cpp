@@ -73,6 +73,31 @@ TEST(StockRules, ReceiptAuditMovesItsPurchaseOrder)
     EXPECT_EQ(missingPerLine(lines, {}), (QList<Missing>{{4, 40}, {5, 50}, {3, 10}, {2, 20}}));
 }
 
+// The same goods on three lines of an order: a receipt line counts for the order line it
+// receives, so the part that completes a line takes what is left of that line's amount.
+TEST(StockRules, ArrivalsCountForTheOrderLineTheyReceive)
+{
+    const QList<OrderLine> same = {{1, QStringLiteral("A"), QStringLiteral("个"), 3, 30},
+                                   {2, QStringLiteral("A"), QStringLiteral("个"), 7, 8.64},
+                                   {3, QStringLiteral("A"), QStringLiteral("个"), 2, 5}};
+    const auto got = [](const char *goods, double qty, double amount, int orderLine) {
+        return Arrived{QLatin1String(goods), QStringLiteral("个"), qty, amount, orderLine};
+    };
+    const struct
+    {
+        const char *name;
+        QList<Arrived> arrived;
+        QList<Missing> missing;
+    } cases[] = {
+        {"each line received in part", {got("A", 1, 10, 1), got("A", 3, 3.69, 2), got("A", 2, 5, 3)}, {{2, 20}, {4, 4.95}, {0, 0}}},
+        {"what names no line is spread in line order", {got("A", 6, 18.69, 0)}, {{0, 11.31}, {4, 8.64}, {2, 5}}},
+        {"beyond its line's quantity: the rest for the other lines", {got("A", 9, 11.07, 2)}, {{1, 27.57}, {0, 0}, {2, 5}}},
+        {"other goods typed over an imported line receive none of the order", {got("B", 1, 10, 1)}, {{3, 30}, {7, 8.64}, {2, 5}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(missingPerLine(same, c.arrived), c.missing) << c.name;
+}
+
 TEST(StockRules, CountDifferenceIsValuedAtTheCountedPrice)
 {
     const CountDifference d = countDifference(10, 8, 2.5, 2);
