@@ -5,6 +5,7 @@
 #include "formula/ExprParser.h"
 #include "formula/FormulaNames.h"
 #include "items/WageItemRules.h"
+#include "sheet/WageSql.h"
 
 #include "Abort.h"
 #include "Rounding.h"
@@ -556,13 +557,48 @@ int PayrollEngine::calculate(plat::ClientDataSet &sheet, bool allRows)
 
 PayrollEngine::Result PayrollEngine::run(plat::ClientDataSet &sheet, bool allRows)
 {
-    Result r;
     if (!sheet.isActive())
+        return {};
+    const int failures = calculate(sheet, allRows);
+    return save(sheet, failures);
+}
+
+bool PayrollEngine::readMonth(plat::ClientDataSet &rows)
+{
+    plat::ClientDataSet items;
+    QStringList columns;
+    if (fetch(itemColumnsSql(), items))
+        for (int r = 0; r < items.recordCount(); ++r)
+            columns << items.valueAt(r, 0).toString();
+    SheetFilter every; // every department and person type
+    every.month = m_month;
+    if (!fetch(sheetSql(itemList(columns), every), rows))
+        return false;
+    if (plat::Field *key = rows.findField(QStringLiteral("wageNo")))
+        key->setInKey(true);
+    if (m_server.describe)
+        m_server.describe(rows);
+    return true;
+}
+
+PayrollEngine::Result PayrollEngine::runMonth(plat::ClientDataSet &rows)
+{
+    if (!readMonth(rows)) {
+        Result r;
+        r.error = QStringLiteral("读取[%1]月工资数据失败").arg(m_month);
         return r;
-    r.formulaErrors = calculate(sheet, allRows);
+    }
+    const int failures = calculate(rows, true);
+    return save(rows, failures);
+}
+
+PayrollEngine::Result PayrollEngine::save(plat::ClientDataSet &rows, int formulaErrors)
+{
+    Result r;
+    r.formulaErrors = formulaErrors;
     r.rows = m_rowsCalculated;
     if (m_server.save)
-        r.saved = m_server.save(sheet, r.error);
+        r.saved = m_server.save(rows, r.error);
     return r;
 }
 
