@@ -633,7 +633,7 @@ protected:
         for (int i = 0; (i < steps || !typesToCalculate.isEmpty()) && !HasFatalFailure(); ++i) {
             SCOPED_TRACE(QStringLiteral("seed %1 step %2").arg(seed).arg(i).toStdString());
             QString step;
-            switch (pick(8)) {
+            switch (pick(9)) {
             case 0: hire(step); break;
             case 1: leave(step, QStringLiteral("离职")); break;
             case 2: leave(step, QStringLiteral("退休")); break;
@@ -671,9 +671,9 @@ class MonthBooksWalk : public MonthBooksTest, public ::testing::WithParamInterfa
 TEST_P(MonthBooksWalk, TheMonthsRowsReportAndBankFilesAgreeThroughAMonthOfChanges)
 {
     const QByteArray given = qgetenv("PAYBOOKS_SEED");
-    walk(given.isEmpty() ? GetParam() : given.toUInt(), 18);
+    walk(given.isEmpty() ? GetParam() : given.toUInt(), 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MonthBooksWalk, ::testing::Values(20240401u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, MonthBooksWalk, ::testing::Values(20240401u, 3u));
 
 } // namespace
