@@ -480,7 +480,8 @@ TEST_F(LogonTest, WorkerAnswerGoesToTheDialogThatStillExists)
     delete first;  // gone before the answer arrives
     auto *second = new TfmUserLogon;
     second->show();
-    EXPECT_TRUE(waitFor([&] { return svc.requests >= 2 && second->EdAccName->findText(QStringLiteral("10.9.8.7")) >= 0; }));
+    EXPECT_TRUE(waitFor([&] { return svc.requests >= 2 && second->EdAccName->findText(QStringLiteral("10.9.8.7")) >= 0; }))
+        << "within 20 s the address service was asked " << svc.requests << " time(s), and its answer did not reach the second dialog";
     EXPECT_EQ(second->EdAccName->currentText(), QStringLiteral("10.9.8.7"));
     // The button: the same rule, with its messages.
     dialogs.expectMessage(QStringLiteral("获取最新服务IP成功!"), plat::IdOk);

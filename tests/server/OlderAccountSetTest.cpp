@@ -341,7 +341,8 @@ TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed
         }
         proceed.release(); // a server that held nothing would keep its preparation waiting at the gate
         EXPECT_GT(answer.value.toInt64(), 0) << "served, not refused";
-        EXPECT_EQ(words, showsWords ? QStringList{QStringLiteral("帐套[%1]正在准备,请稍候...").arg(name)} : QStringList());
+        EXPECT_EQ(words.join(u'|').toStdString(), showsWords ? QStringLiteral("帐套[%1]正在准备,请稍候...").arg(name).toStdString() : std::string())
+            << "the words the clerk was told";
         // Served on the set as prepared: brought up to date before the answer.
         EXPECT_EQ(versionMarkOf(path), thisVersion);
         const plat::CallResult auditLog = conn.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select count(*) n from StockAuditLog"))});
