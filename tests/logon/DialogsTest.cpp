@@ -201,6 +201,7 @@ TEST_F(DialogsTest, FailedUpdateKeepsThePasswordAndHidesIt)
     plat::ServerConnection conn;
     conn.setHost(serverAddress());
     conn.setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+    conn.setCallTimeout(zentor::TestServer::callTimeoutMs);
     conn.open();
     plat::ServerCalls shellCalls(conn, &sink);
     shell->calls = &shellCalls;

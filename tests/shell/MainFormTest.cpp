@@ -627,6 +627,7 @@ TEST_F(ShellFixture, StatusBarGreetingMakerAndContactsFollowTheSettings)
     main = std::make_unique<TfmMain>(
         QStringList{QStringLiteral(PR_BIN_DIR "/Lib/"), QStringLiteral(PR_SHELL_MODULE_DIR "/")});
     main->setLogonHandler(demoLogon);
+    main->GetConnection()->setCallTimeout(zentor::TestServer::callTimeoutMs);
     main->show();
     flushEvents();
 

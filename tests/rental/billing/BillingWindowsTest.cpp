@@ -1241,6 +1241,7 @@ TEST_F(BillingWindows, ACancelledTruckPickReadsNoCrewAndChangesNothing)
     tapped.setHost(QStringLiteral("127.0.0.1"));
     tapped.setPort(tap.port());
     tapped.setCredentials(zentor::TestServer::demoUser(), server().demoPasswordEnciphered());
+    tapped.setCallTimeout(zentor::TestServer::callTimeoutMs);
     plat::ServerCalls tappedCalls(tapped, &sink);
     shell->calls = &tappedCalls;
     const auto crewReads = [&] {
