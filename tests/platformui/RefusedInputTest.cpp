@@ -191,6 +191,13 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
         {"grid cell", [&](const QString &t) { return typeIntoCell(w.grid, qtyColumn, t); }, QStringLiteral("abc"),
          QStringLiteral("数量：“abc”不是有效的整数"), QStringLiteral("7"),
          [&] { return w.lines.fieldByName(QStringLiteral("qty")).asString(); }},
+        // A number that reads but that its column (a 4-byte integer) cannot hold.
+        {"number box past its field's size", [&](const QString &t) { return typeInto(w.qty, t); },
+         QStringLiteral("99999999999"), QStringLiteral("[数量]的值99999999999超出范围,不能保存"), QStringLiteral("7"),
+         [&] { return w.record.fieldByName(QStringLiteral("qty")).asString(); }},
+        {"grid cell past its field's size", [&](const QString &t) { return typeIntoCell(w.grid, qtyColumn, t); },
+         QStringLiteral("99999999999"), QStringLiteral("[数量]的值99999999999超出范围,不能保存"), QStringLiteral("7"),
+         [&] { return w.lines.fieldByName(QStringLiteral("qty")).asString(); }},
     };
     struct Road
     {
