@@ -399,6 +399,7 @@ TEST_F(WageTest, AValueTooLargeForItsItemIsRefusedInItsCellAndNothingIsPaintedFr
             road.take();
             flushEvents();
         }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing opened over the refused cell to take the keys";
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
         flushEvents();
