@@ -6,6 +6,7 @@
 #include "DbEditors.h"
 #include "Form.h"
 #include "InputError.h"
+#include "KeysMemory.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -136,6 +137,7 @@ namespace {
 void keysTo(QWidget *box)
 {
     lastKept() = box;
+    rememberTyping(box);
     QWidget *target = focusTarget(box);
     // A page change that hid the box (the program turned the page, or the focus left the box
     // as it did) ends first: the box's page is brought back once it is over, so the tab bar,
@@ -314,24 +316,6 @@ bool holdsKeys(const QWidget *w)
            || qobject_cast<const QAbstractItemView *>(w) || gridAround(w);
 }
 
-// The box that had the keys last: a tool button's press hands them to the frame around it.
-QPointer<QWidget> &lastHolder()
-{
-    static QPointer<QWidget> box;
-    return box;
-}
-
-void followKeys()
-{
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app)
-        return;
-    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget *, QWidget *now) {
-        if (now && holdsKeys(now))
-            lastHolder() = now;
-    });
-}
-
 // Whether `w` can take the keys now: shown, enabled, not behind a modal window it is no part
 // of, and in the window its window area has in front.
 bool mayTakeKeys(const QWidget *w)
@@ -348,21 +332,21 @@ bool mayTakeKeys(const QWidget *w)
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(followKeys)
-
 KeysComeBack::KeysComeBack()
 {
     QWidget *focus = QApplication::focusWidget();
-    QWidget *box = focus && holdsKeys(focus) ? focus : nullptr;
-    // The frame around a box took the keys from it (a tool button pressed): the box is the one
-    // that holds them.
-    QWidget *last = lastHolder();
-    if (!box && focus && last && last->isVisible() && (qobject_cast<QMdiSubWindow *>(focus) || qobject_cast<Form *>(focus))
-        && focus->isAncestorOf(last))
-        box = last;
+    // The box the clerk was typing in: the one with the focus, unless only Enter's own move put
+    // it there, or the focus is on what takes no typing (a button clicked, a list, the frame
+    // around a window whose tool button was pressed); then the one the window keeps.
+    QWidget *box = focus && takesTypingKeys(focus) && !reachedByEnter(focus) ? focus : boxTypedIn(focus ? focus : QApplication::activeWindow());
+    // A window whose clerk has typed nowhere yet gives them back to the box that holds them.
+    if (!box && focus && holdsKeys(focus))
+        box = focus;
     m_box = box;
     if (box && !qobject_cast<QAbstractItemView *>(box))
         m_grid = gridAround(box);
+    if (focus && holdsKeys(focus) && focus != box)
+        m_held = focus;
 }
 
 KeysComeBack::~KeysComeBack()
@@ -372,6 +356,8 @@ KeysComeBack::~KeysComeBack()
         keysTo(m_box);
     else if (mayTakeKeys(m_grid)) // the cell closed: its grid has them, on the same cell
         m_grid->setFocus(Qt::OtherFocusReason);
+    else if (mayTakeKeys(m_held)) // the box typed in has gone or is out of sight
+        keysTo(m_held);
 }
 
 namespace {

@@ -517,7 +517,7 @@ namespace {
 // seam's handler (no window, the focus never moves); in a window that takes the focus and hands
 // it back as it closes; in a window after which the desktop activates the window behind only
 // later (an X11 window manager does, once the box is gone); and as the real message box.
-enum class Shown { ByTheSeamsHandler, InAWindowThatTakesTheFocus, InAWindowActivatedBackLater, AsTheRealMessageBox };
+enum class Shown { ByTheSeamsHandler, InAWindowThatTakesTheFocus, InAWindowActivatedBackLater, AsTheRealMessageBox, AnsweredByKey };
 
 const char *shownName(Shown s)
 {
@@ -526,6 +526,7 @@ const char *shownName(Shown s)
     case Shown::InAWindowThatTakesTheFocus: return "a window that takes the focus";
     case Shown::InAWindowActivatedBackLater: return "a window, the one behind activated later";
     case Shown::AsTheRealMessageBox: return "the real message box";
+    case Shown::AnsweredByKey: return "the real message box answered by a key";
     }
     return "";
 }
@@ -537,7 +538,7 @@ class MessagesShown
 public:
     MessagesShown(Shown shown, int answer) : m_shown(shown), m_answer(answer)
     {
-        if (shown == Shown::AsTheRealMessageBox) {
+        if (shown == Shown::AsTheRealMessageBox || shown == Shown::AnsweredByKey) {
             m_previous = setModalHandler({});
             m_presser = std::make_unique<Presser>(this);
             qApp->installEventFilter(m_presser.get());
@@ -614,8 +615,14 @@ private:
                         const QMessageBox::StandardButton press = m_shown->m_answer == IdNo    ? QMessageBox::No
                                                                   : m_shown->m_answer == IdYes ? QMessageBox::Yes
                                                                                                : QMessageBox::Ok;
-                        if (QAbstractButton *b = box->button(press))
+                        if (m_shown->m_shown == Shown::AnsweredByKey) {
+                            // Enter on its first (default) button, Esc for 否, to what has the keys.
+                            QApplication::setActiveWindow(box);
+                            QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                            QTest::keyClick(keys, press == QMessageBox::No ? Qt::Key_Escape : Qt::Key_Return);
+                        } else if (QAbstractButton *b = box->button(press)) {
                             QTest::mouseClick(b, Qt::LeftButton);
+                        }
                         if (box->isVisible())
                             box->reject();
                         activateLater(behind);
@@ -724,10 +731,30 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
              return std::pair<QWidget *, QString>{w.qty, QStringLiteral("abc")};
          },
          qtyTakesTheNextKeys},
+        // The button clicked holds the focus, but the keys belong to the box typed in last.
+        {"a dialog's own check after its 确定 is clicked", IdOk,
+         [](RecordWindow &w) {
+             QObject::connect(w.ok, &QPushButton::clicked, w.ok,
+                              [] { messageBox(QStringLiteral("旧密码不对!"), QStringLiteral("提示信息"), MbOk | MbIconError); });
+             typeInto(w.qty, QStringLiteral("8"));
+             QTest::mouseClick(w.ok, Qt::LeftButton);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
+         },
+         qtyTakesTheNextKeys},
+        // Enter moves on to the next box before the box's own Enter raises its check: that box
+        // never took typing.
+        {"a check the box's Enter raises after Enter's own move", IdOk,
+         [](RecordWindow &w) {
+             QObject::connect(w.qty, &QLineEdit::returnPressed, w.qty,
+                              [] { messageBox(QStringLiteral("用户编码不能为空!"), QStringLiteral("提示信息"), MbOk | MbIconError); });
+             QTest::keyClick(typeInto(w.qty, QStringLiteral("8")), Qt::Key_Return);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
+         },
+         qtyTakesTheNextKeys},
     };
     for (const Row &row : rows)
         for (const Shown shown : {Shown::ByTheSeamsHandler, Shown::InAWindowThatTakesTheFocus, Shown::InAWindowActivatedBackLater,
-                                  Shown::AsTheRealMessageBox}) {
+                                  Shown::AsTheRealMessageBox, Shown::AnsweredByKey}) {
             SCOPED_TRACE(std::string(row.name) + ", shown by " + shownName(shown));
             RecordWindow w;
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
@@ -864,5 +891,78 @@ TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
             EXPECT_EQ(offered, k.offered) << "the value offered selected";
             EXPECT_EQ(shown, k.typed) << "the keys typed replace it";
             delete alive.data();
+        }
+}
+
+namespace {
+
+// A picker or a prompt: a box offering a value, run modally and given up.
+class GivenUpDialog : public Form
+{
+public:
+    GivenUpDialog()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLineEdit(QStringLiteral("K01"), this));
+        layout->addWidget(new QPushButton(QStringLiteral("&C取消"), this));
+    }
+};
+
+} // namespace
+
+// After a window run modally (a picker, a prompt) is given up, the keys are back in the box the
+// clerk typed in, its text selected, so "7" typed next replaces the "8" there: whether the
+// window came from a tool button (the keys stayed in the box) or a push button (the click took
+// them), and whether it was answered by the test seam or run for real.
+TEST(RefusedInput, AfterAWindowRunModallyIsGivenUpTheKeysComeBackSelected)
+{
+    RecordWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const auto runPicker = [] {
+        auto *picker = new GivenUpDialog;
+        picker->showModal();
+        delete picker;
+    };
+    auto *pick = new QPushButton(QStringLiteral("选择"), &w.window);
+    w.window.layout()->addWidget(pick);
+    pick->show();
+    QObject::connect(pick, &QPushButton::clicked, pick, runPicker);
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"a tool button", [&] {
+             w.save->setHandler(runPicker);
+             QTest::mouseClick(w.button, Qt::LeftButton);
+         }},
+        {"a push button", [&] { QTest::mouseClick(pick, Qt::LeftButton); }},
+    };
+    for (const auto &[road, run] : roads)
+        for (const bool real : {false, true}) {
+            SCOPED_TRACE(std::string(road) + (real ? ", run for real" : ", answered by the seam"));
+            // Given up as it shows: by the seam's answer, or by its own cancel once its loop runs.
+            struct GiveUp : QObject
+            {
+                bool eventFilter(QObject *o, QEvent *e) override
+                {
+                    if (auto *dialog = dynamic_cast<GivenUpDialog *>(o); dialog && e->type() == QEvent::Show)
+                        QMetaObject::invokeMethod(dialog, [dialog] { dialog->setModalResult(mrCancel); }, Qt::QueuedConnection);
+                    return false;
+                }
+            } giveUp;
+            const ModalHandler previous = setModalHandler(real ? ModalHandler() : [](const ModalRequest &, QVariant *) { return int(mrCancel); });
+            if (real)
+                qApp->installEventFilter(&giveUp);
+            typeInto(w.qty, QStringLiteral("8"));
+            run();
+            QCoreApplication::processEvents();
+            qApp->removeEventFilter(&giveUp);
+            setModalHandler(previous);
+            // The desk gives the window behind its activation back once the modal one is gone.
+            QApplication::setActiveWindow(&w.window);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), w.qty) << "the keys are back in the box";
+            EXPECT_EQ(selectedText(w.qty), QStringLiteral("8")) << "its text selected";
+            QTest::keyClicks(w.qty, QStringLiteral("7"));
+            EXPECT_EQ(w.qty->text(), QStringLiteral("7"));
+            dropEditors(&w.window);
+            w.record.cancel();
         }
 }
