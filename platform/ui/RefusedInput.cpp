@@ -370,13 +370,12 @@ bool offersText(const QWidget *w)
            || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
 }
 
-// The box the keys go to first in `window`: its first control in tab order, as the window's
-// activation would choose it.
-QWidget *firstInTabOrder(QWidget *window)
+// The first box in tab order of `window` that takes typing.
+QWidget *firstTypingBox(QWidget *window)
 {
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
         if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-            && !w->focusProxy())
+            && !w->focusProxy() && takesTypingKeys(w))
             return w;
     return nullptr;
 }
@@ -387,9 +386,13 @@ void offerKeys(QWidget *dialog)
 {
     if (!dialog || !dialog->isVisible())
         return;
+    // A window opens with the keys in the box its show step focused, or else in its first box
+    // that takes typing: never in a button, an option or a box that only shows (a truck's id
+    // beside its number), where the keys typed first would vanish. A list or grid it focused
+    // keeps them.
     QWidget *box = dialog->focusWidget();
-    if (!box || !box->isVisibleTo(dialog))
-        box = firstInTabOrder(dialog);
+    if (!box || !box->isVisibleTo(dialog) || qobject_cast<QAbstractButton *>(box) || (offersText(box) && !takesTypingKeys(box)))
+        box = firstTypingBox(dialog);
     if (box && offersText(box))
         keysTo(box);
 }

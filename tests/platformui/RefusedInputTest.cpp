@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -778,16 +779,16 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
 
 namespace {
 
-// A small dialog: a box it may focus as it shows, with a value offered in it.
+// A small dialog: its boxes, one of which (or a button) it may focus as it shows, with a value
+// offered in one.
 class OfferingDialog : public Form
 {
 public:
-    explicit OfferingDialog(QWidget *first, QWidget *focused = nullptr) : m_focused(focused)
+    OfferingDialog(const QList<QWidget *> &boxes, QWidget *focused) : m_focused(focused)
     {
         auto *layout = new QVBoxLayout(this);
-        layout->addWidget(first);
-        if (focused && focused != first)
-            layout->addWidget(focused);
+        for (QWidget *box : boxes)
+            layout->addWidget(box);
         layout->addWidget(new QPushButton(QStringLiteral("&O确定"), this));
     }
 
@@ -805,37 +806,57 @@ private:
 } // namespace
 
 // A window run modally offers the value in the box that has its keys selected, whether the
-// window focused it as it showed (a prompt's preset price) or it is its first box: the keys
-// typed next replace the value ("120" over "130", never "130120"), run through the test seam's
-// handler and run for real alike.
+// window focused it as it showed (a prompt's preset price) or it is its first box that takes
+// typing: the keys typed next replace the value ("120" over "130", never "130120"), run through
+// the test seam's handler and run for real alike. A button or option the window focused, or a
+// box that only shows, never has them: the keys typed first would vanish there.
 TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
 {
+    struct Made
+    {
+        QList<QWidget *> boxes;
+        QWidget *focused = nullptr; // what the dialog focuses as it shows
+        QWidget *keys = nullptr;    // the box that must have the keys
+    };
     struct Kind
     {
         const char *name;
-        std::function<std::pair<QWidget *, QWidget *>()> make; // the first box and the one focused (or none)
+        std::function<Made()> make;
         QString offered, typed;
         std::function<QString(QWidget *)> value;
     };
     const auto lineText = [](QWidget *w) { return static_cast<QLineEdit *>(w)->text(); };
+    const auto readOnly = [](const QString &text) {
+        auto *box = new QLineEdit(text);
+        box->setReadOnly(true);
+        return box;
+    };
     const Kind kinds[] = {
-        {"a box the dialog focuses as it shows", [] {
-             auto *caption = new QLineEdit(QStringLiteral("标题"));
-             caption->setReadOnly(true);
-             return std::pair<QWidget *, QWidget *>{caption, new QLineEdit(QStringLiteral("130"))};
+        {"a box the dialog focuses as it shows", [&] {
+             auto *price = new QLineEdit(QStringLiteral("130"));
+             return Made{{readOnly(QStringLiteral("标题")), price}, price, price};
          }, QStringLiteral("130"), QStringLiteral("120"), lineText},
         {"a spin box, its first box", [] {
              auto *spin = new QSpinBox;
              spin->setRange(0, 999);
              spin->setValue(130);
-             return std::pair<QWidget *, QWidget *>{spin, nullptr};
+             return Made{{spin}, nullptr, spin};
          }, QStringLiteral("130"), QStringLiteral("120"), [](QWidget *w) { return QString::number(static_cast<QSpinBox *>(w)->value()); }},
         {"a list typed into", [] {
              auto *list = new QComboBox;
              list->setEditable(true);
              list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
-             return std::pair<QWidget *, QWidget *>{list, list};
+             return Made{{list}, list, list};
          }, QStringLiteral("甲"), QStringLiteral("K3"), [](QWidget *w) { return static_cast<QComboBox *>(w)->currentText(); }},
+        {"an option the dialog focuses as it shows", [] {
+             auto *code = new QLineEdit(QStringLiteral("01"));
+             auto *option = new QRadioButton(QStringLiteral("&A.根据库存表建立盘点单"));
+             return Made{{code, option}, option, code};
+         }, QStringLiteral("01"), QStringLiteral("02"), lineText},
+        {"a box that only shows, first in tab order", [&] {
+             auto *number = new QLineEdit(QStringLiteral("B123"));
+             return Made{{readOnly(QStringLiteral("T07")), number}, nullptr, number};
+         }, QStringLiteral("B123"), QStringLiteral("B9"), lineText},
     };
     const auto selected = [](QWidget *box) {
         if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
@@ -847,15 +868,18 @@ TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
     for (const Kind &k : kinds)
         for (const bool real : {false, true}) {
             SCOPED_TRACE(std::string(k.name) + (real ? ", run for real" : ", run through the seam's handler"));
-            const auto [first, focused] = k.make();
-            QWidget *box = focused ? focused : first;
-            auto *dialog = new OfferingDialog(first, focused);
+            const Made made = k.make();
+            QWidget *box = made.keys;
+            auto *dialog = new OfferingDialog(made.boxes, made.focused);
             const QPointer<OfferingDialog> alive(dialog);
             QString offered, shown;
+            bool keysIn = false;
             // What the clerk sees once the window is up, then the keys typed and 确定.
             const auto typeOver = [&] {
                 if (!alive)
                     return;
+                QWidget *focus = dialog->focusWidget(); // its own, whether or not it is active here
+                keysIn = focus && (focus == box || box->isAncestorOf(focus) || focus->focusProxy() == box);
                 offered = selected(box);
                 QTest::keyClicks(box, k.typed);
                 shown = k.value(box);
@@ -888,6 +912,7 @@ TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
             }
             EXPECT_EQ(dialog->showModal(), int(mrOk));
             setModalHandler(previous);
+            EXPECT_TRUE(keysIn) << "the keys are in the box";
             EXPECT_EQ(offered, k.offered) << "the value offered selected";
             EXPECT_EQ(shown, k.typed) << "the keys typed replace it";
             delete alive.data();
