@@ -3,10 +3,12 @@
 #include "Abort.h"
 #include "CodeWords.h"
 #include "DateTimeBox.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "GridFindDialog.h"
 #include "IniFile.h"
 #include "InputError.h"
+#include "KeysMemory.h"
 #include "RefusedInput.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QToolButton>
@@ -1768,18 +1772,55 @@ void DataGrid::followDataSet()
     if (row < 0 || currentIndex().row() == row)
         return;
     m_syncing = true;
-    // New rows (a save, a refresh) keep the column the clerk was in: the next digits go into
-    // the same column, never into the first one.
+    // Another row (a save, a refresh) keeps the column the clerk was in: the next digits go
+    // into the same column, never into the first one. A new row starts at its first cell that
+    // takes typing: the column the grid was last on (a price clicked, the line saved) is no
+    // place for the pump type typed first.
+    const int first = ds->state() == DataSetState::Insert ? firstTypedColumn(row) : -1;
     bool kept = false;
     int col = currentIndex().isValid() ? currentIndex().column() : property(keptColumnProperty).toInt(&kept);
     if (!currentIndex().isValid() && !kept)
         col = -1;
+    if (first >= 0)
+        col = first;
     if (col < 0 || col >= columnCount() || isColumnHidden(col)) {
         const QList<int> vis = visibleColumns();
         col = vis.isEmpty() ? 0 : vis.first();
     }
     setCurrentIndex(m_model->index(row, col));
     m_syncing = false;
+    if (first >= 0 && takesKeysForNewRow())
+        keepKeysIn(this);
+}
+
+int DataGrid::firstTypedColumn(int row) const
+{
+    const QHeaderView *titles = horizontalHeader();
+    for (int place = 0; place < titles->count(); ++place) {
+        const QModelIndex cell = m_model->index(row, titles->logicalIndex(place));
+        if (cell.isValid() && !isColumnHidden(cell.column()) && (m_model->flags(cell) & Qt::ItemIsEditable))
+            return cell.column();
+    }
+    return -1;
+}
+
+bool DataGrid::takesKeysForNewRow() const
+{
+    // The clerk's typing into a box began the row (a bound box over an empty data set): the
+    // keys stay in that box.
+    if (typingBeginsRow() || !isEnabled() || focusPolicy() == Qt::NoFocus)
+        return false;
+    // A command of the window in front: not a row added while another window is (a record
+    // editor's new record in the list behind it), nor behind a modal window.
+    QWidget *window = typingWindowOf(const_cast<DataGrid *>(this));
+    if (!window || !window->isVisible() || !showsOnItsPage(this, window) || !this->window()->isActiveWindow())
+        return false;
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != this->window() && !modal->isAncestorOf(this))
+        return false;
+    for (const QWidget *p = this; p && !p->isWindow(); p = p->parentWidget())
+        if (auto *frame = qobject_cast<const QMdiSubWindow *>(p); frame && frame->mdiArea())
+            return frame->mdiArea()->currentSubWindow() == frame;
+    return true;
 }
 
 QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const

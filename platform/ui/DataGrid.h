@@ -320,7 +320,13 @@ private:
     // True while a cell's editor holds text its column cannot read (nothing is shown).
     bool holdsUnreadableCell() const;
     void syncView();        // hidden flags and widths from the column records
-    void followDataSet();   // select the data set's current row
+    // Selects the data set's current row. A row it gains by any road (a line command of the
+    // window's own, the base bills' 增行, a picker) starts at its first cell that takes typing,
+    // whatever column the grid was on, and the grid takes the keys for it when the row came from
+    // a command in the window in front.
+    void followDataSet();
+    int firstTypedColumn(int row) const; // in the order shown; -1 when no cell of the row takes typing
+    bool takesKeysForNewRow() const;
     void onTitleClicked(int section);
     void placeFooter();
     int footerHeight() const;

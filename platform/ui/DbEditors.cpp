@@ -92,7 +92,13 @@ void FieldLink::setDataField(ClientDataSet *ds, const QString &fieldName)
             if (!m_pending || !m_ds || m_ds->state() == DataSetState::Browse)
                 refresh();
         };
-        m_conns << connect(ds, &ClientDataSet::currentChanged, this, [this](int) { m_pending = false; refresh(); });
+        m_conns << connect(ds, &ClientDataSet::currentChanged, this, [this](int) {
+            // The row the clerk's first key began keeps that key in the box.
+            if (m_beginning)
+                return;
+            m_pending = false;
+            refresh();
+        });
         m_conns << connect(ds, &ClientDataSet::modelReset, this, [this] { m_pending = false; refresh(); });
         m_conns << connect(ds, &ClientDataSet::rowChanged, this, [this, again](int row) {
             if (m_ds && row == m_ds->currentRow())
@@ -136,8 +142,11 @@ bool FieldLink::beginEdit()
     // from the field, and this one must keep what the user just entered.
     m_pending = true;
     // The window's edit-mode rule and the data set's guard decide, as for a grid's cell.
-    if (m_ds->state() == DataSetState::Browse)
+    if (m_ds->state() == DataSetState::Browse) {
+        m_beginning = true;
         ok = beginUserChange(m_editor, m_ds);
+        m_beginning = false;
+    }
     if (!ok) {
         m_pending = false;
         refresh();

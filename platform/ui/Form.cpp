@@ -437,6 +437,21 @@ void Form::typingRuleChanged()
             box->placeButton();
 }
 
+namespace {
+int g_typingBeginsRow = 0;
+
+struct TypingBeginsRow
+{
+    TypingBeginsRow() { ++g_typingBeginsRow; }
+    ~TypingBeginsRow() { --g_typingBeginsRow; }
+};
+} // namespace
+
+bool typingBeginsRow()
+{
+    return g_typingBeginsRow > 0;
+}
+
 bool beginUserChange(QWidget *control, ClientDataSet *ds)
 {
     if (!ds || !ds->isActive())
@@ -448,10 +463,12 @@ bool beginUserChange(QWidget *control, ClientDataSet *ds)
     if (window && !guarded([&] { allowed = window->beginsChange(ds); }))
         return false;
     return allowed && guarded([ds] {
-        if (ds->isEmpty())
+        if (ds->isEmpty()) {
+            const TypingBeginsRow begins;
             ds->append();
-        else
+        } else {
             ds->edit();
+        }
     });
 }
 

@@ -919,6 +919,80 @@ TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
         }
 }
 
+// A grid that gains a row by any road puts its current cell on the new row's first cell that
+// takes typing, whatever column it was last on (a price clicked, a line saved), and a row a
+// command of the window in front added takes the keys there: the pump type typed next goes into
+// the line's first cell, never into the price. The clerk's first key into a box bound to an
+// empty data set begins its row too, and that box keeps the keys.
+TEST(RefusedInput, ANewRowStartsAtItsFirstCellThatTakesTyping)
+{
+    RecordWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const int codeColumn = w.grid->columnOfField(QStringLiteral("code"));
+    const int nameColumn = w.grid->columnOfField(QStringLiteral("name"));
+    const int qtyColumn = w.grid->columnOfField(QStringLiteral("qty"));
+    w.grid->setColumnReadOnly(codeColumn, true); // numbered, not typed
+    // A line command of the window's own, on a push button and on its tool bar.
+    auto *add = new QPushButton(QStringLiteral("&A增加"), &w.window);
+    w.window.layout()->addWidget(add);
+    QObject::connect(add, &QPushButton::clicked, add, [&w] { w.lines.append(); });
+    add->show();
+    auto *addLine = new Action(QStringLiteral("&N新增"), &w.window);
+    addLine->setHandler([&w] { w.lines.append(); });
+    w.window.findChild<QToolBar *>()->addAction(addLine);
+    QCoreApplication::processEvents();
+
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"a push button clicked", [&] { QTest::mouseClick(add, Qt::LeftButton); }},
+        {"the push button's Alt+A", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier); }},
+        {"a tool-bar command", [&] { QTest::mouseClick(w.window.findChild<QToolBar *>()->widgetForAction(addLine), Qt::LeftButton); }},
+        {"a row the program inserts", [&] { w.lines.insert(); }},
+    };
+    for (const auto &[road, run] : roads) {
+        SCOPED_TRACE(road);
+        // The clerk was on the price of a line.
+        const QModelIndex price = w.grid->model()->index(1, qtyColumn);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, w.grid->visualRect(price).center());
+        ASSERT_EQ(w.grid->currentIndex(), price);
+        const int rows = w.lines.recordCount();
+        run();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.lines.recordCount(), rows + 1);
+        const int row = w.lines.currentRow();
+        EXPECT_EQ(w.grid->currentIndex(), w.grid->model()->index(row, nameColumn)) << "the new line's first cell that takes typing";
+        EXPECT_EQ(QApplication::focusWidget(), w.grid) << "the keys are in the new line";
+        for (const QChar c : QStringLiteral("37")) // each key to the widget with the focus, as typed
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("37"));
+        EXPECT_TRUE(w.lines.fieldByName(QStringLiteral("qty")).isNull()) << "nothing went into the price";
+        dropEditors(&w.window);
+        w.lines.cancel();
+    }
+
+    // The first key into a box over an empty data set begins the row: the box keeps the keys.
+    ClientDataSet empty;
+    gridtest::fill(empty);
+    while (!empty.isEmpty())
+        empty.remove();
+    auto *box = new DbEdit;
+    box->setDataField(&empty, QStringLiteral("name"));
+    auto *grid = new DataGrid;
+    grid->setDataSet(&empty);
+    w.window.layout()->addWidget(box);
+    w.window.layout()->addWidget(grid);
+    box->show();
+    grid->show();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("K3"));
+    EXPECT_EQ(empty.recordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the box typed into keeps the keys";
+    EXPECT_EQ(box->text(), QStringLiteral("K3"));
+    dropEditors(&w.window);
+    empty.cancel();
+}
+
 namespace {
 
 // A picker or a prompt: a box offering a value, run modally and given up.
