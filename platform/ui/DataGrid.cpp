@@ -233,6 +233,7 @@ public:
         if (editor->property(refusedTextProperty).toBool() && editor->property(toldProperty).toBool())
             return;
         editor->setProperty(refusedTextProperty, false);
+        const QPointer<QWidget> alive(editor); // a message about the text may outlast the cell
         bool taken = false;
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             taken = model->setData(idx, combo->currentText(), Qt::EditRole);
@@ -244,7 +245,7 @@ public:
             const QByteArray name = editor->metaObject()->userProperty().name();
             taken = model->setData(idx, editor->property(name.constData()), Qt::EditRole);
         }
-        if (!taken)
+        if (!taken && alive)
             markRefused(editor); // the rule has said why
     }
 
@@ -265,6 +266,10 @@ protected:
             return false;
         if (editor && event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
+            // Ctrl+Enter is the cell's "…" (the grid runs it, the cell's text handed over
+            // first), not the Enter that hands the text over and closes the cell a second time.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier))
+                return false;
             const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
             const auto *combo = qobject_cast<QComboBox *>(editor);
             if (upDown && !(key->modifiers() & Qt::AltModifier) && !(combo && combo->view()->isVisible())) {
@@ -332,9 +337,14 @@ private:
             // A cancel's button takes nothing: its command drops the cell.
             if (qobject_cast<QAbstractButton *>(target) && !commitsTyping(target))
                 return false;
+            const int asked = questionsAsked();
             Q_EMIT delegate->commitData(ed);
-            Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
-            if (!ed || ed->isHidden() || !ed->property(refusedTextProperty).toBool())
+            // The cell's own "…" goes on only when the cell let go of its text without a word:
+            // a question its hand-over asked had the clerk's answer (a pick, or none).
+            const bool answered = questionsAsked() != asked && delegate && target == delegate->m_grid->cellButton();
+            if (ed)
+                Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
+            if (!answered && (!ed || ed->isHidden() || !ed->property(refusedTextProperty).toBool()))
                 return false;
             if (auto *button = qobject_cast<QAbstractButton *>(target))
                 button->setDown(false);
@@ -2050,7 +2060,11 @@ bool DataGrid::pressCellButton()
     // Only a cell that takes typing (the grid, its column and its field) takes a pick.
     if (!ds || !cur.isValid() || !column(cur.column()).button || !(m_model->flags(cur) & Qt::ItemIsEditable))
         return false;
-    closeOpenEditor();
+    // The cell lets go of what is typed first. Refused, it keeps it; handed over with a
+    // question (a code that names nothing), the answer was the clerk's pick or refusal of one.
+    const int asked = questionsAsked();
+    if (!closeOpenEditor() || questionsAsked() != asked)
+        return false;
     const CellButtonHandler handler = column(cur.column()).button; // the handler may change the columns
     // A picked value is a change as a typed one is: the window's rule and the data set's guard
     // decide first (a row is appended when there is none).

@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "PrintColumns.h"
 #include "InputError.h"
@@ -427,7 +428,10 @@ bool DbButtonEdit::pressButton()
     ClientDataSet *ds = m_link->dataSet();
     if (!m_handler || !ds || !ds->isActive() || !isEnabled() || isReadOnly())
         return false;
-    if (!m_link->commit()) // what was typed goes in first
+    // What was typed goes in first; the pick goes on only when the box let go of it without a
+    // word (a question its hand-over asked has had the clerk's answer).
+    const int asked = questionsAsked();
+    if (!m_link->commit() || questionsAsked() != asked)
         return false;
     // A picked value is a change as a typed one is: the window's rule and the data set's guard
     // decide first (a row is appended when there is none), as for a grid cell's button.

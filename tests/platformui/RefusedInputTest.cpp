@@ -993,6 +993,63 @@ TEST(RefusedInput, ANewRowStartsAtItsFirstCellThatTakesTyping)
     empty.cancel();
 }
 
+// A cell's "…" goes on only when the cell let go of what was typed without a word: a text the
+// cell refused keeps it, and a question the hand-over asked ("没有找到[ZQ9]资料,是否调出选择
+// 资料框?") was the clerk's say on the picker: 否 opens none, 是 opens it once (its own), never a
+// second time behind it. A code that names something is taken and the picker opens.
+TEST(RefusedInput, ACellsButtonGoesOnOnlyWhenTheCellLetGoOfItsText)
+{
+    RecordWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const int codeColumn = w.grid->columnOfField(QStringLiteral("code"));
+    int picks = 0;
+    w.grid->setColumnButton(codeColumn, [&picks](ClientDataSet &) { ++picks; });
+    w.lines.onFieldValidate(QStringLiteral("code"), [](Field &, Variant &v) {
+        if (v.toString() == QStringLiteral("ZZ"))
+            throw DataSetError(QStringLiteral("物品[ZZ]已停用!"));
+    });
+    // As the goods cell does: a code that names nothing asks whether to pick.
+    w.lines.onFieldChange(QStringLiteral("code"), [&picks](Field &f) {
+        if (f.asString() != QStringLiteral("ZQ9"))
+            return;
+        if (messageBox(QStringLiteral("没有找到[ZQ9]资料,是否调出选择资料框?"), QStringLiteral("提示信息"), MbYesNo | MbIconQuestion) == IdYes)
+            ++picks;
+        f.setAsString(QString());
+    });
+    struct Row
+    {
+        const char *name;
+        QString typed;
+        int answer, picks, told;
+    };
+    const Row rows[] = {
+        {"a text the cell refuses", QStringLiteral("ZZ"), IdOk, 0, 1},
+        {"否 to the question", QStringLiteral("ZQ9"), IdNo, 0, 1},
+        {"是 to the question", QStringLiteral("ZQ9"), IdYes, 1, 1},
+        {"a code that names something", QStringLiteral("P02"), IdOk, 1, 0},
+    };
+    const std::pair<const char *, std::function<void(QWidget *)>> roads[] = {
+        {"Ctrl+Enter", [](QWidget *cell) { QTest::keyClick(cell, Qt::Key_Return, Qt::ControlModifier); }},
+        {"a click on the cell's \"…\"", [&w](QWidget *) { QTest::mouseClick(w.grid->cellButton(), Qt::LeftButton); }},
+    };
+    for (const Row &row : rows)
+        for (const auto &[road, run] : roads) {
+            SCOPED_TRACE(std::string(row.name) + " by " + road);
+            MessagesShown messages(Shown::InAWindowThatTakesTheFocus, row.answer);
+            picks = 0;
+            QWidget *cell = typeIntoCell(w.grid, codeColumn, row.typed);
+            ASSERT_TRUE(w.grid->cellButton()->isVisible());
+            run(cell);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages.told.size(), row.told) << messages.told.join(u'\n').toStdString();
+            EXPECT_EQ(picks, row.picks) << "pickers opened";
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == w.grid || w.grid->isAncestorOf(focus)) << "the keys stay in the line";
+            dropEditors(&w.window);
+            w.lines.cancel();
+        }
+}
+
 namespace {
 
 // A picker or a prompt: a box offering a value, run modally and given up.
