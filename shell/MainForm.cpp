@@ -670,6 +670,9 @@ void lockHidingWindows(ICommonFunction *cf, const QList<QWidget *> &hide)
 {
     if (!cf)
         return;
+    // Once the windows show again, the keys are back in the box the clerk was typing in, its
+    // text selected: hiding the window area took them away from it.
+    const plat::KeysComeBack keys;
     struct Restore {
         QList<QPointer<QWidget>> widgets;
         QList<bool> shown;
