@@ -13,6 +13,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -335,6 +337,9 @@ bool mayTakeKeys(const QWidget *w)
 KeysComeBack::KeysComeBack()
 {
     QWidget *focus = QApplication::focusWidget();
+    // A tick box or an option the clerk is on keeps the keys: nothing moves.
+    if (qobject_cast<QCheckBox *>(focus) || qobject_cast<QRadioButton *>(focus))
+        return;
     // The box the clerk was typing in: the one with the focus, unless only Enter's own move put
     // it there, or the focus is on what takes no typing (a button clicked, a list, the frame
     // around a window whose tool button was pressed); then the one the window keeps.
