@@ -325,7 +325,7 @@ bool TFmGoodsEd::DoSave(QString &Err)
     // saved in one transaction: a failure leaves all of them as they were.
     const StatusShown status(moveId ? FMainForm : nullptr, QStringLiteral("正在更改物品编码..."));
     return arnolt::saveRecordThen(FMainForm, ds, FTableName, FKeyField,
-                                  arnolt::changeBatchSql(moveId ? oldId : newId, moveId ? newId : QString(), unitChanged, newUnit), Err);
+                                  arnolt::renameGoodsSql(moveId ? oldId : newId, newId, unitChanged), Err);
 }
 
 namespace {

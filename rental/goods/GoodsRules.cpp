@@ -6,31 +6,6 @@
 
 namespace arnolt {
 
-const QStringList &goodsIdTables()
-{
-    static const QStringList tables{
-        QStringLiteral("PurchaseDtl"),  QStringLiteral("StockInDtl"),    QStringLiteral("StockOutDtl"),
-        QStringLiteral("StockReturnDtl"), QStringLiteral("StockBackDtl"), QStringLiteral("StockCheckDtl"),
-        QStringLiteral("StockRtnDtl"),  QStringLiteral("StockQumDtl"),   QStringLiteral("StockMoveDtl"),
-        QStringLiteral("FMenuDtl"),     QStringLiteral("GoodsStock"),    QStringLiteral("GoodsInout"),
-        QStringLiteral("StockAuditLog"), QStringLiteral("MonthGoods"),   QStringLiteral("GoodsInoutSum"),
-        QStringLiteral("tbPjaz"),
-    };
-    return tables;
-}
-
-const QStringList &goodsUnitTables()
-{
-    static const QStringList tables{
-        QStringLiteral("GoodsStock"),   QStringLiteral("GoodsInout"),    QStringLiteral("StockInDtl"),
-        QStringLiteral("StockOutDtl"),  QStringLiteral("StockMoveDtl"),  QStringLiteral("StockCheckDtl"),
-        QStringLiteral("MonthGoods"),   QStringLiteral("FMenuDtl"),      QStringLiteral("GoodsInoutSum"),
-        QStringLiteral("PurchaseDtl"),  QStringLiteral("StockQumDtl"),   QStringLiteral("StockReturnDtl"),
-        QStringLiteral("StockRtnDtl"),
-    };
-    return tables;
-}
-
 QString sameIdSql(const QString &goodsId)
 {
     return QStringLiteral(" select Goodsid,cName from Goods where goodsid=%1").arg(QuotedStr(goodsId));
@@ -43,17 +18,11 @@ QString similarNameSql(const QString &name)
         .arg(QuotedStr(name), plat::likePattern(name, plat::LikeMatch::EndsWith));
 }
 
-QString changeBatchSql(const QString &oldId, const QString &newId, bool setUnit, const QString &newUnit)
+QString renameGoodsSql(const QString &oldId, const QString &newId, bool carryUnit)
 {
-    QStringList sql;
-    if (setUnit)
-        for (const QString &t : goodsUnitTables())
-            sql << QStringLiteral("update %1 set Unit=%2 where Goodsid=%3").arg(t, QuotedStr(newUnit), QuotedStr(oldId));
-    if (!newId.isEmpty() && newId != oldId) {
-        for (const QString &t : goodsIdTables())
-            sql << QStringLiteral("update %1 set Goodsid=%2 where Goodsid=%3").arg(t, QuotedStr(newId), QuotedStr(oldId));
-    }
-    return sql.join(QStringLiteral(";\n"));
+    if (newId.isEmpty() || (newId == oldId && !carryUnit))
+        return QString();
+    return QStringLiteral("exec Proc_RenameGoods %1,%2,%3").arg(QuotedStr(oldId), QuotedStr(newId)).arg(carryUnit ? 1 : 0);
 }
 
 QString listedGoodsText(const QString &heading, const QStringList &ids, const QStringList &names)

@@ -1,6 +1,6 @@
 // The statements the goods windows send: the look-ups for same and similar goods, the
-// batch that carries a goods id or unit change into every table that holds the goods'
-// id, and the text that lists the goods found.
+// call that carries a goods id or unit change into every row that names the goods, and the
+// text that lists the goods found.
 #pragma once
 
 #include <QString>
@@ -8,21 +8,17 @@
 
 namespace arnolt {
 
-// Every table besides Goods whose rows name a goods item by Goodsid.
-const QStringList &goodsIdTables();
-// The tables whose rows carry the goods' unit alongside its id.
-const QStringList &goodsUnitTables();
-
 // Goods with exactly this id.
 QString sameIdSql(const QString &goodsId);
 // Goods named exactly so, or whose name ends with it.
 QString similarNameSql(const QString &name);
 
-// The statements that follow a saved change of the goods row, in its transaction: when
-// setUnit, every row of the goods gets newUnit first; with a different non-empty newId,
-// every referencing row moves to it (the goods row itself moves with its own change).
-// Empty when there is nothing to do.
-QString changeBatchSql(const QString &oldId, const QString &newId, bool setUnit, const QString &newUnit);
+// The call that follows a saved change of the goods row, in its transaction: with a newId
+// other than oldId every row that names the goods moves to it (the goods row itself moves
+// with its own change), and with carryUnit every row of the goods takes the goods' unit. The
+// server's procedure does it: audited documents, the journal and the layers among those
+// rows take no plain write. Empty when there is nothing to do.
+QString renameGoodsSql(const QString &oldId, const QString &newId, bool carryUnit);
 
 // "编号:id  名称:name" lines (each ended by a carriage return) under a heading and a rule.
 QString listedGoodsText(const QString &heading, const QStringList &ids, const QStringList &names);

@@ -63,6 +63,8 @@ const ProcedureRight kProcedureRights[] = {
     {"Proc_ChangeStockPrice", "TFmGoodsStock", Privileged},
     {"Proc_RepairStock", "TFmRepairDb", Browse, 0, 0},
     {"Proc_RepairStock", "TFmRepairDb", Privileged, 0, 1},
+    // goods: the goods window's renaming of a code or unit, under the right that edits goods
+    {"Proc_RenameGoods", "TFmGoods", Edit},
     // payroll
     {"Proc_GenWageTc", "TFmWageTc", Browse},
     {"Proc_CloseWageMonth", "TFmBaseCloseWage", Browse},
@@ -115,8 +117,8 @@ QList<WriteGuard> writeGuards()
         const QString header = QLatin1String(doc);
         const QString lines = header + QStringLiteral("Dtl");
         // The data-check tools rebuild the totals from the lines (an audited line keeps the
-        // amount it was booked with); the goods window renames a goods (its code, its unit) on
-        // every row that names it, the books with them.
+        // amount it was booked with). A goods renamed (its code, its unit) reaches the lines
+        // through its own procedure, as it reaches the books.
         WriteGuard h{header, QStringLiteral("%1.bTrans = 1"), audited, {}, {}};
         WriteGuard l{lines, QStringLiteral("exists (select 1 from main.%1 h where h.BillNo = %2.BillNo and h.bTrans = 1)").arg(header, QStringLiteral("%1")),
                      audited, {}, {}};
@@ -124,8 +126,6 @@ QList<WriteGuard> writeGuards()
             h.derived = {{QStringLiteral("GoodsQty"), QStringLiteral("(select sum(d.Qty) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))},
                          {QStringLiteral("GoodsAmt"), QStringLiteral("(select sum(d.Amount) from main.%1 d where d.BillNo = %2.BillNo)").arg(lines, QStringLiteral("%1"))}};
         }
-        l.derived.insert(QStringLiteral("Goodsid"), QString());
-        l.derived.insert(QStringLiteral("Unit"), QString());
         guards << h << l;
     }
     guards << WriteGuard{QStringLiteral("wage"), QStringLiteral("%1.bDone = 1"),
@@ -136,10 +136,9 @@ QList<WriteGuard> writeGuards()
                          QStringLiteral("'工资月份[' || %1.wageYm || ']已封帐,提成不能改动;请先在月底封帐中恢复'"), {}, {}};
     // A closed stock month's balances: written by the month-end procedure; the re-opening
     // (反月结 of 月结, which may write the settings) deletes the latest closed month's rows; a
-    // goods renamed reaches them as it reaches the books.
+    // goods renamed reaches them through its own procedure, as it reaches the books.
     guards << WriteGuard{QStringLiteral("MonthGoods"), QStringLiteral("%1.YearMth <= (select max(s.YearMth) from main.sysSetting s)"),
-                         QStringLiteral("'库存月份[' || %1.YearMth || ']已月结,只能由月结或反月结改动'"),
-                         {{QStringLiteral("Goodsid"), QString()}, {QStringLiteral("Unit"), QString()}},
+                         QStringLiteral("'库存月份[' || %1.YearMth || ']已月结,只能由月结或反月结改动'"), {},
                          QStringLiteral("%1.YearMth = (select max(s.YearMth) from main.sysSetting s) and zt_may('TFmMonthFoot', 4096) = 1")};
     // Written by windows with a privileged right, and by the procedures.
     guards << WriteGuard{QStringLiteral("GoodsStock"), QStringLiteral("zt_may('TFmGoodsStock', 4096) = 0"),

@@ -273,7 +273,9 @@ create table GoodsStock (
   Price numeric(12,4) default 0,
   Amount numeric(18,6) default 0
 );
-create index GoodsStock_Goods on GoodsStock(Goodsid, Deptid);
+-- A warehouse's layers of a goods in the order the cost method takes them (the date, then the
+-- layer number the index carries): an issue reads only the layers it takes, with no sort.
+create index GoodsStock_Layers on GoodsStock(Goodsid, Deptid, FDate);
 
 create table GoodsInout (
   recno int identity(1,1) not null primary key,

@@ -102,7 +102,7 @@ TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
     };
 
     AdsDetail->onFieldChange(u"Goodsid"_s, [this](plat::Field &f) { goodsChanged(f); });
-    AdsDetail->onFieldValidate(u"Qty"_s, [this](plat::Field &, plat::Variant &value) {
+    AdsDetail->onFieldValidate(Kind.quantityField, [this](plat::Field &, plat::Variant &value) {
         if (Kind.negativeEntryText.isEmpty() || browsing() || value.isNull())
             return;
         if (pellure::lineAmount(value.toDouble(), 1, 2, false) < 0) {
@@ -553,7 +553,7 @@ keskar::SaveRefusal TFmStockBill::lineRefusal(double &qty, double &amount)
             return {QStringLiteral("第%1项物品[%2]没有单位,不能保存!").arg(item).arg(goods), u"Goodsid"_s};
         const double q = AdsDetail->fieldByName(u"Qty"_s).asFloat();
         if (Kind.refuseNegativeAtSave && q < 0)
-            return {QStringLiteral("第%1项数量小于零!!!").arg(item), u"Qty"_s};
+            return negativeQuantityRefusal(item);
         const double a = AdsDetail->fieldByName(u"Amount"_s).asFloat();
         if (Kind.refuseNegativeAtSave && a < 0)
             return {QStringLiteral("第%1项金额小于零!!!").arg(item), u"Amount"_s};
@@ -561,6 +561,11 @@ keskar::SaveRefusal TFmStockBill::lineRefusal(double &qty, double &amount)
         amount += a;
     }
     return {};
+}
+
+keskar::SaveRefusal TFmStockBill::negativeQuantityRefusal(int itemNo) const
+{
+    return {QStringLiteral("第%1项数量小于零!!!").arg(itemNo), Kind.quantityField};
 }
 
 bool TFmStockBill::PrepareSave()

@@ -114,6 +114,8 @@ protected:
     // The first refusal of the lines (no goods, no unit, a negative quantity or amount), the
     // refused line current; none when they pass, with their quantity and amount summed.
     keskar::SaveRefusal lineRefusal(double &qty, double &amount);
+    // The save's refusal of a line whose typed quantity is below zero, standing on it.
+    keskar::SaveRefusal negativeQuantityRefusal(int itemNo) const;
 
     bool FGoodsChanging = false;
     bool FMasterLookup = false;

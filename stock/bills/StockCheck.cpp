@@ -205,22 +205,28 @@ bool TFmStockCheck::PrepareSave()
         return true;
     if (AdsDetail->state() != plat::DataSetState::Browse)
         AdsDetail->post();
-    // The save stops on the first loss priced otherwise, standing on its counted price; a
-    // search that hides lines is switched off first, so that every line is weighed.
+    // The save stops on the first line the audit would refuse, standing on the figure to mend:
+    // a negative counted quantity, or a loss priced otherwise (on its counted price). A search
+    // that hides lines is switched off first, so that every line is weighed.
     if (AdsDetail->filtered())
         AdsDetail->setFiltered(false);
     for (AdsDetail->first(); !AdsDetail->eof(); AdsDetail->next()) {
-        const QString refusal = pellure::countLossRefusal(int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger()),
-                                                          AdsDetail->fieldByName(u"Goodsid"_s).asString(),
-                                                          AdsDetail->fieldByName(u"LoQty"_s).asFloat(),
-                                                          AdsDetail->fieldByName(u"FactPrice"_s).asFloat(),
-                                                          AdsDetail->fieldByName(u"AcPrice"_s).asFloat());
-        if (refusal.isEmpty())
+        const int item = int(AdsDetail->fieldByName(u"ItemNo"_s).asInteger());
+        keskar::SaveRefusal refusal;
+        if (!AdsDetail->fieldByName(u"FactQty"_s).isNull() && AdsDetail->fieldByName(u"FactQty"_s).asFloat() < 0)
+            refusal = negativeQuantityRefusal(item);
+        else
+            refusal = {pellure::countLossRefusal(item, AdsDetail->fieldByName(u"Goodsid"_s).asString(),
+                                                 AdsDetail->fieldByName(u"LoQty"_s).asFloat(),
+                                                 AdsDetail->fieldByName(u"FactPrice"_s).asFloat(),
+                                                 AdsDetail->fieldByName(u"AcPrice"_s).asFloat()),
+                       u"FactPrice"_s};
+        if (!refusal.refused())
             continue;
-        const int price = DbgDetail->columnOfField(u"FactPrice"_s);
-        if (price >= 0)
-            DbgDetail->setCurrentIndex(DbgDetail->model()->index(AdsDetail->recNo() - 1, price));
-        refuseSave(*AdsDetail, {refusal, u"FactPrice"_s});
+        const int column = DbgDetail->columnOfField(refusal.field);
+        if (column >= 0)
+            DbgDetail->setCurrentIndex(DbgDetail->model()->index(AdsDetail->recNo() - 1, column));
+        refuseSave(*AdsDetail, refusal);
         return false;
     }
     return true;

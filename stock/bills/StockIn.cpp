@@ -114,44 +114,47 @@ void TFmStockIn::ImportPurchase(const QString &orderNo, const QString &deptId, c
     static const char *const target[] = {"Goodsid", "GoodsName", "Specs", "PdcAddr", "Unit", "Qty", "Price", "Amount", "Remark"};
     if (!orderLines.isActive())
         return;
-    // What earlier receipts of the order brought is not proposed again.
+    // What earlier receipts of the order brought is not proposed again; the part proposed
+    // completes its line, so it takes what is left of the line's amount.
     QList<pellure::OrderLine> ordered;
-    const QList<double> missing = MissingOfOrder(orderNo, &ordered);
-    QHash<int, double> missingOf;
+    const QList<pellure::Missing> missing = MissingOfOrder(orderNo, &ordered);
+    QHash<int, pellure::Missing> missingOf;
     for (int i = 0; i < ordered.size(); ++i)
         missingOf.insert(ordered[i].itemNo, missing.value(i));
     for (orderLines.first(); !orderLines.eof(); orderLines.next()) {
         const int itemNo = int(orderLines.fieldByName(u"ItemNo"_s).asInteger());
         if (!all && !itemNos.contains(QString::number(itemNo)))
             continue;
-        const double left = missingOf.value(itemNo, orderLines.fieldByName(u"Qty"_s).asFloat());
-        if (left <= 0)
+        const pellure::Missing left = missingOf.value(
+            itemNo, {orderLines.fieldByName(u"Qty"_s).asFloat(), orderLines.fieldByName(u"Amount"_s).asFloat()});
+        if (left.qty <= 0)
             continue;
         AdsDetail->append();
         for (int i = 0; i < 9 && i + 2 < orderLines.fieldCount(); ++i)
             AdsDetail->fieldByName(QLatin1String(target[i])).setValue(orderLines.field(i + 2).value());
-        if (left < AdsDetail->fieldByName(u"Qty"_s).asFloat()) {
-            AdsDetail->fieldByName(u"Qty"_s).setValue(plat::Variant(left));
-            AdsDetail->fieldByName(u"Amount"_s)
-                .setValue(plat::Variant(lineAmount(left, AdsDetail->fieldByName(u"Price"_s).asFloat())));
+        if (left.qty < AdsDetail->fieldByName(u"Qty"_s).asFloat()) {
+            AdsDetail->fieldByName(u"Qty"_s).setValue(plat::Variant(left.qty));
+            AdsDetail->fieldByName(u"Amount"_s).setValue(plat::Variant(left.amount));
         }
         AdsDetail->post();
     }
     AdsDetail->first();
 }
 
-QList<double> TFmStockIn::MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines)
+QList<pellure::Missing> TFmStockIn::MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines)
 {
     QList<pellure::OrderLine> ordered;
     QList<pellure::Arrived> arrived;
     plat::ClientDataSet ds;
-    if (FetchData(&ds, QStringLiteral("select ItemNo,Goodsid,isnull(unit,'') unit,Qty from PurchaseDtl where BillNO=%1 order by ItemNo")
+    if (FetchData(&ds, QStringLiteral("select ItemNo,Goodsid,isnull(unit,'') unit,Qty,Amount from PurchaseDtl where BillNO=%1 "
+                                      "order by ItemNo")
                            .arg(plat::sqlQuoted(orderNo))))
         for (ds.first(); !ds.eof(); ds.next())
-            ordered << pellure::OrderLine{int(ds.field(0).asInteger()), ds.field(1).asString(), ds.field(2).asString(), ds.field(3).asFloat()};
+            ordered << pellure::OrderLine{int(ds.field(0).asInteger()), ds.field(1).asString(), ds.field(2).asString(),
+                                          ds.field(3).asFloat(), ds.field(4).asFloat()};
     if (FetchData(&ds, pellure::orderArrivedSql(orderNo)))
         for (ds.first(); !ds.eof(); ds.next())
-            arrived << pellure::Arrived{ds.field(0).asString(), ds.field(1).asString(), ds.field(2).asFloat()};
+            arrived << pellure::Arrived{ds.field(0).asString(), ds.field(1).asString(), ds.field(2).asFloat(), ds.field(3).asFloat()};
     if (lines)
         *lines = ordered;
     return pellure::missingPerLine(ordered, arrived);
@@ -207,8 +210,8 @@ bool TFmStockIn::RefreshOrderArrival(const QString &order, double &arrivedQty, i
         MsgErrBox(u"更新采购到货数量与金额失败\r"_s + err);
         return false;
     }
-    const QList<double> missing = MissingOfOrder(order, nullptr);
-    everyLineArrived = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](double m) { return m <= 0; });
+    const QList<pellure::Missing> missing = MissingOfOrder(order, nullptr);
+    everyLineArrived = !missing.isEmpty() && std::all_of(missing.begin(), missing.end(), [](const pellure::Missing &m) { return m.qty <= 0; });
     plat::ClientDataSet arrived;
     const bool read = FetchData(&arrived, QStringLiteral("select PurQty,iState from Purchase where BillNo=%1").arg(plat::sqlQuoted(order)))
                       && !arrived.isEmpty();

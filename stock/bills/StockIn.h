@@ -30,8 +30,8 @@ public:
     // (PurQty), the order's state and whether every one of its lines has arrived; false, the
     // user told, when the write fails.
     bool RefreshOrderArrival(const QString &order, double &arrivedQty, int &state, bool &everyLineArrived);
-    // The still missing quantity of each line of an order (its lines in *lines when given).
-    QList<double> MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines);
+    // What is still missing of each line of an order (its lines in *lines when given).
+    QList<pellure::Missing> MissingOfOrder(const QString &orderNo, QList<pellure::OrderLine> *lines);
     void Displayinfo() override;
 
 protected:

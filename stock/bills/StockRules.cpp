@@ -223,6 +223,10 @@ StockDocKind makeStockCheck()
     k.auditTemplate = QStringLiteral("Exec Proc_AuditStockCheck %1,%2");
     k.finderModule = QStringLiteral("Pellure.bpl;TFmQryStockCheck");
     k.warehouseField = QStringLiteral("DeptId");
+    // A negative counted quantity is refused as the other documents refuse theirs: the audit
+    // refuses it.
+    k.quantityField = QStringLiteral("FactQty");
+    k.negativeEntryText = QStringLiteral("数量不能小于零!!!");
     // The counter's work number is looked up exactly, as typed.
     k.lookups = {{QStringLiteral("EmpNo"), QStringLiteral("EmpcName"), LookupTable::Employee, true}};
     k.footerSums = {QStringLiteral("AcQty"), QStringLiteral("AcAmt"), QStringLiteral("FactQty"), QStringLiteral("LoQty"),
@@ -391,24 +395,32 @@ QString orderArrivalSql(const QString &orderNo)
 
 QString orderArrivedSql(const QString &orderNo)
 {
-    return QStringLiteral("select d.Goodsid,isnull(d.Unit,'') Unit,sum(d.Qty) Qty from %1 group by d.Goodsid,isnull(d.Unit,'')")
+    return QStringLiteral("select d.Goodsid,isnull(d.Unit,'') Unit,sum(d.Qty) Qty,sum(d.Amount) Amount from %1 "
+                          "group by d.Goodsid,isnull(d.Unit,'')")
         .arg(auditedReceiptLines(orderNo));
 }
 
-QList<double> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived)
+QList<Missing> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived)
 {
-    QHash<QString, double> left;
+    QHash<QString, Arrived> left;
     const auto key = [](const QString &goods, const QString &unit) -> QString {
         return goods.trimmed().toUpper() + QLatin1Char('\x1f') + unit.trimmed().toUpper();
     };
-    for (const Arrived &a : arrived)
-        left[key(a.goodsId, a.unit)] += a.qty;
-    QList<double> missing;
+    for (const Arrived &a : arrived) {
+        Arrived &pool = left[key(a.goodsId, a.unit)];
+        pool.qty += a.qty;
+        pool.amount += a.amount;
+    }
+    QList<Missing> missing;
     for (const OrderLine &l : lines) {
-        double &got = left[key(l.goodsId, l.unit)];
-        const double taken = std::clamp(got, 0.0, std::max(l.qty, 0.0));
-        got -= taken;
-        missing << keskar::roundEx(std::max(l.qty, 0.0) - taken, 2);
+        Arrived &pool = left[key(l.goodsId, l.unit)];
+        const double ordered = std::max(l.qty, 0.0), worth = std::max(l.amount, 0.0);
+        const double taken = std::clamp(pool.qty, 0.0, ordered);
+        pool.qty -= taken;
+        // A line arrived whole takes its own amount; one arrived in part what the arrivals hold.
+        const double paid = std::clamp(taken < ordered ? pool.amount : std::min(pool.amount, worth), 0.0, worth);
+        pool.amount -= paid;
+        missing << Missing{keskar::roundEx(ordered - taken, 2), keskar::roundEx(worth - paid, 4)};
     }
     return missing;
 }

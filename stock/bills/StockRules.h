@@ -60,6 +60,7 @@ struct StockDocKind
     QStringList departFields;   // other department codes, checked at save
     QList<MasterLookup> lookups;
     bool cutPrice = true;             // the price is cut to 4 decimals for the amount
+    QString quantityField = QStringLiteral("Qty"); // the quantity typed on a line (a count's: counted)
     QString negativeEntryText;        // empty: negative quantities are accepted
     bool refuseNegativeAtSave = false; // negative quantities and amounts: the audit would refuse them
     QString noWarehouseText;          // a new line needs the warehouse first
@@ -119,25 +120,37 @@ QString orderStateSql(int state, const QString &orderNo);
 // The state typed by hand (blanks around it allowed): a whole number from 0 to 3, else none.
 std::optional<int> orderStateOf(const QString &typed);
 QString orderArrivalSql(const QString &orderNo);
-// Per goods and unit of an order, the quantity its audited receipts brought: Goodsid, Unit, Qty.
+// Per goods and unit of an order, what its audited receipts brought: Goodsid, Unit, Qty, Amount.
 QString orderArrivedSql(const QString &orderNo);
 
-// One order line and what of it is still missing once the arrived quantities are spread over
-// the order's lines of the same goods and unit in line order.
+// One order line and what of it is still missing once the arrived quantities and amounts are
+// spread over the order's lines of the same goods and unit in line order.
 struct OrderLine
 {
     int itemNo = 0;
     QString goodsId;
     QString unit;
     double qty = 0;
+    double amount = 0;
 };
 struct Arrived
 {
     QString goodsId;
     QString unit;
     double qty = 0;
+    double amount = 0;
 };
-QList<double> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived);
+// The parts of an order add up to the amount typed on it: what is missing of a line is its
+// quantity not arrived and what is left of its amount (a line arrived whole takes its own
+// amount of the arrivals, the line arriving in part the rest of them, up to its own), so the
+// part that completes the line takes exactly that.
+struct Missing
+{
+    double qty = 0;
+    double amount = 0;
+    bool operator==(const Missing &) const = default;
+};
+QList<Missing> missingPerLine(const QList<OrderLine> &lines, const QList<Arrived> &arrived);
 
 // The difference of a count line: quantity and amount at the counted price.
 struct CountDifference

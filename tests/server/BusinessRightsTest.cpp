@@ -269,6 +269,11 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
         {"audited document's line", QStringLiteral("update StockInDtl set Qty=Qty+1 where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"audited document's lines deleted", QStringLiteral("delete from StockInDtl where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"audited line's amount recomputed", QStringLiteral("update StockInDtl set Amount=Qty*Price where BillNo='TGA1'"), "已审核"},
+        {"audited line's goods", QStringLiteral("update StockInDtl set Goodsid='000002' where BillNo='TGA1'"), "已审核"},
+        {"audited line's unit", QStringLiteral("update StockInDtl set Unit='箱' where BillNo='TGA1'"), "已审核"},
+        {"another goods' books taken by the rename", QStringLiteral("exec Proc_RenameGoods '000001','000002',0"),
+         "物品[000001]还在物品资料中"},
+        {"closed stock month's goods", QStringLiteral("update MonthGoods set Goodsid='X' where YearMth='%1'").arg(d.stockMonth), "已月结"},
         {"audited document deleted", QStringLiteral("delete from StockIn where BillNo='%1'").arg(d.auditedIn), "已审核"},
         {"document audited by hand", QStringLiteral("update StockIn set bTrans=1 where BillNo='%1'").arg(d.openIn), "已审核"},
         {"closed month's pay", QStringLiteral("update wage set bPause=1 where WageYm='%1'").arg(d.closedMonth), "已封帐"},
@@ -319,6 +324,28 @@ TEST(ServerBusinessRights, BookedRowsAreChangedOnlyByTheirProcedures)
     EXPECT_EQ(refusalOf(admin, QStringLiteral("exec Proc_unAuditInStockBill 'TGA1','admin'")), QString());
     server().adminSql(QStringList{QStringLiteral("delete from StockInDtl where BillNo='TGA1'"),
                                   QStringLiteral("delete from StockIn where BillNo='TGA1'")});
+
+    // The goods window renames a goods (its code, its unit) through its own procedure, which
+    // carries the goods row's change into every row that names it, audited lines, the journal
+    // and the layers included; the receipt is still unaudited as it came.
+    server().adminSql(QStringList{
+        QStringLiteral("delete from Goods where Goodsid in ('TGR1','TGR2')"),
+        QStringLiteral("insert into Goods(Goodsid,CName,Unit,bUse) values('TGR1',N'改名测试','个',1)"),
+        QStringLiteral("insert into StockIn(BillNo,FDate,InoutId,Deptid,bTrans) values('TGA2','2031-01-05',4,'002',0)"),
+        QStringLiteral("insert into StockInDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TGA2',1,'TGR1','个',2,5,10)")});
+    ASSERT_EQ(refusalOf(admin, QStringLiteral("Exec Proc_AuditInStockBill 'TGA2','admin'")), QString());
+    EXPECT_EQ(refusalOf(admin, QStringLiteral("update Goods set Goodsid='TGR2',Unit=N'套' where Goodsid='TGR1' "
+                                              "exec Proc_RenameGoods 'TGR1','TGR2',1")),
+              QString());
+    const QString renamed = QStringLiteral("TGR2|套");
+    EXPECT_EQ(value(QStringLiteral("select Goodsid+'|'+Unit from StockInDtl where BillNo='TGA2'")), renamed);
+    EXPECT_EQ(value(QStringLiteral("select Goodsid+'|'+Unit from GoodsInout where pBillNo='TGA2'")), renamed);
+    EXPECT_EQ(value(QStringLiteral("select min(Goodsid+'|'+Unit) from GoodsStock where Goodsid in ('TGR1','TGR2')")), renamed);
+    EXPECT_EQ(refusalOf(admin, QStringLiteral("exec Proc_unAuditInStockBill 'TGA2','admin'")), QString());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from GoodsStock where Goodsid in ('TGR1','TGR2')")), QStringLiteral("0"));
+    server().adminSql(QStringList{QStringLiteral("delete from StockInDtl where BillNo='TGA2'"),
+                                  QStringLiteral("delete from StockIn where BillNo='TGA2'"),
+                                  QStringLiteral("delete from Goods where Goodsid='TGR2'")});
 }
 
 // A closed stock month's balances are written by the month-end procedure only; its re-opening

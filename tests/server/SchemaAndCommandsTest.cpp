@@ -295,10 +295,17 @@ TEST_F(Commands, TheAdministratorsSqlChangesBookedRowsOnlyThroughTheirProcedures
               0);
     r = sql(QStringLiteral("Exec Proc_AuditInStockBill 'ADM2','admin'"));
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    r = sql(QStringLiteral("update StockInDtl set Amount=Qty*Price where BillNo='ADM2'"));
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("单据[ADM2]已审核,只能由反审核改动;请先反审核"))) << r.err.toStdString();
-    EXPECT_EQ(sql(QStringLiteral("select Amount from StockInDtl where BillNo='ADM2'")).out.split(u'\n').value(1), QStringLiteral("10"));
+    // Nor does its goods or unit change but by the goods' rename.
+    for (const QString &change : {QStringLiteral("update StockInDtl set Amount=Qty*Price where BillNo='ADM2'"),
+                                  QStringLiteral("update StockInDtl set Goodsid='000002' where BillNo='ADM2'"),
+                                  QStringLiteral("update StockInDtl set Unit=N'箱' where BillNo='ADM2'")}) {
+        SCOPED_TRACE(change.toStdString());
+        r = sql(change);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("单据[ADM2]已审核,只能由反审核改动;请先反审核"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(sql(QStringLiteral("select Goodsid,Unit,Amount from StockInDtl where BillNo='ADM2'")).out.split(u'\n').value(1),
+              QStringLiteral("000001\t根\t10"));
 
     r = sql(QStringLiteral("update sysSetting set FlRat=3"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -233,6 +233,56 @@ QString StockBooks::snapshot()
     return out;
 }
 
+QStringList StockBooks::rowsNotAsStored()
+{
+    const auto rowsOf = [this](const QString &table) {
+        QStringList rows;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("select * from %1 order by rowid").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(m_db));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            QString row;
+            for (int c = 0; c < sqlite3_column_count(st); ++c) {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                row += QString::number(sqlite3_column_type(st, c)) + u':' + (t ? QString::fromUtf8(t) : QString()) + u'|';
+            }
+            rows << row;
+        }
+        sqlite3_finalize(st);
+        return rows;
+    };
+    QStringList faults;
+    for (const QString &table : {QStringLiteral("GoodsStock"), QStringLiteral("GoodsInout"), QStringLiteral("StockAuditLog")}) {
+        QStringList columns;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray info = QStringLiteral("select name, pk from pragma_table_info('%1')").arg(table).toUtf8();
+        sqlite3_prepare_v2(m_db, info.constData(), -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_column_int(st, 1) == 0) {
+                const QString c = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                columns << QStringLiteral("\"%1\"=\"%1\"").arg(c);
+            }
+        sqlite3_finalize(st);
+        const QStringList before = rowsOf(table);
+        sqlite3_exec(m_db, "SAVEPOINT as_stored", nullptr, nullptr, nullptr);
+        const QByteArray again = QStringLiteral("update %1 set %2").arg(table, columns.join(u',')).toUtf8();
+        char *error = nullptr;
+        if (sqlite3_exec(m_db, again.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+            faults << QStringLiteral("%1: %2").arg(table, QString::fromUtf8(error));
+            sqlite3_free(error);
+        } else {
+            const QStringList after = rowsOf(table);
+            for (qsizetype i = 0; i < before.size() && i < after.size(); ++i)
+                if (before[i] != after[i])
+                    faults << QStringLiteral("%1: %2 is stored as %3").arg(table, before[i], after[i]);
+        }
+        sqlite3_exec(m_db, "ROLLBACK TO as_stored", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE as_stored", nullptr, nullptr, nullptr);
+    }
+    return faults;
+}
+
 QStringList StockBooks::invariantFaults()
 {
     struct Sums

@@ -80,6 +80,12 @@ public:
     // nothing negative, each layer's value = quantity × price. Empty when all hold.
     QStringList invariantFaults();
 
+    // The rows of the layers, the journal and the undo log that the tables' own rules (the
+    // triggers that canonicalise and check every value written) would store otherwise: each
+    // row written again through them, inside a savepoint undone afterwards. Empty when every
+    // row is as the tables store it.
+    QStringList rowsNotAsStored();
+
     static QString procedure(Doc kind, bool auditing);
 
 private:

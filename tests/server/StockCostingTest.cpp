@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 using stocktest::CountLine;
@@ -170,6 +171,8 @@ TEST_P(CostingProperty, RandomAuditsAndUnauditsKeepTheBooks)
         const QStringList faults = books.invariantFaults();
         ASSERT_TRUE(faults.isEmpty()) << "after step " << step << ":\n" << faults.join(u'\n').toStdString();
     }
+    // What the procedures wrote is what the tables' own rules store, value for value.
+    EXPECT_EQ(books.rowsNotAsStored().join(u'\n').toStdString(), "");
     // The sequence really exercised every road.
     EXPECT_GT(booked, 30);
     EXPECT_GT(refused, 3);
@@ -283,6 +286,24 @@ protected:
         books.addCount(QStringLiteral("CK3"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
                        {{QStringLiteral("G4"), 2, 1, 3.3333, QStringLiteral("个"), split, 3.3333}});
         books.run(QStringLiteral("update StockCheckDtl set loAmt=-3.33 where BillNo='CK3'"));
+        // CK4 counts a loss of 1 on IN1's layer with its amount written positive, as a gain's;
+        // CK5 a gain of 1 at 10 whose amount is written negative, as a loss's.
+        books.addCount(QStringLiteral("CK4"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 2, 10, QStringLiteral("个"), layer, 10}});
+        books.run(QStringLiteral("update StockCheckDtl set loAmt=10 where BillNo='CK4'"));
+        books.addCount(QStringLiteral("CK5"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 4, 10, QStringLiteral("个"), layer, 10}});
+        books.run(QStringLiteral("update StockCheckDtl set loAmt=-10 where BillNo='CK5'"));
+        // IN6, OUT4 and CK6: a line with a quantity and no amount at all (written by another
+        // road), which would be booked at 0, or at quantity × price after a month-end.
+        books.add(Doc::StockIn, QStringLiteral("IN6"), QStringLiteral("2024-02-05"), QStringLiteral("W1"),
+                  {{QStringLiteral("G2"), 1, 10}, {QStringLiteral("G2"), 2, 10}});
+        books.add(Doc::StockOut, QStringLiteral("OUT4"), QStringLiteral("2024-02-05"), QStringLiteral("W1"), {{QStringLiteral("G1"), 1, 10}});
+        books.addCount(QStringLiteral("CK6"), QStringLiteral("2024-02-06"), QStringLiteral("W1"),
+                       {{QStringLiteral("G1"), 3, 4, 12, QStringLiteral("个"), layer, 10}});
+        books.run(QStringLiteral("update StockInDtl set Amount=null where BillNo='IN6' and ItemNo=2"
+                                 " update StockOutDtl set Amount=null where BillNo='OUT4'"
+                                 " update StockCheckDtl set loAmt=null where BillNo='CK6'"));
         books.run(QStringLiteral("update sysSetting set YearMth='202401'"));
     }
     StockBooks books;
@@ -332,6 +353,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"LossAtAnotherPrice", Doc::Count, "CK1", true,
                               "盘点单[CK1]第1项物品[G1]盘亏,实盘单价8.0000与帐面单价10.0000不同,不能审核!"},
                       Refusal{"LossAtZero", Doc::Count, "CK2", true, "盘点单[CK2]第1项物品[G1]盘亏,实盘单价0.0000与帐面单价10.0000不同"},
+                      Refusal{"LossWithAPositiveAmount", Doc::Count, "CK4", true, "盘点单[CK4]第1项物品[G1]盘亏1.00,盈亏金额却为10.00,不能审核!"},
+                      Refusal{"GainWithANegativeAmount", Doc::Count, "CK5", true, "盘点单[CK5]第1项物品[G1]盘盈1.00,盈亏金额却为-10.00,不能审核!"},
+                      Refusal{"QuantityWithoutAmountIn", Doc::StockIn, "IN6", true, "入库单[IN6]第2项物品[G2]数量为2.00,没有金额,不能审核!"},
+                      Refusal{"QuantityWithoutAmountOut", Doc::StockOut, "OUT4", true, "出库单[OUT4]第1项物品[G1]数量为1.00,没有金额,不能审核!"},
+                      Refusal{"CountedWithoutAmount", Doc::Count, "CK6", true, "盘点单[CK6]第1项物品[G1]盘盈1.00,没有盈亏金额,不能审核!"},
                       Refusal{"NotAudited", Doc::Back, "BK1", false, "领用退回单[BK1]还没有审核,不能反审核!"},
                       Refusal{"ReceiptIssuedSince", Doc::StockIn, "IN1", false, "物品[G1]已出库,不能反审核!"}),
     [](const ::testing::TestParamInfo<Refusal> &i) { return std::string(i.param.name); });
@@ -408,10 +434,10 @@ TEST(StockAudit, InwardLinesGoInWorthTheAmountTheyShow)
 // lost quantity × the layer's price to the four decimals a line's amount holds (a quantity of
 // two decimals at a price of four can come to six). What stays in the layer stays worth its
 // quantity × its price, as a receipt of its value books it: the part at the layer's price
-// under the layer's number, the rest one ten-thousandth apart. A layer lost whole leaves its
-// further digits to the key's largest layer left, by the same rule; only when the count takes
-// the last of the goods does the journal's cost take them. Undoing the count's changes of the
-// layers puts back exactly the layers before it.
+// under the layer's number, the rest one ten-thousandth apart. A layer lost whole takes its
+// further digits with it: the journal's cost of its line holds them, and no other layer
+// changes, so another receipt whose goods were not issued can still be unaudited. Undoing the
+// count's changes of the layers puts back exactly the layers before it.
 TEST(StockAudit, ACountLossLosesWhatItsLineShows)
 {
     const QString g = QStringLiteral("G1"), unit = QStringLiteral("个");
@@ -419,9 +445,10 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
     {
         const char *name;
         Line receipt;       // into W1, audited first
-        QList<double> counted; // per layer of the receipt (oldest first), its counted quantity
+        QList<double> counted; // per layer (oldest first), its counted quantity
         QStringList journal;   // the count's rows: Qty|Amount|CostAmt
         QStringList layers;    // Qty|Price|Amount afterwards, by number
+        std::optional<Line> other; // a later receipt of the goods, nothing of it issued
     } cases[] = {
         {"0.42 of a whole layer 4 @ 3.3334 (1.400028)", {g, 4, 3.3334, unit, 13.3336}, {3.58}, {QStringLiteral("0.42|1.4|1.4")},
          {QStringLiteral("3.3|3.3334|11.00022"), QStringLiteral("0.28|3.3335|0.93338")}},
@@ -431,8 +458,9 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
          {QStringLiteral("0.5|1.6667|1.6667"), QStringLiteral("0.5|1.6667|1.6667")},
          {QStringLiteral("1|3.3333|3.3333"), QStringLiteral("0.5|3.3334|1.6667"), QStringLiteral("0.5|3.3332|1.6666")}},
         {"the whole split layer 0.68 @ 1.9723 (1.341164), the other left", {g, 5.07, 1.9724, unit, 10}, {0, 4.39},
-         {QStringLiteral("0.68|1.3412|1.3412")},
-         {QStringLiteral("4.03|1.9724|7.948772"), QStringLiteral("0.36|1.9723|0.710028")}},
+         {QStringLiteral("0.68|1.3412|1.341164")}, {QStringLiteral("4.39|1.9724|8.658836")}},
+        {"the whole layer 0.68 @ 1.9723 beside another receipt's 10 @ 2", {g, 5.07, 1.9724, unit, 10}, {0, 4.39, 10},
+         {QStringLiteral("0.68|1.3412|1.341164")}, {QStringLiteral("4.39|1.9724|8.658836"), QStringLiteral("10|2|20")}, Line{g, 10, 2}},
         {"the last of the goods", {g, 0.68, 1.9723, unit, 1.3412}, {0, 0},
          {QStringLiteral("0.32|0.6311|0.631136"), QStringLiteral("0.36|0.7101|0.710064")}, {}},
     };
@@ -441,6 +469,10 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
         StockBooks books;
         books.add(Doc::StockIn, QStringLiteral("IN1"), QStringLiteral("2024-01-02"), QStringLiteral("W1"), {c.receipt});
         ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN1")), QString());
+        if (c.other) {
+            books.add(Doc::StockIn, QStringLiteral("IN2"), QStringLiteral("2024-01-03"), QStringLiteral("W1"), {*c.other});
+            ASSERT_EQ(books.audit(Doc::StockIn, QStringLiteral("IN2")), QString());
+        }
         const zentor::ResultSet made = books.run(QStringLiteral("select stkno, Qty, Price from GoodsStock order by stkno"));
         ASSERT_EQ(made.rows.size(), c.counted.size());
         QList<CountLine> lines;
@@ -469,6 +501,13 @@ TEST(StockAudit, ACountLossLosesWhatItsLineShows)
         zentor::stock::StockLedger(books.db(), zentor::stock::CostMethod::OldestFirst).undo(QStringLiteral("StockCheck"), QStringLiteral("CK1"));
         books.run(QStringLiteral("delete from GoodsInout where pBillNo='CK1' update StockCheck set bTrans=0, Transfer=null where BillNo='CK1'"));
         EXPECT_EQ(books.snapshot(), before);
+        if (c.other) {
+            // Counted again, the receipt the count did not touch is unaudited as it came.
+            ASSERT_EQ(books.audit(Doc::Count, QStringLiteral("CK1")), QString());
+            EXPECT_EQ(books.unaudit(Doc::StockIn, QStringLiteral("IN2")), QString());
+            EXPECT_EQ(books.scalar(QStringLiteral("select count(*) from GoodsStock where Qty=10")), QStringLiteral("0"));
+            EXPECT_EQ(books.invariantFaults(), QStringList{});
+        }
     }
 }
 

@@ -1,7 +1,8 @@
 // Audit and unaudit of the stock documents. Each audit checks, inside the caller's
 // transaction, that the document exists, is not audited yet, is dated after the closed stock
 // month, has no negative line (quantity, price, or amount but for a count's loss), no line with
-// an amount but no quantity and no line to book without its goods or unit; then it books every
+// an amount but no quantity or a quantity but no amount, no count line whose amount carries the
+// other sign than its difference and no line to book without its goods or unit; then it books every
 // line through the costing engine and marks the document audited. What goes into stock goes
 // in at the value the document shows: receipts and returns from departments add layers worth
 // each line's amount, a count adds its gains worth their amounts; what leaves stock leaves at
@@ -14,13 +15,13 @@
 // savepoint inside a caller's transaction). The audit holds no savepoint of its own: one held
 // over all its lines would keep every page they change in the statement undo record, and each
 // statement's end would walk that record, so a line would cost more the more lines came
-// before it.
+// before it. Audit and unaudit write their rows without the tables' triggers (TriggersOff): the
+// values are the engine's own fixed-point figures and stored texts, already as the tables
+// store them.
 #include "StockProcedures.h"
 
 #include "StockLedger.h"
 #include "StockSql.h"
-
-#include <QHash>
 
 #include <sqlite3.h>
 
@@ -102,6 +103,7 @@ struct Line
     Quantity qty;        // count: the difference (LoQty)
     UnitPrice price;     // count: the counted price (the book price when none was put there)
     Money amount;        // as written on the line (count: the difference's amount, signed)
+    bool noAmount = false; // the line has no amount at all
     Quantity counted;    // count only: FactQty
     bool uncounted = false; // count only: FactQty empty, the line was never counted
     Quantity book;       // count only: AcQty
@@ -130,6 +132,7 @@ QList<Line> readLines(sqlite3 *db, const StockDocument &doc, const QString &bill
         l.qty = Quantity::fromDouble(st.real(3));
         l.price = UnitPrice::fromDouble(st.real(4));
         l.amount = Money::fromDouble(st.real(5));
+        l.noAmount = st.isNull(5);
         l.counted = Quantity::fromDouble(st.real(6));
         l.uncounted = doc.flow == Flow::Count && st.isNull(6);
         l.book = Quantity::fromDouble(st.real(7));
@@ -185,6 +188,30 @@ void checkLines(const StockDocument &doc, const QString &billNo, const QList<Lin
                                .arg(l.itemNo)
                                .arg(l.goodsid)
                                .arg(amountText(l.amount)));
+        // A line books the amount it shows: one that moves a quantity and shows no amount at
+        // all would be booked at nothing (or at quantity × price once a month-end filled it in),
+        // a figure the document does not show.
+        if (!l.qty.isZero() && l.noAmount) {
+            if (doc.flow == Flow::Count)
+                throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]%5%6,没有盈亏金额,不能审核!")
+                                   .arg(caption, billNo)
+                                   .arg(l.itemNo)
+                                   .arg(l.goodsid, l.qty.isNegative() ? QStringLiteral("盘亏") : QStringLiteral("盘盈"),
+                                        Quantity{std::abs(l.qty.hundredths)}.toText()));
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]数量为%5,没有金额,不能审核!")
+                               .arg(caption, billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid, l.qty.toText()));
+        }
+        // A count's difference carries its sign in its quantity and its amount alike: a loss
+        // whose amount reads as a gain's (or the other way round) shows one thing and would
+        // book the other.
+        if (doc.flow == Flow::Count && !l.amount.isZero() && l.qty.isNegative() != (l.amount.millionths < 0))
+            throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]%5%6,盈亏金额却为%7,不能审核!")
+                               .arg(caption, billNo)
+                               .arg(l.itemNo)
+                               .arg(l.goodsid, l.qty.isNegative() ? QStringLiteral("盘亏") : QStringLiteral("盘盈"),
+                                    Quantity{std::abs(l.qty.hundredths)}.toText(), amountText(l.amount)));
         // What comes into stock is booked at the amount the line shows, and the journal keeps
         // an issue's or a return's amount as the document shows it: neither is negative. Only
         // a count's loss carries its difference's sign.
@@ -287,6 +314,7 @@ void setAudited(sqlite3 *db, const StockDocument &doc, const QString &billNo, bo
 ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::VariantList &args)
 {
     sqlite3 *db = engine.db();
+    const TriggersOff ownRows(db);
     const QString billNo = textArg(args, 0).trimmed();
     const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
     const Master m = readMaster(db, doc, billNo);
@@ -325,25 +353,17 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
                                                      : ledger.issue(booking, key, qty);
         // A loss shows what its layer loses, to the four decimals of a line's amount: a line
         // that says otherwise (computed before the count's rule, or written by another road)
-        // would book one figure in the journal's amount and another in the layers.
-        if (doc.flow == Flow::Count && !inward && cost != shown)
+        // would book one figure in the journal's amount and another in the layers. The digits
+        // beyond the four that a layer lost whole held stay on the line's own journal row, as
+        // its cost.
+        if (doc.flow == Flow::Count && !inward && toLineDecimals(cost) != shown)
             throw SqlError(QStringLiteral("%1[%2]第%3项物品[%4]盘亏金额%5与库存批次减少的金额%6不同,不能审核!"
                                           "请重新输入该项的实盘数量.")
                                .arg(QString::fromUtf8(doc.caption), billNo)
                                .arg(l.itemNo)
-                               .arg(l.goodsid, amountText(Money{-shown.millionths}), amountText(Money{-cost.millionths})));
+                               .arg(l.goodsid, amountText(Money{-shown.millionths}),
+                                    amountText(Money{-toLineDecimals(cost).millionths})));
         booked << Booked{l.itemNo, key, kind, qty, l.price, shown, cost};
-    }
-    // A layer a count lost whole leaves the digits its value has beyond a line's four to its
-    // goods' other layers; where none is left, the journal's cost of that line takes them, as
-    // the layer did.
-    const QList<std::pair<int, Money>> remainders = ledger.leaveRemainders();
-    if (!remainders.isEmpty()) {
-        QHash<int, qsizetype> byItem;
-        for (qsizetype i = 0; i < booked.size(); ++i)
-            byItem.insert(booked[i].itemNo, i);
-        for (const auto &[itemNo, left] : remainders)
-            booked[byItem.value(itemNo)].cost += left;
     }
     Journal journal(db);
     ResultSet rs;
@@ -365,6 +385,7 @@ ResultSet audit(SqlEngine &engine, const StockDocument &doc, const plat::Variant
 ResultSet unaudit(SqlEngine &engine, const StockDocument &doc, const plat::VariantList &args)
 {
     sqlite3 *db = engine.db();
+    const TriggersOff ownRows(db);
     const QString billNo = textArg(args, 0).trimmed();
     const QString user = engine.recordedOperator(textArg(args, 1).trimmed());
     const Master m = readMaster(db, doc, billNo);

@@ -119,6 +119,12 @@ QList<StockKey> keysWithSpoiledLayers(sqlite3 *db)
     return keys;
 }
 
+StockLedger::LineRows::LineRows(const Booking &b, const StockKey &k)
+    : booking(b), billKind(b.billKind.toUtf8()), billNo(b.billNo.toUtf8()), deptid(k.deptid.toUtf8()),
+      goodsid(k.goodsid.toUtf8()), unit(k.unit.toUtf8())
+{
+}
+
 StockLedger::StockLedger(sqlite3 *db, CostMethod method) : m_db(db), m_method(method) {}
 
 StockLedger::~StockLedger() = default;
@@ -142,41 +148,43 @@ qint64 StockLedger::nextLayerNumber()
     return m_nextStkno++;
 }
 
-void StockLedger::log(const Booking &booking, qint64 stkno, bool created, const QString &date, const StockKey &key,
-                      UnitPrice price, Quantity qty, Money amount)
+void StockLedger::log(const LineRows &line, qint64 stkno, bool created, const QByteArray &date, UnitPrice price,
+                      Quantity qty, Money amount)
 {
     Statement &st = prepared(m_insertLog,
                              "insert into StockAuditLog(BillKind,BillNo,ItemNo,stkno,bCreated,FDate,Deptid,Goodsid,Unit,"
                              "Price,Qty,Amount) values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12)");
-    st.bind(1, booking.billKind).bind(2, booking.billNo).bind(3, booking.itemNo).bind(4, stkno).bind(5, created ? 1 : 0);
+    st.bindUtf8(1, line.billKind).bindUtf8(2, line.billNo).bind(3, line.booking.itemNo).bind(4, stkno).bind(5, created ? 1 : 0);
     if (date.isEmpty())
         st.bindNull(6);
     else
-        st.bind(6, date);
-    st.bind(7, key.deptid).bind(8, key.goodsid).bind(9, key.unit);
+        st.bindUtf8(6, date);
+    st.bindUtf8(7, line.deptid).bindUtf8(8, line.goodsid).bindUtf8(9, line.unit);
     st.bind(10, price.toDouble()).bind(11, qty.toDouble()).bind(12, amount.toDouble());
     st.run();
 }
 
-void StockLedger::addLayer(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price)
+void StockLedger::addLayer(const LineRows &line, const QByteArray &date, Quantity qty, UnitPrice price)
 {
     const Money value = qty * price;
     const qint64 stkno = nextLayerNumber();
     Statement &st = prepared(m_insertLayer, "insert into GoodsStock(stkno,FDate,Deptid,Goodsid,Unit,Qty,Price,Amount)"
                                             " values(?1,?2,?3,?4,?5,?6,?7,?8)");
-    st.bind(1, stkno).bind(2, date).bind(3, key.deptid).bind(4, key.goodsid).bind(5, key.unit);
+    st.bind(1, stkno).bindUtf8(2, date).bindUtf8(3, line.deptid).bindUtf8(4, line.goodsid).bindUtf8(5, line.unit);
     st.bind(6, qty.toDouble()).bind(7, price.toDouble()).bind(8, value.toDouble());
     st.run();
-    log(booking, stkno, true, date, key, price, qty, value);
+    log(line, stkno, true, date, price, qty, value);
 }
 
 Money StockLedger::receive(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, Money value)
 {
     if (qty.hundredths <= 0 || value.millionths < 0)
         throw SqlError(QStringLiteral("物品[%1]入库数量%2、金额%3不正确!").arg(key.goodsid, qty.toText()).arg(value.toDouble(), 0, 'f', 4));
+    const LineRows line(booking, key);
+    const QByteArray day = date.toUtf8();
     for (const PricedPart &p : splitAtPrices(qty, value))
         if (!p.qty.isZero())
-            addLayer(booking, key, date, p.qty, p.price);
+            addLayer(line, day, p.qty, p.price);
     return value;
 }
 
@@ -195,22 +203,23 @@ Money StockLedger::issue(const Booking &booking, const StockKey &key, Quantity q
     struct Taken
     {
         qint64 stkno;
-        QString date;
+        QByteArray date;
         UnitPrice price;
         Quantity layerQty;
         Money layerAmount;
         Quantity qty;
         Money amount;
     };
+    const LineRows line(booking, key);
     QList<Taken> taken;
     Quantity left = qty;
     Statement &layers = m_method == CostMethod::NewestFirst ? prepared(m_layersNewest, kLayersNewest)
                                                             : prepared(m_layersOldest, kLayersOldest);
-    layers.bind(1, key.goodsid).bind(2, key.deptid).bind(3, key.unit);
+    layers.bindUtf8(1, line.goodsid).bindUtf8(2, line.deptid).bindUtf8(3, line.unit);
     while (left.hundredths > 0 && layers.step()) {
         Taken t;
         t.stkno = layers.integer(0);
-        t.date = layers.text(1);
+        t.date = layers.utf8(1);
         t.price = UnitPrice::fromDouble(layers.real(2));
         t.layerQty = Quantity::fromDouble(layers.real(3));
         t.layerAmount = Money::fromDouble(layers.real(4));
@@ -225,14 +234,14 @@ Money StockLedger::issue(const Booking &booking, const StockKey &key, Quantity q
                            .arg(key.goodsid, key.deptid, available(key).toText(), qty.toText(), key.unit));
     Money cost;
     for (const Taken &t : std::as_const(taken)) {
-        consume(booking, key, t.stkno, t.date, t.price, t.layerQty, t.layerAmount, t.qty, t.amount);
+        consume(line, t.stkno, t.date, t.price, t.layerQty, t.layerAmount, t.qty, t.amount);
         cost += t.amount;
     }
     return cost;
 }
 
-void StockLedger::consume(const Booking &booking, const StockKey &key, qint64 stkno, const QString &date, UnitPrice price,
-                          Quantity layerQty, Money layerAmount, Quantity qty, Money amount)
+void StockLedger::consume(const LineRows &line, qint64 stkno, const QByteArray &date, UnitPrice price, Quantity layerQty,
+                          Money layerAmount, Quantity qty, Money amount)
 {
     if (qty == layerQty) {
         prepared(m_deleteLayer, "delete from GoodsStock where stkno=?1").bind(1, stkno).run();
@@ -243,28 +252,28 @@ void StockLedger::consume(const Booking &booking, const StockKey &key, qint64 st
             .bind(3, (layerAmount - amount).toDouble())
             .run();
     }
-    log(booking, stkno, false, date, key, price, qty, amount);
+    log(line, stkno, false, date, price, qty, amount);
 }
 
-std::optional<StockLedger::Layer> StockLedger::layerOf(const StockKey &key, qint64 stkno)
+std::optional<StockLedger::Layer> StockLedger::layerOf(const LineRows &line, qint64 stkno)
 {
     Statement &st = prepared(m_selectLayer, "select FDate, Price, Qty, Amount from GoodsStock where stkno=?1 and Goodsid=?2"
                                             " and Deptid=?3 and ifnull(Unit,'')=?4 collate TCI");
-    st.bind(1, stkno).bind(2, key.goodsid).bind(3, key.deptid).bind(4, key.unit);
+    st.bind(1, stkno).bindUtf8(2, line.goodsid).bindUtf8(3, line.deptid).bindUtf8(4, line.unit);
     std::optional<Layer> layer;
     if (st.step())
-        layer = Layer{stkno, st.text(0), UnitPrice::fromDouble(st.real(1)), Quantity::fromDouble(st.real(2)),
+        layer = Layer{stkno, st.utf8(0), UnitPrice::fromDouble(st.real(1)), Quantity::fromDouble(st.real(2)),
                       Money::fromDouble(st.real(3))};
     st.reset();
     return layer;
 }
 
-void StockLedger::takeKeepingWorth(const Booking &booking, const StockKey &key, const Layer &layer, Quantity qty, Money value)
+void StockLedger::takeKeepingWorth(const LineRows &line, const Layer &layer, Quantity qty, Money value)
 {
     const Quantity rest = layer.qty - qty;
     const Money worth = layer.amount - value;
     if (rest.isZero() || rest * layer.price == worth) {
-        consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, qty, value);
+        consume(line, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, qty, value);
         return;
     }
     // As a receipt of `worth` for the rest.
@@ -274,30 +283,28 @@ void StockLedger::takeKeepingWorth(const Booking &booking, const StockKey &key, 
     if (own != std::end(parts)) {
         // The part at the layer's own price stays under its number, so a document that took
         // from the layer before can still put its quantity back at that price.
-        consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, layer.qty - own->qty,
+        consume(line, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, layer.qty - own->qty,
                 layer.amount - own->qty * layer.price);
     } else {
-        consume(booking, key, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, layer.qty, layer.amount);
+        consume(line, layer.stkno, layer.date, layer.price, layer.qty, layer.amount, layer.qty, layer.amount);
     }
     for (const auto &p : parts)
         if (!p.qty.isZero() && &p != own)
-            addLayer(booking, key, layer.date, p.qty, p.price);
+            addLayer(line, layer.date, p.qty, p.price);
 }
 
 Money StockLedger::loseFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty)
 {
-    const std::optional<Layer> layer = layerOf(key, stkno);
+    const LineRows line(booking, key);
+    const std::optional<Layer> layer = layerOf(line, stkno);
     if (!layer || layer->qty < qty)
         throw SqlError(QStringLiteral("物品[%1]库存不足: 仓库[%2]库存批次[%3]现有%4%6,需要%5%6,不能审核!")
                            .arg(key.goodsid, key.deptid)
                            .arg(stkno)
                            .arg((layer ? layer->qty : Quantity{}).toText(), qty.toText(), key.unit));
     if (qty == layer->qty) {
-        const Money shown = toLineDecimals(layer->amount);
-        consume(booking, key, stkno, layer->date, layer->price, layer->qty, layer->amount, qty, layer->amount);
-        if (shown != layer->amount)
-            m_remainders << Remainder{booking, key, layer->amount - shown};
-        return shown;
+        consume(line, stkno, layer->date, layer->price, layer->qty, layer->amount, qty, layer->amount);
+        return layer->amount;
     }
     const Money shown = toLineDecimals(qty * layer->price);
     // Only a layer at a price of a few ten-thousandths can hold less than its loss rounds up to.
@@ -307,27 +314,8 @@ Money StockLedger::loseFromLayer(const Booking &booking, const StockKey &key, qi
                            .arg(stkno)
                            .arg(layer->amount.toDouble(), 0, 'f', 6)
                            .arg(shown.toDouble(), 0, 'f', 4));
-    takeKeepingWorth(booking, key, *layer, qty, shown);
+    takeKeepingWorth(line, *layer, qty, shown);
     return shown;
-}
-
-QList<std::pair<int, Money>> StockLedger::leaveRemainders()
-{
-    QList<std::pair<int, Money>> left;
-    Statement largest(m_db, "select stkno from GoodsStock where Goodsid=?1 and Deptid=?2 and ifnull(Unit,'')=?3 collate TCI"
-                            " and Qty>0 order by Qty desc, stkno desc limit 1");
-    for (const Remainder &r : std::exchange(m_remainders, {})) {
-        largest.bind(1, r.key.goodsid).bind(2, r.key.deptid).bind(3, r.key.unit);
-        const qint64 stkno = largest.step() ? largest.integer(0) : 0;
-        largest.reset();
-        const std::optional<Layer> target = stkno ? layerOf(r.key, stkno) : std::nullopt;
-        if (!target || (target->amount + r.value).millionths < 0) {
-            left << std::pair{r.booking.itemNo, r.value};
-            continue;
-        }
-        takeKeepingWorth(r.booking, r.key, *target, Quantity{}, Money{-r.value.millionths});
-    }
-    return left;
 }
 
 bool StockLedger::hasLog(const QString &billKind, const QString &billNo)

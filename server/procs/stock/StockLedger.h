@@ -87,21 +87,15 @@ public:
 
     // A count's loss: takes qty out of one layer, the one the count line was counted on,
     // whatever the cost method, worth what the line shows: qty × the layer's price to the four
-    // decimals of a line's amount (a whole layer: its value to those decimals). What stays in
-    // the layer stays worth its quantity × its price, as receive() would book its value: the
-    // part at the layer's price keeps the layer's number, the rest lies beside it one
-    // ten-thousandth apart (4 @ 3.3334 losing 0.42 shows 1.4000 and keeps 3.30 @ 3.3334 and
-    // 0.28 @ 3.3335). A layer lost whole whose value has further digits leaves them to
-    // leaveRemainders(). Returns the value taken. Raises SqlError when the layer is not the
+    // decimals of a line's amount. What stays in the layer stays worth its quantity × its
+    // price, as receive() would book its value: the part at the layer's price keeps the
+    // layer's number, the rest lies beside it one ten-thousandth apart (4 @ 3.3334 losing 0.42
+    // shows 1.4000 and keeps 3.30 @ 3.3334 and 0.28 @ 3.3335). A layer lost whole goes with
+    // its whole value, digits beyond the line's four included (0.68 @ 1.9723 is 1.341164): the
+    // count changes no layer it does not count, and the line's journal row keeps those digits
+    // as its cost. Returns the value the layer lost. Raises SqlError when the layer is not the
     // key's or holds less than qty.
     Money loseFromLayer(const Booking &booking, const StockKey &key, qint64 stkno, Quantity qty);
-
-    // After a count's last loss: the further digits a layer lost whole left go to the layer
-    // of its key that holds the most, revalued as above and logged under the line that left
-    // them, so the layers lose exactly what the lines show. Digits no layer is left to take
-    // (the count took the last of the goods) are returned by the line's number: the layer took
-    // them with it.
-    QList<std::pair<int, Money>> leaveRemainders();
 
     // Quantity the key's layers hold.
     Quantity available(const StockKey &key);
@@ -115,36 +109,37 @@ public:
     void undo(const QString &billKind, const QString &billNo);
 
 private:
+    // The rows one document line writes share its booking and key: their texts are made into
+    // the statements' UTF-8 once a line, not once a row.
+    struct LineRows
+    {
+        LineRows(const Booking &b, const StockKey &k);
+        const Booking &booking;
+        QByteArray billKind, billNo, deptid, goodsid, unit;
+    };
     struct Layer
     {
         qint64 stkno = 0;
-        QString date;
+        QByteArray date;
         UnitPrice price;
         Quantity qty;
         Money amount;
     };
-    struct Remainder
-    {
-        Booking booking;
-        StockKey key;
-        Money value;
-    };
-    std::optional<Layer> layerOf(const StockKey &key, qint64 stkno);
+    std::optional<Layer> layerOf(const LineRows &line, qint64 stkno);
     // Takes qty worth `value` out of a layer; what stays is worth the rest, as receive() books it.
-    void takeKeepingWorth(const Booking &booking, const StockKey &key, const Layer &layer, Quantity qty, Money value);
+    void takeKeepingWorth(const LineRows &line, const Layer &layer, Quantity qty, Money value);
     qint64 nextLayerNumber();
-    void addLayer(const Booking &booking, const StockKey &key, const QString &date, Quantity qty, UnitPrice price);
+    void addLayer(const LineRows &line, const QByteArray &date, Quantity qty, UnitPrice price);
     // Takes qty (valued amount) out of a layer that held layerQty worth layerAmount, and logs it.
-    void consume(const Booking &booking, const StockKey &key, qint64 stkno, const QString &date, UnitPrice price,
-                 Quantity layerQty, Money layerAmount, Quantity qty, Money amount);
-    void log(const Booking &booking, qint64 stkno, bool created, const QString &date, const StockKey &key,
-             UnitPrice price, Quantity qty, Money amount);
+    void consume(const LineRows &line, qint64 stkno, const QByteArray &date, UnitPrice price, Quantity layerQty,
+                 Money layerAmount, Quantity qty, Money amount);
+    void log(const LineRows &line, qint64 stkno, bool created, const QByteArray &date, UnitPrice price, Quantity qty,
+             Money amount);
     Statement &prepared(std::unique_ptr<Statement> &slot, const char *sql);
 
     sqlite3 *m_db;
     CostMethod m_method;
     qint64 m_nextStkno = 0;
-    QList<Remainder> m_remainders;
     std::unique_ptr<Statement> m_insertLayer, m_updateLayer, m_deleteLayer, m_selectLayer, m_layersOldest,
         m_layersNewest, m_available, m_insertLog;
 };

@@ -11,6 +11,7 @@ void registerStockProcedures()
     stock::registerStatisticsProcedures();
     stock::registerRepairProcedures();
     stock::registerGoodsPriceProcedure();
+    stock::registerGoodsRenameProcedure();
 }
 
 } // namespace zentor

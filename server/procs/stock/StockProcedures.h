@@ -8,5 +8,6 @@ void registerMonthFootProcedure();   // Proc_MonthFoot
 void registerStatisticsProcedures(); // Proc_QueryStock, Proc_GoodsInoutSum
 void registerRepairProcedures();     // Proc_RepairStock, proc_ReCalc
 void registerGoodsPriceProcedure();  // Proc_GetGoodsPrice
+void registerGoodsRenameProcedure(); // Proc_RenameGoods
 
 } // namespace zentor::stock

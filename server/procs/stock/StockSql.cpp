@@ -36,6 +36,12 @@ Statement &Statement::bind(int i, const QString &text)
     return *this;
 }
 
+Statement &Statement::bindUtf8(int i, const QByteArray &utf8)
+{
+    sqlite3_bind_text(m_st, i, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    return *this;
+}
+
 Statement &Statement::bind(int i, qint64 value)
 {
     sqlite3_bind_int64(m_st, i, value);
@@ -89,6 +95,12 @@ QString Statement::text(int col) const
     return p ? QString::fromUtf8(p, sqlite3_column_bytes(m_st, col)) : QString();
 }
 
+QByteArray Statement::utf8(int col) const
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, col));
+    return p ? QByteArray(p, sqlite3_column_bytes(m_st, col)) : QByteArray();
+}
+
 qint64 Statement::integer(int col) const
 {
     return sqlite3_column_int64(m_st, col);
@@ -122,6 +134,19 @@ void ProcedureScope::release()
 {
     execRaw(m_db, "RELEASE zt_stock_proc");
     m_open = false;
+}
+
+TriggersOff::TriggersOff(sqlite3 *db) : m_db(db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &m_was);
+    if (m_was)
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+}
+
+TriggersOff::~TriggersOff()
+{
+    if (m_was)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, nullptr);
 }
 
 QString textArg(const plat::VariantList &args, int i)

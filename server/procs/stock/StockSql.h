@@ -22,6 +22,9 @@ public:
     Statement &operator=(const Statement &) = delete;
 
     Statement &bind(int i, const QString &text);
+    // Text already in UTF-8, bound without a copy: the bytes must stay as they are until the
+    // statement is reset (run() resets it).
+    Statement &bindUtf8(int i, const QByteArray &utf8);
     Statement &bind(int i, qint64 value);
     Statement &bind(int i, int value) { return bind(i, qint64(value)); }
     Statement &bind(int i, double value);
@@ -33,6 +36,7 @@ public:
 
     bool isNull(int col) const;
     QString text(int col) const;
+    QByteArray utf8(int col) const; // the text as stored, UTF-8
     qint64 integer(int col) const;
     double real(int col) const;
 
@@ -55,6 +59,26 @@ public:
 private:
     sqlite3 *m_db;
     bool m_open = true;
+};
+
+// A scope in which the statements prepared on the connection carry none of the tables'
+// triggers: for a procedure that writes only rows it computed itself, in the form the tables'
+// rules store (canonical dates, decimals at their column's scale and range), with the write
+// guards lifted as for every procedure. Without its triggers a single-row write also needs no
+// statement journal (a copy of every page it changes), which is most of what a stock audit's
+// rows cost. Turning the triggers off and on again expires the connection's prepared
+// statements; they prepare again on their next use.
+class TriggersOff
+{
+public:
+    explicit TriggersOff(sqlite3 *db);
+    ~TriggersOff();
+    TriggersOff(const TriggersOff &) = delete;
+    TriggersOff &operator=(const TriggersOff &) = delete;
+
+private:
+    sqlite3 *m_db;
+    int m_was = 1;
 };
 
 // Arguments of `exec name a, b, ...`.

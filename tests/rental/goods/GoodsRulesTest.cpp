@@ -1,7 +1,7 @@
 // The goods statements run on the stand-in server: the look-up for similar names matches
-// what was typed ("50%", "A_B" and "[x]" find only their own goods), and the batch that
-// follows a changed goods id or unit reaches every table it names (each one has the
-// columns the batch sets) and leaves other goods alone.
+// what was typed ("50%", "A_B" and "[x]" find only their own goods), and the call that
+// follows a changed goods id or unit reaches every table that names the goods and leaves
+// other goods alone.
 #include "ModuleWindowTest.h"
 
 #include "goods/GoodsRules.h"
@@ -56,7 +56,7 @@ TEST_F(GoodsRulesTest, SimilarNamesMatchWhatWasTyped)
     EXPECT_EQ(found(sameIdSql(QStringLiteral("' or 1=1 --"))), QStringList());
 }
 
-TEST_F(GoodsRulesTest, ChangeBatchReachesEveryTableItNames)
+TEST_F(GoodsRulesTest, RenameReachesEveryTableThatNamesTheGoodsAndOnlyFollowsTheGoodsRow)
 {
     const QString oldId = prefix + QStringLiteral("1"), newId = prefix + QStringLiteral("9");
     const QString other = prefix + QStringLiteral("2");
@@ -67,9 +67,14 @@ TEST_F(GoodsRulesTest, ChangeBatchReachesEveryTableItNames)
     exec(QStringLiteral("insert into tbPjaz(tbno,Fdate,Goodsid,CName,Unit) values (%1,'2024-05-01',%2,'扳手','个')")
              .arg(QuotedStr(prefix + QStringLiteral("P")), QuotedStr(oldId)));
 
-    EXPECT_EQ(changeBatchSql(oldId, oldId, false, QString()), QString()); // nothing to do
-    // Every statement runs: a table or column the batch names that the schema lacks fails here.
-    exec(changeBatchSql(oldId, newId, true, QStringLiteral("套")));
+    EXPECT_EQ(renameGoodsSql(oldId, oldId, false), QString()); // nothing to do
+    // The call follows the goods row only: while the old goods is there, nothing moves.
+    QString refusal;
+    EXPECT_FALSE(calls->execMySQL(renameGoodsSql(oldId, other, false), refusal, true));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("还在物品资料中"))) << refusal.toStdString();
+    // Every statement runs: a table or column the call names that the schema lacks fails here.
+    exec(QStringLiteral("update Goods set Goodsid=%1,Unit='套' where Goodsid=%2 ").arg(QuotedStr(newId), QuotedStr(oldId))
+         + renameGoodsSql(oldId, newId, true));
 
     auto stock = [&](const QString &id) {
         return rows(QStringLiteral("select Goodsid,Unit from GoodsStock where Goodsid=%1").arg(QuotedStr(id)));
@@ -79,8 +84,6 @@ TEST_F(GoodsRulesTest, ChangeBatchReachesEveryTableItNames)
     EXPECT_EQ(stock(other), QStringList{other + QStringLiteral("|个")});
     EXPECT_EQ(rows(QStringLiteral("select Goodsid from tbPjaz where tbno=%1").arg(QuotedStr(prefix + QStringLiteral("P")))),
               QStringList{newId});
-    // The goods row itself moves with its own save, not with the batch.
-    EXPECT_EQ(found(sameIdSql(oldId)), QStringList{"1"});
 }
 
 } // namespace

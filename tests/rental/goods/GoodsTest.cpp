@@ -9,6 +9,7 @@
 #include "goods/Mainkinds.h"
 #include "goods/MainkindsEd.h"
 #include "goods/QueryGoodsinfo.h"
+#include "procs/stock/GoodsRename.h"
 
 #include "DataGrid.h"
 #include "DbEditors.h"
@@ -123,7 +124,7 @@ protected:
             QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Pym,Unit,bUse) values('TA','901001','测试阀门','',N'个',1)"),
             QStringLiteral("insert into Goods(Goodsid,GoodsKind,CName,Pym,Unit,bUse) values('TB','901','测试油管','',N'根',0)"),
         };
-        for (const QString &t : arnolt::goodsIdTables())
+        for (const QString &t : zentor::stock::goodsIdTables())
             setup << QStringLiteral("delete from %1 where Goodsid like 'T%'").arg(t);
         execAll(setup);
         // The work table of the windows' own connection outlives a test: its rows go too.
@@ -138,8 +139,8 @@ protected:
     {
         QStringList s;
         int n = 900;
-        for (const QString &t : arnolt::goodsIdTables()) {
-            const bool unitCol = arnolt::goodsUnitTables().contains(t);
+        for (const QString &t : zentor::stock::goodsIdTables()) {
+            const bool unitCol = zentor::stock::goodsUnitTables().contains(t);
             if (t == QStringLiteral("tbPjaz"))
                 s << QStringLiteral("insert into tbPjaz(tbno,Goodsid,Unit) values('TPJ%1','%2','%3')").arg(++n).arg(id, unit);
             else if (t == QStringLiteral("StockAuditLog"))
@@ -162,14 +163,14 @@ protected:
     QStringList countsOf(const QString &id)
     {
         QStringList out;
-        for (const QString &t : arnolt::goodsIdTables())
+        for (const QString &t : zentor::stock::goodsIdTables())
             out << t + QLatin1Char('=') + scalar(QStringLiteral("select count(*) from %1 where Goodsid='%2'").arg(t, id));
         return out;
     }
     static QStringList allAre(const QString &n)
     {
         QStringList out;
-        for (const QString &t : arnolt::goodsIdTables())
+        for (const QString &t : zentor::stock::goodsIdTables())
             out << t + QLatin1Char('=') + n;
         return out;
     }
@@ -272,7 +273,7 @@ TEST_F(GoodsTest, ChangingTheUnitReachesEveryRowOfTheGoods)
     });
     ASSERT_TRUE(w->ActEdit->execute());
     EXPECT_EQ(scalar(QStringLiteral("select Unit from Goods where Goodsid='TA'")), QStringLiteral("套"));
-    for (const QString &t : arnolt::goodsUnitTables())
+    for (const QString &t : zentor::stock::goodsUnitTables())
         EXPECT_EQ(scalar(QStringLiteral("select Unit from %1 where Goodsid='TA'").arg(t)), QStringLiteral("套")) << t.toStdString();
     // tables outside the unit list keep theirs
     EXPECT_EQ(scalar(QStringLiteral("select Unit from tbPjaz where Goodsid='TA'")), QStringLiteral("只"));

@@ -219,8 +219,10 @@ TEST_F(CountPurchaseTest, SearchBoxFindsAndFiltersLinesOfACountOfAllGoods)
 TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
 {
     // How a loss price other than the book's reached the line: typed after the quantity, typed
-    // first (the quantity that makes the line a loss at it is refused), or stored by another road.
-    enum Road { Typed, PriceFirst, Stored };
+    // first (the quantity that makes the line a loss at it is refused), typed first and counted
+    // a gain at it before the quantity that makes the loss (judged by the quantity typed, not
+    // the one the line had), or stored by another road.
+    enum Road { Typed, PriceFirst, PriceThenGain, Stored };
     const struct
     {
         const char *dearer;          // the second layer's price
@@ -237,6 +239,8 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
         {"3", "3", "0", Typed, "第2项物品[TG01]盘亏,实盘单价0.0000与帐面单价3.0000不同!", "-1.00|-3.00", {u"21|1|3|3"_s},
          {u"10|2.5"_s, u"3|3"_s}},
         {"3", "3", "2.8", PriceFirst, "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同!", "-1.00|-3.00", {u"21|1|3|3"_s},
+         {u"10|2.5"_s, u"3|3"_s}},
+        {"3", "3", "2.8", PriceThenGain, "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同!", "-1.00|-3.00", {u"21|1|3|3"_s},
          {u"10|2.5"_s, u"3|3"_s}},
         {"3", "3", "2.8", Stored, "第2项物品[TG01]盘亏,实盘单价2.8000与帐面单价3.0000不同,不能保存!", "-1.00|-3.00",
          {u"21|1|3|3"_s}, {u"10|2.5"_s, u"3|3"_s}},
@@ -258,7 +262,8 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.dearer) + " counted " + c.counted + " at " + (c.price ? c.price : "the book price")
-                     + (c.road == Stored ? ", stored" : c.road == PriceFirst ? ", price first" : ""));
+                     + (c.road == Stored ? ", stored" : c.road == PriceFirst ? ", price first"
+                                                       : c.road == PriceThenGain ? ", price first, then a gain" : ""));
         putTwoLayers(QString::fromLatin1(c.dearer));
         auto *w = newCount(false);
         ASSERT_TRUE(w && w->ActEdit->execute());
@@ -281,12 +286,17 @@ TEST_F(CountPurchaseTest, AuditBooksEachLineAgainstItsOwnLayer)
             enterCell(g, 1, factQty, QString::fromLatin1(c.counted));
         };
         enterCell(g, 0, factQty, u"10"_s);
-        if (c.road == PriceFirst) {
+        if (c.road == PriceFirst || c.road == PriceThenGain) {
             enterCell(g, 1, factPrice, QString::fromLatin1(c.price));
+            if (c.road == PriceThenGain) {
+                enterCell(g, 1, factQty, u"5"_s); // a gain of 1 may take any price
+                ASSERT_TRUE(dialogs.done());
+                ASSERT_EQ(shownDifference(), u"1.00|2.80"_s);
+            }
             dialogs.expectMessage(QString::fromUtf8(c.refusal));
             enterCell(g, 1, factQty, QString::fromLatin1(c.counted));
             ASSERT_TRUE(dialogs.done());
-            refusedIn(factQty, c.counted, u"|"_s);
+            refusedIn(factQty, c.counted, c.road == PriceThenGain ? u"1.00|2.80"_s : u"|"_s);
         } else {
             enterCell(g, 1, factQty, QString::fromLatin1(c.counted));
         }

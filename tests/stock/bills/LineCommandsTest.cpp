@@ -4,7 +4,9 @@
 // left must give the same document.
 #include "StockFixture.h"
 
+#include "bills/NewStockCheck.h"
 #include "bills/Purchase.h"
+#include "bills/StockCheck.h"
 #include "bills/StockIn.h"
 #include "bills/StockOut.h"
 #include "bills/StockReturns.h"
@@ -13,6 +15,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -226,19 +230,21 @@ TEST_F(LineCommandsTest, ASavedDocumentShownInBrowseTakesNoTyping)
 // A negative quantity or amount typed into a line: every stock document refuses it in the
 // cell with its own message (the cell keeps the text, the line its figure), since its audit
 // would book stock the wrong way or a figure the document does not show (a return showing
-// -860.00 booked 860); a purchase order, which books nothing, keeps it and sums it. A negative
-// line that reached a stored document by another road stops the save by its number, standing
-// on the figure.
+// -860.00 booked 860; a count's negative 实盘数量, which its audit refuses); a purchase order,
+// which books nothing, keeps it and sums it. A negative line that reached a stored document by
+// another road stops the save by its number, standing on the figure.
 TEST_F(LineCommandsTest, ANegativeQuantityOrAmountIsRefusedByEveryStockDocumentAndKeptByAnOrder)
 {
     const struct
     {
         const char *className;
         const char *quantityRefusal; // none: kept (an order)
+        const char *quantityField = "Qty";
     } documents[] = {{"TFmStockIn", "数量不能小于零!!!!!"},
                      {"TFmStockOut", "数量不能小于零!!!"},
                      {"TFmStockRtn", "数量不能小于零!!!"},
                      {"TFmStockBack", "数量不能小于零!!!"},
+                     {"TFmStockCheck", "数量不能小于零!!!", "FactQty"},
                      {"TFmPurchase", nullptr}};
     const struct
     {
@@ -253,20 +259,40 @@ TEST_F(LineCommandsTest, ANegativeQuantityOrAmountIsRefusedByEveryStockDocumentA
     for (const auto &d : documents)
         for (const auto &f : figures) {
             SCOPED_TRACE(std::string(d.className) + " " + f.field);
-            const QString field = QLatin1String(f.field);
+            const bool quantity = QLatin1String(f.field) == u"Qty"_s;
+            const QString field = quantity ? QLatin1String(d.quantityField) : QLatin1String(f.field);
+            const bool count = QLatin1String(d.className) == u"TFmStockCheck"_s;
             // An order's amount gives its price as the line is posted, and a negative price is
-            // refused on every document.
-            if (!d.quantityRefusal && field == u"Amount"_s)
+            // refused on every document; a count's difference amount follows its quantity.
+            if ((!d.quantityRefusal || count) && !quantity)
                 continue;
-            const char *refusal = field == u"Qty"_s ? d.quantityRefusal : "金额不能小于零";
+            const char *refusal = quantity ? d.quantityRefusal : "金额不能小于零";
             auto *w = open<TFmStockBill>(QString::fromLatin1(d.className));
-            ASSERT_TRUE(w && w->ActNew->execute());
+            ASSERT_NE(w, nullptr);
+            if (count) {
+                // A count of T9 through its dialog: one line, the layer of TG01 (5 at 10).
+                exec(u"delete from StockCheck where bTrans=0"_s);
+                dialogs.expectDialog(u"TFmNewStockCheck"_s, [](QWidget *dlg) {
+                    auto *d = qobject_cast<TFmNewStockCheck *>(dlg);
+                    d->EdDeptId->setText(u"T9"_s);
+                    d->BtnOk->click();
+                    return d->modalResult();
+                });
+                ASSERT_TRUE(w->ActNew->execute());
+                ASSERT_TRUE(w->ActEdit->execute());
+                // The window is in front again once the dialog has gone, before the keys.
+                QApplication::setActiveWindow(w->window());
+                flushEvents();
+            } else {
+                ASSERT_TRUE(w->ActNew->execute());
+                set(w->AdsMaster, w->Kind.warehouseField, u"T9"_s);
+                ASSERT_TRUE(w->ActInsertSub->execute());
+                set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
+            }
             const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-            set(w->AdsMaster, w->Kind.warehouseField, u"T9"_s);
-            ASSERT_TRUE(w->ActInsertSub->execute());
-            set(w->AdsDetail, u"Goodsid"_s, u"TG01"_s);
-            set(w->AdsDetail, u"Qty"_s, 2.0);
-            set(w->AdsDetail, u"Price"_s, 10.0);
+            set(w->AdsDetail, QLatin1String(d.quantityField), 2.0);
+            if (!count)
+                set(w->AdsDetail, u"Price"_s, 10.0);
             plat::DataGrid *g = w->DbgDetail;
             const int column = g->columnOfField(field);
             if (refusal)
@@ -283,7 +309,9 @@ TEST_F(LineCommandsTest, ANegativeQuantityOrAmountIsRefusedByEveryStockDocumentA
                              refusal ? f.kept : QString::fromLatin1(f.typed).toDouble());
             ASSERT_TRUE(w->ActSave->execute());
             ASSERT_EQ(w->FBillState, EmBrowse);
-            const QString total = QStringLiteral("select %1 from %2 where BillNo='%3'").arg(QLatin1String(f.totals), w->Kind.masterTable, billNo);
+            // A count has no header total: its line shows what was stored.
+            const QString total = count ? QStringLiteral("select %1 from %2 where BillNo='%3'").arg(field, w->Kind.detailTable, billNo)
+                                        : QStringLiteral("select %1 from %2 where BillNo='%3'").arg(QLatin1String(f.totals), w->Kind.masterTable, billNo);
             EXPECT_EQ(scalar(total), refusal ? QString::number(f.kept) : QString::fromLatin1(f.stored));
             if (!refusal)
                 continue;
@@ -292,7 +320,8 @@ TEST_F(LineCommandsTest, ANegativeQuantityOrAmountIsRefusedByEveryStockDocumentA
                              QStringLiteral("update %1 set %2=%3 where BillNo='%4'").arg(w->Kind.detailTable, field, QLatin1String(f.typed), billNo),
                              QString::fromUtf8(f.saveRefusal));
             EXPECT_EQ(g->currentIndex().column(), column) << "the refusal stands on the figure";
-            EXPECT_EQ(scalar(total), QString::number(f.kept));
+            if (!count) // the header keeps the total of the lines it was saved with
+                EXPECT_EQ(scalar(total), QString::number(f.kept));
             dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
             w->ActCancel->execute();
         }

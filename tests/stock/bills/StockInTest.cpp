@@ -418,60 +418,91 @@ TEST_F(StockInTest, ReceiptsOfAnOrderAddUpAndOnlyEveryLineArrivedCompletesIt)
 
 // The amount a buyer types on an order line is the order's figure: 3 at 3.33 typed 10.00 keeps
 // 10.00 when the line is posted by 增行 and when the order is saved (its price follows the
-// amount), and a receipt imported from the order shows 10.00 and books it, into the journal
-// and the layers (2 @ 3.3333 and 1 @ 3.3334).
-TEST_F(StockInTest, AnAmountTypedOnAnOrderLineIsTheAmountItsReceiptBooks)
+// amount), and the receipts imported from the order show 10.00 between them and book it, into
+// the journal and the layers. Received in parts (the clerk types the part, the next import
+// proposes the rest), the part that completes the line takes what is left of its amount.
+TEST_F(StockInTest, AnAmountTypedOnAnOrderLineIsTheAmountItsReceiptsBook)
 {
-    auto *orders = open<TFmPurchase>(u"TFmPurchase"_s);
-    ASSERT_TRUE(orders && orders->ActNew->execute());
-    QApplication::setActiveWindow(orders->window());
-    const QString orderNo = orders->AdsMaster->fieldByName(u"BillNo"_s).asString();
-    set(orders->AdsMaster, u"Deptid"_s, u"T9"_s);
-    set(orders->AdsMaster, u"ProvNo"_s, u"P001"_s);
-    ASSERT_TRUE(orders->ActInsertSub->execute());
-    plat::DataGrid *g = orders->DbgDetail;
-    const auto shown = [&](int row) -> QString {
-        return QStringList{g->dataModel()->cellText(row, g->columnOfField(u"Qty"_s)),
-                           g->dataModel()->cellText(row, g->columnOfField(u"Price"_s)),
-                           g->dataModel()->cellText(row, g->columnOfField(u"Amount"_s))}
-            .join(u'|');
+    const struct
+    {
+        const char *name;
+        const char *qty, *price, *amount; // typed on the order line
+        QStringList parts;                // the quantity each receipt takes, typed unless it is the rest
+        QStringList received;             // each receipt's line as stored: Qty|Price|Amount
+        QStringList layers;               // Qty|Price after the last receipt
+    } cases[] = {
+        {"3 at 3.33 typed 10.00, received whole", "3", "3.33", "10", {u"3"_s}, {u"3|3.33|10"_s},
+         {u"2|3.3333"_s, u"1|3.3334"_s}},
+        {"3 at 3.33 typed 10.00, received 2 then 1", "3", "3.33", "10", {u"2"_s, u"1"_s}, {u"2|3.33|6.66"_s, u"1|3.33|3.34"_s},
+         {u"2|3.33"_s, u"1|3.34"_s}},
+        {"7 at 1.23 typed 8.64, received 3 then 4", "7", "1.23", "8.64", {u"3"_s, u"4"_s}, {u"3|1.23|3.69"_s, u"4|1.23|4.95"_s},
+         {u"3|1.23"_s, u"4|1.2375"_s}},
     };
-    enterCell(g, 0, g->columnOfField(u"Goodsid"_s), u"TG01"_s);
-    enterCell(g, 0, g->columnOfField(u"Qty"_s), u"3"_s);
-    enterCell(g, 0, g->columnOfField(u"Price"_s), u"3.33"_s);
-    enterCell(g, 0, g->columnOfField(u"Amount"_s), u"10"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier); // 增行 posts the line
-    flushEvents();
-    ASSERT_EQ(g->dataModel()->rowCount(), 2);
-    EXPECT_EQ(shown(0), u"3|3.33|10"_s);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier); // the blank line goes
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
-    flushEvents();
-    ASSERT_EQ(orders->FBillState, EmBrowse);
-    EXPECT_EQ(shown(0), u"3|3.33|10"_s);
-    EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(orderNo)), QStringList{u"3|3.33|10"_s});
-    EXPECT_EQ(rows(QStringLiteral("select GoodsQty,GoodsAmt from Purchase where BillNo='%1'").arg(orderNo)), QStringList{u"3|10"_s});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(u"delete from GoodsStock where Deptid='T9' and Goodsid='TG01'"_s);
+        auto *orders = open<TFmPurchase>(u"TFmPurchase"_s);
+        ASSERT_TRUE(orders && orders->ActNew->execute());
+        QApplication::setActiveWindow(orders->window());
+        const QString orderNo = orders->AdsMaster->fieldByName(u"BillNo"_s).asString();
+        set(orders->AdsMaster, u"Deptid"_s, u"T9"_s);
+        set(orders->AdsMaster, u"ProvNo"_s, u"P001"_s);
+        ASSERT_TRUE(orders->ActInsertSub->execute());
+        plat::DataGrid *g = orders->DbgDetail;
+        const auto shown = [&](int row) -> QString {
+            return QStringList{g->dataModel()->cellText(row, g->columnOfField(u"Qty"_s)),
+                               g->dataModel()->cellText(row, g->columnOfField(u"Price"_s)),
+                               g->dataModel()->cellText(row, g->columnOfField(u"Amount"_s))}
+                .join(u'|');
+        };
+        const QString typed = QStringList{QLatin1String(c.qty), QLatin1String(c.price), QLatin1String(c.amount)}.join(u'|');
+        enterCell(g, 0, g->columnOfField(u"Goodsid"_s), u"TG01"_s);
+        enterCell(g, 0, g->columnOfField(u"Qty"_s), QLatin1String(c.qty));
+        enterCell(g, 0, g->columnOfField(u"Price"_s), QLatin1String(c.price));
+        enterCell(g, 0, g->columnOfField(u"Amount"_s), QLatin1String(c.amount));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier); // 增行 posts the line
+        flushEvents();
+        ASSERT_EQ(g->dataModel()->rowCount(), 2);
+        EXPECT_EQ(shown(0), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_M, Qt::AltModifier); // the blank line goes
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        flushEvents();
+        ASSERT_EQ(orders->FBillState, EmBrowse);
+        EXPECT_EQ(shown(0), typed);
+        EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from PurchaseDtl where BillNO='%1'").arg(orderNo)), QStringList{typed});
 
-    TFmStockIn *w = openWindow();
-    ASSERT_TRUE(w->ActNew->execute());
-    plat::ClientDataSet lines;
-    ASSERT_TRUE(calls->getData(QStringLiteral("select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,"
-                                              "d.Price,d.Amount,d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
-                                              "where d.BillNO='%1' order by d.ItemNo").arg(orderNo),
-                               lines));
-    w->ImportPurchase(orderNo, u"T9"_s, u"测试仓"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {}, 3);
-    ASSERT_TRUE(w->ActSave->execute());
-    const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
-    EXPECT_EQ(rows(QStringLiteral("select Qty,Price,Amount from StockInDtl where BillNo='%1'").arg(billNo)), QStringList{u"3|3.33|10"_s});
-    dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
-    dialogs.expectMessage(QStringLiteral("是否标志采购单[%1]为完成状态?").arg(orderNo), plat::IdYes);
-    dialogs.expectMessage(u"审核成功!"_s);
-    w->ActAudit->execute();
-    ASSERT_TRUE(dialogs.done());
-    EXPECT_EQ(rows(QStringLiteral("select Amount,CostAmt from GoodsInout where pBillNo='%1'").arg(billNo)), QStringList{u"10|10"_s});
-    EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by stkno"_s),
-              (QStringList{u"2|3.3333"_s, u"1|3.3334"_s}));
-    EXPECT_EQ(rows(QStringLiteral("select PurQty,purAmt from Purchase where BillNo='%1'").arg(orderNo)), QStringList{u"3|10"_s});
+        QStringList received;
+        for (int part = 0; part < c.parts.size(); ++part) {
+            TFmStockIn *w = openWindow();
+            ASSERT_TRUE(w->ActNew->execute());
+            plat::ClientDataSet lines;
+            ASSERT_TRUE(calls->getData(QStringLiteral("select d.BillNO,d.ItemNo,d.Goodsid,g.cName GoodsName,g.Specs,g.pdcaddr,d.unit,d.Qty,"
+                                                      "d.Price,d.Amount,d.Remark from PurchaseDtl d left join Goods g on d.Goodsid=g.Goodsid "
+                                                      "where d.BillNO='%1' order by d.ItemNo").arg(orderNo),
+                                       lines));
+            w->ImportPurchase(orderNo, u"T9"_s, u"测试仓"_s, u"P001"_s, u"示范机械配件公司"_s, true, lines, {},
+                              QString::fromLatin1(c.qty).toDouble());
+            const bool rest = part == c.parts.size() - 1;
+            if (!rest)
+                enterCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Qty"_s), c.parts[part]);
+            ASSERT_TRUE(w->ActSave->execute());
+            const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+            received += rows(QStringLiteral("select Qty,Price,Amount from StockInDtl where BillNo='%1'").arg(billNo));
+            dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+            if (rest)
+                dialogs.expectMessage(QStringLiteral("是否标志采购单[%1]为完成状态?").arg(orderNo), plat::IdYes);
+            dialogs.expectMessage(u"审核成功!"_s);
+            w->ActAudit->execute();
+            ASSERT_TRUE(dialogs.done());
+        }
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(scalar(QStringLiteral("select sum(g.Amount) from GoodsInout g join StockIn s on s.BillNo=g.pBillNo "
+                                        "where s.pBillNo='%1'").arg(orderNo)),
+                  QLatin1String(c.amount));
+        EXPECT_EQ(rows(u"select Qty,Price from GoodsStock where Deptid='T9' and Goodsid='TG01' order by stkno"_s), c.layers);
+        EXPECT_EQ(rows(QStringLiteral("select iState,PurQty,purAmt from Purchase where BillNo='%1'").arg(orderNo)),
+                  QStringList{QStringLiteral("1|%1|%2").arg(QLatin1String(c.qty), QLatin1String(c.amount))});
+    }
 }
 
 TEST_F(StockInTest, ImportCopiesTheChosenOrderLinesInPlaceOfTheReceiptsLines)

@@ -528,30 +528,67 @@ TEST_F(StockOutTest, ANewDocumentShowsItsMakerAtOnce)
 }
 
 // The price check before the audit: the line answered 是 takes the layer's price, with all its
-// decimals, and the amount the line rule gives it; every other line keeps the amount it shows,
-// typed or not, asked or not; the totals are those of the lines.
+// decimals, and the amount the line rule gives it at the company's decimals (what the line
+// shows, and what the header and the journal then carry); every other line keeps the amount
+// it shows, typed or not, asked or not; the totals are those of the lines.
 TEST_F(StockOutTest, AuditOffersTheLayerPriceWithAllItsDecimals)
 {
-    shell->logon.pointlen = 4;
+    const struct
+    {
+        int pointLen;          // the company's decimals
+        const char *answered;  // the quantity of the line answered 是
+        const char *proposed;  // the layer's price as proposed at the company's decimals
+        QStringList stored;    // Price|Amount of each line after the check
+        const char *header;    // GoodsQty|GoodsAmt
+        QStringList shown;     // the amounts as the grid paints them
+    } cases[] = {
+        {4, "2", "10.1234", {u"10.1234|20.2468"_s, u"10.1234|29.5"_s, u"9|8.88"_s}, "6|58.6268", {u"20.25"_s, u"29.50"_s, u"8.88"_s}},
+        // 2.05 at 10.12 is 20.746: the line shows, stores and books 20.75
+        {2, "2.05", "10.12", {u"10.12|20.75"_s, u"10.12|29.5"_s, u"9|8.88"_s}, "6.05|59.13", {u"20.75"_s, u"29.50"_s, u"8.88"_s}},
+    };
     exec(u"update GoodsStock set Price=10.1234,Amount=50.617 where Goodsid='TG01' and Price=10"_s);
-    // 1: 2 @ 10 (answered 是); 2: 3 at the layer's price with 29.50 typed (not asked);
-    // 3: 1 @ 9 with 8.88 typed (answered 否).
-    execAll({QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,pcarid) "
-                            "values('TCK1','%1 09:00','T9','003',29,0,6,58.38,0)").arg(today()),
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',2,10,20)"_s,
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',2,'TG01','个',3,10.1234,29.5)"_s,
-             u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',3,'TG01','个',1,9,8.88)"_s});
-    auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
-    ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCK1"_s)));
-    dialogs.expectMessage(u"项次[1] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdYes);
-    dialogs.expectMessage(u"项次[3] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdNo);
-    dialogs.expectMessage(u"有1条记录没有更新单价,1条记录已更新单价,是否继续审核?"_s, plat::IdNo);
-    w->ActAudit->execute();
-    EXPECT_EQ(rows(u"select Price,Amount from StockOutDtl where BillNo='TCK1' order by ItemNo"_s),
-              (QStringList{u"10.1234|20.2468"_s, u"10.1234|29.5"_s, u"9|8.88"_s}));
-    EXPECT_EQ(rows(u"select bTrans,GoodsQty,GoodsAmt from StockOut where BillNo='TCK1'"_s), QStringList{u"False|6|58.6268"_s});
-    paintChecked(w);
-    EXPECT_EQ(testsupport::shownColumn(w->DbgDetail, u"Amount"_s), (QStringList{u"20.25"_s, u"29.50"_s, u"8.88"_s}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pointLen);
+        shell->logon.pointlen = c.pointLen;
+        // 1: answered 是 at price 10; 2: 3 at the layer's price with 29.50 typed (not asked);
+        // 3: 1 @ 9 with 8.88 typed (answered 否).
+        execAll({u"delete from StockOutDtl where BillNo='TCK1'"_s, u"delete from StockOut where BillNo='TCK1'"_s,
+                 QStringLiteral("insert into StockOut(BillNo,FDate,Deptid,AccDeptid,inoutkind,bTrans,GoodsQty,GoodsAmt,pcarid) "
+                                "values('TCK1','%1 09:00','T9','003',29,0,6,58.38,0)").arg(today()),
+                 QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',1,'TG01','个',%1,10,20)")
+                     .arg(QLatin1String(c.answered)),
+                 QStringLiteral("insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',2,'TG01','个',3,%1,29.5)")
+                     .arg(QLatin1String(c.proposed)),
+                 u"insert into StockOutDtl(BillNo,ItemNo,Goodsid,Unit,Qty,Price,Amount) values('TCK1',3,'TG01','个',1,9,8.88)"_s});
+        auto *w = open<TFmStockOut>(u"TFmStockOut"_s);
+        ASSERT_TRUE(w->AdsMaster->locate(u"BillNo"_s, plat::Variant(u"TCK1"_s)));
+        dialogs.expectMessage(u"项次[1] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdYes);
+        dialogs.expectMessage(u"项次[3] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdNo);
+        dialogs.expectMessage(u"有1条记录没有更新单价,1条记录已更新单价,是否继续审核?"_s, plat::IdNo);
+        w->ActAudit->execute();
+        ASSERT_TRUE(dialogs.done());
+        EXPECT_EQ(rows(u"select Price,Amount from StockOutDtl where BillNo='TCK1' order by ItemNo"_s), c.stored);
+        EXPECT_EQ(rows(u"select bTrans,GoodsQty,GoodsAmt from StockOut where BillNo='TCK1'"_s),
+                  QStringList{u"False|"_s + QLatin1String(c.header)});
+        paintChecked(w);
+        EXPECT_EQ(testsupport::shownColumn(w->DbgDetail, u"Amount"_s), c.shown);
+        // Audited now (no line differs from the layer's price but the one answered 否), the
+        // journal carries what the lines show.
+        dialogs.expectMessage(u"项次[3] 在[T9]号仓库里,物品[TG01]的库存单价为"_s, plat::IdNo);
+        dialogs.expectMessage(u"有1条记录没有更新单价,是否继续审核?"_s, plat::IdYes);
+        dialogs.expectMessage(u"审核后当前单据不能删除修改"_s, plat::IdYes);
+        dialogs.expectMessage(u"出库单[TCK1]按库存批次计算的出库成本为"_s);
+        dialogs.expectMessage(u"审核成功!"_s);
+        w->ActAudit->execute();
+        ASSERT_TRUE(dialogs.done());
+        QStringList journal;
+        for (const QString &line : c.stored)
+            journal << line.section(u'|', 1);
+        EXPECT_EQ(rows(u"select Amount from GoodsInout where pBillNo='TCK1' order by recno"_s), journal);
+        dialogs.expectMessage(u"反审核成功!"_s);
+        w->ActUnAudit->execute();
+        ASSERT_TRUE(dialogs.done());
+    }
 }
 
 TEST_F(StockOutTest, ReturnsNeedAWarehouseAndRefuseNegativeQuantities)

@@ -62,14 +62,15 @@ TEST(StockRules, ReceiptAuditMovesItsPurchaseOrder)
     EXPECT_EQ(orderStateSql(1, QStringLiteral("C'G")), QStringLiteral("update purchase set iState=1 where BillNo='C''G'"));
     EXPECT_TRUE(orderArrivalSql(QStringLiteral("C'G")).contains(QStringLiteral("m.pBillNo='C''G' and m.bTrans=1")));
 
-    // Arrived quantities spread over the order's lines of the same goods and unit in line order.
-    const QList<OrderLine> lines = {{1, QStringLiteral("A"), QStringLiteral("个"), 4},
-                                    {2, QStringLiteral("B"), QStringLiteral("个"), 5},
-                                    {3, QStringLiteral("a"), QStringLiteral("个"), 3},
-                                    {4, QStringLiteral("A"), QStringLiteral("箱"), 2}};
-    EXPECT_EQ(missingPerLine(lines, {{QStringLiteral("A"), QStringLiteral("个"), 5}, {QStringLiteral("B"), QStringLiteral("个"), 9}}),
-              (QList<double>{0, 0, 2, 2}));
-    EXPECT_EQ(missingPerLine(lines, {}), (QList<double>{4, 5, 3, 2}));
+    // Arrived quantities and amounts spread over the order's lines of the same goods and unit in
+    // line order: a line arrived whole takes its own amount, the line arriving in part the rest.
+    const QList<OrderLine> lines = {{1, QStringLiteral("A"), QStringLiteral("个"), 4, 40},
+                                    {2, QStringLiteral("B"), QStringLiteral("个"), 5, 50},
+                                    {3, QStringLiteral("a"), QStringLiteral("个"), 3, 10},
+                                    {4, QStringLiteral("A"), QStringLiteral("箱"), 2, 20}};
+    EXPECT_EQ(missingPerLine(lines, {{QStringLiteral("A"), QStringLiteral("个"), 5, 43.33}, {QStringLiteral("B"), QStringLiteral("个"), 9, 95}}),
+              (QList<Missing>{{0, 0}, {0, 0}, {2, 6.67}, {2, 20}}));
+    EXPECT_EQ(missingPerLine(lines, {}), (QList<Missing>{{4, 40}, {5, 50}, {3, 10}, {2, 20}}));
 }
 
 TEST(StockRules, CountDifferenceIsValuedAtTheCountedPrice)
