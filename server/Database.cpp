@@ -103,6 +103,24 @@ bool Database::removeIfUnused(const QString &path, const std::function<void()> &
     return true;
 }
 
+QMutex &Database::workMutex(const QString &path, const char *work)
+{
+    // Never destroyed, as the open files: a connection's thread may hold one while the
+    // program exits. A process serves a few sets: one mutex each stays.
+    struct Mutexes
+    {
+        QMutex guard;
+        QHash<QString, QMutex *> byKey;
+    };
+    static Mutexes *const all = new Mutexes;
+    const QString key = QString::fromLatin1(work) + QLatin1Char('|') + fileKey(path);
+    QMutexLocker lock(&all->guard);
+    QMutex *&m = all->byKey[key];
+    if (!m)
+        m = new QMutex;
+    return *m;
+}
+
 bool Database::isOpen(const QString &path)
 {
     QMutexLocker lock(&openFiles().mutex);

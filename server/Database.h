@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class QMutex;
+
 struct sqlite3;
 
 namespace zentor {
@@ -52,6 +54,11 @@ public:
     // ignoring letter case); false, and nothing run, while one has. Opening waits meanwhile.
     static bool removeIfUnused(const QString &path, const std::function<void()> &remove);
     static bool isOpen(const QString &path);
+
+    // One mutex per database file (compared ignoring letter case) and kind of work on it, for
+    // what two connections must not do to one set at once (its upgrade, the making of its
+    // bill-number indexes) while the work on other sets goes on.
+    static QMutex &workMutex(const QString &path, const char *work);
 
     // Largest text or blob a value may have, in bytes.
     static constexpr int MaxValueBytes = 32 * 1024 * 1024;

@@ -226,6 +226,11 @@ QStringList SchemaUpgrade::bringUpToDate(Database &db)
     return added;
 }
 
+bool SchemaUpgrade::isCurrent(sqlite3 *db)
+{
+    return rowsOf(db, QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt() == schemaVersion();
+}
+
 QList<SchemaUpgrade::SchemaText> SchemaUpgrade::schemaTexts()
 {
     QList<SchemaText> texts;
@@ -256,11 +261,12 @@ void SchemaUpgrade::ensureCurrent(Database &db)
     // The set keeps the version of the schema it was last brought up to: a set already
     // current costs one read; one made or restored by an earlier server is compared with
     // this server's schema once.
-    auto version = [&db] { return rowsOf(db.handle(), QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt(); };
-    if (version() == schemaVersion())
+    if (isCurrent(db.handle()))
         return;
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
+    auto version = [&db] { return rowsOf(db.handle(), QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt(); };
+    // Two connections opening the set together do not both upgrade it; other sets' upgrades
+    // go on meanwhile.
+    QMutexLocker lock(&Database::workMutex(db.path(), "upgrade"));
     const int from = version();
     if (from == schemaVersion())
         return;

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 namespace zentor {
 
 class Database;
@@ -20,6 +22,9 @@ public:
     // version it had, this server's, the time it took and what was added, or why it failed. Raises SqlError when the upgrade fails (the set is
     // left as it was, and the next opening tries again).
     static void ensureCurrent(Database &db);
+    // Whether the set open on db is marked with this server's schema (one read; any
+    // connection to the file will do).
+    static bool isCurrent(sqlite3 *db);
 
     // Adds what the set lacks and marks it current; returns what was added ("table X",
     // "column X.Y", ...).

@@ -403,8 +403,8 @@ void Connection::start()
 
     // Statements stop when the server stops, the peer goes or the call runs too long.
     d->session.setStatementLimits(m_config.statementTimeoutMs, [this] { return m_shared->stopping.load() || peerGone(); });
-    // A set the server is still preparing at its start: the call waits for it (its client
-    // told so, when it shows such words), rather than being refused.
+    // A set the server has not yet prepared since its start: the call prepares it or waits
+    // for it (its client told so, when it shows such words), rather than being refused.
     d->session.setPreparationWait([this](const QString &account, const std::function<void(const QString &)> &tell) {
         const auto waiting = [&](const QString &word) {
             log(QStringLiteral("connection from %1 waits for account set %2 being prepared").arg(d->peer, account));

@@ -53,10 +53,10 @@ public:
     // run (true: stop). Applied to the database when it opens.
     void setStatementLimits(int timeBudgetMs, std::function<bool()> cancelled);
 
-    // Before the connection opens its account set: waits while the server still prepares the
-    // set (at its start), or raises to refuse the call (the server stops). `tell` is given when
-    // the call takes words (a Logon whose client shows them): it sends the client a word to
-    // show while it waits, ahead of the reply.
+    // Before the connection opens its account set: while the server still prepares its sets
+    // (at its start), prepares this one or waits for it, or raises to refuse the call (the
+    // server stops). `tell` is given when the call takes words (a Logon whose client shows
+    // them): it sends the client a word to show while it waits, ahead of the reply.
     using PreparationWait =
         std::function<void(const QString &account, const std::function<void(const QString &word)> &tell)>;
     void setPreparationWait(PreparationWait wait) { m_preparationWait = std::move(wait); }

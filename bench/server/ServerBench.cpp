@@ -13,7 +13,13 @@
 //    was restarted). ZENTOR_BENCH_SERVER replaces the server's command line (another build of
 //    the program, or the program under valgrind's callgrind), e.g.
 //    ZENTOR_BENCH_SERVER="valgrind --tool=callgrind --toggle-collect=zentor::Session::logon* bin/zentor"
+//  - BM_FirstLogonBesideAnOlderLargeSet: the same logon to a current set while the fresh server
+//    process prepares another set of the folder, one an earlier server left with 200,000 codes
+//    in each numbered table and none of their indexes (the working set's clerk should not
+//    wait for it).
+#include "DataFolder.h"
 #include "Database.h"
+#include "Schema.h"
 #include "ProgramStatus.h"
 #include "TestServer.h"
 
@@ -26,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -166,14 +173,14 @@ BENCHMARK(BM_GetBillNoPaired)
     ->Iterations(20);
 
 // The server program as an administrator starts it (or as ZENTOR_BENCH_SERVER says), on the
-// test server's data folder; killed when done.
+// test server's data folder or another; killed when done.
 struct ServerProcess
 {
     QProcess process;
     quint16 port = 0;
     QString said;
 
-    ServerProcess()
+    explicit ServerProcess(const QString &dataDir = zentor::TestServer::instance().dataDir())
     {
         zentor::TestServer &s = zentor::TestServer::instance();
         QStringList command = qEnvironmentVariable("ZENTOR_BENCH_SERVER").split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -181,7 +188,7 @@ struct ServerProcess
             // The benchmark programs sit in bin/bench, the server in bin.
             command << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../zentor"));
         const QString program = command.takeFirst();
-        process.start(program, command << QStringLiteral("serve") << s.dataDir() << QStringLiteral("--port")
+        process.start(program, command << QStringLiteral("serve") << dataDir << QStringLiteral("--port")
                                        << QStringLiteral("0") << QStringLiteral("--host") << s.host());
         port = zentor::testing::listeningPort(process, said, 120000); // under callgrind it starts slowly
     }
@@ -287,6 +294,87 @@ void BM_FirstLogonFreshServerProcess(benchmark::State &state)
     state.counters["server_mb"] = residentMb / double(logons.size());
 }
 BENCHMARK(BM_FirstLogonFreshServerProcess)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A data folder of two sets: the working set "TazuDemo", current, and "Archive", which comes
+// first in name order, with 200,000 codes in each table a numbering kind names.
+struct FolderBesideAnOlderSet
+{
+    QTemporaryDir dir;
+    QString archive;
+    int filledTables = 0;
+
+    FolderBesideAnOlderSet()
+    {
+        zentor::TestServer &s = zentor::TestServer::instance();
+        zentor::ServerConfig config = zentor::ServerConfig::load(dir.path());
+        config.cipherFile = s.cipherFile();
+        config.save();
+        const zentor::DataFolder folder(config);
+        const plat::CipherSettings cipher = plat::CipherSettings::load(s.cipherFile());
+        zentor::Schema::buildFile(folder.pathOf(config.defaultAccount), cipher, false);
+        archive = folder.pathOf(QStringLiteral("Archive"));
+        zentor::Schema::buildFile(archive, cipher, false);
+        zentor::Database db(archive);
+        const zentor::ResultSet kinds = db.engine().execute(
+            QStringLiteral("select distinct TableName, FieldName from BillSetting where isnull(TableName,'')<>''"));
+        for (const plat::VariantList &k : kinds.rows) {
+            const QString sql = QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200000)"
+                                               " insert into [%1]([%2]) select printf('%06d', i) from n")
+                                    .arg(k[0].toString(), k[1].toString());
+            try {
+                db.exec("begin");
+                db.exec(sql.toUtf8().constData());
+                db.exec("commit");
+                ++filledTables;
+            } catch (const zentor::SqlError &) {
+                db.exec("rollback");
+            }
+        }
+    }
+    // As an earlier server left it: its schema not marked current, no code-length index.
+    void olderAgain() const
+    {
+        zentor::Database db(archive);
+        const zentor::ResultSet indexes = db.engine().execute(
+            QStringLiteral("select name from sqlite_master where type='index' and name like 'zt_codelen_%'"));
+        for (const plat::VariantList &r : indexes.rows)
+            db.exec(QStringLiteral("drop index [%1]").arg(r[0].toString()).toUtf8().constData());
+        db.exec("PRAGMA user_version=0");
+    }
+};
+
+void BM_FirstLogonBesideAnOlderLargeSet(benchmark::State &state)
+{
+    static FolderBesideAnOlderSet folder;
+    std::vector<double> logons;
+    for (auto _ : state) {
+        state.PauseTiming();
+        folder.olderAgain();
+        auto server = std::make_unique<ServerProcess>(folder.dir.path());
+        if (server->port == 0) {
+            state.SkipWithError(QString(QStringLiteral("the server did not start: ") + server->said).toStdString().c_str());
+            break;
+        }
+        Client c(server->port);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        c.conn.open();
+        logons.push_back(msSince(t));
+        state.PauseTiming();
+        c.conn.close();
+        server.reset();
+        state.ResumeTiming();
+    }
+    if (logons.empty())
+        return;
+    std::sort(logons.begin(), logons.end());
+    state.counters["logon_median_ms"] = logons[logons.size() / 2];
+    state.counters["logon_fastest_ms"] = logons.front();
+    state.counters["logon_slowest_ms"] = logons.back();
+    state.counters["filled_tables"] = folder.filledTables;
+}
+BENCHMARK(BM_FirstLogonBesideAnOlderLargeSet)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

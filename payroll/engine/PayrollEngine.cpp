@@ -5,8 +5,10 @@
 #include "formula/ExprParser.h"
 #include "formula/FormulaNames.h"
 #include "items/WageItemRules.h"
+#include "sheet/WageSql.h"
 
 #include "Abort.h"
+#include "InputError.h"
 #include "Rounding.h"
 
 #include <QDate>
@@ -119,17 +121,13 @@ bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error, QString 
 {
     for (int f = 0; f < sheet.fieldCount(); ++f) {
         const plat::Field &field = sheet.field(f);
-        if (field.type() != plat::FieldType::Decimal || field.precision() <= 0)
+        if (field.type() != plat::FieldType::Decimal)
             continue;
-        const int digits = std::max(0, field.precision() - field.scale());
-        const double limit = std::pow(10.0, digits);
         for (int r = 0; r < sheet.recordCount(); ++r) {
-            const plat::Variant &v = sheet.valueAt(r, f);
-            if (v.isEmptyOrNull() || std::fabs(v.toDouble()) < limit)
+            // The platform's own rule for what a column holds, and its words.
+            error = plat::fieldCannotHold(field.def(), sheet.valueAt(r, f), field.displayLabel());
+            if (error.isEmpty())
                 continue;
-            error = QStringLiteral("[%1]的值%2太大,不能保存:该项目最多%3位整数.")
-                        .arg(field.displayLabel(), QString::number(v.toDouble(), 'g', 15))
-                        .arg(digits);
             if (fieldName)
                 *fieldName = field.name();
             return false;
@@ -556,13 +554,48 @@ int PayrollEngine::calculate(plat::ClientDataSet &sheet, bool allRows)
 
 PayrollEngine::Result PayrollEngine::run(plat::ClientDataSet &sheet, bool allRows)
 {
-    Result r;
     if (!sheet.isActive())
+        return {};
+    const int failures = calculate(sheet, allRows);
+    return save(sheet, failures);
+}
+
+bool PayrollEngine::readMonth(plat::ClientDataSet &rows)
+{
+    plat::ClientDataSet items;
+    QStringList columns;
+    if (fetch(itemColumnsSql(), items))
+        for (int r = 0; r < items.recordCount(); ++r)
+            columns << items.valueAt(r, 0).toString();
+    SheetFilter every; // every department and person type
+    every.month = m_month;
+    if (!fetch(sheetSql(itemList(columns), every), rows))
+        return false;
+    if (plat::Field *key = rows.findField(QStringLiteral("wageNo")))
+        key->setInKey(true);
+    if (m_server.describe)
+        m_server.describe(rows);
+    return true;
+}
+
+PayrollEngine::Result PayrollEngine::runMonth(plat::ClientDataSet &rows)
+{
+    if (!readMonth(rows)) {
+        Result r;
+        r.error = QStringLiteral("读取[%1]月工资数据失败").arg(m_month);
         return r;
-    r.formulaErrors = calculate(sheet, allRows);
+    }
+    const int failures = calculate(rows, true);
+    return save(rows, failures);
+}
+
+PayrollEngine::Result PayrollEngine::save(plat::ClientDataSet &rows, int formulaErrors)
+{
+    Result r;
+    r.formulaErrors = formulaErrors;
     r.rows = m_rowsCalculated;
     if (m_server.save)
-        r.saved = m_server.save(sheet, r.error);
+        r.saved = m_server.save(rows, r.error);
     return r;
 }
 

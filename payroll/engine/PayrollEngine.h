@@ -18,6 +18,10 @@
 // its item keeps its values on every row. Numeric results are stored rounded to their
 // column's scale, halves away from zero, as the server keeps them. After the
 // rows, the sheet's pending changes are saved in one call; a refused save keeps them pending.
+//
+// A month's calculation ("计算工资", a sheet's close, the month-end) is runMonth: it covers
+// every pay row of the month, whatever a window shows of it (a department, a person type, the
+// finder), because the bank run, the reports and the closed month pay every row.
 #pragma once
 
 #include "TaxBrackets.h"
@@ -43,6 +47,9 @@ struct PayrollServer
 {
     std::function<bool(const QString &sql, plat::ClientDataSet &into)> fetch;
     std::function<bool(plat::ClientDataSet &sheet, QString &error)> save;
+    // Gives the rows the engine reads itself their captions, so that a message names an item
+    // as the sheet shows it (optional).
+    std::function<void(plat::ClientDataSet &rows)> describe;
 };
 
 // True when every number of the sheet fits its item's column (its whole digits); else false
@@ -77,6 +84,10 @@ public:
     // Runs the formulas over the current row (allRows false) or over every row, then saves.
     // The sheet returns to the row that was current. Nothing happens when it is not open.
     Result run(plat::ClientDataSet &sheet, bool allRows);
+    // The month's run: reads every pay row of the engine's month from the server into `rows`
+    // (every department and person type, the sheet's columns), calculates them all and saves
+    // them. A month that cannot be read is not saved, with the reason in the result.
+    Result runMonth(plat::ClientDataSet &rows);
     // The calculation alone, without the save. An all-rows run calculates every row of the
     // sheet whatever its filter and sort order.
     int calculate(plat::ClientDataSet &sheet, bool allRows);
@@ -93,6 +104,8 @@ public:
 
 private:
     void loadDefinitions();
+    bool readMonth(plat::ClientDataSet &rows);
+    Result save(plat::ClientDataSet &rows, int formulaErrors);
     void prepare(const plat::ClientDataSet &sheet);
     bool build(const Formula &f, const plat::ClientDataSet &sheet, QString &out, QString &error);
     QString employeeValue(const QString &empid, const QString &column, QChar kind);

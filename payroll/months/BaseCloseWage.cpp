@@ -1,7 +1,6 @@
 #include "BaseCloseWage.h"
 
 #include "engine/PayrollEngine.h"
-#include "sheet/WageSql.h"
 
 #include "ClientDataSet.h"
 #include "formula/ExprParser.h"
@@ -44,42 +43,29 @@ TFmBaseCloseWage::TFmBaseCloseWage(QWidget *parent)
 bool TFmBaseCloseWage::calculateMonth(const QString &month)
 {
     const StatusShown status(FMainForm, QStringLiteral("正在计算[%1]月工资,请稍候...").arg(month));
-    plat::ClientDataSet cols;
-    QStringList names;
-    if (FetchData(&cols, wage::itemColumnsSql()))
-        for (cols.first(); !cols.eof(); cols.next())
-            names << cols.field(0).asString();
-    wage::SheetFilter every; // every person type and department
-    every.month = month;
-    plat::ClientDataSet sheet;
-    QString error;
-    int failures = 0;
-    if (FetchData(&sheet, wage::sheetSql(wage::itemList(names), every)) && sheet.isActive()) {
-        loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {&sheet, &sheet});
-        if (plat::Field *key = sheet.findField(QStringLiteral("wageNo")))
-            key->setInKey(true);
-        wage::PayrollServer server;
-        server.fetch = [this](const QString &sql, plat::ClientDataSet &into) { return FetchData(&into, sql); };
-        server.save = [this](plat::ClientDataSet &rows, QString &err) {
-            bool ok = false;
-            if (wage::valuesFitColumns(rows, err))
-                FMainForm->UpdateDataEx(&rows, QStringLiteral("wage"), err, ok, QStringLiteral("wageno"), false);
-            return ok;
-        };
-        TExprParser *parser = FMainForm->GetExprParser();
-        if (parser)
-            parser->SetCurrentPeriod(month);
-        wage::PayrollEngine engine(server, parser, month);
-        engine.setErrorSink([this](const QString &m) { MsgErrBox(m); });
-        const wage::PayrollEngine::Result r = engine.run(sheet, true);
-        if (r.saved && r.formulaErrors == 0)
-            return true;
-        error = r.error;
-        failures = r.formulaErrors;
-    }
+    wage::PayrollServer server;
+    server.fetch = [this](const QString &sql, plat::ClientDataSet &into) { return FetchData(&into, sql); };
+    server.save = [this](plat::ClientDataSet &rows, QString &err) {
+        bool ok = false;
+        if (wage::valuesFitColumns(rows, err))
+            FMainForm->UpdateDataEx(&rows, QStringLiteral("wage"), err, ok, QStringLiteral("wageno"), false);
+        return ok;
+    };
+    server.describe = [this](plat::ClientDataSet &rows) {
+        loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {&rows, &rows});
+    };
+    TExprParser *parser = FMainForm->GetExprParser();
+    if (parser)
+        parser->SetCurrentPeriod(month);
+    wage::PayrollEngine engine(server, parser, month);
+    engine.setErrorSink([this](const QString &m) { MsgErrBox(m); });
+    plat::ClientDataSet rows;
+    const wage::PayrollEngine::Result r = engine.runMonth(rows);
+    if (r.saved && r.formulaErrors == 0)
+        return true;
     MsgErrBox(QStringLiteral("[%1]月工资未能全部计算%2,不能封帐;请在工资管理中改正后计算工资.")
-                  .arg(month, failures > 0 ? QStringLiteral("(%1个公式出错)").arg(failures) : QString())
-              + (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
+                  .arg(month, r.formulaErrors > 0 ? QStringLiteral("(%1个公式出错)").arg(r.formulaErrors) : QString())
+              + (r.error.isEmpty() ? QString() : QStringLiteral("\r\n") + r.error));
     return false;
 }
 

@@ -109,6 +109,10 @@ TFmWage::TFmWage(QWidget *parent)
     bottom->setContentsMargins(0, 0, 0, 0);
     lbMonth = new QLabel(this);
     bottom->addWidget(lbMonth);
+    lbPart = new QLabel(this);
+    lbPart->setStyleSheet(QStringLiteral("color: red"));
+    lbPart->hide();
+    bottom->addWidget(lbPart);
     lbHint = new QLabel(QStringLiteral("注意:输入完工资后，请重新计算工资."), this);
     bottom->addWidget(lbHint);
     lbStatus = new QLabel(this);
@@ -210,7 +214,10 @@ wage::PayrollEngine &TFmWage::engine()
     if (!m_engine) {
         wage::PayrollServer server;
         server.fetch = [this](const QString &sql, plat::ClientDataSet &into) { return FetchData(&into, sql); };
-        server.save = [this](plat::ClientDataSet &, QString &err) { return saveSheet(err); };
+        server.save = [this](plat::ClientDataSet &rows, QString &err) { return saveRows(rows, err); };
+        server.describe = [this](plat::ClientDataSet &rows) {
+            loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {&rows, &rows});
+        };
         m_engine = std::make_unique<wage::PayrollEngine>(server, FMainForm ? FMainForm->GetExprParser() : nullptr, m_month);
         m_engine->setErrorSink([this](const QString &m) { MsgErrBox(m); });
         m_engine->setStatus([this](const QString &t) {
@@ -314,6 +321,7 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
     m_running = true;
     FetchData(AdsMain, wage::sheetSql(m_items, f));
     m_running = false;
+    showPart();
     // One data set per table: the person's columns (name, post, rank, hire and leave dates)
     // take the captions of table Employees, the pay row's those of Wage.
     loadCaptions({QStringLiteral("Wage"), QStringLiteral("Employees")}, {AdsMain, AdsMain});
@@ -332,6 +340,17 @@ void TFmWage::openDataSet(const QString &department, bool exact, const QString &
     } catch (const std::exception &) {
         restoreOwnLayout();
     }
+}
+
+void TFmWage::showPart()
+{
+    // The month pays every row, also those a person type or a department leaves out (who has
+    // left or retired since): the sheet says when it shows only some of them.
+    plat::ClientDataSet count;
+    const int total = FetchData(&count, wage::monthRowCountSql(m_month)) && !count.isEmpty() ? int(count.field(0).asInteger()) : 0;
+    const int shown = AdsMain->isActive() ? AdsMain->recordCount() : 0;
+    lbPart->setText(shown < total ? QStringLiteral("只显示本月%1人中的%2人").arg(total).arg(shown) : QString());
+    lbPart->setVisible(shown < total);
 }
 
 QString TFmWage::layoutFile() const
@@ -358,15 +377,20 @@ void TFmWage::SetColumnPro()
 
 bool TFmWage::saveSheet(QString &error)
 {
+    AdsMain->checkBrowseMode();
+    return saveRows(*AdsMain, error);
+}
+
+bool TFmWage::saveRows(plat::ClientDataSet &rows, QString &error)
+{
     if (!FMainForm)
         return false;
-    AdsMain->checkBrowseMode();
-    if (AdsMain->changeCount() == 0)
+    if (rows.changeCount() == 0)
         return true;
-    if (!wage::valuesFitColumns(*AdsMain, error))
+    if (!wage::valuesFitColumns(rows, error))
         return false;
     bool ok = false;
-    FMainForm->UpdateDataEx(AdsMain, QStringLiteral("wage"), error, ok, QStringLiteral("wageno"), false);
+    FMainForm->UpdateDataEx(&rows, QStringLiteral("wage"), error, ok, QStringLiteral("wageno"), false);
     return ok;
 }
 
@@ -445,14 +469,25 @@ bool TFmWage::runEngine(bool allRows)
         ~Done() { w->m_running = false; }
     } done{this};
     AdsMain->checkBrowseMode();
+    wage::PayrollEngine::Result r;
     if (allRows) {
+        // The month's run reads every row of the month, also those the sheet does not show:
+        // what was typed into the rows shown goes to the server first.
+        if (!saveSheet(r.error)) {
+            MsgErrBox(r.error.isEmpty() ? QStringLiteral("保存工资数据失败") : r.error);
+            return false;
+        }
         ProgressBar->setValue(0);
         ProgressBar->show();
+        plat::ClientDataSet month;
+        r = engine().runMonth(month);
+    } else {
+        r = engine().run(*AdsMain, false);
     }
-    const wage::PayrollEngine::Result r = engine().run(*AdsMain, allRows);
     ProgressBar->hide();
     if (!r.saved) {
-        // The results and the user's edits stay in the sheet to be saved again.
+        // The sheet stays as it is: a current row's result and the user's edits to be saved
+        // again, a month as it was stored.
         MsgErrBox(r.error.isEmpty() ? QStringLiteral("保存工资数据失败") : r.error);
         return false;
     }

@@ -52,6 +52,7 @@ public:
     QLabel *lbClosed = nullptr;   // "提示:已封帐,不能做任何改动"
     QLabel *lbHint = nullptr;     // "注意:输入完工资后，请重新计算工资."
     QLabel *lbMonth = nullptr;    // "工资年月:" + month
+    QLabel *lbPart = nullptr;     // "只显示本月N人中的M人" while a filter hides some of the month's rows
     QLabel *lbStatus = nullptr;   // "部门:%s,名称:%s"
     QProgressBar *ProgressBar = nullptr;
     QWidget *PanelBottom = nullptr; // month, hint, status and progress
@@ -109,10 +110,12 @@ protected:
 private:
     void SetAction();
     void openDataSet(const QString &department, bool exact, const QString &personType);
+    void showPart();
     void SetColumnPro();
     void FillDataToTree();
     QString selectedDepartment() const;
     bool saveSheet(QString &error);
+    bool saveRows(plat::ClientDataSet &rows, QString &error);
     // Before the sheet is read again: unsaved entries saved, dropped or kept (false).
     bool settleEdits();
     void reload();

@@ -45,6 +45,11 @@ QString sheetSql(const QString &items, const SheetFilter &filter)
     return sql;
 }
 
+QString monthRowCountSql(const QString &month)
+{
+    return QStringLiteral("select count(*) from wage where WageYm=") + plat::sqlQuoted(month);
+}
+
 } // namespace wage
 
 QString wage::finderFilter(const QString &text, bool partial)

@@ -25,6 +25,8 @@ struct SheetFilter
 
 // The pay-sheet query for the item list and the filter.
 QString sheetSql(const QString &items, const SheetFilter &filter);
+// The number of pay rows of a month, whatever a sheet's filter shows of them.
+QString monthRowCountSql(const QString &month);
 
 // Pay rows of the month for the employees the condition (an SQL condition on table employees)
 // selects, carrying each employee's department, work number and name, as the batch fetches

@@ -8,12 +8,14 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -53,15 +55,50 @@ void copyDatabase(const QString &from, const QString &to)
     sqlite3_busy_timeout(dst, 30000);
     sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
     int rc = b ? SQLITE_OK : sqlite3_errcode(dst);
+    // A connection that never lets the target go (a call that does not end) fails the copy
+    // at the deadline, naming it, rather than holding the test.
+    const QDeadlineTimer deadline(60000);
     if (b) {
-        while ((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        while (((rc = sqlite3_backup_step(b, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) && !deadline.hasExpired())
             sqlite3_sleep(5);
         sqlite3_backup_finish(b);
     }
-    const std::string why = sqlite3_errmsg(dst);
+    const std::string why = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+        ? "a connection kept " + to.toStdString() + " locked for 60 s"
+        : std::string(sqlite3_errmsg(dst));
     closeBoth();
     if (rc != SQLITE_DONE)
         throw std::runtime_error("TestServer: copying the demo data failed: " + why);
+}
+
+// Stops a server that lives on a thread of its own, and the thread. A server that does not
+// stop (a call or a set's preparation that never ends) ends the test program with a message
+// saying so, rather than holding the run until its time limit.
+void stopOnItsThread(Server *&server, QThread &thread, const char *which)
+{
+    constexpr int kStopMs = 60000;
+    const auto giveUp = [which](const char *what) {
+        std::fprintf(stderr, "\n%s: %s within %d s; the test program stops here.\n", which, what, kStopMs / 1000);
+        std::fflush(stderr);
+        std::_Exit(70);
+    };
+    // Once the application object is gone (the shared server at the program's exit) no call
+    // reaches the server's thread any more: the thread is only ended, with the process.
+    if (server && QCoreApplication::instance()) {
+        Server *const s = server;
+        server = nullptr;
+        QSemaphore stopped;
+        QMetaObject::invokeMethod(s, [s, &stopped] {
+            s->stop();
+            delete s;
+            stopped.release();
+        }, Qt::QueuedConnection);
+        if (!stopped.tryAcquire(1, kStopMs))
+            giveUp("the server did not stop");
+    }
+    thread.quit();
+    if (!thread.wait(QDeadlineTimer(kStopMs)))
+        giveUp("the server's thread did not end");
 }
 
 } // namespace
@@ -121,15 +158,7 @@ TestServer::TestServer() : d(std::make_unique<Impl>())
 
 TestServer::~TestServer()
 {
-    if (d->server) {
-        QMetaObject::invokeMethod(d->server, [this] {
-            d->server->stop();
-            delete d->server;
-            d->server = nullptr;
-        }, Qt::BlockingQueuedConnection);
-    }
-    d->thread.quit();
-    d->thread.wait();
+    stopOnItsThread(d->server, d->thread, "the test server");
 }
 
 struct ExtraServer::Impl
@@ -141,15 +170,7 @@ struct ExtraServer::Impl
 
 ExtraServer::~ExtraServer()
 {
-    if (d->server) {
-        QMetaObject::invokeMethod(d->server, [this] {
-            d->server->stop();
-            delete d->server;
-            d->server = nullptr;
-        }, Qt::BlockingQueuedConnection);
-    }
-    d->thread.quit();
-    d->thread.wait();
+    stopOnItsThread(d->server, d->thread, "a further test server");
 }
 
 quint16 ExtraServer::port() const { return d->port; }

@@ -37,6 +37,10 @@ public:
     QString dataDir() const;
     QString accountPath() const;        // the demo account set's database file
     QString cipherFile() const;         // the cipher settings the server used
+    // How long a test's call to a server may take: far beyond any call a test makes, and well
+    // within the test program's time limit, so that a call that never ends fails its test,
+    // naming the method (a connection's own limit is ten minutes).
+    static constexpr int callTimeoutMs = 60000;
 
     // Connections that have ended, and a wait until at least n have (false on timeout).
     int closedConnections() const;

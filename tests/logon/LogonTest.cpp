@@ -7,9 +7,16 @@
 
 #include "ShellRules.h"
 
+#include "DataFolder.h"
+#include "Database.h"
+#include "Schema.h"
+#include "Server.h"
+
 #include "Cipher.h"
+#include "MessagesTakeFocus.h"
 #include "IniFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -17,9 +24,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
 
 namespace {
 
@@ -215,6 +227,59 @@ TEST_F(LogonTest, TheRememberedUserIsOfferedSelected)
     EXPECT_EQ(info.UserId, admin);
 }
 
+// A refused logon gives the keys to the user box, its text selected, whichever road pressed OK:
+// the user typed next replaces it there, never lands after the server's address (the message
+// takes the focus and is answered with Enter, and the desk gives the dialog its activation back
+// only later), nor on 确定.
+TEST_F(LogonTest, ARefusedLogonGivesTheKeysToTheUserBoxSelected)
+{
+    const QString admin = zentor::TestServer::demoUser();
+    struct Road
+    {
+        const char *name;
+        QString user, password, message;
+        bool byMouse;
+    };
+    const Road roads[] = {
+        {"an empty user, Enter in 密码", QString(), QStringLiteral("x"), QStringLiteral("用户编码不能为空!"), false},
+        {"an empty user, a click on 确定", QString(), QStringLiteral("x"), QStringLiteral("用户编码不能为空!"), true},
+        {"a wrong password, Enter in 密码", admin, QStringLiteral("nope"), QStringLiteral("用户名或密码不正确!"), false},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        QString keys, selected, user, server;
+        LogonInfo info;
+        runLogon({}, serverAddress(), info,
+                 [&](TfmUserLogon *d) {
+                     QApplication::setActiveWindow(d);
+                     d->edUser->setText(road.user);
+                     d->edPasswd->setFocus();
+                     QTest::keyClicks(d->edPasswd, road.password);
+                     {
+                         const MessagesTakeFocus boxes(MessagesTakeFocus::ActivationBack::Later,
+                                                       MessagesTakeFocus::Answered::ByEnter);
+                         if (road.byMouse)
+                             QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+                         else
+                             QTest::keyClick(d->edPasswd, Qt::Key_Return);
+                         pump();
+                     }
+                     QWidget *focus = QApplication::focusWidget();
+                     keys = focus ? focus->objectName() : QString();
+                     selected = d->edUser->selectedText();
+                     QTest::keyClicks(focus, admin);
+                     user = d->edUser->text();
+                     server = d->EdAccName->currentText();
+                 },
+                 {road.message});
+        EXPECT_EQ(keys, QStringLiteral("edUser"));
+        EXPECT_EQ(selected, road.user);
+        EXPECT_EQ(user, admin) << "the user typed next replaces the text there";
+        EXPECT_EQ(server, serverAddress()) << "the server box keeps its address";
+        EXPECT_TRUE(dialogs.done());
+    }
+}
+
 // The connection stays with the host it was opened to; what is remembered is that host,
 // not a server box edited after a refused attempt.
 TEST_F(LogonTest, RemembersTheHostActuallyConnected)
@@ -241,6 +306,59 @@ TEST_F(LogonTest, RemembersTheHostActuallyConnected)
     plat::IniFile acc(folder + QStringLiteral("Account.sys"));
     EXPECT_EQ(acc.readString(serverAddress(), QStringLiteral("LastUser")), QStringLiteral("admin"));
     EXPECT_FALSE(acc.sectionExists(QStringLiteral("10.1.2.3")));
+}
+
+// A server just started that is still preparing the account set (an earlier server left it
+// without the index of its goods codes): the logon waits for the set, and the server's word
+// shows in the status line, after the logon's own and before the logon ends; then the clerk
+// is logged on. The set's preparation is held until the logon waits for it.
+TEST_F(LogonTest, ALogonToASetBeingPreparedShowsTheServersWordWhileItWaits)
+{
+    constexpr int kDeadlineMs = 15000;
+    zentor::TestServer &srv = server();
+    QTemporaryDir dataDir;
+    ASSERT_TRUE(dataDir.isValid());
+    zentor::ServerConfig config = zentor::ServerConfig::load(dataDir.path());
+    config.cipherFile = srv.cipherFile();
+    config.save();
+    const QString set = config.defaultAccount;
+    const QString path = zentor::DataFolder(config).pathOf(set);
+    zentor::Schema::buildFile(path, plat::CipherSettings::load(srv.cipherFile()), false);
+    zentor::Database(path).exec("drop index zt_codelen_goods_goodsid");
+
+    // Declared before the server, whose preparation may wait at the gate until the end.
+    QSemaphore proceed;
+    std::unique_ptr<zentor::ExtraServer> starting = srv.startAnother([&](zentor::ServerConfig &c) { c.dataDir = dataDir.path(); });
+    zentor::SetPreparation &preparation = starting->server().preparation();
+    preparation.setGate([&](const QString &name) {
+        if (!proceed.tryAcquire(1, kDeadlineMs))
+            ADD_FAILURE() << "account set " << name.toStdString() << " was held for " << kDeadlineMs << " ms: no logon waited for it";
+    });
+    bool held = false;
+    std::thread letGoOnceHeld([&] {
+        held = preparation.waitForWaiting(1, kDeadlineMs);
+        proceed.release();
+    });
+    const auto joined = qScopeGuard([&] { letGoOnceHeld.join(); }); // waitForWaiting has its deadline
+    starting->server().prepareAccountSets({set});
+
+    const QString admin = zentor::TestServer::demoUser();
+    LogonInfo info;
+    const bool ok = runLogon({}, QStringLiteral("%1:%2").arg(srv.host()).arg(starting->port()), info, [&](TfmUserLogon *d) {
+        QTest::keyClicks(d->edUser, admin);
+        QTest::keyClicks(d->edPasswd, zentor::TestServer::demoPassword());
+        QTest::keyClick(d->edPasswd, Qt::Key_Return);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(info.UserId, admin);
+    EXPECT_TRUE(held) << "the logon did not wait for the set";
+    const QString word = QStringLiteral("帐套[%1]正在准备,请稍候...").arg(set);
+    const qsizetype logging = shell->statuses.indexOf(QStringLiteral("正在登录系统..."));
+    const qsizetype told = shell->statuses.indexOf(word);
+    EXPECT_GE(logging, 0) << shell->statuses.join(u'|').toStdString();
+    EXPECT_GT(told, logging) << "the word was not shown while the logon waited: " << shell->statuses.join(u'|').toStdString();
+    if (told >= 0)
+        EXPECT_EQ(shell->statuses.value(told + 1, QStringLiteral("(none)")).toStdString(), "") << "cleared as the logon ended";
 }
 
 TEST_F(LogonTest, CacheKeptWhenNotTicked)
@@ -417,7 +535,8 @@ TEST_F(LogonTest, WorkerAnswerGoesToTheDialogThatStillExists)
     delete first;  // gone before the answer arrives
     auto *second = new TfmUserLogon;
     second->show();
-    EXPECT_TRUE(waitFor([&] { return svc.requests >= 2 && second->EdAccName->findText(QStringLiteral("10.9.8.7")) >= 0; }));
+    EXPECT_TRUE(waitFor([&] { return svc.requests >= 2 && second->EdAccName->findText(QStringLiteral("10.9.8.7")) >= 0; }))
+        << "within 20 s the address service was asked " << svc.requests << " time(s), and its answer did not reach the second dialog";
     EXPECT_EQ(second->EdAccName->currentText(), QStringLiteral("10.9.8.7"));
     // The button: the same rule, with its messages.
     dialogs.expectMessage(QStringLiteral("获取最新服务IP成功!"), plat::IdOk);

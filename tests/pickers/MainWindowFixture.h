@@ -26,6 +26,7 @@ protected:
         plat::setProgramFolder(dir.path());
         main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_MODULE_DIR "/")});
         main->setLogonHandler(demoLogon);
+        main->GetConnection()->setCallTimeout(zentor::TestServer::callTimeoutMs);
         ASSERT_TRUE(main->FormShow());
         cf = main->GetCommonFunction();
         ASSERT_NE(cf, nullptr);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -93,7 +94,10 @@ private:
         if (flags & SQLITE_OPEN_MAIN_DB) {
             ++s_databases;
             std::unique_lock lock(s_mutex);
-            s_changed.wait(lock, [] { return !s_holdOthers || std::this_thread::get_id() == s_owner; });
+            // Held at most so long: a fault that makes the test wait for the held thread
+            // fails it, naming the wait, instead of hanging it.
+            if (!s_changed.wait_for(lock, std::chrono::seconds(30), [] { return !s_holdOthers || std::this_thread::get_id() == s_owner; }))
+                ADD_FAILURE() << "another thread's opening of " << (name ? name : "a database") << " was held for 30 s: nothing let it go";
         }
         const int rc = s_base->xOpen(s_base, name, file, flags, outFlags);
         if (rc == SQLITE_OK && file->pMethods) {

@@ -9,6 +9,7 @@
 #include "WireClient.h"
 
 #include "Cipher.h"
+#include "DataFolder.h"
 #include "Database.h"
 #include "Schema.h"
 #include "SchemaUpgrade.h"
@@ -254,6 +255,21 @@ struct LogLines
     }
 };
 
+// How long a test waits for what the server should do at once (an answer, a set reaching the
+// gate): far beyond what it takes, so that only a fault makes it run out, naming the wait.
+constexpr int kDeadlineMs = 15000;
+// Releases enough for every set a test holds at the gate.
+constexpr int kHeldSets = 8;
+
+// The preparation's gate in a test: holds the set until the test lets it go, at most until the
+// deadline (a fault that keeps the test from letting it go fails it instead of hanging it).
+void holdAtTheGate(QSemaphore &proceed, const QString &set)
+{
+    if (!proceed.tryAcquire(1, kDeadlineMs))
+        ADD_FAILURE() << "account set " << set.toStdString() << " was held at the preparation's gate for "
+                      << kDeadlineMs << " ms: nothing let it go";
+}
+
 // A server just started on a folder whose set an earlier server wrote listens at once and
 // brings the set up to date meanwhile. A clerk who logs on to it then is not refused: the logon
 // waits until the set is ready and is served then; a client that shows words is told, ahead of
@@ -277,16 +293,20 @@ TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed
         const QString path = DataFolder(folderConfig).pathOf(name);
         writeOlderAccountSet(path, 0);
 
+        // Declared before the server: its preparation may be held at the gate until the end.
+        QSemaphore proceed;
         std::unique_ptr<ExtraServer> server = srv.startAnother([&](ServerConfig &c) { c.dataDir = dir.path(); });
         SetPreparation &preparation = server->server().preparation();
         // The set's preparation waits here until the test lets it go.
-        QSemaphore proceed;
-        preparation.setGate([&](const QString &) { proceed.acquire(); });
+        preparation.setGate([&](const QString &) { holdAtTheGate(proceed, name); });
+        // However the test ends, the preparation goes on, and the server can stop.
+        const auto letGo = qScopeGuard([&] { proceed.release(kHeldSets); });
         server->server().prepareAccountSets({name});
 
         plat::ServerConnection conn;
         conn.setHost(srv.host());
         conn.setPort(server->port());
+        conn.setCallTimeout(kDeadlineMs);
         ASSERT_NO_THROW(conn.open()); // listening already
         QStringList words;
         plat::VariantList logon{Variant(srv.demoUser()), Variant(srv.demoPasswordEnciphered())};
@@ -294,30 +314,35 @@ TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed
         if (showsWords) {
             logon << Variant(true);
             // Told while the set is not ready yet; then the preparation may go on.
-            answer = conn.call(QStringLiteral("Logon"), logon, [&](const QByteArray &word) {
-                words << QString::fromUtf8(word);
-                EXPECT_EQ(versionMarkOf(path), 0) << "told before the set was prepared";
-                proceed.release();
-            });
+            try {
+                answer = conn.call(QStringLiteral("Logon"), logon, [&](const QByteArray &word) {
+                    words << QString::fromUtf8(word);
+                    EXPECT_EQ(versionMarkOf(path), 0) << "told before the set was prepared";
+                    proceed.release();
+                });
+            } catch (const std::exception &e) {
+                ADD_FAILURE() << "the logon to " << name.toStdString() << " got no answer: " << e.what();
+            }
         } else {
             // Let go once the server holds the logon (it has nothing to say to this client).
             bool held = false;
-            std::thread letGo([&] {
-                held = preparation.waitForWaiting(1, 30000);
+            std::thread letGoWhenHeld([&] {
+                held = preparation.waitForWaiting(1, kDeadlineMs);
                 if (held)
                     proceed.release();
             });
             try {
                 answer = conn.call(QStringLiteral("Logon"), logon);
             } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
+                ADD_FAILURE() << "the logon to " << name.toStdString() << " got no answer: " << e.what();
             }
-            letGo.join();
+            letGoWhenHeld.join(); // waitForWaiting has its deadline
             EXPECT_TRUE(held) << "the logon waited for the set";
         }
         proceed.release(); // a server that held nothing would keep its preparation waiting at the gate
         EXPECT_GT(answer.value.toInt64(), 0) << "served, not refused";
-        EXPECT_EQ(words, showsWords ? QStringList{QStringLiteral("帐套[%1]正在准备,请稍候...").arg(name)} : QStringList());
+        EXPECT_EQ(words.join(u'|').toStdString(), showsWords ? QStringLiteral("帐套[%1]正在准备,请稍候...").arg(name).toStdString() : std::string())
+            << "the words the clerk was told";
         // Served on the set as prepared: brought up to date before the answer.
         EXPECT_EQ(versionMarkOf(path), thisVersion);
         const plat::CallResult auditLog = conn.call(QStringLiteral("GetData"), {Variant(QStringLiteral("select count(*) n from StockAuditLog"))});
@@ -331,6 +356,90 @@ TEST(OlderAccountSet, ALogonWhileTheStartingServerPreparesTheSetWaitsAndIsServed
             << said.toStdString();
         QMutexLocker lock(&log.mutex);
         log.lines.clear();
+    }
+}
+
+// A clerk waits for no set but his own. A server just started prepares its sets one after the
+// other; while it is busy with another set (held here, as an older set of many codes holds it
+// for seconds), the clerk of a set that needs nothing is served at once and told nothing, and
+// the clerk of a set that needs work has it prepared then, told so, and is served on it as
+// prepared; the other set is still where it was.
+TEST(OlderAccountSet, AClerkWaitsForNoSetButHisOwn)
+{
+    TestServer &srv = TestServer::instance();
+    const int thisVersion = SchemaUpgrade::versionOf(SchemaUpgrade::schemaTexts());
+    enum Shape { Current, IndexMissing, Older };
+    const struct
+    {
+        const char *clerksSet;
+        Shape shape;
+        bool told;
+    } cases[] = {
+        {"needs nothing", Current, false},
+        {"lacks the index of its goods codes", IndexMissing, true},
+        {"was written by an earlier server", Older, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.clerksSet);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ServerConfig folderConfig = ServerConfig::load(dir.path());
+        folderConfig.cipherFile = srv.cipherFile();
+        folderConfig.save();
+        const DataFolder folder(folderConfig);
+        const QString clerks = folderConfig.defaultAccount;
+        const QString other = QStringLiteral("Archive"); // in name order before the clerk's
+        ASSERT_LT(other, clerks);
+        const QString clerksPath = folder.pathOf(clerks), otherPath = folder.pathOf(other);
+        writeOlderAccountSet(otherPath, 0);
+        if (c.shape == Older) {
+            writeOlderAccountSet(clerksPath, 0);
+        } else {
+            Schema::buildFile(clerksPath, plat::CipherSettings::load(srv.cipherFile()), false);
+            if (c.shape == IndexMissing)
+                Database(clerksPath).exec("drop index zt_codelen_goods_goodsid");
+        }
+
+        // Declared before the server: its preparation may be held at the gate until the end.
+        QSemaphore atTheGate, proceed;
+        std::unique_ptr<ExtraServer> server = srv.startAnother([&](ServerConfig &cfg) { cfg.dataDir = dir.path(); });
+        server->server().preparation().setGate([&](const QString &set) {
+            if (set != other)
+                return;
+            atTheGate.release();
+            holdAtTheGate(proceed, set);
+        });
+        const auto letGo = qScopeGuard([&] { proceed.release(kHeldSets); });
+        server->server().prepareAccountSets(folder.accountSets());
+        ASSERT_TRUE(atTheGate.tryAcquire(1, kDeadlineMs)) << "the preparation did not begin with " << other.toStdString();
+
+        plat::ServerConnection conn;
+        conn.setHost(srv.host());
+        conn.setPort(server->port());
+        conn.setCallTimeout(kDeadlineMs);
+        ASSERT_NO_THROW(conn.open());
+        QStringList words;
+        plat::CallResult answer;
+        try {
+            answer = conn.call(QStringLiteral("Logon"),
+                               {Variant(srv.demoUser()), Variant(srv.demoPasswordEnciphered()), Variant(true)},
+                               [&](const QByteArray &word) { words << QString::fromUtf8(word); });
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the clerk of " << clerks.toStdString() << " was not served while " << other.toStdString()
+                          << " was being prepared: " << e.what();
+        }
+        EXPECT_GT(answer.value.toInt64(), 0) << "served, not refused";
+        EXPECT_EQ(words.join(u'|').toStdString(), c.told ? QStringLiteral("帐套[%1]正在准备,请稍候...").arg(clerks).toStdString() : std::string())
+            << "the words the clerk was told";
+        // Served on the set as prepared; the other one untouched meanwhile.
+        EXPECT_EQ(versionMarkOf(clerksPath), thisVersion);
+        {
+            Database db(clerksPath);
+            EXPECT_EQ(rowsText(db, QStringLiteral("select name from sqlite_master where name='zt_codelen_goods_goodsid'")),
+                      "zt_codelen_goods_goodsid");
+        }
+        EXPECT_EQ(versionMarkOf(otherPath), 0);
+        conn.close();
     }
 }
 

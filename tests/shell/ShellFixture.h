@@ -30,6 +30,7 @@ protected:
         main = std::make_unique<TfmMain>(
             QStringList{QStringLiteral(PR_BIN_DIR "/Lib/"), QStringLiteral(PR_SHELL_MODULE_DIR "/")});
         main->setLogonHandler(demoLogon);
+        main->GetConnection()->setCallTimeout(zentor::TestServer::callTimeoutMs);
     }
 
     void TearDown() override

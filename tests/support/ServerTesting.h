@@ -20,6 +20,7 @@ inline plat::ServerConnection &demoConnection()
         cn->setHost(srv.host());
         cn->setPort(srv.port());
         cn->setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
+        cn->setCallTimeout(zentor::TestServer::callTimeoutMs);
         cn->open();
         return cn;
     }();
@@ -35,6 +36,7 @@ inline std::unique_ptr<plat::ServerConnection> operatorConnection(const QString 
     cn->setHost(srv.host());
     cn->setPort(srv.port());
     cn->setCredentials(user, encipheredPassword);
+    cn->setCallTimeout(zentor::TestServer::callTimeoutMs);
     cn->open();
     return cn;
 }

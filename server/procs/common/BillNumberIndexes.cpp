@@ -2,6 +2,7 @@
 #include "BillNumberIndexes.h"
 
 #include "BillNumber.h"
+#include "Database.h"
 #include "ServerLog.h"
 #include "sql/SqlEngine.h"
 #include "sql/SqliteRows.h"
@@ -82,32 +83,44 @@ BillNumberIndexes::Made make(sqlite3 *db, const QString &table, const QString &f
     return m;
 }
 
+// The tables and columns the set's kinds name, once each, and the names of the indexes it
+// has (on a connection the server's rules do not restrict, or one held trusted).
+struct Kinds
+{
+    QList<QStringList> tableAndField;
+    QSet<QString> present;
+};
+
+Kinds kindsOf(sqlite3 *db)
+{
+    Kinds out;
+    for (const QStringList &r :
+         textRows(db, "select lower(name) from sqlite_master where type='index' and name like 'zt\\_codelen\\_%' escape '\\'"))
+        out.present.insert(r.value(0));
+    // The kinds are settings: every table and column a kind names, once.
+    const bool hasSettings =
+        !textRows(db, "select 1 from sqlite_master where type='table' and name='BillSetting' collate nocase").isEmpty();
+    if (hasSettings)
+        out.tableAndField = textRows(db, "select distinct trim(TableName), trim(FieldName) from BillSetting"
+                                         " where trim(ifnull(TableName,''))<>'' and trim(ifnull(FieldName,''))<>''");
+    return out;
+}
+
 // Makes the indexes the set lacks for its kinds; `indexed` receives the names of those there.
 QList<BillNumberIndexes::Made> makeMissing(SqlEngine &engine, QSet<QString> &indexed)
 {
-    // One set at a time: two connections opening a set together do not both make its
-    // indexes (the second would wait on the first's write lock).
-    static QMutex making;
-    QMutexLocker one(&making);
     sqlite3 *db = engine.db();
+    // Two connections opening a set together do not both make its indexes (the second would
+    // wait on the first's write lock); other sets' indexes are made meanwhile.
+    QMutexLocker one(&Database::workMutex(fileOf(db), "bill-number indexes"));
     const SqlEngine::Trusted trusted(engine);
-    QSet<QString> present;
-    for (const QStringList &r :
-         textRows(db, "select lower(name) from sqlite_master where type='index' and name like 'zt\\_codelen\\_%' escape '\\'"))
-        present.insert(r.value(0));
-    // The kinds are settings: every table and column a kind names, once.
+    const Kinds kinds = kindsOf(db);
     QList<BillNumberIndexes::Made> made;
-    const bool hasSettings =
-        !textRows(db, "select 1 from sqlite_master where type='table' and name='BillSetting' collate nocase").isEmpty();
-    const QList<QStringList> kinds =
-        hasSettings ? textRows(db, "select distinct trim(TableName), trim(FieldName) from BillSetting"
-                                   " where trim(ifnull(TableName,''))<>'' and trim(ifnull(FieldName,''))<>''")
-                    : QList<QStringList>();
-    for (const QStringList &k : kinds) {
+    for (const QStringList &k : kinds.tableAndField) {
         const QString name = CodeLengthIndexName(k[0], k[1]);
         if (indexed.contains(name))
             continue;
-        if (!present.contains(name)) {
+        if (!kinds.present.contains(name)) {
             if (!columnExists(db, k[0], k[1]))
                 continue;
             made << make(db, k[0], k[1]);
@@ -130,6 +143,15 @@ QList<BillNumberIndexes::Made> BillNumberIndexes::prepare(SqlEngine &engine)
     known().indexes[key].unite(indexed);
     known().prepared.insert(key);
     return made;
+}
+
+bool BillNumberIndexes::complete(sqlite3 *db)
+{
+    const Kinds kinds = kindsOf(db);
+    for (const QStringList &k : kinds.tableAndField)
+        if (!kinds.present.contains(CodeLengthIndexName(k[0], k[1])) && columnExists(db, k[0], k[1]))
+            return false;
+    return true;
 }
 
 void BillNumberIndexes::makeFor(SqlEngine &engine)

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 
+struct sqlite3;
 
 namespace zentor {
 
@@ -35,6 +36,10 @@ public:
     // the ones that are there. Returns the ones it made or tried to. Raises SqlError when the
     // schema cannot be read.
     static QList<Made> prepare(SqlEngine &engine);
+    // Whether the set open on db has the index of every kind whose table and column exist
+    // (it reads the schema and the settings, and makes nothing; any connection to the file
+    // will do).
+    static bool complete(sqlite3 *db);
     // The same for a set being built, without remembering it (its file is renamed once built).
     static void makeFor(SqlEngine &engine);
     // Whether the set's file was prepared in this process.

@@ -40,6 +40,7 @@ public:
         zentor::TestServer& srv = zentor::TestServer::instance();
         conn.setHost(srv.host() + QLatin1Char(':') + QString::number(srv.port()));
         conn.setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
+        conn.setCallTimeout(zentor::TestServer::callTimeoutMs);
         info.UserId = zentor::TestServer::demoUser();
         info.Passwd = srv.demoPasswordEnciphered();
         SetApplicationMainForm(this);

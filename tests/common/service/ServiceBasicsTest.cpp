@@ -406,6 +406,7 @@ TEST_F(ServiceTest, ConcurrentClientsReceiveDistinctBillNumbers)
             plat::ServerConnection conn;
             conn.setHost(srv.host() + QLatin1Char(':') + QString::number(srv.port()));
             conn.setCredentials(zentor::TestServer::demoUser(), srv.demoPasswordEnciphered());
+            conn.setCallTimeout(zentor::TestServer::callTimeoutMs);
             plat::ServerCalls calls(conn);
             for (int i = 0; i < kEach; ++i) {
                 plat::ClientDataSet ds;

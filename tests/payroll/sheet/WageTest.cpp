@@ -11,6 +11,7 @@
 #include "GridFindDialog.h"
 #include "Environment.h"
 #include "IniFile.h"
+#include "MessagesTakeFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +67,15 @@ protected:
         EXPECT_TRUE(w->AdsMain->locate(QStringLiteral("Empid"), plat::Variant(QLatin1String(empid))));
         return w->AdsMain->recNo() - 1;
     }
+    // The texts of the labels the sheet shows.
+    static QStringList shownTexts(TFmWage *w)
+    {
+        QStringList out;
+        for (const QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty())
+                out << l->text();
+        return out;
+    }
     QStringList sheetIds()
     {
         return rows(QStringLiteral("select Empid from wage where WageYm='202403' order by Empid"));
@@ -96,9 +106,13 @@ TEST_F(WageTest, TheSheetShowsTheMonthWithItemColumnsCaptionsAndTotals)
     EXPECT_DOUBLE_EQ(g->footerValue(basic), 8000.0);
     EXPECT_EQ(g->footerText(g->columnOfField(QStringLiteral("Empid"))), QStringLiteral("合计:"));
 
+    // the sheet says it shows only some of the month's people
+    EXPECT_TRUE(shownTexts(w).contains(QStringLiteral("只显示本月3人中的2人"))) << shownTexts(w).join(u'|').toStdString();
+
     w->cmbRylb->setCurrentIndex(0); // every person type
     ASSERT_TRUE(w->DoOpenDb(false));
     EXPECT_EQ(w->AdsMain->recordCount(), 3);
+    EXPECT_FALSE(shownTexts(w).join(u'|').contains(QStringLiteral("只显示"))) << shownTexts(w).join(u'|').toStdString();
 }
 
 // Every visible column of the sheet's own (the pay row's and the person's) is headed by its
@@ -229,6 +243,71 @@ TEST_F(WageTest, TheLockedFullRunCalculatesEveryRowOfASortedFilteredSheetAndSays
     EXPECT_EQ(w->lbStatus->text(), QStringLiteral("计算完毕:共计算3人的工资"));
 }
 
+// Whatever the sheet shows (the person type it opens on, another type chosen by key, a
+// department clicked, the finder), "计算工资" calculates every pay row of the month and says how
+// many, and so does the calculation a close runs: a person who has left or retired since is
+// paid by the bank run and the month's close whether the sheet shows the row or not.
+TEST_F(WageTest, EveryViewOfTheSheetCalculatesTheWholeMonth)
+{
+    execAll({QStringLiteral("update employees set RYLB='离职',LZRQ='2024-03-20' where EmpId='T02'"),
+             QStringLiteral("update employees set RYLB='退休' where EmpId='T03'"),
+             QStringLiteral("delete from Depart where DepartId='902'"),
+             QStringLiteral("insert into Depart(DepartId,CName,bSys) values ('902','维修部',0)"),
+             QStringLiteral("insert into employees(EmpId,EmpNo,EmpcName,Deptid,RYLB,GWGZ,bsys) values "
+                            "('T04','P04','赵四','902','在职',0,0)"),
+             QStringLiteral("insert into wage(Empid,deptid,empno,empcname,WageYm,A01,A02) values ('T04','902','P04','赵四','202403',4000,0)"),
+             // the gross pay's formula changed since the month was last calculated
+             QStringLiteral("update sysFields set Express='工资.基本工资+工资.奖金+人事.津贴+100' where ColumnEName='A03'")});
+    const QStringList whole{QStringLiteral("T01|6035"), QStringLiteral("T02|3300"), QStringLiteral("T03|9735"), QStringLiteral("T04|4082")};
+    auto chooseType = [](TFmWage *w, const char *type) {
+        w->cmbRylb->setFocus();
+        const int to = w->cmbRylb->findText(QString::fromUtf8(type));
+        while (w->cmbRylb->currentIndex() != to)
+            QTest::keyClick(w->cmbRylb, to > w->cmbRylb->currentIndex() ? Qt::Key_Down : Qt::Key_Up);
+    };
+    const struct
+    {
+        const char *view;
+        std::function<void(TFmWage *)> show;
+        int shown; // rows the sheet shows
+        bool byClose;
+    } roads[] = {
+        {"在职 as it opens", [](TFmWage *) {}, 2, false},
+        {"离职 by key", [&](TFmWage *w) { chooseType(w, "离职"); }, 1, false},
+        {"a department clicked",
+         [](TFmWage *w) {
+             const QList<QTreeWidgetItem *> hit = w->tvDepartinfo->findItems(QStringLiteral("[902]"), Qt::MatchStartsWith | Qt::MatchRecursive);
+             ASSERT_FALSE(hit.isEmpty());
+             w->tvDepartinfo->scrollToItem(hit.first());
+             QTest::mouseClick(w->tvDepartinfo->viewport(), Qt::LeftButton, {}, w->tvDepartinfo->visualItemRect(hit.first()).center());
+         },
+         1, false},
+        {"the finder", [](TFmWage *w) {
+             w->edFind->setText(QStringLiteral("张一"));
+             QTest::keyClick(w->edFind, Qt::Key_Return);
+         }, 1, false},
+        {"the close after an entry", [this](TFmWage *w) { typeItem(w, QStringLiteral("T01"), "A02", 1000); }, 2, true},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.view);
+        exec(QStringLiteral("update wage set A03=null,A07=null where WageYm='202403'"));
+        TFmWage *w = openSheet();
+        QApplication::setActiveWindow(w);
+        road.show(w);
+        flushEvents();
+        EXPECT_EQ(w->AdsMain->recordCount(), road.shown);
+        if (road.byClose) {
+            EXPECT_TRUE(w->close());
+        } else {
+            ASSERT_TRUE(w->ActCalcAll->execute());
+            EXPECT_EQ(w->lbStatus->text().toStdString(), "计算完毕:共计算4人的工资");
+            w->close();
+        }
+        EXPECT_EQ(rows(QStringLiteral("select Empid,A07 from wage where WageYm='202403' order by Empid")).join(u' ').toStdString(),
+                  whole.join(u' ').toStdString());
+    }
+}
+
 TEST_F(WageTest, AFullRunKeepsTheTitleClickSortOnScreen)
 {
     exec(QStringLiteral("update wage set A01=1000 where Empid='T02'"));
@@ -348,23 +427,73 @@ TEST_F(WageTest, TheBatchValueIsTakenAsTypedOrRefusedWhole)
     EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
 }
 
-TEST_F(WageTest, AValueTooLargeForItsItemIsOneMessageNamingTheItem)
+// A bonus its item cannot hold is refused in its cell as the cell is left, whatever the clerk
+// did next (the finder, the person-type list, the calculation): said once, naming the item,
+// the keys in the cell with the text selected, and nothing painted is worked out from it (the
+// pay, the tax and the net of the row and the totals below stay as they were).
+TEST_F(WageTest, AValueTooLargeForItsItemIsRefusedInItsCellAndNothingIsPaintedFromIt)
 {
     TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    plat::DataGrid *g = w->DbgMain;
     const plat::Field &bonus = w->AdsMain->fieldByName(QStringLiteral("A02"));
-    // too large either way: a negative value never reaches the server's column check
-    for (const auto &[value, shown] : {std::pair{1e20, "1e+20"}, std::pair{-1e20, "-1e+20"}}) {
-        SCOPED_TRACE(shown);
-        const qsizetype seen = dialogs.messages().size();
-        typeItem(w, QStringLiteral("T01"), "A02", value);
-        dialogs.expectMessage(QStringLiteral("[奖金]的值%1太大,不能保存:该项目最多%2位整数.")
-                                  .arg(QLatin1String(shown))
-                                  .arg(bonus.precision() - bonus.scale()));
-        EXPECT_FALSE(w->ActCalcAll->execute() && !w->modifiedFlag());
-        EXPECT_EQ(dialogs.messages().size(), seen + 1) << dialogs.messages().join(u'\n').toStdString();
+    const QString typed = QStringLiteral("123456789012345");
+    const QString message = QStringLiteral("[奖金]的值%1太大,不能保存:该项目最多%2位整数.").arg(typed).arg(bonus.precision() - bonus.scale());
+    const int row = rowOf(w, "T01");
+    const auto painted = [&] {
+        QStringList out;
+        for (const char *f : {"A02", "A03", "A05", "A06", "A07"}) {
+            const int col = g->columnOfField(QLatin1String(f));
+            out << g->model()->index(row, col).data().toString() << g->footerText(col);
+        }
+        return out;
+    };
+    const QStringList before = painted();
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Road
+    {
+        const char *name;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        {"a click into 查找", [&] { QTest::mouseClick(w->edFind, Qt::LeftButton); }},
+        {"a click on the 人员类型 list", [&] { QTest::mouseClick(w->cmbRylb, Qt::LeftButton); }},
+        {"C计算工资", [&] { w->ActCalcAll->execute(); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const QModelIndex cell = g->model()->index(row, g->columnOfField(QStringLiteral("A02")));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        QTest::keyClick(g->viewport(), Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && g->isAncestorOf(editor)) << "the cell's editor is open";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        errors.clear();
+        const qsizetype messagesBefore = dialogs.messages().size();
+        {
+            // As on a desk: the sheet is active again only once the message is gone.
+            const MessagesTakeFocus boxes(MessagesTakeFocus::ActivationBack::Later);
+            road.take();
+            flushEvents();
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing opened over the refused cell to take the keys";
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        flushEvents();
+        EXPECT_EQ(errors, QStringList{message}) << "said once, naming the item";
+        EXPECT_EQ(dialogs.messages().size(), messagesBefore) << dialogs.messages().join(u'\n').toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), editor) << "the keys stay in the cell";
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->selectedText(), typed) << "its text selected";
+        EXPECT_EQ(painted(), before) << "nothing painted is worked out from the refused value";
         EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
-        w->AdsMain->cancelUpdates();
+        QTest::keyClick(editor, Qt::Key_Escape); // the clerk undoes the cell
+        flushEvents();
     }
+    EXPECT_EQ(painted(), before);
 }
 
 TEST_F(WageTest, TheSheetsOtherActionsOpenWhatTheyName)

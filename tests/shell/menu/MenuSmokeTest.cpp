@@ -72,6 +72,7 @@ protected:
         main = std::make_unique<TfmMain>(QStringList{QStringLiteral(PR_BIN_DIR "/Lib/")});
         previousErrors = plat::setErrorHandler([this](std::exception_ptr e) { main->AppException(e); });
         main->setLogonHandler(demoLogon);
+        main->GetConnection()->setCallTimeout(zentor::TestServer::callTimeoutMs);
         // On screen as a user meets it: the logon runs once the main window shows, and the
         // windows the menu opens show inside it.
         main->show();
