@@ -328,7 +328,8 @@ public:
         const double product = keskar::roundEx(keskar::getMyVal(qty, 2) * price, 2);
         switch (pick(3)) {
         case 0: return std::round(product);
-        case 1: return keskar::roundEx(product + double(pick(7) - 3) / 100.0, 2);
+        // A few cents apart, never below nothing: a negative amount is a rule of its own.
+        case 1: return std::max(0.0, keskar::roundEx(product + double(pick(7) - 3) / 100.0, 2));
         default: return keskar::roundEx(product * (0.9 + double(pick(20)) / 100.0), 2);
         }
     }

@@ -269,7 +269,9 @@ TEST_F(DocumentBooksTest, EveryDocumentEqualsItsBooks)
             QList<std::optional<double>> first;
             for (const LineSpec &l : spec.lines)
                 first << (gen.pick(3) == 0 ? std::nullopt : std::optional<double>(gen.part(l.qty)));
-            spec.parts = {first};
+            // A first receipt that brings every line whole is no part: the order is received whole.
+            if (std::any_of(first.cbegin(), first.cend(), [](const std::optional<double> &q) { return q.has_value(); }))
+                spec.parts = {first};
         }
         document(spec);
         // Now and then one of the last documents booked is unaudited and goes one of its roads.
