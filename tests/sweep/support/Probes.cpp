@@ -122,7 +122,7 @@ bool Sweep::passedOver(const Surface &s, const Command &command) const
 
 // ---- after a message ------------------------------------------------------------------------------------------
 
-void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool save)
+void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool save, QWidget *start)
 {
     if (m_seam.refusals() == 0 || !window || !window->isVisible())
         return;
@@ -155,18 +155,30 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
         p << after + QStringLiteral("are in %1, not in the box the message names: %2").arg(describe(focus), names.join(QStringLiteral(" or ")));
         return;
     }
-    // Back where they were when the message came up (a cell's editor closed since: its grid),
-    // unless the road stored (a save may begin the next record in its first box). A command
-    // button that took them as it was clicked may keep them.
-    QWidget *wasBox = was ? boxOf(was, window) : nullptr;
+    // Back in the box the clerk was typing in: the box the road began in, or the box last
+    // typed into; never a button a click focused, nor a box Enter's own move reached (where
+    // they were when the message came up). Unknown (nothing typed, no box at the start), back
+    // where they were when it came up. A road that stored may move them on (a save begins the
+    // next record in its first box).
+    const auto inside = [window](QWidget *w) { return w && w->isVisible() && (w == window || window->isAncestorOf(w)) ? w : nullptr; };
+    QWidget *startBox = inside(boxOf(start, window));
+    QWidget *typedBox = inside(boxOf(m_typedIn, window));
+    QWidget *wasBox = was ? inside(boxOf(was, window)) : nullptr;
+    const auto holds = [focus](QWidget *b) { return b && (focus == b || b->isAncestorOf(focus)); };
     if (save && box) {
         // A save's check that names its box in words of its own: any box, its text selected.
-    } else if (!stored && wasBox && wasBox->isVisible()) {
-        if (focus != wasBox && !wasBox->isAncestorOf(focus)) {
+    } else if (!stored && (startBox || typedBox)) {
+        if (!holds(startBox) && !holds(typedBox)) {
+            p << after + QStringLiteral("go to %1, not back to %2 where the clerk was typing")
+                             .arg(describe(focus), describe(startBox ? startBox : typedBox));
+            return;
+        }
+    } else if (!stored && wasBox) {
+        if (!holds(wasBox)) {
             p << after + QStringLiteral("go to %1, not back to %2 where they were").arg(describe(focus), describe(wasBox));
             return;
         }
-    } else if (!box && overThisWindow && !(was && focus == was)) {
+    } else if (!box && hasTypingBox(window)) {
         p << after + QStringLiteral("are in %1, in no box (when it came up they were in %2)").arg(describe(focus), describe(was));
         return;
     }
@@ -287,6 +299,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     if (!boxOf(QApplication::focusWidget(), w))
         if (QWidget *first = firstBox(w))
             first->setFocus(Qt::MouseFocusReason);
+    const QPointer<QWidget> start(QApplication::focusWidget());
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
     m_store.mark();
@@ -330,7 +343,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     const QStringList changed = m_store.changedSinceMark();
     const bool stored = !changed.isEmpty();
     if (window && window->isVisible() && window == w)
-        keysAfterMessages(w, p, stored);
+        keysAfterMessages(w, p, stored, false, start);
     if (stored)
         notes << s.label + QStringLiteral(": ") + shown
                      + QStringLiteral(" stores into %1, nothing typed (said: %2)").arg(changed.join(QStringLiteral(", ")), m_seam.texts().join(QStringLiteral(" / ")));
@@ -373,6 +386,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
     m_store.mark();
+    QPointer<QWidget> lineStart;
     if (line > 0) {
         // The command that begins a line: the one whose press adds a row to a grid of the window.
         struct Rows
@@ -398,6 +412,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
         m_seam.clear();
         if (QWidget *first = firstBox(w); first && !qobject_cast<plat::DataGrid *>(first))
             first->setFocus(Qt::MouseFocusReason);
+        lineStart = QApplication::focusWidget();
         road = line == 1 ? QString(lineName + QStringLiteral(" by mouse, one value typed, then ") + saveName)
                          : QString(lineName + QStringLiteral(" by Alt+") + lineCommand.letter.toUpper());
         plat::guarded([&] {
@@ -419,7 +434,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
             for (const QString &e : m_seam.takeProgramErrors())
                 p << QStringLiteral("raises the program-error window: ") + quoted(e);
             if (window && window->isVisible())
-                keysAfterMessages(w, p, false);
+                keysAfterMessages(w, p, false, false, lineStart);
             if (!p.isEmpty())
                 fail(s, nullptr, road, p);
             m_fresh = true;
@@ -476,6 +491,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
         m_fresh = true;
         return;
     }
+    const QPointer<QWidget> saveStart(QApplication::focusWidget());
     m_seam.clear();
     m_store.mark();
     plat::guarded([&] { QTest::mouseClick(b, Qt::LeftButton); });
@@ -485,7 +501,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
     const QStringList changed = m_store.changedSinceMark();
     const bool stored = !changed.isEmpty();
     if (window && window->isVisible())
-        keysAfterMessages(w, p, stored, true);
+        keysAfterMessages(w, p, stored, true, saveStart);
     if (stored || m_seam.refusals() == 0)
         notes << s.label + QStringLiteral(": ") + road
                      + (stored ? QStringLiteral(" stores into ") + changed.join(QStringLiteral(", ")) : QStringLiteral(" says nothing"))
@@ -611,7 +627,7 @@ void Sweep::probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warni
     if (trace())
         std::fprintf(stderr, "[sweep]     said %s; keys in %s (at the message: %s)\n", qPrintable(m_seam.texts().join(QStringLiteral(" / "))),
                      qPrintable(describe(QApplication::focusWidget())), qPrintable(describe(m_seam.focusAtFirstMessage())));
-    keysAfterMessages(w, p, false);
+    keysAfterMessages(w, p, false, false, c.typing);
     // Back in that cell: its line and column.
     if (c.grid && p.isEmpty()) {
         const QModelIndex at = c.grid->currentIndex();

@@ -716,7 +716,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             // with the keys given to the box it names, its text selected.
             if (m_seam.refusals() > 0) {
                 if (alive())
-                    keysAfterMessages(w, p, !m_store.changedSinceMark().isEmpty(), true);
+                    keysAfterMessages(w, p, !m_store.changedSinceMark().isEmpty(), true, c.typing);
                 break;
             }
             if (!countSql.isEmpty()) {

@@ -948,6 +948,10 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
 
 void Sweep::typeInto(QWidget *box, const QString &text)
 {
+    m_typedIn = box;
+    for (QWidget *p = box->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<plat::DataGrid *>(p))
+            m_typedIn = p; // a cell's editor: its grid
     box->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyRelease(box, Qt::Key_Control);
@@ -1013,6 +1017,7 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
         QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
         QTest::keyRelease(line, Qt::Key_Control);
         keysInto(line, text);
+        m_typedIn = g;
         c.typing = line;
         if (line->text() != text) {
             *why = QStringLiteral("the cell shows %1 after %2 was typed").arg(quoted(line->text()), quoted(text));

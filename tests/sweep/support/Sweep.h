@@ -277,7 +277,9 @@ private:
     // box a message names or back where they were.
     // A save's own check may name its box in words of its own ("泵车类型" for the box captioned
     // "泵车类别"): after a save the keys may be in any box of the window then.
-    void keysAfterMessages(QWidget *window, QStringList &problems, bool stored, bool save = false);
+    // `start`: the box the keys were in as the road began (the clerk's); with the box last typed
+    // into, where they must come back when the message names none.
+    void keysAfterMessages(QWidget *window, QStringList &problems, bool stored, bool save = false, QWidget *start = nullptr);
     bool passedOver(const Surface &s, const Command &command) const;
     std::function<QWidget *()> parentOf(const Surface &s, QWidget *shown);
 
@@ -312,6 +314,7 @@ private:
     QSet<QString> m_walkedDialogs; // dialog classes walked once: a probe that opens one again only looks at it
     QSet<QString> m_offerLooked;   // the value a dialog offers, looked at once for each command that opens it
     QSet<QString> m_minimised;     // windows whose minimise is a road already
+    QPointer<QWidget> m_typedIn;   // the box (a cell: its grid) the sweep last typed into
     size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
     bool m_retry = false;
     bool m_retryingStale = false;

@@ -218,6 +218,25 @@ bool takesTyping(const QWidget *root, const QLineEdit *box)
     return true;
 }
 
+bool hasTypingBox(QWidget *window)
+{
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window->window() || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && takesTyping(window, line))
+            return true;
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->isEditable())
+            return true;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w); spin && !spin->isReadOnly())
+            return true;
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w); memo && !memo->isReadOnly())
+            return true;
+        if (auto *grid = qobject_cast<plat::DataGrid *>(w); grid && !grid->isReadOnly() && grid->editTriggers() != QAbstractItemView::NoEditTriggers)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 QString commandCaption(const QAbstractButton *b)
@@ -460,12 +479,16 @@ QString bare(QString text)
 
 } // namespace
 
-QList<Named> boxesNamed(QWidget *window, const QString &message)
+namespace {
+
+QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
 {
     QList<Named> found;
     const QString said = bare(message);
     const auto consider = [&](QWidget *box, int column, const QString &caption) {
-        const QString name = bare(caption);
+        QString name = bare(caption);
+        if (near)
+            name = name.size() >= 3 ? name.chopped(1) : QString();
         if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
             for (const Named &n : std::as_const(found))
                 if (n.box == box && n.column == column)
@@ -504,6 +527,18 @@ QList<Named> boxesNamed(QWidget *window, const QString &message)
                 consider(w, -1, f->displayLabel());
         }
     }
+    return found;
+}
+
+} // namespace
+
+QList<Named> boxesNamed(QWidget *window, const QString &message)
+{
+    QList<Named> found = boxesNamedBy(window, message, false);
+    // A message may name its box in words of its own, its last one changed ("用户编码" for the
+    // box captioned "用户编号", "泵车类型" for "泵车类别").
+    if (found.isEmpty())
+        found = boxesNamedBy(window, message, true);
     // The longest captions only: one that another found caption holds is not meant.
     QList<Named> out;
     for (const Named &n : std::as_const(found)) {

@@ -48,6 +48,9 @@ plat::ClientDataSet *boundDataSet(const QWidget *box);
 // A box the clerk can type into: shown, enabled, not read-only, and no part of a grid, a combo
 // box or a spin box.
 bool takesTyping(const QWidget *root, const QLineEdit *box);
+// The window has a box the clerk can type into (a line, a list typed into, a spin box, a memo)
+// or a grid that opens its cells for typing.
+bool hasTypingBox(QWidget *window);
 
 // A command of a window: a push or tool button it shows and enables, with its caption.
 struct Command
