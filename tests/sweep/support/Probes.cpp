@@ -142,7 +142,11 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
     const bool overThisWindow = m_seam.activeAtMessage() == window->window();
     const QList<Named> named = overThisWindow ? boxesNamed(window, message) : QList<Named>();
     if (!named.isEmpty()) {
-        for (const Named &n : named)
+        QList<Named> also = named;
+        for (const QPointer<QWidget> &b : std::as_const(alsoNamed))
+            if (b && b->window() == window->window())
+                also << Named{b, -1, QString()};
+        for (const Named &n : also)
             if (n.holds(focus)) {
                 QString selected;
                 if (!textSelectedWhole(focus, &selected))
@@ -160,7 +164,9 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
     // they were when the message came up). Unknown (nothing typed, no box at the start), back
     // where they were when it came up. A road that stored may move them on (a save begins the
     // next record in its first box).
-    const auto inside = [window](QWidget *w) { return w && w->isVisible() && (w == window || window->isAncestorOf(w)) ? w : nullptr; };
+    const auto inside = [window](QWidget *w) {
+        return w && w->isVisible() && (w == window || window->isAncestorOf(w)) && takesKeys(window, w) ? w : nullptr;
+    };
     QWidget *startBox = inside(boxOf(start, window));
     QWidget *typedBox = inside(boxOf(m_typedIn, window));
     QWidget *wasBox = was ? inside(boxOf(was, window)) : nullptr;
@@ -272,6 +278,33 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
 
 // ---- pressing a command ---------------------------------------------------------------------------------------
 
+QAbstractButton *Sweep::commandButton(QWidget *w, const Command &command, Press how) const
+{
+    if (how == Press::Hidden) {
+        for (QPushButton *b : hiddenCommands(w))
+            if (b->text() == command.caption)
+                return b;
+        return nullptr;
+    }
+    return findCommand(w, command);
+}
+
+void Sweep::pressCommand(QWidget *w, const Command &command, Press how)
+{
+    QAbstractButton *button = commandButton(w, command, how);
+    if (!button || !button->isEnabled())
+        return;
+    plat::guarded([&] {
+        if (how == Press::Mouse) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key(Qt::Key_A + (command.letter.toUpper().unicode() - 'A')),
+                            how == Press::Hidden ? Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier : Qt::AltModifier);
+        }
+    });
+}
+
 void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, Press how)
 {
     const bool hiddenKey = how == Press::Hidden;
@@ -283,14 +316,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
         std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
     if (s.ready && !s.ready(w))
         return;
-    QAbstractButton *button = nullptr;
-    if (hiddenKey) {
-        for (QPushButton *b : hiddenCommands(w))
-            if (b->text() == command.caption)
-                button = b;
-    } else {
-        button = findCommand(w, command);
-    }
+    QAbstractButton *button = commandButton(w, command, how);
     if (!button || !button->isEnabled())
         return;
     const QPointer<QWidget> window(w);
@@ -308,17 +334,13 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     QList<plat::Form *> formsBefore = openForms();
     m_seam.armModal(QString(), [&](QWidget *dialog) {
         opened = QString::fromLatin1(dialog->metaObject()->className());
-        dialogOpened(dialog, how == Press::Letter ? road : shown, p);
+        dialogOpened(dialog, how == Press::Letter ? road : shown, p, false);
+        // A prompt, or a dialog walked once already from another command: its 确定 is pressed
+        // over what a clerk gets wrong, the command pressed again for each.
+        if (how != Press::Letter && (m_walkedDialogs.contains(opened) || opened == QLatin1String("TFmInputQueryEx")))
+            planConfirmByCommand(s, command, how, dialog);
     });
-    plat::guarded([&] {
-        if (how == Press::Mouse) {
-            QTest::mouseClick(button, Qt::LeftButton);
-        } else {
-            QWidget *focus = QApplication::focusWidget();
-            QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key(Qt::Key_A + (command.letter.toUpper().unicode() - 'A')),
-                            hiddenKey ? Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier : Qt::AltModifier);
-        }
-    });
+    pressCommand(w, command, how);
     flushEvents();
     m_seam.disarmModal();
     m_seam.forgetOnce(); // a prompt that did not come back
@@ -672,6 +694,7 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
             }
     if (inPlace)
         return; // the bill's commands are pressed in its list
+    planConfirm(s, plan, w);
     QStringList listed;
     if (s.extras)
         listed = s.extras->dialogs;

@@ -303,6 +303,8 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
 {
     Plan plan;
     plan.push_back([&](QWidget *w) { planFirst(surface, plan, w); });
+    Plan *const outerPlan = m_plan;
+    const size_t outerStepAt = m_stepAt;
     size_t next = 0;
     int retries = 0;
     bool everShown = false;
@@ -337,6 +339,7 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                     std::fprintf(stderr, "[sweep] %s step %zu/%zu\n", qPrintable(surface.label), next, plan.size());
                 auto step = plan[next++];
                 m_stepAt = next;
+                m_plan = &plan;
                 m_retry = false;
                 m_fresh = false;
                 step(alive);
@@ -367,6 +370,8 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             m_seam.answer = Seam::Answer::Keep;
             m_watchdog->disarm();
             flushEvents();
+            // A step's 确定 that ended the window's run: what its opener said after it.
+            settleConfirm();
         }
         m_seam.disarm();
         if (!ranHere) {
@@ -387,6 +392,9 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             break;
         }
     }
+    m_plan = outerPlan;
+    m_stepAt = outerStepAt;
+    settleConfirm();
     // What the walk's last road asked of its own loop is no concern of the walk around it.
     m_retry = false;
     m_fresh = false;
@@ -956,7 +964,7 @@ void Sweep::typeInto(QWidget *box, const QString &text)
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyRelease(box, Qt::Key_Control);
     if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Backspace); // a key with a text of its own, as a dialog that keeps its keys lets through
     else
         keysInto(box, text);
 }

@@ -57,6 +57,7 @@
 #include <mutex>
 #include <thread>
 
+class QAbstractButton;
 class QTabBar;
 class TfmMain;
 class TxAction;
@@ -227,6 +228,9 @@ public:
     // What the sweep found in each window (its boxes that refuse text).
     QStringList notes;
     QStringList swept; // the windows swept, as "caption [class]"
+    // Roads and probes that were not there when their turn came (a command greyed, a dialog
+    // that did not open), each with why: listed, never counted as passed.
+    QStringList notThere;
 
     // The menu entry that opens `cls` (null when the menu has none).
     TxAction *menuEntry(const QString &cls) const;
@@ -242,6 +246,18 @@ public:
         dialogOpened(dialog, how, problems, false);
         return problems;
     }
+
+    // A dialog's 确定 pressed over what a clerk gets wrong, one probe at a time (a dialog that
+    // counts the tries, the logon, is shown anew for each): each road and what is wrong after it.
+    struct ConfirmProbe
+    {
+        QString road;
+        std::function<QStringList(QWidget *dialog)> run;
+    };
+    QList<ConfirmProbe> confirmProbes(QWidget *dialog);
+    // Boxes a message names in words the sweep cannot read off their captions (the logon's
+    // "用户名或密码不正确!" names its 用户编号 too): the keys may be there after it.
+    QList<QPointer<QWidget>> alsoNamed;
 
 private:
     struct Ctx;
@@ -270,6 +286,39 @@ private:
     void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
     void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
+    // Presses a command of the window as `how` says.
+    void pressCommand(QWidget *w, const Command &command, Press how);
+    QAbstractButton *commandButton(QWidget *w, const Command &command, Press how) const;
+
+    // A dialog's 确定 over what a clerk gets wrong (Confirm.cpp): every box emptied, a text its
+    // box cannot read, a value that names nothing; by mouse and by Enter.
+    struct ConfirmValue
+    {
+        enum Kind { Emptied, Refused, Wrong } kind = Emptied;
+        QString text;
+    };
+    // A dialog of boxes bound to no field with a 确定 (or 保存) command: `ok`.
+    bool confirmable(QWidget *dialog, Command *ok = nullptr) const;
+    QList<ConfirmValue> confirmValues(QWidget *dialog) const;
+    // 确定 by mouse, Enter in the box typed into, or Tab on to the dialog's last box and Enter.
+    enum class ConfirmPress { Mouse, Enter, EnterAtLast };
+    static QString confirmRoad(const Command &ok, const ConfirmValue &value, ConfirmPress how);
+    // Types the value where the keys are and presses; what is wrong while the dialog stays.
+    // `gone`: the dialog went; what its window says after it is told by settleConfirm.
+    QStringList confirmOver(QWidget *dialog, const ConfirmValue &value, ConfirmPress how, bool *gone);
+    void planConfirm(const Surface &s, Plan &plan, QWidget *w);
+    void planConfirmByCommand(const Surface &s, const Command &command, Press how, QWidget *dialog);
+    struct PendingConfirm
+    {
+        bool active = false;
+        Surface surface;
+        QString road;
+        ConfirmValue::Kind kind = ConfirmValue::Emptied;
+        QStringList problems;
+    };
+    PendingConfirm m_pending; // a dialog that went on a 确定: judged once its window has it back
+    void settleConfirm();
+    QSet<QString> m_confirmed; // window | command | dialog class whose 确定 is planned
     void fillCodes(const Surface &s, QWidget *w);
     bool typeCell(plat::DataGrid *grid, int row, const QString &field, const QString &text);
     void dialogOpened(QWidget *dialog, const QString &road, QStringList &problems, bool refusedProbe = true);
@@ -316,6 +365,7 @@ private:
     QSet<QString> m_minimised;     // windows whose minimise is a road already
     QPointer<QWidget> m_typedIn;   // the box (a cell: its grid) the sweep last typed into
     size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
+    Plan *m_plan = nullptr; // the plan of the walk whose step runs
     bool m_retry = false;
     bool m_retryingStale = false;
     bool m_fresh = false; // a road failed: the window is closed and brought up anew // the step found its window stale and closed it: run it again // by window: its title bar asked about a text it took

@@ -218,6 +218,25 @@ bool takesTyping(const QWidget *root, const QLineEdit *box)
     return true;
 }
 
+bool takesKeys(const QWidget *window, const QWidget *w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return takesTyping(window, line);
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return !memo->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(w))
+        return !rich->isReadOnly();
+    if (auto *grid = qobject_cast<const plat::DataGrid *>(w))
+        return !grid->isReadOnly() && grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+    return false;
+}
+
 bool hasTypingBox(QWidget *window)
 {
     for (QWidget *w : window->findChildren<QWidget *>()) {
@@ -486,15 +505,16 @@ QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
     QList<Named> found;
     const QString said = bare(message);
     const auto consider = [&](QWidget *box, int column, const QString &caption) {
-        QString name = bare(caption);
-        if (near)
-            name = name.size() >= 3 ? name.chopped(1) : QString();
-        if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
-            for (const Named &n : std::as_const(found))
-                if (n.box == box && n.column == column)
-                    return;
-        if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
-            found << Named{box, column, name};
+        const QString full = bare(caption);
+        // Near: a word of its own at either end ("物品分类" for "商品分类").
+        const bool hit = !near ? full.size() >= 2 && said.contains(full, Qt::CaseInsensitive)
+                               : full.size() >= 3 && (said.contains(full.chopped(1), Qt::CaseInsensitive) || said.contains(full.mid(1), Qt::CaseInsensitive));
+        if (!hit)
+            return;
+        for (const Named &n : std::as_const(found))
+            if (n.box == box && n.column == column)
+                return;
+        found << Named{box, column, full};
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window->window() || !w->isEnabled() || !plat::showsOnItsPage(w, window))
@@ -534,11 +554,22 @@ QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
 
 QList<Named> boxesNamed(QWidget *window, const QString &message)
 {
+    // A message may name its box in words of its own, its first or last one changed ("用户编码"
+    // for the box captioned "用户编号", "泵车类型" for "泵车类别", "物品分类" for "商品分类").
     QList<Named> found = boxesNamedBy(window, message, false);
-    // A message may name its box in words of its own, its last one changed ("用户编码" for the
-    // box captioned "用户编号", "泵车类型" for "泵车类别").
-    if (found.isEmpty())
-        found = boxesNamedBy(window, message, true);
+    const QList<Named> exact = found;
+    const QString said = bare(message);
+    for (const Named &n : boxesNamedBy(window, message, true)) {
+        bool known = false;
+        for (const Named &m : exact) {
+            known = known || (m.box == n.box && m.column == n.column);
+            // The words it was near are another box's own ("密码" of 新密码 within 旧密码).
+            for (const QString &part : {n.caption.chopped(1), n.caption.mid(1)})
+                known = known || (said.contains(part, Qt::CaseInsensitive) && m.caption.contains(part, Qt::CaseInsensitive));
+        }
+        if (!known)
+            found << n;
+    }
     // The longest captions only: one that another found caption holds is not meant.
     QList<Named> out;
     for (const Named &n : std::as_const(found)) {

@@ -51,6 +51,8 @@ bool takesTyping(const QWidget *root, const QLineEdit *box);
 // The window has a box the clerk can type into (a line, a list typed into, a spin box, a memo)
 // or a grid that opens its cells for typing.
 bool hasTypingBox(QWidget *window);
+// `w` is such a box (a grid: one that opens its cells for typing).
+bool takesKeys(const QWidget *window, const QWidget *w);
 
 // A command of a window: a push or tool button it shows and enables, with its caption.
 struct Command
