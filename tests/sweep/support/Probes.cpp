@@ -692,6 +692,7 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
                 const Surface surface = s;
                 plan.push_back([this, surface, warning](QWidget *window) { probeWarning(surface, window, warning); });
             }
+    planLineCommands(s, plan, w);
     if (inPlace)
         return; // the bill's commands are pressed in its list
     planConfirm(s, plan, w);

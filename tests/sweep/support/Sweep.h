@@ -286,6 +286,11 @@ private:
     void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
     void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
+    // The roads of a grid's lines (Lines.cpp): a command that adds one, pressed from the last
+    // column of a line, gives the keys to the new line's first cell.
+    void planLineCommands(const Surface &s, Plan &plan, QWidget *w);
+    void probeLineCommand(const Surface &s, QWidget *w, const Command &command, Press how);
+    QList<plat::DataGrid *> firstLineBy(QWidget *w, const Command &command, Press how);
     // Presses a command of the window as `how` says.
     void pressCommand(QWidget *w, const Command &command, Press how);
     QAbstractButton *commandButton(QWidget *w, const Command &command, Press how) const;
@@ -318,6 +323,7 @@ private:
     };
     PendingConfirm m_pending; // a dialog that went on a 确定: judged once its window has it back
     void settleConfirm();
+    QSet<QString> m_noLines;   // windows whose grid showed no line for the line commands
     QSet<QString> m_confirmed; // window | command | dialog class whose 确定 is planned
     void fillCodes(const Surface &s, QWidget *w);
     bool typeCell(plat::DataGrid *grid, int row, const QString &field, const QString &text);

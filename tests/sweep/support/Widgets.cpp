@@ -292,14 +292,14 @@ Command::Class classOf(const QString &caption, const QString &hint)
 
 } // namespace
 
-QList<Command> commandsOf(QWidget *window)
+QList<Command> commandsOf(QWidget *window, bool greyed)
 {
     QList<Command> out;
     QStringList seen;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
             continue;
-        if (!b->isVisibleTo(window) || !b->isEnabled() || b->window() != window->window() || hasMenu(b))
+        if (!b->isVisibleTo(window) || (!b->isEnabled() && !greyed) || b->window() != window->window() || hasMenu(b))
             continue;
         if (b->objectName().startsWith(QLatin1String("qt_")))
             continue;

@@ -63,7 +63,8 @@ struct Command
     Class cls = Go;
     QString path;
 };
-QList<Command> commandsOf(QWidget *window);
+// `greyed`: the commands shown but greyed now as well.
+QList<Command> commandsOf(QWidget *window, bool greyed = false);
 QAbstractButton *findCommand(QWidget *window, const Command &command);
 
 // The tab bars and stacks that hold `w`, and what is wrong with them: a page that is not in
