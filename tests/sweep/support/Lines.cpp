@@ -120,10 +120,14 @@ void Sweep::probeLineCommand(const Surface &s, QWidget *w, const Command &comman
         std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
     if (s.ready && !s.ready(w))
         return;
-    // A new bill shows no line yet: one is begun, as a clerk begins the first.
+    // A new bill shows no line yet: one is begun, as a clerk begins the first once the header
+    // names what a line needs (its warehouse).
     if (auto *bill = qobject_cast<TMdFmBaseBill *>(w); bill && bill->FBillState != EmBrowse && bill->AdsDetail && bill->AdsDetail->isActive()
-        && bill->AdsDetail->isEmpty() && bill->ActInsertSub->isEnabled()) {
-        bill->ActInsertSub->execute();
+        && bill->AdsDetail->isEmpty()) {
+        fillCodes(s, w);
+        m_seam.clear();
+        if (bill->ActInsertSub->isEnabled())
+            bill->ActInsertSub->execute();
         flushEvents();
     }
     QList<plat::DataGrid *> grids = lineGrids(w);
@@ -169,9 +173,10 @@ void Sweep::probeLineCommand(const Surface &s, QWidget *w, const Command &comman
     QStringList p;
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);
+    // A line added to be typed (not rows read anew).
     plat::DataGrid *grown = nullptr;
     for (int i = 0; i < grids.size(); ++i)
-        if (grids[i] && grids[i]->model()->rowCount() > rowsBefore[i])
+        if (grids[i] && grids[i]->model()->rowCount() > rowsBefore[i] && grids[i]->dataSet()->state() == plat::DataSetState::Insert)
             grown = grids[i];
     if (!grown || !window || !window->isVisible()) {
         // Not a command that adds a line (or it refused to here, saying why).
@@ -211,8 +216,10 @@ void Sweep::probeLineCommand(const Surface &s, QWidget *w, const Command &comman
     }
     if (!p.isEmpty())
         fail(s, nullptr, road, p);
-    // The line begun is dropped with the window brought up anew.
+    // The line begun is dropped, and the window brought up anew.
     plat::dropEditors(w);
+    if (grown && grown->dataSet() && grown->dataSet()->state() == plat::DataSetState::Insert)
+        grown->dataSet()->cancel();
     m_fresh = true;
     // What its click does, its letter does too.
     if (how == Press::Mouse && command.letter.isLetter()) {

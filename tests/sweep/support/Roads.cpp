@@ -575,11 +575,16 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             keptWithTheRefusal();
             break;
         case RoadKind::MenuTitle:
+        case RoadKind::Lock:
             // Either the text was not handed over at all (nothing said, the keys back in the
             // box with the text as typed), or it was refused as on any road out of the box.
             if (untouched()) {
                 keysStayInFront(c, p);
                 nothingStored();
+                // After a window run over it, the text comes back selected: the next keys replace it.
+                if (kind == RoadKind::Lock)
+                    if (auto *line = qobject_cast<QLineEdit *>(c.typing.data()); line && !wholeSelected(line))
+                        p << QStringLiteral("the keys come back with the text not selected whole (selected: %1)").arg(quoted(line->selectedText()));
                 break;
             }
             if (m_seam.refusals() > 1)
@@ -661,6 +666,27 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         }
     } else {
         switch (kind) {
+        case RoadKind::Lock: {
+            // The window run over the box takes nothing from it: the text as typed (or handed
+            // over, in its own field), the keys back in the box with the text selected.
+            if (m_seam.refusals() > 0 || m_seam.questions() > 0 || !m_seam.dialogs.isEmpty())
+                p << QStringLiteral("says or asks: ") + saidText(m_seam) + m_seam.dialogs.join(QLatin1Char(' '));
+            if (!alive()) {
+                p << QStringLiteral("the window closed");
+                break;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QString selected;
+            const auto *line = qobject_cast<QLineEdit *>(focus);
+            if (focus != c.typing && !(c.grid && c.grid->isAncestorOf(focus)))
+                p << QStringLiteral("coming back, the keys are in ") + describe(focus);
+            else if (!textSelectedWhole(focus, &selected))
+                p << QStringLiteral("the keys come back with the text not selected whole (selected: %1)").arg(quoted(selected));
+            else if (!(focus == c.typing && line && line->text() == c.text) && field && !sameValue(heldValue(c), typedValue))
+                p << QStringLiteral("the text is gone: the box shows %1 and its field holds %2").arg(quoted(line ? line->text() : QString()), quoted(heldValue(c)));
+            nothingStored();
+            break;
+        }
         case RoadKind::Leave:
         case RoadKind::Switch:
         case RoadKind::MenuTitle: {

@@ -260,9 +260,12 @@ int Seam::dialog(const plat::ModalRequest &r)
     const int result = answerDialog(r);
     // As a window manager gives the activation back to the window below once a modal window is
     // gone (offscreen, nothing does): as an event, once the program is back in its event loop.
+    // The desk's activation goes to that window even when the program made it active itself
+    // meanwhile: the modal window's own going (its window freed) would otherwise leave the
+    // desk with no window active, and the keys nowhere.
     const auto giveBack = [back, gone] {
         QWidget *active = QApplication::activeWindow();
-        if (back && back->isVisible() && (!gone || !gone->isVisible()) && (!active || !active->isVisible() || active == gone)) {
+        if (back && back->isVisible() && (!gone || !gone->isVisible()) && (!active || !active->isVisible() || active == gone || active == back)) {
             back->activateWindow();
             QApplication::setActiveWindow(back);
         }

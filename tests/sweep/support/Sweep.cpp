@@ -7,6 +7,7 @@
 
 #include "MainForm.h"
 #include "MainWindowTesting.h"
+#include "ServerTesting.h"
 
 #include "BaseFm.h"
 #include "BillBaseFm.h"
@@ -175,6 +176,9 @@ void Sweep::fail(const Surface &s, const Target *t, const QString &road, const Q
               + kindText(t->kind) + QLatin1Char(')');
     failures << s.label + QStringLiteral(" | ") + box + QStringLiteral(" | ") + road + QStringLiteral(" | ")
                     + what.join(QStringLiteral("; "));
+    // Said at once as well: a road that takes the program down leaves the ones before it told.
+    std::fprintf(stderr, "SWEEP FAILURE: %s\n", qPrintable(failures.last()));
+    std::fflush(stderr);
 }
 
 QList<plat::Form *> Sweep::openForms() const
@@ -730,7 +734,9 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             m_seam.clear();
             const bool taken = plat::commitFocusedEditor(e, w);
             flushEvents();
-            if (!taken || m_seam.refusals() > 0) {
+            t.picker = hasPickerButton(e);
+            const bool asked = m_seam.questions() > 0;
+            if (!taken || m_seam.refusals() > 0 || (t.picker && asked)) {
                 t.kind = Kind::Code;
                 t.refused = QStringLiteral("ZQ9");
                 t.accepted = !original.trimmed().isEmpty() ? original.trimmed()
@@ -739,6 +745,12 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 codes << t;
                 plat::dropEditors(w);
             } else {
+                if (t.picker) {
+                    t.kind = Kind::Code;
+                    fail(s, &t, QStringLiteral("Tab over “ZQ9”"),
+                         {QStringLiteral("a box with its “…” picker takes “ZQ9”, a code that names nothing, without a word")});
+                    t.kind = Kind::Number;
+                }
                 typeInto(e, original);
                 plat::commitFocusedEditor(e, w);
             }
@@ -861,13 +873,18 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 t.accepted = col.button ? original : QStringLiteral("扫查");
                 if (col.button) {
                     // A code that names nothing: refused (said), or asked about (a picker offered
-                    // by a "not found" question), or taken as any text.
+                    // by a "not found" question); a cell with its "…" picker never takes it
+                    // without a word.
+                    t.picker = true;
                     m_seam.clear();
                     m_seam.answer = Seam::Answer::Keep;
                     const bool taken = typeCell(g, row, f->name(), QStringLiteral("ZQ9"));
                     if (!taken || m_seam.refusals() > 0) {
                         t.refused = QStringLiteral("ZQ9");
                         plat::dropEditors(g);
+                    } else if (m_seam.questions() == 0) {
+                        fail(s, &t, QStringLiteral("Tab over “ZQ9”"),
+                             {QStringLiteral("a cell with its “…” picker takes “ZQ9”, a code that names nothing, without a word")});
                     }
                     plat::dropEditors(g);
                     if (fieldText(ds, f->name()) != original)
@@ -1451,6 +1468,8 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           return true;
                       },
                       neighbourOpen(true)};
+        if (t.full)
+            roads << lockRoads();
         roads << sessionEndRoads();
     }
     return roads;
@@ -1473,6 +1492,53 @@ QList<Sweep::Road> Sweep::sessionEndRoads()
             fromMenu(QStringLiteral("the program's exit"), RoadKind::Exit, QStringLiteral("$EXITSYSTEM"))};
 }
 
+// The roads that put a window run modally over the box and take it away: the lock (锁定程序,
+// then the password typed where the keys are and Enter) and 重新登录 answered 否.
+QList<Sweep::Road> Sweep::lockRoads()
+{
+    Road lock{QStringLiteral("锁定程序, then the password and Enter"), RoadKind::Lock, [this](Ctx &) {
+                  TxAction *entry = menuEntry(QStringLiteral("$LOCKSYSTEM"));
+                  if (!entry)
+                      return false;
+                  m_seam.armModal(QStringLiteral("TFmLock"), [](QWidget *box) { unlock(box); });
+                  entry->trigger();
+                  m_seam.disarmModal();
+                  return true;
+              }};
+    Road no{QStringLiteral("重新登录, answered 否"), RoadKind::Lock, [this](Ctx &) {
+                TxAction *entry = menuEntry(QStringLiteral("$RELOGON"));
+                if (!entry)
+                    return false;
+                m_seam.shellGoesOn = false;
+                entry->trigger();
+                return true;
+            }};
+    return {lock, no};
+}
+
+bool Sweep::unlock(QWidget *lock)
+{
+    // As the desk gives the lock the keys; the password typed where they are, and Enter.
+    lock->activateWindow();
+    QApplication::setActiveWindow(lock);
+    flushEvents();
+    const QPointer<QWidget> alive(lock);
+    if (QWidget *focus = QApplication::focusWidget(); focus && lock->isAncestorOf(focus)) {
+        keysInto(focus, zentor::TestServer::demoPassword());
+        QTest::keyClick(focus, Qt::Key_Return);
+        flushEvents();
+    }
+    if (!alive || !alive->isVisible())
+        return true;
+    // Left locked, the program would take no more keys: unlocked by hand, and said.
+    if (auto *password = lock->findChild<QLineEdit *>(QStringLiteral("EdPasswd")))
+        password->setText(zentor::TestServer::demoPassword());
+    if (auto *ok = lock->findChild<QAbstractButton *>(QStringLiteral("BtnOk")))
+        ok->click();
+    flushEvents();
+    return false;
+}
+
 void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
 {
     for (const bool refusedText : {true, false}) {
@@ -1490,6 +1556,11 @@ void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
             plan.push_back([this, surface, t, road, refusedText](QWidget *window) { runRoad(surface, window, t, road, refusedText); });
         }
     }
+    if (t.picker)
+        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::CtrlEnter, EllipsisRoad::Taken}) {
+            const Surface surface = s;
+            plan.push_back([this, surface, t, road](QWidget *window) { probeEllipsis(surface, window, t, road); });
+        }
 }
 
 } // namespace sweep

@@ -88,6 +88,7 @@ struct Target
     bool full = false; // every road, or Tab and one command
     bool onlyCommands = false; // a box whose text is read only by its window's commands
     bool condition = false;    // a box bound to no field (a query's date): a text it takes holds nothing a close must ask about
+    bool picker = false;       // a "…" beside it (a cell's: over it) runs a picker
 };
 
 // What a module's table says of one window (a menu window or an editor, by class) beyond what the
@@ -255,6 +256,9 @@ public:
         std::function<QStringList(QWidget *dialog)> run;
     };
     QList<ConfirmProbe> confirmProbes(QWidget *dialog);
+    // The lock unlocked as a clerk does: the password typed where the keys are, and Enter;
+    // false when that left it locked (it is unlocked by hand then).
+    static bool unlock(QWidget *lock);
     // Boxes a message names in words the sweep cannot read off their captions (the logon's
     // "用户名或密码不正确!" names its 用户编号 too): the keys may be there after it.
     QList<QPointer<QWidget>> alsoNamed;
@@ -263,6 +267,7 @@ private:
     struct Ctx;
     struct Road;
     QList<Road> sessionEndRoads();
+    QList<Road> lockRoads();
     bool startMenuSurface(const QString &cls, Surface &s);
     using Plan = std::deque<std::function<void(QWidget *)>>;
 
@@ -291,6 +296,10 @@ private:
     void planLineCommands(const Surface &s, Plan &plan, QWidget *w);
     void probeLineCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     QList<plat::DataGrid *> firstLineBy(QWidget *w, const Command &command, Press how);
+    // A "…" pressed over a typed text (Ellipsis.cpp): over a code that names nothing, its
+    // question answered 否 (or by Ctrl+Enter) and 是; over a text the box takes.
+    enum class EllipsisRoad { NotFoundNo, NotFoundYes, CtrlEnter, Taken };
+    void probeEllipsis(const Surface &s, QWidget *w, const Target &t, EllipsisRoad road);
     // Presses a command of the window as `how` says.
     void pressCommand(QWidget *w, const Command &command, Press how);
     QAbstractButton *commandButton(QWidget *w, const Command &command, Press how) const;

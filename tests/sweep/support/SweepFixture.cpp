@@ -235,6 +235,34 @@ void SweepFixture::sweepTheLogon()
                                     << problems.join(QLatin1Char('\n')).toStdString();
 }
 
+void SweepFixture::sweepTheLock()
+{
+    Sweep sweep(*main, *seam, *store, {});
+    TxAction *lock = sweep.menuEntry(QStringLiteral("$LOCKSYSTEM"));
+    ASSERT_TRUE(lock);
+    QStringList problems;
+    bool shown = false;
+    seam->armModal(QStringLiteral("TFmLock"), [&](QWidget *dialog) {
+        shown = true;
+        problems << sweep.lookAtOpening(dialog, QStringLiteral("锁定程序"));
+        const QList<Sweep::ConfirmProbe> probes = sweep.confirmProbes(dialog);
+        if (probes.isEmpty())
+            problems << QStringLiteral("the lock offers no 确定 over a box to type into");
+        for (const Sweep::ConfirmProbe &probe : probes)
+            for (const QString &p : probe.run(dialog))
+                problems << probe.road + QStringLiteral(" | ") + p;
+        seam->clear();
+        if (!Sweep::unlock(dialog))
+            problems << QStringLiteral("the password typed where the keys are and Enter leave it locked (said: %1)").arg(seam->texts().join(QStringLiteral(" / ")));
+    });
+    plat::guarded([&] { lock->trigger(); });
+    flushEvents();
+    seam->disarm();
+    EXPECT_TRUE(shown) << "锁定程序 showed no lock";
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " failures (锁定程序 [TFmLock] | road | what went wrong):\n"
+                                    << problems.join(QLatin1Char('\n')).toStdString();
+}
+
 void SweepFixture::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras)
 {
     Sweep sweep(*main, *seam, *store, extras);

@@ -470,6 +470,17 @@ bool isPickerButton(const QWidget *w)
     return caption.remove(QLatin1Char('.')).remove(QChar(0x2026)).remove(QLatin1Char('&')).trimmed().isEmpty();
 }
 
+QWidget *pickerButtonOf(QWidget *box)
+{
+    auto *edit = dynamic_cast<plat::DbButtonEdit *>(box);
+    if (!edit || !edit->buttonAction() || !edit->buttonAction()->isVisible())
+        return nullptr;
+    for (QToolButton *b : edit->findChildren<QToolButton *>())
+        if (b->defaultAction() == edit->buttonAction() && b->isVisible())
+            return b;
+    return nullptr;
+}
+
 bool Named::holds(const QWidget *focus) const
 {
     if (!box || !focus)

@@ -98,6 +98,9 @@ QWidget *boxOf(QWidget *focus, const QWidget *window);
 bool textSelectedWhole(const QWidget *focus, QString *selected = nullptr);
 // A "…" button (a picker beside a box): no caption but dots, or none at all.
 bool isPickerButton(const QWidget *w);
+// The "…" a box shows at its end (a picker's), null when it shows none.
+QWidget *pickerButtonOf(QWidget *box);
+inline bool hasPickerButton(QWidget *box) { return pickerButtonOf(box) != nullptr; }
 
 // A box or grid column of a window a message names by its caption.
 struct Named
