@@ -680,11 +680,32 @@ QString refusedDate(plat::DateTimeBox::Kind kind)
     }
 }
 
+// A number one whole digit past what the field holds ("99999999999" for numeric(12,2)); empty
+// when the field says no size.
+QString pastItsSize(const plat::Field *f)
+{
+    if (!f || f->precision() <= 0 || f->precision() - f->scale() <= 0 || f->precision() - f->scale() > 30)
+        return QString();
+    return QString(f->precision() - f->scale() + 1, QLatin1Char('9'));
+}
+
+// The same box or cell, refusing a number past its field's size.
+Target oversized(const Target &t, const plat::Field *f)
+{
+    Target big = t;
+    big.refused = pastItsSize(f);
+    big.rule.clear();
+    big.full = false;
+    big.oversize = true;
+    big.accepted.clear(); // its text taken is driven once, with the box's other refusal
+    return big;
+}
+
 } // namespace
 
 QList<Target> Sweep::discover(Surface &s, QWidget *w)
 {
-    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts, textCells, others;
+    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts, textCells, others, oversizes;
     QSet<QString> seenFields;
     const auto ruleFor = [&](const QString &field) -> const WindowExtras::Rule * {
         if (s.extras)
@@ -726,6 +747,8 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 t.rule = r->message;
             }
             numbers << t;
+            if (!pastItsSize(f).isEmpty())
+                oversizes << oversized(t, f);
         } else if (f && plat::isTextType(f->type()) && f->type() != plat::FieldType::Memo) {
             // A typed code says so only when it is left with a code that names nothing.
             const QString original = e->text();
@@ -903,6 +926,8 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                     t.refused = r->text;
                     t.rule = r->message;
                 }
+                if (!pastItsSize(f).isEmpty())
+                    oversizes << oversized(t, f);
             } else {
                 t.refused = f->type() == plat::FieldType::Time ? QStringLiteral("25:61") : QStringLiteral("2024-02-30");
                 t.accepted = f->isNull() ? QDate::currentDate().toString(Qt::ISODate) : f->asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
@@ -962,9 +987,16 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             out << t;
         }
     }
+    // A number past its field's size, in every number box and cell that says its size.
+    QSet<QString> seenOversize;
+    for (const Target &t : std::as_const(oversizes))
+        if (!seenOversize.contains(t.path + QLatin1Char('|') + t.field)) {
+            seenOversize.insert(t.path + QLatin1Char('|') + t.field);
+            out << t;
+        }
     QStringList found;
     for (const Target &t : std::as_const(out))
-        found << (t.caption.isEmpty() ? t.field : t.caption) + QLatin1Char(':') + kindText(t.kind) + (t.full ? QStringLiteral("*") : QString());
+        found << (t.caption.isEmpty() ? t.field : t.caption) + QLatin1Char(':') + kindText(t.kind) + (t.oversize ? QStringLiteral(" past its size") : QString()) + (t.full ? QStringLiteral("*") : QString());
     notes << s.label + QStringLiteral(": ") + (found.isEmpty() ? QStringLiteral("no box that refuses text") : found.join(QStringLiteral(", ")));
     return out;
 }
@@ -1225,6 +1257,8 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
     }
     key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
     if (!t.full) {
+        if (t.oversize)
+            key(QStringLiteral("Enter"), Qt::Key_Return, Qt::NoModifier, RoadKind::Leave);
         if (refusedText)
             for (const Command &cmd : commands)
                 if (cmd.cls == Command::Go && !passedOver(cmd)) {

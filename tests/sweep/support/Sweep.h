@@ -87,6 +87,7 @@ struct Target
     QString rule;     // the refusal's words when a field's own rule refuses (not the text quoted)
     bool full = false; // every road, or Tab and one command
     bool onlyCommands = false; // a box whose text is read only by its window's commands
+    bool oversize = false;     // its refused text is a number past its field's size: Tab, Enter and one command
     bool condition = false;    // a box bound to no field (a query's date): a text it takes holds nothing a close must ask about
     bool picker = false;       // a "…" beside it (a cell's: over it) runs a picker
 };
