@@ -1,5 +1,6 @@
 // List window, record edit window and the edit-mode protocol.
 #include "BillBaseFm.h"
+#include "MenuButton.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -79,8 +80,7 @@ TFmBillBaseFmEx::TFmBillBaseFmEx(QWidget *parent)
     MenuPrint = new QMenu(this);
     MenuPrint->addAction(ActPrintFromFile);
     MenuPrint->addAction(ActReportDesign);
-    ActPrintFromFile->setMenu(MenuPrint);
-    ToolBar1->addAction(ActPrintFromFile);
+    keskar::addMenuButton(ToolBar1, ActPrintFromFile, MenuPrint);
     ToolBar1->addSeparator();
     ToolBar1->addAction(ActExit);
     ToolBar1->addSeparator();

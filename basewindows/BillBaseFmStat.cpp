@@ -1,5 +1,6 @@
 // Statistics base window.
 #include "BillBaseFmStat.h"
+#include "MenuButton.h"
 
 #include "ClientDataSet.h"
 
@@ -18,9 +19,8 @@ TFmBillBaseFmStat::TFmBillBaseFmStat(QWidget *parent)
     MenuPrint = new QMenu(this);
     MenuPrint->addAction(ActPrintFromFile);
     MenuPrint->addAction(ActReportDesign);
-    ActPrintFromFile->setMenu(MenuPrint);
     StatToolbar->addAction(ActOther);
-    StatToolbar->addAction(ActPrintFromFile);
+    keskar::addMenuButton(StatToolbar, ActPrintFromFile, MenuPrint);
     StatToolbar->addAction(ActExit);
     lay->addWidget(StatToolbar);
     BodyLayout = new QVBoxLayout;

@@ -1,4 +1,5 @@
 #include "SaveChecks.h"
+#include "TypedCode.h"
 
 #include "ClientDataSet.h"
 #include "InputError.h"
@@ -49,26 +50,54 @@ RecordRules &RecordRules::endNotBeforeStart(const char *startField, const QStrin
     return *this;
 }
 
+RecordRules &RecordRules::codeNames(const char *field, const QString &what, CodeExists exists)
+{
+    m_codes.push_back({QLatin1String(field), what, std::move(exists)});
+    return *this;
+}
+
 void RecordRules::applyTo(plat::ClientDataSet &ds) const
 {
+    QStringList fields;
     for (const NotNegative &rule : m_notNegative)
-        ds.onFieldValidate(rule.field, [message = negativeText(rule.caption)](plat::Field &, plat::Variant &value) {
-            if (!value.isEmptyOrNull() && value.toDouble() < 0)
-                throw plat::InputError(message);
-        });
+        fields << rule.field;
     for (const Order &rule : m_orders) {
-        ds.onFieldValidate(rule.end, [&ds, rule](plat::Field &, plat::Variant &value) {
-            const plat::Field *start = ds.findField(rule.start);
-            if (start && outOfOrder(start->value(), value))
-                throw plat::InputError(rule.message);
-        });
+        fields << rule.end;
         if (rule.keptBy == OrderKeptBy::EitherBox)
-            ds.onFieldValidate(rule.start, [&ds, rule](plat::Field &, plat::Variant &value) {
-                const plat::Field *end = ds.findField(rule.end);
-                if (end && outOfOrder(value, end->value()))
-                    throw plat::InputError(rule.message);
-            });
+            fields << rule.start;
     }
+    for (const Code &rule : m_codes)
+        fields << rule.field;
+    fields.removeDuplicates();
+    for (const QString &field : std::as_const(fields))
+        ds.onFieldValidate(field, [&ds, rules = *this](plat::Field &f, plat::Variant &value) {
+            const SaveRefusal r = rules.refusalOf(ds, f.name(), value);
+            if (r.refused())
+                throw plat::InputError(r.message);
+        });
+}
+
+SaveRefusal RecordRules::refusalOf(const plat::ClientDataSet &ds, const QString &field, const plat::Variant &value) const
+{
+    const auto is = [&field](const QString &name) { return name.compare(field, Qt::CaseInsensitive) == 0; };
+    for (const NotNegative &rule : m_notNegative)
+        if (is(rule.field) && !value.isEmptyOrNull() && value.toDouble() < 0)
+            return {negativeText(rule.caption), rule.field};
+    for (const Order &rule : m_orders) {
+        if (is(rule.end))
+            if (const plat::Field *start = ds.findField(rule.start); start && outOfOrder(start->value(), value))
+                return {rule.message, rule.end};
+        if (is(rule.start) && rule.keptBy == OrderKeptBy::EitherBox)
+            if (const plat::Field *end = ds.findField(rule.end); end && outOfOrder(value, end->value()))
+                return {rule.message, rule.start};
+    }
+    for (const Code &rule : m_codes)
+        if (is(rule.field)) {
+            const QString code = value.isEmptyOrNull() ? QString() : value.toString().trimmed();
+            if (!code.isEmpty() && rule.exists && !rule.exists(code))
+                return {unknownCodeText(rule.what, code), rule.field};
+        }
+    return {};
 }
 
 SaveRefusal RecordRules::check(const plat::ClientDataSet &ds) const
@@ -84,6 +113,10 @@ SaveRefusal RecordRules::check(const plat::ClientDataSet &ds) const
         if (start && end && outOfOrder(start->value(), end->value()))
             return {rule.message, rule.end};
     }
+    for (const Code &rule : m_codes)
+        if (const plat::Field *f = ds.findField(rule.field))
+            if (const SaveRefusal r = refusalOf(ds, rule.field, f->value()); r.refused())
+                return r;
     return {};
 }
 

@@ -1,6 +1,7 @@
 // The record rules a clerk meets while typing a record: figures that cannot be negative (a
-// volume, hours, a number of shifts) and an end that cannot come before its start (a departure
-// before the arrival, a leave ending before it begins).
+// volume, hours, a number of shifts), an end that cannot come before its start (a departure
+// before the arrival, a leave ending before it begins, or closed before it began) and a code
+// that must name something (a price line's pump type).
 //
 // A window describes its rules once and gives them to its data set as the fields' own rules
 // (RecordRules::applyTo): a value that breaks one is refused when its box is left, as a number
@@ -15,11 +16,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace plat {
 class ClientDataSet;
 class Field;
+class Variant;
 }
 
 namespace keskar {
@@ -55,9 +58,21 @@ public:
     RecordRules &endNotBeforeStart(const char *startField, const QString &startCaption, const char *endField,
                                    const QString &endCaption, OrderKeptBy keptBy = OrderKeptBy::EitherBox);
 
+    // Whether a code names something; asked with the code trimmed, never blank.
+    using CodeExists = std::function<bool(const QString &code)>;
+    // "<what>[<code>]不存在,请重新输入或选择!" for a code `exists` does not know (a blank one is
+    // left to the required-field check).
+    RecordRules &codeNames(const char *field, const QString &what, CodeExists exists);
+
     // Makes the rules the fields' own: setting a value that breaks one throws plat::InputError
-    // with the rule's text, the field keeping its value. Register once per data set.
+    // with the rule's text, the field keeping its value. Register once per data set; the data
+    // set keeps a copy of the rules.
     void applyTo(plat::ClientDataSet &ds) const;
+
+    // What the rules say of `value` going into `field` of the current record of `ds` (a value
+    // taken outside a bound box, a date chosen in a dialog): the refusal naming `field`, or an
+    // empty one.
+    SaveRefusal refusalOf(const plat::ClientDataSet &ds, const QString &field, const plat::Variant &value) const;
 
     // The first rule the current record breaks (with the field whose box takes the keys), or
     // an empty refusal.
@@ -73,8 +88,14 @@ private:
         QString start, end, message;
         OrderKeptBy keptBy;
     };
+    struct Code
+    {
+        QString field, what;
+        CodeExists exists;
+    };
     std::vector<NotNegative> m_notNegative;
     std::vector<Order> m_orders;
+    std::vector<Code> m_codes;
 };
 
 } // namespace keskar

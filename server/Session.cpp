@@ -82,7 +82,7 @@ QString quoteName(const QString &name)
 
 [[noreturn]] void refuseValue(const TableDef &table, const ColumnDef &c, const plat::Variant &v)
 {
-    throw SqlError(QStringLiteral("字段[%1.%2]的值[%3]无法转换为 %4 或超出范围")
+    throw ValueRefused(QStringLiteral("字段[%1.%2]的值[%3]无法转换为 %4 或超出范围")
                        .arg(table.name, c.name, v.toString().left(40), c.tsqlType.isEmpty() ? QStringLiteral("?") : c.tsqlType));
 }
 
@@ -664,7 +664,9 @@ plat::Variant Session::dispatch(const QString &method, plat::VariantList &args)
                 msg = QStringLiteral("数据包错误: ") + p->message();
             else
                 msg = QString::fromUtf8(err.what());
-            args[3] = plat::Variant(1);
+            // A value its column cannot hold is refused with its reason, never reported as a
+            // failed call (the client's program-error window).
+            args[3] = plat::Variant(ex && dynamic_cast<const ValueRefused *>(&err) ? 0 : 1);
             if (ex) {
                 args[4] = plat::Variant(msg);
                 args[5] = plat::Variant(0);
@@ -918,8 +920,12 @@ int Session::applyDelta(const QByteArray &deltaBytes, const QString &tableName, 
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const QString msg = e.errorText();
+            const bool checked = sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_TRIGGER; // the column checks' RAISE
             sqlite3_reset(st);
-            throw SqlError(QStringLiteral("%1数据表[%2]的记录[%3]失败:%4").arg(QString::fromUtf8(what), table.name, keyText(row), msg));
+            const QString text = QStringLiteral("%1数据表[%2]的记录[%3]失败:%4").arg(QString::fromUtf8(what), table.name, keyText(row), msg);
+            if (checked)
+                throw ValueRefused(text);
+            throw SqlError(text);
         }
         const qint64 changed = sqlite3_changes64(db);
         sqlite3_reset(st);

@@ -7,6 +7,7 @@
 #include "items/WageItemRules.h"
 
 #include "Abort.h"
+#include "InputError.h"
 #include "Rounding.h"
 
 #include <QDate>
@@ -119,17 +120,13 @@ bool valuesFitColumns(const plat::ClientDataSet &sheet, QString &error, QString 
 {
     for (int f = 0; f < sheet.fieldCount(); ++f) {
         const plat::Field &field = sheet.field(f);
-        if (field.type() != plat::FieldType::Decimal || field.precision() <= 0)
+        if (field.type() != plat::FieldType::Decimal)
             continue;
-        const int digits = std::max(0, field.precision() - field.scale());
-        const double limit = std::pow(10.0, digits);
         for (int r = 0; r < sheet.recordCount(); ++r) {
-            const plat::Variant &v = sheet.valueAt(r, f);
-            if (v.isEmptyOrNull() || std::fabs(v.toDouble()) < limit)
+            // The platform's own rule for what a column holds, and its words.
+            error = plat::fieldCannotHold(field.def(), sheet.valueAt(r, f), field.displayLabel());
+            if (error.isEmpty())
                 continue;
-            error = QStringLiteral("[%1]的值%2太大,不能保存:该项目最多%3位整数.")
-                        .arg(field.displayLabel(), QString::number(v.toDouble(), 'g', 15))
-                        .arg(digits);
             if (fieldName)
                 *fieldName = field.name();
             return false;

@@ -5,6 +5,7 @@
 #include "DataSetParts.h"
 
 #include "DataSetFilter.h"
+#include "InputError.h"
 #include "PacketCodec.h"
 #include "Rounding.h"
 
@@ -951,6 +952,9 @@ void ClientDataSet::setFieldValue(int col, const Variant &v)
         }
     };
     Variant typed = typedValue(v);
+    // Whatever road brings it (a box, a cell, a picker, a paste, the program), a value the
+    // column cannot hold never goes in: the save would only be refused for it later.
+    requireFieldHolds(f, typed, field.displayLabel());
     // Copies: a handler may add handlers while the list is walked.
     const FieldEvents events = m_fieldEvents.value(f.name.toLower());
     for (const FieldValidateHandler &validate : events.validate) {

@@ -68,9 +68,19 @@ bool isDateType(FieldType t)
     return t == FieldType::Date || t == FieldType::DateTime || t == FieldType::Time;
 }
 
+Variant readCellValue(const QVariant &q, FieldType t, const QString &caption);
+
 // A cell's new value; text typed into a number or date cell is read whole (readTypedNumber,
-// DateTimeBox::readTyped) and refused with a message naming the column by `caption`.
-Variant fromQVariant(const QVariant &q, FieldType t, const QString &caption)
+// DateTimeBox::readTyped), and a number the field's size cannot hold is refused too, each with
+// a message naming the column by `caption`.
+Variant fromQVariant(const QVariant &q, const FieldDef &def, const QString &caption)
+{
+    const Variant v = readCellValue(q, def.type, caption);
+    requireFieldHolds(def, v, caption);
+    return v;
+}
+
+Variant readCellValue(const QVariant &q, FieldType t, const QString &caption)
 {
     if (!q.isValid() || q.isNull())
         return Variant::null();
@@ -282,7 +292,7 @@ private:
     {
         editor->setProperty(refusedTextProperty, false);
         try {
-            fromQVariant(text, fieldType(idx), m_grid->dataModel()->columnCaption(idx.column()));
+            fromQVariant(text, fieldDef(idx), m_grid->dataModel()->columnCaption(idx.column()));
             return true;
         } catch (const InputError &) {
             const QPointer<QWidget> told(editor);
@@ -360,6 +370,12 @@ private:
         std::function<bool(QWidget *)> m_run;
     };
 
+    FieldDef fieldDef(const QModelIndex &idx) const
+    {
+        const ClientDataSet *ds = m_grid->dataSet();
+        const int f = m_grid->dataModel()->fieldIndexOf(idx.column());
+        return ds && f >= 0 ? ds->field(f).def() : FieldDef{};
+    }
     FieldType fieldType(const QModelIndex &idx) const
     {
         const ClientDataSet *ds = m_grid->dataSet();
@@ -691,7 +707,7 @@ bool DataSetModel::setData(const QModelIndex &idx, const QVariant &value, int ro
         }
         Field &field = ds->field(f);
         Variant v = role == Qt::CheckStateRole ? Variant(value.toInt() == Qt::Checked)
-                                               : fromQVariant(value, field.type(), columnCaption(idx.column()));
+                                               : fromQVariant(value, field.def(), columnCaption(idx.column()));
         // A tick or a value typed into a row being browsed: the window's rule and the data
         // set's guard decide whether the change begins.
         if (ds->state() == DataSetState::Browse && !beginUserChange(qobject_cast<QWidget *>(QObject::parent()), ds))
@@ -1676,7 +1692,7 @@ bool DataGrid::holdsUnreadableCell() const
     if (!text)
         return false;
     try {
-        fromQVariant(*text, ds->field(f).type(), QString());
+        fromQVariant(*text, ds->field(f).def(), QString());
         return false;
     } catch (const InputError &) {
         return true;

@@ -366,10 +366,14 @@ DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent)
                 return Variant::null();
             if (f->type() == FieldType::Boolean)
                 return Variant(readTypedYesNo(t, editorCaption(this, f->displayLabel())));
-            if (f->type() == FieldType::Integer)
-                return Variant(readTypedInteger(t, editorCaption(this, f->displayLabel())));
-            if (isNumericType(f->type()))
-                return Variant(readTypedNumber(t, editorCaption(this, f->displayLabel())));
+            const QString caption = editorCaption(this, f->displayLabel());
+            if (isNumericType(f->type())) {
+                // Read whole, then held against the field's size, named as the clerk sees the box.
+                const Variant v(f->type() == FieldType::Integer ? Variant(readTypedInteger(t, caption))
+                                                                : Variant(readTypedNumber(t, caption)));
+                requireFieldHolds(f->def(), v, caption);
+                return v;
+            }
             return Variant(t);
         });
     // The box takes any length (no maximum of its own), so a text longer than the field is seen

@@ -222,7 +222,7 @@ public:
             // A tab bar turns its page on the press itself.
             if (auto *bar = qobject_cast<QTabBar *>(obj); bar && !pageMayChange(bar, static_cast<QMouseEvent *>(e)))
                 return true;
-            return false;
+            return pressRefusedFocus(obj);
         case QEvent::Wheel:
             if (auto *bar = qobject_cast<QTabBar *>(obj); bar && !pageMayChange(bar))
                 return true;
@@ -255,6 +255,19 @@ public:
     }
 
 private:
+    // A press that would have moved the focus into a box, a list or a grid, while a box whose
+    // text was refused took the focus back as it was left: the press goes no further, so a list
+    // clicked does not drop down over the box that keeps the keys (the keys typed next would
+    // land in the list). Buttons stop their own click as it comes up (commandRelease).
+    static bool pressRefusedFocus(QObject *obj)
+    {
+        auto *w = qobject_cast<QWidget *>(obj);
+        if (!w || qobject_cast<QAbstractButton *>(w) || !(w->focusPolicy() & Qt::ClickFocus) || !w->isEnabled())
+            return false;
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus != w && !w->isAncestorOf(focus) && keysKeptByRefusal(focus);
+    }
+
     static bool shortcut(QObject *obj, QShortcutEvent *e)
     {
         // The shortcut map matches Alt+letter against the active window, which a window

@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace plat {
@@ -133,10 +134,19 @@ bool pageTurningAway(const QWidget *box)
 namespace {
 
 // Gives `box` the keys with its whole text selected, on its tab page brought forward.
+// The box (its focus target) a refusal gave the keys back to in the event being handled now.
+QPointer<QWidget> &keptThisTurn()
+{
+    static QPointer<QWidget> box;
+    return box;
+}
+
 void keysTo(QWidget *box)
 {
     lastKept() = box;
     QWidget *target = focusTarget(box);
+    keptThisTurn() = target;
+    QTimer::singleShot(0, [] { keptThisTurn() = nullptr; });
     // A page change that hid the box (the program turned the page, or the focus left the box
     // as it did) ends first: the box's page is brought back once it is over, so the tab bar,
     // the page and the window's own follow-up agree, and the box is never left a second time.
@@ -173,6 +183,11 @@ void keepKeysIn(QWidget *box)
 {
     if (box)
         keysTo(box);
+}
+
+bool keysKeptByRefusal(const QWidget *focus)
+{
+    return focus && keptThisTurn() == focus;
 }
 
 namespace {

@@ -31,6 +31,10 @@ class ClientDataSet;
 // done, and so is its tab.
 PLATFORMUI_EXPORT void keepKeysIn(QWidget *box);
 
+// Whether a refusal gave `focus` the keys back in the event being handled now (a press
+// elsewhere that `focus` refused to let go of goes no further).
+PLATFORMUI_EXPORT bool keysKeptByRefusal(const QWidget *focus);
+
 // The one refusal step of a check of the window's own (a save that refuses a value, a dialog's
 // 确定 that cannot read a box): says `message` once, as a typed value's refusal is said, then
 // gives `box` the keys (keepKeysIn). A plain dialog calls it; the base windows' refuseSave is

@@ -68,6 +68,10 @@ void setupBillGrid(plat::DataGrid *grid)
         if (plat::Field *fd = ds->findField(QLatin1String(f)))
             fd->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm"));
     }
+    // 日期 is the bill's day, in the list and on the printed list, whatever clock time the bill
+    // was given (the time of day stays in the editor).
+    if (plat::Field *fd = ds->findField(QStringLiteral("Fdate")))
+        fd->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
 }
 
 TFmAbillEx::TFmAbillEx(QWidget *parent)

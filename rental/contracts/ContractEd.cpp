@@ -102,6 +102,9 @@ TFmContractEd::TFmContractEd(QWidget *parent)
             lines.setValue(QStringLiteral("billno"), plat::Variant(ds->fieldByName(QStringLiteral("billno")).asString()));
     };
     connect(AdsPrice, &plat::ClientDataSet::stateChanged, this, [this] { updateLineButtons(); });
+    // A pump type that names none is refused as its cell is left, as a price that does not read is.
+    m_lineRules = arnolt::priceLineRules([this](const QString &name) { return pumpTypeExists(name); });
+    m_lineRules.applyTo(*AdsPrice);
     EdCustName->setButtonHandler([this](plat::ClientDataSet &contract) {
         QString no, name;
         if (ICommonFunction *cf = CommonFunction(); cf && cf->SelectCustomer(no, name)) {
@@ -177,8 +180,19 @@ bool TFmContractEd::postLine()
         refuseSave(*AdsPrice, {QStringLiteral("泵式不能为空."), QStringLiteral("ctname")});
         return false;
     }
+    if (const keskar::SaveRefusal r = m_lineRules.check(*AdsPrice); r.refused()) {
+        refuseSave(*AdsPrice, r);
+        return false;
+    }
     AdsPrice->post();
     return true;
+}
+
+bool TFmContractEd::pumpTypeExists(const QString &name)
+{
+    plat::ClientDataSet found;
+    return FetchData(&found, arnolt::pumpTypeCountSql(name)) && found.isActive() && !found.isEmpty()
+           && found.field(0).asInteger() > 0;
 }
 
 bool TFmContractEd::saveLines()

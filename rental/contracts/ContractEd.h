@@ -4,6 +4,8 @@
 // the editor says why and stays where it is with the lines still pending.
 #pragma once
 
+#include "SaveChecks.h"
+
 #include "BillBaseFm.h"
 
 class QPushButton;
@@ -75,12 +77,15 @@ private:
     // Hands the line being typed over and posts it; refused (said, the keys in the cell to
     // mend) when a price does not read or the line names no pump type.
     bool postLine();
+    bool pumpTypeExists(const QString &name);
     // Drops the line being typed, a price its cell refused included, without reading it.
     void dropLineBeingTyped();
     void updateLineButtons();
     bool linesEditing() const;
     // A line being edited, or posted lines not yet on the server.
     bool linesPending() const;
+
+    keskar::RecordRules m_lineRules;
 };
 
 // Sets up a price-line grid: the pump type and the four prices with their titles.

@@ -20,6 +20,16 @@ QString contractLinesSql(const QString &billNo)
     return QStringLiteral("select * from ContractDtl where billno=%1 order by itemno").arg(QuotedStr(billNo));
 }
 
+QString pumpTypeCountSql(const QString &name)
+{
+    return QStringLiteral("select count(*) from carType where ctname=%1").arg(QuotedStr(name));
+}
+
+keskar::RecordRules priceLineRules(keskar::RecordRules::CodeExists exists)
+{
+    return keskar::RecordRules().codeNames("ctname", QStringLiteral("泵式"), std::move(exists));
+}
+
 QString deleteContractSql(const QString &billNo)
 {
     const QString no = QuotedStr(billNo);

@@ -48,6 +48,8 @@ TFmDepart::TFmDepart(QWidget *parent)
     split->setStretchFactor(1, 1);
     split->setSizes({180, 500});
     BodyLayout->addWidget(split);
+    // Departments are found by their tree, as goods kinds are: no search of their own to offer.
+    ActSearch->setVisible(false);
 
     PopupMenu = new QMenu(this);
     ActNewDepart = PopupMenu->addAction(QStringLiteral("新建分类"), this, [this] { ActNew->execute(); });

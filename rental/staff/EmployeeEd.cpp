@@ -302,17 +302,6 @@ void TFmEmpEd::bindFields()
     arnolt::addEmployeeFieldRules(ds);
     delete m_binding;
     m_binding = new QObject(this);
-    auto stamp = [this, ds] {
-        ds->fieldByName(QStringLiteral("Modier")).setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
-        ds->fieldByName(QStringLiteral("ModiDate")).setValue(plat::Variant::fromDate(QDate::currentDate()));
-    };
-    // The change stamp goes on when the record enters edit state, here or in the list.
-    connect(ds, &plat::ClientDataSet::stateChanged, m_binding, [stamp](plat::DataSetState st) {
-        if (st == plat::DataSetState::Edit)
-            stamp();
-    });
-    if (ds->state() == plat::DataSetState::Edit)
-        stamp();
     connect(ds, &plat::ClientDataSet::currentChanged, m_binding, [this](int) { refreshPhoto(); });
     connect(ds, &plat::ClientDataSet::rowChanged, m_binding, [this](int) { refreshPhoto(); });
     refreshPhoto();
@@ -423,6 +412,12 @@ bool TFmEmpEd::DoSave(QString &Err)
     if (!checkVal(QStringLiteral("EmpNo"), QStringLiteral("工号")) || !checkVal(QStringLiteral("sfzh"), QStringLiteral("身份证号"))
         || !checkVal(QStringLiteral("yhzh"), QStringLiteral("银行帐号")) || !checkVal(QStringLiteral("hth"), QStringLiteral("合同号")))
         return false;
+    // The change stamp goes on with the change it stamps: a record opened for editing and left
+    // as it was is no change, and closes without a question.
+    if (ds->state() == plat::DataSetState::Edit) {
+        ds->fieldByName(QStringLiteral("Modier")).setValue(plat::Variant(Logon() ? Logon()->UserId : QString()));
+        ds->fieldByName(QStringLiteral("ModiDate")).setValue(plat::Variant::fromDate(QDate::currentDate()));
+    }
     return TFmBillBaseEd::DoSave(Err);
 }
 

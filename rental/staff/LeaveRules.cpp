@@ -49,8 +49,11 @@ void applyLeaveChange(plat::ClientDataSet &ds, const QString &field)
 
 const keskar::RecordRules &leaveRules()
 {
-    static const keskar::RecordRules rules = keskar::RecordRules().endNotBeforeStart(
-        "FDate1", QStringLiteral("开始日期"), "Fdate2", QStringLiteral("结束日期"), keskar::RecordRules::OrderKeptBy::EndBox);
+    static const keskar::RecordRules rules =
+        keskar::RecordRules()
+            .endNotBeforeStart("FDate1", QStringLiteral("开始日期"), "Fdate2", QStringLiteral("结束日期"),
+                               keskar::RecordRules::OrderKeptBy::EndBox)
+            .endNotBeforeStart("FDate1", QStringLiteral("开始日期"), "DisDate", QStringLiteral("销假日期"));
     return rules;
 }
 

@@ -24,8 +24,10 @@ QDate leaveLastDay(const QDate &first, double days);
 // changed: a date change recounts the days, a day-count change moves the last day, and a
 // first day moved past the last takes the last day along, the count kept.
 void applyLeaveChange(plat::ClientDataSet &ds, const QString &field);
-// The leave's record rule: the last day (Fdate2) not before the first (FDate1), "结束日期不能早于
-// 开始日期!". The last day's box refuses it; the first day takes the last along instead.
+// The leave's record rules: the last day (Fdate2) not before the first (FDate1), "结束日期不能早于
+// 开始日期!" (the last day's box refuses it; the first day takes the last along instead), and the
+// day the leave was closed (DisDate) not before its first day either, "销假日期不能早于开始日期!"
+// (refused in either box, and when a leave is closed from the work reminders).
 const keskar::RecordRules &leaveRules();
 // Registers leaveRules and applyLeaveChange as the data set's rules for those fields, once per
 // data set (later calls do nothing). The rules refer to the data set alone, so whichever window

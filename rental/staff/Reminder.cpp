@@ -1,6 +1,7 @@
 #include "Reminder.h"
 
 #include "EmployeeGrid.h"
+#include "LeaveRules.h"
 
 #include "billing/IncmEd.h"
 #include "fleet/BxAdd.h"
@@ -14,6 +15,7 @@
 #include "ReportGridPrinter.h"
 #include "ReportLayout.h"
 
+#include "SaveChecks.h"
 #include "SqlText.h"
 
 #include <QCheckBox>
@@ -259,8 +261,19 @@ void TFmReminder::CloseLeaveExecute()
         return;
     ICommonFunction *cf = CommonFunction();
     TDateTime d = plat::Variant::fromDate(clock().date()).toDateTimeValue();
-    if (!cf || !cf->SelectDate(d, QStringLiteral("选择销假日期"), false))
-        return;
+    bool again = false;
+    // A day the leave's rules refuse (before the leave began) is said, and the date is asked
+    // again on that day, to be mended or given up.
+    for (;;) {
+        if (!cf || !cf->SelectDate(d, QStringLiteral("选择销假日期"), again))
+            return;
+        const keskar::SaveRefusal refusal =
+            arnolt::leaveRules().refusalOf(*ds, QStringLiteral("DisDate"), plat::Variant::fromDateTime(d));
+        if (!refusal.refused())
+            break;
+        MsgErrBox(refusal.message);
+        again = true;
+    }
     int changed = 0;
     FMainForm->RunSQLEx(QStringLiteral("update Leavelst set DisDate=%1,bDis=1 where leno=%2")
                             .arg(QuotedStr(plat::Variant::fromDateTime(d).toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))))

@@ -97,6 +97,15 @@ private:
     QString m_message;
 };
 
+// A write the table's own checks refuse (a value its column cannot hold, caught by the check
+// triggers or as the value is bound): the client's input, not a failure of the call, so a
+// save answers it as a refusal with its reason.
+class ValueRefused : public SqlError
+{
+public:
+    using SqlError::SqlError;
+};
+
 class SqlEngine;
 
 // What the operator logged on to a connection may do beyond reading and writing the

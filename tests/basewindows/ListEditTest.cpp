@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QMenu>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QLabel>
@@ -66,6 +69,49 @@ protected:
         return w;
     }
 };
+
+// The print button drops down its two commands: P打印, a plain entry that prints the list (not a
+// submenu that opens nothing), and D报表设计. Chosen by a click in the opened list.
+TEST_F(ListWindowTest, ThePrintButtonsDropDownPrintsTheList)
+{
+    shell->cf.rights[5] = 1 | 32;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->AdsMain->loadPacket(textPacket({QStringLiteral("ItemNo"), QStringLiteral("TypeName")}, rowsOf(2)));
+    w->setWindowTitle(QStringLiteral("收支类别"));
+    w->postModuleId(5);
+    pump();
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    auto *button = qobject_cast<QToolButton *>(w->ToolBar1->widgetForAction(w->ActPrintFromFile));
+    ASSERT_NE(button, nullptr);
+    QStringList entries;
+    bool submenu = false;
+    QTimer::singleShot(0, [&] {
+        auto *list = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!list)
+            return;
+        for (QAction *a : list->actions()) {
+            entries << a->text();
+            submenu = submenu || a->menu();
+        }
+        QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(list->actions().value(0)).center());
+        // A list still open after the click (an entry that opens nothing) is closed, so the test goes on.
+        QTimer::singleShot(0, [] {
+            while (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+    });
+    const qsizetype printed = shell->cf.printCalls.size();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2)); // the arrow
+    pump();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("&P打印"), QStringLiteral("&D报表设计")}));
+    EXPECT_FALSE(submenu) << "P打印 is an entry, not a submenu";
+    ASSERT_EQ(shell->cf.printCalls.size(), printed + 1) << "the list was printed";
+    EXPECT_EQ(shell->cf.printCalls.last(), QStringLiteral("print:收支类别|收支类别|"));
+    delete w;
+}
 
 TEST_F(ListWindowTest, GuardsRefuseSilentlyAndLeaveTheDataSetAlone)
 {

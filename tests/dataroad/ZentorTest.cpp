@@ -300,6 +300,49 @@ TEST_F(Zentor, EditsAndDeletesApplyAndAStaleEditIsRefusedWithNothingApplied)
     EXPECT_EQ(now.value(QStringLiteral("Qty")).toInt(), 10);
 }
 
+// A value its column cannot hold that reaches the server anyway (a data set made without the
+// columns' sizes, so the client could not know them) is the server refusing the save with its
+// reason, in the save's own box: never a failed call shown in the program-error window. Nothing
+// is stored and the connection goes on.
+TEST_F(Zentor, AValueItsColumnCannotHoldIsARefusedSaveNotAFailedCall)
+{
+    struct Case
+    {
+        const char *name;
+        const char *field;
+        Variant value;
+        const char *column; // named in the reason
+    };
+    const Case cases[] = {
+        {"a price past numeric(12,2)", "Price", Variant(99999999999.0), "h3Goods.Price"},
+        {"a quantity past int", "Qty", Variant(qint64(99999999999LL)), "h3Goods.Qty"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientDataSet mine;
+        mine.createDataSet({{QStringLiteral("Goodsid"), FieldType::Text, 20},
+                            {QLatin1String(c.field), QLatin1String(c.field) == QLatin1String("Qty") ? FieldType::Integer : FieldType::Decimal}});
+        mine.append();
+        mine.setValue(QStringLiteral("Goodsid"), "big");
+        mine.setValue(QLatin1String(c.field), c.value);
+        mine.post();
+        client->sink.errors.clear();
+        client->sink.boxes.clear();
+        QString err;
+        bool ok = true;
+        client->calls.updateDataEx(mine, QStringLiteral("h3Goods"), err, ok, QStringLiteral("Goodsid"), false);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(client->sink.errors.isEmpty()) << client->sink.errors.join(u'\n').toStdString();
+        ASSERT_EQ(client->sink.boxes.size(), 1);
+        EXPECT_TRUE(client->sink.boxes[0].startsWith(QStringLiteral("保存数据失败,原因:\r\n"))) << client->sink.boxes[0].toStdString();
+        EXPECT_TRUE(client->sink.boxes[0].contains(QLatin1String(c.column))) << client->sink.boxes[0].toStdString();
+        EXPECT_EQ(mine.changeCount(), 1) << "the change stays to be mended";
+        ClientDataSet now;
+        client->open(now, QStringLiteral("select count(*) as n from h3Goods"));
+        EXPECT_EQ(now.value(QStringLiteral("n")).toInt(), 0);
+    }
+}
+
 TEST_F(Zentor, PlainUpdateDataKeepsTheChangesPendingWhenTheSaveFails)
 {
     client->exec(QStringLiteral("insert h3Goods(Goodsid, cName, Qty) values('001', 'a', 1)"));

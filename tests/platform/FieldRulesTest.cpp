@@ -3,6 +3,7 @@
 // and descending local order.
 #include "Abort.h"
 #include "ClientDataSet.h"
+#include "InputError.h"
 
 #include <QTemporaryDir>
 
@@ -120,6 +121,71 @@ TEST(FieldRules, ARefusedValueKeepsTheOldOneAndRunsNoChangeHandler)
     EXPECT_EQ(changes, 1);
     ds.post();
     EXPECT_EQ(ds.changeCount(), 1);
+}
+
+// A column's size comes with the packet (a decimal's precision and scale, an integer's byte
+// width): a value it cannot hold is refused whatever road sets it, with the field keeping its
+// value and no rule or change handler run; the save would only be refused for it later. A
+// field of unknown size, a float and a text take anything.
+TEST(FieldRules, AValueTheColumnCannotHoldIsRefusedByItsSize)
+{
+    ClientDataSet ds;
+    int rulesRun = 0;
+    ds.onFieldValidate(QStringLiteral("price;qty;tiny;small;free;ratio"), [&rulesRun](Field &, Variant &) { ++rulesRun; });
+    ds.createDataSet({{QStringLiteral("price"), FieldType::Decimal, 0, 12, 2},
+                      {QStringLiteral("qty"), FieldType::Integer, 4},
+                      {QStringLiteral("tiny"), FieldType::Integer, 1},
+                      {QStringLiteral("small"), FieldType::Integer, 2},
+                      {QStringLiteral("free"), FieldType::Decimal, 0, 0, 0}, // a local field of no stated size
+                      {QStringLiteral("ratio"), FieldType::Float}});
+    ds.fieldByName(QStringLiteral("price")).setDisplayLabel(QStringLiteral("价格|方量"));
+    ds.appendRecord({Variant(1.0), Variant(1), Variant(1), Variant(1), Variant(1.0), Variant(1.0)});
+    const int ran = rulesRun;
+
+    struct Case
+    {
+        const char *field;
+        Variant value;
+        const char *refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {"price", Variant(9999999999.99), ""},
+        {"price", Variant(-9999999999.99), ""},
+        {"price", Variant(99999999999.0), "[价格方量]的值99999999999太大,不能保存:该项目最多10位整数."},
+        {"price", Variant(280012001800.0), "[价格方量]的值280012001800太大,不能保存:该项目最多10位整数."},
+        {"price", Variant(-1e20), "[价格方量]的值-1e+20太大,不能保存:该项目最多10位整数."},
+        {"price", Variant(9999999999.996), "[价格方量]的值9999999999.996太大,不能保存:该项目最多10位整数."}, // stored at its scale
+        {"price", Variant(QStringLiteral("123456789012")), "[价格方量]的值123456789012太大,不能保存:该项目最多10位整数."},
+        {"qty", Variant(qint64(2147483647)), ""},
+        {"qty", Variant(qint64(2147483648LL)), "[qty]的值2147483648超出范围,不能保存:该项目只能是-2147483648到2147483647的整数."},
+        {"tiny", Variant(255), ""},
+        {"tiny", Variant(-1), "[tiny]的值-1超出范围,不能保存:该项目只能是0到255的整数."},
+        {"small", Variant(-32768), ""},
+        {"small", Variant(32768), "[small]的值32768超出范围,不能保存:该项目只能是-32768到32767的整数."},
+        {"free", Variant(1e20), ""},
+        {"ratio", Variant(1e300), ""},
+    };
+    for (const Case &c : cases) {
+        const QString field = QLatin1String(c.field);
+        SCOPED_TRACE(c.field + (" " + c.value.toString().toStdString()));
+        ds.edit();
+        const Variant before = ds.value(field);
+        rulesRun = ran;
+        if (*c.refusal) {
+            try {
+                ds.setValue(field, c.value);
+                ADD_FAILURE() << "taken";
+            } catch (const InputError &e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+            }
+            EXPECT_EQ(ds.value(field), before) << "the field keeps its value";
+            EXPECT_EQ(rulesRun, ran) << "no rule looked at a value the column cannot hold";
+        } else {
+            ds.setValue(field, c.value);
+            EXPECT_EQ(ds.value(field).toDouble(), c.value.toDouble());
+        }
+        ds.cancel();
+    }
 }
 
 TEST(FieldRules, HandlersThatSetOtherFieldsChainButNeverLoop)

@@ -78,6 +78,9 @@ struct RecordWindow
         codeName = box(new DbEdit, "name", QStringLiteral("部门名称"), form);
         codeName->setReadOnly(true);
         last = box(new DbNumberEdit, "amount", QStringLiteral("金额"), form);
+        list = new QComboBox;
+        list->addItems({QStringLiteral("在职"), QStringLiteral("离职")});
+        form->addRow(QStringLiteral("人员类型"), list);
         paid = box(new DbEdit, "paid", QStringLiteral("已付"), secondForm);
         grid = new DataGrid;
         grid->setDataSet(&lines);
@@ -128,6 +131,7 @@ struct RecordWindow
     Form window;
     QTabWidget *pages;
     DbEdit *first, *qty, *code, *codeName, *last, *paid;
+    QComboBox *list;
     DbDateEdit *day;
     DataGrid *grid;
     Action *save, *cancel;
@@ -191,6 +195,13 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
         {"grid cell", [&](const QString &t) { return typeIntoCell(w.grid, qtyColumn, t); }, QStringLiteral("abc"),
          QStringLiteral("数量：“abc”不是有效的整数"), QStringLiteral("7"),
          [&] { return w.lines.fieldByName(QStringLiteral("qty")).asString(); }},
+        // A number that reads but that its column (a 4-byte integer) cannot hold.
+        {"number box past its field's size", [&](const QString &t) { return typeInto(w.qty, t); },
+         QStringLiteral("99999999999"), QStringLiteral("[数量]的值99999999999超出范围,不能保存"), QStringLiteral("7"),
+         [&] { return w.record.fieldByName(QStringLiteral("qty")).asString(); }},
+        {"grid cell past its field's size", [&](const QString &t) { return typeIntoCell(w.grid, qtyColumn, t); },
+         QStringLiteral("99999999999"), QStringLiteral("[数量]的值99999999999超出范围,不能保存"), QStringLiteral("7"),
+         [&] { return w.lines.fieldByName(QStringLiteral("qty")).asString(); }},
     };
     struct Road
     {
@@ -202,6 +213,7 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
         {"Shift+Tab", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Backtab, Qt::ShiftModifier); }},
         {"Enter", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_Return); }},
         {"a click into another box", [&](QWidget *) { QTest::mouseClick(w.last, Qt::LeftButton); }},
+        {"a click on a list", [&](QWidget *) { QTest::mouseClick(w.list, Qt::LeftButton); }},
         {"the tool button", [&](QWidget *) { QTest::mouseClick(w.button, Qt::LeftButton); }},
         {"Alt+S", [](QWidget *typing) { QTest::keyClick(typing, Qt::Key_S, Qt::AltModifier); }},
         {"a save", [&](QWidget *) { EXPECT_FALSE(w.save->execute()); }},
@@ -224,6 +236,9 @@ TEST(RefusedInput, ARefusedBoxOrCellKeepsTheKeysOnEveryRoad)
                 w.pagesTurned.clear();
                 road.run(typing);
                 QCoreApplication::processEvents();
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing dropped down over the refused box";
+                while (QWidget *popup = QApplication::activePopupWidget())
+                    popup->close();
                 ASSERT_EQ(told.size(), 1) << "said once: " << told.join(u'\n').toStdString();
                 EXPECT_TRUE(told[0].contains(k.message)) << told[0].toStdString();
                 EXPECT_EQ(w.saves + w.oks, 0) << "the command did not run";

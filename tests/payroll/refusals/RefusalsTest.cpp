@@ -221,7 +221,7 @@ TEST_F(RefusalsTest, ARefusalIsSaidOnceAndTheRefusedBoxKeepsTheKeysWithItsTextSe
         {"窗口输入", "A02", "3x0", "↓ (next item)", unreadable, nothing, pressed(Qt::Key_Down), "300", rowInputLeft},
         {"窗口输入", "A02", "3x0", "↑ (item before)", unreadable, nothing, pressed(Qt::Key_Up), "300", rowInputLeft},
         {"窗口输入", "A02", "3x0", "Alt+S 保存", unreadable, nothing, pressed(Qt::Key_S, Qt::AltModifier), "300", rowInputLeft},
-        {"窗口输入", "A02", "123456789012345", "Alt+S 保存 (the item's own check)", byWindow("[奖金]的值123456789012345太大"), nothing,
+        {"窗口输入", "A02", "123456789012345", "Alt+S 保存 (past the item's size)", byBox("[奖金]的值123456789012345太大"), nothing,
          pressed(Qt::Key_S, Qt::AltModifier), "300", rowInputLeft},
         {"窗口输入", "A02", "", "Tab on, then Alt+S 保存 (a required item left empty)", byWindow("奖金不能为空"), bonusRequired,
          [](plat::Form *w) {

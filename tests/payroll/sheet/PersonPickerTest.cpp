@@ -290,8 +290,10 @@ TEST_F(PersonPickerTest, TheRowInputRefusesAValueTooLargeNamingTheItemAndStaysOp
         for (QLineEdit *e : ed->editors)
             if (e->objectName().compare(QStringLiteral("A02"), Qt::CaseInsensitive) == 0)
                 typeText(e, QStringLiteral("123456789012345"));
-        dialogs.expectMessage(message);
+        // The box refuses it as O确定 takes it, as it would on any road out.
+        errors.clear();
         ed->ActOk->execute();
+        EXPECT_EQ(errors, QStringList{message});
         result = ed->modalResult();
         ed->dataSet()->cancelUpdates();
         return int(plat::mrCancel);

@@ -11,6 +11,7 @@
 #include "GridFindDialog.h"
 #include "Environment.h"
 #include "IniFile.h"
+#include "MessagesTakeFocus.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -348,23 +349,72 @@ TEST_F(WageTest, TheBatchValueIsTakenAsTypedOrRefusedWhole)
     EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
 }
 
-TEST_F(WageTest, AValueTooLargeForItsItemIsOneMessageNamingTheItem)
+// A bonus its item cannot hold is refused in its cell as the cell is left, whatever the clerk
+// did next (the finder, the person-type list, the calculation): said once, naming the item,
+// the keys in the cell with the text selected, and nothing painted is worked out from it (the
+// pay, the tax and the net of the row and the totals below stay as they were).
+TEST_F(WageTest, AValueTooLargeForItsItemIsRefusedInItsCellAndNothingIsPaintedFromIt)
 {
     TFmWage *w = openSheet();
+    QApplication::setActiveWindow(w);
+    plat::DataGrid *g = w->DbgMain;
     const plat::Field &bonus = w->AdsMain->fieldByName(QStringLiteral("A02"));
-    // too large either way: a negative value never reaches the server's column check
-    for (const auto &[value, shown] : {std::pair{1e20, "1e+20"}, std::pair{-1e20, "-1e+20"}}) {
-        SCOPED_TRACE(shown);
-        const qsizetype seen = dialogs.messages().size();
-        typeItem(w, QStringLiteral("T01"), "A02", value);
-        dialogs.expectMessage(QStringLiteral("[奖金]的值%1太大,不能保存:该项目最多%2位整数.")
-                                  .arg(QLatin1String(shown))
-                                  .arg(bonus.precision() - bonus.scale()));
-        EXPECT_FALSE(w->ActCalcAll->execute() && !w->modifiedFlag());
-        EXPECT_EQ(dialogs.messages().size(), seen + 1) << dialogs.messages().join(u'\n').toStdString();
+    const QString typed = QStringLiteral("123456789012345");
+    const QString message = QStringLiteral("[奖金]的值%1太大,不能保存:该项目最多%2位整数.").arg(typed).arg(bonus.precision() - bonus.scale());
+    const int row = rowOf(w, "T01");
+    const auto painted = [&] {
+        QStringList out;
+        for (const char *f : {"A02", "A03", "A05", "A06", "A07"}) {
+            const int col = g->columnOfField(QLatin1String(f));
+            out << g->model()->index(row, col).data().toString() << g->footerText(col);
+        }
+        return out;
+    };
+    const QStringList before = painted();
+    ASSERT_FALSE(before.isEmpty());
+
+    struct Road
+    {
+        const char *name;
+        std::function<void()> take;
+    };
+    const Road roads[] = {
+        {"a click into 查找", [&] { QTest::mouseClick(w->edFind, Qt::LeftButton); }},
+        {"a click on the 人员类型 list", [&] { QTest::mouseClick(w->cmbRylb, Qt::LeftButton); }},
+        {"C计算工资", [&] { w->ActCalcAll->execute(); }},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        const QModelIndex cell = g->model()->index(row, g->columnOfField(QStringLiteral("A02")));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());
+        QTest::keyClick(g->viewport(), Qt::Key_F2);
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && g->isAncestorOf(editor)) << "the cell's editor is open";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        errors.clear();
+        const qsizetype messagesBefore = dialogs.messages().size();
+        {
+            const MessagesTakeFocus boxes;
+            road.take();
+            flushEvents();
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "nothing opened over the refused cell to take the keys";
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        flushEvents();
+        EXPECT_EQ(errors, QStringList{message}) << "said once, naming the item";
+        EXPECT_EQ(dialogs.messages().size(), messagesBefore) << dialogs.messages().join(u'\n').toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), editor) << "the keys stay in the cell";
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->selectedText(), typed) << "its text selected";
+        EXPECT_EQ(painted(), before) << "nothing painted is worked out from the refused value";
         EXPECT_EQ(stored(QStringLiteral("T01"), QStringLiteral("A02")), QStringLiteral("1000.00"));
-        w->AdsMain->cancelUpdates();
+        QTest::keyClick(editor, Qt::Key_Escape); // the clerk undoes the cell
+        flushEvents();
     }
+    EXPECT_EQ(painted(), before);
 }
 
 TEST_F(WageTest, TheSheetsOtherActionsOpenWhatTheyName)

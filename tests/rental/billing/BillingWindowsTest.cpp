@@ -437,6 +437,35 @@ TEST_F(BillingWindows, TimesTypedToTheMinuteAreStoredShownAndPrintedAsTyped)
     EXPECT_FALSE(printed.contains(QStringLiteral("11:00:01"))) << printed.toStdString();
 }
 
+// A bill's 日期 is a day in its list and on the printed list, even when the bill was given a
+// clock time (the pumping bill's time box): the time stays with the bill, the lists show the day.
+TEST_F(BillingWindows, ABillsDateGivenAClockTimeShowsAsADayInTheListAndItsPrint)
+{
+    const QString a = addBill(0);
+    inBillEditor(a, [](TFmAbillEdEx *ed) {
+        ed->EdFtime->setFocus();
+        ed->EdFtime->selectAll();
+        QTest::keyClicks(ed->EdFtime, QStringLiteral("07:17")); // typed over the time shown
+        QTest::keyClick(ed->EdFtime, Qt::Key_Tab);
+        altKey(ed, Qt::Key_O);
+        return ed->modalResult();
+    });
+    ASSERT_EQ(scalar(QStringLiteral("select Fdate from abill where abno='%1'").arg(a)), QStringLiteral("2024-05-10 07:17:00"));
+
+    auto *w = openBills();
+    select(w, a);
+    const int col = w->DbgAbill->columnOfField(QStringLiteral("Fdate"));
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(w->DbgAbill->model()->index(w->AdsMain->recNo() - 1, col).data().toString(), QStringLiteral("2024-05-10"));
+
+    w->AdsMain->setFilter(QStringLiteral("abno='%1'").arg(a));
+    w->AdsMain->setFiltered(true);
+    const QString pdf = printedToPdf(QStringLiteral("泵送确认.pdf"), [w] { w->ActPrintFromFile->execute(); });
+    const QString printed = testsupport::pdfText(pdf, {QStringLiteral("-raw")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("2024-05-10"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("07:17"))) << printed.toStdString();
+}
+
 // A typed contract number is looked up as a picked one: one that does not exist is refused, an
 // existing one brings its customer. A pumping bill without a truck is refused too.
 TEST_F(BillingWindows, TypedContractIsLookedUpAndABillNeedsATruck)

@@ -2,7 +2,8 @@
 // key typed into a price cell turns the editor to 修改, so that every road out (the title bar,
 // X退出, Esc) asks before anything typed is stored or dropped; 否 keeps the editor with the
 // price, 是 leaves and the server keeps the price it had. A price the clerk saves is stored.
-// Ctrl+V on a price-line cell pastes into it as typing would.
+// Ctrl+V on a price-line cell pastes into it as typing would. A line takes only what its row
+// can hold: a price past its column and a pump type that names none are refused in their cells.
 #include "ModuleWindowTest.h"
 
 #include "contracts/ContractEd.h"
@@ -12,7 +13,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -158,3 +162,60 @@ TEST_F(ContractBrowseTest, CtrlVPastesIntoAPriceLineCellAsTypingWould)
 }
 
 } // namespace
+
+// A new line typed by keys as the clerk typed it: "37" for 37米 and a price its column cannot
+// hold, each refused in its cell as it is left, naming it, the keys staying there with the text
+// selected; the line's S保存 pressed over the refused price says it again from the cell, never
+// the program-error window, and the keys stay for the corrected price. Once mended, the line
+// is stored as typed.
+TEST_F(ContractBrowseTest, ANewLineTakesOnlyWhatItsRowCanHold)
+{
+    const auto selectedText = [] {
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return line ? line->selectedText() : QString();
+    };
+    const auto commitChinese = [](const QString &text) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &commit);
+    };
+    inBrowsedEditor([&](TFmContractEd *ed) {
+        QTest::mouseClick(ed->BtnAddLine, Qt::LeftButton);
+        flushEvents();
+        const int newRow = ed->AdsPrice->recNo() - 1;
+        clickCell(ed->DbgPrice, newRow, QStringLiteral("ctname"));
+        typeKeys(QStringLiteral("37"));
+        QWidget *pump = QApplication::focusWidget();
+        errors.clear();
+        press(ed, Qt::Key_Tab);
+        flushEvents();
+        EXPECT_EQ(errors, QStringList{QStringLiteral("泵式[37]不存在,请重新输入或选择!")});
+        EXPECT_EQ(QApplication::focusWidget(), pump) << "the pump type's cell keeps the keys";
+        EXPECT_EQ(selectedText(), QStringLiteral("37"));
+        EXPECT_TRUE(ed->AdsPrice->fieldByName(QStringLiteral("ctname")).asString().isEmpty());
+        typeKeys(QStringLiteral("37"));
+        commitChinese(QStringLiteral("米"));
+        press(ed, Qt::Key_Tab);
+        flushEvents();
+        EXPECT_EQ(ed->AdsPrice->fieldByName(QStringLiteral("ctname")).asString(), QStringLiteral("37米"));
+
+        clickCell(ed->DbgPrice, newRow, QStringLiteral("priceFL"));
+        typeKeys(QStringLiteral("99999999999"));
+        QWidget *price = QApplication::focusWidget();
+        errors.clear();
+        sink.texts.clear();
+        QTest::mouseClick(ed->BtnSaveLine, Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(errors, QStringList{QStringLiteral("[价格方量]的值99999999999太大,不能保存:该项目最多10位整数.")});
+        EXPECT_TRUE(sink.texts.isEmpty()) << sink.texts.join(u'\n').toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), price) << "the price's cell keeps the keys";
+        EXPECT_EQ(selectedText(), QStringLiteral("99999999999"));
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from ContractDtl where billno='HTB1'")), QStringLiteral("1"));
+        typeKeys(QStringLiteral("2800"));
+        QTest::mouseClick(ed->BtnSaveLine, Qt::LeftButton);
+        flushEvents();
+        press(ed, Qt::Key_X, Qt::AltModifier);
+    });
+    EXPECT_EQ(rows(QStringLiteral("select ctname,priceFL from ContractDtl where billno='HTB1' order by itemno")),
+              (QStringList{QStringLiteral("37米|18"), QStringLiteral("37米|2800")}));
+}

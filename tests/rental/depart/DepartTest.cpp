@@ -10,6 +10,7 @@
 #include "DbEditors.h"
 
 #include <QTest>
+#include <QToolBar>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -117,6 +118,21 @@ TEST_F(DepartTest, OpensWithTreeListAndCaptions)
     const int name = w->DbgDepart->columnOfField(QStringLiteral("CName"));
     ASSERT_GE(name, 0);
     EXPECT_EQ(w->DbgDepart->model()->headerData(name, Qt::Horizontal).toString(), QStringLiteral("部门名称"));
+}
+
+// The departments are found by their tree, as goods kinds are: the window shows no Q查询 (it
+// searched nothing), and Alt+Q runs nothing.
+TEST_F(DepartTest, ShowsNoSearchThatFindsNothing)
+{
+    QStringList shown;
+    for (QAction *a : w->ToolBar1->actions())
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+    EXPECT_FALSE(shown.contains(QStringLiteral("&Q查询"))) << shown.join(u'|').toStdString();
+    const qsizetype logs = shell->logs.size();
+    altKey(w, Qt::Key_Q);
+    flushEvents();
+    EXPECT_EQ(shell->logs.size(), logs) << "nothing ran";
 }
 
 TEST_F(DepartTest, ClickingANodeShowsItAndEverythingBelow)

@@ -278,9 +278,9 @@ TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)
         auto *e = qobject_cast<TFmbxAdd *>(dlg);
         typeText(e->EdInsAgent, QStringLiteral("平安"));
         typeText(e->EdAmt, QStringLiteral("99999999999")); // more than the premium column holds
-        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
-        dialogs.expectMessage(QStringLiteral("bxlst.Amt"));
-        e->BtnSave->click();
+        errors.clear();
+        e->BtnSave->click(); // refused by the box as the save takes it, before anything is asked
+        EXPECT_EQ(errors.filter(QStringLiteral("的值99999999999太大,不能保存")).size(), 1) << errors.join(u'\n').toStdString();
         EXPECT_EQ(scalar(QStringLiteral("select count(*) from bxlst where carno='T7'")), QStringLiteral("0"));
         EXPECT_EQ(carColumns(), untouched);
         EXPECT_TRUE(e->BtnSave->isEnabled()) << "the entry stays to be mended";
@@ -300,9 +300,9 @@ TEST_F(FleetTest, ANewTruckTakesItsPapersAndAFailedEntryChangesNothing)
     dialogs.expectDialog(QStringLiteral("TFmNsAdd"), [&](QWidget *dlg) {
         auto *e = qobject_cast<TFmNsAdd *>(dlg);
         typeText(e->EdNfAmt, QStringLiteral("99999999999"));
-        dialogs.expectMessage(QStringLiteral("是否存盘?"), plat::IdYes);
-        dialogs.expectMessage(QStringLiteral("bxlst.nfAmt"));
+        errors.clear();
         e->BtnSave->click();
+        EXPECT_EQ(errors.filter(QStringLiteral("的值99999999999太大,不能保存")).size(), 1) << errors.join(u'\n').toStdString();
         dialogs.expectMessage(QStringLiteral("是否放弃?"), plat::IdYes); // the refused entry is still there
         e->BtnReturn->click();
         return e->modalResult();

@@ -222,6 +222,42 @@ TEST_F(EmployeeTest, NewEmployeeGetsNumberBirthDateAndProbationAndIsSaved)
                               .arg(zentor::TestServer::demoUser(), today)});
 }
 
+// 修改 opens the employee for editing; left by Esc with nothing typed it closes without a
+// question, the record as it was, its change stamp too. A change saved carries the stamp: who
+// changed it and the day.
+TEST_F(EmployeeTest, AnEmployeeLeftUnchangedClosesWithoutAQuestionAndAChangeSavedIsStamped)
+{
+    exec(QStringLiteral("update employees set Modier='other',ModiDate='2020-01-01' where EmpId='0002'"));
+    w->ActRefreshExecute();
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
+    bool closed = false;
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        QApplication::setActiveWindow(ed);
+        flushEvents();
+        EXPECT_TRUE(ed->RzStatusPanel->text().startsWith(QStringLiteral("状态:修改"))) << ed->RzStatusPanel->text().toStdString();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : ed, Qt::Key_Escape);
+        flushEvents();
+        closed = !ed->isVisible();
+        return ed->modalResult();
+    });
+    w->ActEdit->execute();
+    EXPECT_TRUE(closed) << "Esc closed the unchanged record without a question";
+    EXPECT_EQ(rows(QStringLiteral("select Modier,ModiDate from employees where EmpId='0002'")), QStringList{QStringLiteral("other|2020-01-01")});
+
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        auto *e = qobject_cast<QLineEdit *>(ed->editors.value(QStringLiteral("LXDH")));
+        typeText(e, QStringLiteral("0571-2"));
+        QTest::keyClick(e, Qt::Key_Return);
+        ed->ActOk->execute();
+        return ed->modalResult();
+    });
+    ASSERT_TRUE(w->ActEdit->execute());
+    EXPECT_EQ(rows(QStringLiteral("select LXDH,Modier,ModiDate from employees where EmpId='0002'")),
+              QStringList{QStringLiteral("0571-2|%1|%2").arg(zentor::TestServer::demoUser(), QDate::currentDate().toString(Qt::ISODate))});
+}
+
 TEST_F(EmployeeTest, DuplicateWorkNumberAsksOnlyWhenItChanged)
 {
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));

@@ -140,20 +140,27 @@ TEST_F(LeaveTest, ALeaveNeverEndsBeforeItStarts)
         EXPECT_EQ(QApplication::focusWidget(), ed->EdFDate2) << "the end keeps the keys";
         EXPECT_EQ(leave(), QStringLiteral("2010-05-10|2010-05-12|3"));
         EXPECT_EQ(ed->EdDays->text(), QStringLiteral("3")) << "no count is shown for the refused end";
+        typeText(ed->EdFDate2, QStringLiteral("2010-05-12"));
+        // nor is a leave closed before it began
+        typeAndLeave(ed->EdDisDate, QStringLiteral("2010-05-09"));
+        EXPECT_EQ(errors.mid(1), QStringList{QStringLiteral("销假日期不能早于开始日期!")});
+        EXPECT_EQ(QApplication::focusWidget(), ed->EdDisDate) << "the closing day keeps the keys";
+        EXPECT_TRUE(ds->fieldByName(QStringLiteral("DisDate")).isNull());
+        typeAndLeave(ed->EdDisDate, QStringLiteral("2010-05-30"));
 
         typeAndLeave(ed->EdFDate2, QStringLiteral("2010-05-13"));
         EXPECT_EQ(leave(), QStringLiteral("2010-05-10|2010-05-13|4"));
         typeAndLeave(ed->EdFDate1, QStringLiteral("2010-05-20"));
         EXPECT_EQ(leave(), QStringLiteral("2010-05-20|2010-05-23|4")) << "the end follows the start";
         EXPECT_EQ(ed->EdFDate2->text(), QStringLiteral("2010-05-23"));
-        EXPECT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors.size(), 2);
         ed->ActOk->execute();
         return ed->modalResult();
     });
     w->ActEdit->execute();
     EXPECT_TRUE(dialogs.done());
-    EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days from Leavelst where empno='B003'")),
-              QStringList{QStringLiteral("2010-05-20|2010-05-23|4")});
+    EXPECT_EQ(rows(QStringLiteral("select FDate1,Fdate2,Days,DisDate from Leavelst where empno='B003'")),
+              QStringList{QStringLiteral("2010-05-20|2010-05-23|4|2010-05-30")});
 }
 
 TEST_F(LeaveTest, NewLeaveIsOneDayTodayAndNeedsWorkNumberAndName)

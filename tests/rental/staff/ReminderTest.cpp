@@ -13,6 +13,7 @@
 #include "DbEditors.h"
 #include "Report.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -193,6 +194,36 @@ TEST_F(ReminderTest, ClosingALeaveUpdatesItsCount)
     EXPECT_EQ(scalar(QStringLiteral("select bDis from Leavelst where empno='E1'")), QStringLiteral("True"));
     EXPECT_EQ(w->tvLists->topLevelItem(3)->text(0), QStringLiteral("本月待销假(0人)"));
     EXPECT_NE(w->tvLists->topLevelItem(3)->foreground(0).color(), QColor(Qt::red));
+}
+
+// A leave cannot be closed before it began: the day is refused by the leave's own rule, said
+// once, and the date is asked again on the refused day; nothing is stored until a day the rule
+// takes is chosen.
+TEST_F(ReminderTest, ALeaveClosedBeforeItBeganIsRefusedAndTheDayAskedAgain)
+{
+    loadPickers();
+    w->showList(3);
+    QDate offeredAgain;
+    const auto choose = [](QWidget *dlg, QDate day) {
+        auto *calendar = dlg->findChild<QCalendarWidget *>();
+        EXPECT_NE(calendar, nullptr);
+        if (calendar)
+            calendar->setSelectedDate(day);
+        return int(plat::mrOk);
+    };
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [&](QWidget *dlg) { return choose(dlg, QDate(2010, 5, 8)); });
+    dialogs.expectMessage(QStringLiteral("销假日期不能早于开始日期!"));
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [&](QWidget *dlg) {
+        EXPECT_EQ(scalar(QStringLiteral("select bDis from Leavelst where empno='E1'")), QStringLiteral("False")) << "nothing stored yet";
+        if (auto *calendar = dlg->findChild<QCalendarWidget *>())
+            offeredAgain = calendar->selectedDate();
+        return choose(dlg, QDate(2010, 5, 13));
+    });
+    dialogs.expectMessage(QStringLiteral("销假成功!"));
+    w->PopupMenuPopup();
+    w->ActCloseLeave->trigger();
+    EXPECT_EQ(offeredAgain, QDate(2010, 5, 8)) << "asked again on the refused day";
+    EXPECT_EQ(scalar(QStringLiteral("select DisDate from Leavelst where empno='E1'")), QStringLiteral("2010-05-13"));
 }
 
 TEST_F(ReminderTest, ConfirmingAProbationTakesItOffTheList)
