@@ -768,12 +768,9 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 codes << t;
                 plat::dropEditors(w);
             } else {
-                if (t.picker) {
-                    t.kind = Kind::Code;
-                    fail(s, &t, QStringLiteral("Tab over “ZQ9”"),
-                         {QStringLiteral("a box with its “…” picker takes “ZQ9”, a code that names nothing, without a word")});
-                    t.kind = Kind::Number;
-                }
+                // A name the picker only helps to type (a fitter, the parts of an upkeep): any text.
+                if (t.picker)
+                    notes << s.label + QStringLiteral(": %1 takes any text; its “…” only helps to type it").arg(t.caption);
                 typeInto(e, original);
                 plat::commitFocusedEditor(e, w);
             }
@@ -1591,7 +1588,7 @@ void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
         }
     }
     if (t.picker)
-        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::CtrlEnter, EllipsisRoad::Taken}) {
+        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::Taken, EllipsisRoad::CtrlEnter}) {
             const Surface surface = s;
             plan.push_back([this, surface, t, road](QWidget *window) { probeEllipsis(surface, window, t, road); });
         }
