@@ -298,6 +298,35 @@ void Sweep::runOwnCheck(const Surface &s, QWidget *w, const WindowExtras::OwnChe
         plat::dropEditors(window);
 }
 
+// What the arrow of a caret road does over a text the box takes, typed in its place: how it
+// leaves the box ("" when it stays, the caret moved inside).
+QString Sweep::arrowLeaves(Ctx &c, const Target &t, const Road &road)
+{
+    auto *line = qobject_cast<QLineEdit *>(c.typing.data());
+    if (t.accepted.isEmpty() || !line || QApplication::focusWidget() != line)
+        return QString();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(line, Qt::Key_Control);
+    keysInto(line, t.accepted);
+    m_seam.clear();
+    m_seam.answer = Seam::Answer::Keep;
+    const QPointer<QWidget> window(c.window);
+    if (!road.run(c))
+        return QString();
+    flushEvents();
+    QString where;
+    if (!window || !window->isVisible())
+        where = QStringLiteral("closes the window");
+    else if (c.ds && c.recNo && c.ds->isActive() && c.ds->recNo() != c.recNo)
+        where = QStringLiteral("moves to row %1").arg(c.ds->recNo());
+    else if (QApplication::focusWidget() != line && !(c.grid && c.grid->isAncestorOf(QApplication::focusWidget())))
+        where = QStringLiteral("moves the keys to ") + describe(QApplication::focusWidget());
+    else if (!m_seam.said.isEmpty())
+        where = QStringLiteral("says ") + saidText(m_seam);
+    m_seam.clear();
+    return where;
+}
+
 void Sweep::recoverMain()
 {
     flushEvents();
@@ -557,8 +586,17 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     if (refusedText) {
         switch (kind) {
         case RoadKind::Caret:
-            if (untouched())
-                break; // the caret moved inside the box
+            if (untouched()) {
+                // The caret moved inside the box, or the arrow does nothing here: unless it leaves
+                // the box with a text the box takes (the row input's next item, its next
+                // employee), where over a refused text it must say why.
+                if (const QString where = arrowLeaves(c, t, road); !where.isEmpty()) {
+                    p << QStringLiteral("over a refused text the arrow says nothing and stays, where over %1, a text the box takes, it %2")
+                             .arg(quoted(t.accepted), where);
+                    m_fresh = true;
+                }
+                break;
+            }
             [[fallthrough]];
         case RoadKind::Leave:
         case RoadKind::Command:

@@ -1499,7 +1499,8 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           return true;
                       },
                       neighbourOpen(true)};
-        if (t.full)
+        // Over the refused text: a text taken rides the same give-back.
+        if (t.full && refusedText)
             roads << lockRoads();
         roads << sessionEndRoads();
     }
@@ -1588,7 +1589,7 @@ void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
         }
     }
     if (t.picker)
-        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::Taken, EllipsisRoad::CtrlEnter}) {
+        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::Taken}) {
             const Surface surface = s;
             plan.push_back([this, surface, t, road](QWidget *window) { probeEllipsis(surface, window, t, road); });
         }

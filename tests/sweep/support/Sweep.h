@@ -356,6 +356,7 @@ private:
     QString heldValue(const Ctx &c) const;
     QStringList dataSetsOf(QWidget *w, const Ctx &c) const;
     void recoverMain();
+    QString arrowLeaves(Ctx &c, const Target &t, const Road &road);
     void freshen(const Surface &s, QWidget *w);
 
     QList<plat::Form *> openForms() const;
