@@ -213,8 +213,14 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
     if (!boxOf(focus, dialog)) {
         if (hasBox && !(focus && dialog->isAncestorOf(focus)))
             p << QStringLiteral("%1 opens with the keys in %2, outside it").arg(name, describe(focus));
+        else if (hasBox)
+            p << QStringLiteral("%1 opens with the keys in %2, in no box").arg(name, describe(focus));
         return;
     }
+    // Never in a box that only shows (a name, a number the window gives): what is typed at once
+    // would vanish.
+    if (auto *shows = qobject_cast<QLineEdit *>(focus); shows && shows->isReadOnly() && hasTypingBox(dialog))
+        p << QStringLiteral("%1 opens with the keys in %2, which takes no typing").arg(name, describe(focus));
     // The value offered where the keys are (a box that takes typing: a read-only one offers none).
     QLineEdit *line = qobject_cast<QLineEdit *>(focus);
     if (auto *combo = qobject_cast<QComboBox *>(boxOf(focus, dialog)))

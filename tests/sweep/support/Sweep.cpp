@@ -501,13 +501,18 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             inPlace.label = s.label + QStringLiteral(" › ") + caption;
             const bool adding = word == QStringLiteral("新增");
             const WindowExtras *ex = s.extras;
-            inPlace.ready = [this, adding, ex](QWidget *window) {
+            const QString label = inPlace.label;
+            inPlace.ready = [this, adding, ex, label](QWidget *window) {
                 auto *b = qobject_cast<TMdFmBaseBill *>(window);
                 if (!b)
                     return false;
                 if (b->FBillState == EmBrowse) {
                     if (adding && ex && !ex->newDialog.isEmpty())
-                        m_seam.armOnce(ex->newDialog, ex->answerNew);
+                        m_seam.armOnce(ex->newDialog, [this, ex, label](QWidget *dialog) {
+                            const QStringList p = answerNewDialog(dialog, ex->newDialogText);
+                            if (!p.isEmpty())
+                                failures << label + QStringLiteral(" | - | its dialog ") + windowName(dialog) + QStringLiteral(" | ") + p.join(QStringLiteral("; "));
+                        });
                     plat::Action *a = adding ? static_cast<plat::Action *>(b->ActNew) : static_cast<plat::Action *>(b->ActEdit);
                     const auto shown = [b] {
                         return b->AdsMaster && b->AdsMaster->isActive() && !b->AdsMaster->isEmpty()
@@ -1546,6 +1551,30 @@ QList<Sweep::Road> Sweep::lockRoads()
                 return true;
             }};
     return {lock, no};
+}
+
+QStringList Sweep::answerNewDialog(QWidget *dialog, const QString &text)
+{
+    QStringList p = lookAtOpening(dialog, QStringLiteral("新增"));
+    const QPointer<QWidget> alive(dialog);
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && dialog->isAncestorOf(focus))
+        keysInto(focus, text);
+    QAbstractButton *ok = nullptr;
+    for (const Command &c : commandsOf(dialog))
+        if (c.cls == Command::Go && !ok && (c.caption.contains(QStringLiteral("确定")) || c.caption.contains(QStringLiteral("保存"))))
+            ok = findCommand(dialog, c);
+    const int saidBefore = int(m_seam.said.size());
+    if (ok)
+        QTest::mouseClick(ok, Qt::LeftButton);
+    flushEvents();
+    if (alive && alive->isVisible()) {
+        QStringList said;
+        for (int i = saidBefore; i < m_seam.said.size(); ++i)
+            said << m_seam.said[i].text;
+        p << QStringLiteral("%1 typed where the keys are (%2) is not taken: its 确定 says %3").arg(text, describe(focus), said.join(QStringLiteral(" / ")));
+    }
+    return p;
 }
 
 bool Sweep::unlock(QWidget *lock)

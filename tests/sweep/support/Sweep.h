@@ -188,9 +188,9 @@ struct WindowExtras
     // Runs once the window is open, before it is swept (a row chosen, a month opened).
     std::function<void(QWidget *window)> setUp;
     // A bill whose 新增 asks first in a dialog of its own (the stock check's warehouse): that
-    // dialog's class, and how it is answered.
+    // dialog's class, and what a clerk types where the keys are in it before its 确定.
     QString newDialog;
-    std::function<void(QWidget *dialog)> answerNew;
+    QString newDialogText;
 };
 
 struct LeftOut
@@ -269,6 +269,9 @@ private:
     struct Road;
     QList<Road> sessionEndRoads();
     QList<Road> lockRoads();
+    // The dialog a bill's 新增 asks in first, answered as a clerk does: `text` typed where the
+    // keys are, then its 确定; what went wrong on the way.
+    QStringList answerNewDialog(QWidget *dialog, const QString &text);
     bool startMenuSurface(const QString &cls, Surface &s);
     using Plan = std::deque<std::function<void(QWidget *)>>;
 
