@@ -80,6 +80,8 @@ QWidget *firstBox(QWidget *w)
             continue;
         if (auto *line = qobject_cast<QLineEdit *>(child); line && takesTyping(w, line))
             return line;
+        if ((qobject_cast<QComboBox *>(child) || qobject_cast<QAbstractSpinBox *>(child)) && takesKeys(w, child))
+            return child;
     }
     for (auto *g : w->findChildren<plat::DataGrid *>())
         if (g->window() == w->window() && g->isVisible() && g->isEnabled())
@@ -702,6 +704,7 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
     if (inPlace)
         return; // the bill's commands are pressed in its list
     planConfirm(s, plan, w);
+    planEmptied(s, plan, w);
     QStringList listed;
     if (s.extras)
         listed = s.extras->dialogs;

@@ -304,6 +304,15 @@ private:
     // question answered 否 (or by Ctrl+Enter) and 是; over a text the box takes.
     enum class EllipsisRoad { NotFoundNo, NotFoundYes, CtrlEnter, Taken };
     void probeEllipsis(const Surface &s, QWidget *w, const Target &t, EllipsisRoad road);
+    // Every command pressed with every box it reads emptied, or with "8x0" in one box
+    // (`unreadableIn`, its path) (Emptied.cpp).
+    struct BoxState;
+    void planEmptied(const Surface &s, Plan &plan, QWidget *w);
+    void probeEmptied(const Surface &s, QWidget *w, const Command &command, const QString &unreadableIn);
+    QList<BoxState> emptyBoxes(QWidget *window);
+    void emptyBox(QWidget *box);
+    bool mendBox(QWidget *window, QWidget *box, const QList<BoxState> &was);
+    void restoreBoxes(const QList<BoxState> &was);
     // Presses a command of the window as `how` says.
     void pressCommand(QWidget *w, const Command &command, Press how);
     QAbstractButton *commandButton(QWidget *w, const Command &command, Press how) const;
