@@ -203,50 +203,53 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
     QStringList p;
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);
-    if (window && window->isVisible() && window == w && m_seam.refusals() > 0) {
+    // The window's checks in turn: each refusal gives the keys to a box, which mended lifts it,
+    // and the next check speaks.
+    for (int check = 0; check < 8 && p.isEmpty() && window && window->isVisible() && window == w && m_seam.refusals() > 0; ++check) {
         // In a box of the window (a way, a list chosen from too: a check names its box by the
         // refusal step, not only by its words), its text selected; which box, the mending
-        // below tells.
-        QWidget *focus = QApplication::focusWidget();
-        QString selected;
-        if (!boxOf(focus, w))
-            p << QStringLiteral("after %1 the keys are in %2, in no box of the window").arg(quoted(m_seam.lastMessage()), describe(focus));
-        else if (!textSelectedWhole(focus, &selected))
-            p << QStringLiteral("after %1 the keys are in %2, its text not selected whole (selected: %3)")
-                     .arg(quoted(m_seam.lastMessage()), describe(focus), quoted(selected));
-        // Mended where the keys are, the same refusal must not come again.
+        // tells.
         const QString said = m_seam.lastMessage();
-        QWidget *keys = boxOf(QApplication::focusWidget(), w);
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *keys = boxOf(focus, w);
+        QString selected;
+        if (trace())
+            std::fprintf(stderr, "[sweep]     said %s; keys in %s\n", qPrintable(said), qPrintable(describe(focus)));
+        if (!keys)
+            p << QStringLiteral("after %1 the keys are in %2, in no box of the window").arg(quoted(said), describe(focus));
+        else if (!textSelectedWhole(focus, &selected))
+            p << QStringLiteral("after %1 the keys are in %2, its text not selected whole (selected: %3)").arg(quoted(said), describe(focus), quoted(selected));
+        if (!p.isEmpty() || !button || !button->isEnabled() || !mendBox(w, keys, was))
+            break;
         const auto saysAgain = [&] {
             for (const Said &again : std::as_const(m_seam.said))
                 if (!again.question && again.text == said)
                     return true;
             return false;
         };
-        if (p.isEmpty() && keys && button && button->isEnabled() && mendBox(w, keys, was)) {
-            press();
-            for (const QString &e : m_seam.takeProgramErrors())
-                p << QStringLiteral("raises the program-error window: ") + quoted(e);
-            // Said again: the refusal may be about that box all the same (no row matches what
-            // it holds): then that box alone, emptied or unreadable as the probe left it, with
-            // every other box as it was, makes the window say it.
-            if (saysAgain() && window && window->isVisible() && button) {
-                restoreBoxes(was);
-                for (const BoxState &b : std::as_const(was))
-                    if (b.box && (b.box == keys || b.box->isAncestorOf(keys))) {
-                        if (unreadableIn.isEmpty())
-                            emptyBox(b.box);
-                        else if (QLineEdit *l = qobject_cast<QComboBox *>(b.box.data()) ? static_cast<QComboBox *>(b.box.data())->lineEdit()
-                                                                                        : qobject_cast<QLineEdit *>(b.box.data()))
-                            typeInto(l, QStringLiteral("8x0"));
-                    }
-                press();
-                if (!saysAgain())
-                    p << QStringLiteral("after %1 the keys are in %2, but mended there the command says it again, and that box alone does not make it say so: "
-                                        "the keys are not in the box it is about")
-                             .arg(quoted(said), describe(keys));
+        press();
+        for (const QString &e : m_seam.takeProgramErrors())
+            p << QStringLiteral("raises the program-error window: ") + quoted(e);
+        if (!saysAgain() || !window || !window->isVisible())
+            continue;
+        // Said again: the refusal may be about that box all the same (no row matches what it
+        // holds): then that box alone, emptied or unreadable as the probe left it, with every
+        // other box as it was, makes the window say it.
+        restoreBoxes(was);
+        for (const BoxState &b : std::as_const(was))
+            if (b.box && (b.box == keys || b.box->isAncestorOf(keys))) {
+                if (unreadableIn.isEmpty())
+                    emptyBox(b.box);
+                else if (QLineEdit *l = qobject_cast<QComboBox *>(b.box.data()) ? static_cast<QComboBox *>(b.box.data())->lineEdit()
+                                                                                : qobject_cast<QLineEdit *>(b.box.data()))
+                    typeInto(l, QStringLiteral("8x0"));
             }
-        }
+        press();
+        if (!saysAgain())
+            p << QStringLiteral("after %1 the keys are in %2, but mended there the command says it again, and that box alone does not make it say so: "
+                                "the keys are not in the box it is about")
+                     .arg(quoted(said), describe(keys));
+        break;
     }
     if (!p.isEmpty()) {
         fail(s, nullptr, road, p);
