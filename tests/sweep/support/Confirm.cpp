@@ -119,13 +119,17 @@ bool Sweep::confirmable(QWidget *dialog, Command *ok) const
             return false; // a record editor: its saves are probed as a record's
     if (dialogBoxes(dialog).isEmpty())
         return false;
-    for (const Command &c : commandsOf(dialog))
+    for (const Command &c : commandsOf(dialog)) {
+        // Its 确定, or the button Enter presses (a find dialog's 查找下一个).
+        auto *push = qobject_cast<QPushButton *>(findCommand(dialog, c));
         if (c.cls == Command::Go
-            && (c.caption.contains(QStringLiteral("确定")) || c.caption.contains(QStringLiteral("保存")) || c.caption.contains(QStringLiteral("存盘")))) {
+            && (c.caption.contains(QStringLiteral("确定")) || c.caption.contains(QStringLiteral("保存")) || c.caption.contains(QStringLiteral("存盘"))
+                || (push && push->isDefault()))) {
             if (ok)
                 *ok = c;
             return true;
         }
+    }
     return false;
 }
 

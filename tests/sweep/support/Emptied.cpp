@@ -11,6 +11,7 @@
 #include "StoreWatch.h"
 #include "Widgets.h"
 
+#include "MainForm.h"
 #include "MainWindowTesting.h"
 
 #include "platform/core/Abort.h"
@@ -196,8 +197,10 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
         m_seam.clear();
         m_seam.answer = Seam::Answer::Keep;
         m_store.mark();
+        const QSet<QWidget *> shownBefore = windowsShown();
         plat::guarded([&] { QTest::mouseClick(button, Qt::LeftButton); });
         flushEvents();
+        closeWindowsShownSince(shownBefore, &m_main);
     };
     press();
     QStringList p;

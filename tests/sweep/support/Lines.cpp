@@ -12,6 +12,7 @@
 
 #include "MdBillBaseFm.h"
 
+#include "MainForm.h"
 #include "MainWindowTesting.h"
 
 #include "platform/core/Abort.h"
@@ -168,8 +169,10 @@ void Sweep::probeLineCommand(const Surface &s, QWidget *w, const Command &comman
         rowsBefore << g->model()->rowCount();
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
+    const QSet<QWidget *> shownBefore = windowsShown();
     pressCommand(w, command, how);
     flushEvents();
+    closeWindowsShownSince(shownBefore, &m_main);
     QStringList p;
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);

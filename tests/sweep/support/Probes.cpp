@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <cstdio>
@@ -340,6 +341,10 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     QStringList p;
     QString opened;
     QList<plat::Form *> formsBefore = openForms();
+    QSet<QWidget *> shownBefore;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shownBefore.insert(top);
     m_seam.armModal(QString(), [&](QWidget *dialog) {
         opened = QString::fromLatin1(dialog->metaObject()->className());
         dialogOpened(dialog, how == Press::Letter ? road : shown, p, false);
@@ -365,6 +370,17 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
             closeWindow(f);
             flushEvents();
             m_seam.answer = was;
+        }
+    // A window it shows beside its own, not run modally (a grid's find dialog): looked at as it
+    // opens, left, and walked once as a window of its own.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !shownBefore.contains(top) && !top->isModal() && top != &m_main && !qobject_cast<plat::Form *>(top)
+            && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip && openedWindow.isEmpty()) {
+            openedWindow = QString::fromLatin1(top->metaObject()->className());
+            notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" opens ") + windowName(top);
+            dialogOpened(top, shown, p, false);
+            top->close();
+            flushEvents();
         }
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);

@@ -38,9 +38,16 @@ struct Shown
         box->hide();
         QCoreApplication::processEvents();
         // Closing a message box gives the activation back to the window it came up over: the
-        // modal window on top, else the window that was active.
+        // window that was active, unless a modal window blocks it (then the modal one on top);
+        // a window of the modal one's own (its find dialog) is not blocked by it.
         QWidget *back = QApplication::activeModalWidget();
-        if (!back || back == box)
+        const auto ownedBy = [](const QWidget *owner, const QWidget *w) {
+            for (const QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+                if (p == owner)
+                    return true;
+            return false;
+        };
+        if (!back || back == box || (behind && behind->isVisible() && behind != box && ownedBy(back, behind)))
             back = behind;
         if (!back || !back->isVisible())
             back = home;

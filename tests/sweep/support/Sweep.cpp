@@ -198,6 +198,10 @@ QWidget *Sweep::formOf(const QString &cls) const
     for (plat::Form *f : openForms())
         if (QString::fromLatin1(f->metaObject()->className()).compare(cls, Qt::CaseInsensitive) == 0)
             return f;
+    // A window of its own a window shows beside it, run modally or not (a grid's find dialog).
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !top->isModal() && QString::fromLatin1(top->metaObject()->className()).compare(cls, Qt::CaseInsensitive) == 0)
+            return top;
     return nullptr;
 }
 

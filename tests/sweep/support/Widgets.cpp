@@ -9,6 +9,7 @@
 #include "platform/ui/RefusedInput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -381,6 +382,23 @@ PageChoice anotherPage(QWidget *window, const QWidget *w)
         if (bar->window() == window->window() && pick(bar))
             return choice;
     return choice;
+}
+
+QSet<QWidget *> windowsShown()
+{
+    QSet<QWidget *> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            out.insert(top);
+    return out;
+}
+
+void closeWindowsShownSince(const QSet<QWidget *> &before, const QWidget *main)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top) && top != main && !top->isModal() && top->windowType() != Qt::Popup
+            && !qobject_cast<plat::Form *>(top))
+            top->close();
 }
 
 QMdiSubWindow *frameOf(const QWidget *window)

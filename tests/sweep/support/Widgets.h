@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class QAbstractButton;
@@ -77,6 +78,11 @@ struct PageChoice
     int other = -1;
 };
 PageChoice anotherPage(QWidget *window, const QWidget *w);
+
+// The windows shown now, and those of them a step showed beside the program's own that are
+// still up (a grid's find dialog), closed.
+QSet<QWidget *> windowsShown();
+void closeWindowsShownSince(const QSet<QWidget *> &before, const QWidget *main);
 
 // Closes a window by its title bar: an MDI child's frame, or the window itself.
 void closeWindow(QWidget *window);
