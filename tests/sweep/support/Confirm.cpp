@@ -301,8 +301,7 @@ void Sweep::planConfirm(const Surface &s, Plan &plan, QWidget *w)
                 continue;
             const Surface surface = s;
             plan.push_back([this, surface, ok, value, how](QWidget *window) {
-                if (trace())
-                    std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(surface.label), qPrintable(confirmRoad(ok, value, how)));
+                doing(surface, QStringLiteral("probe ") + confirmRoad(ok, value, how));
                 bool gone = false;
                 const QStringList p = confirmOver(window, value, how, &gone);
                 if (gone) {
@@ -341,8 +340,7 @@ void Sweep::planConfirmByCommand(const Surface &s, const Command &command, Press
             mine.push_back([this, surface, command, how, cls, title, ok, value, press](QWidget *window) {
                 const QString shown = QString(command.caption).remove(QLatin1Char('&'));
                 const QString road = shown + QStringLiteral(", its ") + title + QStringLiteral(": ") + confirmRoad(ok, value, press);
-                if (trace())
-                    std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(surface.label), qPrintable(road));
+                doing(surface, QStringLiteral("probe ") + road);
                 QStringList p;
                 bool opened = false;
                 bool gone = false;

@@ -46,8 +46,7 @@ void Sweep::probeEllipsis(const Surface &s, QWidget *w, const Target &t, Ellipsi
                          : road == EllipsisRoad::NotFoundYes ? QStringLiteral("its “…” by mouse over “ZQ9”, questions answered 是")
                          : road == EllipsisRoad::CtrlEnter   ? QStringLiteral("Ctrl+Enter over “ZQ9”, questions answered 否")
                                                              : QStringLiteral("its “…” by mouse over %1, the picker cancelled").arg(quoted(text));
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | %s | %s\n", qPrintable(s.label), qPrintable(t.caption), qPrintable(name));
+    doing(s, t.caption + QStringLiteral(" | ") + name);
     if (text.isEmpty() || (s.ready && !s.ready(w)))
         return;
     Ctx c;

@@ -159,8 +159,7 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
     const QString shownCaption = QString(command.caption).remove(QLatin1Char('&'));
     QString road = unreadableIn.isEmpty() ? shownCaption + QStringLiteral(" by mouse, every box it reads emptied")
                                           : shownCaption + QStringLiteral(" by mouse, “8x0” in %1").arg(unreadableIn);
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
+    doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
     const QPointer<QWidget> window(w);

@@ -117,8 +117,7 @@ void Sweep::probeLineCommand(const Surface &s, QWidget *w, const Command &comman
     const QString shown = QString(command.caption).remove(QLatin1Char('&'));
     const QString road = shown + (how == Press::Letter ? QStringLiteral(" by Alt+") + command.letter.toUpper() : QStringLiteral(" by mouse"))
                          + QStringLiteral(", the current cell on the last column of a line");
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
+    doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
     // A new bill shows no line yet: one is begun, as a clerk begins the first once the header

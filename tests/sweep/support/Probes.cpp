@@ -14,6 +14,7 @@
 #include "MainForm.h"
 #include "MainWindowTesting.h"
 
+#include "BaseFm.h"
 #include "MdBillBaseFm.h"
 
 #include "platform/core/Abort.h"
@@ -321,8 +322,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     const QString road = hiddenKey             ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
                          : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
                                                 : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
+    doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
     QAbstractButton *button = commandButton(w, command, how);
@@ -422,8 +422,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
 {
     const QString saveName = QString(save.caption).remove(QLatin1Char('&'));
     QString road = line == 0 ? saveName + QStringLiteral(" of a new record with nothing typed") : QString();
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s (line %d)\n", qPrintable(s.label), qPrintable(saveName), line);
+    doing(s, QStringLiteral("probe %1 (line %2)").arg(saveName).arg(line));
     if (s.ready && !s.ready(w))
         return;
     const QPointer<QWidget> window(w);
@@ -615,8 +614,7 @@ bool Sweep::typeCell(plat::DataGrid *grid, int row, const QString &field, const 
 void Sweep::probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning)
 {
     const QString road = QStringLiteral("Enter over %1 in %2").arg(quoted(warning.text), warning.field);
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
+    doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
     Target t;
@@ -717,6 +715,14 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
                 plan.push_back([this, surface, warning](QWidget *window) { probeWarning(surface, window, warning); });
             }
     planLineCommands(s, plan, w);
+    // A copy of a record the table holds, saved once from a new record's editor.
+    if (adding && typing && !inPlace && !entersRecord)
+        for (const Command &save : commands)
+            if (isSave(save)) {
+                const Surface surface = s;
+                plan.push_back([this, surface, save](QWidget *window) { probeCopy(surface, window, save); });
+                break;
+            }
     if (inPlace)
         return; // the bill's commands are pressed in its list
     planConfirm(s, plan, w);
@@ -745,6 +751,78 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
         const Surface surface = s;
         plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Hidden); });
     }
+}
+
+// ---- a copy of a record that exists -------------------------------------------------------------------------
+
+// An editor of a new record given, box by box as a clerk types them, the values of a record the
+// table holds, and saved: the checks for a code that exists speak (not only the first empty
+// field's), and say why with the keys in the box they name, its text selected, or the box
+// typed into last; the program-error window fails.
+void Sweep::probeCopy(const Surface &s, QWidget *w, const Command &save)
+{
+    const QString road = QString(save.caption).remove(QLatin1Char('&')) + QStringLiteral(" of a copy of a record the table holds");
+    doing(s, QStringLiteral("probe ") + road);
+    auto *base = qobject_cast<TBaseFm *>(w);
+    if (!base || base->FTableName.isEmpty())
+        return;
+    const QHash<QString, QString> record = m_store.row(QStringLiteral("select * from \"%1\" order by rowid limit 1").arg(base->FTableName));
+    if (record.isEmpty()) {
+        notThere << s.label + QStringLiteral(" | ") + road + QStringLiteral(" | not there now: the table holds no record");
+        return;
+    }
+    const QPointer<QWidget> window(w);
+    activate(w);
+    QStringList typed;
+    QWidget *last = nullptr;
+    m_seam.clear();
+    m_seam.answer = Seam::Answer::Keep;
+    for (QWidget *box = w->nextInFocusChain(); box && box != w; box = box->nextInFocusChain()) {
+        auto *line = qobject_cast<QLineEdit *>(box);
+        const plat::Field *f = line ? boundField(line) : nullptr;
+        if (!f || !takesTyping(w, line) || !line->isVisible() || f->type() == plat::FieldType::Memo)
+            continue;
+        QString value = record.value(f->name().toLower());
+        if (value.isEmpty())
+            continue;
+        if (auto *date = qobject_cast<plat::DateTimeBox *>(line); date && value.size() >= 16)
+            value = date->kind() == plat::DateTimeBox::Date ? value.left(10) : date->kind() == plat::DateTimeBox::Time ? value.mid(11, 5) : value.left(16);
+        typeInto(line, value);
+        plat::commitFocusedEditor(line, w);
+        flushEvents();
+        if (!window || !window->isVisible() || m_seam.refusals() > 0)
+            break; // a box refused what the record holds: the copy goes no further
+        typed << f->name();
+        last = line;
+    }
+    if (!window || !window->isVisible() || typed.isEmpty() || m_seam.refusals() > 0) {
+        notes << s.label + QStringLiteral(": ") + road + QStringLiteral(": stopped at typing (said: %1)").arg(m_seam.texts().join(QStringLiteral(" / ")));
+        m_fresh = true;
+        return;
+    }
+    if (last)
+        last->setFocus(Qt::MouseFocusReason);
+    QAbstractButton *b = findCommand(w, save);
+    if (!b || !b->isEnabled()) {
+        m_fresh = true;
+        return;
+    }
+    m_seam.clear();
+    m_store.mark();
+    plat::guarded([&] { QTest::mouseClick(b, Qt::LeftButton); });
+    flushEvents();
+    QStringList p;
+    for (const QString &e : m_seam.takeProgramErrors())
+        p << QStringLiteral("raises the program-error window: ") + quoted(e);
+    const QStringList changed = m_store.changedSinceMark();
+    if (window && window->isVisible() && window == w)
+        keysAfterMessages(w, p, !changed.isEmpty(), false, last);
+    notes << s.label + QStringLiteral(": ") + road + QStringLiteral(" (%1 typed) ").arg(typed.join(QLatin1Char(',')))
+                 + (changed.isEmpty() ? QStringLiteral("stores nothing") : QStringLiteral("stores into ") + changed.join(QStringLiteral(", ")))
+                 + QStringLiteral(" (said: %1)").arg(m_seam.texts().join(QStringLiteral(" / ")));
+    if (!p.isEmpty())
+        fail(s, nullptr, road, p);
+    m_fresh = true;
 }
 
 } // namespace sweep

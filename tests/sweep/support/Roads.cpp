@@ -353,8 +353,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     const QString name = refusedText          ? road.name
                          : t.accepted.isEmpty() ? QString(road.name + QStringLiteral(", the box emptied"))
                                                 : QString(road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted));
-    if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
-        std::fprintf(stderr, "[sweep]   %s | %s | %s\n", qPrintable(s.label), qPrintable(t.caption + QLatin1Char('/') + t.field), qPrintable(name));
+    doing(s, t.caption + QLatin1Char('/') + t.field + QStringLiteral(" | ") + name);
     // A box that could not be typed into once is not tried on every road after (one failure
     // says it).
     const QString targetKey = s.label + QLatin1Char('|') + t.path + QLatin1Char('|') + t.field;

@@ -181,6 +181,13 @@ void Sweep::fail(const Surface &s, const Target *t, const QString &road, const Q
     std::fflush(stderr);
 }
 
+void Sweep::doing(const Surface &s, const QString &what)
+{
+    m_doing = what;
+    if (trace())
+        std::fprintf(stderr, "[sweep]   %s | %s\n", qPrintable(s.label), qPrintable(what));
+}
+
 QList<plat::Form *> Sweep::openForms() const
 {
     QList<plat::Form *> forms;
@@ -350,7 +357,17 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                 m_plan = &plan;
                 m_retry = false;
                 m_fresh = false;
-                step(alive);
+                // A step that an error of the program ends (a stop thrown out of a handler into
+                // the keys or clicks the sweep sent, which takes a desk's program down) ends
+                // itself, not the window's walk.
+                m_doing.clear();
+                if (!plat::guarded([&] { step(alive); })) {
+                    const QStringList raised = m_seam.takeProgramErrors();
+                    fail(surface, nullptr, m_doing.isEmpty() ? QStringLiteral("step %1").arg(next) : m_doing,
+                         {QStringLiteral("a handler of the program let %1 out into the keys and clicks it was given")
+                              .arg(raised.isEmpty() ? QStringLiteral("its silent stop") : QStringLiteral("an error (") + raised.join(QStringLiteral(" / ")) + QLatin1Char(')'))});
+                    m_fresh = true;
+                }
                 m_watchdog->disarm();
                 flushEvents();
                 if (m_retry && retries++ < 3)

@@ -294,6 +294,7 @@ private:
     enum class Press { Mouse, Letter, Hidden }; // by mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter
     void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
+    void probeCopy(const Surface &s, QWidget *w, const Command &save);
     void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
     // The roads of a grid's lines (Lines.cpp): a command that adds one, pressed from the last
     // column of a line, gives the keys to the new line's first cell.
@@ -375,6 +376,9 @@ private:
     QWidget *formOf(const QString &cls) const;
     void activate(QWidget *w);
     void fail(const Surface &s, const Target *t, const QString &road, const QStringList &what);
+    // What the step that runs now does (said in a failure of the step itself, and traced).
+    void doing(const Surface &s, const QString &what);
+    QString m_doing;
     const WindowExtras *extrasFor(const QString &cls) const;
 
     TfmMain &m_main;
