@@ -220,6 +220,8 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
     switch (r.kind) {
     case plat::ModalRequest::Message: {
         const unsigned buttons = r.style & 0xF;
+        if (m_leaving)
+            return buttons == plat::MbOk ? plat::IdOk : question(buttons);
         Said s;
         s.text = r.text;
         s.question = buttons != plat::MbOk;
@@ -330,8 +332,22 @@ int Seam::answerDialog(const plat::ModalRequest &r)
             return f->modalResult() ? f->modalResult() : int(plat::mrCancel);
         return plat::mrCancel;
     }
-    if (ours)
+    if (ours) {
         answer = Answer::Leave;
+    } else {
+        // A window no road asked for is left as a clerk leaves it: closed, its own question
+        // (正在新增记录，你要退出吗？) answered to leave, unheard by the road, so nothing it began
+        // (a record being added behind it) stays half done.
+        const Answer was = answer;
+        answer = Answer::Leave;
+        m_leaving = true;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else
+            w->close();
+        m_leaving = false;
+        answer = was;
+    }
     return qobject_cast<QDialog *>(w) ? int(QDialog::Rejected) : int(plat::mrCancel);
 }
 

@@ -1639,7 +1639,7 @@ void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
         }
     }
     if (t.picker)
-        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::Taken}) {
+        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::Taken, EllipsisRoad::CtrlEnter}) {
             const Surface surface = s;
             plan.push_back([this, surface, t, road](QWidget *window) { probeEllipsis(surface, window, t, road); });
         }
