@@ -19,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <memory>
 
 namespace sweep {
 
@@ -108,6 +110,17 @@ QString misshapen(QWidget *dialog, QWidget *box)
     return QString();
 }
 
+// The calendar a dialog picks its day on (a dialog with no box to type the day into).
+QCalendarWidget *calendarOf(QWidget *dialog)
+{
+    if (!dialogBoxes(dialog).isEmpty())
+        return nullptr;
+    for (QCalendarWidget *c : dialog->findChildren<QCalendarWidget *>())
+        if (c->isVisible() && c->isEnabled())
+            return c;
+    return nullptr;
+}
+
 } // namespace
 
 bool Sweep::confirmable(QWidget *dialog, Command *ok) const
@@ -117,14 +130,14 @@ bool Sweep::confirmable(QWidget *dialog, Command *ok) const
     for (QLineEdit *e : dialog->findChildren<QLineEdit *>())
         if (boundField(e) && takesTyping(dialog, e))
             return false; // a record editor: its saves are probed as a record's
-    if (dialogBoxes(dialog).isEmpty())
+    if (dialogBoxes(dialog).isEmpty() && !calendarOf(dialog))
         return false;
     for (const Command &c : commandsOf(dialog)) {
-        // Its 确定, or the button Enter presses (a find dialog's 查找下一个).
+        // Its 确定 (a picker's 选择), or the button Enter presses (a find dialog's 查找下一个).
         auto *push = qobject_cast<QPushButton *>(findCommand(dialog, c));
         if (c.cls == Command::Go
             && (c.caption.contains(QStringLiteral("确定")) || c.caption.contains(QStringLiteral("保存")) || c.caption.contains(QStringLiteral("存盘"))
-                || (push && push->isDefault()))) {
+                || c.caption.contains(QStringLiteral("选择")) || (push && push->isDefault()))) {
             if (ok)
                 *ok = c;
             return true;
@@ -140,6 +153,9 @@ QList<Sweep::ConfirmValue> Sweep::confirmValues(QWidget *dialog) const
     if (!boxes.contains(keys) && !(keys && boxes.contains(lineOf(keys))))
         keys = boxes.value(0);
     QList<ConfirmValue> out;
+    // A day picked on a calendar: one before anything it could be for.
+    if (calendarOf(dialog))
+        return {ConfirmValue{ConfirmValue::Wrong, QStringLiteral("2000-01-01")}};
     out << ConfirmValue{ConfirmValue::Emptied, QString()};
     if (isDateBox(lineOf(keys))) {
         out << ConfirmValue{ConfirmValue::Refused, QStringLiteral("2024-02-30")};
@@ -176,6 +192,8 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
     flushEvents();
     // Typed where the keys are (the dialog's own first box otherwise).
     const QList<QWidget *> boxes = dialogBoxes(dialog);
+    if (QCalendarWidget *calendar = calendarOf(dialog))
+        return pickOver(dialog, calendar, ok, QDate::fromString(value.text, Qt::ISODate), how, gone);
     QWidget *box = boxOf(QApplication::focusWidget(), dialog);
     if (!boxes.contains(box))
         box = boxes.contains(QApplication::focusWidget()) ? QApplication::focusWidget() : boxes.value(0);
@@ -214,20 +232,21 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
                      .arg(describe(box), describe(last), describe(enterIn));
     }
     const QString cls = QString::fromLatin1(dialog->metaObject()->className());
-    // A prompt that is run again once its answer was refused comes back with the text.
-    bool cameBack = false;
-    m_seam.armOnce(cls, [&](QWidget *again) {
-        cameBack = true;
+    // A prompt that is run again once its answer was refused comes back with the text (now,
+    // or once its window has said why, after the run that ends here).
+    const auto back = std::make_shared<ComeBack>();
+    m_seam.armOnce(cls, [this, back, typed](QWidget *again) {
+        back->came = true;
         activate(again);
         flushEvents();
         QLineEdit *l = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QString sel;
         if (!l || !again->isAncestorOf(l))
-            p << QStringLiteral("it comes back with the keys in %1").arg(describe(QApplication::focusWidget()));
+            back->problems << QStringLiteral("it comes back with the keys in %1").arg(describe(QApplication::focusWidget()));
         else if (l->text() != typed)
-            p << QStringLiteral("it comes back showing %1, not %2 as typed").arg(quoted(l->text()), quoted(typed));
+            back->problems << QStringLiteral("it comes back showing %1, not %2 as typed").arg(quoted(l->text()), quoted(typed));
         else if (!textSelectedWhole(l, &sel))
-            p << QStringLiteral("it comes back with %1 not selected whole (selected: %2)").arg(quoted(typed), quoted(sel));
+            back->problems << QStringLiteral("it comes back with %1 not selected whole (selected: %2)").arg(quoted(typed), quoted(sel));
         m_seam.answer = Seam::Answer::Leave;
         closeWindow(again);
         m_seam.answer = Seam::Answer::Keep;
@@ -242,16 +261,18 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
             QTest::keyClick(enterIn, Qt::Key_Return);
     });
     flushEvents();
-    m_seam.forgetOnce();
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);
     const bool stays = alive && alive->isVisible();
-    if (!stays && !cameBack) {
-        // What its window says and stores once it is gone is told once the window has it back
-        // (settleConfirm), every question on the way still answered 是.
+    if (!stays && !back->came) {
+        // What its window says once it is gone, and whether it asks again, is told once the
+        // window has it back (settleConfirm), every question on the way still answered 是.
         *gone = true;
+        m_comeBack = back;
         return p;
     }
+    m_seam.forgetOnce();
+    p << back->problems;
     m_seam.goOn.clear();
     if (!stays || m_seam.refusals() == 0)
         return p;
@@ -271,6 +292,58 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
     return p;
 }
 
+// A day picked on a dialog's calendar and its 确定 pressed (or Enter on the calendar): a day the
+// window refuses is said with the dialog staying (or asked again) on that day, the keys in its
+// calendar.
+QStringList Sweep::pickOver(QWidget *dialog, QCalendarWidget *calendar, const Command &ok, const QDate &day, ConfirmPress how, bool *gone)
+{
+    QStringList p;
+    const QPointer<QWidget> alive(dialog);
+    calendar->setSelectedDate(day);
+    calendar->setFocus(Qt::MouseFocusReason);
+    flushEvents();
+    QAbstractButton *button = findCommand(dialog, ok);
+    const QString cls = QString::fromLatin1(dialog->metaObject()->className());
+    const auto back = std::make_shared<ComeBack>();
+    m_seam.armOnce(cls, [this, back, day](QWidget *again) {
+        back->came = true;
+        QCalendarWidget *c = calendarOf(again);
+        if (!c || c->selectedDate() != day)
+            back->problems << QStringLiteral("it is asked again on %1, not on %2 as picked")
+                                  .arg(c ? c->selectedDate().toString(Qt::ISODate) : QStringLiteral("no day"), day.toString(Qt::ISODate));
+        m_seam.answer = Seam::Answer::Leave;
+        closeWindow(again);
+        m_seam.answer = Seam::Answer::Keep;
+    });
+    m_seam.clear();
+    m_seam.answer = Seam::Answer::Keep;
+    m_seam.goOn = {QString()};
+    plat::guarded([&] {
+        if (how == ConfirmPress::Mouse && button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else if (QWidget *focus = QApplication::focusWidget(); focus && dialog->isAncestorOf(focus))
+            QTest::keyClick(focus, Qt::Key_Return);
+    });
+    flushEvents();
+    for (const QString &e : m_seam.takeProgramErrors())
+        p << QStringLiteral("raises the program-error window: ") + quoted(e);
+    if (!(alive && alive->isVisible()) && !back->came) {
+        *gone = true;
+        m_comeBack = back;
+        return p;
+    }
+    m_seam.forgetOnce();
+    p << back->problems;
+    m_seam.goOn.clear();
+    if (alive && alive->isVisible() && m_seam.refusals() > 0) {
+        if (calendar->selectedDate() != day)
+            p << QStringLiteral("after %1 the calendar shows %2, not %3 as picked").arg(saidText(m_seam), calendar->selectedDate().toString(Qt::ISODate), day.toString(Qt::ISODate));
+        if (QWidget *focus = QApplication::focusWidget(); !focus || (focus != calendar && !calendar->isAncestorOf(focus)))
+            p << QStringLiteral("after %1 the keys are in %2, not in its calendar").arg(saidText(m_seam), describe(focus));
+    }
+    return p;
+}
+
 void Sweep::settleConfirm()
 {
     if (!m_pending.active)
@@ -281,7 +354,11 @@ void Sweep::settleConfirm()
     QStringList p = m_pending.problems;
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);
-    if (m_seam.refusals() > 0)
+    const std::shared_ptr<ComeBack> back = std::exchange(m_comeBack, {});
+    m_seam.forgetOnce();
+    if (back && back->came)
+        p << back->problems; // asked again: the refusal is said where it can be mended
+    else if (m_seam.refusals() > 0)
         p << QStringLiteral("says %1, and the dialog is gone: the text cannot be mended").arg(saidText(m_seam));
     if (!p.isEmpty())
         fail(m_pending.surface, nullptr, m_pending.road, p);

@@ -301,6 +301,10 @@ QAbstractButton *Sweep::commandButton(QWidget *w, const Command &command, Press 
 
 void Sweep::pressCommand(QWidget *w, const Command &command, Press how)
 {
+    if (how == Press::PopUp) {
+        plat::guarded([&] { pressPopUpCommand(w, command); });
+        return;
+    }
     QAbstractButton *button = commandButton(w, command, how);
     if (!button || !button->isEnabled())
         return;
@@ -319,14 +323,15 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
 {
     const bool hiddenKey = how == Press::Hidden;
     const QString shown = QString(command.caption).remove(QLatin1Char('&'));
-    const QString road = hiddenKey             ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
+    const QString road = hiddenKey              ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
+                         : how == Press::PopUp  ? QString(shown + QStringLiteral(" from the menu a right click pops up, nothing typed"))
                          : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
                                                 : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
     doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
-    QAbstractButton *button = commandButton(w, command, how);
-    if (!button || !button->isEnabled())
+    QAbstractButton *button = how == Press::PopUp ? nullptr : commandButton(w, command, how);
+    if (how != Press::PopUp && (!button || !button->isEnabled()))
         return;
     const QPointer<QWidget> window(w);
     activate(w);
@@ -350,7 +355,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
         dialogOpened(dialog, how == Press::Letter ? road : shown, p, false);
         // A prompt, or a dialog walked once already from another command: its 确定 is pressed
         // over what a clerk gets wrong, the command pressed again for each.
-        if (how != Press::Letter && (m_walkedDialogs.contains(opened) || opened == QLatin1String("TFmInputQueryEx")))
+        if (how != Press::Letter && (m_walkedDialogs.contains(opened) || opened == QLatin1String("TFmInputQueryEx") || how == Press::PopUp))
             planConfirmByCommand(s, command, how, dialog);
     });
     pressCommand(w, command, how);
@@ -398,7 +403,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
         m_fresh = true;
     }
     if (how != Press::Mouse)
-        return;
+        return; // a pop-up's entry: its dialog's 确定 is pressed by the steps planned above
     // What its click opens, its letter opens too, looked at in the same way.
     if ((!opened.isEmpty() || !openedWindow.isEmpty()) && command.letter.isLetter() && window && window->isVisible() && p.isEmpty())
         probeCommand(s, window, command, Press::Letter);
@@ -750,6 +755,13 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
         c.letter = plat::markedLetter(b->text());
         const Surface surface = s;
         plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Hidden); });
+    }
+    // The entries of the menus a right click pops up (a grid's 员工销假), as commands.
+    for (const Command &c : popUpCommandsOf(w)) {
+        if (passedOver(s, c))
+            continue;
+        const Surface surface = s;
+        plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::PopUp); });
     }
 }
 

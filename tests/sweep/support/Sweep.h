@@ -41,6 +41,7 @@
 // SWEEP_TRACE=1 prints each road as it runs (a hang is named by the watchdog either way).
 #pragma once
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
@@ -58,6 +59,7 @@
 #include <thread>
 
 class QAbstractButton;
+class QCalendarWidget;
 class QTabBar;
 class TfmMain;
 class TxAction;
@@ -291,7 +293,9 @@ private:
     // swept; an editor's saves of a new record with nothing typed and with a new line holding
     // one value; a warning raised as a box is left.
     void planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace);
-    enum class Press { Mouse, Letter, Hidden }; // by mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter
+    // By mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter, an entry of
+    // a pop-up menu by a right click and a click on it.
+    enum class Press { Mouse, Letter, Hidden, PopUp };
     void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
     void probeCopy(const Surface &s, QWidget *w, const Command &save);
@@ -334,6 +338,7 @@ private:
     // Types the value where the keys are and presses; what is wrong while the dialog stays.
     // `gone`: the dialog went; what its window says after it is told by settleConfirm.
     QStringList confirmOver(QWidget *dialog, const ConfirmValue &value, ConfirmPress how, bool *gone);
+    QStringList pickOver(QWidget *dialog, QCalendarWidget *calendar, const Command &ok, const QDate &day, ConfirmPress how, bool *gone);
     void planConfirm(const Surface &s, Plan &plan, QWidget *w);
     void planConfirmByCommand(const Surface &s, const Command &command, Press how, QWidget *dialog);
     struct PendingConfirm
@@ -345,6 +350,13 @@ private:
         QStringList problems;
     };
     PendingConfirm m_pending; // a dialog that went on a 确定: judged once its window has it back
+    // A dialog asked again once its answer was refused, as it came back.
+    struct ComeBack
+    {
+        bool came = false;
+        QStringList problems;
+    };
+    std::shared_ptr<ComeBack> m_comeBack;
     void settleConfirm();
     QSet<QString> m_noLines;   // windows whose grid showed no line for the line commands
     QSet<QString> m_confirmed; // window | command | dialog class whose 确定 is planned

@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -331,6 +332,59 @@ QAbstractButton *findCommand(QWidget *window, const Command &command)
             && b->window() == window->window())
             return b;
     return nullptr;
+}
+
+QMenu *popUpMenuOf(QWidget *w)
+{
+    if (!w || w->contextMenuPolicy() != Qt::CustomContextMenu)
+        return nullptr;
+    QWidget *target = w;
+    if (auto *view = qobject_cast<QAbstractItemView *>(w))
+        target = view->viewport();
+    const QPoint at = target->rect().center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &right);
+    QCoreApplication::processEvents();
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QList<Command> popUpCommandsOf(QWidget *window)
+{
+    QList<Command> out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window->window() || !w->isVisible() || w->contextMenuPolicy() != Qt::CustomContextMenu)
+            continue;
+        QMenu *menu = popUpMenuOf(w);
+        if (!menu)
+            continue;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator() && !a->menu() && !a->text().isEmpty()) {
+                Command c;
+                c.caption = a->text();
+                c.letter = plat::markedLetter(c.caption);
+                c.popupOf = pathOf(window, w);
+                out << c;
+            }
+        menu->close();
+        QCoreApplication::processEvents();
+    }
+    return out;
+}
+
+bool pressPopUpCommand(QWidget *window, const Command &command)
+{
+    QWidget *w = resolve(window, command.popupOf);
+    QMenu *menu = w ? popUpMenuOf(w) : nullptr;
+    if (!menu)
+        return false;
+    for (QAction *a : menu->actions())
+        if (a->text() == command.caption && a->isEnabled() && a->isVisible()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return true;
+        }
+    menu->close();
+    QCoreApplication::processEvents();
+    return false;
 }
 
 QStringList pagesWrong(const QWidget *window, const QWidget *w)

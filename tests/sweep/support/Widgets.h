@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QLineEdit;
 class QMdiSubWindow;
+class QMenu;
 class QTabBar;
 class QWidget;
 
@@ -63,10 +64,19 @@ struct Command
     QChar letter;
     Class cls = Go;
     QString path;
+    QString popupOf; // an entry of the menu a right click on this widget (its path) pops up
 };
 // `greyed`: the commands shown but greyed now as well.
 QList<Command> commandsOf(QWidget *window, bool greyed = false);
 QAbstractButton *findCommand(QWidget *window, const Command &command);
+
+// The menu a right click on `w` pops up (null when it pops up none), up until closed.
+QMenu *popUpMenuOf(QWidget *w);
+// The entries of the menus a right click on a widget of the window pops up, each as a command.
+QList<Command> popUpCommandsOf(QWidget *window);
+// Runs an entry of a pop-up menu as a clerk does: a right click, then a click on the entry;
+// false when it is not there, or greyed.
+bool pressPopUpCommand(QWidget *window, const Command &command);
 
 // The tab bars and stacks that hold `w`, and what is wrong with them: a page that is not in
 // front, a tab bar that names another page than the one shown.
