@@ -72,7 +72,8 @@ QList<QWidget *> dialogBoxes(QWidget *dialog)
             out << combo;
         } else if (auto *line = qobject_cast<QLineEdit *>(w); line && takesTyping(dialog, line) && !boundField(line)) {
             out << line;
-        } else if (auto *face = qobject_cast<QLineEdit *>(w); face && !face->isReadOnly() && qobject_cast<plat::DateEdit *>(face->parentWidget())) {
+        } else if (auto *face = qobject_cast<QLineEdit *>(w); face && !face->isReadOnly() && qobject_cast<plat::DateEdit *>(face->parentWidget())
+                   && static_cast<plat::DateEdit *>(face->parentWidget())->face() == face) {
             out << face;
         }
     } while (w && w != dialog);
@@ -119,6 +120,11 @@ QCalendarWidget *calendarOf(QWidget *dialog)
         if (c->isVisible() && c->isEnabled())
             return c;
     return nullptr;
+}
+
+bool isDay(const QString &value)
+{
+    return QDate::fromString(value, Qt::ISODate).isValid();
 }
 
 } // namespace
@@ -254,6 +260,7 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
     m_seam.goOn = {QString()}; // every question on the way answered 是
+    m_store.mark();
     plat::guarded([&] {
         if (how == ConfirmPress::Mouse)
             QTest::mouseClick(button, Qt::LeftButton);
@@ -318,6 +325,7 @@ QStringList Sweep::pickOver(QWidget *dialog, QCalendarWidget *calendar, const Co
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
     m_seam.goOn = {QString()};
+    m_store.mark();
     plat::guarded([&] {
         if (how == ConfirmPress::Mouse && button)
             QTest::mouseClick(button, Qt::LeftButton);
@@ -356,10 +364,17 @@ void Sweep::settleConfirm()
         p << QStringLiteral("raises the program-error window: ") + quoted(e);
     const std::shared_ptr<ComeBack> back = std::exchange(m_comeBack, {});
     m_seam.forgetOnce();
-    if (back && back->came)
+    const QStringList changed = m_store.changedSinceMark();
+    if (back && back->came) {
         p << back->problems; // asked again: the refusal is said where it can be mended
-    else if (m_seam.refusals() > 0)
+    } else if (!changed.isEmpty()) {
+        // Taken and stored (a name, a code a window gives): fine, unless it is a day before
+        // anything it could be for.
+        if (m_pending.kind == ConfirmValue::Wrong && m_pending.day)
+            p << QStringLiteral("takes a day before anything it could be for, storing into %1 (said: %2)").arg(changed.join(QStringLiteral(", ")), saidText(m_seam));
+    } else if (m_seam.refusals() > 0) {
         p << QStringLiteral("says %1, and the dialog is gone: the text cannot be mended").arg(saidText(m_seam));
+    }
     if (!p.isEmpty())
         fail(m_pending.surface, nullptr, m_pending.road, p);
 }
@@ -383,7 +398,7 @@ void Sweep::planConfirm(const Surface &s, Plan &plan, QWidget *w)
                 const QStringList p = confirmOver(window, value, how, &gone);
                 if (gone) {
                     // Its window says what it says once the dialog's run is over.
-                    m_pending = PendingConfirm{true, surface, confirmRoad(ok, value, how), value.kind, p};
+                    m_pending = PendingConfirm{true, surface, confirmRoad(ok, value, how), value.kind, isDay(value.text), p};
                     return;
                 }
                 if (!p.isEmpty()) {
@@ -432,7 +447,7 @@ void Sweep::planConfirmByCommand(const Surface &s, const Command &command, Press
                 if (!opened)
                     notThere << surface.label + QStringLiteral(" | ") + road + QStringLiteral(" | not there now: the command opened no dialog");
                 if (gone) {
-                    m_pending = PendingConfirm{true, surface, road, value.kind, p};
+                    m_pending = PendingConfirm{true, surface, road, value.kind, isDay(value.text), p};
                     settleConfirm();
                 } else if (!p.isEmpty()) {
                     fail(surface, nullptr, road, p);

@@ -347,6 +347,7 @@ private:
         Surface surface;
         QString road;
         ConfirmValue::Kind kind = ConfirmValue::Emptied;
+        bool day = false; // the value is a day
         QStringList problems;
     };
     PendingConfirm m_pending; // a dialog that went on a 确定: judged once its window has it back
