@@ -1021,6 +1021,24 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
     for (const Target &t : std::as_const(out))
         found << (t.caption.isEmpty() ? t.field : t.caption) + QLatin1Char(':') + kindText(t.kind) + (t.oversize ? QStringLiteral(" past its size") : QString()) + (t.full ? QStringLiteral("*") : QString());
     notes << s.label + QStringLiteral(": ") + (found.isEmpty() ? QStringLiteral("no box that refuses text") : found.join(QStringLiteral(", ")));
+    if (found.isEmpty()) {
+        // Why nothing here refuses text: said, never passed over unseen.
+        QStringList free;
+        int grids = 0;
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (takesTyping(w, e) && e->isVisible())
+                free << captionInCell(e, w);
+        for (plat::DataGrid *g : w->findChildren<plat::DataGrid *>())
+            grids += g->isVisible() && g->window() == w->window();
+        QString why;
+        if (!free.isEmpty())
+            why = QStringLiteral("its boxes take any text (%1): none holds a number, a date or a code").arg(free.join(QStringLiteral(", ")));
+        else if (grids > 0)
+            why = QStringLiteral("it shows rows only: no box to type into, and no grid cell opens for typing");
+        else
+            why = QStringLiteral("it has no box to type into: only lists, ticks and buttons");
+        nothingRefuses << s.label + QStringLiteral(": ") + why;
+    }
     return out;
 }
 

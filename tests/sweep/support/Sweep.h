@@ -235,6 +235,8 @@ public:
     // Roads and probes that were not there when their turn came (a command greyed, a dialog
     // that did not open), each with why: listed, never counted as passed.
     QStringList notThere;
+    // Windows where the sweep found nothing that refuses text, each with why.
+    QStringList nothingRefuses;
 
     // The menu entry that opens `cls` (null when the menu has none).
     TxAction *menuEntry(const QString &cls) const;

@@ -137,9 +137,10 @@ void SweepFixture::sweepBranches(const char *program, const QList<WindowExtras> 
     }
     failures << sweep.failures;
     failures.removeDuplicates();
-    std::printf("Swept:\n  %s\nFound:\n  %s\nNot there when their turn came (not run):\n  %s\nTimes:\n  %s\n",
+    std::printf("Swept:\n  %s\nFound:\n  %s\nNothing that refuses text, and why:\n  %s\nNot there when their turn came (not run):\n  %s\nTimes:\n  %s\n",
                 qPrintable(sweep.swept.join(QStringLiteral("\n  "))), qPrintable(sweep.notes.join(QStringLiteral("\n  "))),
-                qPrintable(sweep.notThere.join(QStringLiteral("\n  "))), qPrintable(timings.join(QStringLiteral("\n  "))));
+                qPrintable(sweep.nothingRefuses.join(QStringLiteral("\n  "))), qPrintable(sweep.notThere.join(QStringLiteral("\n  "))),
+                qPrintable(timings.join(QStringLiteral("\n  "))));
     std::fflush(stdout);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
