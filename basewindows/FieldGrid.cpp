@@ -42,8 +42,18 @@ private:
     {
         if (!m_button || !m_button->isVisible() || !m_button->isEnabled())
             return;
-        if (plat::commitFocusedEditor(editor, editor->window()))
-            m_button->click();
+        if (!plat::commitFocusedEditor(editor, editor->window()))
+            return;
+        // A plain code box hands its typed code over as leaving it would (the window looks it
+        // up when its editing finishes) before the "..." runs.
+        const QPointer<QAbstractButton> button(m_button);
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->isModified()
+            && !line->findChild<plat::FieldLink *>(QString(), Qt::FindDirectChildrenOnly)) {
+            line->setModified(false);
+            Q_EMIT line->editingFinished();
+        }
+        if (button)
+            button->click();
     }
 
     QPointer<QAbstractButton> m_button;

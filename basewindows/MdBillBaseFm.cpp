@@ -4,13 +4,11 @@
 
 #include "Abort.h"
 #include "ClientDataSet.h"
-#include "DataGrid.h"
 #include "DbEditors.h"
 #include "RefusedInput.h"
 #include "Dialogs.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -679,23 +677,9 @@ void TMdFmBaseBill::ActInsertSubExecute()
 {
     if (FBillState == EmPost || FBillState == EmBrowse)
         plat::abortSilently();
+    // What the clerk types next belongs to the new line: its grid gives it the keys, in its
+    // first cell that takes typing (DataGrid).
     AdsDetail->append();
-    // What the clerk types next belongs to the new line: the keys leave the header box they
-    // were in for the line's first cell that takes typing (its page brought forward).
-    for (plat::DataGrid *grid : findChildren<plat::DataGrid *>()) {
-        if (grid->dataSet() != AdsDetail || !grid->isEnabled() || !plat::showsOnItsPage(grid, this))
-            continue;
-        const int row = AdsDetail->currentRow();
-        const QHeaderView *titles = grid->horizontalHeader();
-        for (int place = 0; place < titles->count(); ++place) {
-            const QModelIndex cell = grid->model()->index(row, titles->logicalIndex(place));
-            if (!grid->isColumnHidden(cell.column()) && (grid->model()->flags(cell) & Qt::ItemIsEditable)) {
-                grid->setCurrentIndex(cell);
-                plat::keepKeysIn(grid);
-                return;
-            }
-        }
-    }
 }
 
 void TMdFmBaseBill::ActDeleteSubExecute()

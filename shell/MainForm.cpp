@@ -561,6 +561,11 @@ void TfmMain::showEvent(QShowEvent *e)
     QTimer::singleShot(0, this, [this] {
         bool ok = false;
         const bool finished = plat::guarded([&] { ok = FormShow(); });
+        // After the logon the program is on the screen. Shown again for 重新登录 after it went down
+        // and came back with a window run modally (the pay sheet), the desk may bring it up
+        // minimised, as it was last asked to be.
+        if (isVisible() && isMinimized())
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         if (!m_everLoggedOn) {
             if (finished && !ok)
                 close(); // the user gave up the logon: the program has nothing to show
@@ -670,6 +675,9 @@ void lockHidingWindows(ICommonFunction *cf, const QList<QWidget *> &hide)
 {
     if (!cf)
         return;
+    // Once the windows show again, the keys are back in the box the clerk was typing in, its
+    // text selected: hiding the window area took them away from it.
+    const plat::KeysComeBack keys;
     struct Restore {
         QList<QPointer<QWidget>> widgets;
         QList<bool> shown;

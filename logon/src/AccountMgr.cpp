@@ -96,7 +96,7 @@ TFmEntryPass::TFmEntryPass(QWidget *parent)
     }
     lay->addLayout(row);
     setFixedSize(sizeHint().expandedTo(QSize(340, 130)));
-    connect(BtnOk, &QPushButton::clicked, this, [this] { setModalResult(plat::mrOk); });
+    connect(BtnOk, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnOkClick(); }); });
     connect(BtnCancel, &QPushButton::clicked, this, [this] { setModalResult(plat::mrCancel); });
     connect(BtnChgPass, &QPushButton::clicked, this, [this] { plat::guarded([this] { BtnChgPassClick(); }); });
 
@@ -121,15 +121,29 @@ void TFmEntryPass::onShow()
 
 bool TFmEntryPass::EntryPasswd()
 {
-    const int r = showModal();
-    if (r != plat::mrOk)
+    m_asked.reset();
+    if (showModal() != plat::mrOk)
         return false;
+    // Ended with OK by another road than 确定: the text is asked about now (once: a text
+    // refused already is not said again).
     const QString typed = EdPass->text();
-    if (typed != m_password && !adoptServerPassword(typed)) {
-        sennoc::commonFunction()->MsginfoBox(QStringLiteral("密码不对!,不能进行帐套管理!!!"), 2052);
-        return false;
-    }
-    return true;
+    return m_asked == typed ? m_taken : passwordTaken(typed);
+}
+
+void TFmEntryPass::BtnOkClick()
+{
+    m_asked = EdPass->text();
+    m_taken = passwordTaken(*m_asked);
+    if (m_taken)
+        setModalResult(plat::mrOk);
+}
+
+bool TFmEntryPass::passwordTaken(const QString &typed)
+{
+    if (typed == m_password || adoptServerPassword(typed))
+        return true;
+    refuseSave(EdPass, QStringLiteral("密码不对!,不能进行帐套管理!!!"), RefusalBox::Notice);
+    return false;
 }
 
 bool TFmEntryPass::adoptServerPassword(const QString &typed)

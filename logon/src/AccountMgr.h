@@ -10,6 +10,7 @@
 #include "ServerConnection.h"
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -44,6 +45,9 @@ public:
     }
     SENNOC_ICOMMON
     bool EntryPasswd() override;
+    // 确定: a wrong password is refused in the prompt, which stays with the keys in its box,
+    // the text selected, for the clerk to type again or give up.
+    void BtnOkClick();
     void BtnChgPassClick();
 
     QLineEdit *EdPass = nullptr;
@@ -60,7 +64,11 @@ private:
     // The typed text differs from this computer's copy: true when the server takes it (the
     // copy is then replaced by it).
     bool adoptServerPassword(const QString &typed);
+    // Whether `typed` is the password in force; refused, it says so.
+    bool passwordTaken(const QString &typed);
     QString m_password;
+    std::optional<QString> m_asked; // the text 确定 asked about last, whose answer has been said
+    bool m_taken = false;
     QString m_initial;
     bool m_initialAtOpen = false;
 };

@@ -96,8 +96,7 @@ void TFmLock::BtnOkClick()
         return;
     }
     m_unlocked = false;
-    sennoc::commonFunction()->MsgErrBox(QStringLiteral("密码不对,请再想一想! \r:)D"), 2052);
-    plat::keepKeysIn(EdPasswd); // the password typed next replaces the wrong one
+    refuseSave(EdPasswd, QStringLiteral("密码不对,请再想一想! \r:)D")); // the password typed next replaces the wrong one
 }
 
 // ---- password change --------------------------------------------------------------------------
@@ -143,12 +142,14 @@ void TFmChangePasswd::BtnOkClick()
         cf->MsgErrBox(QStringLiteral("取得用户ID失败!"), 2052);
         return;
     }
+    // A check that refuses names its box: the dialog stays, the keys in that box with its
+    // text selected, never left on 确定 (where Space would press it again).
     if (sennoc::encipherOperatorPassword(EdOldPasswd->text()) != info->Passwd) {
-        cf->MsgErrBox(QStringLiteral("旧密码不对!"), 2052);
+        refuseSave(EdOldPasswd, QStringLiteral("旧密码不对!"));
         return;
     }
     if (EdNewPasswd->text() != EdConfirmPasswd->text()) {
-        cf->MsgErrBox(QStringLiteral("新密码与确认密码不相同,不能进行密码更改!"), 2052);
+        refuseSave(EdConfirmPasswd, QStringLiteral("新密码与确认密码不相同,不能进行密码更改!"));
         return;
     }
     if (EdNewPasswd->text().isEmpty() && cf->MsgYesnoBox(QStringLiteral("密码为空!,确认不需要密码了吗?"), 2052) != plat::IdYes)

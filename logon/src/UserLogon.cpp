@@ -211,15 +211,20 @@ void TfmUserLogon::BtnOkClick()
     }
     QCoreApplication::processEvents();
     if (edUser->text().trimmed().isEmpty()) {
+        // The check names the user box: the user id typed next goes there, never on to the
+        // server box that Enter's move in 密码 reached.
+        const QPointer<QWidget> named(edUser);
         cf->MsgErrBox(QStringLiteral("用户编码不能为空!"), 2052);
+        plat::keepKeysIn(named);
         return;
     }
     if (!m_server.isOpen()) {
         m_server.close();
         const QString host = EdAccName->currentText().trimmed();
         if (host.isEmpty()) {
+            const QPointer<QWidget> named(EdAccName);
             cf->MsgErrBox(QStringLiteral("请在\"服 务 器\"框中输入服务器地址(例如 127.0.0.1)!"), 2052);
-            plat::keepKeysIn(EdAccName);
+            plat::keepKeysIn(named);
             return;
         }
         m_server.setHost(host);
@@ -241,7 +246,9 @@ void TfmUserLogon::BtnOkClick()
 
     StatusGuard guard{mf};
     if (EdAccName->currentText().trimmed().isEmpty()) {
+        const QPointer<QWidget> named(EdAccName);
         cf->MsgErrBox(QStringLiteral("请选择帐套!"), 2052);
+        plat::keepKeysIn(named);
         return;
     }
     if (mf)
@@ -261,8 +268,9 @@ void TfmUserLogon::BtnOkClick()
         }
         if (mf)
             mf->ClearStatus();
+        const QPointer<QWidget> named(edUser);
         plat::messageBox(QStringLiteral("用户名或密码不正确!"), QStringLiteral("登录失败"), plat::MbOk | plat::MbIconError, this);
-        plat::keepKeysIn(edUser);
+        plat::keepKeysIn(named);
     }
     if (m_attempts >= 3 && modalResult() != plat::mrOk)
         finish(false);

@@ -9,6 +9,7 @@
 #include "SqlLike.h"
 #include "interfaces/MainIntf.h"
 
+#include <QRegularExpression>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -111,14 +112,10 @@ TFmWageTc::TFmWageTc(QWidget *parent)
     ActSearch->setVisible(false);
     ActDelete->setVisible(false);
     ActGen = addWindowAction(QStringLiteral("&G生成"), QStringLiteral("生成员工提成表"), [this] {
-        QString month;
-        if (askMonth(QStringLiteral("请输入您要生成的提成年月(格式:YYYYMM 例:201301)"), month))
-            generate(month, QString(), 0);
+        askMonthAndGenerate(QStringLiteral("请输入您要生成的提成年月(格式:YYYYMM 例:201301)"), 0);
     });
     ActGenMonth = addWindowAction(QStringLiteral("&M重新生成(全部员工)"), QStringLiteral("清除当前月份数据,重新全部生成(慎用)。"), [this] {
-        QString month;
-        if (askMonth(QStringLiteral("请输入您要重新生成的提成年月(格式:YYYYMM 例:201301)"), month))
-            generate(month, QString(), 1);
+        askMonthAndGenerate(QStringLiteral("请输入您要重新生成的提成年月(格式:YYYYMM 例:201301)"), 1);
     });
     ActGenBill = addWindowAction(QStringLiteral("&N重新生成(当前泵单)"), QString(), [this] {
         if (!AdsMain->isActive() || AdsMain->isEmpty())
@@ -223,26 +220,39 @@ void TFmWageTc::OpenMonth(const QString &month)
     LoadFieldLayout(QString());
 }
 
-bool TFmWageTc::askMonth(const QString &prompt, QString &month)
+namespace {
+// Four digits of a year and two of a month of it ("202403").
+bool isYearMonth(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
+    return pattern.match(text).hasMatch();
+}
+} // namespace
+
+void TFmWageTc::askMonthAndGenerate(const QString &prompt, int flag)
 {
     ICommonFunction *cf = CommonFunction();
-    // A month of the wrong length is refused in the prompt, which stays to have it mended; an
-    // empty one asks for nothing.
-    const auto sixCharacters = [this](const QString &typed) {
-        const qsizetype length = typed.trimmed().size();
-        if (length == 0 || length == 6)
+    if (!cf)
+        return;
+    // The prompt's own check: an empty text asks for nothing; a text that is no month ("2024x3",
+    // not only one of the wrong length) and a month the server refuses stay in the prompt.
+    const auto generated = [this, flag](const QString &typed) {
+        const QString month = typed.trimmed();
+        if (month.isEmpty())
             return true;
-        MsginfoBox(QStringLiteral("输入的年月不对，必须是4位年加2位月份,例如：201301"));
-        return false;
+        if (!isYearMonth(month)) {
+            MsginfoBox(QStringLiteral("输入的年月不对，必须是4位年加2位月份,例如：201301"));
+            return false;
+        }
+        if (MsgYesnoBox(QStringLiteral("是否生成") + month + QStringLiteral("月员工提成?")) != plat::IdYes)
+            return true;
+        return generate(month, QString(), flag);
     };
-    if (!cf || !cf->InputQueryUntilAccepted(QStringLiteral("提示"), prompt, month, false, sixCharacters)
-        || month.trimmed().isEmpty())
-        return false;
-    month = month.trimmed();
-    return MsgYesnoBox(QStringLiteral("是否生成") + month + QStringLiteral("月员工提成?")) == plat::IdYes;
+    QString month;
+    cf->InputQueryUntilAccepted(QStringLiteral("提示"), prompt, month, false, generated);
 }
 
-void TFmWageTc::generate(const QString &month, const QString &bill, int flag)
+bool TFmWageTc::generate(const QString &month, const QString &bill, int flag)
 {
     QString err;
     const bool ok = FMainForm
@@ -255,6 +265,7 @@ void TFmWageTc::generate(const QString &month, const QString &bill, int flag)
         MsgErrBox(err.isEmpty() ? QStringLiteral("生成员工提成失败") : err);
     }
     OpenMonth(month);
+    return ok;
 }
 
 void TFmWageTc::save()

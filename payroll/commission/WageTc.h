@@ -48,8 +48,8 @@ public:
     const QString &month() const { return m_month; }
     void OpenMonth(const QString &month);
     // Runs the procedure for the month (a bill of it, or all), reports its real result and
-    // shows the month.
-    void generate(const QString &month, const QString &bill, int flag);
+    // shows the month; false when the server refused it.
+    bool generate(const QString &month, const QString &bill, int flag);
     // Sends the edited rows; the changes stay when the server refuses them.
     void save();
 
@@ -61,7 +61,11 @@ protected:
     void AdsMainBeforeDelete() override;
 
 private:
-    bool askMonth(const QString &prompt, QString &month);
+    // Asks for the month in a prompt and generates it (`flag` as for generate). The prompt
+    // keeps a text that is no month (its check says why), and a month the server refuses, with
+    // the keys in its box and the text selected, to be mended or given up; 否 to the question
+    // ends it with nothing done.
+    void askMonthAndGenerate(const QString &prompt, int flag);
 
     QString m_month;
     bool m_gridSet = false;

@@ -3,10 +3,12 @@
 #include "Abort.h"
 #include "CodeWords.h"
 #include "DateTimeBox.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "GridFindDialog.h"
 #include "IniFile.h"
 #include "InputError.h"
+#include "KeysMemory.h"
 #include "RefusedInput.h"
 
 #include <QAbstractButton>
@@ -18,6 +20,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QLocale>
 #include <QMetaProperty>
 #include <QToolButton>
@@ -239,6 +243,7 @@ public:
         if (editor->property(refusedTextProperty).toBool() && editor->property(toldProperty).toBool())
             return;
         editor->setProperty(refusedTextProperty, false);
+        const QPointer<QWidget> alive(editor); // a message about the text may outlast the cell
         bool taken = false;
         if (auto *combo = qobject_cast<QComboBox *>(editor)) {
             taken = model->setData(idx, combo->currentText(), Qt::EditRole);
@@ -250,7 +255,7 @@ public:
             const QByteArray name = editor->metaObject()->userProperty().name();
             taken = model->setData(idx, editor->property(name.constData()), Qt::EditRole);
         }
-        if (!taken)
+        if (!taken && alive)
             markRefused(editor); // the rule has said why
     }
 
@@ -271,6 +276,10 @@ protected:
             return false;
         if (editor && event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
+            // Ctrl+Enter is the cell's "…" (the grid runs it, the cell's text handed over
+            // first), not the Enter that hands the text over and closes the cell a second time.
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier))
+                return false;
             const bool upDown = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down;
             const auto *combo = qobject_cast<QComboBox *>(editor);
             if (upDown && !(key->modifiers() & Qt::AltModifier) && !(combo && combo->view()->isVisible())) {
@@ -338,9 +347,14 @@ private:
             // A cancel's button takes nothing: its command drops the cell.
             if (qobject_cast<QAbstractButton *>(target) && !commitsTyping(target))
                 return false;
+            const int asked = questionsAsked();
             Q_EMIT delegate->commitData(ed);
-            Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
-            if (!ed || ed->isHidden() || !ed->property(refusedTextProperty).toBool())
+            // The cell's own "…" goes on only when the cell let go of its text without a word:
+            // a question its hand-over asked had the clerk's answer (a pick, or none).
+            const bool answered = questionsAsked() != asked && delegate && target == delegate->m_grid->cellButton();
+            if (ed)
+                Q_EMIT delegate->closeEditor(ed, QAbstractItemDelegate::NoHint);
+            if (!answered && (!ed || ed->isHidden() || !ed->property(refusedTextProperty).toBool()))
                 return false;
             if (auto *button = qobject_cast<QAbstractButton *>(target))
                 button->setDown(false);
@@ -1784,18 +1798,55 @@ void DataGrid::followDataSet()
     if (row < 0 || currentIndex().row() == row)
         return;
     m_syncing = true;
-    // New rows (a save, a refresh) keep the column the clerk was in: the next digits go into
-    // the same column, never into the first one.
+    // Another row (a save, a refresh) keeps the column the clerk was in: the next digits go
+    // into the same column, never into the first one. A new row starts at its first cell that
+    // takes typing: the column the grid was last on (a price clicked, the line saved) is no
+    // place for the pump type typed first.
+    const int first = ds->state() == DataSetState::Insert ? firstTypedColumn(row) : -1;
     bool kept = false;
     int col = currentIndex().isValid() ? currentIndex().column() : property(keptColumnProperty).toInt(&kept);
     if (!currentIndex().isValid() && !kept)
         col = -1;
+    if (first >= 0)
+        col = first;
     if (col < 0 || col >= columnCount() || isColumnHidden(col)) {
         const QList<int> vis = visibleColumns();
         col = vis.isEmpty() ? 0 : vis.first();
     }
     setCurrentIndex(m_model->index(row, col));
     m_syncing = false;
+    if (first >= 0 && takesKeysForNewRow())
+        keepKeysIn(this);
+}
+
+int DataGrid::firstTypedColumn(int row) const
+{
+    const QHeaderView *titles = horizontalHeader();
+    for (int place = 0; place < titles->count(); ++place) {
+        const QModelIndex cell = m_model->index(row, titles->logicalIndex(place));
+        if (cell.isValid() && !isColumnHidden(cell.column()) && (m_model->flags(cell) & Qt::ItemIsEditable))
+            return cell.column();
+    }
+    return -1;
+}
+
+bool DataGrid::takesKeysForNewRow() const
+{
+    // The clerk's typing into a box began the row (a bound box over an empty data set): the
+    // keys stay in that box.
+    if (typingBeginsRow() || !isEnabled() || focusPolicy() == Qt::NoFocus)
+        return false;
+    // A command of the window in front: not a row added while another window is (a record
+    // editor's new record in the list behind it), nor behind a modal window.
+    QWidget *window = typingWindowOf(const_cast<DataGrid *>(this));
+    if (!window || !window->isVisible() || !showsOnItsPage(this, window) || !this->window()->isActiveWindow())
+        return false;
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != this->window() && !modal->isAncestorOf(this))
+        return false;
+    for (const QWidget *p = this; p && !p->isWindow(); p = p->parentWidget())
+        if (auto *frame = qobject_cast<const QMdiSubWindow *>(p); frame && frame->mdiArea())
+            return frame->mdiArea()->currentSubWindow() == frame;
+    return true;
 }
 
 QItemSelectionModel::SelectionFlags DataGrid::selectionCommand(const QModelIndex &index, const QEvent *event) const
@@ -2025,7 +2076,11 @@ bool DataGrid::pressCellButton()
     // Only a cell that takes typing (the grid, its column and its field) takes a pick.
     if (!ds || !cur.isValid() || !column(cur.column()).button || !(m_model->flags(cur) & Qt::ItemIsEditable))
         return false;
-    closeOpenEditor();
+    // The cell lets go of what is typed first. Refused, it keeps it; handed over with a
+    // question (a code that names nothing), the answer was the clerk's pick or refusal of one.
+    const int asked = questionsAsked();
+    if (!closeOpenEditor() || questionsAsked() != asked)
+        return false;
     const CellButtonHandler handler = column(cur.column()).button; // the handler may change the columns
     // A picked value is a change as a typed one is: the window's rule and the data set's guard
     // decide first (a row is appended when there is none).

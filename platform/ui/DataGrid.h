@@ -230,8 +230,11 @@ public:
     // cell, the columns or the rows' state change, and a window whose rule changed asks for it
     // (Form::typingRuleChanged).
     void placeCellButton();
-    // Runs the current cell's button as a click would (Ctrl+Enter does too);
-    // false when the cell has none or the row could not be edited.
+    // Runs the current cell's button as a click would (Ctrl+Enter does too); false when the
+    // cell has none or the row could not be edited. What is typed in the cell goes first, and
+    // the button goes on only when the cell let go of it without a word: a refused text keeps
+    // the cell, and a question its hand-over asked ("没有找到[ZQ9]资料,是否调出选择资料框?") has
+    // had the clerk's answer, which opened the picker itself or declined it.
     bool pressCellButton();
     // Makes the next row (after the current, wrapping round) whose shown text
     // in `column` (-1: any visible column) matches current; false when none does.
@@ -320,7 +323,13 @@ private:
     // True while a cell's editor holds text its column cannot read (nothing is shown).
     bool holdsUnreadableCell() const;
     void syncView();        // hidden flags and widths from the column records
-    void followDataSet();   // select the data set's current row
+    // Selects the data set's current row. A row it gains by any road (a line command of the
+    // window's own, the base bills' 增行, a picker) starts at its first cell that takes typing,
+    // whatever column the grid was on, and the grid takes the keys for it when the row came from
+    // a command in the window in front.
+    void followDataSet();
+    int firstTypedColumn(int row) const; // in the order shown; -1 when no cell of the row takes typing
+    bool takesKeysForNewRow() const;
     void onTitleClicked(int section);
     void placeFooter();
     int footerHeight() const;

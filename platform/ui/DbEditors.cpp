@@ -3,6 +3,7 @@
 
 #include "Abort.h"
 #include "DataGrid.h"
+#include "Dialogs.h"
 #include "Form.h"
 #include "PrintColumns.h"
 #include "InputError.h"
@@ -92,7 +93,13 @@ void FieldLink::setDataField(ClientDataSet *ds, const QString &fieldName)
             if (!m_pending || !m_ds || m_ds->state() == DataSetState::Browse)
                 refresh();
         };
-        m_conns << connect(ds, &ClientDataSet::currentChanged, this, [this](int) { m_pending = false; refresh(); });
+        m_conns << connect(ds, &ClientDataSet::currentChanged, this, [this](int) {
+            // The row the clerk's first key began keeps that key in the box.
+            if (m_beginning)
+                return;
+            m_pending = false;
+            refresh();
+        });
         m_conns << connect(ds, &ClientDataSet::modelReset, this, [this] { m_pending = false; refresh(); });
         m_conns << connect(ds, &ClientDataSet::rowChanged, this, [this, again](int row) {
             if (m_ds && row == m_ds->currentRow())
@@ -136,8 +143,11 @@ bool FieldLink::beginEdit()
     // from the field, and this one must keep what the user just entered.
     m_pending = true;
     // The window's edit-mode rule and the data set's guard decide, as for a grid's cell.
-    if (m_ds->state() == DataSetState::Browse)
+    if (m_ds->state() == DataSetState::Browse) {
+        m_beginning = true;
         ok = beginUserChange(m_editor, m_ds);
+        m_beginning = false;
+    }
     if (!ok) {
         m_pending = false;
         refresh();
@@ -422,7 +432,10 @@ bool DbButtonEdit::pressButton()
     ClientDataSet *ds = m_link->dataSet();
     if (!m_handler || !ds || !ds->isActive() || !isEnabled() || isReadOnly())
         return false;
-    if (!m_link->commit()) // what was typed goes in first
+    // What was typed goes in first; the pick goes on only when the box let go of it without a
+    // word (a question its hand-over asked has had the clerk's answer).
+    const int asked = questionsAsked();
+    if (!m_link->commit() || questionsAsked() != asked)
         return false;
     // A picked value is a change as a typed one is: the window's rule and the data set's guard
     // decide first (a row is appended when there is none), as for a grid cell's button.

@@ -77,6 +77,7 @@ private:
     QList<QMetaObject::Connection> m_conns;
     bool m_pending = false;
     bool m_showing = false;
+    bool m_beginning = false; // the first key begins the row: the new row is this box's own
     bool m_applying = false;      // the link itself changes the box's state
     bool m_windowReadOnly = false; // the window made the (text) box read-only
     bool m_toldThisTurn = false;   // a refusal of the text was said in this turn

@@ -232,6 +232,9 @@ public:
         case QEvent::FocusIn:
             passReadOnlyBox(obj, static_cast<QFocusEvent *>(e));
             return false;
+        case QEvent::KeyRelease:
+            m_keysOnControls.removeIf([obj](const KeyOnControl &k) { return !k.control || k.control == obj; });
+            return false;
         case QEvent::KeyPress:
             break;
         default:
@@ -244,10 +247,24 @@ public:
         if (QApplication::activePopupWidget())
             return false;
         // A key propagates from the focused control to its parents; act once,
-        // on the control the key was sent to.
+        // on the control the key was sent to. A message the key raised on the control may have
+        // taken the window's focus away meanwhile (the desk gives it back only later): the key
+        // going on to the control's parents is still the one seen, and moves nothing again
+        // (Enter's step from no focus would hand the keys to the window's first box).
         QWidget *focus = QApplication::focusWidget();
         if (focus ? w != focus : false)
             return false;
+        const auto *key = static_cast<QKeyEvent *>(e);
+        if (!focus)
+            for (const KeyOnControl &k : std::as_const(m_keysOnControls))
+                if (k.event == e && k.time == key->timestamp() && k.control && w->isAncestorOf(k.control))
+                    return false;
+        if (focus) {
+            // Keys pressed on a message raised meanwhile are seen (and released) in between.
+            if (m_keysOnControls.size() >= 8)
+                m_keysOnControls.removeFirst();
+            m_keysOnControls.append({e, key->timestamp(), focus});
+        }
         Form *form = owningForm(w);
         if (!form)
             return false;
@@ -311,6 +328,15 @@ private:
         button->setDown(false);
         return true;
     }
+
+    // The key presses seen on the focused control, each until the control sees its release.
+    struct KeyOnControl
+    {
+        const QEvent *event;
+        quint64 time;
+        QPointer<QWidget> control;
+    };
+    QList<KeyOnControl> m_keysOnControls;
 
     // Tab or Shift+Tab that lands in a read-only box (by Qt's own step, in a window without ours)
     // goes on to the next control that takes typing.
@@ -424,6 +450,21 @@ void Form::typingRuleChanged()
             box->placeButton();
 }
 
+namespace {
+int g_typingBeginsRow = 0;
+
+struct TypingBeginsRow
+{
+    TypingBeginsRow() { ++g_typingBeginsRow; }
+    ~TypingBeginsRow() { --g_typingBeginsRow; }
+};
+} // namespace
+
+bool typingBeginsRow()
+{
+    return g_typingBeginsRow > 0;
+}
+
 bool beginUserChange(QWidget *control, ClientDataSet *ds)
 {
     if (!ds || !ds->isActive())
@@ -435,10 +476,12 @@ bool beginUserChange(QWidget *control, ClientDataSet *ds)
     if (window && !guarded([&] { allowed = window->beginsChange(ds); }))
         return false;
     return allowed && guarded([ds] {
-        if (ds->isEmpty())
+        if (ds->isEmpty()) {
+            const TypingBeginsRow begins;
             ds->append();
-        else
+        } else {
             ds->edit();
+        }
     });
 }
 
@@ -917,6 +960,9 @@ bool Form::previewKey(QKeyEvent *ev)
             // A box whose text is refused keeps the keys: the focus stays, and so does the key.
             if (focus && !commitFocusedEditor(focus, this))
                 return true;
+            // The box Enter's move reaches is not one the clerk typed in: a message the same
+            // key raises (a dialog's own check) gives the keys back to the box left.
+            const EnterMove moving;
             if (mods & Qt::ShiftModifier)
                 moveFocus(this, focus, false);
             else if (!(mods & Qt::ControlModifier))

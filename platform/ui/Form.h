@@ -191,6 +191,9 @@ private:
 // the control is asked, then a data set being browsed is put into edit (a row appended when it
 // has none). False, with nothing changed, when the window or the data set's guard refuses.
 PLATFORMUI_EXPORT bool beginUserChange(QWidget *control, ClientDataSet *ds);
+// True while beginUserChange appends the row the clerk's first key begins (a box bound to an
+// empty data set typed into): a grid over the data set leaves the keys in that box.
+PLATFORMUI_EXPORT bool typingBeginsRow();
 // Whether beginUserChange would let the clerk change `ds` from `control` now, asked of the
 // window's takesTyping without starting anything: true for a row already being changed.
 PLATFORMUI_EXPORT bool mayBeginUserChange(QWidget *control, const ClientDataSet *ds);

@@ -9,7 +9,17 @@
 // box, unless the clerk came back by clicking into a box of the window: the click decides.
 //
 // plat::Form keeps one for itself while it is hosted in a window area.
+//
+// Beside it, the box the clerk was typing in: a fact each window keeps (a module window, a
+// dialog, any window of its own), not whatever holds the focus when a message comes up. It is
+// the last box or grid cell of the window that took typing: a key typed into it, a click or Tab
+// into it, the program giving it the keys (a refusal, a dialog offering its value). A button, a
+// list, a box that only shows, and a box that Enter's own move reached (until a key is typed
+// into it) never are. After any message, question, prompt, lock or dialog the keys go back
+// there (KeysComeBack, RefusedInput.h).
 #pragma once
+
+#include "PlatformUiExport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -38,6 +48,37 @@ private:
     QPointer<QWidget> m_box;
     bool m_comingForward = false;
     bool m_giveBack = false;
+};
+
+// The box the clerk was typing in, in the window `w` belongs to (typingWindowOf): the cell's
+// editor while it is open, else its grid; null when the clerk has typed nowhere in it yet, or
+// the box has gone.
+PLATFORMUI_EXPORT QWidget *boxTypedIn(QWidget *w);
+
+// The window whose typing `w` is part of: the plat::Form around it, else its own window; the
+// frame around a form hosted in a window area stands for that form.
+PLATFORMUI_EXPORT QWidget *typingWindowOf(QWidget *w);
+
+// Whether the clerk types into `w`: a line, a number or date box, a list typed into, a memo
+// (none of them only showing), a grid or one of its cells.
+PLATFORMUI_EXPORT bool takesTypingKeys(const QWidget *w);
+
+// True while the keys are in `box` by Enter's own move only: nothing typed into it, no click.
+PLATFORMUI_EXPORT bool reachedByEnter(const QWidget *box);
+
+// The program gave `box` the keys on purpose (a refusal naming it, a dialog offering its value):
+// it is the box its window's clerk is typing in.
+PLATFORMUI_EXPORT void rememberTyping(QWidget *box);
+
+// While one lives, the focus moves by Enter's own step: the box it reaches is not taken for the
+// box the clerk is typing in.
+class PLATFORMUI_EXPORT EnterMove
+{
+public:
+    EnterMove();
+    ~EnterMove();
+    EnterMove(const EnterMove &) = delete;
+    EnterMove &operator=(const EnterMove &) = delete;
 };
 
 } // namespace plat

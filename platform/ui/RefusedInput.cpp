@@ -6,12 +6,14 @@
 #include "DbEditors.h"
 #include "Form.h"
 #include "InputError.h"
+#include "KeysMemory.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -144,6 +147,7 @@ QPointer<QWidget> &keptThisTurn()
 void keysTo(QWidget *box)
 {
     lastKept() = box;
+    rememberTyping(box);
     QWidget *target = focusTarget(box);
     keptThisTurn() = target;
     QTimer::singleShot(0, [] { keptThisTurn() = nullptr; });
@@ -329,24 +333,6 @@ bool holdsKeys(const QWidget *w)
            || qobject_cast<const QAbstractItemView *>(w) || gridAround(w);
 }
 
-// The box that had the keys last: a tool button's press hands them to the frame around it.
-QPointer<QWidget> &lastHolder()
-{
-    static QPointer<QWidget> box;
-    return box;
-}
-
-void followKeys()
-{
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
-    if (!app)
-        return;
-    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget *, QWidget *now) {
-        if (now && holdsKeys(now))
-            lastHolder() = now;
-    });
-}
-
 // Whether `w` can take the keys now: shown, enabled, not behind a modal window it is no part
 // of, and in the window its window area has in front.
 bool mayTakeKeys(const QWidget *w)
@@ -363,21 +349,24 @@ bool mayTakeKeys(const QWidget *w)
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(followKeys)
-
 KeysComeBack::KeysComeBack()
 {
     QWidget *focus = QApplication::focusWidget();
-    QWidget *box = focus && holdsKeys(focus) ? focus : nullptr;
-    // The frame around a box took the keys from it (a tool button pressed): the box is the one
-    // that holds them.
-    QWidget *last = lastHolder();
-    if (!box && focus && last && last->isVisible() && (qobject_cast<QMdiSubWindow *>(focus) || qobject_cast<Form *>(focus))
-        && focus->isAncestorOf(last))
-        box = last;
+    // A tick box or an option the clerk is on keeps the keys: nothing moves.
+    if (qobject_cast<QCheckBox *>(focus) || qobject_cast<QRadioButton *>(focus))
+        return;
+    // The box the clerk was typing in: the one with the focus, unless only Enter's own move put
+    // it there, or the focus is on what takes no typing (a button clicked, a list, the frame
+    // around a window whose tool button was pressed); then the one the window keeps.
+    QWidget *box = focus && takesTypingKeys(focus) && !reachedByEnter(focus) ? focus : boxTypedIn(focus ? focus : QApplication::activeWindow());
+    // A window whose clerk has typed nowhere yet gives them back to the box that holds them.
+    if (!box && focus && holdsKeys(focus))
+        box = focus;
     m_box = box;
     if (box && !qobject_cast<QAbstractItemView *>(box))
         m_grid = gridAround(box);
+    if (focus && holdsKeys(focus) && focus != box)
+        m_held = focus;
 }
 
 KeysComeBack::~KeysComeBack()
@@ -387,6 +376,8 @@ KeysComeBack::~KeysComeBack()
         keysTo(m_box);
     else if (mayTakeKeys(m_grid)) // the cell closed: its grid has them, on the same cell
         m_grid->setFocus(Qt::OtherFocusReason);
+    else if (mayTakeKeys(m_held)) // the box typed in has gone or is out of sight
+        keysTo(m_held);
 }
 
 namespace {
@@ -399,13 +390,12 @@ bool offersText(const QWidget *w)
            || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
 }
 
-// The box the keys go to first in `window`: its first control in tab order, as the window's
-// activation would choose it.
-QWidget *firstInTabOrder(QWidget *window)
+// The first box in tab order of `window` that takes typing.
+QWidget *firstTypingBox(QWidget *window)
 {
     for (QWidget *w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
         if (window->isAncestorOf(w) && w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-            && !w->focusProxy())
+            && !w->focusProxy() && takesTypingKeys(w))
             return w;
     return nullptr;
 }
@@ -416,9 +406,13 @@ void offerKeys(QWidget *dialog)
 {
     if (!dialog || !dialog->isVisible())
         return;
+    // A window opens with the keys in the box its show step focused, or else in its first box
+    // that takes typing: never in a button, an option or a box that only shows (a truck's id
+    // beside its number), where the keys typed first would vanish. A list or grid it focused
+    // keeps them.
     QWidget *box = dialog->focusWidget();
-    if (!box || !box->isVisibleTo(dialog))
-        box = firstInTabOrder(dialog);
+    if (!box || !box->isVisibleTo(dialog) || qobject_cast<QAbstractButton *>(box) || (offersText(box) && !takesTypingKeys(box)))
+        box = firstTypingBox(dialog);
     if (box && offersText(box))
         keysTo(box);
 }

@@ -77,9 +77,11 @@ public:
 
 // The keys after a message, a question or a dialog: whoever raised it (a typed value's refusal,
 // a window's own check, a warning as a cell is handed over, a question answered 否, a picker),
-// the box or grid cell that held the keys when it came up has them back once it is gone, its
-// whole text selected, so the keys typed next replace that text; a cell whose editor closed
-// meanwhile gives them to its grid. A refusal that names a box (keepKeysIn, refuseInput,
+// the box or grid cell the clerk was typing in when it came up has them back once it is gone,
+// its whole text selected, so the keys typed next replace that text; a cell whose editor closed
+// meanwhile gives them to its grid. That box is the one with the focus, unless only Enter's own
+// move put the focus there or it is on what takes no typing (a button clicked, a list): then the
+// one the window remembers (KeysMemory.h, boxTypedIn). A refusal that names a box (keepKeysIn, refuseInput,
 // keepKeysInField) names it once its message is gone, so that box has them. The keys held by the
 // frame around a box (a tool button's press) count as the box's. Nothing moves when the box is
 // gone, hidden, behind another modal window or in a window the window area no longer has in
@@ -93,8 +95,9 @@ public:
     KeysComeBack &operator=(const KeysComeBack &) = delete;
 
 private:
-    QPointer<QWidget> m_box;  // the box or cell editor that held the keys
+    QPointer<QWidget> m_box;  // the box or cell editor the clerk was typing in
     QPointer<QWidget> m_grid; // the grid of a cell editor
+    QPointer<QWidget> m_held; // the box that held the focus, when it was another
 };
 
 // A window run modally offers the value in the box that has the keys as it opens (the box its

@@ -114,17 +114,15 @@ void TFmAbillDtl::AddLine()
     if (!AdsQueryData->isActive())
         return;
     if (editing()) {
-        // A new line nothing was typed into yet is the line asked for.
-        if (AdsQueryData->state() == plat::DataSetState::Insert && !AdsQueryData->modified()) {
-            DbgDtl->setFocus();
-            return;
-        }
-        // The line being typed goes in first and is stored, as every posted line is; one the
-        // server refuses stays being edited, its message shown.
-        AdsQueryData->post();
+        // A new line nothing was typed into yet gives way to the line asked for, which starts
+        // afresh at its first cell. The line being typed goes in first and is stored, as every
+        // posted line is; one the server refuses stays being edited, its message shown.
+        if (AdsQueryData->state() == plat::DataSetState::Insert && !AdsQueryData->modified())
+            AdsQueryData->cancel();
+        else
+            AdsQueryData->post();
     }
-    AdsQueryData->append();
-    DbgDtl->setFocus();
+    AdsQueryData->append(); // the grid gives the keys to the new line's first cell
 }
 
 void TFmAbillDtl::DeleteLine()

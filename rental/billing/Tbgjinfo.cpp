@@ -88,8 +88,7 @@ bool TFmTbgjinfo::SaveRows()
 void TFmTbgjinfo::ActNewExecute()
 {
     if (AdsMain->isActive())
-        AdsMain->append();
-    DbgTbgj->setFocus();
+        AdsMain->append(); // the grid gives the keys to the new line's first cell
 }
 
 void TFmTbgjinfo::ActEditExecute()

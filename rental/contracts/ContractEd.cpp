@@ -219,8 +219,7 @@ void TFmContractEd::BtnAddLineClick()
 {
     if (!AdsPrice->isActive())
         readLines();
-    AdsPrice->append();
-    DbgPrice->setFocus();
+    AdsPrice->append(); // the grid gives the keys to the new line's first cell
 }
 
 void TFmContractEd::BtnDeleteLineClick()

@@ -275,7 +275,12 @@ void TFmGoodsStock::changePrice()
                                 .arg(goods, dept, unit, QString::number(oldPrice, 'f', 2), QString::number(newPrice, 'f', 2)),
                             GetClassNameEx(), 3);
     MsginfoBox(QStringLiteral("更新单价成功!"));
+    // The list is read again with the new price, and stays on the layer repriced: the next
+    // correction is of that layer too, never of the first one the list reads.
+    const plat::Variant layer = AdsQueryData->fieldByName(QStringLiteral("stkno")).value();
     ActQueryDataExecute();
+    if (AdsQueryData->isActive())
+        AdsQueryData->locate(QStringLiteral("stkno"), layer);
 }
 
 bool TFmGoodsStock::reCalc(const QString &deptId, const QString &goodsId, const QString &unit)

@@ -106,7 +106,8 @@ private:
 // the next box that takes typing, so a date typed next lands there, never on the button nor in
 // the name shown beside it; the button is reached by the mouse and by Ctrl+Enter in its box,
 // tool button and push button alike, also in a window whose Enter runs its query (Ctrl+Enter
-// there picks and runs no query).
+// there picks and runs no query). Ctrl+Enter hands the typed code over before the button runs,
+// as leaving the box would.
 TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
 {
     const struct
@@ -145,7 +146,14 @@ TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
             grid.place(QStringLiteral("合同号:"), cell);
             auto *date = grid.add(QStringLiteral("日期:"), grid.make<QLineEdit>("EdDate"));
             int picks = 0;
-            QObject::connect(button, &QAbstractButton::clicked, [&picks] { ++picks; });
+            QStringList steps; // the code looked up (as leaving the box does), the picker run
+            QObject::connect(button, &QAbstractButton::clicked, [&picks, &steps] {
+                ++picks;
+                steps << QStringLiteral("pick");
+            });
+            const QObject listening; // goes before `steps`: the window's end leaves the box too
+            QObject::connect(code, &QLineEdit::editingFinished, &listening,
+                             [&steps, code] { steps << QStringLiteral("look up ") + code->text(); });
             window.show();
             QApplication::setActiveWindow(&window);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -153,6 +161,8 @@ TEST(FieldGrid, TheButtonBesideACodeIsReachedByTheMouseAndItsKeyNotByTab)
             QTest::keyClicks(code, QStringLiteral("HT01"));
             QTest::keyClick(code, r.key, r.mods);
             EXPECT_EQ(picks, r.picks ? 1 : 0);
+            ASSERT_FALSE(steps.isEmpty());
+            EXPECT_EQ(steps.first(), QStringLiteral("look up HT01")) << "the typed code is handed over first";
             EXPECT_EQ(window.queries, 0);
             if (r.picks) {
                 EXPECT_EQ(QApplication::focusWidget(), code) << "the keys stay in the code box";

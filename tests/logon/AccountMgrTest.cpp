@@ -419,12 +419,17 @@ TEST_F(AccountMgrTest, ManagementPassword)
     dialogs.expectMessage(QStringLiteral("旧密码不对，不能改密码!"), plat::IdOk);
     p->BtnChgPassClick();
     EXPECT_EQ(p->passwordInForce(), QStringLiteral("New9"));
-    // Entering: exact comparison.
+    // Entering: exact comparison. A wrong password is refused in the prompt, which stays with
+    // the keys in its box, the text selected, for the clerk to type again or give up.
     dialogs.expectDialog(QStringLiteral("TFmEntryPass"), [](QWidget *w) {
         auto *f = static_cast<TFmEntryPass *>(w);
         f->EdPass->setText(QStringLiteral("new9"));
         f->BtnOk->click();
-        return int(plat::mrOk);
+        pump();
+        EXPECT_TRUE(f->isVisible()) << "the prompt stays";
+        EXPECT_EQ(QApplication::focusWidget(), f->EdPass);
+        EXPECT_EQ(f->EdPass->selectedText(), QStringLiteral("new9"));
+        return int(plat::mrOk); // as if ended by another road: the refusal is not said again
     });
     dialogs.expectMessage(QStringLiteral("密码不对!,不能进行帐套管理!!!"), plat::IdOk);
     EXPECT_FALSE(p->EntryPasswd());

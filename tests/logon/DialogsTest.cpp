@@ -6,7 +6,9 @@
 #include "SmallDialogs.h"
 
 #include "Cipher.h"
+#include "MessagesTakeFocus.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -130,6 +132,64 @@ TEST_F(DialogsTest, PasswordChangeChecksInOrder)
             EXPECT_EQ(storedPassword(), storedBefore);
         }
     }
+}
+
+// A check of the password change that refuses names its box: the dialog stays with the keys
+// there, the refused text selected, after a click on 确定 as after its Alt+O (never on 确定, where
+// Space would press it again), so the password typed next replaces it.
+TEST_F(DialogsTest, APasswordChangeRefusedKeepsTheKeysInTheBoxItNames)
+{
+    struct Case
+    {
+        const char *name;
+        QString oldPw, newPw, confirm, message;
+        const char *box;
+        QString selected;
+    };
+    const Case cases[] = {
+        {"a wrong old password", QStringLiteral("old1"), QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("旧密码不对!"),
+         "EdOldPasswd", QStringLiteral("old1")},
+        {"a confirmation that differs", QStringLiteral("Old1"), QStringLiteral("a"), QStringLiteral("b"),
+         QStringLiteral("新密码与确认密码不相同,不能进行密码更改!"), "EdConfirmPasswd", QStringLiteral("b")},
+    };
+    for (const Case &c : cases)
+        for (const bool byMouse : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (byMouse ? ", a click on 确定" : ", Alt+O"));
+            const QString storedBefore = storedPassword();
+            auto *dlg = new TFmChangePasswd;
+            bool open = false;
+            QString keys, selected;
+            dialogs.expectDialog(QStringLiteral("TFmChangePasswd"), [&](QWidget *w) {
+                QPointer<TFmChangePasswd> f(static_cast<TFmChangePasswd *>(w));
+                QApplication::setActiveWindow(f);
+                for (auto [edit, text] : {std::pair{f->EdOldPasswd, c.oldPw}, {f->EdNewPasswd, c.newPw}, {f->EdConfirmPasswd, c.confirm}}) {
+                    edit->setFocus();
+                    QTest::keyClicks(edit, text);
+                }
+                {
+                    const MessagesTakeFocus boxes(MessagesTakeFocus::ActivationBack::Later, MessagesTakeFocus::Answered::ByEnter);
+                    if (byMouse)
+                        QTest::mouseClick(f->BtnOk, Qt::LeftButton);
+                    else
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+                    pump();
+                }
+                open = f && f->isVisible();
+                if (QWidget *focus = QApplication::focusWidget())
+                    keys = focus->objectName();
+                if (f)
+                    selected = f->findChild<QLineEdit *>(QLatin1String(c.box))->selectedText();
+                return int(plat::mrCancel);
+            });
+            dialogs.expectMessage(c.message, plat::IdOk);
+            dlg->ChangePasswd();
+            pump();
+            EXPECT_TRUE(dialogs.done());
+            EXPECT_TRUE(open) << "the dialog stays";
+            EXPECT_EQ(keys, QLatin1String(c.box));
+            EXPECT_EQ(selected, c.selected);
+            EXPECT_EQ(storedPassword(), storedBefore);
+        }
 }
 
 TEST_F(DialogsTest, EmptyPasswordAcceptedThenLockOpensWithEmptyEntry)

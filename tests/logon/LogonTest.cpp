@@ -8,8 +8,10 @@
 #include "ShellRules.h"
 
 #include "Cipher.h"
+#include "MessagesTakeFocus.h"
 #include "IniFile.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -213,6 +215,59 @@ TEST_F(LogonTest, TheRememberedUserIsOfferedSelected)
     EXPECT_EQ(offered, admin) << "the remembered user selected";
     EXPECT_EQ(typed, admin);
     EXPECT_EQ(info.UserId, admin);
+}
+
+// A refused logon gives the keys to the user box, its text selected, whichever road pressed OK:
+// the user typed next replaces it there, never lands after the server's address (the message
+// takes the focus and is answered with Enter, and the desk gives the dialog its activation back
+// only later), nor on 确定.
+TEST_F(LogonTest, ARefusedLogonGivesTheKeysToTheUserBoxSelected)
+{
+    const QString admin = zentor::TestServer::demoUser();
+    struct Road
+    {
+        const char *name;
+        QString user, password, message;
+        bool byMouse;
+    };
+    const Road roads[] = {
+        {"an empty user, Enter in 密码", QString(), QStringLiteral("x"), QStringLiteral("用户编码不能为空!"), false},
+        {"an empty user, a click on 确定", QString(), QStringLiteral("x"), QStringLiteral("用户编码不能为空!"), true},
+        {"a wrong password, Enter in 密码", admin, QStringLiteral("nope"), QStringLiteral("用户名或密码不正确!"), false},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        QString keys, selected, user, server;
+        LogonInfo info;
+        runLogon({}, serverAddress(), info,
+                 [&](TfmUserLogon *d) {
+                     QApplication::setActiveWindow(d);
+                     d->edUser->setText(road.user);
+                     d->edPasswd->setFocus();
+                     QTest::keyClicks(d->edPasswd, road.password);
+                     {
+                         const MessagesTakeFocus boxes(MessagesTakeFocus::ActivationBack::Later,
+                                                       MessagesTakeFocus::Answered::ByEnter);
+                         if (road.byMouse)
+                             QTest::mouseClick(d->BtnOk, Qt::LeftButton);
+                         else
+                             QTest::keyClick(d->edPasswd, Qt::Key_Return);
+                         pump();
+                     }
+                     QWidget *focus = QApplication::focusWidget();
+                     keys = focus ? focus->objectName() : QString();
+                     selected = d->edUser->selectedText();
+                     QTest::keyClicks(focus, admin);
+                     user = d->edUser->text();
+                     server = d->EdAccName->currentText();
+                 },
+                 {road.message});
+        EXPECT_EQ(keys, QStringLiteral("edUser"));
+        EXPECT_EQ(selected, road.user);
+        EXPECT_EQ(user, admin) << "the user typed next replaces the text there";
+        EXPECT_EQ(server, serverAddress()) << "the server box keeps its address";
+        EXPECT_TRUE(dialogs.done());
+    }
 }
 
 // The connection stays with the host it was opened to; what is remembered is that host,

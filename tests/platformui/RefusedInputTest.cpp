@@ -20,6 +20,7 @@
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -532,7 +533,7 @@ namespace {
 // seam's handler (no window, the focus never moves); in a window that takes the focus and hands
 // it back as it closes; in a window after which the desktop activates the window behind only
 // later (an X11 window manager does, once the box is gone); and as the real message box.
-enum class Shown { ByTheSeamsHandler, InAWindowThatTakesTheFocus, InAWindowActivatedBackLater, AsTheRealMessageBox };
+enum class Shown { ByTheSeamsHandler, InAWindowThatTakesTheFocus, InAWindowActivatedBackLater, AsTheRealMessageBox, AnsweredByKey };
 
 const char *shownName(Shown s)
 {
@@ -541,6 +542,7 @@ const char *shownName(Shown s)
     case Shown::InAWindowThatTakesTheFocus: return "a window that takes the focus";
     case Shown::InAWindowActivatedBackLater: return "a window, the one behind activated later";
     case Shown::AsTheRealMessageBox: return "the real message box";
+    case Shown::AnsweredByKey: return "the real message box answered by a key";
     }
     return "";
 }
@@ -552,7 +554,7 @@ class MessagesShown
 public:
     MessagesShown(Shown shown, int answer) : m_shown(shown), m_answer(answer)
     {
-        if (shown == Shown::AsTheRealMessageBox) {
+        if (shown == Shown::AsTheRealMessageBox || shown == Shown::AnsweredByKey) {
             m_previous = setModalHandler({});
             m_presser = std::make_unique<Presser>(this);
             qApp->installEventFilter(m_presser.get());
@@ -629,8 +631,14 @@ private:
                         const QMessageBox::StandardButton press = m_shown->m_answer == IdNo    ? QMessageBox::No
                                                                   : m_shown->m_answer == IdYes ? QMessageBox::Yes
                                                                                                : QMessageBox::Ok;
-                        if (QAbstractButton *b = box->button(press))
+                        if (m_shown->m_shown == Shown::AnsweredByKey) {
+                            // Enter on its first (default) button, Esc for 否, to what has the keys.
+                            QApplication::setActiveWindow(box);
+                            QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                            QTest::keyClick(keys, press == QMessageBox::No ? Qt::Key_Escape : Qt::Key_Return);
+                        } else if (QAbstractButton *b = box->button(press)) {
                             QTest::mouseClick(b, Qt::LeftButton);
+                        }
                         if (box->isVisible())
                             box->reject();
                         activateLater(behind);
@@ -739,10 +747,30 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
              return std::pair<QWidget *, QString>{w.qty, QStringLiteral("abc")};
          },
          qtyTakesTheNextKeys},
+        // The button clicked holds the focus, but the keys belong to the box typed in last.
+        {"a dialog's own check after its 确定 is clicked", IdOk,
+         [](RecordWindow &w) {
+             QObject::connect(w.ok, &QPushButton::clicked, w.ok,
+                              [] { messageBox(QStringLiteral("旧密码不对!"), QStringLiteral("提示信息"), MbOk | MbIconError); });
+             typeInto(w.qty, QStringLiteral("8"));
+             QTest::mouseClick(w.ok, Qt::LeftButton);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
+         },
+         qtyTakesTheNextKeys},
+        // Enter moves on to the next box before the box's own Enter raises its check: that box
+        // never took typing.
+        {"a check the box's Enter raises after Enter's own move", IdOk,
+         [](RecordWindow &w) {
+             QObject::connect(w.qty, &QLineEdit::returnPressed, w.qty,
+                              [] { messageBox(QStringLiteral("用户编码不能为空!"), QStringLiteral("提示信息"), MbOk | MbIconError); });
+             QTest::keyClick(typeInto(w.qty, QStringLiteral("8")), Qt::Key_Return);
+             return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
+         },
+         qtyTakesTheNextKeys},
     };
     for (const Row &row : rows)
         for (const Shown shown : {Shown::ByTheSeamsHandler, Shown::InAWindowThatTakesTheFocus, Shown::InAWindowActivatedBackLater,
-                                  Shown::AsTheRealMessageBox}) {
+                                  Shown::AsTheRealMessageBox, Shown::AnsweredByKey}) {
             SCOPED_TRACE(std::string(row.name) + ", shown by " + shownName(shown));
             RecordWindow w;
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
@@ -766,16 +794,16 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
 
 namespace {
 
-// A small dialog: a box it may focus as it shows, with a value offered in it.
+// A small dialog: its boxes, one of which (or a button) it may focus as it shows, with a value
+// offered in one.
 class OfferingDialog : public Form
 {
 public:
-    explicit OfferingDialog(QWidget *first, QWidget *focused = nullptr) : m_focused(focused)
+    OfferingDialog(const QList<QWidget *> &boxes, QWidget *focused) : m_focused(focused)
     {
         auto *layout = new QVBoxLayout(this);
-        layout->addWidget(first);
-        if (focused && focused != first)
-            layout->addWidget(focused);
+        for (QWidget *box : boxes)
+            layout->addWidget(box);
         layout->addWidget(new QPushButton(QStringLiteral("&O确定"), this));
     }
 
@@ -793,37 +821,57 @@ private:
 } // namespace
 
 // A window run modally offers the value in the box that has its keys selected, whether the
-// window focused it as it showed (a prompt's preset price) or it is its first box: the keys
-// typed next replace the value ("120" over "130", never "130120"), run through the test seam's
-// handler and run for real alike.
+// window focused it as it showed (a prompt's preset price) or it is its first box that takes
+// typing: the keys typed next replace the value ("120" over "130", never "130120"), run through
+// the test seam's handler and run for real alike. A button or option the window focused, or a
+// box that only shows, never has them: the keys typed first would vanish there.
 TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
 {
+    struct Made
+    {
+        QList<QWidget *> boxes;
+        QWidget *focused = nullptr; // what the dialog focuses as it shows
+        QWidget *keys = nullptr;    // the box that must have the keys
+    };
     struct Kind
     {
         const char *name;
-        std::function<std::pair<QWidget *, QWidget *>()> make; // the first box and the one focused (or none)
+        std::function<Made()> make;
         QString offered, typed;
         std::function<QString(QWidget *)> value;
     };
     const auto lineText = [](QWidget *w) { return static_cast<QLineEdit *>(w)->text(); };
+    const auto readOnly = [](const QString &text) {
+        auto *box = new QLineEdit(text);
+        box->setReadOnly(true);
+        return box;
+    };
     const Kind kinds[] = {
-        {"a box the dialog focuses as it shows", [] {
-             auto *caption = new QLineEdit(QStringLiteral("标题"));
-             caption->setReadOnly(true);
-             return std::pair<QWidget *, QWidget *>{caption, new QLineEdit(QStringLiteral("130"))};
+        {"a box the dialog focuses as it shows", [&] {
+             auto *price = new QLineEdit(QStringLiteral("130"));
+             return Made{{readOnly(QStringLiteral("标题")), price}, price, price};
          }, QStringLiteral("130"), QStringLiteral("120"), lineText},
         {"a spin box, its first box", [] {
              auto *spin = new QSpinBox;
              spin->setRange(0, 999);
              spin->setValue(130);
-             return std::pair<QWidget *, QWidget *>{spin, nullptr};
+             return Made{{spin}, nullptr, spin};
          }, QStringLiteral("130"), QStringLiteral("120"), [](QWidget *w) { return QString::number(static_cast<QSpinBox *>(w)->value()); }},
         {"a list typed into", [] {
              auto *list = new QComboBox;
              list->setEditable(true);
              list->addItems({QStringLiteral("甲"), QStringLiteral("乙")});
-             return std::pair<QWidget *, QWidget *>{list, list};
+             return Made{{list}, list, list};
          }, QStringLiteral("甲"), QStringLiteral("K3"), [](QWidget *w) { return static_cast<QComboBox *>(w)->currentText(); }},
+        {"an option the dialog focuses as it shows", [] {
+             auto *code = new QLineEdit(QStringLiteral("01"));
+             auto *option = new QRadioButton(QStringLiteral("&A.根据库存表建立盘点单"));
+             return Made{{code, option}, option, code};
+         }, QStringLiteral("01"), QStringLiteral("02"), lineText},
+        {"a box that only shows, first in tab order", [&] {
+             auto *number = new QLineEdit(QStringLiteral("B123"));
+             return Made{{readOnly(QStringLiteral("T07")), number}, nullptr, number};
+         }, QStringLiteral("B123"), QStringLiteral("B9"), lineText},
     };
     const auto selected = [](QWidget *box) {
         if (auto *spin = qobject_cast<QAbstractSpinBox *>(box))
@@ -835,15 +883,18 @@ TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
     for (const Kind &k : kinds)
         for (const bool real : {false, true}) {
             SCOPED_TRACE(std::string(k.name) + (real ? ", run for real" : ", run through the seam's handler"));
-            const auto [first, focused] = k.make();
-            QWidget *box = focused ? focused : first;
-            auto *dialog = new OfferingDialog(first, focused);
+            const Made made = k.make();
+            QWidget *box = made.keys;
+            auto *dialog = new OfferingDialog(made.boxes, made.focused);
             const QPointer<OfferingDialog> alive(dialog);
             QString offered, shown;
+            bool keysIn = false;
             // What the clerk sees once the window is up, then the keys typed and 确定.
             const auto typeOver = [&] {
                 if (!alive)
                     return;
+                QWidget *focus = dialog->focusWidget(); // its own, whether or not it is active here
+                keysIn = focus && (focus == box || box->isAncestorOf(focus) || focus->focusProxy() == box);
                 offered = selected(box);
                 QTest::keyClicks(box, k.typed);
                 shown = k.value(box);
@@ -876,8 +927,213 @@ TEST(RefusedInput, ADialogOffersTheValueInItsBoxSelected)
             }
             EXPECT_EQ(dialog->showModal(), int(mrOk));
             setModalHandler(previous);
+            EXPECT_TRUE(keysIn) << "the keys are in the box";
             EXPECT_EQ(offered, k.offered) << "the value offered selected";
             EXPECT_EQ(shown, k.typed) << "the keys typed replace it";
             delete alive.data();
+        }
+}
+
+// A grid that gains a row by any road puts its current cell on the new row's first cell that
+// takes typing, whatever column it was last on (a price clicked, a line saved), and a row a
+// command of the window in front added takes the keys there: the pump type typed next goes into
+// the line's first cell, never into the price. The clerk's first key into a box bound to an
+// empty data set begins its row too, and that box keeps the keys.
+TEST(RefusedInput, ANewRowStartsAtItsFirstCellThatTakesTyping)
+{
+    RecordWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const int codeColumn = w.grid->columnOfField(QStringLiteral("code"));
+    const int nameColumn = w.grid->columnOfField(QStringLiteral("name"));
+    const int qtyColumn = w.grid->columnOfField(QStringLiteral("qty"));
+    w.grid->setColumnReadOnly(codeColumn, true); // numbered, not typed
+    // A line command of the window's own, on a push button and on its tool bar.
+    auto *add = new QPushButton(QStringLiteral("&A增加"), &w.window);
+    w.window.layout()->addWidget(add);
+    QObject::connect(add, &QPushButton::clicked, add, [&w] { w.lines.append(); });
+    add->show();
+    auto *addLine = new Action(QStringLiteral("&N新增"), &w.window);
+    addLine->setHandler([&w] { w.lines.append(); });
+    w.window.findChild<QToolBar *>()->addAction(addLine);
+    QCoreApplication::processEvents();
+
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"a push button clicked", [&] { QTest::mouseClick(add, Qt::LeftButton); }},
+        {"the push button's Alt+A", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier); }},
+        {"a tool-bar command", [&] { QTest::mouseClick(w.window.findChild<QToolBar *>()->widgetForAction(addLine), Qt::LeftButton); }},
+        {"a row the program inserts", [&] { w.lines.insert(); }},
+    };
+    for (const auto &[road, run] : roads) {
+        SCOPED_TRACE(road);
+        // The clerk was on the price of a line.
+        const QModelIndex price = w.grid->model()->index(1, qtyColumn);
+        QTest::mouseClick(w.grid->viewport(), Qt::LeftButton, {}, w.grid->visualRect(price).center());
+        ASSERT_EQ(w.grid->currentIndex(), price);
+        const int rows = w.lines.recordCount();
+        run();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.lines.recordCount(), rows + 1);
+        const int row = w.lines.currentRow();
+        EXPECT_EQ(w.grid->currentIndex(), w.grid->model()->index(row, nameColumn)) << "the new line's first cell that takes typing";
+        EXPECT_EQ(QApplication::focusWidget(), w.grid) << "the keys are in the new line";
+        for (const QChar c : QStringLiteral("37")) // each key to the widget with the focus, as typed
+            QTest::keyClicks(QApplication::focusWidget(), QString(c));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.lines.fieldByName(QStringLiteral("name")).asString(), QStringLiteral("37"));
+        EXPECT_TRUE(w.lines.fieldByName(QStringLiteral("qty")).isNull()) << "nothing went into the price";
+        dropEditors(&w.window);
+        w.lines.cancel();
+    }
+
+    // The first key into a box over an empty data set begins the row: the box keeps the keys.
+    ClientDataSet empty;
+    gridtest::fill(empty);
+    while (!empty.isEmpty())
+        empty.remove();
+    auto *box = new DbEdit;
+    box->setDataField(&empty, QStringLiteral("name"));
+    auto *grid = new DataGrid;
+    grid->setDataSet(&empty);
+    w.window.layout()->addWidget(box);
+    w.window.layout()->addWidget(grid);
+    box->show();
+    grid->show();
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("K3"));
+    EXPECT_EQ(empty.recordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), box) << "the box typed into keeps the keys";
+    EXPECT_EQ(box->text(), QStringLiteral("K3"));
+    dropEditors(&w.window);
+    empty.cancel();
+}
+
+// A cell's "…" goes on only when the cell let go of what was typed without a word: a text the
+// cell refused keeps it, and a question the hand-over asked ("没有找到[ZQ9]资料,是否调出选择
+// 资料框?") was the clerk's say on the picker: 否 opens none, 是 opens it once (its own), never a
+// second time behind it. A code that names something is taken and the picker opens.
+TEST(RefusedInput, ACellsButtonGoesOnOnlyWhenTheCellLetGoOfItsText)
+{
+    RecordWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const int codeColumn = w.grid->columnOfField(QStringLiteral("code"));
+    int picks = 0;
+    w.grid->setColumnButton(codeColumn, [&picks](ClientDataSet &) { ++picks; });
+    w.lines.onFieldValidate(QStringLiteral("code"), [](Field &, Variant &v) {
+        if (v.toString() == QStringLiteral("ZZ"))
+            throw DataSetError(QStringLiteral("物品[ZZ]已停用!"));
+    });
+    // As the goods cell does: a code that names nothing asks whether to pick.
+    w.lines.onFieldChange(QStringLiteral("code"), [&picks](Field &f) {
+        if (f.asString() != QStringLiteral("ZQ9"))
+            return;
+        if (messageBox(QStringLiteral("没有找到[ZQ9]资料,是否调出选择资料框?"), QStringLiteral("提示信息"), MbYesNo | MbIconQuestion) == IdYes)
+            ++picks;
+        f.setAsString(QString());
+    });
+    struct Row
+    {
+        const char *name;
+        QString typed;
+        int answer, picks, told;
+    };
+    const Row rows[] = {
+        {"a text the cell refuses", QStringLiteral("ZZ"), IdOk, 0, 1},
+        {"否 to the question", QStringLiteral("ZQ9"), IdNo, 0, 1},
+        {"是 to the question", QStringLiteral("ZQ9"), IdYes, 1, 1},
+        {"a code that names something", QStringLiteral("P02"), IdOk, 1, 0},
+    };
+    const std::pair<const char *, std::function<void(QWidget *)>> roads[] = {
+        {"Ctrl+Enter", [](QWidget *cell) { QTest::keyClick(cell, Qt::Key_Return, Qt::ControlModifier); }},
+        {"a click on the cell's \"…\"", [&w](QWidget *) { QTest::mouseClick(w.grid->cellButton(), Qt::LeftButton); }},
+    };
+    for (const Row &row : rows)
+        for (const auto &[road, run] : roads) {
+            SCOPED_TRACE(std::string(row.name) + " by " + road);
+            MessagesShown messages(Shown::InAWindowThatTakesTheFocus, row.answer);
+            picks = 0;
+            QWidget *cell = typeIntoCell(w.grid, codeColumn, row.typed);
+            ASSERT_TRUE(w.grid->cellButton()->isVisible());
+            run(cell);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(messages.told.size(), row.told) << messages.told.join(u'\n').toStdString();
+            EXPECT_EQ(picks, row.picks) << "pickers opened";
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == w.grid || w.grid->isAncestorOf(focus)) << "the keys stay in the line";
+            dropEditors(&w.window);
+            w.lines.cancel();
+        }
+}
+
+namespace {
+
+// A picker or a prompt: a box offering a value, run modally and given up.
+class GivenUpDialog : public Form
+{
+public:
+    GivenUpDialog()
+    {
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(new QLineEdit(QStringLiteral("K01"), this));
+        layout->addWidget(new QPushButton(QStringLiteral("&C取消"), this));
+    }
+};
+
+} // namespace
+
+// After a window run modally (a picker, a prompt) is given up, the keys are back in the box the
+// clerk typed in, its text selected, so "7" typed next replaces the "8" there: whether the
+// window came from a tool button (the keys stayed in the box) or a push button (the click took
+// them), and whether it was answered by the test seam or run for real.
+TEST(RefusedInput, AfterAWindowRunModallyIsGivenUpTheKeysComeBackSelected)
+{
+    RecordWindow w;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const auto runPicker = [] {
+        auto *picker = new GivenUpDialog;
+        picker->showModal();
+        delete picker;
+    };
+    auto *pick = new QPushButton(QStringLiteral("选择"), &w.window);
+    w.window.layout()->addWidget(pick);
+    pick->show();
+    QObject::connect(pick, &QPushButton::clicked, pick, runPicker);
+    const std::pair<const char *, std::function<void()>> roads[] = {
+        {"a tool button", [&] {
+             w.save->setHandler(runPicker);
+             QTest::mouseClick(w.button, Qt::LeftButton);
+         }},
+        {"a push button", [&] { QTest::mouseClick(pick, Qt::LeftButton); }},
+    };
+    for (const auto &[road, run] : roads)
+        for (const bool real : {false, true}) {
+            SCOPED_TRACE(std::string(road) + (real ? ", run for real" : ", answered by the seam"));
+            // Given up as it shows: by the seam's answer, or by its own cancel once its loop runs.
+            struct GiveUp : QObject
+            {
+                bool eventFilter(QObject *o, QEvent *e) override
+                {
+                    if (auto *dialog = dynamic_cast<GivenUpDialog *>(o); dialog && e->type() == QEvent::Show)
+                        QMetaObject::invokeMethod(dialog, [dialog] { dialog->setModalResult(mrCancel); }, Qt::QueuedConnection);
+                    return false;
+                }
+            } giveUp;
+            const ModalHandler previous = setModalHandler(real ? ModalHandler() : [](const ModalRequest &, QVariant *) { return int(mrCancel); });
+            if (real)
+                qApp->installEventFilter(&giveUp);
+            typeInto(w.qty, QStringLiteral("8"));
+            run();
+            QCoreApplication::processEvents();
+            qApp->removeEventFilter(&giveUp);
+            setModalHandler(previous);
+            // The desk gives the window behind its activation back once the modal one is gone.
+            QApplication::setActiveWindow(&w.window);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), w.qty) << "the keys are back in the box";
+            EXPECT_EQ(selectedText(w.qty), QStringLiteral("8")) << "its text selected";
+            QTest::keyClicks(w.qty, QStringLiteral("7"));
+            EXPECT_EQ(w.qty->text(), QStringLiteral("7"));
+            dropEditors(&w.window);
+            w.record.cancel();
         }
 }

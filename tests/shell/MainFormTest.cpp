@@ -558,6 +558,24 @@ TEST_F(ShellFixture, AFailedFirstLogonKeepsTheWindowForAnotherTry)
     plat::setErrorHandler(previous);
 }
 
+// 重新登录 shows the program on the screen once the logon is done, also when the desk brings it
+// up minimised, as it was last asked to be after it went down and came back with a window run
+// modally (the pay sheet).
+TEST_F(ShellFixture, RelogonShowsTheProgramAfterItWentDownWithAModalWindow)
+{
+    main->show(); // logs on
+    flushEvents();
+    main->setWindowState(main->windowState() | Qt::WindowMinimized);
+    flushEvents();
+    dialogs->expectMessage(QStringLiteral("确定重新登录吗"), plat::IdYes);
+    main->BtnLogonClick();
+    flushEvents();
+    EXPECT_TRUE(dialogs->done());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_FALSE(main->isMinimized()) << "nothing on the screen after the logon";
+    EXPECT_FALSE(main->menuActions().isEmpty()) << "logged on";
+}
+
 // "Start=1" opens the reminder after the logon, the real window of its module; its run right
 // is looked up on the menu row of its class, whatever id the module list gives it.
 TEST_F(ShellFixture, StartUpReminderIsLookedUpByItsClassName)

@@ -10,6 +10,9 @@
 #include "platform/ui/RefusedInput.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -116,3 +119,35 @@ TEST_F(WindowSwitch, AnotherWindowBroughtForwardLeavesTheBoxOnce)
         }
 }
 
+
+// The screen lock hides the windows and takes the keys with them; once the password is given
+// they are back in the box the clerk was typing in, its text selected, so the person typed next
+// replaces "ZZQ" there instead of being added to it.
+TEST_F(WindowSwitch, AfterTheScreenLockTheKeysAreBackInTheBoxSelected)
+{
+    QPointer<standin::RecordWindow> w = open(QStringLiteral("TFmStandIn"));
+    ASSERT_TRUE(w);
+    typeInto(w->person, QStringLiteral("ZZQ"));
+    dialogs->expectDialog(QStringLiteral("TFmLock"), [](QWidget *lock) {
+        lock->findChild<QLineEdit *>(QStringLiteral("EdPasswd"))->setText(zentor::TestServer::demoPassword());
+        for (QPushButton *b : lock->findChildren<QPushButton *>())
+            if (b->text().contains(QStringLiteral("确定")))
+                b->click();
+        return int(plat::mrOk);
+    });
+    auto *lockButton = main->findChild<QToolButton *>(QStringLiteral("btnLock"));
+    ASSERT_TRUE(lockButton);
+    QTest::mouseClick(lockButton, Qt::LeftButton);
+    flushEvents();
+    EXPECT_TRUE(dialogs->done());
+    // The desk gives the main window its activation back once the lock box is gone.
+    QApplication::setActiveWindow(main.get());
+    flushEvents();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_EQ(focus, w->person) << "the keys are in " << (focus ? focus->metaObject()->className() : "nothing") << " "
+                                << (focus ? focus->objectName().toStdString() : std::string());
+    EXPECT_EQ(w->person->selectedText(), QStringLiteral("ZZQ")) << "its text selected";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+    EXPECT_EQ(w->person->text(), QStringLiteral("7"));
+    dropWindow(w);
+}

@@ -15,6 +15,7 @@
 #include "RefusedInput.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -27,8 +28,12 @@ class MessagesTakeFocus
 {
 public:
     enum class ActivationBack { AtOnce, Later };
+    // How the clerk answers: as the test seam says, or also by pressing Enter in the box (a key
+    // pressed while the key that raised the message may still be on its way).
+    enum class Answered { Said, ByEnter };
 
-    explicit MessagesTakeFocus(ActivationBack back = ActivationBack::AtOnce) : m_back(back)
+    explicit MessagesTakeFocus(ActivationBack back = ActivationBack::AtOnce, Answered answered = Answered::Said)
+        : m_back(back), m_answered(answered)
     {
         m_box = std::make_unique<QWidget>();
         m_box->setWindowTitle(QStringLiteral("提示信息"));
@@ -38,14 +43,14 @@ public:
         m_errors = plat::setErrorHandler([this](std::exception_ptr e) {
             // The program shows an error's message through the dialog seam, as a message box.
             const plat::MessageOnScreen onScreen;
-            Shown shown(m_box.get(), m_back);
+            Shown shown(m_box.get(), m_back, m_answered);
             if (m_errors)
                 m_errors(e);
         });
         m_dialogs = plat::setModalHandler([this](const plat::ModalRequest &req, QVariant *out) {
             if (req.kind != plat::ModalRequest::Message)
                 return m_dialogs ? m_dialogs(req, out) : 0;
-            Shown shown(m_box.get(), m_back);
+            Shown shown(m_box.get(), m_back, m_answered);
             return m_dialogs ? m_dialogs(req, out) : int(plat::IdOk);
         });
     }
@@ -62,13 +67,20 @@ private:
     // the window behind it active again, as closing a message box leaves it.
     struct Shown
     {
-        Shown(QWidget *box, ActivationBack back) : box(box), behind(QApplication::activeWindow()), back(back)
+        Shown(QWidget *box, ActivationBack back, Answered answered) : box(box), behind(QApplication::activeWindow()), back(back)
         {
             box->show();
             box->activateWindow();
             QApplication::setActiveWindow(box);
             box->findChild<QLineEdit *>()->setFocus(Qt::ActiveWindowFocusReason);
             QCoreApplication::processEvents(); // the box's own loop runs while it is up
+            if (answered == Answered::ByEnter) {
+                QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QCoreApplication::sendEvent(keys, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+                QCoreApplication::sendEvent(keys, &release);
+            }
         }
         ~Shown()
         {
@@ -91,6 +103,7 @@ private:
     };
 
     ActivationBack m_back;
+    Answered m_answered;
     std::unique_ptr<QWidget> m_box;
     plat::ErrorHandler m_errors;
     plat::ModalHandler m_dialogs;

@@ -4,7 +4,10 @@
 
 #include "commission/WageTc.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -69,6 +72,42 @@ TEST_F(WageTcTest, ARefusedMonthIsReportedAndChangesNothing)
     w->generate(QStringLiteral("abcdef"), QString(), 1);
     dialogs.expectMessage(QStringLiteral("单号[TB3]不是203103月已确认的泵送单"));
     w->generate(QStringLiteral("203103"), QStringLiteral("TB3"), 0);
+    EXPECT_TRUE(sheetRows().isEmpty());
+}
+
+// The month prompt's own check keeps the prompt with the keys in its box, the text selected, so
+// the month typed next replaces it: a text that is no month ("2024x3" has the length of one),
+// and a month the server refuses (a closed pay month), which generates nothing.
+TEST_F(WageTcTest, TheMonthPromptKeepsAMonthItCannotTakeWithTheKeys)
+{
+    ASSERT_TRUE(moduleLoaded(LOGON_MODULE_FILE)); // the prompt, as the shell loads it
+    exec(QStringLiteral("update wage set bDone=1 where WageYm='202403'"));
+    auto *w = open<TFmWageTc>(QStringLiteral("TFmWageTc"));
+    ASSERT_NE(w, nullptr);
+    QStringList kept;
+    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [&](QWidget *dlg) {
+        auto *prompt = static_cast<plat::Form *>(dlg);
+        QApplication::setActiveWindow(prompt);
+        auto *box = prompt->findChild<QLineEdit *>(QStringLiteral("EdText"));
+        // Each text typed where the keys are, then 确定 by its letter.
+        const auto tryMonth = [&](const QString &typed) {
+            QTest::keyClicks(QApplication::focusWidget(), typed);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+            flushEvents();
+            kept << QStringLiteral("%1:%2:%3").arg(prompt->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"),
+                                                   QApplication::focusWidget() == box ? QStringLiteral("keys") : QStringLiteral("elsewhere"),
+                                                   box->selectedText());
+        };
+        tryMonth(QStringLiteral("2024x3"));
+        tryMonth(QStringLiteral("202403"));
+        return int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("输入的年月不对，必须是4位年加2位月份,例如：201301"));
+    dialogs.expectMessage(QStringLiteral("是否生成202403月员工提成?"), plat::IdYes);
+    dialogs.expectMessage(QStringLiteral("工资月份[202403]已封帐"));
+    w->ActGen->execute();
+    EXPECT_EQ(kept, (QStringList{QStringLiteral("open:keys:2024x3"), QStringLiteral("open:keys:202403")}));
+    EXPECT_TRUE(dialogs.done());
     EXPECT_TRUE(sheetRows().isEmpty());
 }
 

@@ -248,6 +248,14 @@ TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
     EXPECT_EQ(rows(QStringLiteral("select count(*) from LogFile where Descs like '%物品:T01,库存点:901,单位:个],原单价10.00,新单价11.00'")),
               QStringList{QStringLiteral("1")});
     EXPECT_EQ(w->AdsQueryData->recordCount(), 3) << "the list is read again";
+    // The list stays on the layer repriced, so its next price key reprices that layer again.
+    EXPECT_EQ(w->AdsQueryData->fieldByName(QStringLiteral("stkno")).asString(), stkno) << "back on the repriced row";
+    EXPECT_EQ(w->DbgGoodStock->currentIndex().row(), w->AdsQueryData->currentRow()) << "the grid shows that row current";
+    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [](QWidget *d) {
+        EXPECT_EQ(d->findChild<QLineEdit *>(QStringLiteral("EdText"))->text().toDouble(), 11) << "the layer repriced is asked about";
+        return int(plat::mrCancel);
+    });
+    pressPriceKey();
 }
 
 // "&R修复数据" of 商品库存表 and of the in/out summary opens the data check and repair as every
