@@ -122,6 +122,15 @@ QCalendarWidget *calendarOf(QWidget *dialog)
     return nullptr;
 }
 
+// A message that refuses: not one that says the work was done ("更名成功!", "生成完毕!").
+bool refusalSaid(const Seam &seam)
+{
+    for (const Said &said : seam.said)
+        if (!said.question && !said.text.contains(QStringLiteral("成功")) && !said.text.contains(QStringLiteral("完毕")))
+            return true;
+    return false;
+}
+
 bool isDay(const QString &value)
 {
     return QDate::fromString(value, Qt::ISODate).isValid();
@@ -227,15 +236,21 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
     // Enter where a clerk who filled the boxes in turn presses it: in the last one, reached by Tab.
     QWidget *enterIn = line;
     if (how == ConfirmPress::EnterAtLast) {
+        m_seam.clear();
         QWidget *last = boxes.last();
         for (int i = 0; i <= boxes.size() + 1 && boxOf(QApplication::focusWidget(), dialog) != last
                         && QApplication::focusWidget() != last && QApplication::focusWidget() != lineOf(last);
              ++i)
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Tab);
         enterIn = QApplication::focusWidget();
-        if (boxOf(enterIn, dialog) != last && enterIn != last && enterIn != lineOf(last))
+        if (boxOf(enterIn, dialog) != last && enterIn != last && enterIn != lineOf(last)) {
+            // The box refused what it was given as Tab left it: that road is the box's, run
+            // elsewhere; this one is not there.
+            if (m_seam.refusals() > 0)
+                return p;
             p << QStringLiteral("Tab from %1 does not reach %2, the dialog's last box (the keys are in %3)")
                      .arg(describe(box), describe(last), describe(enterIn));
+        }
     }
     const QString cls = QString::fromLatin1(dialog->metaObject()->className());
     // A prompt that is run again once its answer was refused comes back with the text (now,
@@ -372,7 +387,7 @@ void Sweep::settleConfirm()
         // anything it could be for.
         if (m_pending.kind == ConfirmValue::Wrong && m_pending.day)
             p << QStringLiteral("takes a day before anything it could be for, storing into %1 (said: %2)").arg(changed.join(QStringLiteral(", ")), saidText(m_seam));
-    } else if (m_seam.refusals() > 0) {
+    } else if (refusalSaid(m_seam)) {
         p << QStringLiteral("says %1, and the dialog is gone: the text cannot be mended").arg(saidText(m_seam));
     }
     if (!p.isEmpty())

@@ -234,10 +234,14 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
             p << QStringLiteral("raises the program-error window: ") + quoted(e);
         if (!saysAgain() || !window || !window->isVisible())
             continue;
-        // Said again: the refusal may be about that box all the same (no row matches what it
+        // Said again: the refusal may be about no box (a setting missing), when every box as it
+        // was makes the window say it too; or about that box all the same (no row matches what it
         // holds): then that box alone, emptied or unreadable as the probe left it, with every
         // other box as it was, makes the window say it.
         restoreBoxes(was);
+        press();
+        if (saysAgain() || !window || !window->isVisible())
+            break;
         for (const BoxState &b : std::as_const(was))
             if (b.box && (b.box == keys || b.box->isAncestorOf(keys))) {
                 if (unreadableIn.isEmpty())
