@@ -221,7 +221,7 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
             p << QStringLiteral("after %1 the keys are in %2, in no box of the window").arg(quoted(said), describe(focus));
         else if (!textSelectedWhole(focus, &selected))
             p << QStringLiteral("after %1 the keys are in %2, its text not selected whole (selected: %3)").arg(quoted(said), describe(focus), quoted(selected));
-        if (!p.isEmpty() || !button || !button->isEnabled() || !mendBox(w, keys, was))
+        if (!p.isEmpty() || !button || !button->isEnabled())
             break;
         const auto saysAgain = [&] {
             for (const Said &again : std::as_const(m_seam.said))
@@ -229,11 +229,14 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
                     return true;
             return false;
         };
-        press();
-        for (const QString &e : m_seam.takeProgramErrors())
-            p << QStringLiteral("raises the program-error window: ") + quoted(e);
-        if (!saysAgain() || !window || !window->isVisible())
-            continue;
+        // A box that holds nothing to give back (emptied as it was) is judged as it is.
+        if (mendBox(w, keys, was)) {
+            press();
+            for (const QString &e : m_seam.takeProgramErrors())
+                p << QStringLiteral("raises the program-error window: ") + quoted(e);
+            if (!saysAgain() || !window || !window->isVisible())
+                continue;
+        }
         // Said again: the refusal may be about no box (a setting missing), when every box as it
         // was makes the window say it too; or about that box all the same (no row matches what it
         // holds): then that box alone, emptied or unreadable as the probe left it, with every
