@@ -114,7 +114,8 @@ void Sweep::probeEllipsis(const Surface &s, QWidget *w, const Target &t, Ellipsi
                 p << QStringLiteral("after the picker the next key is added to the text: %1").arg(quoted(line->text()));
         }
     }
-    const QStringList changed = m_store.changedSinceMark();
+    // Where nothing should open, nothing is stored either.
+    const QStringList changed = wanted == 0 ? m_store.changedSinceMark() : QStringList();
     if (!changed.isEmpty())
         p << QStringLiteral("stores into ") + changed.join(QStringLiteral(", "));
     if (!p.isEmpty()) {

@@ -91,6 +91,17 @@ QWidget *firstBox(QWidget *w)
     return nullptr;
 }
 
+// A click into a box, as a clerk puts the keys there (a list typed into or a spin box: into its line).
+void clickInto(QWidget *box)
+{
+    QWidget *target = box;
+    if (auto *line = box->findChild<QLineEdit *>(); line && (qobject_cast<QComboBox *>(box) || qobject_cast<QAbstractSpinBox *>(box)))
+        target = line;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+    if (!box->hasFocus() && !box->isAncestorOf(QApplication::focusWidget()))
+        box->setFocus(Qt::MouseFocusReason);
+}
+
 // A push button the window hides but reaches by a key of its own (Ctrl+Shift+Alt and the letter
 // its caption marks): a command for the back office the clerk's screen does not show.
 QList<QPushButton *> hiddenCommands(QWidget *w)
@@ -338,7 +349,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     // The keys start where a clerk's would be: in a box of the window.
     if (!boxOf(QApplication::focusWidget(), w))
         if (QWidget *first = firstBox(w))
-            first->setFocus(Qt::MouseFocusReason);
+            clickInto(first);
     const QPointer<QWidget> start(QApplication::focusWidget());
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
@@ -461,7 +472,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
         fillCodes(s, w);
         m_seam.clear();
         if (QWidget *first = firstBox(w); first && !qobject_cast<plat::DataGrid *>(first))
-            first->setFocus(Qt::MouseFocusReason);
+            clickInto(first);
         lineStart = QApplication::focusWidget();
         road = line == 1 ? QString(lineName + QStringLiteral(" by mouse, one value typed, then ") + saveName)
                          : QString(lineName + QStringLiteral(" by Alt+") + lineCommand.letter.toUpper());
