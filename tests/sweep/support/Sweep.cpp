@@ -1597,6 +1597,8 @@ QStringList Sweep::answerNewDialog(QWidget *dialog, const QString &text)
     QStringList p = lookAtOpening(dialog, QStringLiteral("新增"));
     const QPointer<QWidget> alive(dialog);
     QWidget *focus = QApplication::focusWidget();
+    if (trace())
+        std::fprintf(stderr, "[sweep]     %s opens with the keys in %s\n", qPrintable(windowName(dialog)), qPrintable(describe(focus)));
     if (focus && dialog->isAncestorOf(focus))
         keysInto(focus, text);
     QAbstractButton *ok = nullptr;
