@@ -281,7 +281,9 @@ private:
         auto *w = qobject_cast<QWidget *>(obj);
         if (!w || qobject_cast<QAbstractButton *>(w) || !(w->focusPolicy() & Qt::ClickFocus) || !w->isEnabled())
             return false;
-        QWidget *focus = QApplication::focusWidget();
+        // The window's own: on a desk the window is active again only once the refusal's message
+        // is gone, after this press.
+        QWidget *focus = w->window()->focusWidget();
         return focus && focus != w && !w->isAncestorOf(focus) && keysKeptByRefusal(focus);
     }
 

@@ -395,7 +395,8 @@ TEST_F(WageTest, AValueTooLargeForItsItemIsRefusedInItsCellAndNothingIsPaintedFr
         errors.clear();
         const qsizetype messagesBefore = dialogs.messages().size();
         {
-            const MessagesTakeFocus boxes;
+            // As on a desk: the sheet is active again only once the message is gone.
+            const MessagesTakeFocus boxes(MessagesTakeFocus::ActivationBack::Later);
             road.take();
             flushEvents();
         }
