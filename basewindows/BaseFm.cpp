@@ -151,6 +151,25 @@ void TBaseFm::refuseSave(QWidget *box, const QString &message, RefusalBox kind)
     plat::keepKeysIn(refused);
 }
 
+bool TBaseFm::selectDateByRules(TDateTime &day, const QString &caption, bool useGiven,
+                               const std::function<keskar::SaveRefusal(const plat::Variant &day)> &refusalOf)
+{
+    ICommonFunction *cf = CommonFunction();
+    if (!cf)
+        return false;
+    TDateTime chosen = day;
+    for (bool again = useGiven;; again = true) {
+        if (!cf->SelectDate(chosen, caption, again))
+            return false;
+        const keskar::SaveRefusal refusal = refusalOf ? refusalOf(plat::Variant::fromDateTime(chosen)) : keskar::SaveRefusal{};
+        if (!refusal.refused())
+            break;
+        MsgErrBox(refusal.message);
+    }
+    day = chosen;
+    return true;
+}
+
 bool TBaseFm::refuseRequiredLeftEmpty(plat::ClientDataSet &ds, RefusalBox kind)
 {
     ICommonFunction *cf = CommonFunction();

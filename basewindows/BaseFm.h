@@ -249,6 +249,13 @@ protected:
     // The same step for a box bound to no field (a dialog's own value or choice, a calculator's
     // amount, a path): says why, then gives that box the keys, its text selected.
     void refuseSave(QWidget *box, const QString &message, RefusalBox kind = RefusalBox::Error);
+    // A day for a record chosen on the date picker of the common functions (`caption`; on `day`
+    // when `useGiven`), kept to the record's rules: a day `refusalOf` refuses is said once and the
+    // picker comes up again on that day, to be mended or given up (取消: false, `day` as it was).
+    // True with the chosen day in `day`. Every command that stores a picked day for a record with
+    // an order (a leave closed, an employee leaving, a stock layer's day) goes through it.
+    bool selectDateByRules(TDateTime &day, const QString &caption, bool useGiven,
+                           const std::function<keskar::SaveRefusal(const plat::Variant &day)> &refusalOf);
     // The common functions' required-field check (CheckField) of the record of `ds`, taken by the
     // same step: its message lists every required field left empty, and the keys go to the box
     // or cell of the first one. True when it refused the record.

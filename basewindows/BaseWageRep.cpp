@@ -306,10 +306,10 @@ void TBaseWageRep::DoDict()
 bool TBaseWageRep::PeriodGuard()
 {
     if (FNeedPeriod && GetYm().isEmpty()) {
-        MsgErrBox(QStringLiteral("工资帐期不能为空!"));
+        refuseSave(cmbZq, QStringLiteral("工资帐期不能为空!"));
         return false;
     }
-    return true;
+    return !conditionsRefused();
 }
 
 void TBaseWageRep::N2Click()

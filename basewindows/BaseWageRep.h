@@ -54,9 +54,14 @@ public:
     virtual void DoPreview() { OpenDataSet(); }
     virtual void DoAddother() {}
     virtual void DoDict();
+    // A report's own check of the conditions it cannot read its table without (the annual
+    // table's item): true when it refused them, said through the refusal step with the keys in
+    // the box named. Asked by every command that reads the table, after the period.
+    virtual bool conditionsRefused() { return false; }
 
     // ---- commands ------------------------------------------------------------------------
-    // False (with the message) when a period is needed and none is chosen.
+    // False, said through the refusal step, when a period is needed and none is chosen, or when
+    // the report's own check refuses its conditions (conditionsRefused).
     bool PeriodGuard();
     void FillFilters();
     void N2Click();   // report print

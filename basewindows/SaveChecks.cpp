@@ -50,6 +50,12 @@ RecordRules &RecordRules::endNotBeforeStart(const char *startField, const QStrin
     return *this;
 }
 
+RecordRules &RecordRules::notBefore(const char *field, const QString &caption, FirstDayOf first)
+{
+    m_notBefore.push_back({QLatin1String(field), caption, std::move(first)});
+    return *this;
+}
+
 RecordRules &RecordRules::codeNames(const char *field, const QString &what, CodeExists exists)
 {
     m_codes.push_back({QLatin1String(field), what, std::move(exists)});
@@ -67,6 +73,8 @@ void RecordRules::applyTo(plat::ClientDataSet &ds) const
             fields << rule.start;
     }
     for (const Code &rule : m_codes)
+        fields << rule.field;
+    for (const NotBefore &rule : m_notBefore)
         fields << rule.field;
     fields.removeDuplicates();
     for (const QString &field : std::as_const(fields))
@@ -91,6 +99,10 @@ SaveRefusal RecordRules::refusalOf(const plat::ClientDataSet &ds, const QString 
             if (const plat::Field *end = ds.findField(rule.end); end && outOfOrder(value, end->value()))
                 return {rule.message, rule.start};
     }
+    for (const NotBefore &rule : m_notBefore)
+        if (is(rule.field) && !value.isEmptyOrNull() && rule.first)
+            if (const std::optional<FirstDay> first = rule.first(); first && value.toDateTime().date() < first->day)
+                return {rule.caption + QStringLiteral("不能早于") + first->caption + QStringLiteral("!"), rule.field};
     for (const Code &rule : m_codes)
         if (is(rule.field)) {
             const QString code = value.isEmptyOrNull() ? QString() : value.toString().trimmed();
@@ -113,6 +125,10 @@ SaveRefusal RecordRules::check(const plat::ClientDataSet &ds) const
         if (start && end && outOfOrder(start->value(), end->value()))
             return {rule.message, rule.end};
     }
+    for (const NotBefore &rule : m_notBefore)
+        if (const plat::Field *f = ds.findField(rule.field))
+            if (const SaveRefusal r = refusalOf(ds, rule.field, f->value()); r.refused())
+                return r;
     for (const Code &rule : m_codes)
         if (const plat::Field *f = ds.findField(rule.field))
             if (const SaveRefusal r = refusalOf(ds, rule.field, f->value()); r.refused())

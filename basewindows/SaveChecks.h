@@ -14,9 +14,11 @@
 
 #include "KeskarExport.h"
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace plat {
@@ -58,6 +60,18 @@ public:
     RecordRules &endNotBeforeStart(const char *startField, const QString &startCaption, const char *endField,
                                    const QString &endCaption, OrderKeptBy keptBy = OrderKeptBy::EitherBox);
 
+    // The first day a record's date may hold, and how the refusal names it ("未结帐年月[202401]").
+    struct FirstDay
+    {
+        QDate day;
+        QString caption;
+    };
+    // Asked each time the rule is: none when the record allows any day.
+    using FirstDayOf = std::function<std::optional<FirstDay>()>;
+    // "<caption>不能早于<first day's caption>!" for a day before the first day the record allows
+    // (a stock layer's day in a month already closed).
+    RecordRules &notBefore(const char *field, const QString &caption, FirstDayOf first);
+
     // Whether a code names something; asked with the code trimmed, never blank.
     using CodeExists = std::function<bool(const QString &code)>;
     // "<what>[<code>]不存在,请重新输入或选择!" for a code `exists` does not know (a blank one is
@@ -93,9 +107,15 @@ private:
         QString field, what;
         CodeExists exists;
     };
+    struct NotBefore
+    {
+        QString field, caption;
+        FirstDayOf first;
+    };
     std::vector<NotNegative> m_notNegative;
     std::vector<Order> m_orders;
     std::vector<Code> m_codes;
+    std::vector<NotBefore> m_notBefore;
 };
 
 } // namespace keskar

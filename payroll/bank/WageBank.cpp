@@ -262,7 +262,9 @@ bool TFmWageBank::fixedGroup() const
 void TFmWageBank::selectFormatOf(const QString &group)
 {
     m_format = -1;
-    for (int i = 0; i < m_formats.size(); ++i)
+    // No group, or a group paid without a bank, has no format: not even one stored with no
+    // bank's name, which would write a bank file for no bank.
+    for (int i = 0; i < m_formats.size() && !group.isEmpty(); ++i)
         if (m_formats[i].bankName == group) {
             m_format = i;
             break;

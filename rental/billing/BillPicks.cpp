@@ -122,13 +122,17 @@ bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill)
 namespace {
 
 // The contract's customer into the bill (and its project where the bill names none), as a
-// picked contract makes it; the refusal when no contract has that number.
-QString fillFromContract(TBaseFm &window, plat::ClientDataSet &bill, const QString &contract)
+// picked contract makes it; the refusal when no contract has that number. With `keepTaken`, a
+// bill that is already that contract's customer's keeps the name typed over it since.
+QString fillFromContract(TBaseFm &window, plat::ClientDataSet &bill, const QString &contract, bool keepTaken = false)
 {
     plat::ClientDataSet row;
     if (!window.FetchData(&row, QStringLiteral("select custno,custname,prjName,prjAddr from contract where billno=%1").arg(QuotedStr(contract)))
         || row.isEmpty())
         return QStringLiteral("合同号[%1]不存在,请重新输入或选择合同!").arg(contract);
+    if (keepTaken && bill.fieldByName(QStringLiteral("cType")).asInteger() == 0
+        && bill.fieldByName(QStringLiteral("custno")).asString() == row.fieldByName(QStringLiteral("custno")).asString())
+        return QString();
     set(bill, QStringLiteral("custno"), row.fieldByName(QStringLiteral("custno")).value());
     set(bill, QStringLiteral("custname"), row.fieldByName(QStringLiteral("custname")).value());
     for (const char *f : {"prjName", "prjAddr"})
@@ -145,7 +149,7 @@ QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill)
     if (!bill)
         return QString();
     const QString contract = bill->fieldByName(QStringLiteral("pBillno")).asString().trimmed();
-    return contract.isEmpty() ? QString() : fillFromContract(window, *bill, contract);
+    return contract.isEmpty() ? QString() : fillFromContract(window, *bill, contract, true);
 }
 
 void lookUpTypedCodes(TBaseFm &window, plat::ClientDataSet *bills)

@@ -27,7 +27,9 @@ bool pickContractIntoBill(TBaseFm &window, plat::ClientDataSet *bill);
 bool pickTruckIntoBill(TBaseFm &window, plat::ClientDataSet *bill);
 // A typed contract number is looked up as a picked one: the bill takes the contract's customer
 // (and its project where the bill names none) and becomes a contract customer's. Returns the
-// refusal when no contract has that number; empty when it was found or none is typed.
+// refusal when no contract has that number; empty when it was found or none is typed. A bill
+// that already is the contract's customer's (taken as the box was left, or stored so) keeps the
+// customer name typed over it since: the save stores what the clerk typed.
 QString takeTypedContract(TBaseFm &window, plat::ClientDataSet *bill);
 // The bill list's rule that a contract or truck number typed into either editor is looked up as
 // the box is left: a contract's customer (and its project where none) shows at once, a truck

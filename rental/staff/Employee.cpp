@@ -5,6 +5,7 @@
 #include "EmployeeEd.h"
 #include "EmployeeGrid.h"
 #include "PersonStatus.h"
+#include "SaveChecks.h"
 
 #include "CodeTree.h"
 #include "SqlText.h"
@@ -323,6 +324,27 @@ bool TFmEmployee::ChangeStatus(const QString &empNo, const QString &empId, const
     return true;
 }
 
+keskar::SaveRefusal TFmEmployee::leavingDayRefusal(const QStringList &empIds, const QString &status, const plat::Variant &day)
+{
+    const plat::Bookmark here = AdsMain->bookmark();
+    keskar::SaveRefusal refusal;
+    for (const QString &empId : empIds) {
+        if (!AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(empId))
+            || AdsMain->fieldByName(QStringLiteral("RYLB")).asString() == status)
+            continue;
+        refusal = arnolt::employeeDayRules().refusalOf(*AdsMain, QStringLiteral("LZRQ"), day);
+        if (refusal.refused()) {
+            // Among several, the one it is about is named.
+            if (empIds.size() > 1)
+                refusal.message = QStringLiteral("[%1]").arg(AdsMain->fieldByName(QStringLiteral("EmpcName")).asString()) + refusal.message;
+            break;
+        }
+    }
+    if (AdsMain->bookmarkValid(here))
+        AdsMain->gotoBookmark(here);
+    return refusal;
+}
+
 void TFmEmployee::changeStatusOfSelection(const QString &status)
 {
     if (!AdsMain->isActive() || AdsMain->isEmpty())
@@ -334,9 +356,11 @@ void TFmEmployee::changeStatusOfSelection(const QString &status)
     }
     QDate date;
     if (status == kLeft) {
-        ICommonFunction *cf = CommonFunction();
         TDateTime d = plat::Variant::fromDate(QDate::currentDate()).toDateTimeValue();
-        if (!cf || !cf->SelectDate(d, QStringLiteral("请选择离职日期"), true))
+        // The day is each leaving employee's: before the hire date of any of them it is refused.
+        const QStringList leaving = marked.isEmpty() ? QStringList{AdsMain->fieldByName(QStringLiteral("EmpId")).asString()} : marked;
+        if (!selectDateByRules(d, QStringLiteral("请选择离职日期"), true,
+                               [this, &leaving, status](const plat::Variant &day) { return leavingDayRefusal(leaving, status, day); }))
             return;
         date = plat::Variant::fromDateTime(d).toDateTime().date();
     }

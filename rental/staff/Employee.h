@@ -7,6 +7,7 @@
 
 #include "BillBaseFm.h"
 
+#include "SaveChecks.h"
 #include "StaffRules.h"
 
 class QCheckBox;
@@ -84,6 +85,9 @@ protected:
 private:
     void showInfo();
     void changeStatusOfSelection(const QString &status);
+    // What the employees' day rules say of `day` as the leaving day of those of `empIds` not in
+    // `status` yet: the first refusal, naming the employee when there are several.
+    keskar::SaveRefusal leavingDayRefusal(const QStringList &empIds, const QString &status, const plat::Variant &day);
     // Deletes the employee of one EmpId with the pay rows; false (message shown) on refusal.
     bool deleteEmployee(const QString &empId);
 

@@ -2,6 +2,7 @@
 
 #include "EmployeeGrid.h"
 #include "LeaveRules.h"
+#include "StaffRules.h"
 
 #include "billing/IncmEd.h"
 #include "fleet/BxAdd.h"
@@ -73,9 +74,10 @@ TFmReminder::TFmReminder(QWidget *parent)
     ActCloseLeave = PopupMenu->addAction(QStringLiteral("&1.员工销假"), this, [this] { plat::guarded([this] { CloseLeaveExecute(); }); });
     ActConfirm = PopupMenu->addAction(QStringLiteral("&2.员工转正"), this, [this] {
         plat::guarded([this] {
-            ICommonFunction *cf = CommonFunction();
             TDateTime d = plat::Variant::fromDate(clock().date()).toDateTimeValue();
-            if (cf && cf->SelectDate(d, QStringLiteral("选择转正日期"), true))
+            // A day before the hire date of anyone confirmed is refused by the employees' rules.
+            if (selectDateByRules(d, QStringLiteral("选择转正日期"), true,
+                                  [this](const plat::Variant &day) { return confirmingDayRefusal(day); }))
                 ConfirmExecute(plat::Variant::fromDateTime(d).toDateTime().date());
         });
     });
@@ -259,21 +261,12 @@ void TFmReminder::CloseLeaveExecute()
     plat::ClientDataSet *ds = list(3);
     if (m_current != 3 || !ds->isActive() || ds->isEmpty())
         return;
-    ICommonFunction *cf = CommonFunction();
     TDateTime d = plat::Variant::fromDate(clock().date()).toDateTimeValue();
-    bool again = false;
-    // A day the leave's rules refuse (before the leave began) is said, and the date is asked
-    // again on that day, to be mended or given up.
-    for (;;) {
-        if (!cf || !cf->SelectDate(d, QStringLiteral("选择销假日期"), again))
-            return;
-        const keskar::SaveRefusal refusal =
-            arnolt::leaveRules().refusalOf(*ds, QStringLiteral("DisDate"), plat::Variant::fromDateTime(d));
-        if (!refusal.refused())
-            break;
-        MsgErrBox(refusal.message);
-        again = true;
-    }
+    // A day before the leave began is refused by the leave's rules.
+    if (!selectDateByRules(d, QStringLiteral("选择销假日期"), false, [ds](const plat::Variant &day) {
+            return arnolt::leaveRules().refusalOf(*ds, QStringLiteral("DisDate"), day);
+        }))
+        return;
     int changed = 0;
     FMainForm->RunSQLEx(QStringLiteral("update Leavelst set DisDate=%1,bDis=1 where leno=%2")
                             .arg(QuotedStr(plat::Variant::fromDateTime(d).toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"))))
@@ -284,15 +277,47 @@ void TFmReminder::CloseLeaveExecute()
     showList(3);
 }
 
-void TFmReminder::ConfirmExecute(const QDate &date)
+QStringList TFmReminder::confirmedIds()
 {
     plat::ClientDataSet *ds = list(0);
     if (m_current != 0 || !ds->isActive() || ds->isEmpty())
-        return;
-    // The marked employees in turn, else the current one; a refusal stops the rest.
+        return {};
     QStringList ids = arnolt::markedValues(DbgList, QStringLiteral("empid"));
     if (ids.isEmpty())
         ids << ds->fieldByName(QStringLiteral("empid")).asString();
+    return ids;
+}
+
+keskar::SaveRefusal TFmReminder::confirmingDayRefusal(const plat::Variant &day)
+{
+    const QStringList ids = confirmedIds();
+    if (ids.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString &id : ids)
+        quoted << QuotedStr(id);
+    plat::ClientDataSet hired;
+    if (!FetchData(&hired, QStringLiteral("select EmpId,EmpcName,PYRQ,ZZRQ from employees where EmpId in (%1) order by EmpNo")
+                               .arg(quoted.join(QLatin1Char(',')))))
+        return {};
+    for (hired.first(); !hired.eof(); hired.next()) {
+        keskar::SaveRefusal refusal = arnolt::employeeDayRules().refusalOf(hired, QStringLiteral("ZZRQ"), day);
+        if (refusal.refused()) {
+            // Among several, the one it is about is named.
+            if (ids.size() > 1)
+                refusal.message = QStringLiteral("[%1]").arg(hired.fieldByName(QStringLiteral("EmpcName")).asString()) + refusal.message;
+            return refusal;
+        }
+    }
+    return {};
+}
+
+void TFmReminder::ConfirmExecute(const QDate &date)
+{
+    // The marked employees in turn, else the current one; a refusal stops the rest.
+    const QStringList ids = confirmedIds();
+    if (ids.isEmpty())
+        return;
     for (const QString &id : std::as_const(ids)) {
         QString err;
         if (!ExecMySql(QStringLiteral("update employees set modidate=getdate(),zzrq=%1,modier=%2,zzf=1 where empid=%3")

@@ -9,6 +9,7 @@
 #include "BaseQuery.h"
 
 #include "ReminderRules.h"
+#include "SaveChecks.h"
 #include "shared/KeyMove.h"
 
 #include "Report.h"
@@ -64,6 +65,12 @@ public:
     void InspectionExecute();
     // Confirms the probation of the shown employee on that date.
     void ConfirmExecute(const QDate &date);
+    // The employees a confirmation is for: the marked ones, else the current one (none outside
+    // the probation list).
+    QStringList confirmedIds();
+    // What the employees' day rules say of `day` as the confirmation day of confirmedIds(): the
+    // first refusal, naming the employee when there are several.
+    keskar::SaveRefusal confirmingDayRefusal(const plat::Variant &day);
     void ActQueryDataExecute() override;
     // The shown list as the grid printer lays it out, under three title lines: the list's
     // node text, an empty line and the date range.

@@ -3,6 +3,8 @@
 #include "PickerSql.h"
 #include "SqlText.h"
 
+#include "SaveChecks.h"
+
 #include "ClientDataSet.h"
 
 namespace arnolt {
@@ -50,6 +52,17 @@ void addEmployeeFieldRules(plat::ClientDataSet *ds)
         if (const auto birth = birthDateFromId(f.asString().trimmed()))
             ds->fieldByName(QStringLiteral("CSRQ")).setValue(plat::Variant::fromDate(*birth));
     });
+}
+
+const keskar::RecordRules &employeeDayRules()
+{
+    static const keskar::RecordRules rules =
+        keskar::RecordRules()
+            .endNotBeforeStart("PYRQ", QStringLiteral("聘用日期"), "LZRQ", QStringLiteral("离职日期"),
+                               keskar::RecordRules::OrderKeptBy::EndBox)
+            .endNotBeforeStart("PYRQ", QStringLiteral("聘用日期"), "ZZRQ", QStringLiteral("转正日期"),
+                               keskar::RecordRules::OrderKeptBy::EndBox);
+    return rules;
 }
 
 QString employeeListSql(const EmployeeFilter &filter)

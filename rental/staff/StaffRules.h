@@ -10,6 +10,9 @@
 namespace plat {
 class ClientDataSet;
 }
+namespace keskar {
+class RecordRules;
+}
 
 namespace arnolt {
 
@@ -26,6 +29,11 @@ QDate probationEnd(const QDate &hired);
 // hire date, and an identity number that holds a real date sets the birth date. They refer
 // to the data set alone, so the editor that shows the record may come and go.
 void addEmployeeFieldRules(plat::ClientDataSet *ds);
+
+// The order an employee's days keep: the day the employee leaves (LZRQ) and the day probation
+// is confirmed (ZZRQ) not before the hire date (PYRQ), "离职日期不能早于聘用日期!" and
+// "转正日期不能早于聘用日期!". Asked of a day chosen for a leaving or a confirmation.
+const keskar::RecordRules &employeeDayRules();
 
 // The special nodes of the department tree.
 enum class SpecialNode { None, SameName, SameWorkNumber };

@@ -1,6 +1,8 @@
 #include "GoodsStock.h"
 
 #include "FieldGrid.h"
+#include "MonthFootRules.h"
+#include "SaveChecks.h"
 
 #include "Abort.h"
 #include "ClientDataSet.h"
@@ -216,9 +218,24 @@ void TFmGoodsStock::adjustDate()
     if (!AdsQueryData->isActive() || AdsQueryData->isEmpty() || !mayCorrect())
         return;
     const plat::Bookmark here = AdsQueryData->bookmark();
-    ICommonFunction *cf = CommonFunction();
     TDateTime d = AdsQueryData->fieldByName(QStringLiteral("FDate")).value().toDateTimeValue();
-    if (!cf || !cf->SelectDate(d, QStringLiteral("调整库存日期"), true))
+    // A layer's day stays in a month still open: one in a closed month would move stock under
+    // balances already closed.
+    const keskar::RecordRules rules =
+        keskar::RecordRules().notBefore("FDate", QStringLiteral("库存日期"), [this]() -> std::optional<keskar::RecordRules::FirstDay> {
+            plat::ClientDataSet setting;
+            if (!FetchData(&setting, QStringLiteral("select StartDate,YearMth from sysSetting")) || setting.isEmpty())
+                return std::nullopt;
+            const QString month = pellure::monthToClose(setting.fieldByName(QStringLiteral("StartDate")).asDateTime().date(),
+                                                        setting.fieldByName(QStringLiteral("YearMth")).asString());
+            const QDate first(month.left(4).toInt(), month.mid(4, 2).toInt(), 1);
+            if (!first.isValid())
+                return std::nullopt;
+            return keskar::RecordRules::FirstDay{first, QStringLiteral("未结帐年月[%1]").arg(month)};
+        });
+    if (!selectDateByRules(d, QStringLiteral("调整库存日期"), true, [&](const plat::Variant &day) {
+            return rules.refusalOf(*AdsQueryData, QStringLiteral("FDate"), day);
+        }))
         return;
     const QDateTime when = plat::Variant::fromDateTime(d).toDateTime();
     QString err;

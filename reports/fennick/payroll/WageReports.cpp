@@ -177,15 +177,23 @@ void TFmWageRepbyD::DoDict()
     AddVarList(QStringLiteral("工资项目"), cmbItem->currentText());
 }
 
-void TFmWageRepbyD::OpenDataSet()
+bool TFmWageRepbyD::conditionsRefused()
 {
     const int bar = cmbItem->currentText().indexOf(QLatin1Char('|'));
     const QString item = bar < 0 ? cmbItem->currentText().trimmed() : cmbItem->currentText().left(bar).trimmed();
     // Only an item of the list is read (it goes into the statement as a column name).
-    if (item.isEmpty() || !wageColumns().contains(item, Qt::CaseInsensitive)) {
-        refuseSave(cmbItem, QStringLiteral("工资项目不能为空"));
+    if (!item.isEmpty() && wageColumns().contains(item, Qt::CaseInsensitive))
+        return false;
+    refuseSave(cmbItem, QStringLiteral("工资项目不能为空"));
+    return true;
+}
+
+void TFmWageRepbyD::OpenDataSet()
+{
+    if (conditionsRefused())
         return;
-    }
+    const int bar = cmbItem->currentText().indexOf(QLatin1Char('|'));
+    const QString item = cmbItem->currentText().left(bar).trimmed();
     const StatusShown status(FMainForm, QStringLiteral("正在分析数据,请稍候..."));
     // One row per department, months 01..13 of the year from the pay rows of the status,
     // pay method and rank asked for; a month without pay rows stays empty.

@@ -65,6 +65,8 @@ public:
 
     void OpenDataSet() override;
     void DoDict() override;
+    // No item chosen from the list: "工资项目不能为空", the keys in the list.
+    bool conditionsRefused() override;
 
 protected:
     void onShow() override;

@@ -13,6 +13,7 @@
 #include "Environment.h"
 #include "Gbk.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -87,7 +88,8 @@ protected:
     {
         execAll({QStringLiteral("delete from employees where EmpId like 'T0%'"), QStringLiteral("delete from wage where WageYm='209905'"),
                  QStringLiteral("delete from BankRepDtl where BankNo in (select BankNo from BankRep where BankName in ('测试银行','招商银行'))"),
-                 QStringLiteral("delete from BankRep where BankName in ('测试银行','招商银行')")});
+                 QStringLiteral("delete from BankRep where BankName in ('测试银行','招商银行')"),
+                 QStringLiteral("delete from BankRepDtl where BankNo='T09'"), QStringLiteral("delete from BankRep where BankNo='T09'")});
     }
     // Runs the transfer window of the test month; the script drives it while it is shown.
     void withBankWindow(std::function<void(TFmWageBank *)> script)
@@ -281,6 +283,35 @@ TEST_F(WageBankTest, FixedGroupsNeedAChosenItemAndWriteNoFile)
 
         chooseGroup(w, QStringLiteral("未设银行"));
         EXPECT_EQ(column(w->AdsBank, QStringLiteral("Empid")), QStringList{"T04"}) << "the paused row is not paid";
+    });
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// Without a bank chosen in the list (no group, or a group paid in cash) the file is refused
+// first for the bank, said in the list where the bank is chosen, even where a format of no
+// bank's name is stored: such a format is no group's and writes nothing.
+TEST_F(WageBankTest, WithoutABankTheBankIsAskedForFirstInTheList)
+{
+    exec(QStringLiteral("insert into BankRep(BankNo,BankName,WageField,outPath,RecCount,cFlag,cFlag1,iZtid) "
+                        "values('T09','','A05','%1',1,'|','',0)")
+             .arg(path));
+    exec(QStringLiteral("insert into BankRepDtl(BankNo,ItemNo,WageField,wageField1) values('T09',1,'姓名','')"));
+    withBankWindow([this](TFmWageBank *w) {
+        const auto refusedForTheBank = [&](const char *how) {
+            SCOPED_TRACE(how);
+            const qsizetype before = dialogs.messages().size();
+            dialogs.expectMessage(QStringLiteral("请选择代发银行"));
+            QTest::mouseClick(w->BtnMake, Qt::LeftButton);
+            flushEvents();
+            EXPECT_EQ(dialogs.messages().mid(before), QStringList{QStringLiteral("请选择代发银行")});
+            EXPECT_EQ(QApplication::focusWidget(), w->lstBank) << "the keys are in the list the bank is chosen in";
+        };
+        w->lstBank->clearSelection();
+        w->lstBank->setCurrentRow(-1);
+        refusedForTheBank("no group chosen");
+        w->cmbGz->setCurrentIndex(w->cmbGz->findText(QStringLiteral("A05|实发工资")));
+        chooseGroup(w, QStringLiteral("现金"));
+        refusedForTheBank("现金 chosen");
     });
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -1548,3 +1548,34 @@ TEST_F(BillingWindows, CodedColumnsShowTheirWords)
 }
 
 } // namespace
+
+// A customer name typed into 客户名称 over a bill on a contract is what the save stores, by
+// O保存退出's letter and by a click on it: the contract looked up as its box was left does not
+// take the name back at the save.
+TEST_F(BillingWindows, ACustomerNameTypedOverAContractsIsStored)
+{
+    for (const bool byMouse : {false, true}) {
+        SCOPED_TRACE(byMouse ? "by mouse" : "by Alt+O");
+        const QString b = addBill(0);
+        const QString typed = QStringLiteral("扫查") + (byMouse ? QStringLiteral("甲") : QStringLiteral("乙"));
+        inBillEditor(b, [&](TFmAbillEdEx *ed) {
+            QLineEdit *line = ed->CbCustname->lineEdit();
+            typeText(line, typed);
+            EXPECT_EQ(ed->CbCustname->currentText(), typed);
+            if (byMouse) {
+                QToolButton *ok = nullptr;
+                for (QToolButton *t : ed->findChildren<QToolButton *>())
+                    if (t->defaultAction() == ed->ActOk)
+                        ok = t;
+                EXPECT_NE(ok, nullptr) << "O保存退出 is a button on the editor";
+                if (ok)
+                    QTest::mouseClick(ok, Qt::LeftButton);
+            } else {
+                altKey(ed, Qt::Key_O);
+            }
+            return ed->modalResult();
+        });
+        EXPECT_EQ(rows(QStringLiteral("select pBillno,custname from abill where abno='%1'").arg(b)).value(0),
+                  QStringLiteral("HT%1|%2").arg(tag, typed));
+    }
+}

@@ -17,6 +17,7 @@
 #include "IniFile.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -309,6 +310,51 @@ TEST_F(EmployeeTest, StatusChangeAsksAboutSameNumberInTheNewStatus)
     w->CbStatus->setCurrentIndex(1);
     ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
     w->ToWorkExecute();
+}
+
+// No one leaves before being hired: "员工改为离职" on a day before the 聘用日期 of the employee (or of
+// any marked one, named) is said once and the day is asked again on the day refused; nothing is
+// stored until a day every one of them takes is chosen, or the date is given up.
+TEST_F(EmployeeTest, ALeavingDayBeforeTheHireDateIsRefusedAndAskedAgain)
+{
+    loadPickers();
+    const auto pick = [this](const QDate &day, QDate *shown = nullptr) {
+        dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [day, shown](QWidget *d) {
+            auto *calendar = d->findChild<QCalendarWidget *>();
+            if (shown)
+                *shown = calendar->selectedDate();
+            calendar->setSelectedDate(day);
+            return int(plat::mrOk);
+        });
+    };
+    const auto status = [this] {
+        return rows(QStringLiteral("select EmpId,RYLB,isnull(substr(LZRQ,1,10),'') from employees where EmpId in ('0001','0002','0004') order by EmpId"));
+    };
+    const QStringList before = status();
+
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0001"))));
+    QDate offeredAgain;
+    pick(QDate(2000, 1, 1));
+    dialogs.expectMessage(QStringLiteral("离职日期不能早于聘用日期!"));
+    pick(QDate(2019, 12, 31), &offeredAgain);
+    dialogs.expectMessage(QStringLiteral("离职日期不能早于聘用日期!"));
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *) { return int(plat::mrCancel); });
+    w->ToLeftExecute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(offeredAgain, QDate(2000, 1, 1)) << "asked again on the refused day";
+    EXPECT_EQ(status(), before) << "nothing stored";
+
+    // marked: the one hired last decides, and is named
+    mark({QStringLiteral("0001"), QStringLiteral("0004")});
+    ASSERT_EQ(w->markedEmpIds().size(), 2);
+    pick(QDate(2021, 6, 1));
+    dialogs.expectMessage(QStringLiteral("[张三]离职日期不能早于聘用日期!"));
+    pick(QDate(2022, 1, 1));
+    dialogs.expectMessage(QStringLiteral("更新员工状态成功!"));
+    dialogs.expectMessage(QStringLiteral("更新员工状态成功!"));
+    w->ToLeftExecute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(status(), (QStringList{"0001|离职|2022-01-01", "0002|在职|", "0004|离职|2022-01-01"}));
 }
 
 TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)

@@ -226,6 +226,32 @@ TEST_F(ReminderTest, ALeaveClosedBeforeItBeganIsRefusedAndTheDayAskedAgain)
     EXPECT_EQ(scalar(QStringLiteral("select DisDate from Leavelst where empno='E1'")), QStringLiteral("2010-05-13"));
 }
 
+// No probation is confirmed before the hire date: "&2.员工转正" on such a day is said once and
+// the day asked again on it; nothing is stored until a day the employee's rule takes is chosen.
+TEST_F(ReminderTest, AConfirmationBeforeTheHireDateIsRefusedAndTheDayAskedAgain)
+{
+    loadPickers();
+    ASSERT_TRUE(w->list(0)->locate(QStringLiteral("empid"), plat::Variant(QStringLiteral("2"))));
+    QDate offeredAgain;
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [](QWidget *dlg) {
+        dlg->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2000, 1, 1));
+        return int(plat::mrOk);
+    });
+    dialogs.expectMessage(QStringLiteral("转正日期不能早于聘用日期!"));
+    dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [&](QWidget *dlg) {
+        EXPECT_EQ(scalar(QStringLiteral("select zzf from employees where empid='2'")), QStringLiteral("False")) << "nothing stored yet";
+        auto *calendar = dlg->findChild<QCalendarWidget *>();
+        offeredAgain = calendar->selectedDate();
+        calendar->setSelectedDate(QDate(2010, 5, 25));
+        return int(plat::mrOk);
+    });
+    w->PopupMenuPopup();
+    w->ActConfirm->trigger();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(offeredAgain, QDate(2000, 1, 1)) << "asked again on the refused day";
+    EXPECT_EQ(rows(QStringLiteral("select zzf,zzrq from employees where empid='2'")), QStringList{QStringLiteral("True|2010-05-25")});
+}
+
 TEST_F(ReminderTest, ConfirmingAProbationTakesItOffTheList)
 {
     ASSERT_TRUE(w->list(0)->locate(QStringLiteral("empid"), plat::Variant(QStringLiteral("2"))));

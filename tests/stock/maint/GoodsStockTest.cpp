@@ -261,6 +261,46 @@ TEST_F(GoodsStockTest, DateAndPriceDialogsCorrectTheCurrentLayerOnly)
 // "&R修复数据" of 商品库存表 and of the in/out summary opens the data check and repair as every
 // command that opens a window does: an operator without the run right on it is told why and
 // nothing opens; with the right it opens.
+// A layer's day stays in a month still open: a day picked in a month already closed is said
+// and the picker comes up again on that day; a day of the open month is then stored.
+TEST_F(GoodsStockTest, ALayersDayInAClosedMonthIsRefusedAndAskedAgainOnIt)
+{
+    ASSERT_TRUE(moduleLoaded(PICKER_MODULE_FILE));
+    const QString closed = scalar(QStringLiteral("select isnull(YearMth,'') from sysSetting"));
+    exec(QStringLiteral("update sysSetting set YearMth='202401'"));
+    TFmGoodsStock *w = openWindow();
+    const QString stkno = scalar(QStringLiteral("select stkno from GoodsStock where Price=10"));
+    ASSERT_TRUE(w->AdsQueryData->locate(QStringLiteral("stkno"), plat::Variant(stkno.toInt())));
+    const auto pick = [this](const QDate &day, const QDate &shown) {
+        dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [day, shown](QWidget *d) {
+            auto *calendar = d->findChild<QCalendarWidget *>();
+            EXPECT_EQ(calendar->selectedDate(), shown);
+            calendar->setSelectedDate(day);
+            return int(plat::mrOk);
+        });
+    };
+    for (const QDate refused : {QDate(2000, 1, 1), QDate(2024, 1, 31)}) {
+        SCOPED_TRACE(refused.toString(Qt::ISODate).toStdString());
+        pick(refused, QDate(2024, 1, 5));
+        dialogs.expectMessage(QStringLiteral("库存日期不能早于未结帐年月[202402]!"));
+        dialogs.expectDialog(QStringLiteral("TFmSelectDate"), [refused](QWidget *d) {
+            EXPECT_EQ(d->findChild<QCalendarWidget *>()->selectedDate(), refused) << "asked again on the day picked";
+            return int(plat::mrCancel);
+        });
+        w->BtnDate->click();
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(scalar(QStringLiteral("select substr(FDate,1,10) from GoodsStock where stkno=%1").arg(stkno)), QStringLiteral("2024-01-05"));
+    }
+    pick(QDate(2024, 1, 20), QDate(2024, 1, 5));
+    dialogs.expectMessage(QStringLiteral("库存日期不能早于未结帐年月[202402]!"));
+    pick(QDate(2024, 2, 1), QDate(2024, 1, 20));
+    dialogs.expectMessage(QStringLiteral("调整成功!"));
+    w->BtnDate->click();
+    EXPECT_EQ(scalar(QStringLiteral("select substr(FDate,1,10) from GoodsStock where stkno=%1").arg(stkno)), QStringLiteral("2024-02-01"));
+    exec(closed.isEmpty() ? QStringLiteral("update sysSetting set YearMth=null")
+                          : QStringLiteral("update sysSetting set YearMth='%1'").arg(closed));
+}
+
 TEST_F(GoodsStockTest, TheRepairCommandsSayWhyAnOperatorWithoutTheRunRightGetsNothing)
 {
     ASSERT_TRUE(moduleLoaded(DRAVIK_MODULE_FILE));

@@ -3,6 +3,7 @@
 
 #include "BillBaseFm.h"
 
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,9 +29,35 @@ void clickTreeItem(QWidget *window, const QString &text)
     }
 }
 
+// The tree's item whose text holds `part`, clicked.
+void clickTreeItemHolding(QWidget *window, const QString &part)
+{
+    for (QTreeWidget *tree : window->findChildren<QTreeWidget *>())
+        for (QTreeWidgetItem *item : tree->findItems(part, Qt::MatchContains | Qt::MatchRecursive)) {
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+            return;
+        }
+}
+
 QList<WindowExtras> extras()
 {
     QList<WindowExtras> out;
+    {
+        // The work reminders over the demo's months, on the leaves not closed yet: the menu a
+        // right click on them pops up closes one (员工销假) on a day asked for.
+        WindowExtras e;
+        e.cls = QStringLiteral("TFmReminder");
+        e.setUp = [](QWidget *w) {
+            const QList<QDateEdit *> period = w->findChildren<QDateEdit *>();
+            if (period.size() >= 2) {
+                period[0]->setDate(QDate(2024, 1, 1));
+                period[1]->setDate(QDate(2025, 12, 31));
+            }
+            clickTreeItemHolding(w, QStringLiteral("待销假"));
+        };
+        out << e;
+    }
     {
         // The collection of a pumping bill (收款) is opened by the window's own button.
         WindowExtras e;

@@ -30,15 +30,7 @@ QList<WindowExtras> extras()
         // A loss line takes no other counted price than its book price (the line's own).
         e.accepted = {{QStringLiteral("FactPrice"), QStringLiteral("=")}};
         e.newDialog = QStringLiteral("TFmNewStockCheck");
-        e.answerNew = [](QWidget *dialog) {
-            if (auto *dept = dialog->findChild<QLineEdit *>(QStringLiteral("EdDeptId"))) {
-                dept->setText(QStringLiteral("002"));
-                Q_EMIT dept->editingFinished();
-            }
-            for (QPushButton *b : dialog->findChildren<QPushButton *>())
-                if (b->text().contains(QStringLiteral("确定")))
-                    b->click();
-        };
+        e.newDialogText = QStringLiteral("002");
         out << e;
     }
     {

@@ -14,6 +14,7 @@
 #include "MainForm.h"
 #include "MainWindowTesting.h"
 
+#include "BaseFm.h"
 #include "MdBillBaseFm.h"
 
 #include "platform/core/Abort.h"
@@ -33,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 #include <cstdio>
@@ -80,11 +82,24 @@ QWidget *firstBox(QWidget *w)
             continue;
         if (auto *line = qobject_cast<QLineEdit *>(child); line && takesTyping(w, line))
             return line;
+        if ((qobject_cast<QComboBox *>(child) || qobject_cast<QAbstractSpinBox *>(child)) && takesKeys(w, child))
+            return child;
     }
     for (auto *g : w->findChildren<plat::DataGrid *>())
         if (g->window() == w->window() && g->isVisible() && g->isEnabled())
             return g;
     return nullptr;
+}
+
+// A click into a box, as a clerk puts the keys there (a list typed into or a spin box: into its line).
+void clickInto(QWidget *box)
+{
+    QWidget *target = box;
+    if (auto *line = box->findChild<QLineEdit *>(); line && (qobject_cast<QComboBox *>(box) || qobject_cast<QAbstractSpinBox *>(box)))
+        target = line;
+    QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(4, target->height() / 2));
+    if (!box->hasFocus() && !box->isAncestorOf(QApplication::focusWidget()))
+        box->setFocus(Qt::MouseFocusReason);
 }
 
 // A push button the window hides but reaches by a key of its own (Ctrl+Shift+Alt and the letter
@@ -122,7 +137,7 @@ bool Sweep::passedOver(const Surface &s, const Command &command) const
 
 // ---- after a message ------------------------------------------------------------------------------------------
 
-void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool save)
+void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool save, QWidget *start)
 {
     if (m_seam.refusals() == 0 || !window || !window->isVisible())
         return;
@@ -142,7 +157,11 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
     const bool overThisWindow = m_seam.activeAtMessage() == window->window();
     const QList<Named> named = overThisWindow ? boxesNamed(window, message) : QList<Named>();
     if (!named.isEmpty()) {
-        for (const Named &n : named)
+        QList<Named> also = named;
+        for (const QPointer<QWidget> &b : std::as_const(alsoNamed))
+            if (b && b->window() == window->window())
+                also << Named{b, -1, QString()};
+        for (const Named &n : also)
             if (n.holds(focus)) {
                 QString selected;
                 if (!textSelectedWhole(focus, &selected))
@@ -155,18 +174,32 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
         p << after + QStringLiteral("are in %1, not in the box the message names: %2").arg(describe(focus), names.join(QStringLiteral(" or ")));
         return;
     }
-    // Back where they were when the message came up (a cell's editor closed since: its grid),
-    // unless the road stored (a save may begin the next record in its first box). A command
-    // button that took them as it was clicked may keep them.
-    QWidget *wasBox = was ? boxOf(was, window) : nullptr;
+    // Back in the box the clerk was typing in: the box the road began in, or the box last
+    // typed into; never a button a click focused, nor a box Enter's own move reached (where
+    // they were when the message came up). Unknown (nothing typed, no box at the start), back
+    // where they were when it came up. A road that stored may move them on (a save begins the
+    // next record in its first box).
+    const auto inside = [window](QWidget *w) {
+        return w && w->isVisible() && (w == window || window->isAncestorOf(w)) && takesKeys(window, w) ? w : nullptr;
+    };
+    QWidget *startBox = inside(boxOf(start, window));
+    QWidget *typedBox = inside(boxOf(m_typedIn, window));
+    QWidget *wasBox = was ? inside(boxOf(was, window)) : nullptr;
+    const auto holds = [focus](QWidget *b) { return b && (focus == b || b->isAncestorOf(focus)); };
     if (save && box) {
         // A save's check that names its box in words of its own: any box, its text selected.
-    } else if (!stored && wasBox && wasBox->isVisible()) {
-        if (focus != wasBox && !wasBox->isAncestorOf(focus)) {
+    } else if (!stored && (startBox || typedBox)) {
+        if (!holds(startBox) && !holds(typedBox)) {
+            p << after + QStringLiteral("go to %1, not back to %2 where the clerk was typing")
+                             .arg(describe(focus), describe(startBox ? startBox : typedBox));
+            return;
+        }
+    } else if (!stored && wasBox) {
+        if (!holds(wasBox)) {
             p << after + QStringLiteral("go to %1, not back to %2 where they were").arg(describe(focus), describe(wasBox));
             return;
         }
-    } else if (!box && overThisWindow && !(was && focus == was)) {
+    } else if (!box && hasTypingBox(window)) {
         p << after + QStringLiteral("are in %1, in no box (when it came up they were in %2)").arg(describe(focus), describe(was));
         return;
     }
@@ -195,8 +228,14 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
     if (!boxOf(focus, dialog)) {
         if (hasBox && !(focus && dialog->isAncestorOf(focus)))
             p << QStringLiteral("%1 opens with the keys in %2, outside it").arg(name, describe(focus));
+        else if (hasBox)
+            p << QStringLiteral("%1 opens with the keys in %2, in no box").arg(name, describe(focus));
         return;
     }
+    // Never in a box that only shows (a name, a number the window gives): what is typed at once
+    // would vanish.
+    if (auto *shows = qobject_cast<QLineEdit *>(focus); shows && shows->isReadOnly() && hasTypingBox(dialog))
+        p << QStringLiteral("%1 opens with the keys in %2, which takes no typing").arg(name, describe(focus));
     // The value offered where the keys are (a box that takes typing: a read-only one offers none).
     QLineEdit *line = qobject_cast<QLineEdit *>(focus);
     if (auto *combo = qobject_cast<QComboBox *>(boxOf(focus, dialog)))
@@ -260,52 +299,77 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
 
 // ---- pressing a command ---------------------------------------------------------------------------------------
 
-void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, Press how)
+QAbstractButton *Sweep::commandButton(QWidget *w, const Command &command, Press how) const
 {
-    const bool hiddenKey = how == Press::Hidden;
-    const QString shown = QString(command.caption).remove(QLatin1Char('&'));
-    const QString road = hiddenKey             ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
-                         : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
-                                                : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
-    if (s.ready && !s.ready(w))
-        return;
-    QAbstractButton *button = nullptr;
-    if (hiddenKey) {
+    if (how == Press::Hidden) {
         for (QPushButton *b : hiddenCommands(w))
             if (b->text() == command.caption)
-                button = b;
-    } else {
-        button = findCommand(w, command);
+                return b;
+        return nullptr;
     }
+    return findCommand(w, command);
+}
+
+void Sweep::pressCommand(QWidget *w, const Command &command, Press how)
+{
+    if (how == Press::PopUp) {
+        plat::guarded([&] { pressPopUpCommand(w, command); });
+        return;
+    }
+    QAbstractButton *button = commandButton(w, command, how);
     if (!button || !button->isEnabled())
         return;
-    const QPointer<QWidget> window(w);
-    activate(w);
-    // The keys start where a clerk's would be: in a box of the window.
-    if (!boxOf(QApplication::focusWidget(), w))
-        if (QWidget *first = firstBox(w))
-            first->setFocus(Qt::MouseFocusReason);
-    m_seam.clear();
-    m_seam.answer = Seam::Answer::Keep;
-    m_store.mark();
-    QStringList p;
-    QString opened;
-    QList<plat::Form *> formsBefore = openForms();
-    m_seam.armModal(QString(), [&](QWidget *dialog) {
-        opened = QString::fromLatin1(dialog->metaObject()->className());
-        dialogOpened(dialog, how == Press::Letter ? road : shown, p);
-    });
     plat::guarded([&] {
         if (how == Press::Mouse) {
             QTest::mouseClick(button, Qt::LeftButton);
         } else {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key(Qt::Key_A + (command.letter.toUpper().unicode() - 'A')),
-                            hiddenKey ? Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier : Qt::AltModifier);
+                            how == Press::Hidden ? Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier : Qt::AltModifier);
         }
     });
+}
+
+void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, Press how)
+{
+    const bool hiddenKey = how == Press::Hidden;
+    const QString shown = QString(command.caption).remove(QLatin1Char('&'));
+    const QString road = hiddenKey              ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
+                         : how == Press::PopUp  ? QString(shown + QStringLiteral(" from the menu a right click pops up, nothing typed"))
+                         : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
+                                                : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
+    doing(s, QStringLiteral("probe ") + road);
+    if (s.ready && !s.ready(w))
+        return;
+    QAbstractButton *button = how == Press::PopUp ? nullptr : commandButton(w, command, how);
+    if (how != Press::PopUp && (!button || !button->isEnabled()))
+        return;
+    const QPointer<QWidget> window(w);
+    activate(w);
+    // The keys start where a clerk's would be: in a box of the window.
+    if (!boxOf(QApplication::focusWidget(), w))
+        if (QWidget *first = firstBox(w))
+            clickInto(first);
+    const QPointer<QWidget> start(QApplication::focusWidget());
+    m_seam.clear();
+    m_seam.answer = Seam::Answer::Keep;
+    m_store.mark();
+    QStringList p;
+    QString opened;
+    QList<plat::Form *> formsBefore = openForms();
+    QSet<QWidget *> shownBefore;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shownBefore.insert(top);
+    m_seam.armModal(QString(), [&](QWidget *dialog) {
+        opened = QString::fromLatin1(dialog->metaObject()->className());
+        dialogOpened(dialog, how == Press::Letter ? road : shown, p, false);
+        // A prompt, or a dialog walked once already from another command: its 确定 is pressed
+        // over what a clerk gets wrong, the command pressed again for each.
+        if (how != Press::Letter && (m_walkedDialogs.contains(opened) || opened == QLatin1String("TFmInputQueryEx") || how == Press::PopUp))
+            planConfirmByCommand(s, command, how, dialog);
+    });
+    pressCommand(w, command, how);
     flushEvents();
     m_seam.disarmModal();
     m_seam.forgetOnce(); // a prompt that did not come back
@@ -323,6 +387,17 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
             flushEvents();
             m_seam.answer = was;
         }
+    // A window it shows beside its own, not run modally (a grid's find dialog): looked at as it
+    // opens, left, and walked once as a window of its own.
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !shownBefore.contains(top) && !top->isModal() && top != &m_main && !qobject_cast<plat::Form *>(top)
+            && top->windowType() != Qt::Popup && top->windowType() != Qt::ToolTip && openedWindow.isEmpty()) {
+            openedWindow = QString::fromLatin1(top->metaObject()->className());
+            notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" opens ") + windowName(top);
+            dialogOpened(top, shown, p, false);
+            top->close();
+            flushEvents();
+        }
     for (const QString &e : m_seam.takeProgramErrors())
         p << QStringLiteral("raises the program-error window: ") + quoted(e);
     if (!m_seam.dialogs.isEmpty() && opened.isEmpty())
@@ -330,7 +405,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     const QStringList changed = m_store.changedSinceMark();
     const bool stored = !changed.isEmpty();
     if (window && window->isVisible() && window == w)
-        keysAfterMessages(w, p, stored);
+        keysAfterMessages(w, p, stored, false, start);
     if (stored)
         notes << s.label + QStringLiteral(": ") + shown
                      + QStringLiteral(" stores into %1, nothing typed (said: %2)").arg(changed.join(QStringLiteral(", ")), m_seam.texts().join(QStringLiteral(" / ")));
@@ -339,7 +414,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
         m_fresh = true;
     }
     if (how != Press::Mouse)
-        return;
+        return; // a pop-up's entry: its dialog's 确定 is pressed by the steps planned above
     // What its click opens, its letter opens too, looked at in the same way.
     if ((!opened.isEmpty() || !openedWindow.isEmpty()) && command.letter.isLetter() && window && window->isVisible() && p.isEmpty())
         probeCommand(s, window, command, Press::Letter);
@@ -363,8 +438,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
 {
     const QString saveName = QString(save.caption).remove(QLatin1Char('&'));
     QString road = line == 0 ? saveName + QStringLiteral(" of a new record with nothing typed") : QString();
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s (line %d)\n", qPrintable(s.label), qPrintable(saveName), line);
+    doing(s, QStringLiteral("probe %1 (line %2)").arg(saveName).arg(line));
     if (s.ready && !s.ready(w))
         return;
     const QPointer<QWidget> window(w);
@@ -373,6 +447,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
     m_store.mark();
+    QPointer<QWidget> lineStart;
     if (line > 0) {
         // The command that begins a line: the one whose press adds a row to a grid of the window.
         struct Rows
@@ -397,7 +472,8 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
         fillCodes(s, w);
         m_seam.clear();
         if (QWidget *first = firstBox(w); first && !qobject_cast<plat::DataGrid *>(first))
-            first->setFocus(Qt::MouseFocusReason);
+            clickInto(first);
+        lineStart = QApplication::focusWidget();
         road = line == 1 ? QString(lineName + QStringLiteral(" by mouse, one value typed, then ") + saveName)
                          : QString(lineName + QStringLiteral(" by Alt+") + lineCommand.letter.toUpper());
         plat::guarded([&] {
@@ -419,7 +495,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
             for (const QString &e : m_seam.takeProgramErrors())
                 p << QStringLiteral("raises the program-error window: ") + quoted(e);
             if (window && window->isVisible())
-                keysAfterMessages(w, p, false);
+                keysAfterMessages(w, p, false, false, lineStart);
             if (!p.isEmpty())
                 fail(s, nullptr, road, p);
             m_fresh = true;
@@ -476,6 +552,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
         m_fresh = true;
         return;
     }
+    const QPointer<QWidget> saveStart(QApplication::focusWidget());
     m_seam.clear();
     m_store.mark();
     plat::guarded([&] { QTest::mouseClick(b, Qt::LeftButton); });
@@ -485,7 +562,7 @@ void Sweep::probeSave(const Surface &s, QWidget *w, const Command &save, int lin
     const QStringList changed = m_store.changedSinceMark();
     const bool stored = !changed.isEmpty();
     if (window && window->isVisible())
-        keysAfterMessages(w, p, stored, true);
+        keysAfterMessages(w, p, stored, true, saveStart);
     if (stored || m_seam.refusals() == 0)
         notes << s.label + QStringLiteral(": ") + road
                      + (stored ? QStringLiteral(" stores into ") + changed.join(QStringLiteral(", ")) : QStringLiteral(" says nothing"))
@@ -553,8 +630,7 @@ bool Sweep::typeCell(plat::DataGrid *grid, int row, const QString &field, const 
 void Sweep::probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning)
 {
     const QString road = QStringLiteral("Enter over %1 in %2").arg(quoted(warning.text), warning.field);
-    if (trace())
-        std::fprintf(stderr, "[sweep]   %s | probe %s\n", qPrintable(s.label), qPrintable(road));
+    doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
     Target t;
@@ -611,7 +687,7 @@ void Sweep::probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warni
     if (trace())
         std::fprintf(stderr, "[sweep]     said %s; keys in %s (at the message: %s)\n", qPrintable(m_seam.texts().join(QStringLiteral(" / "))),
                      qPrintable(describe(QApplication::focusWidget())), qPrintable(describe(m_seam.focusAtFirstMessage())));
-    keysAfterMessages(w, p, false);
+    keysAfterMessages(w, p, false, false, c.typing);
     // Back in that cell: its line and column.
     if (c.grid && p.isEmpty()) {
         const QModelIndex at = c.grid->currentIndex();
@@ -654,8 +730,19 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
                 const Surface surface = s;
                 plan.push_back([this, surface, warning](QWidget *window) { probeWarning(surface, window, warning); });
             }
+    planLineCommands(s, plan, w);
+    // A copy of a record the table holds, saved once from a new record's editor.
+    if (adding && typing && !inPlace && !entersRecord)
+        for (const Command &save : commands)
+            if (isSave(save)) {
+                const Surface surface = s;
+                plan.push_back([this, surface, save](QWidget *window) { probeCopy(surface, window, save); });
+                break;
+            }
     if (inPlace)
         return; // the bill's commands are pressed in its list
+    planConfirm(s, plan, w);
+    planEmptied(s, plan, w);
     QStringList listed;
     if (s.extras)
         listed = s.extras->dialogs;
@@ -680,6 +767,85 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
         const Surface surface = s;
         plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Hidden); });
     }
+    // The entries of the menus a right click pops up (a grid's 员工销假), as commands.
+    for (const Command &c : popUpCommandsOf(w)) {
+        if (passedOver(s, c))
+            continue;
+        const Surface surface = s;
+        plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::PopUp); });
+    }
+}
+
+// ---- a copy of a record that exists -------------------------------------------------------------------------
+
+// An editor of a new record given, box by box as a clerk types them, the values of a record the
+// table holds, and saved: the checks for a code that exists speak (not only the first empty
+// field's), and say why with the keys in the box they name, its text selected, or the box
+// typed into last; the program-error window fails.
+void Sweep::probeCopy(const Surface &s, QWidget *w, const Command &save)
+{
+    const QString road = QString(save.caption).remove(QLatin1Char('&')) + QStringLiteral(" of a copy of a record the table holds");
+    doing(s, QStringLiteral("probe ") + road);
+    auto *base = qobject_cast<TBaseFm *>(w);
+    if (!base || base->FTableName.isEmpty())
+        return;
+    const QHash<QString, QString> record = m_store.row(QStringLiteral("select * from \"%1\" order by rowid limit 1").arg(base->FTableName));
+    if (record.isEmpty()) {
+        notThere << s.label + QStringLiteral(" | ") + road + QStringLiteral(" | not there now: the table holds no record");
+        return;
+    }
+    const QPointer<QWidget> window(w);
+    activate(w);
+    QStringList typed;
+    QWidget *last = nullptr;
+    m_seam.clear();
+    m_seam.answer = Seam::Answer::Keep;
+    for (QWidget *box = w->nextInFocusChain(); box && box != w; box = box->nextInFocusChain()) {
+        auto *line = qobject_cast<QLineEdit *>(box);
+        const plat::Field *f = line ? boundField(line) : nullptr;
+        if (!f || !takesTyping(w, line) || !line->isVisible() || f->type() == plat::FieldType::Memo)
+            continue;
+        QString value = record.value(f->name().toLower());
+        if (value.isEmpty())
+            continue;
+        if (auto *date = qobject_cast<plat::DateTimeBox *>(line); date && value.size() >= 16)
+            value = date->kind() == plat::DateTimeBox::Date ? value.left(10) : date->kind() == plat::DateTimeBox::Time ? value.mid(11, 5) : value.left(16);
+        typeInto(line, value);
+        plat::commitFocusedEditor(line, w);
+        flushEvents();
+        if (!window || !window->isVisible() || m_seam.refusals() > 0)
+            break; // a box refused what the record holds: the copy goes no further
+        typed << f->name();
+        last = line;
+    }
+    if (!window || !window->isVisible() || typed.isEmpty() || m_seam.refusals() > 0) {
+        notes << s.label + QStringLiteral(": ") + road + QStringLiteral(": stopped at typing (said: %1)").arg(m_seam.texts().join(QStringLiteral(" / ")));
+        m_fresh = true;
+        return;
+    }
+    if (last)
+        last->setFocus(Qt::MouseFocusReason);
+    QAbstractButton *b = findCommand(w, save);
+    if (!b || !b->isEnabled()) {
+        m_fresh = true;
+        return;
+    }
+    m_seam.clear();
+    m_store.mark();
+    plat::guarded([&] { QTest::mouseClick(b, Qt::LeftButton); });
+    flushEvents();
+    QStringList p;
+    for (const QString &e : m_seam.takeProgramErrors())
+        p << QStringLiteral("raises the program-error window: ") + quoted(e);
+    const QStringList changed = m_store.changedSinceMark();
+    if (window && window->isVisible() && window == w)
+        keysAfterMessages(w, p, !changed.isEmpty(), false, last);
+    notes << s.label + QStringLiteral(": ") + road + QStringLiteral(" (%1 typed) ").arg(typed.join(QLatin1Char(',')))
+                 + (changed.isEmpty() ? QStringLiteral("stores nothing") : QStringLiteral("stores into ") + changed.join(QStringLiteral(", ")))
+                 + QStringLiteral(" (said: %1)").arg(m_seam.texts().join(QStringLiteral(" / ")));
+    if (!p.isEmpty())
+        fail(s, nullptr, road, p);
+    m_fresh = true;
 }
 
 } // namespace sweep

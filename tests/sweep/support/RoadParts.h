@@ -28,6 +28,7 @@ enum class RoadKind {
     EscKey,    // Esc: a cell's undo, a window's exit, or nothing
     Switch,    // another window forward, and back
     MenuTitle, // a title of the main menu opened and closed
+    Lock,      // a window run modally over the box and gone (the lock, 重新登录 answered 否): the keys come back, the text selected
     Relogon,
     Exit,
 };

@@ -298,6 +298,35 @@ void Sweep::runOwnCheck(const Surface &s, QWidget *w, const WindowExtras::OwnChe
         plat::dropEditors(window);
 }
 
+// What the arrow of a caret road does over a text the box takes, typed in its place: how it
+// leaves the box ("" when it stays, the caret moved inside).
+QString Sweep::arrowLeaves(Ctx &c, const Target &t, const Road &road)
+{
+    auto *line = qobject_cast<QLineEdit *>(c.typing.data());
+    if (t.accepted.isEmpty() || !line || QApplication::focusWidget() != line)
+        return QString();
+    QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(line, Qt::Key_Control);
+    keysInto(line, t.accepted);
+    m_seam.clear();
+    m_seam.answer = Seam::Answer::Keep;
+    const QPointer<QWidget> window(c.window);
+    if (!road.run(c))
+        return QString();
+    flushEvents();
+    QString where;
+    if (!window || !window->isVisible())
+        where = QStringLiteral("closes the window");
+    else if (c.ds && c.recNo && c.ds->isActive() && c.ds->recNo() != c.recNo)
+        where = QStringLiteral("moves to row %1").arg(c.ds->recNo());
+    else if (QApplication::focusWidget() != line && !(c.grid && c.grid->isAncestorOf(QApplication::focusWidget())))
+        where = QStringLiteral("moves the keys to ") + describe(QApplication::focusWidget());
+    else if (!m_seam.said.isEmpty())
+        where = QStringLiteral("says ") + saidText(m_seam);
+    m_seam.clear();
+    return where;
+}
+
 void Sweep::recoverMain()
 {
     flushEvents();
@@ -324,8 +353,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     const QString name = refusedText          ? road.name
                          : t.accepted.isEmpty() ? QString(road.name + QStringLiteral(", the box emptied"))
                                                 : QString(road.name + QStringLiteral(", with a text it takes ") + quoted(t.accepted));
-    if (qEnvironmentVariableIsSet("SWEEP_TRACE"))
-        std::fprintf(stderr, "[sweep]   %s | %s | %s\n", qPrintable(s.label), qPrintable(t.caption + QLatin1Char('/') + t.field), qPrintable(name));
+    doing(s, t.caption + QLatin1Char('/') + t.field + QStringLiteral(" | ") + name);
     // A box that could not be typed into once is not tried on every road after (one failure
     // says it).
     const QString targetKey = s.label + QLatin1Char('|') + t.path + QLatin1Char('|') + t.field;
@@ -557,8 +585,17 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     if (refusedText) {
         switch (kind) {
         case RoadKind::Caret:
-            if (untouched())
-                break; // the caret moved inside the box
+            if (untouched()) {
+                // The caret moved inside the box, or the arrow does nothing here: unless it leaves
+                // the box with a text the box takes (the row input's next item, its next
+                // employee), where over a refused text it must say why.
+                if (const QString where = arrowLeaves(c, t, road); !where.isEmpty()) {
+                    p << QStringLiteral("over a refused text the arrow says nothing and stays, where over %1, a text the box takes, it %2")
+                             .arg(quoted(t.accepted), where);
+                    m_fresh = true;
+                }
+                break;
+            }
             [[fallthrough]];
         case RoadKind::Leave:
         case RoadKind::Command:
@@ -575,11 +612,16 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             keptWithTheRefusal();
             break;
         case RoadKind::MenuTitle:
+        case RoadKind::Lock:
             // Either the text was not handed over at all (nothing said, the keys back in the
             // box with the text as typed), or it was refused as on any road out of the box.
             if (untouched()) {
                 keysStayInFront(c, p);
                 nothingStored();
+                // After a window run over it, the text comes back selected: the next keys replace it.
+                if (kind == RoadKind::Lock)
+                    if (auto *line = qobject_cast<QLineEdit *>(c.typing.data()); line && !wholeSelected(line))
+                        p << QStringLiteral("the keys come back with the text not selected whole (selected: %1)").arg(quoted(line->selectedText()));
                 break;
             }
             if (m_seam.refusals() > 1)
@@ -661,6 +703,27 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
         }
     } else {
         switch (kind) {
+        case RoadKind::Lock: {
+            // The window run over the box takes nothing from it: the text as typed (or handed
+            // over, in its own field), the keys back in the box with the text selected.
+            if (m_seam.refusals() > 0 || m_seam.questions() > 0 || !m_seam.dialogs.isEmpty())
+                p << QStringLiteral("says or asks: ") + saidText(m_seam) + m_seam.dialogs.join(QLatin1Char(' '));
+            if (!alive()) {
+                p << QStringLiteral("the window closed");
+                break;
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QString selected;
+            const auto *line = qobject_cast<QLineEdit *>(focus);
+            if (focus != c.typing && !(c.grid && c.grid->isAncestorOf(focus)))
+                p << QStringLiteral("coming back, the keys are in ") + describe(focus);
+            else if (!textSelectedWhole(focus, &selected))
+                p << QStringLiteral("the keys come back with the text not selected whole (selected: %1)").arg(quoted(selected));
+            else if (!(focus == c.typing && line && line->text() == c.text) && field && !sameValue(heldValue(c), typedValue))
+                p << QStringLiteral("the text is gone: the box shows %1 and its field holds %2").arg(quoted(line ? line->text() : QString()), quoted(heldValue(c)));
+            nothingStored();
+            break;
+        }
         case RoadKind::Leave:
         case RoadKind::Switch:
         case RoadKind::MenuTitle: {
@@ -716,7 +779,7 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
             // with the keys given to the box it names, its text selected.
             if (m_seam.refusals() > 0) {
                 if (alive())
-                    keysAfterMessages(w, p, !m_store.changedSinceMark().isEmpty(), true);
+                    keysAfterMessages(w, p, !m_store.changedSinceMark().isEmpty(), true, c.typing);
                 break;
             }
             if (!countSql.isEmpty()) {

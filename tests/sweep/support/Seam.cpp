@@ -38,9 +38,16 @@ struct Shown
         box->hide();
         QCoreApplication::processEvents();
         // Closing a message box gives the activation back to the window it came up over: the
-        // modal window on top, else the window that was active.
+        // window that was active, unless a modal window blocks it (then the modal one on top);
+        // a window of the modal one's own (its find dialog) is not blocked by it.
         QWidget *back = QApplication::activeModalWidget();
-        if (!back || back == box)
+        const auto ownedBy = [](const QWidget *owner, const QWidget *w) {
+            for (const QWidget *p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+                if (p == owner)
+                    return true;
+            return false;
+        };
+        if (!back || back == box || (behind && behind->isVisible() && behind != box && ownedBy(back, behind)))
             back = behind;
         if (!back || !back->isVisible())
             back = home;
@@ -213,6 +220,8 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
     switch (r.kind) {
     case plat::ModalRequest::Message: {
         const unsigned buttons = r.style & 0xF;
+        if (m_leaving)
+            return buttons == plat::MbOk ? plat::IdOk : question(buttons);
         Said s;
         s.text = r.text;
         s.question = buttons != plat::MbOk;
@@ -260,9 +269,12 @@ int Seam::dialog(const plat::ModalRequest &r)
     const int result = answerDialog(r);
     // As a window manager gives the activation back to the window below once a modal window is
     // gone (offscreen, nothing does): as an event, once the program is back in its event loop.
+    // The desk's activation goes to that window even when the program made it active itself
+    // meanwhile: the modal window's own going (its window freed) would otherwise leave the
+    // desk with no window active, and the keys nowhere.
     const auto giveBack = [back, gone] {
         QWidget *active = QApplication::activeWindow();
-        if (back && back->isVisible() && (!gone || !gone->isVisible()) && (!active || !active->isVisible() || active == gone)) {
+        if (back && back->isVisible() && (!gone || !gone->isVisible()) && (!active || !active->isVisible() || active == gone || active == back)) {
             back->activateWindow();
             QApplication::setActiveWindow(back);
         }
@@ -320,8 +332,22 @@ int Seam::answerDialog(const plat::ModalRequest &r)
             return f->modalResult() ? f->modalResult() : int(plat::mrCancel);
         return plat::mrCancel;
     }
-    if (ours)
+    if (ours) {
         answer = Answer::Leave;
+    } else {
+        // A window no road asked for is left as a clerk leaves it: closed, its own question
+        // (正在新增记录，你要退出吗？) answered to leave, unheard by the road, so nothing it began
+        // (a record being added behind it) stays half done.
+        const Answer was = answer;
+        answer = Answer::Leave;
+        m_leaving = true;
+        if (auto *d = qobject_cast<QDialog *>(w))
+            d->reject();
+        else
+            w->close();
+        m_leaving = false;
+        answer = was;
+    }
     return qobject_cast<QDialog *>(w) ? int(QDialog::Rejected) : int(plat::mrCancel);
 }
 

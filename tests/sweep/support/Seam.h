@@ -106,6 +106,7 @@ private:
     bool m_firstNoted = false;
     QList<QPair<QString, std::function<void(QWidget *)>>> m_once;
     bool m_modalRan = false;
+    bool m_leaving = false; // a window no road asked for is being closed: its questions are its own
     QStringList m_programErrors;
 };
 

@@ -66,6 +66,22 @@ QString StoreWatch::value(const QString &sql)
     return out;
 }
 
+QHash<QString, QString> StoreWatch::row(const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    QHash<QString, QString> out;
+    if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << "the store watch cannot read: " << sql.toStdString() << ": " << sqlite3_errmsg(m_db);
+    } else if (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < sqlite3_column_count(st); ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            out.insert(QString::fromUtf8(sqlite3_column_name(st, c)).toLower(), text ? QString::fromUtf8(text) : QString());
+        }
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
 QHash<QString, quint64> StoreWatch::digest()
 {
     QStringList tables;

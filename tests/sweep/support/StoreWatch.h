@@ -28,6 +28,8 @@ public:
     QStringList changedSinceMark();
     // The first column of the first row of a read, as text (empty when there is none).
     QString value(const QString &sql);
+    // The first row of a read, by column name (lower case), as text.
+    QHash<QString, QString> row(const QString &sql);
 
 private:
     qint64 dataVersion();

@@ -7,6 +7,7 @@
 
 #include "MainForm.h"
 #include "MainWindowTesting.h"
+#include "ServerTesting.h"
 
 #include "BaseFm.h"
 #include "BillBaseFm.h"
@@ -175,6 +176,16 @@ void Sweep::fail(const Surface &s, const Target *t, const QString &road, const Q
               + kindText(t->kind) + QLatin1Char(')');
     failures << s.label + QStringLiteral(" | ") + box + QStringLiteral(" | ") + road + QStringLiteral(" | ")
                     + what.join(QStringLiteral("; "));
+    // Said at once as well: a road that takes the program down leaves the ones before it told.
+    std::fprintf(stderr, "SWEEP FAILURE: %s\n", qPrintable(failures.last()));
+    std::fflush(stderr);
+}
+
+void Sweep::doing(const Surface &s, const QString &what)
+{
+    m_doing = what;
+    if (trace())
+        std::fprintf(stderr, "[sweep]   %s | %s\n", qPrintable(s.label), qPrintable(what));
 }
 
 QList<plat::Form *> Sweep::openForms() const
@@ -194,6 +205,10 @@ QWidget *Sweep::formOf(const QString &cls) const
     for (plat::Form *f : openForms())
         if (QString::fromLatin1(f->metaObject()->className()).compare(cls, Qt::CaseInsensitive) == 0)
             return f;
+    // A window of its own a window shows beside it, run modally or not (a grid's find dialog).
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !top->isModal() && QString::fromLatin1(top->metaObject()->className()).compare(cls, Qt::CaseInsensitive) == 0)
+            return top;
     return nullptr;
 }
 
@@ -303,6 +318,8 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
 {
     Plan plan;
     plan.push_back([&](QWidget *w) { planFirst(surface, plan, w); });
+    Plan *const outerPlan = m_plan;
+    const size_t outerStepAt = m_stepAt;
     size_t next = 0;
     int retries = 0;
     bool everShown = false;
@@ -337,9 +354,20 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
                     std::fprintf(stderr, "[sweep] %s step %zu/%zu\n", qPrintable(surface.label), next, plan.size());
                 auto step = plan[next++];
                 m_stepAt = next;
+                m_plan = &plan;
                 m_retry = false;
                 m_fresh = false;
-                step(alive);
+                // A step that an error of the program ends (a stop thrown out of a handler into
+                // the keys or clicks the sweep sent, which takes a desk's program down) ends
+                // itself, not the window's walk.
+                m_doing.clear();
+                if (!plat::guarded([&] { step(alive); })) {
+                    const QStringList raised = m_seam.takeProgramErrors();
+                    fail(surface, nullptr, m_doing.isEmpty() ? QStringLiteral("step %1").arg(next) : m_doing,
+                         {QStringLiteral("a handler of the program let %1 out into the keys and clicks it was given")
+                              .arg(raised.isEmpty() ? QStringLiteral("its silent stop") : QStringLiteral("an error (") + raised.join(QStringLiteral(" / ")) + QLatin1Char(')'))});
+                    m_fresh = true;
+                }
                 m_watchdog->disarm();
                 flushEvents();
                 if (m_retry && retries++ < 3)
@@ -367,6 +395,8 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             m_seam.answer = Seam::Answer::Keep;
             m_watchdog->disarm();
             flushEvents();
+            // A step's 确定 that ended the window's run: what its opener said after it.
+            settleConfirm();
         }
         m_seam.disarm();
         if (!ranHere) {
@@ -387,6 +417,9 @@ void Sweep::walk(Surface surface, const std::function<void(Surface &, Plan &, QW
             break;
         }
     }
+    m_plan = outerPlan;
+    m_stepAt = outerStepAt;
+    settleConfirm();
     // What the walk's last road asked of its own loop is no concern of the walk around it.
     m_retry = false;
     m_fresh = false;
@@ -489,13 +522,18 @@ void Sweep::planEditors(Surface &s, Plan &plan, QWidget *w, bool editors)
             inPlace.label = s.label + QStringLiteral(" › ") + caption;
             const bool adding = word == QStringLiteral("新增");
             const WindowExtras *ex = s.extras;
-            inPlace.ready = [this, adding, ex](QWidget *window) {
+            const QString label = inPlace.label;
+            inPlace.ready = [this, adding, ex, label](QWidget *window) {
                 auto *b = qobject_cast<TMdFmBaseBill *>(window);
                 if (!b)
                     return false;
                 if (b->FBillState == EmBrowse) {
                     if (adding && ex && !ex->newDialog.isEmpty())
-                        m_seam.armOnce(ex->newDialog, ex->answerNew);
+                        m_seam.armOnce(ex->newDialog, [this, ex, label](QWidget *dialog) {
+                            const QStringList p = answerNewDialog(dialog, ex->newDialogText);
+                            if (!p.isEmpty())
+                                failures << label + QStringLiteral(" | - | its dialog ") + windowName(dialog) + QStringLiteral(" | ") + p.join(QStringLiteral("; "));
+                        });
                     plat::Action *a = adding ? static_cast<plat::Action *>(b->ActNew) : static_cast<plat::Action *>(b->ActEdit);
                     const auto shown = [b] {
                         return b->AdsMaster && b->AdsMaster->isActive() && !b->AdsMaster->isEmpty()
@@ -668,11 +706,32 @@ QString refusedDate(plat::DateTimeBox::Kind kind)
     }
 }
 
+// A number one whole digit past what the field holds ("99999999999" for numeric(12,2)); empty
+// when the field says no size.
+QString pastItsSize(const plat::Field *f)
+{
+    if (!f || f->precision() <= 0 || f->precision() - f->scale() <= 0 || f->precision() - f->scale() > 30)
+        return QString();
+    return QString(f->precision() - f->scale() + 1, QLatin1Char('9'));
+}
+
+// The same box or cell, refusing a number past its field's size.
+Target oversized(const Target &t, const plat::Field *f)
+{
+    Target big = t;
+    big.refused = pastItsSize(f);
+    big.rule.clear();
+    big.full = false;
+    big.oversize = true;
+    big.accepted.clear(); // its text taken is driven once, with the box's other refusal
+    return big;
+}
+
 } // namespace
 
 QList<Target> Sweep::discover(Surface &s, QWidget *w)
 {
-    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts, textCells, others;
+    QList<Target> numbers, dates, codes, cells, spins, commandBoxes, texts, textCells, others, oversizes;
     QSet<QString> seenFields;
     const auto ruleFor = [&](const QString &field) -> const WindowExtras::Rule * {
         if (s.extras)
@@ -714,6 +773,8 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 t.rule = r->message;
             }
             numbers << t;
+            if (!pastItsSize(f).isEmpty())
+                oversizes << oversized(t, f);
         } else if (f && plat::isTextType(f->type()) && f->type() != plat::FieldType::Memo) {
             // A typed code says so only when it is left with a code that names nothing.
             const QString original = e->text();
@@ -722,7 +783,9 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             m_seam.clear();
             const bool taken = plat::commitFocusedEditor(e, w);
             flushEvents();
-            if (!taken || m_seam.refusals() > 0) {
+            t.picker = hasPickerButton(e);
+            const bool asked = m_seam.questions() > 0;
+            if (!taken || m_seam.refusals() > 0 || (t.picker && asked)) {
                 t.kind = Kind::Code;
                 t.refused = QStringLiteral("ZQ9");
                 t.accepted = !original.trimmed().isEmpty() ? original.trimmed()
@@ -731,6 +794,9 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 codes << t;
                 plat::dropEditors(w);
             } else {
+                // A name the picker only helps to type (a fitter, the parts of an upkeep): any text.
+                if (t.picker)
+                    notes << s.label + QStringLiteral(": %1 takes any text; its “…” only helps to type it").arg(t.caption);
                 typeInto(e, original);
                 plat::commitFocusedEditor(e, w);
             }
@@ -853,13 +919,18 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                 t.accepted = col.button ? original : QStringLiteral("扫查");
                 if (col.button) {
                     // A code that names nothing: refused (said), or asked about (a picker offered
-                    // by a "not found" question), or taken as any text.
+                    // by a "not found" question); a cell with its "…" picker never takes it
+                    // without a word.
+                    t.picker = true;
                     m_seam.clear();
                     m_seam.answer = Seam::Answer::Keep;
                     const bool taken = typeCell(g, row, f->name(), QStringLiteral("ZQ9"));
                     if (!taken || m_seam.refusals() > 0) {
                         t.refused = QStringLiteral("ZQ9");
                         plat::dropEditors(g);
+                    } else if (m_seam.questions() == 0) {
+                        fail(s, &t, QStringLiteral("Tab over “ZQ9”"),
+                             {QStringLiteral("a cell with its “…” picker takes “ZQ9”, a code that names nothing, without a word")});
                     }
                     plat::dropEditors(g);
                     if (fieldText(ds, f->name()) != original)
@@ -878,6 +949,8 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
                     t.refused = r->text;
                     t.rule = r->message;
                 }
+                if (!pastItsSize(f).isEmpty())
+                    oversizes << oversized(t, f);
             } else {
                 t.refused = f->type() == plat::FieldType::Time ? QStringLiteral("25:61") : QStringLiteral("2024-02-30");
                 t.accepted = f->isNull() ? QDate::currentDate().toString(Qt::ISODate) : f->asDateTime().toString(QStringLiteral("yyyy-MM-dd"));
@@ -937,10 +1010,35 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
             out << t;
         }
     }
+    // A number past its field's size, in every number box and cell that says its size.
+    QSet<QString> seenOversize;
+    for (const Target &t : std::as_const(oversizes))
+        if (!seenOversize.contains(t.path + QLatin1Char('|') + t.field)) {
+            seenOversize.insert(t.path + QLatin1Char('|') + t.field);
+            out << t;
+        }
     QStringList found;
     for (const Target &t : std::as_const(out))
-        found << (t.caption.isEmpty() ? t.field : t.caption) + QLatin1Char(':') + kindText(t.kind) + (t.full ? QStringLiteral("*") : QString());
+        found << (t.caption.isEmpty() ? t.field : t.caption) + QLatin1Char(':') + kindText(t.kind) + (t.oversize ? QStringLiteral(" past its size") : QString()) + (t.full ? QStringLiteral("*") : QString());
     notes << s.label + QStringLiteral(": ") + (found.isEmpty() ? QStringLiteral("no box that refuses text") : found.join(QStringLiteral(", ")));
+    if (found.isEmpty()) {
+        // Why nothing here refuses text: said, never passed over unseen.
+        QStringList free;
+        int grids = 0;
+        for (QLineEdit *e : w->findChildren<QLineEdit *>())
+            if (takesTyping(w, e) && e->isVisible())
+                free << captionInCell(e, w);
+        for (plat::DataGrid *g : w->findChildren<plat::DataGrid *>())
+            grids += g->isVisible() && g->window() == w->window();
+        QString why;
+        if (!free.isEmpty())
+            why = QStringLiteral("its boxes take any text (%1): none holds a number, a date or a code").arg(free.join(QStringLiteral(", ")));
+        else if (grids > 0)
+            why = QStringLiteral("it shows rows only: no box to type into, and no grid cell opens for typing");
+        else
+            why = QStringLiteral("it has no box to type into: only lists, ticks and buttons");
+        nothingRefuses << s.label + QStringLiteral(": ") + why;
+    }
     return out;
 }
 
@@ -948,11 +1046,15 @@ QList<Target> Sweep::discover(Surface &s, QWidget *w)
 
 void Sweep::typeInto(QWidget *box, const QString &text)
 {
+    m_typedIn = box;
+    for (QWidget *p = box->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<plat::DataGrid *>(p))
+            m_typedIn = p; // a cell's editor: its grid
     box->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyRelease(box, Qt::Key_Control);
     if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_Backspace); // a key with a text of its own, as a dialog that keeps its keys lets through
     else
         keysInto(box, text);
 }
@@ -1013,6 +1115,7 @@ bool Sweep::typeTarget(QWidget *w, const Target &t, const QString &text, Ctx &c,
         QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
         QTest::keyRelease(line, Qt::Key_Control);
         keysInto(line, text);
+        m_typedIn = g;
         c.typing = line;
         if (line->text() != text) {
             *why = QStringLiteral("the cell shows %1 after %2 was typed").arg(quoted(line->text()), quoted(text));
@@ -1195,6 +1298,8 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
     }
     key(QStringLiteral("Tab"), Qt::Key_Tab, Qt::NoModifier, RoadKind::Leave);
     if (!t.full) {
+        if (t.oversize)
+            key(QStringLiteral("Enter"), Qt::Key_Return, Qt::NoModifier, RoadKind::Leave);
         if (refusedText)
             for (const Command &cmd : commands)
                 if (cmd.cls == Command::Go && !passedOver(cmd)) {
@@ -1438,6 +1543,9 @@ QList<Sweep::Road> Sweep::roadsFor(const Surface &s, QWidget *w, const Target &t
                           return true;
                       },
                       neighbourOpen(true)};
+        // Over the refused text: a text taken rides the same give-back.
+        if (t.full && refusedText)
+            roads << lockRoads();
         roads << sessionEndRoads();
     }
     return roads;
@@ -1460,6 +1568,79 @@ QList<Sweep::Road> Sweep::sessionEndRoads()
             fromMenu(QStringLiteral("the program's exit"), RoadKind::Exit, QStringLiteral("$EXITSYSTEM"))};
 }
 
+// The roads that put a window run modally over the box and take it away: the lock (锁定程序,
+// then the password typed where the keys are and Enter) and 重新登录 answered 否.
+QList<Sweep::Road> Sweep::lockRoads()
+{
+    Road lock{QStringLiteral("锁定程序, then the password and Enter"), RoadKind::Lock, [this](Ctx &) {
+                  TxAction *entry = menuEntry(QStringLiteral("$LOCKSYSTEM"));
+                  if (!entry)
+                      return false;
+                  m_seam.armModal(QStringLiteral("TFmLock"), [](QWidget *box) { unlock(box); });
+                  entry->trigger();
+                  m_seam.disarmModal();
+                  return true;
+              }};
+    Road no{QStringLiteral("重新登录, answered 否"), RoadKind::Lock, [this](Ctx &) {
+                TxAction *entry = menuEntry(QStringLiteral("$RELOGON"));
+                if (!entry)
+                    return false;
+                m_seam.shellGoesOn = false;
+                entry->trigger();
+                return true;
+            }};
+    return {lock, no};
+}
+
+QStringList Sweep::answerNewDialog(QWidget *dialog, const QString &text)
+{
+    QStringList p = lookAtOpening(dialog, QStringLiteral("新增"));
+    const QPointer<QWidget> alive(dialog);
+    QWidget *focus = QApplication::focusWidget();
+    if (trace())
+        std::fprintf(stderr, "[sweep]     %s opens with the keys in %s\n", qPrintable(windowName(dialog)), qPrintable(describe(focus)));
+    if (focus && dialog->isAncestorOf(focus))
+        keysInto(focus, text);
+    QAbstractButton *ok = nullptr;
+    for (const Command &c : commandsOf(dialog))
+        if (c.cls == Command::Go && !ok && (c.caption.contains(QStringLiteral("确定")) || c.caption.contains(QStringLiteral("保存"))))
+            ok = findCommand(dialog, c);
+    const int saidBefore = int(m_seam.said.size());
+    if (ok)
+        QTest::mouseClick(ok, Qt::LeftButton);
+    flushEvents();
+    if (alive && alive->isVisible()) {
+        QStringList said;
+        for (int i = saidBefore; i < m_seam.said.size(); ++i)
+            said << m_seam.said[i].text;
+        p << QStringLiteral("%1 typed where the keys are (%2) is not taken: its 确定 says %3").arg(text, describe(focus), said.join(QStringLiteral(" / ")));
+    }
+    return p;
+}
+
+bool Sweep::unlock(QWidget *lock)
+{
+    // As the desk gives the lock the keys; the password typed where they are, and Enter.
+    lock->activateWindow();
+    QApplication::setActiveWindow(lock);
+    flushEvents();
+    const QPointer<QWidget> alive(lock);
+    if (QWidget *focus = QApplication::focusWidget(); focus && lock->isAncestorOf(focus)) {
+        keysInto(focus, zentor::TestServer::demoPassword());
+        QTest::keyClick(focus, Qt::Key_Return);
+        flushEvents();
+    }
+    if (!alive || !alive->isVisible())
+        return true;
+    // Left locked, the program would take no more keys: unlocked by hand, and said.
+    if (auto *password = lock->findChild<QLineEdit *>(QStringLiteral("EdPasswd")))
+        password->setText(zentor::TestServer::demoPassword());
+    if (auto *ok = lock->findChild<QAbstractButton *>(QStringLiteral("BtnOk")))
+        ok->click();
+    flushEvents();
+    return false;
+}
+
 void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
 {
     for (const bool refusedText : {true, false}) {
@@ -1477,6 +1658,11 @@ void Sweep::planTarget(Surface &s, Plan &plan, QWidget *w, const Target &t)
             plan.push_back([this, surface, t, road, refusedText](QWidget *window) { runRoad(surface, window, t, road, refusedText); });
         }
     }
+    if (t.picker)
+        for (const EllipsisRoad road : {EllipsisRoad::NotFoundNo, EllipsisRoad::NotFoundYes, EllipsisRoad::Taken, EllipsisRoad::CtrlEnter}) {
+            const Surface surface = s;
+            plan.push_back([this, surface, t, road](QWidget *window) { probeEllipsis(surface, window, t, road); });
+        }
 }
 
 } // namespace sweep

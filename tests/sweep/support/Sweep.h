@@ -41,6 +41,7 @@
 // SWEEP_TRACE=1 prints each road as it runs (a hang is named by the watchdog either way).
 #pragma once
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
@@ -57,6 +58,8 @@
 #include <mutex>
 #include <thread>
 
+class QAbstractButton;
+class QCalendarWidget;
 class QTabBar;
 class TfmMain;
 class TxAction;
@@ -86,7 +89,9 @@ struct Target
     QString rule;     // the refusal's words when a field's own rule refuses (not the text quoted)
     bool full = false; // every road, or Tab and one command
     bool onlyCommands = false; // a box whose text is read only by its window's commands
+    bool oversize = false;     // its refused text is a number past its field's size: Tab, Enter and one command
     bool condition = false;    // a box bound to no field (a query's date): a text it takes holds nothing a close must ask about
+    bool picker = false;       // a "…" beside it (a cell's: over it) runs a picker
 };
 
 // What a module's table says of one window (a menu window or an editor, by class) beyond what the
@@ -185,9 +190,9 @@ struct WindowExtras
     // Runs once the window is open, before it is swept (a row chosen, a month opened).
     std::function<void(QWidget *window)> setUp;
     // A bill whose 新增 asks first in a dialog of its own (the stock check's warehouse): that
-    // dialog's class, and how it is answered.
+    // dialog's class, and what a clerk types where the keys are in it before its 确定.
     QString newDialog;
-    std::function<void(QWidget *dialog)> answerNew;
+    QString newDialogText;
 };
 
 struct LeftOut
@@ -227,6 +232,11 @@ public:
     // What the sweep found in each window (its boxes that refuse text).
     QStringList notes;
     QStringList swept; // the windows swept, as "caption [class]"
+    // Roads and probes that were not there when their turn came (a command greyed, a dialog
+    // that did not open), each with why: listed, never counted as passed.
+    QStringList notThere;
+    // Windows where the sweep found nothing that refuses text, each with why.
+    QStringList nothingRefuses;
 
     // The menu entry that opens `cls` (null when the menu has none).
     TxAction *menuEntry(const QString &cls) const;
@@ -243,10 +253,29 @@ public:
         return problems;
     }
 
+    // A dialog's 确定 pressed over what a clerk gets wrong, one probe at a time (a dialog that
+    // counts the tries, the logon, is shown anew for each): each road and what is wrong after it.
+    struct ConfirmProbe
+    {
+        QString road;
+        std::function<QStringList(QWidget *dialog)> run;
+    };
+    QList<ConfirmProbe> confirmProbes(QWidget *dialog);
+    // The lock unlocked as a clerk does: the password typed where the keys are, and Enter;
+    // false when that left it locked (it is unlocked by hand then).
+    static bool unlock(QWidget *lock);
+    // Boxes a message names in words the sweep cannot read off their captions (the logon's
+    // "用户名或密码不正确!" names its 用户编号 too): the keys may be there after it.
+    QList<QPointer<QWidget>> alsoNamed;
+
 private:
     struct Ctx;
     struct Road;
     QList<Road> sessionEndRoads();
+    QList<Road> lockRoads();
+    // The dialog a bill's 新增 asks in first, answered as a clerk does: `text` typed where the
+    // keys are, then its 确定; what went wrong on the way.
+    QStringList answerNewDialog(QWidget *dialog, const QString &text);
     bool startMenuSurface(const QString &cls, Surface &s);
     using Plan = std::deque<std::function<void(QWidget *)>>;
 
@@ -266,10 +295,74 @@ private:
     // swept; an editor's saves of a new record with nothing typed and with a new line holding
     // one value; a warning raised as a box is left.
     void planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace);
-    enum class Press { Mouse, Letter, Hidden }; // by mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter
+    // By mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter, an entry of
+    // a pop-up menu by a right click and a click on it.
+    enum class Press { Mouse, Letter, Hidden, PopUp };
     void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
+    void probeCopy(const Surface &s, QWidget *w, const Command &save);
     void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
+    // The roads of a grid's lines (Lines.cpp): a command that adds one, pressed from the last
+    // column of a line, gives the keys to the new line's first cell.
+    void planLineCommands(const Surface &s, Plan &plan, QWidget *w);
+    void probeLineCommand(const Surface &s, QWidget *w, const Command &command, Press how);
+    QList<plat::DataGrid *> firstLineBy(QWidget *w, const Command &command, Press how);
+    // A "…" pressed over a typed text (Ellipsis.cpp): over a code that names nothing, its
+    // question answered 否 (or by Ctrl+Enter) and 是; over a text the box takes.
+    enum class EllipsisRoad { NotFoundNo, NotFoundYes, CtrlEnter, Taken };
+    void probeEllipsis(const Surface &s, QWidget *w, const Target &t, EllipsisRoad road);
+    // Every command pressed with every box it reads emptied, or with "8x0" in one box
+    // (`unreadableIn`, its path) (Emptied.cpp).
+    struct BoxState;
+    void planEmptied(const Surface &s, Plan &plan, QWidget *w);
+    void probeEmptied(const Surface &s, QWidget *w, const Command &command, const QString &unreadableIn);
+    QList<BoxState> emptyBoxes(QWidget *window);
+    void emptyBox(QWidget *box);
+    bool mendBox(QWidget *window, QWidget *box, const QList<BoxState> &was);
+    void restoreBoxes(const QList<BoxState> &was);
+    // Presses a command of the window as `how` says.
+    void pressCommand(QWidget *w, const Command &command, Press how);
+    QAbstractButton *commandButton(QWidget *w, const Command &command, Press how) const;
+
+    // A dialog's 确定 over what a clerk gets wrong (Confirm.cpp): every box emptied, a text its
+    // box cannot read, a value that names nothing; by mouse and by Enter.
+    struct ConfirmValue
+    {
+        enum Kind { Emptied, Refused, Wrong } kind = Emptied;
+        QString text;
+    };
+    // A dialog of boxes bound to no field with a 确定 (or 保存) command: `ok`.
+    bool confirmable(QWidget *dialog, Command *ok = nullptr) const;
+    QList<ConfirmValue> confirmValues(QWidget *dialog) const;
+    // 确定 by mouse, Enter in the box typed into, or Tab on to the dialog's last box and Enter.
+    enum class ConfirmPress { Mouse, Enter, EnterAtLast };
+    static QString confirmRoad(const Command &ok, const ConfirmValue &value, ConfirmPress how);
+    // Types the value where the keys are and presses; what is wrong while the dialog stays.
+    // `gone`: the dialog went; what its window says after it is told by settleConfirm.
+    QStringList confirmOver(QWidget *dialog, const ConfirmValue &value, ConfirmPress how, bool *gone);
+    QStringList pickOver(QWidget *dialog, QCalendarWidget *calendar, const Command &ok, const QDate &day, ConfirmPress how, bool *gone);
+    void planConfirm(const Surface &s, Plan &plan, QWidget *w);
+    void planConfirmByCommand(const Surface &s, const Command &command, Press how, QWidget *dialog);
+    struct PendingConfirm
+    {
+        bool active = false;
+        Surface surface;
+        QString road;
+        ConfirmValue::Kind kind = ConfirmValue::Emptied;
+        bool day = false; // the value is a day
+        QStringList problems;
+    };
+    PendingConfirm m_pending; // a dialog that went on a 确定: judged once its window has it back
+    // A dialog asked again once its answer was refused, as it came back.
+    struct ComeBack
+    {
+        bool came = false;
+        QStringList problems;
+    };
+    std::shared_ptr<ComeBack> m_comeBack;
+    void settleConfirm();
+    QSet<QString> m_noLines;   // windows whose grid showed no line for the line commands
+    QSet<QString> m_confirmed; // window | command | dialog class whose 确定 is planned
     void fillCodes(const Surface &s, QWidget *w);
     bool typeCell(plat::DataGrid *grid, int row, const QString &field, const QString &text);
     void dialogOpened(QWidget *dialog, const QString &road, QStringList &problems, bool refusedProbe = true);
@@ -277,7 +370,9 @@ private:
     // box a message names or back where they were.
     // A save's own check may name its box in words of its own ("泵车类型" for the box captioned
     // "泵车类别"): after a save the keys may be in any box of the window then.
-    void keysAfterMessages(QWidget *window, QStringList &problems, bool stored, bool save = false);
+    // `start`: the box the keys were in as the road began (the clerk's); with the box last typed
+    // into, where they must come back when the message names none.
+    void keysAfterMessages(QWidget *window, QStringList &problems, bool stored, bool save = false, QWidget *start = nullptr);
     bool passedOver(const Surface &s, const Command &command) const;
     std::function<QWidget *()> parentOf(const Surface &s, QWidget *shown);
 
@@ -289,12 +384,16 @@ private:
     QString heldValue(const Ctx &c) const;
     QStringList dataSetsOf(QWidget *w, const Ctx &c) const;
     void recoverMain();
+    QString arrowLeaves(Ctx &c, const Target &t, const Road &road);
     void freshen(const Surface &s, QWidget *w);
 
     QList<plat::Form *> openForms() const;
     QWidget *formOf(const QString &cls) const;
     void activate(QWidget *w);
     void fail(const Surface &s, const Target *t, const QString &road, const QStringList &what);
+    // What the step that runs now does (said in a failure of the step itself, and traced).
+    void doing(const Surface &s, const QString &what);
+    QString m_doing;
     const WindowExtras *extrasFor(const QString &cls) const;
 
     TfmMain &m_main;
@@ -312,7 +411,9 @@ private:
     QSet<QString> m_walkedDialogs; // dialog classes walked once: a probe that opens one again only looks at it
     QSet<QString> m_offerLooked;   // the value a dialog offers, looked at once for each command that opens it
     QSet<QString> m_minimised;     // windows whose minimise is a road already
+    QPointer<QWidget> m_typedIn;   // the box (a cell: its grid) the sweep last typed into
     size_t m_stepAt = 0; // where the plan goes on after the step that runs: a step plans its own roads there
+    Plan *m_plan = nullptr; // the plan of the walk whose step runs
     bool m_retry = false;
     bool m_retryingStale = false;
     bool m_fresh = false; // a road failed: the window is closed and brought up anew // the step found its window stale and closed it: run it again // by window: its title bar asked about a text it took

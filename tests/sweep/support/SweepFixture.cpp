@@ -1,5 +1,7 @@
 #include "SweepFixture.h"
 
+#include "Widgets.h"
+
 #include "MainForm.h"
 #include "MainWindowTesting.h"
 
@@ -16,6 +18,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include <cstdio>
@@ -133,8 +137,10 @@ void SweepFixture::sweepBranches(const char *program, const QList<WindowExtras> 
     }
     failures << sweep.failures;
     failures.removeDuplicates();
-    std::printf("Swept:\n  %s\nFound:\n  %s\nTimes:\n  %s\n", qPrintable(sweep.swept.join(QStringLiteral("\n  "))),
-                qPrintable(sweep.notes.join(QStringLiteral("\n  "))), qPrintable(timings.join(QStringLiteral("\n  "))));
+    std::printf("Swept:\n  %s\nFound:\n  %s\nNothing that refuses text, and why:\n  %s\nNot there when their turn came (not run):\n  %s\nTimes:\n  %s\n",
+                qPrintable(sweep.swept.join(QStringLiteral("\n  "))), qPrintable(sweep.notes.join(QStringLiteral("\n  "))),
+                qPrintable(sweep.nothingRefuses.join(QStringLiteral("\n  "))), qPrintable(sweep.notThere.join(QStringLiteral("\n  "))),
+                qPrintable(timings.join(QStringLiteral("\n  "))));
     std::fflush(stdout);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();
@@ -150,14 +156,11 @@ void SweepFixture::sweepTheLogon()
     cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("LastUser"), zentor::TestServer::demoUser());
     cf->SaveRunInfo(QStringLiteral("TfmUserLogon"), QStringLiteral("IPSvr"), address);
     Sweep sweep(*main, *seam, *store, {});
+    ASSERT_TRUE(sweep.menuEntry(QStringLiteral("$RELOGON")));
     QStringList problems;
-    bool shown = false;
-    main->setLogonHandler([cf](LogonInfo *info) { return cf->Logon(info); });
-    seam->armModal(QStringLiteral("TfmUserLogon"), [&](QWidget *dialog) {
-        shown = true;
-        problems << sweep.lookAtOpening(dialog, QStringLiteral("重新登录"));
-        // Then the clerk logs on again: the password typed, 确定.
-        if (auto *server = dialog->findChild<QComboBox *>(QStringLiteral("EdAccName")); server && server->currentText().isEmpty())
+    // The demo administrator logs on, whatever the probe left in the boxes.
+    const auto logOnAnyway = [&](QWidget *dialog) {
+        if (auto *server = dialog->findChild<QComboBox *>(QStringLiteral("EdAccName")))
             server->setEditText(address);
         if (auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("edUser")))
             user->setText(zentor::TestServer::demoUser());
@@ -165,18 +168,100 @@ void SweepFixture::sweepTheLogon()
             password->setText(zentor::TestServer::demoPassword());
         if (auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("BtnOk")))
             ok->click();
+    };
+    // One showing of the logon as 重新登录 shows it (a showing of its own counts the tries that
+    // reach the server anew): `job` runs on it, then the administrator logs on if it is still up.
+    const auto showing = [&](const QString &what, const std::function<void(QWidget *)> &job) {
+        bool shown = false;
+        main->setLogonHandler([cf](LogonInfo *info) { return cf->Logon(info); });
+        seam->armModal(QStringLiteral("TfmUserLogon"), [&](QWidget *dialog) {
+            shown = true;
+            const QPointer<QWidget> alive(dialog);
+            job(dialog);
+            seam->clear();
+            if (alive && alive->isVisible())
+                logOnAnyway(alive);
+        });
+        seam->shellGoesOn = true;
+        // The menu is made anew at each logon: its entry found again.
+        if (TxAction *relogon = sweep.menuEntry(QStringLiteral("$RELOGON")))
+            plat::guarded([&] { relogon->trigger(); });
+        flushEvents();
+        seam->disarm();
+        seam->shellGoesOn = false;
+        main->setLogonHandler(demoLogon);
+        if (!shown)
+            problems << what + QStringLiteral(": 重新登录 showed no logon dialog");
+        else if (!sweep.waitForLogon())
+            problems << what + QStringLiteral(": the logon dialog did not log on again (said: ") + seam->texts().join(QStringLiteral(" / ")) + QLatin1Char(')');
+        else if (main->isMinimized())
+            problems << what + QStringLiteral(": after the logon the main window stays minimised");
+    };
+    // It opens offering the remembered name selected; its 确定 is pressed over what a clerk gets
+    // wrong, each in a showing of its own.
+    QList<Sweep::ConfirmProbe> probes;
+    showing(QStringLiteral("opening"), [&](QWidget *dialog) {
+        problems << sweep.lookAtOpening(dialog, QStringLiteral("重新登录"));
+        probes = sweep.confirmProbes(dialog);
     });
-    seam->shellGoesOn = true;
-    TxAction *relogon = sweep.menuEntry(QStringLiteral("$RELOGON"));
-    ASSERT_TRUE(relogon);
-    plat::guarded([&] { relogon->trigger(); });
+    EXPECT_FALSE(probes.isEmpty()) << "the logon dialog offers no 确定 over boxes to type into";
+    for (const Sweep::ConfirmProbe &probe : std::as_const(probes))
+        showing(probe.road, [&](QWidget *dialog) {
+            // A wrong name or password sends the clerk back to the name (用户名 is its 用户编号).
+            sweep.alsoNamed = {dialog->findChild<QLineEdit *>(QStringLiteral("edUser"))};
+            for (const QString &p : probe.run(dialog))
+                problems << probe.road + QStringLiteral(" | ") + p;
+        });
+    // Then the clerk logs on as a clerk does: the name typed over the one offered, Tab, the
+    // password, Enter.
+    showing(QStringLiteral("the logon typed"), [&](QWidget *dialog) {
+        const QPointer<QWidget> alive(dialog);
+        // As the desk gives a window that comes up the keys.
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        flushEvents();
+        keysInto(QApplication::focusWidget(), zentor::TestServer::demoUser());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto *password = dialog->findChild<QLineEdit *>(QStringLiteral("edPasswd"));
+        if (QApplication::focusWidget() != password)
+            problems << QStringLiteral("the logon typed | Tab from the name goes to ") + describe(QApplication::focusWidget());
+        seam->clear();
+        keysInto(QApplication::focusWidget(), zentor::TestServer::demoPassword());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        flushEvents();
+        if (alive && alive->isVisible())
+            problems << QStringLiteral("the logon typed | it does not log on (said: %1)").arg(seam->texts().join(QStringLiteral(" / ")));
+    });
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " failures (用户登录 [TfmUserLogon] | road | what went wrong):\n"
+                                    << problems.join(QLatin1Char('\n')).toStdString();
+}
+
+void SweepFixture::sweepTheLock()
+{
+    Sweep sweep(*main, *seam, *store, {});
+    TxAction *lock = sweep.menuEntry(QStringLiteral("$LOCKSYSTEM"));
+    ASSERT_TRUE(lock);
+    QStringList problems;
+    bool shown = false;
+    seam->armModal(QStringLiteral("TFmLock"), [&](QWidget *dialog) {
+        shown = true;
+        problems << sweep.lookAtOpening(dialog, QStringLiteral("锁定程序"));
+        const QList<Sweep::ConfirmProbe> probes = sweep.confirmProbes(dialog);
+        if (probes.isEmpty())
+            problems << QStringLiteral("the lock offers no 确定 over a box to type into");
+        for (const Sweep::ConfirmProbe &probe : probes)
+            for (const QString &p : probe.run(dialog))
+                problems << probe.road + QStringLiteral(" | ") + p;
+        seam->clear();
+        if (!Sweep::unlock(dialog))
+            problems << QStringLiteral("the password typed where the keys are and Enter leave it locked (said: %1)").arg(seam->texts().join(QStringLiteral(" / ")));
+    });
+    plat::guarded([&] { lock->trigger(); });
     flushEvents();
     seam->disarm();
-    seam->shellGoesOn = false;
-    main->setLogonHandler(demoLogon);
-    EXPECT_TRUE(sweep.waitForLogon()) << "the logon dialog did not log on again (said: " << seam->texts().join(QStringLiteral(" / ")).toStdString() << ")";
-    EXPECT_TRUE(shown) << "重新登录 showed no logon dialog";
-    EXPECT_TRUE(problems.isEmpty()) << problems.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown) << "锁定程序 showed no lock";
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " failures (锁定程序 [TFmLock] | road | what went wrong):\n"
+                                    << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 void SweepFixture::sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras)
@@ -185,8 +270,8 @@ void SweepFixture::sweepOpenedFrom(const QString &host, const QList<WindowExtras
     sweep.sweepOpenedFrom(host, openers);
     QStringList failures = sweep.failures;
     failures.removeDuplicates();
-    std::printf("Swept:\n  %s\nFound:\n  %s\n", qPrintable(sweep.swept.join(QStringLiteral("\n  "))),
-                qPrintable(sweep.notes.join(QStringLiteral("\n  "))));
+    std::printf("Swept:\n  %s\nFound:\n  %s\nNot there when their turn came (not run):\n  %s\n", qPrintable(sweep.swept.join(QStringLiteral("\n  "))),
+                qPrintable(sweep.notes.join(QStringLiteral("\n  "))), qPrintable(sweep.notThere.join(QStringLiteral("\n  "))));
     std::fflush(stdout);
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " failures (window | box | road | what went wrong):\n"
                                     << failures.join(QLatin1Char('\n')).toStdString();

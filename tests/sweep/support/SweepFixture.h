@@ -45,6 +45,9 @@ protected:
     // The logon dialog as 重新登录 shows it, with the name remembered from the last logon:
     // it opens offering that name selected; then the demo administrator logs on again.
     void sweepTheLogon();
+    // The lock as its command shows it: its 确定 pressed over what a clerk gets wrong (it stays
+    // locked, saying why, the keys in its box), then the password typed where the keys are.
+    void sweepTheLock();
 
     // Sweeps the dialogs the openers open from the window of menu entry `host`, and reports.
     void sweepOpenedFrom(const QString &host, const QList<WindowExtras::Opener> &openers, const QList<WindowExtras> &extras);

@@ -9,6 +9,7 @@
 #include "platform/ui/RefusedInput.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -218,6 +220,44 @@ bool takesTyping(const QWidget *root, const QLineEdit *box)
     return true;
 }
 
+bool takesKeys(const QWidget *window, const QWidget *w)
+{
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    if (auto *line = qobject_cast<const QLineEdit *>(w))
+        return takesTyping(window, line);
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    if (auto *memo = qobject_cast<const QPlainTextEdit *>(w))
+        return !memo->isReadOnly();
+    if (auto *rich = qobject_cast<const QTextEdit *>(w))
+        return !rich->isReadOnly();
+    if (auto *grid = qobject_cast<const plat::DataGrid *>(w))
+        return !grid->isReadOnly() && grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+    return false;
+}
+
+bool hasTypingBox(QWidget *window)
+{
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window->window() || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && takesTyping(window, line))
+            return true;
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->isEditable())
+            return true;
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w); spin && !spin->isReadOnly())
+            return true;
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(w); memo && !memo->isReadOnly())
+            return true;
+        if (auto *grid = qobject_cast<plat::DataGrid *>(w); grid && !grid->isReadOnly() && grid->editTriggers() != QAbstractItemView::NoEditTriggers)
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 QString commandCaption(const QAbstractButton *b)
@@ -254,14 +294,14 @@ Command::Class classOf(const QString &caption, const QString &hint)
 
 } // namespace
 
-QList<Command> commandsOf(QWidget *window)
+QList<Command> commandsOf(QWidget *window, bool greyed)
 {
     QList<Command> out;
     QStringList seen;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
         if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
             continue;
-        if (!b->isVisibleTo(window) || !b->isEnabled() || b->window() != window->window() || hasMenu(b))
+        if (!b->isVisibleTo(window) || (!b->isEnabled() && !greyed) || b->window() != window->window() || hasMenu(b))
             continue;
         if (b->objectName().startsWith(QLatin1String("qt_")))
             continue;
@@ -292,6 +332,59 @@ QAbstractButton *findCommand(QWidget *window, const Command &command)
             && b->window() == window->window())
             return b;
     return nullptr;
+}
+
+QMenu *popUpMenuOf(QWidget *w)
+{
+    if (!w || w->contextMenuPolicy() != Qt::CustomContextMenu)
+        return nullptr;
+    QWidget *target = w;
+    if (auto *view = qobject_cast<QAbstractItemView *>(w))
+        target = view->viewport();
+    const QPoint at = target->rect().center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &right);
+    QCoreApplication::processEvents();
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+QList<Command> popUpCommandsOf(QWidget *window)
+{
+    QList<Command> out;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window->window() || !w->isVisible() || w->contextMenuPolicy() != Qt::CustomContextMenu)
+            continue;
+        QMenu *menu = popUpMenuOf(w);
+        if (!menu)
+            continue;
+        for (QAction *a : menu->actions())
+            if (a->isVisible() && !a->isSeparator() && !a->menu() && !a->text().isEmpty()) {
+                Command c;
+                c.caption = a->text();
+                c.letter = plat::markedLetter(c.caption);
+                c.popupOf = pathOf(window, w);
+                out << c;
+            }
+        menu->close();
+        QCoreApplication::processEvents();
+    }
+    return out;
+}
+
+bool pressPopUpCommand(QWidget *window, const Command &command)
+{
+    QWidget *w = resolve(window, command.popupOf);
+    QMenu *menu = w ? popUpMenuOf(w) : nullptr;
+    if (!menu)
+        return false;
+    for (QAction *a : menu->actions())
+        if (a->text() == command.caption && a->isEnabled() && a->isVisible()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+            return true;
+        }
+    menu->close();
+    QCoreApplication::processEvents();
+    return false;
 }
 
 QStringList pagesWrong(const QWidget *window, const QWidget *w)
@@ -343,6 +436,23 @@ PageChoice anotherPage(QWidget *window, const QWidget *w)
         if (bar->window() == window->window() && pick(bar))
             return choice;
     return choice;
+}
+
+QSet<QWidget *> windowsShown()
+{
+    QSet<QWidget *> out;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            out.insert(top);
+    return out;
+}
+
+void closeWindowsShownSince(const QSet<QWidget *> &before, const QWidget *main)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && !before.contains(top) && top != main && !top->isModal() && top->windowType() != Qt::Popup
+            && !qobject_cast<plat::Form *>(top))
+            top->close();
 }
 
 QMdiSubWindow *frameOf(const QWidget *window)
@@ -432,6 +542,17 @@ bool isPickerButton(const QWidget *w)
     return caption.remove(QLatin1Char('.')).remove(QChar(0x2026)).remove(QLatin1Char('&')).trimmed().isEmpty();
 }
 
+QWidget *pickerButtonOf(QWidget *box)
+{
+    auto *edit = dynamic_cast<plat::DbButtonEdit *>(box);
+    if (!edit || !edit->buttonAction() || !edit->buttonAction()->isVisible())
+        return nullptr;
+    for (QToolButton *b : edit->findChildren<QToolButton *>())
+        if (b->defaultAction() == edit->buttonAction() && b->isVisible())
+            return b;
+    return nullptr;
+}
+
 bool Named::holds(const QWidget *focus) const
 {
     if (!box || !focus)
@@ -460,18 +581,23 @@ QString bare(QString text)
 
 } // namespace
 
-QList<Named> boxesNamed(QWidget *window, const QString &message)
+namespace {
+
+QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
 {
     QList<Named> found;
     const QString said = bare(message);
     const auto consider = [&](QWidget *box, int column, const QString &caption) {
-        const QString name = bare(caption);
-        if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
-            for (const Named &n : std::as_const(found))
-                if (n.box == box && n.column == column)
-                    return;
-        if (name.size() >= 2 && said.contains(name, Qt::CaseInsensitive))
-            found << Named{box, column, name};
+        const QString full = bare(caption);
+        // Near: a word of its own at either end ("物品分类" for "商品分类").
+        const bool hit = !near ? full.size() >= 2 && said.contains(full, Qt::CaseInsensitive)
+                               : full.size() >= 3 && (said.contains(full.chopped(1), Qt::CaseInsensitive) || said.contains(full.mid(1), Qt::CaseInsensitive));
+        if (!hit)
+            return;
+        for (const Named &n : std::as_const(found))
+            if (n.box == box && n.column == column)
+                return;
+        found << Named{box, column, full};
     };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window->window() || !w->isEnabled() || !plat::showsOnItsPage(w, window))
@@ -503,6 +629,29 @@ QList<Named> boxesNamed(QWidget *window, const QString &message)
             if (const plat::Field *f = boundField(w))
                 consider(w, -1, f->displayLabel());
         }
+    }
+    return found;
+}
+
+} // namespace
+
+QList<Named> boxesNamed(QWidget *window, const QString &message)
+{
+    // A message may name its box in words of its own, its first or last one changed ("用户编码"
+    // for the box captioned "用户编号", "泵车类型" for "泵车类别", "物品分类" for "商品分类").
+    QList<Named> found = boxesNamedBy(window, message, false);
+    const QList<Named> exact = found;
+    const QString said = bare(message);
+    for (const Named &n : boxesNamedBy(window, message, true)) {
+        bool known = false;
+        for (const Named &m : exact) {
+            known = known || (m.box == n.box && m.column == n.column);
+            // The words it was near are another box's own ("密码" of 新密码 within 旧密码).
+            for (const QString &part : {n.caption.chopped(1), n.caption.mid(1)})
+                known = known || (said.contains(part, Qt::CaseInsensitive) && m.caption.contains(part, Qt::CaseInsensitive));
+        }
+        if (!known)
+            found << n;
     }
     // The longest captions only: one that another found caption holds is not meant.
     QList<Named> out;

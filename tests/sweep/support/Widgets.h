@@ -6,11 +6,13 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class QAbstractButton;
 class QLineEdit;
 class QMdiSubWindow;
+class QMenu;
 class QTabBar;
 class QWidget;
 
@@ -48,6 +50,11 @@ plat::ClientDataSet *boundDataSet(const QWidget *box);
 // A box the clerk can type into: shown, enabled, not read-only, and no part of a grid, a combo
 // box or a spin box.
 bool takesTyping(const QWidget *root, const QLineEdit *box);
+// The window has a box the clerk can type into (a line, a list typed into, a spin box, a memo)
+// or a grid that opens its cells for typing.
+bool hasTypingBox(QWidget *window);
+// `w` is such a box (a grid: one that opens its cells for typing).
+bool takesKeys(const QWidget *window, const QWidget *w);
 
 // A command of a window: a push or tool button it shows and enables, with its caption.
 struct Command
@@ -57,9 +64,19 @@ struct Command
     QChar letter;
     Class cls = Go;
     QString path;
+    QString popupOf; // an entry of the menu a right click on this widget (its path) pops up
 };
-QList<Command> commandsOf(QWidget *window);
+// `greyed`: the commands shown but greyed now as well.
+QList<Command> commandsOf(QWidget *window, bool greyed = false);
 QAbstractButton *findCommand(QWidget *window, const Command &command);
+
+// The menu a right click on `w` pops up (null when it pops up none), up until closed.
+QMenu *popUpMenuOf(QWidget *w);
+// The entries of the menus a right click on a widget of the window pops up, each as a command.
+QList<Command> popUpCommandsOf(QWidget *window);
+// Runs an entry of a pop-up menu as a clerk does: a right click, then a click on the entry;
+// false when it is not there, or greyed.
+bool pressPopUpCommand(QWidget *window, const Command &command);
 
 // The tab bars and stacks that hold `w`, and what is wrong with them: a page that is not in
 // front, a tab bar that names another page than the one shown.
@@ -71,6 +88,11 @@ struct PageChoice
     int other = -1;
 };
 PageChoice anotherPage(QWidget *window, const QWidget *w);
+
+// The windows shown now, and those of them a step showed beside the program's own that are
+// still up (a grid's find dialog), closed.
+QSet<QWidget *> windowsShown();
+void closeWindowsShownSince(const QSet<QWidget *> &before, const QWidget *main);
 
 // Closes a window by its title bar: an MDI child's frame, or the window itself.
 void closeWindow(QWidget *window);
@@ -92,6 +114,9 @@ QWidget *boxOf(QWidget *focus, const QWidget *window);
 bool textSelectedWhole(const QWidget *focus, QString *selected = nullptr);
 // A "…" button (a picker beside a box): no caption but dots, or none at all.
 bool isPickerButton(const QWidget *w);
+// The "…" a box shows at its end (a picker's), null when it shows none.
+QWidget *pickerButtonOf(QWidget *box);
+inline bool hasPickerButton(QWidget *box) { return pickerButtonOf(box) != nullptr; }
 
 // A box or grid column of a window a message names by its caption.
 struct Named

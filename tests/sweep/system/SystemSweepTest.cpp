@@ -13,7 +13,7 @@ namespace {
 const QList<LeftOut> leftOut = {
     {"$RELOGON", "a road out of every box of every window's sweep (its question, then each window's close step)"},
     {"$EXITSYSTEM", "a road out of every box of every window's sweep (the program's exit asks each window's own question)"},
-    {"$LOCKSYSTEM", "the lock box holds only the password and has no way out but the password; it holds no typed work"},
+    {"$LOCKSYSTEM", "a road out of every box of every window's sweep (unlocked by the password typed where the keys are); its own 确定 is swept below"},
 };
 
 QList<WindowExtras> extras()
@@ -42,4 +42,11 @@ TEST_F(SweepFixture, EveryBranchOfTheMenuIsSwept)
 TEST_F(SweepFixture, TheLogonAsTheRelogonShowsIt)
 {
     sweepTheLogon();
+}
+
+// The lock refuses what is not the password, saying why, the keys in its box with the text
+// selected; the password typed where the keys are unlocks it.
+TEST_F(SweepFixture, TheLockAsItsCommandShowsIt)
+{
+    sweepTheLock();
 }

@@ -29,6 +29,8 @@
 #include <QProcess>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QTest>
+#include <QMenu>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -275,6 +277,53 @@ TEST_F(WageReportTest, DepartmentAndTypeTotals)
     const int typeBonus = t->demogrid->columnOfField(QStringLiteral("A02"));
     ASSERT_GE(typeBonus, 0);
     EXPECT_EQ(t->demogrid->model()->index(0, typeBonus).data().toString(), QStringLiteral("0.00"));
+}
+
+// The annual table's own check speaks on every road that reads the table, the entries of the
+// print drop-downs too: said once, the keys in the item to choose, and no preview, print, export
+// or design of a table that was never read.
+TEST_F(WageReportTest, AnnualTableWithoutAnItemRefusesEveryOutputOfTheDropDowns)
+{
+    auto *w = open<TFmWageRepbyD>(QStringLiteral("TFmWageRepbyD"));
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        const char *entry;
+        QPushButton *button;
+        QMenu *menu;
+        Qt::Key key;
+    } roads[] = {{"&1.预览", w->Btnother, w->pother, Qt::Key_1}, {"&2.打印", w->Btnother, w->pother, Qt::Key_2},
+                 {"&4.导出Excel", w->Btnother, w->pother, Qt::Key_4}, {"报表打印", w->BtnDefine, w->PWage, Qt::Key_unknown},
+                 {"报表设计", w->BtnDefine, w->PWage, Qt::Key_unknown}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.entry);
+        QApplication::setActiveWindow(w);
+        w->edYear->setFocus();
+        const qsizetype before = dialogs.messages().size();
+        dialogs.expectMessage(QStringLiteral("工资项目不能为空"));
+        {
+            const MessagesTakeFocus boxes;
+            QTest::mouseClick(road.button, Qt::LeftButton);
+            flushEvents();
+            ASSERT_TRUE(road.menu->isVisible()) << "the drop-down is open";
+            QAction *entry = nullptr;
+            for (QAction *a : road.menu->actions())
+                if (a->text() == QString::fromUtf8(road.entry))
+                    entry = a;
+            ASSERT_NE(entry, nullptr);
+            if (road.key != Qt::Key_unknown) {
+                QTest::keyClick(road.menu, road.key);
+            } else {
+                road.menu->setActiveAction(entry);
+                QTest::keyClick(road.menu, Qt::Key_Return);
+            }
+            flushEvents();
+        }
+        EXPECT_TRUE(dialogs.done());
+        EXPECT_EQ(dialogs.messages().mid(before), QStringList{QStringLiteral("工资项目不能为空")}) << "said once, nothing else shown";
+        EXPECT_EQ(QApplication::focusWidget(), w->cmbItem) << "the keys go to the item to choose";
+        EXPECT_FALSE(w->AdsWage->isActive()) << "no table read";
+    }
 }
 
 TEST_F(WageReportTest, AnnualTableFillsThirteenMonthsPerDepartment)
