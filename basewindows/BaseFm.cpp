@@ -15,6 +15,7 @@
 #include "Dialogs.h"
 #include "RefusedInput.h"
 #include "Report.h"
+#include "SqlQuote.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -179,6 +180,31 @@ bool TBaseFm::refuseRequiredLeftEmpty(plat::ClientDataSet &ds, RefusalBox kind)
     if (!message.isEmpty()) // an empty text: the check has said why itself
         refuseSave(ds, {message, keskar::firstRequiredLeftEmpty(ds)}, kind);
     return true;
+}
+
+bool TBaseFm::keysToKeyThatExists(const plat::ClientDataSet &ds, const QString &table, const QString &keyFields)
+{
+    const QStringList keys = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (table.isEmpty() || keys.isEmpty() || !ds.isActive() || ds.isEmpty())
+        return false;
+    bool keyIsNew = ds.updateStatus() == plat::UpdateStatus::Inserted;
+    QStringList where;
+    for (const QString &key : keys) {
+        const plat::Field *field = ds.findField(key.trimmed());
+        if (!field || field->isNull())
+            return false;
+        keyIsNew = keyIsNew || !(field->value() == field->oldValue());
+        where << QStringLiteral("%1=%2").arg(key.trimmed(), plat::sqlQuoted(field->asString()));
+    }
+    plat::ClientDataSet held;
+    if (!keyIsNew
+        || !FetchData(&held, QStringLiteral("select count(*) from %1 where %2").arg(table, where.join(QStringLiteral(" and "))))
+        || held.isEmpty() || held.field(0).asInteger() == 0)
+        return false;
+    for (const QString &key : keys)
+        if (plat::keepKeysInField(this, &ds, key.trimmed()))
+            return true;
+    return false;
 }
 
 int TBaseFm::MsgYesnoBox(const QString &Text)

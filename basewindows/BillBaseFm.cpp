@@ -655,6 +655,9 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
     }
     FMainForm->SetEditMode(ok ? EmBrowse : before);
     m_saveRefused = !ok;
+    // Refused for a code that exists: the code is what to mend.
+    if (!ok)
+        keysToKeyThatExists(*m_ds, FTableName, FKeyField);
     return ok;
 }
 

@@ -236,9 +236,12 @@ bool TFmTaxRate::storePendingChanges()
     QString err;
     bool ok = false;
     FMainForm->UpdateDataEx(AdsRate, QStringLiteral("taxrate"), err, ok, QStringLiteral("rid"), false);
-    if (!ok)
-        // Nothing is lost: the window stays open with the changes to correct.
+    if (!ok) {
+        // Nothing is lost: the window stays open with the changes to correct, the keys in the
+        // bracket's number when another bracket has it.
         MsgErrBox(err.isEmpty() ? QStringLiteral("保存税率失败") : err);
+        keysToKeyThatExists(*AdsRate, QStringLiteral("taxrate"), QStringLiteral("rid"));
+    }
     return ok;
 }
 

@@ -333,13 +333,23 @@ bool holdsKeys(const QWidget *w)
            || qobject_cast<const QAbstractItemView *>(w) || gridAround(w);
 }
 
+// Whether `owner` is `w`'s window or owns it: a window of its own (a grid's find dialog) opened
+// by a box of `owner` belongs to it.
+bool ownedBy(const QWidget *w, const QWidget *owner)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (p == owner)
+            return true;
+    return false;
+}
+
 // Whether `w` can take the keys now: shown, enabled, not behind a modal window it is no part
-// of, and in the window its window area has in front.
+// of (a window the modal one owns is part of it), and in the window its window area has in front.
 bool mayTakeKeys(const QWidget *w)
 {
     if (!w || !w->isVisible() || !w->isEnabled())
         return false;
-    if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != w->window() && !modal->isAncestorOf(w))
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && !ownedBy(w, modal))
         return false;
     for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
         if (auto *frame = qobject_cast<const QMdiSubWindow *>(p); frame && frame->mdiArea())

@@ -101,6 +101,7 @@ TFmStockBill::TFmStockBill(const pellure::StockDocKind &kind, QWidget *parent)
         NewLine(ds);
     };
 
+    AdsDetail->onFieldValidate(u"Goodsid"_s, [this](plat::Field &, plat::Variant &value) { resolveTypedGoods(value); });
     AdsDetail->onFieldChange(u"Goodsid"_s, [this](plat::Field &f) { goodsChanged(f); });
     AdsDetail->onFieldValidate(Kind.quantityField, [this](plat::Field &, plat::Variant &value) {
         if (Kind.negativeEntryText.isEmpty() || browsing() || value.isNull())
@@ -388,48 +389,56 @@ double TFmStockBill::ProposedPrice(const QString &goodsId)
 
 void TFmStockBill::GoodsResolved(const QString &, plat::ClientDataSet &) {}
 
+void TFmStockBill::resolveTypedGoods(plat::Variant &value)
+{
+    const QString text = value.isEmptyOrNull() ? QString() : value.toString().trimmed();
+    if (browsing() || FGoodsChanging || text.isEmpty())
+        return;
+    QString code;
+    if (QueryGoods(text, code) && goodsKnown(code)) {
+        value = plat::Variant(code);
+        return;
+    }
+    if (goodsKnown(text))
+        return;
+    // A code that names nothing: 否 keeps it out of the line, in its cell to be mended.
+    if (Kind.goodsMissing == pellure::GoodsMissing::QuickEntry) {
+        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != plat::IdYes)
+            plat::abortSilently();
+        QString created;
+        if (InputGoodsInfo(text, created) && goodsKnown(created))
+            value = plat::Variant(created);
+        return;
+    }
+    if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != plat::IdYes)
+        plat::abortSilently();
+    // Cancelled, the line keeps the text as typed (the save refuses it while it names no goods).
+    if (const std::optional<QString> picked = pickGoods())
+        value = plat::Variant(*picked);
+}
+
 void TFmStockBill::goodsChanged(plat::Field &field)
 {
     if (browsing())
         return;
     if (AdsDetail->state() == plat::DataSetState::Browse)
         AdsDetail->edit();
-    const QString text = field.asString().trimmed();
-    if (FGoodsChanging || text.isEmpty())
+    const QString code = field.asString().trimmed();
+    if (FGoodsChanging || code.isEmpty())
         return;
     FlagOn guard(FGoodsChanging);
     // Nothing of the goods the line named before stays: a code that ends up naming no goods
-    // leaves the line without a unit, and the save refuses it by name.
+    // (the picker its question offered was cancelled) leaves the line without a unit, and the
+    // save refuses it by name.
     clearGoods();
-    QString code;
-    if (!QueryGoods(text, code))
-        code = text;
     plat::ClientDataSet goods;
-    if (FetchData(&goods, goodsRowSql(code)) && !goods.isEmpty()) {
-        if (Kind.pausedCheck && goods.fieldByName(u"bPasuePur"_s).asBoolean()) {
-            MsginfoBox(u"物品暂停采购!"_s);
-            return;
-        }
-        fillLine(goods);
+    if (!FetchData(&goods, goodsRowSql(code)) || goods.isEmpty())
+        return;
+    if (Kind.pausedCheck && goods.fieldByName(u"bPasuePur"_s).asBoolean()) {
+        MsginfoBox(u"物品暂停采购!"_s);
         return;
     }
-    if (Kind.goodsMissing == pellure::GoodsMissing::QuickEntry) {
-        if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否输入该物品资料"_s) != plat::IdYes) {
-            AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
-            return;
-        }
-        QString created;
-        if (InputGoodsInfo(text, created))
-            fillGoods(created);
-        return;
-    }
-    if (MsgYesnoBox(u"没有找到["_s + text + u"]资料,是否调出选择资料框?"_s) != plat::IdYes) {
-        AdsDetail->fieldByName(u"Goodsid"_s).setAsString(QString());
-        return;
-    }
-    // Cancelled, the line keeps the text as typed (the save refuses it while it names no goods).
-    if (const std::optional<QString> picked = pickGoods())
-        fillGoods(*picked);
+    fillLine(goods);
 }
 
 bool TFmStockBill::fillGoods(const QString &goodsId)

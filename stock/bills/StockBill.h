@@ -87,8 +87,12 @@ protected:
 
     void onShow() override;
     void loadMasters();
-    // A goods code typed or pasted into a line: resolved to one goods item (several open the
-    // picker), or, when none matches, quick entry or the picker as the document offers.
+    // A goods code typed or pasted into a line, before the line takes it: resolved to one goods
+    // item (several open the picker), or, when none matches, quick entry or the picker as the
+    // document offers. Declined, the code is refused: it stays in its cell for correction and
+    // the line keeps what it named before.
+    void resolveTypedGoods(plat::Variant &value);
+    // The line takes the goods its code names.
     void goodsChanged(plat::Field &field);
     // The one fill step of a line's goods, whatever road brought the code (typed, pasted, the
     // cell's picker, the picker of the "not found" question, quick entry): the goods row read

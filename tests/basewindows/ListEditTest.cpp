@@ -606,4 +606,60 @@ TEST_F(ListSaveTest, RefusedSaveLeavesNothingPendingAfterCancelOrClose)
     delete w;
 }
 
+// A save the server refuses because the new record's key names a row the table holds already
+// gives the keys to the key's box, its text selected, wherever the clerk typed last: the code
+// is what to mend. A refusal for anything else leaves them where they are.
+TEST_F(ListSaveTest, ASaveRefusedForAKeyThatExistsGivesTheKeysToTheKeysBox)
+{
+    exec(QStringLiteral("delete from iandeType where ItemNo like 'S%' "
+                        "insert into iandeType(ItemNo,TypeName,iType) values('S1','租金',0)"));
+    shell->cf.rights[5] = 1 | 2 | 4 | 8;
+    auto *w = new TFmIandeList;
+    w->initialize();
+    w->SetsUniqueTable(QStringLiteral("iandeType"));
+    w->FKeyField = QStringLiteral("ItemNo");
+    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'S%'")));
+    w->show();
+    w->postModuleId(5);
+    pump();
+    ASSERT_TRUE(w->ActNew->execute());
+    auto *ed = new TFmIandeEd;
+    ed->FTableName = QStringLiteral("iandeType");
+    ed->FKeyField = QStringLiteral("ItemNo");
+    ed->setDataSet(w->AdsMain);
+    ed->initialize();
+    auto *boxes = new QVBoxLayout;
+    auto *code = new plat::DbEdit(ed);
+    code->setDataField(w->AdsMain, QStringLiteral("ItemNo"));
+    auto *name = new plat::DbEdit(ed);
+    name->setDataField(w->AdsMain, QStringLiteral("TypeName"));
+    boxes->addWidget(code);
+    boxes->addWidget(name);
+    if (ed->layout())
+        static_cast<QBoxLayout *>(ed->layout())->addLayout(boxes);
+    ed->show();
+    QApplication::setActiveWindow(ed);
+    pump();
+    shell->mode = EmInsert;
+    code->setFocus();
+    QTest::keyClicks(code, QStringLiteral("S1"));
+    QTest::keyClick(code, Qt::Key_Tab);
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Dup"));
+    const qsizetype said = shell->cf.messages.size();
+    ed->ActOk->execute();
+    pump();
+    EXPECT_EQ(ed->modalResult(), plat::mrNone);
+    EXPECT_GT(shell->cf.messages.size(), said) << "the server's refusal is said";
+    EXPECT_EQ(QApplication::focusWidget(), code) << "the keys are in the key's box";
+    EXPECT_EQ(code->selectedText(), QStringLiteral("S1"));
+    // A key no row holds: the save goes through.
+    QTest::keyClicks(code, QStringLiteral("S2"));
+    ed->ActOk->execute();
+    pump();
+    EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='S2'")), QStringLiteral("Dup"));
+    delete ed;
+    delete w;
+}
+
 #include "ListEditTest.moc"

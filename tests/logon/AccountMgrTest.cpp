@@ -446,6 +446,60 @@ TEST_F(AccountMgrTest, ManagementPassword)
     pump();
 }
 
+// The password change's own checks keep their prompt open: a wrong old password, and a
+// confirmation that differs from the new one, are said with the prompt still up, the text as
+// typed selected in its box, the next keys replacing it; the new password in between is taken
+// and the confirmation asked next.
+TEST_F(AccountMgrTest, ThePasswordChangesOwnChecksKeepTheirPromptWithTheTextSelected)
+{
+    const ServerPasswordRestored restored;
+    const auto refusedThenTyped = [this](const QString &wrong, const QString &message, const QString &right) {
+        dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [wrong, right](QWidget *w) {
+            auto *f = static_cast<TFmInputQueryEx *>(w);
+            QApplication::setActiveWindow(f);
+            f->EdText->setFocus();
+            QTest::keyClicks(f->EdText, wrong);
+            QTest::mouseClick(f->BtnOk, Qt::LeftButton);
+            pump();
+            EXPECT_TRUE(f->isVisible()) << "the prompt stays";
+            EXPECT_EQ(QApplication::focusWidget(), f->EdText);
+            EXPECT_EQ(f->EdText->text(), wrong);
+            EXPECT_EQ(f->EdText->selectedText(), wrong);
+            QTest::keyClicks(f->EdText, right);
+            EXPECT_EQ(f->EdText->text(), right) << "the next keys replace the refused text";
+            QTest::mouseClick(f->BtnOk, Qt::LeftButton);
+            return int(plat::mrOk);
+        });
+        dialogs.expectMessage(message, plat::IdOk); // said while the prompt is up
+    };
+    const auto typed = [](const QString &text) {
+        return [text](QWidget *w) {
+            auto *f = static_cast<TFmInputQueryEx *>(w);
+            f->EdText->setText(text);
+            f->BtnOk->click();
+            return int(plat::mrOk);
+        };
+    };
+    auto *p = new TFmEntryPass; // the initial password in force: no old one asked
+    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), typed(QStringLiteral("8x0")));
+    refusedThenTyped(QStringLiteral("ZQ9"), QStringLiteral("输入的两次密码不一致,修改密码失败"), QStringLiteral("8x0"));
+    dialogs.expectMessage(QStringLiteral("修改密码成功!"), plat::IdOk);
+    p->BtnChgPassClick();
+    EXPECT_EQ(p->passwordInForce(), QStringLiteral("8x0"));
+    delete p;
+    p = new TFmEntryPass;
+    refusedThenTyped(QStringLiteral("ZQ9"), QStringLiteral("旧密码不对，不能改密码!"), QStringLiteral("8x0"));
+    dialogs.expectDialog(QStringLiteral("TFmInputQueryEx"), [](QWidget *w) {
+        static_cast<TFmInputQueryEx *>(w)->BtnCancel->click();
+        return int(plat::mrCancel);
+    });
+    p->BtnChgPassClick();
+    EXPECT_EQ(p->passwordInForce(), QStringLiteral("8x0"));
+    EXPECT_TRUE(dialogs.done());
+    delete p;
+    pump();
+}
+
 // The sets the server holds show after this computer's own, greyed; choosing one prepares
 // its entry, and saving registers it without installing anything.
 TEST_F(AccountMgrTest, ServerSetsAreOfferedForRegistering)

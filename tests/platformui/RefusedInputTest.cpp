@@ -7,6 +7,7 @@
 #include "DbEditors.h"
 #include "Dialogs.h"
 #include "Form.h"
+#include "GridFindDialog.h"
 #include "GridFixture.h"
 #include "InputError.h"
 #include "RefusedInput.h"
@@ -661,6 +662,39 @@ private:
 
 } // namespace
 
+namespace {
+
+// Runs the record window modally (hidden and shown again so), opens its grid's find dialog, types
+// a text no row holds and asks for it by a click on 查找下一个 or by Enter in the text.
+std::pair<QWidget *, QString> missInModalWindowsFindDialog(RecordWindow &w, bool byEnter)
+{
+    w.window.hide();
+    w.window.setWindowModality(Qt::ApplicationModal);
+    w.window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    w.grid->showFindDialog();
+    auto *find = w.grid->findChild<GridFindDialog *>();
+    if (!find)
+        return {nullptr, QString()};
+    QApplication::setActiveWindow(find);
+    QTest::keyClicks(typeInto(find->textEdit(), QString()), QStringLiteral("ZQ9"));
+    if (byEnter)
+        QTest::keyClick(find->textEdit(), Qt::Key_Return);
+    else
+        QTest::mouseClick(find->findChild<QPushButton *>(QStringLiteral("findNext")), Qt::LeftButton);
+    return {find->textEdit(), QStringLiteral("ZQ9")};
+}
+
+void theFindTextTakesTheNextKeys(RecordWindow &)
+{
+    auto *text = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr);
+    QTest::keyClicks(text, QStringLiteral("7"));
+    EXPECT_EQ(text->text(), QStringLiteral("7"));
+}
+
+} // namespace
+
 // The rule at the dialog seam: after every message and question, whoever raised it and however
 // it was shown, the keys are back in the box or cell that held them, its whole text selected,
 // so the keys typed next replace it there (or in the box a refusal names); a cell that closed
@@ -767,6 +801,12 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
              return std::pair<QWidget *, QString>{w.qty, QStringLiteral("8")};
          },
          qtyTakesTheNextKeys},
+        // A window the window run modally owns (its grid's find dialog) is no window behind it:
+        // after its miss the keys are back in its box, by a click on 查找下一个 as by Enter.
+        {"a miss said by the find dialog of a grid in a window run modally, 查找下一个 clicked", IdOk,
+         [](RecordWindow &w) { return missInModalWindowsFindDialog(w, false); }, theFindTextTakesTheNextKeys},
+        {"a miss said by the find dialog of a grid in a window run modally, Enter", IdOk,
+         [](RecordWindow &w) { return missInModalWindowsFindDialog(w, true); }, theFindTextTakesTheNextKeys},
     };
     for (const Row &row : rows)
         for (const Shown shown : {Shown::ByTheSeamsHandler, Shown::InAWindowThatTakesTheFocus, Shown::InAWindowActivatedBackLater,

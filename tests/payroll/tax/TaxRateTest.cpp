@@ -117,6 +117,47 @@ TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
               (QStringList{QStringLiteral("3|600|0.2"), QStringLiteral("4|0|0.25")}));
 }
 
+// A new bracket whose number another bracket has: the server refuses the save, and the keys go
+// to the new bracket's number cell, its text selected, for the number to be mended; the window
+// stays, and 确定 stores the bracket once its number is free.
+TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
+{
+    bool stayed = false;
+    QString selected;
+    dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [&](QWidget *dlg) {
+        auto *w = qobject_cast<TFmTaxRate *>(dlg);
+        if (!w)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(w);
+        w->AdsRate->append();
+        w->AdsRate->setValue(QStringLiteral("uLimit"), plat::Variant(9000.0));
+        w->AdsRate->setValue(QStringLiteral("lLimit"), plat::Variant(35000.0));
+        w->AdsRate->setValue(QStringLiteral("Rate"), plat::Variant(0.25));
+        plat::DataGrid *grid = w->DbgRate;
+        const QModelIndex rid = grid->model()->index(w->AdsRate->currentRow(), grid->columnOfField(QStringLiteral("rid")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(rid).center());
+        QTest::keyClicks(grid, QStringLiteral("3"));
+        dialogs.expectMessage(QStringLiteral("rid"));
+        QTest::mouseClick(w->btnok, Qt::LeftButton);
+        flushEvents();
+        stayed = w->isVisible();
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *cell = qobject_cast<QLineEdit *>(focus); cell && grid->isAncestorOf(cell) && grid->currentIndex() == rid)
+            selected = cell->selectedText();
+        if (focus)
+            QTest::keyClicks(focus, QStringLiteral("4"));
+        QTest::mouseClick(w->btnok, Qt::LeftButton);
+        flushEvents();
+        return w->modalResult();
+    });
+    (new TFmTaxRate)->showModal();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(selected, QStringLiteral("3")) << "the keys are not in the new bracket's number, selected";
+    EXPECT_EQ(rows(QStringLiteral("select rid,Rate from TaxRate where rid>=3 order by rid")),
+              (QStringList{QStringLiteral("3|0.2"), QStringLiteral("4|0.25")}));
+}
+
 // The navigator's ✗ (取消) drops the bracket cell being typed, whether its text reads or is
 // refused ("7x7"): nothing is said, the cell shows the bracket's value again, and the window
 // then closes without a question and stores nothing.

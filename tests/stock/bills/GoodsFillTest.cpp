@@ -21,7 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum class Road { Typed, Pasted, PickerButton, NotFoundPicked, NotFoundNo, NotFoundCancelled };
+enum class Road { Typed, Pasted, PickerButton, NotFoundPicked, NotFoundNo, NotFoundNoByTab, NotFoundNoByButton, NotFoundNoByCtrlEnter, NotFoundCancelled };
+
+// The clerk declined the question about a code that names nothing.
+bool declined(Road r)
+{
+    return r == Road::NotFoundNo || r == Road::NotFoundNoByTab || r == Road::NotFoundNoByButton || r == Road::NotFoundNoByCtrlEnter;
+}
 
 const char *roadName(Road r)
 {
@@ -30,7 +36,10 @@ const char *roadName(Road r)
     case Road::Pasted: return "pasted";
     case Road::PickerButton: return "picker button";
     case Road::NotFoundPicked: return "not found, 是, picked";
-    case Road::NotFoundNo: return "not found, 否";
+    case Road::NotFoundNo: return "not found, Enter, 否";
+    case Road::NotFoundNoByTab: return "not found, Tab, 否";
+    case Road::NotFoundNoByButton: return "not found, its \"…\" by mouse, 否";
+    case Road::NotFoundNoByCtrlEnter: return "not found, Ctrl+Enter, 否";
     case Road::NotFoundCancelled: return "not found, 是, picker cancelled";
     }
     return "";
@@ -100,12 +109,13 @@ TEST_F(GoodsFillTest, EveryRoadOfAGoodsCodeFillsTheLineAlike)
         {"TFmStockOut", "StockOutDtl", "10.0000", true},  {"TFmStockRtn", "StockReturnDtl", "10.0000", true},
         {"TFmStockBack", "StockBackDtl", "10.0000", true},
     };
-    const Road roads[] = {Road::Typed, Road::Pasted, Road::PickerButton, Road::NotFoundPicked, Road::NotFoundNo,
+    const Road roads[] = {Road::Typed,      Road::Pasted,          Road::PickerButton,       Road::NotFoundPicked,
+                          Road::NotFoundNo, Road::NotFoundNoByTab, Road::NotFoundNoByButton, Road::NotFoundNoByCtrlEnter,
                           Road::NotFoundCancelled};
     for (const Doc &d : docs) {
         for (const Road road : roads) {
-            const bool notFound = road == Road::NotFoundPicked || road == Road::NotFoundNo || road == Road::NotFoundCancelled;
-            if (notFound && !d.asksPicker)
+            const bool notFound = road == Road::NotFoundPicked || declined(road) || road == Road::NotFoundCancelled;
+            if (notFound && !declined(road) && !d.asksPicker)
                 continue; // those documents offer quick goods entry instead (tested with the receipt)
             SCOPED_TRACE(std::string(d.window) + ", " + roadName(road));
             auto *w = open<TFmStockBill>(QString::fromLatin1(d.window));
@@ -115,7 +125,7 @@ TEST_F(GoodsFillTest, EveryRoadOfAGoodsCodeFillsTheLineAlike)
             ASSERT_TRUE(w->ActInsertSub->execute());
             plat::DataGrid *grid = w->DbgDetail;
             const int goodsColumn = grid->columnOfField(u"Goodsid"_s);
-            const QString question = u"没有找到[XQ77]资料,是否调出选择资料框?"_s;
+            const QString question = d.asksPicker ? u"没有找到[XQ77]资料,是否调出选择资料框?"_s : u"没有找到[XQ77]资料,是否输入该物品资料"_s;
             switch (road) {
             case Road::Typed: enterCell(grid, 0, goodsColumn, u"TG01"_s); break;
             case Road::Pasted: pasteCell(grid, 0, goodsColumn, u"TG01"_s); break;
@@ -134,21 +144,60 @@ TEST_F(GoodsFillTest, EveryRoadOfAGoodsCodeFillsTheLineAlike)
                     expectGoodsPicker(road == Road::NotFoundPicked);
                 enterCell(grid, 0, goodsColumn, u"XQ77"_s);
                 break;
+            case Road::NotFoundNoByTab:
+            case Road::NotFoundNoByButton:
+            case Road::NotFoundNoByCtrlEnter: {
+                clickCell(grid, 0, goodsColumn);
+                QTest::keyClicks(grid, u"X"_s);
+                QWidget *editor = QApplication::focusWidget();
+                ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << "no cell editor";
+                QTest::keyClicks(editor, u"Q77"_s);
+                dialogs.expectMessage(question, plat::IdNo);
+                if (road == Road::NotFoundNoByTab)
+                    QTest::keyClick(editor, Qt::Key_Tab);
+                else if (road == Road::NotFoundNoByCtrlEnter)
+                    QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+                else
+                    QTest::mouseClick(grid->cellButton(), Qt::LeftButton);
+                flushEvents();
+                break;
+            }
             }
             EXPECT_TRUE(dialogs.done());
             paintChecked(w);
+            if (declined(road)) {
+                // 否 opens nothing and takes nothing: the code stays in its cell, selected, for
+                // the clerk to mend; the line names no goods meanwhile.
+                auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << "the keys are not in the goods cell";
+                EXPECT_EQ(grid->currentIndex().column(), goodsColumn);
+                EXPECT_EQ(editor->text(), u"XQ77"_s);
+                EXPECT_EQ(editor->selectedText(), u"XQ77"_s);
+                EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), QString());
+                EXPECT_EQ(paintedLine(w).toStdString(), "||||");
+                // The save hands the cell over again and stops on the same question.
+                const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
+                dialogs.expectMessage(question, plat::IdNo);
+                w->ActSave->execute();
+                EXPECT_TRUE(dialogs.done());
+                EXPECT_NE(w->FBillState, EmBrowse);
+                EXPECT_EQ(scalar(QStringLiteral("select count(*) from %1 where BillNo='%2'").arg(QLatin1String(d.detailTable), billNo)), u"0"_s);
+                dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+                w->ActCancel->execute();
+                delete w;
+                flushEvents();
+                continue;
+            }
             const bool filled = !notFound || road == Road::NotFoundPicked;
-            const QString expected = filled ? u"TG01|测试滤芯|个|A型|"_s + QLatin1String(d.price)
-                                     : road == Road::NotFoundNo ? u"||||"_s
-                                                                : u"XQ77||||"_s;
+            const QString expected = filled ? u"TG01|测试滤芯|个|A型|"_s + QLatin1String(d.price) : u"XQ77||||"_s;
             EXPECT_EQ(paintedLine(w).toStdString(), expected.toStdString());
 
-            // Saved: the filled line as painted; a line without goods or unit is refused by name.
+            // Saved: the filled line as painted; a line without a unit is refused by name.
             if (filled)
                 set(w->AdsDetail, u"Qty"_s, 2.0);
             const QString billNo = w->AdsMaster->fieldByName(u"BillNo"_s).asString();
             if (!filled)
-                dialogs.expectMessage(road == Road::NotFoundNo ? u"第1项没有物品,不能保存!"_s : u"第1项物品[XQ77]没有单位,不能保存!"_s);
+                dialogs.expectMessage(u"第1项物品[XQ77]没有单位,不能保存!"_s);
             w->ActSave->execute();
             EXPECT_TRUE(dialogs.done());
             const QString stored = QStringLiteral("select d.Goodsid,d.Unit,d.Price from %1 d where d.BillNo='%2'")
@@ -166,6 +215,33 @@ TEST_F(GoodsFillTest, EveryRoadOfAGoodsCodeFillsTheLineAlike)
             flushEvents();
         }
     }
+}
+
+// 否 over a line that named goods already leaves the line as it was: the typed code waits in
+// the cell, selected, and the goods named before stay until the clerk names others.
+TEST_F(GoodsFillTest, ACodeDeclinedOverKnownGoodsLeavesTheLineAsItWas)
+{
+    auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
+    ASSERT_TRUE(w->ActNew->execute());
+    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+    ASSERT_TRUE(w->ActInsertSub->execute());
+    plat::DataGrid *grid = w->DbgDetail;
+    const int goodsColumn = grid->columnOfField(u"Goodsid"_s);
+    enterCell(grid, 0, goodsColumn, u"TG01"_s);
+    dialogs.expectMessage(u"没有找到[XQ77]资料,是否调出选择资料框?"_s, plat::IdNo);
+    enterCell(grid, 0, goodsColumn, u"XQ77"_s);
+    EXPECT_TRUE(dialogs.done());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << "the keys are not in the goods cell";
+    EXPECT_EQ(editor->selectedText(), u"XQ77"_s);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), u"TG01"_s);
+    EXPECT_EQ(paintedLine(w).toStdString(), "TG01|测试滤芯|个|A型|10.0000") << "the line as it was";
+    QTest::keyClick(editor, Qt::Key_Escape);
+    flushEvents();
+    EXPECT_EQ(paintedLine(w).toStdString(), "TG01|测试滤芯|个|A型|10.0000");
+    dialogs.expectMessage(u"正在编辑中,确定取消吗?"_s, plat::IdYes);
+    w->ActCancel->execute();
+    EXPECT_TRUE(dialogs.done());
 }
 
 // A goods item without a unit fills the line as it is; the save names the line and refuses it.

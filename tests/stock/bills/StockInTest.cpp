@@ -12,6 +12,8 @@
 #include "GridReading.h"
 #include "PaintCheck.h"
 
+#include "Abort.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,10 +218,11 @@ TEST_F(StockInTest, PausedAndUnknownGoodsLeaveTheLineUnfilled)
     dialogs.expectMessage(u"物品暂停采购!"_s);
     set(w->AdsDetail, u"Goodsid"_s, u"TG02"_s);
     EXPECT_TRUE(w->AdsDetail->fieldByName(u"GoodsName"_s).asString().isEmpty());
-    // Unknown: No clears the code; Yes and a cancelled entry keep the typed text.
+    // Unknown: No refuses the code (the line keeps what it held); Yes and a cancelled entry keep
+    // the typed text.
     dialogs.expectMessage(u"没有找到[XQ77]资料,是否输入该物品资料"_s, plat::IdNo);
-    set(w->AdsDetail, u"Goodsid"_s, u"XQ77"_s);
-    EXPECT_TRUE(w->AdsDetail->fieldByName(u"Goodsid"_s).asString().isEmpty());
+    EXPECT_THROW(set(w->AdsDetail, u"Goodsid"_s, u"XQ77"_s), plat::Abort);
+    EXPECT_EQ(w->AdsDetail->fieldByName(u"Goodsid"_s).asString(), u"TG02"_s);
     dialogs.expectMessage(u"没有找到[XQ77]资料"_s, plat::IdYes);
     dialogs.expectDialog(u"TFmInputGoods"_s, [](QWidget *) { return int(plat::mrCancel); });
     set(w->AdsDetail, u"Goodsid"_s, u"XQ77"_s);

@@ -77,10 +77,10 @@ TEST_F(StockOutTest, LinesArePricedFromTheOldestLayerAndWarnWhenTheWarehouseRuns
     EXPECT_TRUE(dialogs.done());
 }
 
-// A quantity typed on a line whose code names no goods (the "not found" question answered 否,
-// or 是 and the picker cancelled) is not checked against the stock: there are no goods to
-// check. Nothing of goods named before stays on the line, and the save refuses the line with
-// its own message.
+// A quantity typed on a line whose code names no goods (the "not found" question answered 是
+// and the picker cancelled) is not checked against the stock: there are no goods to check.
+// Nothing of goods named before stays on the line, and the save refuses the line with its own
+// message. (Answered 否, the code is not taken at all: GoodsFillTest.)
 TEST_F(StockOutTest, AQuantityOnALineWithoutKnownGoodsIsNotCheckedAgainstTheStock)
 {
     loadPickers();
@@ -93,9 +93,7 @@ TEST_F(StockOutTest, AQuantityOnALineWithoutKnownGoodsIsNotCheckedAgainstTheStoc
         QString refusal;
     };
     const Road roads[] = {
-        {"否", false, plat::IdNo, u"|||"_s, u"第1项没有物品,不能保存!"_s},
         {"是, picker cancelled", false, plat::IdYes, u"XQ77|||"_s, u"第1项物品[XQ77]没有单位,不能保存!"_s},
-        {"否, over TG01", true, plat::IdNo, u"|||"_s, u"第1项没有物品,不能保存!"_s},
         {"是, picker cancelled, over TG01", true, plat::IdYes, u"XQ77|||"_s, u"第1项物品[XQ77]没有单位,不能保存!"_s},
     };
     for (const Road &road : roads) {

@@ -53,6 +53,18 @@ QLineEdit *lineOf(QWidget *box)
     return qobject_cast<QLineEdit *>(box);
 }
 
+// What a dialog asks: the texts of the labels it shows. A prompt of the same kind that asks
+// something else (a password's confirmation after the new one) is the next question, not the
+// same one asked again.
+QString questionOf(const QWidget *dialog)
+{
+    QStringList texts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        if (label->isVisibleTo(dialog) && !label->text().isEmpty())
+            texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+}
+
 bool isDateBox(const QWidget *box)
 {
     return qobject_cast<const plat::DateTimeBox *>(box) || (box && qobject_cast<const plat::DateEdit *>(box->parentWidget()));
@@ -256,10 +268,17 @@ QStringList Sweep::confirmOver(QWidget *dialog, const ConfirmValue &value, Confi
     // A prompt that is run again once its answer was refused comes back with the text (now,
     // or once its window has said why, after the run that ends here).
     const auto back = std::make_shared<ComeBack>();
-    m_seam.armOnce(cls, [this, back, typed](QWidget *again) {
+    m_seam.armOnce(cls, [this, back, typed, asked = questionOf(dialog)](QWidget *again) {
         back->came = true;
         activate(again);
         flushEvents();
+        if (questionOf(again) != asked) {
+            // The answer was taken and the next question put: this road ends with it unanswered.
+            m_seam.answer = Seam::Answer::Leave;
+            closeWindow(again);
+            m_seam.answer = Seam::Answer::Keep;
+            return;
+        }
         QLineEdit *l = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QString sel;
         if (!l || !again->isAncestorOf(l))

@@ -18,6 +18,7 @@
 #include "platform/ui/DbEditors.h"
 #include "platform/ui/RefusedInput.h"
 
+#include <QScopeGuard>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
@@ -398,6 +399,8 @@ void Sweep::runRoad(const Surface &s, QWidget *w, const Target &t, const Road &r
     m_seam.clear();
     m_seam.answer = Seam::Answer::Keep;
     m_seam.shellGoesOn = shellRoad;
+    m_seam.refusedText = refusedText ? c.text : QString();
+    const auto forgetText = qScopeGuard([this] { m_seam.refusedText.clear(); });
     m_store.mark();
     plat::Field *field = c.ds ? c.ds->findField(c.field) : nullptr;
     // For the save: how often the server holds the value before it.

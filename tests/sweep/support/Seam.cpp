@@ -125,7 +125,7 @@ int Seam::refusals() const
 {
     int n = 0;
     for (const Said &s : said)
-        n += !s.question;
+        n += !s.question || s.declinesText;
     return n;
 }
 
@@ -133,7 +133,7 @@ int Seam::questions() const
 {
     int n = 0;
     for (const Said &s : said)
-        n += s.question && !s.shell;
+        n += s.question && !s.shell && !s.declinesText;
     return n;
 }
 
@@ -166,10 +166,10 @@ QPointer<QWidget> Seam::focusAtFirstMessage() const
 bool Seam::saidBeforeAsking() const
 {
     for (const Said &s : said) {
-        if (s.question && !s.shell)
-            return false;
-        if (!s.question)
+        if (!s.question || s.declinesText)
             return true;
+        if (!s.shell)
+            return false;
     }
     return false;
 }
@@ -241,6 +241,12 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
         for (const QString &part : std::as_const(goOn))
             if (r.text.contains(part))
                 return buttons == plat::MbOkCancel ? plat::IdOk : plat::IdYes;
+        // A question about the refused text itself is declined on every road, leaving or not:
+        // whether it opens a picker is the "…"'s own road.
+        if (buttons == plat::MbYesNo && !refusedText.isEmpty() && r.text.contains(QLatin1Char('[') + refusedText + QLatin1Char(']'))) {
+            said.last().declinesText = true;
+            return plat::IdNo;
+        }
         return question(buttons);
     }
     case plat::ModalRequest::Dialog:

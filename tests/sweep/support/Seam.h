@@ -22,6 +22,9 @@ struct Said
     QString text;
     bool question = false;
     bool shell = false; // the exit's or the relogon's own question, not a window's
+    // A question about the refused text itself ("没有找到[ZQ9]资料,是否调出选择资料框?"), answered
+    // 否: the box's refusal, said as a question, not a question of the window.
+    bool declinesText = false;
     QPointer<QWidget> active; // the window active as it came up (a message box over a message box: the first's)
 };
 
@@ -44,6 +47,9 @@ public:
     // Questions (a part of their text) answered to go on, 是, whatever `answer` says: those on
     // the way to a dialog a window opens only so.
     QStringList goOn;
+    // The text the road left its box with, when the box refuses it: a question that quotes it in
+    // brackets is that refusal, said as a question, and is answered 否 on every road.
+    QString refusedText;
     // The main window: active again once a message or a modal window is gone and nothing else
     // below it was active.
     QPointer<QWidget> home;
@@ -52,8 +58,8 @@ public:
     QList<Said> said;
     QStringList dialogs; // modal windows that came up and were not the road's own
     void clear();
-    int refusals() const;       // messages that only inform (an OK button)
-    int questions() const;      // a window's own questions
+    int refusals() const;       // messages that only inform (an OK button), and questions declining the refused text
+    int questions() const;      // a window's own questions (not one declining the refused text)
     QStringList texts() const;  // everything said, in order, questions marked "?"
     // True when the first window question came after a message that informs.
     bool saidBeforeAsking() const;
