@@ -4,6 +4,7 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "RefusedInput.h"
 #include "SizePanel.h"
 
 #include <QHBoxLayout>
@@ -93,6 +94,15 @@ void TBaseQueryFrm::onShow()
         conditions->setMinimumHeight(PanelBDS->minimumSizeHint().height()
                                      + conditions->horizontalScrollBar()->sizeHint().height());
     PanelSizeTitleQuery->fitTop();
+    placeButtonsInTabOrder();
+    // The window opens with the keys in its first condition that takes typing (a descendant's
+    // show step may choose another box after this), never on the buttons the window area would
+    // hand them to first.
+    plat::offerKeys(this);
+}
+
+void TBaseQueryFrm::placeButtonsInTabOrder()
+{
     if (m_tabOrderPlaced)
         return;
     m_tabOrderPlaced = true;
