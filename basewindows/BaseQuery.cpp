@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,10 +96,11 @@ void TBaseQueryFrm::onShow()
                                      + conditions->horizontalScrollBar()->sizeHint().height());
     PanelSizeTitleQuery->fitTop();
     placeButtonsInTabOrder();
-    // The window opens with the keys in its first condition that takes typing (a descendant's
-    // show step may choose another box after this), never on the buttons the window area would
-    // hand them to first.
-    plat::offerKeys(this);
+    // The window opens with the keys in its first condition that takes typing (or the box a
+    // descendant's show step chose), its value selected, never on the buttons the window area
+    // would hand them to first: offered once the window area has shown and activated it and the
+    // descendant's show step (a first query) is done, which move the focus about meanwhile.
+    QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(this)] { plat::offerKeys(window); }, Qt::QueuedConnection);
 }
 
 void TBaseQueryFrm::placeButtonsInTabOrder()

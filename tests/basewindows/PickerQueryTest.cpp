@@ -143,8 +143,8 @@ TEST_F(PickerTest, QueryWindowTabGoesThroughTheConditionsBeforeTheButtons)
 }
 
 // A query window opens in the window area with the keys in its first condition that takes
-// typing, never on its Q查询 button, a tick box or a box that only shows: the text typed first
-// lands there.
+// typing, its value selected, never on its Q查询 button, a tick box or a box that only shows:
+// the text typed first replaces it.
 TEST_F(PickerTest, QueryWindowOpensWithTheKeysInItsFirstTypingCondition)
 {
     QMdiArea area;
@@ -156,7 +156,7 @@ TEST_F(PickerTest, QueryWindowOpensWithTheKeysInItsFirstTypingCondition)
     auto *tick = new QCheckBox(QStringLiteral("含已结清"), q->PanelBDS);
     auto *shown = new QLineEdit(q->PanelBDS);
     shown->setReadOnly(true);
-    auto *code = new QLineEdit(q->PanelBDS);
+    auto *code = new QLineEdit(QStringLiteral("K1"), q->PanelBDS);
     lay->addWidget(tick);
     lay->addWidget(shown);
     lay->addWidget(code);
@@ -167,6 +167,7 @@ TEST_F(PickerTest, QueryWindowOpensWithTheKeysInItsFirstTypingCondition)
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), code)
         << "the keys are on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_EQ(code->selectedText(), QStringLiteral("K1")) << "the value it offers selected";
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K7"));
     EXPECT_EQ(code->text(), QStringLiteral("K7"));
     delete frame;
