@@ -240,8 +240,8 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
     QLineEdit *line = qobject_cast<QLineEdit *>(focus);
     if (auto *combo = qobject_cast<QComboBox *>(boxOf(focus, dialog)))
         line = combo->lineEdit();
-    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(boxOf(focus, dialog)))
-        line = spin->findChild<QLineEdit *>();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(boxOf(focus, dialog)); spin && !(line && spin->isAncestorOf(line)))
+        line = spin->findChild<QLineEdit *>(); // a date box's face, where the keys are, is its line
     const QString key = road + QLatin1Char('|') + QString::fromLatin1(dialog->metaObject()->className());
     QString selected;
     if (line && !line->isReadOnly() && !m_offerLooked.contains(key) && !textSelectedWhole(line, &selected))
