@@ -540,6 +540,7 @@ void TMdFmBaseBill::ActNewExecute()
     if (AdsMaster->isActive())
         AdsMaster->insert();
     SetButtonStatus();
+    keysToFirstBox();
 }
 
 void TMdFmBaseBill::ActEditExecute()
@@ -560,6 +561,15 @@ void TMdFmBaseBill::ActEditExecute()
     if (AdsMaster->isActive() && !AdsMaster->isEmpty())
         AdsMaster->edit();
     SetButtonStatus();
+    keysToFirstBox();
+}
+
+void TMdFmBaseBill::keysToFirstBox()
+{
+    // What the clerk types next belongs to the bill: the first box of its header that takes
+    // typing has the keys once the command is done (a descendant's own additions made),
+    // whatever held them while browsing (its lines, by Tab); a box the clerk clicked keeps them.
+    plat::keysToFirstBoxOnceDone(PanelMaster, [this] { return FBillState == EmInsert || FBillState == EmModify; });
 }
 
 void TMdFmBaseBill::ActDeleteExecute()

@@ -158,6 +158,8 @@ private:
     };
     std::optional<SaveBatch> FSaveBatch;
     void masterScrolled();
+    // The bill has begun 新增 or 修改: the keys go to its first box that takes typing.
+    void keysToFirstBox();
     bool headerEditing() const;
     void auditFlow(bool audit);
     // True when nothing is unsaved or the user agrees to leave it.

@@ -6,6 +6,11 @@
 #include "Form.h"
 #include "RefusedInput.h"
 
+#include <QCoreApplication>
+#include <QList>
+
+#include <utility>
+
 namespace plat {
 
 namespace {
@@ -19,7 +24,40 @@ Form *formAround(QObject *o)
     return nullptr;
 }
 
+int g_commandsRunning = 0;
+
+QList<std::function<void()>> &stepsAfterCommand()
+{
+    static QList<std::function<void()>> steps;
+    return steps;
+}
+
+// Counts a command while it runs; the outermost one's end runs the steps left for it.
+class CommandRunning
+{
+public:
+    CommandRunning() { ++g_commandsRunning; }
+    ~CommandRunning()
+    {
+        if (--g_commandsRunning > 0)
+            return;
+        const QList<std::function<void()>> steps = std::exchange(stepsAfterCommand(), {});
+        for (const auto &step : steps)
+            guarded(step);
+    }
+    CommandRunning(const CommandRunning &) = delete;
+    CommandRunning &operator=(const CommandRunning &) = delete;
+};
+
 } // namespace
+
+void afterCommand(std::function<void()> step)
+{
+    if (g_commandsRunning > 0)
+        stepsAfterCommand().append(std::move(step));
+    else
+        QMetaObject::invokeMethod(qApp, [step = std::move(step)] { guarded(step); }, Qt::QueuedConnection);
+}
 
 Action::Action(QObject *parent) : QAction(parent)
 {
@@ -33,6 +71,7 @@ Action::Action(const QString &text, QObject *parent) : QAction(text, parent)
 
 void Action::run()
 {
+    const CommandRunning running;
     // Every command works on what the clerk sees: the cell or box still being typed into is
     // handed over first, and a value it refuses (named in its message) stops the command with
     // the text kept for mending.

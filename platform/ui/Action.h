@@ -34,4 +34,9 @@ private:
     bool m_lastOk = false;
 };
 
+// Runs `step` once the command running now is done: the outermost action's handler, with all
+// it did on the way (a window's own additions after its base's step, the dialogs it asked).
+// With no command running, once the events pending now are handled.
+PLATFORMUI_EXPORT void afterCommand(std::function<void()> step);
+
 } // namespace plat

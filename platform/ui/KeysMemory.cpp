@@ -157,6 +157,8 @@ bool typesText(const QKeyEvent *key)
 
 // Set on a box while Enter's own move put the keys there and the clerk has done nothing in it.
 const char *const reachedByEnterProperty = "keysReachedByEnter";
+// Set on a widget while the keys are in it by the clerk's click.
+const char *const chosenByClickProperty = "keysChosenByClick";
 
 // Watches where the clerk puts the keys and types: each window's record follows.
 class TypingWatch : public QObject
@@ -169,6 +171,11 @@ public:
         auto *w = static_cast<QWidget *>(watched);
         switch (e->type()) {
         case QEvent::FocusIn: {
+            // Whether the clerk's click put the keys there; the focus merely coming back with
+            // its window or from a drop-down leaves that as it was.
+            const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+                w->setProperty(chosenByClickProperty, why == Qt::MouseFocusReason ? QVariant(true) : QVariant());
             if (!takesTypingKeys(w))
                 break;
             if (g_enterMoves > 0) {
@@ -192,6 +199,8 @@ public:
             }
             break;
         case QEvent::MouseButtonPress:
+            if (w->hasFocus())
+                w->setProperty(chosenByClickProperty, true);
             // A click into the box Enter reached makes it the clerk's own.
             if (w->hasFocus() && takesTypingKeys(w)) {
                 w->setProperty(reachedByEnterProperty, QVariant());
@@ -271,6 +280,11 @@ void rememberTyping(QWidget *box)
 bool reachedByEnter(const QWidget *box)
 {
     return box && box->property(reachedByEnterProperty).toBool();
+}
+
+bool chosenByClick(const QWidget *box)
+{
+    return box && box->property(chosenByClickProperty).toBool();
 }
 
 QWidget *boxTypedIn(QWidget *w)

@@ -66,6 +66,10 @@ PLATFORMUI_EXPORT bool takesTypingKeys(const QWidget *w);
 // True while the keys are in `box` by Enter's own move only: nothing typed into it, no click.
 PLATFORMUI_EXPORT bool reachedByEnter(const QWidget *box);
 
+// True while the keys are in `box` (or were, when it last had them) because the clerk clicked
+// into it: the clerk chose that box.
+PLATFORMUI_EXPORT bool chosenByClick(const QWidget *box);
+
 // The program gave `box` the keys on purpose (a refusal naming it, a dialog offering its value):
 // it is the box its window's clerk is typing in.
 PLATFORMUI_EXPORT void rememberTyping(QWidget *box);

@@ -417,4 +417,39 @@ void offerKeys(QWidget *dialog)
         keysTo(box);
 }
 
+namespace {
+
+// Whether the clerk's click chose `focus`, a box of `window` that takes typing now: for a grid,
+// a cell of a line that takes typing (an empty grid of a new bill is no such choice).
+bool clerkChoseBox(QWidget *window, QWidget *focus)
+{
+    if (!focus || !window->isAncestorOf(focus) || !focus->isVisible() || !chosenByClick(focus) || !takesTypingKeys(focus))
+        return false;
+    if (auto *grid = qobject_cast<DataGrid *>(focus)) {
+        const QModelIndex cell = grid->currentIndex();
+        return cell.isValid() && (grid->model()->flags(cell) & Qt::ItemIsEditable);
+    }
+    return true;
+}
+
+} // namespace
+
+void keysToFirstBoxOnceDone(QWidget *part, std::function<bool()> stillEditing)
+{
+    afterCommand([part = QPointer<QWidget>(part), stillEditing = std::move(stillEditing)] {
+        QWidget *window = part ? typingWindowOf(part) : nullptr;
+        if (!window || !part->isVisible() || (stillEditing && !stillEditing()))
+            return;
+        if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != window->window())
+            return;
+        if (clerkChoseBox(window, window->window()->focusWidget()))
+            return;
+        QWidget *box = firstTypingBox(part);
+        if (!box && part != window)
+            box = firstTypingBox(window);
+        if (box)
+            keysTo(box);
+    });
+}
+
 } // namespace plat

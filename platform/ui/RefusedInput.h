@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <Qt>
 
+#include <functional>
+
 class QFocusEvent;
 class QObject;
 class QString;
@@ -105,6 +107,17 @@ private:
 // user, a dialog's first box, a query window's first condition. The dialog seam calls it once a
 // window run modally is shown; the query windows' show step calls it for their own.
 PLATFORMUI_EXPORT void offerKeys(QWidget *dialog);
+
+// An editor starts a new record or an edit in place (a bill's 新增 or 修改): once the command
+// that started it is done (afterCommand: the window's own additions made, a new bill numbered
+// and dated, the dialogs it asked answered), the keys go to the first box that takes typing, in
+// tab order, of `part` — the part of its window the record begins in (a bill's header, above its
+// lines) — else of its window, its text selected: never a box that only shows, a button, a tick
+// box or an option. Unless the clerk's own click had already put them in a box of the window
+// that takes typing now (a line cell of the bill being changed included): the click decides.
+// Nothing moves when `stillEditing` then says the edit is over (a count saved as it was made),
+// or the window is gone, hidden or behind a modal window.
+PLATFORMUI_EXPORT void keysToFirstBoxOnceDone(QWidget *part, std::function<bool()> stillEditing);
 
 // Hands over the text of the box or cell `focus` of window `root` (a bound box, a date box, a
 // grid's cell) before the clerk leaves it by a key; false when it was refused, said once, and
