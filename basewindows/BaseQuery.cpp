@@ -4,11 +4,13 @@
 #include "Abort.h"
 #include "ClientDataSet.h"
 #include "DataGrid.h"
+#include "RefusedInput.h"
 #include "SizePanel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -93,6 +95,16 @@ void TBaseQueryFrm::onShow()
         conditions->setMinimumHeight(PanelBDS->minimumSizeHint().height()
                                      + conditions->horizontalScrollBar()->sizeHint().height());
     PanelSizeTitleQuery->fitTop();
+    placeButtonsInTabOrder();
+    // The window opens with the keys in its first condition that takes typing (or the box a
+    // descendant's show step chose), its value selected, never on the buttons the window area
+    // would hand them to first: offered once the window area has shown and activated it and the
+    // descendant's show step (a first query) is done, which move the focus about meanwhile.
+    QMetaObject::invokeMethod(this, [window = QPointer<QWidget>(this)] { plat::offerKeys(window); }, Qt::QueuedConnection);
+}
+
+void TBaseQueryFrm::placeButtonsInTabOrder()
+{
     if (m_tabOrderPlaced)
         return;
     m_tabOrderPlaced = true;

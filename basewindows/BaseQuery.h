@@ -51,6 +51,9 @@ protected:
     plat::DataGrid *addResultGrid(bool detailOnDoubleClick = true);
 
 private:
+    // Tab goes through the conditions first, then the buttons.
+    void placeButtonsInTabOrder();
+
     QList<QToolButton *> Buttons; // query, exit, detail, in that order
     bool m_tabOrderPlaced = false;
 };

@@ -149,39 +149,49 @@ void TQueryConditionDlg::onFieldChanged(int index)
                                     : QString());
 }
 
-bool TQueryConditionDlg::addCondition(int field, const QString& op, const QString& value, bool orJoin, QString* why)
+TQueryConditionDlg::Refusal TQueryConditionDlg::check(int field, const QString& op, const QString& value,
+                                                      QString* literal) const
 {
-    auto fail = [&](const QString& text) {
-        if (why)
-            *why = text;
-        return false;
-    };
+    // Each refusal names the box that mends it: a field not chosen the field list, an operator
+    // the field does not take the operator list, a value the field cannot read the value box.
     if (field < 0 || field >= m_fields.size())
-        return fail(QStringLiteral("请选择字段."));
+        return {QStringLiteral("请选择字段."), m_field};
     const FieldDef& f = m_fields[field];
     if (!operatorsFor(f.type).contains(op))
-        return fail(QStringLiteral("条件不对."));
-    QString literal = value;
+        return {QStringLiteral("条件不对."), m_op};
+    *literal = value;
     if (f.type == QLatin1Char('I')) {
         bool ok = false;
         value.trimmed().toDouble(&ok);
         if (!ok)
-            return fail(QStringLiteral("[%1]需要输入数字.").arg(f.display));
-        literal = value.trimmed();
+            return {QStringLiteral("[%1]需要输入数字.").arg(f.display), m_value};
+        *literal = value.trimmed();
     } else if (f.type == QLatin1Char('D')) {
         const QDate d = QDate::fromString(value.trimmed(), QStringLiteral("yyyy-M-d"));
         if (!d.isValid())
-            return fail(QStringLiteral("[%1]需要输入日期(yyyy-MM-dd).").arg(f.display));
-        literal = d.toString(QStringLiteral("yyyy-MM-dd"));
+            return {QStringLiteral("[%1]需要输入日期(yyyy-MM-dd).").arg(f.display), m_value};
+        *literal = d.toString(QStringLiteral("yyyy-MM-dd"));
     } else if (f.type == QLatin1Char('B')) {
         const QString v = value.trimmed().toLower();
         const bool yes = v == QLatin1String("1") || v == QLatin1String("true") || v == QStringLiteral("是");
         const bool no = v == QLatin1String("0") || v == QLatin1String("false") || v == QStringLiteral("否");
         if (!yes && !no)
-            return fail(QStringLiteral("[%1]需要输入 是 或 否.").arg(f.display));
-        literal = yes ? QStringLiteral("1") : QStringLiteral("0");
+            return {QStringLiteral("[%1]需要输入 是 或 否.").arg(f.display), m_value};
+        *literal = yes ? QStringLiteral("1") : QStringLiteral("0");
     }
-    QString text = f.name + QLatin1Char(' ') + op + QLatin1Char(' ') + QuotedStr(literal);
+    return {};
+}
+
+bool TQueryConditionDlg::addCondition(int field, const QString& op, const QString& value, bool orJoin, QString* why)
+{
+    QString literal;
+    const Refusal refusal = check(field, op, value, &literal);
+    if (!refusal.text.isEmpty()) {
+        if (why)
+            *why = refusal.text;
+        return false;
+    }
+    QString text = m_fields[field].name + QLatin1Char(' ') + op + QLatin1Char(' ') + QuotedStr(literal);
     if (!m_conditions.isEmpty())
         text = (orJoin ? QStringLiteral("or ") : QStringLiteral("and ")) + text;
     m_conditions << text;
@@ -218,12 +228,14 @@ QString TQueryConditionDlg::condition() const
 
 bool TQueryConditionDlg::onAdd()
 {
-    QString why;
-    if (addCondition(m_field->currentIndex(), m_op->currentText(), m_value->text(), m_or->isChecked(), &why)) {
-        m_value->clear();
-        return true;
+    QString literal;
+    const Refusal refusal = check(m_field->currentIndex(), m_op->currentText(), m_value->text(), &literal);
+    if (!refusal.text.isEmpty()) {
+        // Said once; the box it names has the keys, its text selected for the next keys to replace.
+        plat::refuseInput(refusal.box, refusal.text);
+        return false;
     }
-    // Said once; the value box keeps the keys, its text selected for the next keys to replace.
-    plat::refuseInput(m_value, why);
-    return false;
+    addCondition(m_field->currentIndex(), m_op->currentText(), m_value->text(), m_or->isChecked());
+    m_value->clear();
+    return true;
 }

@@ -45,6 +45,14 @@ public:
     QString condition() const;
 
 private:
+    struct Refusal
+    {
+        QString text;  // empty: the condition reads
+        QWidget* box = nullptr;
+    };
+    // Why a condition typed so cannot be added, and the box that mends it; else its value as
+    // the statement's literal.
+    Refusal check(int field, const QString& op, const QString& value, QString* literal) const;
     // Adds the condition typed; false when its value was refused (said, the box keeps the keys).
     bool onAdd();
     void onFieldChanged(int index);

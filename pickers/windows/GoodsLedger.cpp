@@ -122,7 +122,7 @@ void TFmQryGoodsinoutEx::ActQueryDataExecute()
     c.to = Dt2->date();
     c.goodsId = EdGoods->text().trimmed();
     if (c.goodsId.isEmpty()) {
-        MsgErrBox(QStringLiteral("请输入物品编号"));
+        refuseSave(EdGoods, QStringLiteral("请输入物品编号"));
         return;
     }
     c.direction = Direction(qMax(0, RgDir->checkedId()));

@@ -102,9 +102,10 @@ private:
     QPointer<QWidget> m_held; // the box that held the focus, when it was another
 };
 
-// A window run modally offers the value in the box that has the keys as it opens (the box its
-// show step focused, else its first box in tab order) selected: a prompt's preset, the logon's
-// remembered user, a dialog's first box. The dialog seam calls it once the window is shown.
+// A window offers the value in the box that has the keys as it opens (the box its show step
+// focused, else its first box in tab order) selected: a prompt's preset, the logon's remembered
+// user, a dialog's first box, a query window's first condition. The dialog seam calls it once a
+// window run modally is shown; the query windows' show step calls it for their own.
 PLATFORMUI_EXPORT void offerKeys(QWidget *dialog);
 
 // An editor starts a new record or an edit in place (a bill's 新增 or 修改): once the command

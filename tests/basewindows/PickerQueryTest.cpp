@@ -10,6 +10,9 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -137,6 +140,37 @@ TEST_F(PickerTest, QueryWindowTabGoesThroughTheConditionsBeforeTheButtons)
     EXPECT_EQ(chain.join(QLatin1Char(',')), QStringLiteral("code,name,Q查询,X退出,D详细资料,list"));
     EXPECT_EQ(q->TbToolOther->focusPolicy(), Qt::NoFocus);
     delete q;
+}
+
+// A query window opens in the window area with the keys in its first condition that takes
+// typing, its value selected, never on its Q查询 button, a tick box or a box that only shows:
+// the text typed first replaces it.
+TEST_F(PickerTest, QueryWindowOpensWithTheKeysInItsFirstTypingCondition)
+{
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    auto *q = new TFmTestQuery;
+    auto *lay = new QHBoxLayout(q->PanelBDS);
+    auto *tick = new QCheckBox(QStringLiteral("含已结清"), q->PanelBDS);
+    auto *shown = new QLineEdit(q->PanelBDS);
+    shown->setReadOnly(true);
+    auto *code = new QLineEdit(QStringLiteral("K1"), q->PanelBDS);
+    lay->addWidget(tick);
+    lay->addWidget(shown);
+    lay->addWidget(code);
+    q->initialize();
+    QMdiSubWindow *frame = area.addSubWindow(q);
+    frame->show();
+    area.setActiveSubWindow(frame);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), code)
+        << "the keys are on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+    EXPECT_EQ(code->selectedText(), QStringLiteral("K1")) << "the value it offers selected";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("K7"));
+    EXPECT_EQ(code->text(), QStringLiteral("K7"));
+    delete frame;
 }
 
 // At the 1280-pixel screen the program starts on, conditions wider than the window scroll

@@ -18,6 +18,8 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTest>
+#include <QApplication>
 
 class LedgerFormulaTest : public PickerTest
 {
@@ -109,6 +111,29 @@ TEST_F(LedgerFormulaTest, LedgerListsByDirectionAndShowsTheBalance)
     });
     (new TFmQryGoodsinoutEx)->QryGoodsinout(QString(), QString());
     EXPECT_TRUE(shell->cf.messages.contains(QStringLiteral("err:请输入物品编号")));
+}
+
+// Q查询 with no goods id says why and gives the keys to the goods id box, wherever the clerk
+// was typing (the warehouse): the id typed next lands there.
+TEST_F(LedgerFormulaTest, QueryWithoutGoodsGivesTheKeysToTheGoodsBox)
+{
+    dialogs.expectDialog(QStringLiteral("TFmQryGoodsinoutEx"), [this](QWidget *w) {
+        auto *f = static_cast<TFmQryGoodsinoutEx *>(w);
+        QApplication::setActiveWindow(f);
+        f->EdGoods->clear();
+        f->EdDept->setFocus();
+        QTest::keyClicks(f->EdDept, QStringLiteral("003"));
+        shell->cf.messages.clear();
+        f->ActQueryData->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shell->cf.messages, QStringList{QStringLiteral("err:请输入物品编号")});
+        EXPECT_EQ(QApplication::focusWidget(), f->EdGoods) << "the keys in the box the message names";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("G1"));
+        EXPECT_EQ(f->EdGoods->text(), QStringLiteral("G1"));
+        EXPECT_EQ(f->EdDept->text(), QStringLiteral("003"));
+        return int(plat::mrCancel);
+    });
+    (new TFmQryGoodsinoutEx)->QryGoodsinout(QStringLiteral("G1"), QString());
 }
 
 // The balance's three lines are all in sight as the window is painted, when it opens and

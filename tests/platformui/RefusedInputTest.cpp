@@ -16,6 +16,7 @@
 #include "MessagesTakeFocus.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPointer>
 #include <QFormLayout>
@@ -807,6 +808,25 @@ TEST(RefusedInput, AfterEveryMessageTheKeysComeBackToTheBoxThatHeldThem)
          [](RecordWindow &w) { return missInModalWindowsFindDialog(w, false); }, theFindTextTakesTheNextKeys},
         {"a miss said by the find dialog of a grid in a window run modally, Enter", IdOk,
          [](RecordWindow &w) { return missInModalWindowsFindDialog(w, true); }, theFindTextTakesTheNextKeys},
+        // A tick box the clerk moved on to holds the keys as much as a box: a message about no
+        // box leaves them there, where Space ticks it, not back in the box typed in before.
+        {"a message about no box while the keys are on a tick box Tab reached", IdOk,
+         [](RecordWindow &w) {
+             auto *tick = new QCheckBox(QStringLiteral("系统启动时显示"), &w.window);
+             w.window.layout()->addWidget(tick);
+             tick->show();
+             w.save->setHandler([] { messageBox(QStringLiteral("数据集没有打开!"), QStringLiteral("提示信息"), MbOk | MbIconError); });
+             typeInto(w.qty, QStringLiteral("8"));
+             tick->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(tick, Qt::Key_S, Qt::AltModifier);
+             return std::pair<QWidget *, QString>{tick, QString()};
+         },
+         [](RecordWindow &w) {
+             auto *tick = w.window.findChild<QCheckBox *>();
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+             EXPECT_TRUE(tick && tick->isChecked()) << "Space ticks it";
+             EXPECT_EQ(w.qty->text(), QStringLiteral("8"));
+         }},
     };
     for (const Row &row : rows)
         for (const Shown shown : {Shown::ByTheSeamsHandler, Shown::InAWindowThatTakesTheFocus, Shown::InAWindowActivatedBackLater,

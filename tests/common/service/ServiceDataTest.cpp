@@ -385,6 +385,59 @@ TEST_F(ServiceTest, QueryDialogOkTakesTheTypedValueAndStopsOnOneItCannotRead)
     }
 }
 
+// 确定 over a condition that cannot be added says why once and gives the keys to the box that
+// mends it: no field chosen the field list, no operator the operator list. Mended there, 确定
+// takes the condition.
+TEST_F(ServiceTest, QueryDialogRefusalGivesTheKeysToTheBoxItNames)
+{
+    ClientDataSet ds;
+    ds.createDataSet({fd("CustName", FieldType::Text, 50), fd("Qty", FieldType::Integer, 4)});
+    ds.setCommandText(QStringLiteral("select custName as CustName,1 as Qty from customer where custno like 'QD%'"));
+    const struct
+    {
+        const char* name;
+        int emptied; // the list emptied: 0 the field list, 1 the operator list
+        const char16_t* message;
+    } cases[] = {{"no field chosen", 0, u"请选择字段."}, {"no operator chosen", 1, u"条件不对."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList told;
+        const ErrorHandlerScope errors([&](std::exception_ptr e) { told << plat::exceptionText(e); });
+        dialogs.expectDialog(QStringLiteral("TQueryConditionDlg"), [&](QWidget* w) {
+            auto* dlg = qobject_cast<TQueryConditionDlg*>(w);
+            if (!dlg)
+                return int(QDialog::Rejected);
+            QApplication::setActiveWindow(dlg);
+            const QList<QComboBox*> lists = dlg->findChildren<QComboBox*>();
+            auto* value = dlg->findChild<QLineEdit*>();
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("确定"))
+                    ok = b;
+            if (lists.size() < 2 || !value || !ok)
+                return int(QDialog::Rejected);
+            QComboBox* named = lists.at(c.emptied);
+            lists.at(0)->setCurrentIndex(1); // Qty
+            named->setCurrentIndex(-1);
+            value->setFocus();
+            QTest::keyClicks(value, QStringLiteral("7"));
+            QTest::mouseClick(ok, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(told, QStringList{QString::fromUtf16(c.message)}) << "said once";
+            EXPECT_TRUE(dlg->isVisible()) << "确定 stopped";
+            EXPECT_EQ(QApplication::focusWidget(), named) << "the keys in the list the message names";
+            EXPECT_EQ(value->text(), QStringLiteral("7")) << "the value kept";
+            named->setCurrentIndex(c.emptied == 0 ? 1 : 0); // Qty; "="
+            QTest::mouseClick(ok, Qt::LeftButton);
+            EXPECT_EQ(told.size(), 1) << "mended, nothing more said";
+            EXPECT_EQ(dlg->result(), int(QDialog::Accepted)) << "mended, 确定 takes it";
+            EXPECT_EQ(dlg->condition(), QStringLiteral("where Qty = '7'"));
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(cf->QueryData(&ds, QStringLiteral("客户[查询]"), QString()));
+    }
+}
+
 // ---- dialog dispatch ------------------------------------------------------------------------
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "platform/core/Abort.h"
 #include "platform/ui/DateRange.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/RefusedInput.h"
 
 #include <QAbstractButton>
@@ -72,8 +73,12 @@ struct Sweep::BoxState
 
 QList<Sweep::BoxState> Sweep::emptyBoxes(QWidget *window)
 {
+    // Every box is read before any is emptied: emptying one may change another (a field list
+    // emptied empties the operator list it fills), and the window as it was is what each is
+    // given back.
     QList<BoxState> was;
-    for (QWidget *w : commandBoxesOf(window)) {
+    const QList<QWidget *> boxes = commandBoxesOf(window);
+    for (QWidget *w : boxes) {
         BoxState b{w, QString(), -1, false};
         if (auto *line = qobject_cast<QLineEdit *>(w)) {
             b.text = line->text();
@@ -85,9 +90,10 @@ QList<Sweep::BoxState> Sweep::emptyBoxes(QWidget *window)
         } else if (auto *list = qobject_cast<QListWidget *>(w)) {
             b.index = list->currentRow();
         }
-        emptyBox(w);
         was << b;
     }
+    for (QWidget *w : boxes)
+        emptyBox(w);
     flushEvents();
     return was;
 }
@@ -197,9 +203,22 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
         m_seam.answer = Seam::Answer::Keep;
         m_store.mark();
         const QSet<QWidget *> shownBefore = windowsShown();
+        const QList<plat::Form *> formsBefore = openForms();
         plat::guarded([&] { QTest::mouseClick(button, Qt::LeftButton); });
         flushEvents();
         closeWindowsShownSince(shownBefore, &m_main);
+        // A window of the main window's area the command opened (a list's query window) is
+        // closed as a clerk leaves it, so a later road opens it anew rather than finding it
+        // open behind.
+        for (plat::Form *f : openForms())
+            if (!formsBefore.contains(f) && frameOf(f)) {
+                const Seam::Answer was = m_seam.answer;
+                m_seam.answer = Seam::Answer::Leave;
+                plat::dropEditors(f);
+                closeWindow(f);
+                flushEvents();
+                m_seam.answer = was;
+            }
     };
     press();
     QStringList p;

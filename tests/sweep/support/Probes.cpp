@@ -28,12 +28,14 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTest>
 
@@ -183,6 +185,11 @@ void Sweep::keysAfterMessages(QWidget *window, QStringList &p, bool stored, bool
         return w && w->isVisible() && (w == window || window->isAncestorOf(w)) && takesKeys(window, w) ? w : nullptr;
     };
     QWidget *startBox = inside(boxOf(start, window));
+    // A tick box or an option the road began on is where the clerk put the keys (by Tab or a
+    // click), as much as a box: a message about no box leaves them there, where Space works.
+    if (!startBox && (qobject_cast<QCheckBox *>(start) || qobject_cast<QRadioButton *>(start)) && start->isVisible()
+        && window->isAncestorOf(start))
+        startBox = start;
     QWidget *typedBox = inside(boxOf(m_typedIn, window));
     QWidget *wasBox = was ? inside(boxOf(was, window)) : nullptr;
     const auto holds = [focus](QWidget *b) { return b && (focus == b || b->isAncestorOf(focus)); };
@@ -240,8 +247,8 @@ void Sweep::dialogOpened(QWidget *dialog, const QString &road, QStringList &p, b
     QLineEdit *line = qobject_cast<QLineEdit *>(focus);
     if (auto *combo = qobject_cast<QComboBox *>(boxOf(focus, dialog)))
         line = combo->lineEdit();
-    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(boxOf(focus, dialog)))
-        line = spin->findChild<QLineEdit *>();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(boxOf(focus, dialog)); spin && !(line && spin->isAncestorOf(line)))
+        line = spin->findChild<QLineEdit *>(); // a date box's face, where the keys are, is its line
     const QString key = road + QLatin1Char('|') + QString::fromLatin1(dialog->metaObject()->className());
     QString selected;
     if (line && !line->isReadOnly() && !m_offerLooked.contains(key) && !textSelectedWhole(line, &selected))
