@@ -33,7 +33,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace sweep {
 
@@ -385,6 +388,108 @@ bool pressPopUpCommand(QWidget *window, const Command &command)
     menu->close();
     QCoreApplication::processEvents();
     return false;
+}
+
+QList<Command> dropDownEntries(QWidget *window, QAbstractButton *button, QMenu *menu)
+{
+    QList<Command> out;
+    if (!button || !menu)
+        return out;
+    for (QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator() && !a->menu() && !a->text().isEmpty()) {
+            Command c;
+            c.caption = a->text();
+            c.letter = plat::markedLetter(c.caption);
+            c.cls = classOf(c.caption, a->toolTip());
+            c.dropOf = pathOf(window, button);
+            out << c;
+        }
+    return out;
+}
+
+QList<Command> dropDownCommandsOf(QWidget *window)
+{
+    QList<Command> out;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!b->isVisibleTo(window) || !b->isEnabled() || b->window() != window->window() || !hasMenu(b))
+            continue;
+        QMenu *menu = nullptr;
+        if (auto *tool = qobject_cast<QToolButton *>(b))
+            menu = tool->menu() ? tool->menu() : tool->defaultAction()->menu();
+        else if (auto *push = qobject_cast<QPushButton *>(b))
+            menu = push->menu();
+        for (const Command &c : dropDownEntries(window, b, menu))
+            if (std::none_of(out.cbegin(), out.cend(), [&c](const Command &o) { return o.caption == c.caption; }))
+                out << c;
+    }
+    return out;
+}
+
+bool holdsLooseMenu(QWidget *window)
+{
+    QSet<QMenu *> carried;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (auto *tool = qobject_cast<QToolButton *>(b)) {
+            carried << tool->menu();
+            if (tool->defaultAction())
+                carried << tool->defaultAction()->menu();
+        } else if (auto *push = qobject_cast<QPushButton *>(b)) {
+            carried << push->menu();
+        }
+    }
+    const QList<QMenu *> menus = window->findChildren<QMenu *>();
+    for (QMenu *m : menus)
+        for (QAction *a : m->actions())
+            carried << a->menu();
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->window() == window->window() && w->isVisible() && w->contextMenuPolicy() == Qt::CustomContextMenu)
+            if (QMenu *m = popUpMenuOf(w)) {
+                carried << m;
+                m->close();
+                QCoreApplication::processEvents();
+            }
+    return std::any_of(menus.cbegin(), menus.cend(), [&carried](QMenu *m) { return !carried.contains(m) && !m->actions().isEmpty(); });
+}
+
+bool pressDropCommand(QWidget *window, const Command &command)
+{
+    auto *button = qobject_cast<QAbstractButton *>(resolve(window, command.dropOf));
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    // The menu may run in a loop of its own (a tool button's): the entry is clicked from inside it.
+    struct Pick
+    {
+        bool armed = true, clicked = false;
+    };
+    const auto pick = std::make_shared<Pick>();
+    const QString caption = command.caption;
+    QTimer::singleShot(0, button, [pick, caption] {
+        if (!pick->armed)
+            return;
+        pick->armed = false;
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            if (a->text() == caption && a->isEnabled() && a->isVisible()) {
+                pick->clicked = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+    auto *tool = qobject_cast<QToolButton *>(button);
+    if (tool && tool->popupMode() == QToolButton::MenuButtonPopup)
+        tool->showMenu(); // its arrow: a click on its face runs its own command
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (pick->armed) {
+        pick->armed = false;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+    }
+    return pick->clicked;
 }
 
 QStringList pagesWrong(const QWidget *window, const QWidget *w)
