@@ -158,8 +158,8 @@ bool Sweep::mendBox(QWidget *window, QWidget *box, const QList<BoxState> &was)
 void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, const QString &unreadableIn)
 {
     QString shownCaption = QString(command.caption).remove(QLatin1Char('&'));
-    if (auto *drop = command.dropOf.isEmpty() ? nullptr : qobject_cast<QAbstractButton *>(resolve(w, command.dropOf)))
-        shownCaption += QStringLiteral(" from the drop-down of ") + QString(drop->text()).remove(QLatin1Char('&'));
+    if (!command.dropOf.isEmpty())
+        shownCaption += QStringLiteral(" from the drop-down of ") + dropButtonOf(w, command);
     QString road = unreadableIn.isEmpty() ? shownCaption + QStringLiteral(" by mouse, every box it reads emptied")
                                           : shownCaption + QStringLiteral(" by mouse, “8x0” in %1").arg(unreadableIn);
     doing(s, QStringLiteral("probe ") + road);

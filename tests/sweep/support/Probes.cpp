@@ -115,13 +115,6 @@ QList<QPushButton *> hiddenCommands(QWidget *w)
     return out;
 }
 
-// The button whose drop-down holds the entry, by its caption.
-QString dropButtonName(QWidget *w, const Command &entry)
-{
-    auto *b = qobject_cast<QAbstractButton *>(resolve(w, entry.dropOf));
-    return b ? QString(b->text()).remove(QLatin1Char('&')) : entry.dropOf;
-}
-
 bool readsAsNumber(const QString &text)
 {
     bool ok = false;
@@ -348,7 +341,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     const QString shown = QString(command.caption).remove(QLatin1Char('&'));
     const QString road = hiddenKey              ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
                          : how == Press::PopUp  ? QString(shown + QStringLiteral(" from the menu a right click pops up, nothing typed"))
-                         : how == Press::Drop   ? QString(shown + QStringLiteral(" from the drop-down of %1, nothing typed").arg(dropButtonName(w, command)))
+                         : how == Press::Drop   ? QString(shown + QStringLiteral(" from the drop-down of %1, nothing typed").arg(dropButtonOf(w, command)))
                          : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
                                                 : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
     doing(s, QStringLiteral("probe ") + road);

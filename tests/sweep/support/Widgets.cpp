@@ -295,6 +295,23 @@ Command::Class classOf(const QString &caption, const QString &hint)
     return Command::Go;
 }
 
+// A push or tool button of the window's own, shown (and enabled, unless `greyed`): not a part of
+// a box, a tab bar, a list or a calendar (its month's drop-down).
+bool isCommandButton(QWidget *window, QAbstractButton *b, bool greyed)
+{
+    if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
+        return false;
+    if (!b->isVisibleTo(window) || (!b->isEnabled() && !greyed) || b->window() != window->window())
+        return false;
+    if (b->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QLineEdit *>(p) || qobject_cast<QTabBar *>(p) || qobject_cast<QAbstractItemView *>(p)
+            || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QCalendarWidget *>(p))
+            return false;
+    return !qobject_cast<QLineEdit *>(b->parentWidget());
+}
+
 } // namespace
 
 QList<Command> commandsOf(QWidget *window, bool greyed)
@@ -302,18 +319,7 @@ QList<Command> commandsOf(QWidget *window, bool greyed)
     QList<Command> out;
     QStringList seen;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
-            continue;
-        if (!b->isVisibleTo(window) || (!b->isEnabled() && !greyed) || b->window() != window->window() || hasMenu(b))
-            continue;
-        if (b->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        bool inside = false;
-        for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
-            if (qobject_cast<QLineEdit *>(p) || qobject_cast<QTabBar *>(p) || qobject_cast<QAbstractItemView *>(p)
-                || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QCalendarWidget *>(p))
-                inside = true;
-        if (inside || qobject_cast<QLineEdit *>(b->parentWidget()))
+        if (!isCommandButton(window, b, greyed) || hasMenu(b))
             continue;
         Command c;
         c.caption = commandCaption(b);
@@ -411,7 +417,7 @@ QList<Command> dropDownCommandsOf(QWidget *window)
 {
     QList<Command> out;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        if (!b->isVisibleTo(window) || !b->isEnabled() || b->window() != window->window() || !hasMenu(b))
+        if (!isCommandButton(window, b, false) || !hasMenu(b))
             continue;
         QMenu *menu = nullptr;
         if (auto *tool = qobject_cast<QToolButton *>(b))
@@ -423,6 +429,14 @@ QList<Command> dropDownCommandsOf(QWidget *window)
                 out << c;
     }
     return out;
+}
+
+QString dropButtonOf(QWidget *w, const Command &entry)
+{
+    auto *b = qobject_cast<QAbstractButton *>(resolve(w, entry.dropOf));
+    if (!b)
+        return entry.dropOf;
+    return !b->text().isEmpty() ? QString(b->text()).remove(QLatin1Char('&')) : !b->toolTip().isEmpty() ? b->toolTip() : entry.dropOf;
 }
 
 bool holdsLooseMenu(QWidget *window)

@@ -83,6 +83,8 @@ bool pressPopUpCommand(QWidget *window, const Command &command);
 QList<Command> dropDownEntries(QWidget *window, QAbstractButton *button, QMenu *menu);
 // The entries of the menus the window's tool buttons carry (a menu of their own, or an arrow's).
 QList<Command> dropDownCommandsOf(QWidget *window);
+// The button whose drop-down holds the entry, by its caption (its tip when it shows none).
+QString dropButtonOf(QWidget *window, const Command &entry);
 // The window holds a menu no button carries, no menu holds and no right click pops up: one a
 // button's own press drops down (打印报表's), found only by pressing it.
 bool holdsLooseMenu(QWidget *window);
