@@ -14,6 +14,7 @@
 #include "MainWindowTesting.h"
 
 #include "platform/core/Abort.h"
+#include "platform/core/ClientDataSet.h"
 #include "platform/ui/DateRange.h"
 #include "platform/ui/DateTimeBox.h"
 
@@ -99,21 +100,26 @@ QString textOf(QWidget *box)
     return line ? line->text() : QString();
 }
 
-// A text in the shape the box asks for, one of its digits made a letter: the value it offers,
-// else the example its prompt gives ("例:201301"), so a check of the length alone lets it pass.
+// The value the box offers, else the example its prompt gives ("例:201301"): the shape it asks for.
+QString shapeOf(QWidget *dialog, QWidget *box)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d{4,}"));
+    const QString offered = textOf(box).trimmed();
+    if (digits.match(offered).hasMatch())
+        return offered;
+    QString shape;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        if (label->isVisible())
+            if (const QRegularExpressionMatch m = digits.match(label->text()); m.hasMatch() && m.captured().size() > shape.size())
+                shape = m.captured();
+    return shape;
+}
+
+// A text in the shape the box asks for, one of its digits made a letter, so a check of the
+// length alone lets it pass.
 QString misshapen(QWidget *dialog, QWidget *box)
 {
-    QString shape = textOf(box).trimmed();
-    static const QRegularExpression digits(QStringLiteral("\\d{4,}"));
-    if (!digits.match(shape).hasMatch()) {
-        shape.clear();
-        for (QLabel *label : dialog->findChildren<QLabel *>())
-            if (label->isVisible())
-                if (const QRegularExpressionMatch m = digits.match(label->text()); m.hasMatch() && m.captured().size() > shape.size())
-                    shape = m.captured();
-    }
-    if (shape.isEmpty())
-        return QString();
+    QString shape = shapeOf(dialog, box);
     // The digit past the middle: the year of a month, or the first digits of an amount, stay.
     for (qsizetype i = shape.size() / 2; i < shape.size(); ++i)
         if (shape[i].isDigit()) {
@@ -121,6 +127,41 @@ QString misshapen(QWidget *dialog, QWidget *box)
             return shape;
         }
     return QString();
+}
+
+// Values in the shape the box asks for, which only a later check can refuse (the window's, once
+// the dialog is answered, or the server's): the value the box offers with its last digit changed,
+// and the values of that shape the window it was asked from holds in its records (the month its
+// sheet shows, which may be closed). At most two.
+QStringList shapedValues(QWidget *dialog, QWidget *box, QWidget *window)
+{
+    const QString shape = shapeOf(dialog, box);
+    if (shape.isEmpty())
+        return {};
+    QStringList out;
+    const QString offered = textOf(box).trimmed();
+    if (offered == shape) {
+        QString changed = offered;
+        for (qsizetype i = changed.size() - 1; i >= 0; --i)
+            if (changed[i].isDigit()) {
+                changed[i] = changed[i] == QLatin1Char('9') ? QLatin1Char('8') : QChar(changed[i].unicode() + 1);
+                break;
+            }
+        out << changed;
+    }
+    QString pattern;
+    for (const QChar c : shape)
+        pattern += c.isDigit() ? QStringLiteral("\\d") : QRegularExpression::escape(QString(c));
+    const QRegularExpression like(QRegularExpression::anchoredPattern(pattern));
+    if (window)
+        for (const plat::ClientDataSet *ds : window->findChildren<plat::ClientDataSet *>()) {
+            if (!ds->isActive() || ds->isEmpty())
+                continue;
+            for (int i = 0; i < ds->fieldCount() && out.size() < 2; ++i)
+                if (const QString v = ds->field(i).asString().trimmed(); like.match(v).hasMatch() && v != offered && !out.contains(v))
+                    out << v;
+        }
+    return out.mid(0, 2);
 }
 
 // The calendar a dialog picks its day on (a dialog with no box to type the day into).
@@ -193,6 +234,8 @@ QList<Sweep::ConfirmValue> Sweep::confirmValues(QWidget *dialog) const
     if (const QString odd = misshapen(dialog, keys); !odd.isEmpty() && odd != QLatin1String("8x0"))
         out << ConfirmValue{ConfirmValue::Refused, odd};
     out << ConfirmValue{ConfirmValue::Wrong, QStringLiteral("ZQ9")};
+    for (const QString &v : shapedValues(dialog, keys, m_askedFrom))
+        out << ConfirmValue{ConfirmValue::Shaped, v};
     return out;
 }
 
@@ -200,6 +243,7 @@ QString Sweep::confirmRoad(const Command &ok, const ConfirmValue &value, Confirm
 {
     const QString over = value.kind == ConfirmValue::Emptied ? QStringLiteral("every box emptied")
                          : value.kind == ConfirmValue::Refused ? QStringLiteral("%1, a text its box cannot read").arg(quoted(value.text))
+                         : value.kind == ConfirmValue::Shaped  ? QStringLiteral("%1, a value of its shape a later check may refuse").arg(quoted(value.text))
                                                                : QStringLiteral("%1, a value that names nothing").arg(quoted(value.text));
     const QString press = how == ConfirmPress::Enter       ? QStringLiteral("Enter in the box typed into")
                           : how == ConfirmPress::EnterAtLast ? QStringLiteral("Tab to the last box and Enter")
@@ -420,6 +464,7 @@ void Sweep::planConfirm(const Surface &s, Plan &plan, QWidget *w)
     Command ok;
     if (!confirmable(w, &ok))
         return;
+    m_askedFrom = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     const bool several = dialogBoxes(w).size() > 1;
     for (const ConfirmValue &value : confirmValues(w))
         for (const ConfirmPress how : {ConfirmPress::Mouse, ConfirmPress::Enter, ConfirmPress::EnterAtLast}) {
@@ -471,6 +516,7 @@ void Sweep::planConfirmByCommand(const Surface &s, const Command &command, Press
                 bool opened = false;
                 bool gone = false;
                 m_seam.clear();
+                m_askedFrom = window;
                 m_seam.armModal(cls, [&](QWidget *dialog) {
                     opened = true;
                     p << confirmOver(dialog, value, press, &gone);

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 
@@ -162,7 +163,9 @@ bool Sweep::mendBox(QWidget *window, QWidget *box, const QList<BoxState> &was)
 
 void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, const QString &unreadableIn)
 {
-    const QString shownCaption = QString(command.caption).remove(QLatin1Char('&'));
+    QString shownCaption = QString(command.caption).remove(QLatin1Char('&'));
+    if (!command.dropOf.isEmpty())
+        shownCaption += QStringLiteral(" from the drop-down of ") + dropButtonOf(w, command);
     QString road = unreadableIn.isEmpty() ? shownCaption + QStringLiteral(" by mouse, every box it reads emptied")
                                           : shownCaption + QStringLiteral(" by mouse, “8x0” in %1").arg(unreadableIn);
     doing(s, QStringLiteral("probe ") + road);
@@ -192,7 +195,9 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
         if (!start)
             return;
     }
-    QAbstractButton *button = findCommand(w, command);
+    // An entry of a drop-down is pressed by its button and a click on it.
+    const bool dropped = !command.dropOf.isEmpty();
+    QPointer<QAbstractButton> button = dropped ? qobject_cast<QAbstractButton *>(resolve(w, command.dropOf)) : findCommand(w, command);
     if (!button || !button->isEnabled()) {
         plat::dropEditors(w);
         m_fresh = true;
@@ -204,7 +209,15 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
         m_store.mark();
         const QSet<QWidget *> shownBefore = windowsShown();
         const QList<plat::Form *> formsBefore = openForms();
-        plat::guarded([&] { QTest::mouseClick(button, Qt::LeftButton); });
+        plat::guarded([&] {
+            if (dropped)
+                pressDropCommand(w, command);
+            else
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+        // A button that drops a menu down runs nothing itself: its entries are pressed as commands.
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
         flushEvents();
         closeWindowsShownSince(shownBefore, &m_main);
         // A window of the main window's area the command opened (a list's query window) is
@@ -311,21 +324,25 @@ void Sweep::restoreBoxes(const QList<BoxState> &was)
 
 void Sweep::planEmptied(const Surface &s, Plan &plan, QWidget *w)
 {
-    const QList<QWidget *> boxes = commandBoxesOf(w);
-    if (boxes.isEmpty())
-        return;
-    QStringList unreadable;
-    for (QWidget *b : boxes)
-        if (qobject_cast<QLineEdit *>(b) || (qobject_cast<QComboBox *>(b) && static_cast<QComboBox *>(b)->isEditable()))
-            unreadable << pathOf(w, b);
     for (const Command &c : commandsOf(w)) {
         if (c.cls != Command::Go || passedOver(s, c) || isPickerButton(findCommand(w, c)))
             continue;
-        const Surface surface = s;
-        plan.push_back([this, surface, c](QWidget *window) { probeEmptied(surface, window, c, QString()); });
-        for (const QString &path : std::as_const(unreadable))
-            plan.push_back([this, surface, c, path](QWidget *window) { probeEmptied(surface, window, c, path); });
+        planEmptiedFor(s, plan, w, c);
     }
+}
+
+void Sweep::planEmptiedFor(const Surface &s, Plan &plan, QWidget *w, const Command &c)
+{
+    const QList<QWidget *> boxes = commandBoxesOf(w);
+    if (boxes.isEmpty())
+        return;
+    const Surface surface = s;
+    plan.push_back([this, surface, c](QWidget *window) { probeEmptied(surface, window, c, QString()); });
+    for (QWidget *b : boxes)
+        if (qobject_cast<QLineEdit *>(b) || (qobject_cast<QComboBox *>(b) && static_cast<QComboBox *>(b)->isEditable())) {
+            const QString path = pathOf(w, b);
+            plan.push_back([this, surface, c, path](QWidget *window) { probeEmptied(surface, window, c, path); });
+        }
 }
 
 } // namespace sweep

@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -323,6 +324,10 @@ void Sweep::pressCommand(QWidget *w, const Command &command, Press how)
         plat::guarded([&] { pressPopUpCommand(w, command); });
         return;
     }
+    if (how == Press::Drop) {
+        plat::guarded([&] { pressDropCommand(w, command); });
+        return;
+    }
     QAbstractButton *button = commandButton(w, command, how);
     if (!button || !button->isEnabled())
         return;
@@ -343,13 +348,15 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     const QString shown = QString(command.caption).remove(QLatin1Char('&'));
     const QString road = hiddenKey              ? QString(shown + QStringLiteral(" by Ctrl+Shift+Alt+") + command.letter.toUpper())
                          : how == Press::PopUp  ? QString(shown + QStringLiteral(" from the menu a right click pops up, nothing typed"))
+                         : how == Press::Drop   ? QString(shown + QStringLiteral(" from the drop-down of %1, nothing typed").arg(dropButtonOf(w, command)))
                          : how == Press::Letter ? QString(shown + QStringLiteral(" by Alt+") + command.letter.toUpper() + QStringLiteral(", nothing typed"))
                                                 : QString(shown + QStringLiteral(" pressed by mouse, nothing typed"));
     doing(s, QStringLiteral("probe ") + road);
     if (s.ready && !s.ready(w))
         return;
-    QAbstractButton *button = how == Press::PopUp ? nullptr : commandButton(w, command, how);
-    if (how != Press::PopUp && (!button || !button->isEnabled()))
+    const bool fromMenu = how == Press::PopUp || how == Press::Drop;
+    QAbstractButton *button = fromMenu ? nullptr : commandButton(w, command, how);
+    if (!fromMenu && (!button || !button->isEnabled()))
         return;
     const QPointer<QWidget> window(w);
     activate(w);
@@ -368,6 +375,7 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->isVisible())
             shownBefore.insert(top);
+    m_askedFrom = w;
     m_seam.armModal(QString(), [&](QWidget *dialog) {
         opened = QString::fromLatin1(dialog->metaObject()->className());
         dialogOpened(dialog, how == Press::Letter ? road : shown, p, false);
@@ -377,8 +385,33 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
             planConfirmByCommand(s, command, how, dialog);
     });
     pressCommand(w, command, how);
+    // A button that drops a menu down (打印报表's 预览, 打印, 页面设置) is no command itself: its
+    // entries are, each pressed as one after this step.
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && how == Press::Mouse && button) {
+        const QList<Command> entries = dropDownEntries(w, button, menu);
+        menu->close();
+        flushEvents();
+        m_seam.disarmModal();
+        QStringList captions;
+        for (const Command &e : entries)
+            captions << QString(e.caption).remove(QLatin1Char('&'));
+        if (!m_dropsPlanned.contains(s.label + QLatin1Char('|') + command.caption)) {
+            m_dropsPlanned.insert(s.label + QLatin1Char('|') + command.caption);
+            notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" drops down ") + captions.join(QStringLiteral(", "));
+            planDropEntries(s, nullptr, w, entries);
+        }
+        return;
+    }
     flushEvents();
     m_seam.disarmModal();
+    if (how == Press::Mouse && passedOver(s, command)) {
+        // Pressed only to see whether it drops a menu down: it does not.
+        notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" pressed to see whether it drops a menu down: it does not (said: %1)")
+                                                           .arg(m_seam.texts().join(QStringLiteral(" / ")));
+        closeWindowsShownSince(shownBefore, &m_main);
+        m_fresh = true;
+        return;
+    }
     m_seam.forgetOnce(); // a prompt that did not come back
     // A window of the main window's area it opened is left as it came, and walked once as a
     // window of its own (a bill list's query window).
@@ -753,9 +786,19 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
     QStringList listed;
     if (s.extras)
         listed = s.extras->dialogs;
+    // A push button passed over may be the one whose press drops down a menu the window holds
+    // that nothing else does (打印报表): pressed to see, its entries are commands then.
+    const bool looseMenu = holdsLooseMenu(w);
     for (const Command &c : commands) {
-        if (c.cls != Command::Go || isSave(c) || passedOver(s, c) || isPickerButton(findCommand(w, c)))
+        if (c.cls != Command::Go || isSave(c) || isPickerButton(findCommand(w, c)))
             continue;
+        if (passedOver(s, c)) {
+            if (looseMenu && qobject_cast<QPushButton *>(findCommand(w, c))) {
+                const Surface surface = s;
+                plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Mouse); });
+            }
+            continue;
+        }
         if (c.caption.contains(QStringLiteral("新增")) || c.caption.contains(QStringLiteral("修改")) || c.caption.contains(QStringLiteral("增行"))
             || c.caption.contains(QStringLiteral("增加")))
             continue; // the editors and lines they begin are walked as windows of their own
@@ -774,6 +817,8 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
         const Surface surface = s;
         plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Hidden); });
     }
+    // The entries of the menus its tool buttons carry (员工提成计算's 重新生成), as commands.
+    planDropEntries(s, &plan, w, dropDownCommandsOf(w));
     // The entries of the menus a right click pops up (a grid's 员工销假), as commands.
     for (const Command &c : popUpCommandsOf(w)) {
         if (passedOver(s, c))
@@ -781,6 +826,24 @@ void Sweep::planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace)
         const Surface surface = s;
         plan.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::PopUp); });
     }
+}
+
+void Sweep::planDropEntries(const Surface &s, Plan *plan, QWidget *w, const QList<Command> &entries)
+{
+    Plan mine;
+    for (const Command &c : entries) {
+        if (c.cls != Command::Go || passedOver(s, c))
+            continue;
+        const Surface surface = s;
+        mine.push_back([this, surface, c](QWidget *window) { probeCommand(surface, window, c, Press::Drop); });
+        planEmptiedFor(s, mine, w, c);
+    }
+    if (plan) {
+        plan->insert(plan->end(), mine.begin(), mine.end());
+        return;
+    }
+    m_plan->insert(m_plan->begin() + std::ptrdiff_t(std::min(m_stepAt, m_plan->size())), mine.begin(), mine.end());
+    m_stepAt += mine.size();
 }
 
 // ---- a copy of a record that exists -------------------------------------------------------------------------

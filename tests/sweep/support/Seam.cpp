@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <algorithm>
 #include <utility>
 
 namespace sweep {
@@ -258,21 +259,41 @@ int Seam::handle(const plat::ModalRequest &r, QVariant *out)
     }
 }
 
+// The modal window on top of the others shown, `dialog` aside: the one run last of those the
+// seam runs, else one that owns none of the others (the list of top-level windows has no order of
+// its own).
+QWidget *Seam::topModalBelow(const QWidget *dialog) const
+{
+    for (auto it = m_running.crbegin(); it != m_running.crend(); ++it)
+        if (*it && it->data() != dialog && (*it)->isVisible())
+            return it->data();
+    QList<QWidget *> modals;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != dialog && top != m_box.get() && top->isVisible() && top->isModal())
+            modals << top;
+    for (QWidget *m : std::as_const(modals)) {
+        const bool owns = std::any_of(modals.cbegin(), modals.cend(),
+                                      [m](const QWidget *o) { return o != m && o->parentWidget() && o->parentWidget()->window() == m; });
+        if (!owns)
+            return m;
+    }
+    return nullptr;
+}
+
 int Seam::dialog(const plat::ModalRequest &r)
 {
     noteFirst(r.dialog);
     // The window below: the one active as it came up, else the modal window under it, else the
     // main window.
     QWidget *below = QApplication::activeWindow();
-    if (!below || below == r.dialog || !below->isVisible()) {
-        below = nullptr;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top != r.dialog && top != m_box.get() && top->isVisible() && top->isModal())
-                below = top;
-    }
+    if (!below || below == r.dialog || !below->isVisible())
+        below = topModalBelow(r.dialog);
     const QPointer<QWidget> back(below ? below : home.data());
     const QPointer<QWidget> gone(r.dialog);
+    m_running << gone;
     const int result = answerDialog(r);
+    m_running.removeAll(gone);
+    m_running.removeAll(QPointer<QWidget>());
     // As a window manager gives the activation back to the window below once a modal window is
     // gone (offscreen, nothing does): as an event, once the program is back in its event loop.
     // The desk's activation goes to that window even when the program made it active itself

@@ -93,6 +93,8 @@ public:
 private:
     int handle(const plat::ModalRequest &r, QVariant *out);
     int dialog(const plat::ModalRequest &r);
+    QWidget *topModalBelow(const QWidget *dialog) const;
+    QList<QPointer<QWidget>> m_running; // the modal windows the seam runs now, the last on top
     int answerDialog(const plat::ModalRequest &r);
     int question(unsigned buttons) const;
 

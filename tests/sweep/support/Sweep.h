@@ -296,9 +296,13 @@ private:
     // one value; a warning raised as a box is left.
     void planProbes(Surface &s, Plan &plan, QWidget *w, bool inPlace);
     // By mouse, by Alt and its letter, a hidden one by Ctrl+Shift+Alt and its letter, an entry of
-    // a pop-up menu by a right click and a click on it.
-    enum class Press { Mouse, Letter, Hidden, PopUp };
+    // a pop-up menu by a right click and a click on it, an entry of a button's drop-down by the
+    // button and a click on it.
+    enum class Press { Mouse, Letter, Hidden, PopUp, Drop };
     void probeCommand(const Surface &s, QWidget *w, const Command &command, Press how);
+    // The entries of a drop-down, as commands: pressed with nothing typed, and with every box
+    // emptied or unreadable; planned into `plan`, or (null) to run after the step that runs.
+    void planDropEntries(const Surface &s, Plan *plan, QWidget *w, const QList<Command> &entries);
     void probeSave(const Surface &s, QWidget *w, const Command &save, int line);
     void probeCopy(const Surface &s, QWidget *w, const Command &save);
     void probeWarning(const Surface &s, QWidget *w, const WindowExtras::Warning &warning);
@@ -315,6 +319,7 @@ private:
     // (`unreadableIn`, its path) (Emptied.cpp).
     struct BoxState;
     void planEmptied(const Surface &s, Plan &plan, QWidget *w);
+    void planEmptiedFor(const Surface &s, Plan &plan, QWidget *w, const Command &command);
     void probeEmptied(const Surface &s, QWidget *w, const Command &command, const QString &unreadableIn);
     QList<BoxState> emptyBoxes(QWidget *window);
     void emptyBox(QWidget *box);
@@ -328,7 +333,8 @@ private:
     // box cannot read, a value that names nothing; by mouse and by Enter.
     struct ConfirmValue
     {
-        enum Kind { Emptied, Refused, Wrong } kind = Emptied;
+        // Shaped: a value in the shape asked for that a check after the dialog's may refuse.
+        enum Kind { Emptied, Refused, Wrong, Shaped } kind = Emptied;
         QString text;
     };
     // A dialog of boxes bound to no field with a 确定 (or 保存) command: `ok`.
@@ -363,6 +369,8 @@ private:
     void settleConfirm();
     QSet<QString> m_noLines;   // windows whose grid showed no line for the line commands
     QSet<QString> m_confirmed; // window | command | dialog class whose 确定 is planned
+    QPointer<QWidget> m_askedFrom; // the window whose command opened the dialog being probed
+    QSet<QString> m_dropsPlanned;  // window | button found to drop a menu, its entries planned
     void fillCodes(const Surface &s, QWidget *w);
     bool typeCell(plat::DataGrid *grid, int row, const QString &field, const QString &text);
     void dialogOpened(QWidget *dialog, const QString &road, QStringList &problems, bool refusedProbe = true);

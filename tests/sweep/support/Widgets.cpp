@@ -33,7 +33,10 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace sweep {
 
@@ -292,6 +295,23 @@ Command::Class classOf(const QString &caption, const QString &hint)
     return Command::Go;
 }
 
+// A push or tool button of the window's own, shown (and enabled, unless `greyed`): not a part of
+// a box, a tab bar, a list or a calendar (its month's drop-down).
+bool isCommandButton(QWidget *window, QAbstractButton *b, bool greyed)
+{
+    if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
+        return false;
+    if (!b->isVisibleTo(window) || (!b->isEnabled() && !greyed) || b->window() != window->window())
+        return false;
+    if (b->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<QLineEdit *>(p) || qobject_cast<QTabBar *>(p) || qobject_cast<QAbstractItemView *>(p)
+            || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QCalendarWidget *>(p))
+            return false;
+    return !qobject_cast<QLineEdit *>(b->parentWidget());
+}
+
 } // namespace
 
 QList<Command> commandsOf(QWidget *window, bool greyed)
@@ -299,18 +319,7 @@ QList<Command> commandsOf(QWidget *window, bool greyed)
     QList<Command> out;
     QStringList seen;
     for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
-        if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b))
-            continue;
-        if (!b->isVisibleTo(window) || (!b->isEnabled() && !greyed) || b->window() != window->window() || hasMenu(b))
-            continue;
-        if (b->objectName().startsWith(QLatin1String("qt_")))
-            continue;
-        bool inside = false;
-        for (QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
-            if (qobject_cast<QLineEdit *>(p) || qobject_cast<QTabBar *>(p) || qobject_cast<QAbstractItemView *>(p)
-                || qobject_cast<QAbstractSpinBox *>(p) || qobject_cast<QCalendarWidget *>(p))
-                inside = true;
-        if (inside || qobject_cast<QLineEdit *>(b->parentWidget()))
+        if (!isCommandButton(window, b, greyed) || hasMenu(b))
             continue;
         Command c;
         c.caption = commandCaption(b);
@@ -385,6 +394,116 @@ bool pressPopUpCommand(QWidget *window, const Command &command)
     menu->close();
     QCoreApplication::processEvents();
     return false;
+}
+
+QList<Command> dropDownEntries(QWidget *window, QAbstractButton *button, QMenu *menu)
+{
+    QList<Command> out;
+    if (!button || !menu)
+        return out;
+    for (QAction *a : menu->actions())
+        if (a->isVisible() && !a->isSeparator() && !a->menu() && !a->text().isEmpty()) {
+            Command c;
+            c.caption = a->text();
+            c.letter = plat::markedLetter(c.caption);
+            c.cls = classOf(c.caption, a->toolTip());
+            c.dropOf = pathOf(window, button);
+            out << c;
+        }
+    return out;
+}
+
+QList<Command> dropDownCommandsOf(QWidget *window)
+{
+    QList<Command> out;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (!isCommandButton(window, b, false) || !hasMenu(b))
+            continue;
+        QMenu *menu = nullptr;
+        if (auto *tool = qobject_cast<QToolButton *>(b))
+            menu = tool->menu() ? tool->menu() : tool->defaultAction()->menu();
+        else if (auto *push = qobject_cast<QPushButton *>(b))
+            menu = push->menu();
+        for (const Command &c : dropDownEntries(window, b, menu))
+            if (std::none_of(out.cbegin(), out.cend(), [&c](const Command &o) { return o.caption == c.caption; }))
+                out << c;
+    }
+    return out;
+}
+
+QString dropButtonOf(QWidget *w, const Command &entry)
+{
+    auto *b = qobject_cast<QAbstractButton *>(resolve(w, entry.dropOf));
+    if (!b)
+        return entry.dropOf;
+    return !b->text().isEmpty() ? QString(b->text()).remove(QLatin1Char('&')) : !b->toolTip().isEmpty() ? b->toolTip() : entry.dropOf;
+}
+
+bool holdsLooseMenu(QWidget *window)
+{
+    QSet<QMenu *> carried;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        if (auto *tool = qobject_cast<QToolButton *>(b)) {
+            carried << tool->menu();
+            if (tool->defaultAction())
+                carried << tool->defaultAction()->menu();
+        } else if (auto *push = qobject_cast<QPushButton *>(b)) {
+            carried << push->menu();
+        }
+    }
+    const QList<QMenu *> menus = window->findChildren<QMenu *>();
+    for (QMenu *m : menus)
+        for (QAction *a : m->actions())
+            carried << a->menu();
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->window() == window->window() && w->isVisible() && w->contextMenuPolicy() == Qt::CustomContextMenu)
+            if (QMenu *m = popUpMenuOf(w)) {
+                carried << m;
+                m->close();
+                QCoreApplication::processEvents();
+            }
+    return std::any_of(menus.cbegin(), menus.cend(), [&carried](QMenu *m) { return !carried.contains(m) && !m->actions().isEmpty(); });
+}
+
+bool pressDropCommand(QWidget *window, const Command &command)
+{
+    auto *button = qobject_cast<QAbstractButton *>(resolve(window, command.dropOf));
+    if (!button || !button->isVisible() || !button->isEnabled())
+        return false;
+    // The menu may run in a loop of its own (a tool button's): the entry is clicked from inside it.
+    struct Pick
+    {
+        bool armed = true, clicked = false;
+    };
+    const auto pick = std::make_shared<Pick>();
+    const QString caption = command.caption;
+    QTimer::singleShot(0, button, [pick, caption] {
+        if (!pick->armed)
+            return;
+        pick->armed = false;
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *a : menu->actions())
+            if (a->text() == caption && a->isEnabled() && a->isVisible()) {
+                pick->clicked = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        menu->close();
+    });
+    auto *tool = qobject_cast<QToolButton *>(button);
+    if (tool && tool->popupMode() == QToolButton::MenuButtonPopup)
+        tool->showMenu(); // its arrow: a click on its face runs its own command
+    else
+        QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    if (pick->armed) {
+        pick->armed = false;
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            menu->close();
+    }
+    return pick->clicked;
 }
 
 QStringList pagesWrong(const QWidget *window, const QWidget *w)

@@ -65,6 +65,7 @@ struct Command
     Class cls = Go;
     QString path;
     QString popupOf; // an entry of the menu a right click on this widget (its path) pops up
+    QString dropOf;  // an entry of the menu this button (its path) drops down
 };
 // `greyed`: the commands shown but greyed now as well.
 QList<Command> commandsOf(QWidget *window, bool greyed = false);
@@ -77,6 +78,19 @@ QList<Command> popUpCommandsOf(QWidget *window);
 // Runs an entry of a pop-up menu as a clerk does: a right click, then a click on the entry;
 // false when it is not there, or greyed.
 bool pressPopUpCommand(QWidget *window, const Command &command);
+
+// The entries of the menu `button` drops down (`menu`), each as a command of the window.
+QList<Command> dropDownEntries(QWidget *window, QAbstractButton *button, QMenu *menu);
+// The entries of the menus the window's tool buttons carry (a menu of their own, or an arrow's).
+QList<Command> dropDownCommandsOf(QWidget *window);
+// The button whose drop-down holds the entry, by its caption (its tip when it shows none).
+QString dropButtonOf(QWidget *window, const Command &entry);
+// The window holds a menu no button carries, no menu holds and no right click pops up: one a
+// button's own press drops down (打印报表's), found only by pressing it.
+bool holdsLooseMenu(QWidget *window);
+// Runs an entry of a drop-down as a clerk does: the button pressed (its arrow, when it has one),
+// then a click on the entry; false when it is not there, or greyed.
+bool pressDropCommand(QWidget *window, const Command &command);
 
 // The tab bars and stacks that hold `w`, and what is wrong with them: a page that is not in
 // front, a tab bar that names another page than the one shown.
