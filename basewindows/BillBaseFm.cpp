@@ -280,6 +280,23 @@ void TFmBillBaseFmEx::ActNewExecute()
     setEditMode(Mode::Insert);
     if (AdsMain->isActive())
         AdsMain->insert();
+    keysToRecord();
+}
+
+void TFmBillBaseFmEx::keysToRecord()
+{
+    // A record the window changes in place (no editor of its own, or one still editing it once
+    // the command is done) has the keys in its grid's row, at its first cell that takes typing;
+    // a record changed in an editor that closed has nothing more to take.
+    QWidget *part = this;
+    for (plat::DataGrid *grid : findChildren<plat::DataGrid *>())
+        if (grid->dataSet() == AdsMain && grid->isVisible()) {
+            part = grid;
+            break;
+        }
+    plat::keysToFirstBoxOnceDone(part, [this] {
+        return (editMode() == Mode::Insert || editMode() == Mode::Modify) && AdsMain->state() != plat::DataSetState::Browse;
+    });
 }
 
 void TFmBillBaseFmEx::ActEditExecute()
@@ -293,6 +310,7 @@ void TFmBillBaseFmEx::ActEditExecute()
     const StatusShown status(FMainForm, QStringLiteral("正在启动编辑界面..."));
     setEditMode(Mode::Modify);
     AdsMain->edit();
+    keysToRecord();
 }
 
 void TFmBillBaseFmEx::ActDeleteExecute()

@@ -113,6 +113,10 @@ protected:
     virtual void AdsMainBeforePost();
     virtual void AdsMainBeforeDelete();
     virtual void AdsMainNewRecord();
+
+private:
+    // The window has begun a new record or an edit: the keys go to it (keysToFirstBoxOnceDone).
+    void keysToRecord();
 };
 
 class KESKAR_EXPORT TFmBillBaseEd : public TfmBillBasefm

@@ -1819,6 +1819,16 @@ void DataGrid::followDataSet()
         keepKeysIn(this);
 }
 
+bool DataGrid::toFirstTypedCell()
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : (dataSet() ? dataSet()->currentRow() : -1);
+    const int column = row < 0 ? -1 : firstTypedColumn(row);
+    if (column < 0)
+        return false;
+    setCurrentIndex(m_model->index(row, column));
+    return true;
+}
+
 int DataGrid::firstTypedColumn(int row) const
 {
     const QHeaderView *titles = horizontalHeader();

@@ -160,6 +160,10 @@ public:
 
     // Binds the grid; without columns set beforehand, one column per field.
     void setDataSet(ClientDataSet *ds);
+    // Puts the current cell on the current row's first cell that takes typing, in the order the
+    // columns are shown (a record begun or changed in the grid starts there); false when no cell
+    // of the row takes typing.
+    bool toFirstTypedCell();
     ClientDataSet *dataSet() const { return m_model->dataSet(); }
     DataSetModel *dataModel() const { return m_model; }
 

@@ -454,9 +454,13 @@ void keysToFirstBoxOnceDone(QWidget *part, std::function<bool()> stillEditing)
             return;
         if (clerkChoseBox(window, window->window()->focusWidget()))
             return;
-        QWidget *box = firstTypingBox(part);
+        QWidget *box = takesTypingKeys(part) ? part.data() : firstTypingBox(part);
         if (!box && part != window)
             box = firstTypingBox(window);
+        // A record changed in a grid's row begins at the row's first cell that takes typing; a
+        // grid that is only the window's first box keeps the cell it is on.
+        if (auto *grid = qobject_cast<DataGrid *>(box); grid && box == part)
+            grid->toFirstTypedCell();
         if (box)
             keysTo(box);
     });

@@ -112,8 +112,8 @@ PLATFORMUI_EXPORT void offerKeys(QWidget *dialog);
 // that started it is done (afterCommand: the window's own additions made, a new bill numbered
 // and dated, the dialogs it asked answered), the keys go to the first box that takes typing, in
 // tab order, of `part` — the part of its window the record begins in (a bill's header, above its
-// lines) — else of its window, its text selected: never a box that only shows, a button, a tick
-// box or an option. Unless the clerk's own click had already put them in a box of the window
+// lines; the grid a list changes its row in, at the row's first cell that takes typing) — else of
+// its window, its text selected: never a box that only shows, a button, a tick box or an option. Unless the clerk's own click had already put them in a box of the window
 // that takes typing now (a line cell of the bill being changed included): the click decides.
 // Nothing moves when `stillEditing` then says the edit is over (a count saved as it was made),
 // or the window is gone, hidden or behind a modal window.

@@ -3,6 +3,7 @@
 // button and by its Alt+letter.
 #include "ModuleWindowTest.h"
 
+#include "BillBaseFm.h"
 #include "MdBillBaseFm.h"
 
 #include "ClassRegistry.h"
@@ -13,6 +14,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -22,20 +24,21 @@
 
 namespace {
 
-// The bill windows the product registers: every window class of its modules deriving from the
-// master-detail bill, by class name.
-QStringList billClasses()
+// The windows the product registers deriving from `Base` (the master-detail bill, the list
+// window), by class name: every window class of its modules.
+template <class Base>
+QStringList productClasses()
 {
     for (const QString &file : QStringLiteral(PRODUCT_MODULE_FILES).split(QLatin1Char('|'), Qt::SkipEmptyParts))
         EXPECT_TRUE(moduleLoaded(file.toUtf8().constData()));
-    QStringList bills;
+    QStringList classes;
     for (const QString &name : ClassRegistry::Names()) {
         std::unique_ptr<QWidget> window(ClassRegistry::Find(name)->createInstance(nullptr));
-        if (qobject_cast<TMdFmBaseBill *>(window.get()))
-            bills << name;
+        if (qobject_cast<Base *>(window.get()))
+            classes << name;
     }
-    bills.sort();
-    return bills;
+    classes.sort();
+    return classes;
 }
 
 // The editable text a box shows (its line's, for a spin or date box and a list typed into).
@@ -103,6 +106,7 @@ protected:
         logOnStartedStockSystem();
         previous = plat::setModalHandler([this](const plat::ModalRequest &req, QVariant *) {
             asked << req.caption + QLatin1Char(' ') + req.text;
+            editors += req.kind == plat::ModalRequest::Dialog;
             return answer;
         });
     }
@@ -114,6 +118,7 @@ protected:
     plat::ModalHandler previous;
     QStringList asked; // what the commands asked, each answered with `answer`
     int answer = plat::IdCancel;
+    int editors = 0; // the windows run modally (editors, dialogs) so far
 };
 
 // 新增 and 修改 give the keys to the first box of the bill's header that takes typing, its text selected, by the
@@ -123,7 +128,7 @@ protected:
 // made, here after its question answered 取消) moves nothing.
 TEST_F(BillKeysTest, ANewOrChangedBillHasTheKeysInItsFirstBoxThatTakesTyping)
 {
-    const QStringList bills = billClasses();
+    const QStringList bills = productClasses<TMdFmBaseBill>();
     ASSERT_FALSE(bills.isEmpty()) << "the product registers no master-detail bill";
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     int newsChecked = 0;
@@ -203,4 +208,65 @@ TEST_F(BillKeysTest, ANewOrChangedBillHasTheKeysInItsFirstBoxThatTakesTyping)
         flushEvents();
     }
     EXPECT_GT(newsChecked, 0) << "no 新增 began an edit";
+}
+
+// A list window whose 新增 or 修改 changes its record in place (no editor of its own: 员工提成计算's
+// 修改, 砼泵管件's 新增) has the keys in that record's row, at its first cell that takes typing,
+// never on the option or the find box that held them; a window whose command opened an editor
+// leaves them to it. Every list window of the product, each command by its tool button and its
+// Alt+letter, every question and editor answered 取消.
+TEST_F(BillKeysTest, AListWindowChangingItsRecordInPlaceHasTheKeysInItsRow)
+{
+    const QStringList lists = productClasses<TFmBillBaseFmEx>();
+    ASSERT_FALSE(lists.isEmpty());
+    QStringList inPlace;
+    for (const QString &name : lists) {
+        SCOPED_TRACE(name.toStdString());
+        auto *w = open<TFmBillBaseFmEx>(name);
+        ASSERT_TRUE(w);
+        QApplication::setActiveWindow(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        for (QAction *command : {static_cast<QAction *>(w->ActNew), static_cast<QAction *>(w->ActEdit)}) {
+            for (const bool byMouse : {true, false}) {
+                SCOPED_TRACE(command->text().toStdString() + (byMouse ? " by the mouse" : " by its Alt+letter"));
+                if (!command->isVisible() || !command->isEnabled() || !w->ToolBar1->widgetForAction(command))
+                    continue;
+                answer = plat::IdCancel;
+                const int editorsBefore = editors;
+                if (byMouse)
+                    QTest::mouseClick(w->ToolBar1->widgetForAction(command), Qt::LeftButton);
+                else
+                    altKey(w, mnemonic(command));
+                flushEvents();
+                if (editors != editorsBefore) { // an editor had the record: its own test's matter
+                    if (w->AdsMain->state() != plat::DataSetState::Browse)
+                        w->AdsMain->cancel();
+                    shell->mode = EmBrowse;
+                    continue;
+                }
+                if (w->AdsMain->state() == plat::DataSetState::Browse)
+                    continue; // the command was refused
+                inPlace << name + QLatin1Char(' ') + command->text();
+                plat::DataGrid *grid = nullptr;
+                for (plat::DataGrid *g : w->findChildren<plat::DataGrid *>())
+                    if (!grid && g->dataSet() == w->AdsMain && g->isVisible())
+                        grid = g;
+                ASSERT_TRUE(grid) << "the record is changed in no grid";
+                EXPECT_TRUE(holdsKeys(grid)) << "the keys are in " << named(QApplication::focusWidget()).toStdString();
+                const QModelIndex cell = grid->currentIndex();
+                EXPECT_TRUE(cell.isValid() && (grid->model()->flags(cell) & Qt::ItemIsEditable)) << "the cell takes typing";
+                for (int place = 0; cell.isValid() && place < grid->horizontalHeader()->visualIndex(cell.column()); ++place) {
+                    const int column = grid->horizontalHeader()->logicalIndex(place);
+                    EXPECT_TRUE(grid->isColumnHidden(column) || !(grid->model()->flags(grid->model()->index(cell.row(), column)) & Qt::ItemIsEditable))
+                        << "column " << column << " before it takes typing";
+                }
+                answer = plat::IdYes;
+                w->AdsMain->cancel();
+                flushEvents();
+            }
+        }
+        w->close();
+    }
+    EXPECT_FALSE(inPlace.isEmpty()) << "no list window changes its record in place";
+    qInfo().noquote() << "changed in place:" << inPlace.join(QStringLiteral(", "));
 }
