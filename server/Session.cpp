@@ -920,7 +920,10 @@ int Session::applyDelta(const QByteArray &deltaBytes, const QString &tableName, 
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) {
             const QString msg = e.errorText();
-            const bool checked = sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_TRIGGER; // the column checks' RAISE
+            // The column checks' RAISE, and a key or unique code the table holds already: the
+            // clerk's value is refused, the call did not fail.
+            const int code = sqlite3_extended_errcode(db);
+            const bool checked = code == SQLITE_CONSTRAINT_TRIGGER || code == SQLITE_CONSTRAINT_PRIMARYKEY || code == SQLITE_CONSTRAINT_UNIQUE;
             sqlite3_reset(st);
             const QString text = QStringLiteral("%1数据表[%2]的记录[%3]失败:%4").arg(QString::fromUtf8(what), table.name, keyText(row), msg);
             if (checked)

@@ -282,6 +282,7 @@ TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
         QString table;
         QString keys;
         DataPacket delta;
+        bool valueRefused = false; // the clerk's value refused, not a failed call (no program-error window)
     };
     DataPacket missing = customerDelta();
     missing.appendRow({Variant("nobody"), Variant("x"), Variant("")}, RowState::Deleted);
@@ -291,12 +292,17 @@ TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
     DataPacket dupInsert = customerDelta();
     dupInsert.appendRow({Variant("s3"), Variant("x"), Variant("")}, RowState::Inserted);
     dupInsert.appendRow({Variant("s1"), Variant("dup"), Variant("")}, RowState::Inserted);
+    DataPacket dupEdit = customerDelta();
+    dupEdit.appendRow({Variant("s3"), Variant("x"), Variant("")}, RowState::Inserted);
+    dupEdit.appendRow({Variant("s3"), Variant("x"), Variant("")}, RowState::Original);
+    dupEdit.appendRow({Variant("s1"), Variant("x"), Variant("")}, RowState::Modified);
     DataPacket plain = customerDelta();
     plain.appendRow({Variant("s3"), Variant("x"), Variant("")}, RowState::Inserted);
     const std::vector<Case> cases = {
         {"delete of a missing row", QStringLiteral("customer"), QStringLiteral("custno"), missing},
         {"edit of a missing row", QStringLiteral("customer"), QStringLiteral("custno"), missingEdit},
-        {"duplicate key", QStringLiteral("customer"), QStringLiteral("custno"), dupInsert},
+        {"duplicate key", QStringLiteral("customer"), QStringLiteral("custno"), dupInsert, true},
+        {"a key changed to one that exists", QStringLiteral("customer"), QStringLiteral("custno"), dupEdit, true},
         {"unknown table", QStringLiteral("nosuchtable"), QStringLiteral("custno"), plain},
         {"table name carrying SQL", QStringLiteral("customer; delete from customer"), QStringLiteral("custno"), plain},
         {"key field not in the table", QStringLiteral("customer"), QStringLiteral("custno;x' or '1'='1"), plain},
@@ -304,7 +310,10 @@ TEST(ServerUpdateDataEx, RefusesTheWholeChangeLogWhenOneChangeFails)
     for (const Case &cs : cases) {
         s = updateDataEx(a, cs.delta, cs.table, cs.keys);
         ASSERT_TRUE(s.callOk) << cs.what;
-        EXPECT_GE(s.errCount, 1) << cs.what;
+        if (cs.valueRefused)
+            EXPECT_EQ(s.errCount, 0) << cs.what;
+        else
+            EXPECT_GE(s.errCount, 1) << cs.what;
         EXPECT_EQ(s.result, 0) << cs.what;
         EXPECT_FALSE(s.errMsg.isEmpty()) << cs.what;
         EXPECT_EQ(countOf(a, QStringLiteral("select count(*) from customer where custno='s3'")), 0) << cs.what;

@@ -8,6 +8,7 @@
 #include "platform/ui/KeyboardRules.h"
 #include "platform/ui/RefusedInput.h"
 
+#include <QRegularExpression>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
@@ -718,6 +719,20 @@ QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
                 return;
         found << Named{box, column, full};
     };
+    // The server names a field by its own name where it refuses a save: "记录[DepartId=001]失败",
+    // "UNIQUE constraint failed: Depart.DepartId".
+    const auto considerField = [&](QWidget *box, int column, const plat::Field *f) {
+        if (near || !f)
+            return;
+        const QRegularExpression named(QStringLiteral("[\\[.]%1\\b").arg(QRegularExpression::escape(f->name())),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (!message.contains(named))
+            return;
+        for (const Named &n : std::as_const(found))
+            if (n.box == box && n.column == column)
+                return;
+        found << Named{box, column, f->name()};
+    };
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (w->window() != window->window() || !w->isEnabled() || !plat::showsOnItsPage(w, window))
             continue;
@@ -729,8 +744,10 @@ QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
                 consider(grid, c, title.section(QLatin1Char('|'), -1).section(QLatin1Char('\n'), -1));
                 if (title.contains(QLatin1Char('|')) || title.contains(QLatin1Char('\n')))
                     consider(grid, c, QString(title).remove(QLatin1Char('|')).remove(QLatin1Char('\n')));
-                if (const plat::Field *f = grid->dataSet()->findField(grid->column(c).fieldName))
+                if (const plat::Field *f = grid->dataSet()->findField(grid->column(c).fieldName)) {
                     consider(grid, c, f->displayLabel());
+                    considerField(grid, c, f);
+                }
             }
             continue;
         }
@@ -745,8 +762,10 @@ QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
             continue;
         if (bound || !boxOf(w, window) || boxOf(w, window) == w) {
             consider(w, -1, qobject_cast<QCheckBox *>(w) ? qobject_cast<QCheckBox *>(w)->text() : captionInCell(w, window));
-            if (const plat::Field *f = boundField(w))
+            if (const plat::Field *f = boundField(w)) {
                 consider(w, -1, f->displayLabel());
+                considerField(w, -1, f);
+            }
         }
     }
     return found;
