@@ -409,6 +409,11 @@ bool TFmEmpEd::DoSave(QString &Err)
             refuseSave(*ds, {QString::fromUtf8(r.message), QLatin1String(r.field)});
             return false;
         }
+    // A record stored before its days were kept in order, or a hire date moved past them.
+    if (const keskar::SaveRefusal refusal = arnolt::employeeDayRules().check(*ds); refusal.refused()) {
+        refuseSave(*ds, refusal);
+        return false;
+    }
     if (!checkVal(QStringLiteral("EmpNo"), QStringLiteral("工号")) || !checkVal(QStringLiteral("sfzh"), QStringLiteral("身份证号"))
         || !checkVal(QStringLiteral("yhzh"), QStringLiteral("银行帐号")) || !checkVal(QStringLiteral("hth"), QStringLiteral("合同号")))
         return false;

@@ -38,6 +38,7 @@ void addEmployeeFieldRules(plat::ClientDataSet *ds)
     if (ds->property(kMark).toBool())
         return;
     ds->setProperty(kMark, true);
+    employeeDayRules().applyTo(*ds);
     ds->onFieldChange(QStringLiteral("csrq;pyrq;syrq;zzrq;htksr;htjsr;lzrq;dlzrq;sqlzrq"), [ds](plat::Field &f) {
         if (f.isNull())
             return;

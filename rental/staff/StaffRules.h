@@ -26,13 +26,16 @@ QDate probationEnd(const QDate &hired);
 
 // The rules of an employees record, registered once per data set (later calls do nothing):
 // the date fields keep only their day, a new employee's probation ends 30 days after the
-// hire date, and an identity number that holds a real date sets the birth date. They refer
-// to the data set alone, so the editor that shows the record may come and go.
+// hire date, an identity number that holds a real date sets the birth date, and the days keep
+// employeeDayRules (a day out of order is refused as its box is left). They refer to the data
+// set alone, so the editor that shows the record may come and go.
 void addEmployeeFieldRules(plat::ClientDataSet *ds);
 
 // The order an employee's days keep: the day the employee leaves (LZRQ) and the day probation
 // is confirmed (ZZRQ) not before the hire date (PYRQ), "离职日期不能早于聘用日期!" and
-// "转正日期不能早于聘用日期!". Asked of a day chosen for a leaving or a confirmation.
+// "转正日期不能早于聘用日期!". Asked of a day chosen for a leaving or a confirmation, held by the
+// record's boxes (addEmployeeFieldRules) and checked again by the editor's save; a hire date
+// moved past a day already there is left to the save, which names the later day's box.
 const keskar::RecordRules &employeeDayRules();
 
 // The special nodes of the department tree.

@@ -357,6 +357,61 @@ TEST_F(EmployeeTest, ALeavingDayBeforeTheHireDateIsRefusedAndAskedAgain)
     EXPECT_EQ(status(), (QStringList{"0001|离职|2022-01-01", "0002|在职|", "0004|离职|2022-01-01"}));
 }
 
+// The editor keeps an employee's days in order: a 离职日期 or 转正日期 typed before the 聘用日期 in
+// the editor's own boxes is refused as its box is left (said once, the box keeping the keys with
+// its text selected, the record its day), and a 聘用日期 moved past a day already there is
+// refused by the save, which names the later box and stores nothing.
+TEST_F(EmployeeTest, TheEditorKeepsTheDaysAfterTheHireDate)
+{
+    ASSERT_TRUE(w->AdsMain->locate(QStringLiteral("EmpId"), plat::Variant(QStringLiteral("0002"))));
+    const QStringList before = rows(QStringLiteral("select PYRQ,LZRQ,ZZRQ from employees where EmpId='0002'"));
+    dialogs.expectDialog(QStringLiteral("TFmEmpEd"), [&](QWidget *dlg) {
+        auto *ed = qobject_cast<TFmEmpEd *>(dlg);
+        if (!ed)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(ed);
+        plat::ClientDataSet *ds = ed->dataSet();
+        const auto box = [ed](const char *field) { return qobject_cast<QLineEdit *>(ed->editors.value(QLatin1String(field))); };
+        const auto typeAndLeave = [ed](QLineEdit *b, const QString &text) {
+            ed->Pages->setCurrentWidget(b->parentWidget());
+            b->setFocus();
+            typeText(b, text);
+            QTest::keyClick(b, Qt::Key_Tab);
+        };
+        typeAndLeave(box("PYRQ"), QStringLiteral("2021-03-01"));
+        const struct
+        {
+            const char *field;
+            const char *refusal;
+        } days[] = {
+            {"LZRQ", "离职日期不能早于聘用日期!"},
+            {"ZZRQ", "转正日期不能早于聘用日期!"},
+        };
+        for (const auto &d : days) {
+            errors.clear();
+            typeAndLeave(box(d.field), QStringLiteral("2021-02-01"));
+            EXPECT_EQ(errors, QStringList{QString::fromUtf8(d.refusal)}) << d.field;
+            EXPECT_EQ(QApplication::focusWidget(), box(d.field)) << d.field << " keeps the keys";
+            EXPECT_EQ(box(d.field)->selectedText(), QStringLiteral("2021-02-01")) << d.field << " its text selected";
+            EXPECT_TRUE(ds->fieldByName(QLatin1String(d.field)).isNull()) << d.field << " takes no refused day";
+            typeAndLeave(box(d.field), QStringLiteral("2021-03-01")); // the hire day itself is taken
+            EXPECT_EQ(ds->fieldByName(QLatin1String(d.field)).asDateTime().date(), QDate(2021, 3, 1)) << d.field;
+        }
+        errors.clear();
+        typeAndLeave(box("PYRQ"), QStringLiteral("2021-04-01"));
+        EXPECT_TRUE(errors.isEmpty()) << "the hire date may be moved; the save checks the days";
+        ed->ActOk->execute();
+        EXPECT_EQ(ed->modalResult(), int(plat::mrNone)) << "the save refused";
+        EXPECT_EQ(QApplication::focusWidget(), box("LZRQ")) << "the box the refusal names has the keys";
+        ed->ActCancel->execute();
+        return int(plat::mrCancel);
+    });
+    dialogs.expectMessage(QStringLiteral("离职日期不能早于聘用日期!"));
+    w->ActEdit->execute();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_EQ(rows(QStringLiteral("select PYRQ,LZRQ,ZZRQ from employees where EmpId='0002'")), before) << "nothing stored";
+}
+
 TEST_F(EmployeeTest, DeleteTakesThePayRowsInTheSameTransaction)
 {
     execAll({
