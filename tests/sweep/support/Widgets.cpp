@@ -719,12 +719,13 @@ QList<Named> boxesNamedBy(QWidget *window, const QString &message, bool near)
                 return;
         found << Named{box, column, full};
     };
-    // The server names a field by its own name where it refuses a save: "记录[DepartId=001]失败",
-    // "UNIQUE constraint failed: Depart.DepartId".
+    // The server names a field by its own name where it refuses a save for that field's value:
+    // "UNIQUE constraint failed: Depart.DepartId". The record's key in "记录[wageno=6]失败" only
+    // says which record was refused, for whatever reason follows it (a closed month, ...).
     const auto considerField = [&](QWidget *box, int column, const plat::Field *f) {
         if (near || !f)
             return;
-        const QRegularExpression named(QStringLiteral("[\\[.]%1\\b").arg(QRegularExpression::escape(f->name())),
+        const QRegularExpression named(QStringLiteral("constraint failed:[^\\n]*\\.%1\\b").arg(QRegularExpression::escape(f->name())),
                                        QRegularExpression::CaseInsensitiveOption);
         if (!message.contains(named))
             return;
