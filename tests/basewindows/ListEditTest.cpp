@@ -437,23 +437,42 @@ TEST_F(ListWindowTest, EveryCloseRoadOfTheEditorLeavesTheListBrowsing)
 
 // ---- against the real server --------------------------------------------------------------
 
-using ListSaveTest = ServerShellTest;
+class ListSaveTest : public ServerShellTest
+{
+protected:
+    // 收支类型's list over the rows whose code starts with `prefix`, shown, every right granted.
+    TFmIandeList *openList(const QString &prefix)
+    {
+        shell->cf.rights[5] = 1 | 2 | 4 | 8;
+        auto *w = new TFmIandeList;
+        w->initialize();
+        w->setWindowTitle(QStringLiteral("收支类型"));
+        w->SetsUniqueTable(QStringLiteral("iandeType"));
+        w->FKeyField = QStringLiteral("ItemNo");
+        EXPECT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like '%1%' order by ItemNo").arg(prefix)));
+        w->show();
+        w->postModuleId(5);
+        pump();
+        return w;
+    }
+    // The list's editor over its current record.
+    static TFmIandeEd *editorOver(TFmIandeList *w)
+    {
+        auto *ed = new TFmIandeEd;
+        ed->FTableName = QStringLiteral("iandeType");
+        ed->FKeyField = QStringLiteral("ItemNo");
+        ed->setDataSet(w->AdsMain);
+        ed->initialize();
+        return ed;
+    }
+};
 
 TEST_F(ListSaveTest, RefusedDeleteComesBackAndIsNeverSentAgain)
 {
     exec(QStringLiteral("delete from iandeType where ItemNo like 'D%' "
                         "insert into iandeType(ItemNo,TypeName,iType) values('D1','租金',0) "
                         "insert into iandeType(ItemNo,TypeName,iType) values('D2','油费',1)"));
-    shell->cf.rights[5] = 1 | 2 | 4 | 8;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->setWindowTitle(QStringLiteral("收支类型"));
-    w->SetsUniqueTable(QStringLiteral("iandeType"));
-    w->FKeyField = QStringLiteral("ItemNo");
-    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'D%' order by ItemNo")));
-    w->show();
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(QStringLiteral("D"));
     ASSERT_EQ(w->AdsMain->recordCount(), 2);
 
     // someone else removed D1 meanwhile: the delete touches no row and is refused
@@ -472,11 +491,7 @@ TEST_F(ListSaveTest, RefusedDeleteComesBackAndIsNeverSentAgain)
     w->AdsMain->last();
     ASSERT_TRUE(w->ActEdit->execute());
     w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("油费2")));
-    auto *ed = new TFmIandeEd;
-    ed->FTableName = QStringLiteral("iandeType");
-    ed->FKeyField = QStringLiteral("ItemNo");
-    ed->setDataSet(w->AdsMain);
-    ed->initialize();
+    auto *ed = editorOver(w);
     ed->ActOk->execute();
     EXPECT_EQ(ed->modalResult(), plat::mrOk);
     EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='D2'")), QStringLiteral("油费2"));
@@ -543,26 +558,14 @@ TEST_F(ListSaveTest, RefusedSaveLeavesNothingPendingAfterCancelOrClose)
 {
     exec(QStringLiteral("delete from iandeType where ItemNo like 'S%' "
                         "insert into iandeType(ItemNo,TypeName,iType) values('S1','租金',0)"));
-    shell->cf.rights[5] = 1 | 2 | 4 | 8;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->SetsUniqueTable(QStringLiteral("iandeType"));
-    w->FKeyField = QStringLiteral("ItemNo");
-    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'S%'")));
-    w->show();
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(QStringLiteral("S"));
 
     for (int viaClose = 0; viaClose < 2; ++viaClose) {
         // a new record with a key that already exists: the server refuses it
         ASSERT_TRUE(w->ActNew->execute());
         w->AdsMain->fieldByName(QStringLiteral("ItemNo")).setValue(plat::Variant(QStringLiteral("S1")));
         w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("重复")));
-        auto *ed = new TFmIandeEd;
-        ed->FTableName = QStringLiteral("iandeType");
-        ed->FKeyField = QStringLiteral("ItemNo");
-        ed->setDataSet(w->AdsMain);
-        ed->initialize();
+        auto *ed = editorOver(w);
         shell->mode = EmInsert;
         ed->ActOk->execute();
         EXPECT_EQ(ed->modalResult(), plat::mrNone);
@@ -593,11 +596,7 @@ TEST_F(ListSaveTest, RefusedSaveLeavesNothingPendingAfterCancelOrClose)
     // a later accepted save sends nothing of the refused record
     ASSERT_TRUE(w->ActEdit->execute());
     w->AdsMain->fieldByName(QStringLiteral("TypeName")).setValue(plat::Variant(QStringLiteral("租金2")));
-    auto *ed = new TFmIandeEd;
-    ed->FTableName = QStringLiteral("iandeType");
-    ed->FKeyField = QStringLiteral("ItemNo");
-    ed->setDataSet(w->AdsMain);
-    ed->initialize();
+    auto *ed = editorOver(w);
     ed->ActOk->execute();
     EXPECT_EQ(ed->modalResult(), plat::mrOk);
     EXPECT_EQ(scalar(QStringLiteral("select TypeName from iandeType where ItemNo='S1'")), QStringLiteral("租金2"));
@@ -613,21 +612,9 @@ TEST_F(ListSaveTest, ASaveRefusedForAKeyThatExistsGivesTheKeysToTheKeysBox)
 {
     exec(QStringLiteral("delete from iandeType where ItemNo like 'S%' "
                         "insert into iandeType(ItemNo,TypeName,iType) values('S1','租金',0)"));
-    shell->cf.rights[5] = 1 | 2 | 4 | 8;
-    auto *w = new TFmIandeList;
-    w->initialize();
-    w->SetsUniqueTable(QStringLiteral("iandeType"));
-    w->FKeyField = QStringLiteral("ItemNo");
-    ASSERT_TRUE(w->FetchData(w->AdsMain, QStringLiteral("select * from iandeType where ItemNo like 'S%'")));
-    w->show();
-    w->postModuleId(5);
-    pump();
+    auto *w = openList(QStringLiteral("S"));
     ASSERT_TRUE(w->ActNew->execute());
-    auto *ed = new TFmIandeEd;
-    ed->FTableName = QStringLiteral("iandeType");
-    ed->FKeyField = QStringLiteral("ItemNo");
-    ed->setDataSet(w->AdsMain);
-    ed->initialize();
+    auto *ed = editorOver(w);
     auto *boxes = new QVBoxLayout;
     auto *code = new plat::DbEdit(ed);
     code->setDataField(w->AdsMain, QStringLiteral("ItemNo"));
