@@ -57,6 +57,17 @@ protected:
         exec(u"insert into GoodsStock(FDate,Deptid,Goodsid,Unit,Qty,Price,Amount) values('2026-01-02','T9','TG01','个',5,10,50)"_s);
     }
 
+    // A new stock-out of warehouse T9 whose first line names TG01, typed into its cell.
+    TFmStockBill *newStockOutOfTG01()
+    {
+        auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
+        EXPECT_TRUE(w->ActNew->execute());
+        set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
+        EXPECT_TRUE(w->ActInsertSub->execute());
+        enterCell(w->DbgDetail, 0, w->DbgDetail->columnOfField(u"Goodsid"_s), u"TG01"_s);
+        return w;
+    }
+
     // The goods picker answers by finding TG01 with its quick search and choosing it (or is
     // cancelled).
     void expectGoodsPicker(bool choose)
@@ -221,13 +232,9 @@ TEST_F(GoodsFillTest, EveryRoadOfAGoodsCodeFillsTheLineAlike)
 // the cell, selected, and the goods named before stay until the clerk names others.
 TEST_F(GoodsFillTest, ACodeDeclinedOverKnownGoodsLeavesTheLineAsItWas)
 {
-    auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
-    ASSERT_TRUE(w->ActNew->execute());
-    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
-    ASSERT_TRUE(w->ActInsertSub->execute());
+    auto *w = newStockOutOfTG01();
     plat::DataGrid *grid = w->DbgDetail;
     const int goodsColumn = grid->columnOfField(u"Goodsid"_s);
-    enterCell(grid, 0, goodsColumn, u"TG01"_s);
     dialogs.expectMessage(u"没有找到[XQ77]资料,是否调出选择资料框?"_s, plat::IdNo);
     enterCell(grid, 0, goodsColumn, u"XQ77"_s);
     EXPECT_TRUE(dialogs.done());
@@ -269,13 +276,9 @@ TEST_F(GoodsFillTest, ALineWhoseGoodsHasNoUnitIsRefusedByTheSave)
 // offers a "…" picker; 修改 brings the pickers back, and the save takes them away again.
 TEST_F(GoodsFillTest, TheCellsPickerShowsOnlyWhereTheLineTakesTyping)
 {
-    auto *w = open<TFmStockBill>(u"TFmStockOut"_s);
-    ASSERT_TRUE(w->ActNew->execute());
-    set(w->AdsMaster, u"Deptid"_s, u"T9"_s);
-    ASSERT_TRUE(w->ActInsertSub->execute());
+    auto *w = newStockOutOfTG01();
     plat::DataGrid *grid = w->DbgDetail;
     const int goodsColumn = grid->columnOfField(u"Goodsid"_s);
-    enterCell(grid, 0, goodsColumn, u"TG01"_s);
     set(w->AdsDetail, u"Qty"_s, 1.0);
     w->ActSave->execute();
     ASSERT_EQ(w->FBillState, EmBrowse);
