@@ -35,17 +35,6 @@ namespace sweep {
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + QString(s).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
-           + QStringLiteral("”");
-}
-
-QString saidText(const Seam &seam)
-{
-    return seam.texts().isEmpty() ? QStringLiteral("nothing") : quoted(seam.texts().join(QStringLiteral("”, then “")));
-}
-
 // The line a box is typed into (a list typed into: its line).
 QLineEdit *lineOf(QWidget *box)
 {

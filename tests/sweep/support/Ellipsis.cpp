@@ -26,16 +26,6 @@ namespace sweep {
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + s + QStringLiteral("”");
-}
-
-QString saidText(const Seam &seam)
-{
-    return seam.texts().isEmpty() ? QStringLiteral("nothing") : quoted(seam.texts().join(QStringLiteral("”, then “")));
-}
-
 } // namespace
 
 void Sweep::probeEllipsis(const Surface &s, QWidget *w, const Target &t, EllipsisRoad road)

@@ -35,12 +35,6 @@ namespace sweep {
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + QString(s).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
-           + QStringLiteral("”");
-}
-
 bool shown(QWidget *w, QWidget *window)
 {
     return w->window() == window->window() && w->isVisible() && w->isEnabled();

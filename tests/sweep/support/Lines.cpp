@@ -32,11 +32,6 @@ namespace sweep {
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + s + QStringLiteral("”");
-}
-
 QString titleOf(const plat::DataGrid *grid, int column)
 {
     return column < 0 ? QStringLiteral("-") : grid->model()->headerData(column, Qt::Horizontal).toString().replace(QLatin1Char('\n'), QString());

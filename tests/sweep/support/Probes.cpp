@@ -47,12 +47,6 @@ namespace sweep {
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + QString(s).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
-           + QStringLiteral("”");
-}
-
 // Commands of the base windows no probe presses, each with why. A refused text stops them all
 // before they run (the roads press them), but pressed over nothing typed they would act.
 const WindowExtras::PassOver kPassedOver[] = {

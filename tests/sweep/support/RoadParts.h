@@ -19,6 +19,10 @@ namespace sweep {
 // SWEEP_TRACE=1: each road and probe printed as it runs.
 bool trace();
 
+// A text as a failure row quotes it (“…”, on one line), and what the seam said on a road.
+QString quoted(const QString &s);
+QString saidText(const Seam &seam);
+
 enum class RoadKind {
     Leave,     // a key or click that leaves the box: the box keeps the keys
     Caret,     // an arrow that may only move the caret inside the box

@@ -38,16 +38,6 @@ namespace sweep {
 
 namespace {
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + s + QStringLiteral("”");
-}
-
-QString saidText(const Seam &seam)
-{
-    return seam.texts().isEmpty() ? QStringLiteral("nothing") : quoted(seam.texts().join(QStringLiteral("”, then “")));
-}
-
 QString valueText(const plat::Variant &v, plat::FieldType type)
 {
     if (v.isEmptyOrNull())

@@ -62,11 +62,6 @@ namespace {
 constexpr int kWindowSeconds = 60;
 constexpr int kRoadSeconds = 60;
 
-QString quoted(const QString &s)
-{
-    return QStringLiteral("“") + s + QStringLiteral("”");
-}
-
 
 // The value a field holds in the current row, as the check compares it.
 QString fieldText(plat::ClientDataSet *ds, const QString &field)
@@ -86,6 +81,18 @@ QString fieldText(plat::ClientDataSet *ds, const QString &field)
 
 
 } // namespace
+
+QString quoted(const QString &s)
+{
+    // On one line, as a failure row is read.
+    return QStringLiteral("“") + QString(s).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '))
+           + QStringLiteral("”");
+}
+
+QString saidText(const Seam &seam)
+{
+    return seam.texts().isEmpty() ? QStringLiteral("nothing") : quoted(seam.texts().join(QStringLiteral("”, then “")));
+}
 
 bool trace()
 {
