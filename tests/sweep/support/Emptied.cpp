@@ -217,15 +217,7 @@ void Sweep::probeEmptied(const Surface &s, QWidget *w, const Command &command, c
         // A window of the main window's area the command opened (a list's query window) is
         // closed as a clerk leaves it, so a later road opens it anew rather than finding it
         // open behind.
-        for (plat::Form *f : openForms())
-            if (!formsBefore.contains(f) && frameOf(f)) {
-                const Seam::Answer was = m_seam.answer;
-                m_seam.answer = Seam::Answer::Leave;
-                plat::dropEditors(f);
-                closeWindow(f);
-                flushEvents();
-                m_seam.answer = was;
-            }
+        closeAreaWindowsOpenedSince(formsBefore);
     };
     press();
     QStringList p;

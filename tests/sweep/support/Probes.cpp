@@ -410,17 +410,10 @@ void Sweep::probeCommand(const Surface &s, QWidget *w, const Command &command, P
     // A window of the main window's area it opened is left as it came, and walked once as a
     // window of its own (a bill list's query window).
     QString openedWindow;
-    for (plat::Form *f : openForms())
-        if (!formsBefore.contains(f) && frameOf(f)) {
-            notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" opens ") + windowName(f);
-            openedWindow = QString::fromLatin1(f->metaObject()->className());
-            const Seam::Answer was = m_seam.answer;
-            m_seam.answer = Seam::Answer::Leave;
-            plat::dropEditors(f);
-            closeWindow(f);
-            flushEvents();
-            m_seam.answer = was;
-        }
+    for (const auto &[name, cls] : closeAreaWindowsOpenedSince(formsBefore)) {
+        notes << s.label + QStringLiteral(": ") + shown + QStringLiteral(" opens ") + name;
+        openedWindow = cls;
+    }
     // A window it shows beside its own, not run modally (a grid's find dialog): looked at as it
     // opens, left, and walked once as a window of its own.
     for (QWidget *top : QApplication::topLevelWidgets())

@@ -207,6 +207,22 @@ QList<plat::Form *> Sweep::openForms() const
     return forms;
 }
 
+QList<std::pair<QString, QString>> Sweep::closeAreaWindowsOpenedSince(const QList<plat::Form *> &before)
+{
+    QList<std::pair<QString, QString>> closed;
+    for (plat::Form *f : openForms())
+        if (!before.contains(f) && frameOf(f)) {
+            closed.append({windowName(f), QString::fromLatin1(f->metaObject()->className())});
+            const Seam::Answer was = m_seam.answer;
+            m_seam.answer = Seam::Answer::Leave;
+            plat::dropEditors(f);
+            closeWindow(f);
+            flushEvents();
+            m_seam.answer = was;
+        }
+    return closed;
+}
+
 QWidget *Sweep::formOf(const QString &cls) const
 {
     for (plat::Form *f : openForms())

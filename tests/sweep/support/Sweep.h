@@ -396,6 +396,10 @@ private:
     void freshen(const Surface &s, QWidget *w);
 
     QList<plat::Form *> openForms() const;
+    // Closes, as a clerk leaves them, the windows of the main window's area opened since
+    // `before` (a list's query window a command opened), so a later road opens them anew;
+    // returns them as they were named (window name, class) before they closed.
+    QList<std::pair<QString, QString>> closeAreaWindowsOpenedSince(const QList<plat::Form *> &before);
     QWidget *formOf(const QString &cls) const;
     void activate(QWidget *w);
     void fail(const Surface &s, const Target *t, const QString &road, const QStringList &what);
