@@ -240,7 +240,7 @@ bool TFmTaxRate::storePendingChanges()
         // Nothing is lost: the window stays open with the changes to correct, the keys in the
         // bracket's number when another bracket has it.
         MsgErrBox(err.isEmpty() ? QStringLiteral("保存税率失败") : err);
-        keysToKeyThatExists(*AdsRate, QStringLiteral("taxrate"), QStringLiteral("rid"));
+        keysToKeyThatExists(*AdsRate, QStringLiteral("taxrate"), QStringLiteral("rid"), err);
     }
     return ok;
 }
