@@ -137,7 +137,6 @@ TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
         const QModelIndex rid = grid->model()->index(w->AdsRate->currentRow(), grid->columnOfField(QStringLiteral("rid")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(rid).center());
         QTest::keyClicks(grid, QStringLiteral("3"));
-        dialogs.expectMessage(QStringLiteral("rid"));
         QTest::mouseClick(w->btnok, Qt::LeftButton);
         flushEvents();
         stayed = w->isVisible();
@@ -167,6 +166,7 @@ TEST_F(TaxRateTest, ANumberTwoPendingBracketsShareTakesTheKeysToTheRefusedOne)
     int focusRow = -1;
     QString selected;
     int pending = -1;
+    qsizetype said = -1;
     bool stayed = false;
     dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [&](QWidget *dlg) {
         auto *w = qobject_cast<TFmTaxRate *>(dlg);
@@ -184,10 +184,11 @@ TEST_F(TaxRateTest, ANumberTwoPendingBracketsShareTakesTheKeysToTheRefusedOne)
         typeInto(0, QStringLiteral("5")); // bracket 1
         // The clerk moves on to bracket 2: the row current at 确定 is neither.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, ridColumn)).center());
-        dialogs.expectMessage(QStringLiteral("rid"));
         QTest::mouseClick(w->btnok, Qt::LeftButton);
         flushEvents();
-        message = dialogs.messages().value(0);
+        // The save's own error box says the server's reason; the window says nothing more.
+        said = sink.texts.size() + dialogs.messages().size();
+        message = sink.texts.value(0);
         stayed = w->isVisible();
         pending = w->AdsRate->changeCount();
         QWidget *focus = QApplication::focusWidget();
@@ -204,6 +205,7 @@ TEST_F(TaxRateTest, ANumberTwoPendingBracketsShareTakesTheKeysToTheRefusedOne)
     (new TFmTaxRate)->showModal();
     EXPECT_TRUE(dialogs.done());
     EXPECT_TRUE(stayed);
+    EXPECT_EQ(said, 1) << "the refusal is not said once";
     EXPECT_EQ(pending, 2) << "a change typed was lost on the refused save";
     // The server names the bracket it refused by the number it had.
     const int refusedRow = message.contains(QStringLiteral("[rid=3]")) ? 2 : message.contains(QStringLiteral("[rid=1]")) ? 0 : -1;
