@@ -182,27 +182,81 @@ bool TBaseFm::refuseRequiredLeftEmpty(plat::ClientDataSet &ds, RefusalBox kind)
     return true;
 }
 
-bool TBaseFm::keysToKeyThatExists(const plat::ClientDataSet &ds, const QString &table, const QString &keyFields)
+bool TBaseFm::keysToKeyThatExists(plat::ClientDataSet &ds, const QString &table, const QString &keyFields,
+                                  const QString &refusal)
 {
-    const QStringList keys = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<const plat::Field *> keys;
+    for (const QString &name : keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (const plat::Field *field = ds.findField(name.trimmed()))
+            keys << field;
     if (table.isEmpty() || keys.isEmpty() || !ds.isActive() || ds.isEmpty())
         return false;
-    bool keyIsNew = ds.updateStatus() == plat::UpdateStatus::Inserted;
-    QStringList where;
-    for (const QString &key : keys) {
-        const plat::Field *field = ds.findField(key.trimmed());
-        if (!field || field->isNull())
-            return false;
-        keyIsNew = keyIsNew || !(field->value() == field->oldValue());
-        where << QStringLiteral("%1=%2").arg(key.trimmed(), plat::sqlQuoted(field->asString()));
+    // Every row's key as it stands, and as the server names a row ("rid=7,..."): by the key it
+    // had, or a new row by the key it was given.
+    struct RowKey
+    {
+        QString now;
+        QString named;
+        bool isNew = false;
+        bool empty = false;
+    };
+    // A row being edited is the only one looked at (moving off it would post it).
+    const int current = ds.recNo();
+    const bool browsing = ds.state() == plat::DataSetState::Browse;
+    QList<RowKey> rows;
+    for (int n = 1; n <= ds.recordCount(); ++n) {
+        if (!browsing && n != current) {
+            rows << RowKey{QString(), QString(), false, true};
+            continue;
+        }
+        if (browsing)
+            ds.setRecNo(n);
+        RowKey row;
+        const bool inserted = ds.updateStatus() == plat::UpdateStatus::Inserted;
+        row.isNew = inserted;
+        QStringList now, named;
+        for (const plat::Field *field : keys) {
+            row.empty = row.empty || field->isNull();
+            row.isNew = row.isNew || !(field->value() == field->oldValue());
+            now << field->asString();
+            named << field->name() + QLatin1Char('=') + (inserted ? field->asString() : field->oldValue().toString());
+        }
+        row.now = now.join(QChar(0x1F));
+        row.named = QLatin1Char('[') + named.join(QLatin1Char(',')) + QLatin1Char(']');
+        rows << row;
     }
-    plat::ClientDataSet held;
-    if (!keyIsNew
-        || !FetchData(&held, QStringLiteral("select count(*) from %1 where %2").arg(table, where.join(QStringLiteral(" and "))))
-        || held.isEmpty() || held.field(0).asInteger() == 0)
+    // A row's new key clashes when another row of the data set has it, or the table holds it.
+    auto clashes = [&](int n) {
+        const RowKey &row = rows[n - 1];
+        if (!row.isNew || row.empty)
+            return false;
+        for (int other = 0; other < rows.size(); ++other)
+            if (other != n - 1 && !rows[other].empty && rows[other].now == row.now)
+                return true;
+        if (browsing)
+            ds.setRecNo(n);
+        QStringList where;
+        for (const plat::Field *field : keys)
+            where << QStringLiteral("%1=%2").arg(field->name(), plat::sqlQuoted(field->asString()));
+        plat::ClientDataSet held;
+        return FetchData(&held, QStringLiteral("select count(*) from %1 where %2").arg(table, where.join(QStringLiteral(" and "))))
+            && !held.isEmpty() && held.field(0).asInteger() > 0;
+    };
+    int refused = 0;
+    for (int n = 1; n <= rows.size() && !refused; ++n)
+        if (!refusal.isEmpty() && refusal.contains(rows[n - 1].named, Qt::CaseInsensitive) && clashes(n))
+            refused = n;
+    if (!refused && current > 0 && clashes(current))
+        refused = current;
+    for (int n = 1; n <= rows.size() && !refused; ++n)
+        if (clashes(n))
+            refused = n;
+    if (browsing)
+        ds.setRecNo(refused ? refused : current);
+    if (!refused)
         return false;
-    for (const QString &key : keys)
-        if (plat::keepKeysInField(this, &ds, key.trimmed()))
+    for (const plat::Field *field : keys)
+        if (plat::keepKeysInField(this, &ds, field->name()))
             return true;
     return false;
 }

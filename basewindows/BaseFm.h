@@ -260,11 +260,14 @@ protected:
     // same step: its message lists every required field left empty, and the keys go to the box
     // or cell of the first one. True when it refused the record.
     bool refuseRequiredLeftEmpty(plat::ClientDataSet &ds, RefusalBox kind);
-    // After the server refused to store the record of `ds` into `table` (and said why): when the
-    // record is new, or its key changed, and its key (`keyFields`, ";"-separated) names a row the
-    // table holds already, gives the keys to the key's box or cell, its text selected, for the
-    // code to be mended there. True when it did.
-    bool keysToKeyThatExists(const plat::ClientDataSet &ds, const QString &table, const QString &keyFields);
+    // After the server refused to store the changes of `ds` into `table` and said why
+    // (`refusal`): when a row is new, or its key changed, and its key (`keyFields`,
+    // ";"-separated) names a row the table holds already or another row of `ds` has, makes that
+    // row current and gives the keys to the key's box or cell, its text selected, for the code
+    // to be mended there. Of several such rows, the one the refusal names ("记录[rid=7]", by the
+    // key it had) wins, then the current one. True when it did.
+    bool keysToKeyThatExists(plat::ClientDataSet &ds, const QString &table, const QString &keyFields,
+                             const QString &refusal = QString());
 
     // Closing by any road (the title bar, Esc, the window's own 取消 or 退出) asks
     // "数据已修改,是否保存?" while the window holds changes it has not stored: 是 stores them

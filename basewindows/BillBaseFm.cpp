@@ -675,7 +675,7 @@ bool TFmBillBaseEd::UpdateAndSave(QString &Err)
     m_saveRefused = !ok;
     // Refused for a code that exists: the code is what to mend.
     if (!ok)
-        keysToKeyThatExists(*m_ds, FTableName, FKeyField);
+        keysToKeyThatExists(*m_ds, FTableName, FKeyField, Err);
     return ok;
 }
 

@@ -238,9 +238,10 @@ bool TFmTaxRate::storePendingChanges()
     FMainForm->UpdateDataEx(AdsRate, QStringLiteral("taxrate"), err, ok, QStringLiteral("rid"), false);
     if (!ok) {
         // Nothing is lost: the window stays open with the changes to correct, the keys in the
-        // bracket's number when another bracket has it.
-        MsgErrBox(err.isEmpty() ? QStringLiteral("保存税率失败") : err);
-        keysToKeyThatExists(*AdsRate, QStringLiteral("taxrate"), QStringLiteral("rid"));
+        // bracket's number when another bracket has it. The save has said the server's reason.
+        if (err.isEmpty())
+            MsgErrBox(QStringLiteral("保存税率失败"));
+        keysToKeyThatExists(*AdsRate, QStringLiteral("taxrate"), QStringLiteral("rid"), err);
     }
     return ok;
 }

@@ -137,7 +137,6 @@ TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
         const QModelIndex rid = grid->model()->index(w->AdsRate->currentRow(), grid->columnOfField(QStringLiteral("rid")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(rid).center());
         QTest::keyClicks(grid, QStringLiteral("3"));
-        dialogs.expectMessage(QStringLiteral("rid"));
         QTest::mouseClick(w->btnok, Qt::LeftButton);
         flushEvents();
         stayed = w->isVisible();
@@ -156,6 +155,65 @@ TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
     EXPECT_EQ(selected, QStringLiteral("3")) << "the keys are not in the new bracket's number, selected";
     EXPECT_EQ(rows(QStringLiteral("select rid,Rate from TaxRate where rid>=3 order by rid")),
               (QStringList{QStringLiteral("3|0.2"), QStringLiteral("4|0.25")}));
+}
+
+// Two brackets given the same new number: the server stores the first and refuses the other,
+// naming it by the number it had. The keys go to that bracket's number cell (made the current
+// row, its text selected), not to the current row nor to 确定; both changes stay to mend.
+TEST_F(TaxRateTest, ANumberTwoPendingBracketsShareTakesTheKeysToTheRefusedOne)
+{
+    QString message;
+    int focusRow = -1;
+    QString selected;
+    int pending = -1;
+    qsizetype said = -1;
+    bool stayed = false;
+    dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [&](QWidget *dlg) {
+        auto *w = qobject_cast<TFmTaxRate *>(dlg);
+        if (!w)
+            return int(plat::mrCancel);
+        QApplication::setActiveWindow(w);
+        plat::DataGrid *grid = w->DbgRate;
+        const int ridColumn = grid->columnOfField(QStringLiteral("rid"));
+        auto typeInto = [&](int row, const QString &text) {
+            const QModelIndex cell = grid->model()->index(row, ridColumn);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+            QTest::keyClicks(grid, text);
+        };
+        typeInto(2, QStringLiteral("5")); // bracket 3, typed first
+        typeInto(0, QStringLiteral("5")); // bracket 1
+        // The clerk moves on to bracket 2: the row current at 确定 is neither.
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, ridColumn)).center());
+        QTest::mouseClick(w->btnok, Qt::LeftButton);
+        flushEvents();
+        // The save's own error box says the server's reason; the window says nothing more.
+        said = sink.texts.size() + dialogs.messages().size();
+        message = sink.texts.value(0);
+        stayed = w->isVisible();
+        pending = w->AdsRate->changeCount();
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *cell = qobject_cast<QLineEdit *>(focus); cell && grid->isAncestorOf(cell) && grid->currentIndex().column() == ridColumn) {
+            focusRow = grid->currentIndex().row();
+            selected = cell->selectedText();
+        }
+        if (focus)
+            QTest::keyClicks(focus, QStringLiteral("4"));
+        QTest::mouseClick(w->btnok, Qt::LeftButton);
+        flushEvents();
+        return w->modalResult();
+    });
+    (new TFmTaxRate)->showModal();
+    EXPECT_TRUE(dialogs.done());
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(said, 1) << "the refusal is not said once";
+    EXPECT_EQ(pending, 2) << "a change typed was lost on the refused save";
+    // The server names the bracket it refused by the number it had.
+    const int refusedRow = message.contains(QStringLiteral("[rid=3]")) ? 2 : message.contains(QStringLiteral("[rid=1]")) ? 0 : -1;
+    ASSERT_NE(refusedRow, -1) << message.toStdString();
+    EXPECT_EQ(focusRow, refusedRow) << "the keys are not in the refused bracket's number cell";
+    EXPECT_EQ(selected, QStringLiteral("5"));
+    EXPECT_EQ(rows(QStringLiteral("select rid from TaxRate order by rid")),
+              (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
 }
 
 // The navigator's ✗ (取消) drops the bracket cell being typed, whether its text reads or is
