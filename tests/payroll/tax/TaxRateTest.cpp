@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 
+#include <functional>
+
 #include "tax/TaxRate.h"
 
 #include "DataGrid.h"
@@ -18,6 +20,38 @@ namespace {
 
 class TaxRateTest : public PayrollFixture
 {
+protected:
+    // Where a refused 确定 left the window: still up, and the keys in the number cell of a row,
+    // its text selected (row -1: not in a number cell).
+    struct AfterRefusal
+    {
+        bool stayed = false;
+        int row = -1;
+        QString selected;
+    };
+    // 确定 pressed; where the refusal left the window; then "4" typed where the keys are and
+    // 确定 pressed again, as the clerk mends the number.
+    static AfterRefusal pressOkAndMendWithFour(TFmTaxRate *w, const std::function<void()> &afterRefusal = {})
+    {
+        plat::DataGrid *grid = w->DbgRate;
+        QTest::mouseClick(w->btnok, Qt::LeftButton);
+        flushEvents();
+        if (afterRefusal)
+            afterRefusal();
+        AfterRefusal a;
+        a.stayed = w->isVisible();
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *cell = qobject_cast<QLineEdit *>(focus);
+            cell && grid->isAncestorOf(cell) && grid->currentIndex().column() == grid->columnOfField(QStringLiteral("rid"))) {
+            a.row = grid->currentIndex().row();
+            a.selected = cell->selectedText();
+        }
+        if (focus)
+            QTest::keyClicks(focus, QStringLiteral("4"));
+        QTest::mouseClick(w->btnok, Qt::LeftButton);
+        flushEvents();
+        return a;
+    }
 };
 
 TEST_F(TaxRateTest, TheCalculatorTaxesWithTheBracketsOrNamesTheBadInput)
@@ -122,8 +156,8 @@ TEST_F(TaxRateTest, TheBracketEditorSavesNewAndChangedBrackets)
 // stays, and 确定 stores the bracket once its number is free.
 TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
 {
-    bool stayed = false;
-    QString selected;
+    AfterRefusal after;
+    int newRow = -1;
     dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [&](QWidget *dlg) {
         auto *w = qobject_cast<TFmTaxRate *>(dlg);
         if (!w)
@@ -134,25 +168,18 @@ TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
         w->AdsRate->setValue(QStringLiteral("lLimit"), plat::Variant(35000.0));
         w->AdsRate->setValue(QStringLiteral("Rate"), plat::Variant(0.25));
         plat::DataGrid *grid = w->DbgRate;
-        const QModelIndex rid = grid->model()->index(w->AdsRate->currentRow(), grid->columnOfField(QStringLiteral("rid")));
+        newRow = w->AdsRate->currentRow();
+        const QModelIndex rid = grid->model()->index(newRow, grid->columnOfField(QStringLiteral("rid")));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(rid).center());
         QTest::keyClicks(grid, QStringLiteral("3"));
-        QTest::mouseClick(w->btnok, Qt::LeftButton);
-        flushEvents();
-        stayed = w->isVisible();
-        QWidget *focus = QApplication::focusWidget();
-        if (auto *cell = qobject_cast<QLineEdit *>(focus); cell && grid->isAncestorOf(cell) && grid->currentIndex() == rid)
-            selected = cell->selectedText();
-        if (focus)
-            QTest::keyClicks(focus, QStringLiteral("4"));
-        QTest::mouseClick(w->btnok, Qt::LeftButton);
-        flushEvents();
+        after = pressOkAndMendWithFour(w);
         return w->modalResult();
     });
     (new TFmTaxRate)->showModal();
     EXPECT_TRUE(dialogs.done());
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(selected, QStringLiteral("3")) << "the keys are not in the new bracket's number, selected";
+    EXPECT_TRUE(after.stayed);
+    EXPECT_EQ(after.row, newRow) << "the keys are not in the new bracket's number";
+    EXPECT_EQ(after.selected, QStringLiteral("3")) << "the keys are not in the new bracket's number, selected";
     EXPECT_EQ(rows(QStringLiteral("select rid,Rate from TaxRate where rid>=3 order by rid")),
               (QStringList{QStringLiteral("3|0.2"), QStringLiteral("4|0.25")}));
 }
@@ -163,11 +190,9 @@ TEST_F(TaxRateTest, ABracketNumberThatExistsTakesTheKeysAfterTheRefusedSave)
 TEST_F(TaxRateTest, ANumberTwoPendingBracketsShareTakesTheKeysToTheRefusedOne)
 {
     QString message;
-    int focusRow = -1;
-    QString selected;
+    AfterRefusal after;
     int pending = -1;
     qsizetype said = -1;
-    bool stayed = false;
     dialogs.expectDialog(QStringLiteral("TFmTaxRate"), [&](QWidget *dlg) {
         auto *w = qobject_cast<TFmTaxRate *>(dlg);
         if (!w)
@@ -184,34 +209,24 @@ TEST_F(TaxRateTest, ANumberTwoPendingBracketsShareTakesTheKeysToTheRefusedOne)
         typeInto(0, QStringLiteral("5")); // bracket 1
         // The clerk moves on to bracket 2: the row current at 确定 is neither.
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, ridColumn)).center());
-        QTest::mouseClick(w->btnok, Qt::LeftButton);
-        flushEvents();
-        // The save's own error box says the server's reason; the window says nothing more.
-        said = sink.texts.size() + dialogs.messages().size();
-        message = sink.texts.value(0);
-        stayed = w->isVisible();
-        pending = w->AdsRate->changeCount();
-        QWidget *focus = QApplication::focusWidget();
-        if (auto *cell = qobject_cast<QLineEdit *>(focus); cell && grid->isAncestorOf(cell) && grid->currentIndex().column() == ridColumn) {
-            focusRow = grid->currentIndex().row();
-            selected = cell->selectedText();
-        }
-        if (focus)
-            QTest::keyClicks(focus, QStringLiteral("4"));
-        QTest::mouseClick(w->btnok, Qt::LeftButton);
-        flushEvents();
+        after = pressOkAndMendWithFour(w, [&] {
+            // The save's own error box says the server's reason; the window says nothing more.
+            said = sink.texts.size() + dialogs.messages().size();
+            message = sink.texts.value(0);
+            pending = w->AdsRate->changeCount();
+        });
         return w->modalResult();
     });
     (new TFmTaxRate)->showModal();
     EXPECT_TRUE(dialogs.done());
-    EXPECT_TRUE(stayed);
+    EXPECT_TRUE(after.stayed);
     EXPECT_EQ(said, 1) << "the refusal is not said once";
     EXPECT_EQ(pending, 2) << "a change typed was lost on the refused save";
     // The server names the bracket it refused by the number it had.
     const int refusedRow = message.contains(QStringLiteral("[rid=3]")) ? 2 : message.contains(QStringLiteral("[rid=1]")) ? 0 : -1;
     ASSERT_NE(refusedRow, -1) << message.toStdString();
-    EXPECT_EQ(focusRow, refusedRow) << "the keys are not in the refused bracket's number cell";
-    EXPECT_EQ(selected, QStringLiteral("5"));
+    EXPECT_EQ(after.row, refusedRow) << "the keys are not in the refused bracket's number cell";
+    EXPECT_EQ(after.selected, QStringLiteral("5"));
     EXPECT_EQ(rows(QStringLiteral("select rid from TaxRate order by rid")),
               (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5")}));
 }
