@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -192,54 +193,53 @@ bool TBaseFm::keysToKeyThatExists(plat::ClientDataSet &ds, const QString &table,
     if (table.isEmpty() || keys.isEmpty() || !ds.isActive() || ds.isEmpty())
         return false;
     // Every row's key as it stands, and as the server names a row ("rid=7,..."): by the key it
-    // had, or a new row by the key it was given.
+    // had, or a new row by the key it was given. Read in place: the cursor moves only to the
+    // row refused, so no row's scroll step runs for the others.
     struct RowKey
     {
         QString now;
         QString named;
+        QStringList where;
         bool isNew = false;
-        bool empty = false;
+        bool empty = true;
     };
     // A row being edited is the only one looked at (moving off it would post it).
     const int current = ds.recNo();
     const bool browsing = ds.state() == plat::DataSetState::Browse;
-    QList<RowKey> rows;
+    QList<RowKey> rows(ds.recordCount());
     for (int n = 1; n <= ds.recordCount(); ++n) {
-        if (!browsing && n != current) {
-            rows << RowKey{QString(), QString(), false, true};
+        if (!browsing && n != current)
             continue;
-        }
-        if (browsing)
-            ds.setRecNo(n);
-        RowKey row;
-        const bool inserted = ds.updateStatus() == plat::UpdateStatus::Inserted;
+        RowKey &row = rows[n - 1];
+        const bool inserted = ds.updateStatusAt(n - 1) == plat::UpdateStatus::Inserted;
         row.isNew = inserted;
+        row.empty = false;
         QStringList now, named;
         for (const plat::Field *field : keys) {
-            row.empty = row.empty || field->isNull();
-            row.isNew = row.isNew || !(field->value() == field->oldValue());
-            now << field->asString();
-            named << field->name() + QLatin1Char('=') + (inserted ? field->asString() : field->oldValue().toString());
+            const plat::Variant value = ds.valueAt(n - 1, field->index());
+            const plat::Variant old = ds.oldValueAt(n - 1, field->index());
+            row.empty = row.empty || value.isEmptyOrNull();
+            row.isNew = row.isNew || !(value == old);
+            now << field->asString(value);
+            named << field->name() + QLatin1Char('=') + (inserted ? field->asString(value) : old.toString());
+            row.where << QStringLiteral("%1=%2").arg(field->name(), plat::sqlQuoted(field->asString(value)));
         }
         row.now = now.join(QChar(0x1F));
         row.named = QLatin1Char('[') + named.join(QLatin1Char(',')) + QLatin1Char(']');
-        rows << row;
     }
+    QHash<QString, int> rowsHolding;
+    for (const RowKey &row : std::as_const(rows))
+        if (!row.empty)
+            ++rowsHolding[row.now];
     // A row's new key clashes when another row of the data set has it, or the table holds it.
     auto clashes = [&](int n) {
         const RowKey &row = rows[n - 1];
         if (!row.isNew || row.empty)
             return false;
-        for (int other = 0; other < rows.size(); ++other)
-            if (other != n - 1 && !rows[other].empty && rows[other].now == row.now)
-                return true;
-        if (browsing)
-            ds.setRecNo(n);
-        QStringList where;
-        for (const plat::Field *field : keys)
-            where << QStringLiteral("%1=%2").arg(field->name(), plat::sqlQuoted(field->asString()));
+        if (rowsHolding.value(row.now) > 1)
+            return true;
         plat::ClientDataSet held;
-        return FetchData(&held, QStringLiteral("select count(*) from %1 where %2").arg(table, where.join(QStringLiteral(" and "))))
+        return FetchData(&held, QStringLiteral("select count(*) from %1 where %2").arg(table, row.where.join(QStringLiteral(" and "))))
             && !held.isEmpty() && held.field(0).asInteger() > 0;
     };
     int refused = 0;
@@ -251,10 +251,10 @@ bool TBaseFm::keysToKeyThatExists(plat::ClientDataSet &ds, const QString &table,
     for (int n = 1; n <= rows.size() && !refused; ++n)
         if (clashes(n))
             refused = n;
-    if (browsing)
-        ds.setRecNo(refused ? refused : current);
     if (!refused)
         return false;
+    if (browsing && refused != current)
+        ds.setRecNo(refused);
     for (const plat::Field *field : keys)
         if (plat::keepKeysInField(this, &ds, field->name()))
             return true;

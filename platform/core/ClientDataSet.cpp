@@ -362,19 +362,16 @@ void Field::setValue(const Variant &v) { m_ds->setFieldValue(m_index, v); }
 
 Variant Field::oldValue() const
 {
-    const DataRecord *r = m_ds->currentRecord();
-    if (!r)
-        return Variant::null();
-    if (!r->original.isEmpty())
-        return r->original[m_index];
-    if (r->status == RowState::Inserted)
-        return Variant::null();
-    return r->values[m_index];
+    return m_ds->currentRecord() ? m_ds->oldValueAt(m_ds->currentRow(), m_index) : Variant::null();
 }
 
 QString Field::asString() const
 {
-    const Variant v = value();
+    return asString(value());
+}
+
+QString Field::asString(const Variant &v) const
+{
     if (v.isEmptyOrNull())
         return QString();
     // The plain text of the value: display formats apply to displayText only.
@@ -1156,6 +1153,16 @@ UpdateStatus ClientDataSet::updateStatusAt(int row) const
     case RowState::Deleted: return UpdateStatus::Deleted;
     default: return r->pendingInsert ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
     }
+}
+
+Variant ClientDataSet::oldValueAt(int row, int column) const
+{
+    const DataRecord *r = m_view[size_t(row)];
+    if (!r->original.isEmpty())
+        return r->original[column];
+    if (r->status == RowState::Inserted)
+        return Variant::null();
+    return r->values[column];
 }
 
 UpdateStatus ClientDataSet::updateStatus() const

@@ -91,6 +91,7 @@ public:
     bool isNull() const { return value().isEmptyOrNull(); }
     void clear() { setValue(Variant::null()); }
     QString asString() const;        // null gives ""
+    QString asString(const Variant &v) const; // v as this field's asString() gives its value
     qint64 asInteger() const;        // null gives 0
     double asFloat() const;          // null gives 0
     bool asBoolean() const;          // null gives false
@@ -335,6 +336,8 @@ public:
     // Cheap access by visible row (0-based) and column, for grid models.
     const Variant &valueAt(int row, int column) const;
     UpdateStatus updateStatusAt(int row) const;
+    // The value as loaded (before pending changes); null for an inserted row.
+    Variant oldValueAt(int row, int column) const;
 
     // ---- aggregates ------------------------------------------------------------------
     double sum(const QString &fieldName) const;   // over the visible rows, nulls skipped
